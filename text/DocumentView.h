@@ -1,0 +1,101 @@
+#pragma once
+
+// What the model asks of a view that shows a document's pages: its zoom and
+// document, the text cursor, scrolling, editing of text columns, hit tests,
+// pasting paragraph styles, and the notices by which the document tells it
+// what changed. The page view implements it; the model never draws through
+// it (drawing takes a Paint), and a notice only marks what the view repaints
+// on its next display.
+
+#include "core/Geometry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Object;
+class Window;
+}
+class GraphicLink;
+class Item;
+class LayoutDocument;
+class Page;
+class StyleParagraph;
+class TextFlow;
+class TextItem;
+struct textPoint;
+
+class DocumentView {
+public:
+    virtual ~DocumentView() = default;
+
+    // 1.0 = 100 %.
+    virtual float zoom() const = 0;
+    virtual LayoutDocument* document() const = 0;
+    virtual void setDocument(LayoutDocument* document) = 0;
+    // The view's window (nil while it has none) and its title.
+    virtual kit::Window* window() const = 0;
+    virtual void setWindowTitle(std::string title) = 0;
+
+    // ---- The active page, shown highlighted.
+    virtual void highlight(Page* page, bool flag) = 0;
+    virtual Page* highlightedPage() const = 0;
+
+    // ---- Editing of text columns.
+    // Opens editing of the column in this view (the caret stays).
+    virtual void beginEditingItem(TextItem* column) = 0;
+    // A column begins editing here: editing elsewhere hands over or ends.
+    virtual void notifyItemIsEditing(TextItem* column) = 0;
+    // Closes the column being edited, if any.
+    virtual void endEditingIfNeeded() = 0;
+
+    // ---- The text cursor, in view coordinates.
+    virtual void moveCursorToTextPoint(const textPoint* point, TextItem* column, bool forceErase) = 0;
+    virtual void eraseTextCursor() = 0;
+    // Empty while no cursor is shown.
+    virtual kit::Rect textCursorRect() const = 0;
+
+    // ---- Scrolling, the info bar and hit tests (view coordinates).
+    virtual kit::Rect visibleRect() const = 0;
+    virtual bool scrollRectToVisible(const kit::Rect& rect) = 0;
+    // The rectangle, of the visible size, to scroll to for showing the page.
+    virtual kit::Rect scrollRectForPage(const Page* page) const = 0;
+    // Shows a width and height in the info bar, when there is one.
+    virtual void setSizeTo(float width, float height) = 0;
+    virtual Item* hitItemAt(kit::Point point) = 0;
+
+    // ---- The document's notices: each marks what the view repaints on its
+    // next display. An empty rectangle or nil items stand for everything
+    // the view shows.
+    virtual void notifyUpdateForRect(const kit::Rect& rect) = 0;
+    virtual void notifyUpdateForItems(const std::vector<kit::Object*>* items) = 0;
+    // The items' areas, as they stand now, join the next repaint.
+    virtual void invalidateItems(const std::vector<Item*>& items) = 0;
+    // The canvas took a new size (pages came, went, moved): the view takes
+    // it, and with redraw shows the visible area again.
+    virtual void notifyDocumentDidChangeSize(const kit::Size& size, bool redraw) = 0;
+    // The text of the columns from..to (nil: to the end of the chain),
+    // paragraphs from..to, within the rectangle. False when the view gave
+    // up before the end (the caller redraws later).
+    virtual bool drawSelf(const kit::Rect& rect, bool useRect, TextItem* fromItem, TextItem* toItem,
+                          int fromParagraph, int toParagraph) = 0;
+    // Where the highlight of the flow's selection shows in the view (view
+    // coordinates; empty for none).
+    virtual kit::Rect textSelectionArea(TextFlow* flow) const = 0;
+    // Repaints the area at once, as the mouse changes a selection: what a
+    // highlight covered and covers is drawn afresh, never inverted in place
+    // over text that may have moved since.
+    virtual void redisplayTextSelection(const kit::Rect& area) = 0;
+    // Each page the view shows, the last first while any are left, lets the
+    // linked pictures of the list that it shows compare their files.
+    virtual void notifyPlacedFiles(std::vector<GraphicLink*>& links, const kit::Rect& update) = 0;
+
+    // ---- Pasting paragraph styles.
+    // The style a paragraph pasted from another document takes here.
+    virtual std::unique_ptr<StyleParagraph> checkPastedParaStyleFor(const StyleParagraph* style,
+                                                                    const LayoutDocument* fromDocument) const = 0;
+    // A copied paragraph style (ruler: its tabs and indents only) applied
+    // to the column's selection or caret paragraph; false for no style.
+    virtual bool pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextItem* column) = 0;
+};
