@@ -1,0 +1,208 @@
+// Launching: the steps after the application object exists, and the
+// delegate's actions by name (what the menus and the queue send).
+
+#include "app/Layvane.h"
+
+#include "appkit/Application.h"
+#include "appkit/Connection.h"
+#include "appkit/FontPanel.h"
+#include "appkit/Window.h"
+#include "core/Alert.h"
+#include "core/Bundle.h"
+#include "document/LayoutDocument.h"
+#include "foundation/CommonHelpers.h"
+#include "foundation/FileManagerExtensions.h"
+#include "foundation/Preferences.h"
+#include "graphics/Font.h"
+#include "view/PageView.h"
+
+#include <cstdio>
+
+void Layvane::applicationWillFinishLaunching() { installSignalHandlers(); }
+
+void Layvane::appDidInit(kit::Object* sender, bool pending)
+{
+    (void)sender;
+    if (launched_)
+        return;
+    launched_ = true;
+    Preferences* prefs = preferences();
+    const int mask = prefs->visibleMask() & 0xff;
+
+    if (kit::Font* body = prefs->bodyFont())
+        font_ = findFont(body->fontName(), body->pointSize(), true);
+    else
+        font_ = findFont("Times-Roman", 12, true);
+
+    // The toolbar's interface file: its tools come with the toolbar.
+    (void)panel("toolbar", true);
+    initServices();
+    (void)inspectorPanel();
+
+    kit::FontPanel::installFontManagerHooks();
+    if (mask & 0x80)
+        performSelector("runGraphicStyles:", this);
+    if (mask & 0x08)
+        performSelector("runParaStyles:", this);
+    if (mask & 0x10)
+        performSelector("runPages:", this);
+    if (mask & 0x02)
+        runFontPanel(this);
+    if (mask & 0x04)
+        performSelector("inspect:", nullptr);
+
+    // The files named on the command line, after the program's name.
+    for (size_t i = 1; i < arguments_.size(); ++i) {
+        LayoutDocument* document = openFile(arguments_[i], true);
+        if (document && document->isForeign())
+            document->transformToNewUntitled();
+    }
+
+    if (!pending && documents_.empty() && (mask & 0x01))
+        new_(true);
+    launchedWithDocuments();
+
+    setKeymapName(prefs->keymapName());
+    scheduleAutoSave(firstAutoSaveDelay(prefs->autoSaveInterval()));
+    _loadAPIIfEnabled();
+    if (kit::Bundle* patch = kit::Bundle::bundleForResource("Patch"))
+        (void)patch->principalClass();
+}
+
+void Layvane::initServices()
+{
+    // Services of other programs reach the desktop through the clipboard
+    // bridge; the two services the program offers are its operations
+    // newFromSelection and stuffFromSelection.
+}
+
+void Layvane::_loadAPIIfEnabled()
+{
+    if (!preferences()->isAPIEnabled())
+        return;
+    kit::Bundle* bundle = kit::Bundle::bundleForResource("Remotix");
+    const kit::BundleClass* principal = bundle ? bundle->principalClass() : nullptr;
+    if (!principal)
+        return;
+    std::unique_ptr<kit::Object> root = principal->create();
+    auto* receiver = dynamic_cast<kit::Receiver*>(root.get());
+    if (!receiver)
+        return;
+    if (kit::Connection::connectionWithRegisteredName(_apiConnectionName())) {
+        std::fputs("API seems to be running on another copy of Scrivly.\n", stderr);
+        kit::runAlertPanel(valueForStringKey("Scrivly"), valueForStringKey("APIalreadyRunningElsewhere"), "", "",
+                           "");
+        return;
+    }
+    static std::unique_ptr<kit::Connection> served;
+    served = kit::Connection::serviceConnectionWithName(_apiConnectionName());
+    if (!served)
+        return;
+    served->setRequestTimeout(18000.0);
+    served->setReplyTimeout(18000.0);
+    served->setRootObject(receiver);
+    remoteObject_ = std::move(root);
+}
+
+bool Layvane::useColor() const { return bitDepth() > 0; }
+
+// Every screen the program meets today is a 24-bit colour screen.
+int Layvane::bitDepth() const { return 8; }
+
+std::vector<std::string> Layvane::inspectorClassNames() const
+{
+    return {"ParagraphInspector", "GraphicsInspector", "PlacementInspector"};
+}
+
+void Layvane::loadClasses(const std::string& group, kit::Object* owner)
+{
+    (void)owner;
+    if (group != "Inspectors")
+        return;
+    // The inspectors are made by the inspector window's builders, by these
+    // class names, once they are there.
+    for (const std::string& name : inspectorClassNames())
+        (void)panel(name, true);
+}
+
+void Layvane::registerActions()
+{
+    auto command = [this](const char* name, std::function<void(kit::Object*)> body) {
+        setAction(name, [this, body](kit::Object* sender) -> kit::Object* {
+            followMainWindow();
+            body(sender);
+            return this;
+        });
+    };
+    command("new:", [this](kit::Object*) { new_(true); });
+    command("newFromTemplate:", [this](kit::Object*) { newFromTemplate(true); });
+    command("open:", [this](kit::Object*) { open(true); });
+    command("openTemplate:", [this](kit::Object*) { openTemplate(true); });
+    command("saveAll:", [this](kit::Object* sender) { saveAll(sender); });
+    auto toMain = [this, command](const char* name, std::function<void(LayoutDocument*, kit::Object*)> body) {
+        command(name, [this, body](kit::Object* sender) {
+            if (LayoutDocument* document = mainDocument())
+                body(document, sender);
+        });
+    };
+    toMain("close:", [](LayoutDocument* d, kit::Object* s) { d->close(s); });
+    toMain("save:", [](LayoutDocument* d, kit::Object* s) { d->save(s); });
+    toMain("saveAs:", [](LayoutDocument* d, kit::Object* s) { d->saveAs(s); });
+    toMain("saveAsTemplate:", [](LayoutDocument* d, kit::Object* s) { d->saveAsTemplate(s); });
+    toMain("revert:", [](LayoutDocument* d, kit::Object* s) { d->revert(s); });
+    command("printDocument:", [this](kit::Object* sender) {
+        if (mainPageView_)
+            mainPageView_->printDocument(sender);
+    });
+    toMain("runPageLayout:", [](LayoutDocument* d, kit::Object* s) { d->runPageLayout(s); });
+    toMain("runPaper:", [](LayoutDocument* d, kit::Object* s) { d->runPaper(s); });
+    toMain("runMoveBy:", [](LayoutDocument* d, kit::Object* s) { d->runMoveBy(s); });
+    command("terminate:", [this](kit::Object*) {
+        if (applicationShouldTerminate())
+            kit::Application::sharedApplication().stop(this);
+    });
+    setAction("autoSaveAll:", [this](kit::Object* sender) -> kit::Object* {
+        autoSaveAll(sender);
+        return this;
+    });
+    command("runFontPanel:", [this](kit::Object* sender) { runFontPanel(sender); });
+    command("runSuggest:", [this](kit::Object* sender) { runSuggest(sender); });
+    command("showHelp:", [this](kit::Object* sender) { showHelp(sender); });
+    command("closeAllPanels:", [this](kit::Object* sender) { closeAllPanels(sender); });
+    // Panels brought to the front; their own set-up comes with them.
+    struct Run {
+        const char* action;
+        const char* outlet;
+        bool key;
+    };
+    static const Run runs[] = {
+        {"runInfo:", "infoPanel", false},           {"runPreferences:", "preferencesPanel", true},
+        {"runAlignment:", "alignmentPanel", false}, {"runLineEditor:", "lineEditorPanel", false},
+        {"runGraphicStyles:", "graphicStylesPanel", false}, {"runParaStyles:", "paragraphStylesPanel", false},
+        {"runPages:", "pagesPanel", false},         {"runSpellCheck:", "spellPanel", true},
+        {"runFind:", "findPanel", true},            {"runLinksPanel:", "linksPanel", false},
+        {"runTabs:", "tabsPanel", false},           {"showCharacterSetPanel:", "characterSetPanel", false},
+        {"inspect:", "inspectorPanel", false},
+    };
+    for (const Run& run : runs) {
+        const std::string outletName = run.outlet;
+        const bool key = run.key;
+        command(run.action, [this, outletName, key](kit::Object*) {
+            kit::Object* made = nullptr;
+            if (outletName == "graphicStylesPanel")
+                made = graphicStylesPanel(true);
+            else if (outletName == "lineEditorPanel")
+                made = lineEditorPanel(true);
+            else if (outletName == "paragraphStylesPanel")
+                made = paragraphStylesPanel(true);
+            else
+                made = panel(outletName, true);
+            if (auto* window = dynamic_cast<kit::Window*>(made)) {
+                if (key)
+                    window->makeKeyAndOrderFront(this);
+                else
+                    window->orderFront(this);
+            }
+        });
+    }
+}
