@@ -1,0 +1,131 @@
+// Sequences the page-view sequence found failing, shrunk to their shortest
+// form, each kept as a test of its own: they failed before their mending
+// and pass since.
+
+#include "PageViewSequence.h"
+
+#include "appkit/FilePanelHandler.h"
+#include "core/Alert.h"
+#include "core/FileManager.h"
+#include "core/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Bytes = std::initializer_list<int>;
+
+class PageViewSequenceFinding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = kit::FileManager::uniqueTemporaryPath("view-finding");
+        ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(folder_));
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+        kit::UserDefaults::resetStandardUserDefaults();
+        alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
+        kit::setAlertHandler(alerts_);
+        panels_ = std::make_shared<kit::ScriptedFilePanelHandler>();
+        kit::setFilePanelHandler(panels_);
+    }
+
+    void TearDown() override
+    {
+        kit::setFilePanelHandler(nullptr);
+        kit::setAlertHandler(nullptr);
+        kit::UserDefaults::resetStandardUserDefaults();
+        kit::FileManager::removeFileAtPath(folder_);
+    }
+
+    // The steps as the failure report gives them: an operation and its
+    // eight argument bytes each.
+    void expectHolds(bool wordProcessor, std::initializer_list<Bytes> steps)
+    {
+        viewsequence::Sequence sequence;
+        sequence.wordProcessor = wordProcessor;
+        for (const Bytes& bytes : steps) {
+            viewsequence::Step step;
+            auto b = bytes.begin();
+            step.op = std::uint8_t(*b++);
+            for (int i = 0; i < 8 && b != bytes.end(); ++i)
+                step.arg[i] = std::uint8_t(*b++);
+            sequence.steps.push_back(step);
+        }
+        const viewsequence::Result result = viewsequence::run(sequence, folder_);
+        EXPECT_FALSE(result.failed()) << viewsequence::report(sequence, result);
+    }
+
+    std::string folder_;
+    std::shared_ptr<kit::ScriptedAlertHandler> alerts_;
+    std::shared_ptr<kit::ScriptedFilePanelHandler> panels_;
+};
+
+// A page break adds a page; Undo of everything takes it out and the layout
+// adds one again while the undo runs: no record of it cuts the redo tail,
+// and Redo puts the first page back in its place in the chain.
+TEST_F(PageViewSequenceFinding, AnAutomaticPageAddedWhileAnUndoRuns)
+{
+    expectHolds(true, {{32, 64, 162, 209, 160, 80, 78, 87, 87}});
+}
+
+// A footer marker in the text: the document opened again lays out as saved.
+TEST_F(PageViewSequenceFinding, AFooterMarkerInTheTextReopens)
+{
+    expectHolds(true, {{33, 246, 206, 237, 59, 169, 231, 133, 189}});
+    expectHolds(true, {{33, 161, 93, 249, 188, 207, 97, 143, 251}});
+}
+
+// Clone pushes its record: Undo of everything takes the copy away.
+TEST_F(PageViewSequenceFinding, CloneIsUndone)
+{
+    expectHolds(false, {{3, 120, 9, 232, 217, 95, 147, 213, 199}, {24, 111, 114, 203, 161, 55, 140, 65, 186}});
+    expectHolds(false, {{7, 1, 144, 33, 126, 136, 206, 32, 62}, {24, 3, 28, 233, 101, 218, 145, 184, 191}});
+}
+
+// A picture on a page the text added; the text shrinks; Undo of everything
+// takes the picture off (the page, empty now, stays for the record that
+// added it) and then the page; Redo of everything gives both back.
+TEST_F(PageViewSequenceFinding, APageLeftEmptyByAnUndoStaysForTheRecordsThatNeedIt)
+{
+    expectHolds(true, {{32, 192, 108, 103, 105, 169, 237, 40, 220},
+                       {1, 169, 126, 55, 49, 87, 236, 208, 38},
+                       {31, 12, 16, 206, 170, 74, 149, 41, 173}});
+}
+
+// A picture on a page the text takes away again: the records of the
+// picture neither select it nor make its page active when undone.
+TEST_F(PageViewSequenceFinding, RecordsOfAnItemWhosePageWentTouchNothingThatIsGone)
+{
+    expectHolds(true, {{32, 86, 202, 116, 66, 207, 110, 250, 13},
+                       {1, 69, 152, 76, 141, 133, 18, 229, 245},
+                       {9, 177, 214, 245, 145, 40, 157, 255, 205},
+                       {20, 100, 211, 150, 105, 179, 120, 143, 220},
+                       {30, 107, 176, 192, 170, 80, 7, 207, 174}});
+}
+
+// Unlock of an unlocked column, Unlock All and a turn of the word
+// processor's main text, a margin dragged below the text, a knob of a
+// picture dragged with Shift: each undone and redone gives back the
+// document.
+TEST_F(PageViewSequenceFinding, SmallSequencesOfUnlockMarginsAndKnobs)
+{
+    expectHolds(false, {{3, 235, 53, 151, 171, 15, 237, 125, 84}, {15, 246, 159, 84, 222, 66, 56, 14, 197}});
+    expectHolds(true, {{15, 159, 7, 250, 54, 159, 2, 38, 24}, {10, 93, 244, 80, 104, 244, 100, 9, 124}});
+    expectHolds(true, {{4, 209, 225, 254, 198, 248, 140, 190, 60}});
+    expectHolds(true, {{1, 118, 246, 196, 233, 66, 135, 131, 16}, {9, 38, 42, 152, 96, 97, 193, 216, 181}});
+}
+
+// A group holding a column of a chain: its links stay whole.
+TEST_F(PageViewSequenceFinding, AGroupHoldingAChainedColumn)
+{
+    expectHolds(false, {{1, 168, 132, 146, 60, 12, 163, 132, 8},
+                        {5, 229, 50, 200, 140, 23, 37, 168, 109},
+                        {12, 224, 203, 183, 22, 238, 42, 118, 221}});
+}
+
+} // namespace
