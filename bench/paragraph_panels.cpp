@@ -84,6 +84,16 @@ struct PanelDocument : BenchDocument {
             fail("the inspector is not the delegate's, hidden");
     }
 
+    // The view goes before the document that shows through it: the document
+    // must not reach it while it closes.
+    ~PanelDocument()
+    {
+        view->endEditingIfNeeded();
+        document->detachView(view.get());
+        delegate->setMainPageView(nullptr);
+        delegate->setMainDocument(nullptr);
+    }
+
     // Paragraph i based on one of the first `styles` named styles.
     void baseOnStyles(int styles)
     {
