@@ -14,6 +14,7 @@
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/Image.h"
+#include "panels/PanelStylesMatrix.h"
 #include "panels/StyleEditPanel.h"
 
 #include <algorithm>
@@ -96,8 +97,8 @@ PanelStyles* PanelStyles::init(kit::Object* sender)
     prototype->setBordered(false);
     prototype->setBezeled(false);
     prototype->setAlignment(kit::TextAlignment::Left);
-    auto matrix = std::make_unique<kit::CellMatrix>(kit::makeRect(0, 0, content.width, cell.height),
-                                                    kit::MatrixMode::Radio, std::move(prototype), 1, 1);
+    auto matrix = std::make_unique<PanelStylesMatrix>(kit::makeRect(0, 0, content.width, cell.height),
+                                                      kit::MatrixMode::Radio, std::move(prototype), 1, 1);
     matrix->setCellSize({content.width, cell.height});
     matrix->setIntercellSpacing({0, 0});
     matrix->setTarget(this);

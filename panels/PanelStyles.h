@@ -17,6 +17,7 @@
 
 namespace kit {
 class Button;
+class Pasteboard;
 class CellMatrix;
 class Event;
 class ScrollView;
@@ -70,6 +71,15 @@ public:
     void addUpdatePanel(DocumentPanel* panel);
     void removeUpdatePanel(DocumentPanel* panel);
     void updatePanels();
+
+    // ---- Styles dragged out (PanelStylesStream.cpp), in the stream the
+    // page view's paste and drop read. The attribute 0 stands for the
+    // type's own; nil when there is no style or it cannot be written.
+    PanelStyles* copyStyle(const StyleSheetEntry* style, std::string& stream, int index, int attribute);
+    // A row without a style writes nothing and still answers the panel.
+    PanelStyles* copyStyleToStream(std::string& stream, int row);
+    // The drag pasteboard holding the row's style; nil when writing failed.
+    kit::Pasteboard* getPasteboardForIndex(int row);
 
     // ---- Following the document.
     void inspect();

@@ -1,5 +1,6 @@
-// The paragraph styles list's window: the list in a scroll view and the
-// command buttons, with the style editor it opens.
+// The styles lists' windows ("PanelStyles.nib" for paragraph styles,
+// "GPanelStyles.nib" for graphic styles): the list in a scroll view and the
+// command buttons, with the style editor the paragraph list opens.
 
 #include "panels/PanelStyles.h"
 
@@ -19,15 +20,16 @@ constexpr float PanelWidth = 220;
 constexpr float PanelHeight = 300;
 constexpr float ButtonHeight = 24;
 
-} // namespace
-
-void PanelStyles::initialize()
+// The paragraph list is a floating panel with the style editor; the
+// graphic list has no editor of its own.
+void registerStylesNib(const char* file, int styleType)
 {
-    kit::NibLoader::registerNib("PanelStyles.nib", [](kit::NibLoad& load) {
+    kit::NibLoader::registerNib(file, [styleType](kit::NibLoad& load) {
+        const bool paragraphs = styleType == StyleInfo::ParagraphStyleType;
         auto panel = std::make_unique<PanelStyles>();
         PanelStyles* owner = panel.get();
-        owner->setTitle(text("Paragraph Styles", "Paragraph Styles"));
-        owner->setStyleType(StyleInfo::ParagraphStyleType);
+        owner->setTitle(paragraphs ? text("Paragraph Styles", "Paragraph Styles") : text("Graphics", "Graphics"));
+        owner->setStyleType(styleType);
         kit::View* content = owner->contentView();
 
         // Two rows of buttons under the list.
@@ -70,7 +72,7 @@ void PanelStyles::initialize()
         owner->windowDidBecomeKey(owner);
 
         auto* host = load.ownerAs<PanelHost>();
-        std::unique_ptr<PanelStylesEditor> editor = makePanelStylesEditor(host);
+        std::unique_ptr<PanelStylesEditor> editor = paragraphs ? makePanelStylesEditor(host) : nullptr;
         if (editor) {
             owner->setEditPanel(editor.get());
             owner->keepEditPanel(std::move(editor));
@@ -79,8 +81,16 @@ void PanelStyles::initialize()
             owner->setPanelHost(host);
 
         PanelStyles* made = load.addTopLevelObject(std::move(panel));
-        made->setFloatingPanel(true);
+        made->setFloatingPanel(paragraphs);
         made->init(load.owner());
         return load.connectOutlet("stylesPanel", made);
     });
+}
+
+} // namespace
+
+void PanelStyles::initialize()
+{
+    registerStylesNib("PanelStyles.nib", StyleInfo::ParagraphStyleType);
+    registerStylesNib("GPanelStyles.nib", StyleInfo::GraphicStyleType);
 }

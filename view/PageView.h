@@ -44,6 +44,7 @@ struct Paint;
 class Item;
 class LayoutDocument;
 class Page;
+class StyleGraphic;
 class StyleParagraph;
 class TextFlow;
 class TextItem;
@@ -440,6 +441,7 @@ public:
     // (process and serial), never an address.
     static constexpr int PasteOwnerPageView = 1;
     static constexpr int PasteOwnerGraphicStylesPanel = 2;
+    static constexpr int PasteOwnerParagraphStylesPanel = 3;
     void copy(kit::Object* sender);
     void copyToPasteboard(kit::Pasteboard& pboard);
     // Nil types: the item type, PostScript and TIFF (the pictures promised).
@@ -459,6 +461,9 @@ public:
     // document's paragraph list, 0 for none).
     static std::string copyParagraphStyleToStream(const StyleParagraph* style, int attribute,
                                                   const LayoutDocument* document, int owner, int index);
+    // The graphics stream of a style (attribute 0: the style itself).
+    static std::string copyGraphicStyleToStream(const StyleGraphic* style, int attribute,
+                                                const LayoutDocument* document, int owner);
     void paste(kit::Object* sender);
     void pasteAndLink(kit::Object* sender);
     void pasteParagraphStyle(kit::Object* sender);

@@ -380,6 +380,18 @@ std::string PageView::copyParagraphStyleToStream(const StyleParagraph* style, in
     return archiver.data();
 }
 
+std::string PageView::copyGraphicStyleToStream(const StyleGraphic* style, int attribute,
+                                               const LayoutDocument* document, int owner)
+{
+    kit::Archiver archiver;
+    archiver.encodeValuesOfObjCTypes("i", attribute == 0 ? int(Undo::GraphicStyleApplied) : attribute);
+    writeIdentity(archiver, identityOf(document));
+    archiver.encodeValuesOfObjCTypes("i", owner);
+    archiver.encodeRootObject(style);
+    archiver.encodeValuesOfObjCTypes("i", 0);
+    return archiver.data();
+}
+
 void PageView::copyAttribute(kit::Object* sender, const std::string& type,
                              bool (PageView::*toStream)(std::string&, int))
 {
@@ -860,6 +872,12 @@ private:
     {
         const StyleParagraph* root = pasted->rootStyle() ? pasted->rootStyle() : pasted;
         StyleParagraphNamed* here = sheetParagraphStyle(sheet_, root->styleName());
+        // A style of this very sheet (a row dragged from the styles list)
+        // stays itself, substyles included.
+        if (here && here == root)
+            if (auto* own = dynamic_cast<const StyleParagraphNamed*>(pasted);
+                own && sheet_->indexOfObject(own, sheet_->paragraphStyles()) != StyleInfo::NotFound)
+                return const_cast<StyleParagraphNamed*>(own);
         if (here && (here == root || root->differencesFromStyle(here) == 0))
             return here;
         if (here)

@@ -209,6 +209,17 @@ bool ButtonCell::matchesKeyEquivalent(const Event& event) const
     return flags == needed;
 }
 
+Rect ButtonCell::imageRectForBounds(const Rect& bounds) const
+{
+    const Rect inside = drawingRectForBounds(bounds);
+    const Image* picture = displayedImage();
+    if (!picture)
+        return inside;
+    const Size size = picture->size();
+    const float x = displayedTitle().empty() ? midX(inside) - size.width / 2 : minX(inside);
+    return makeRect(x, midY(inside) - size.height / 2, size.width, size.height);
+}
+
 void ButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View* controlView)
 {
     // A button cell drawn by a matrix of custom cells (buttons of their own
@@ -222,8 +233,7 @@ void ButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View* controlView)
         // The picture centred, the title (if any) beside it.
         Rect inside = drawingRectForBounds(cellFrame);
         Size size = picture->size();
-        float x = displayedTitle().empty() ? midX(inside) - size.width / 2 : minX(inside);
-        picture->drawInRect(*c, makeRect(x, midY(inside) - size.height / 2, size.width, size.height));
+        picture->drawInRect(*c, imageRectForBounds(cellFrame));
         if (displayedTitle().empty())
             return;
         Rect rest = inside;

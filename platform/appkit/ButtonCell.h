@@ -98,6 +98,9 @@ public:
     bool matchesKeyEquivalent(const Event& event) const;
 
     void drawInteriorWithFrame(const Rect& cellFrame, View* controlView) override;
+    // Where the picture is drawn: at the left of a titled cell, else in the
+    // middle, centred across; the drawing rectangle when there is none.
+    Rect imageRectForBounds(const Rect& bounds) const override;
 
 private:
     std::unique_ptr<Image> keep(const Image* image);

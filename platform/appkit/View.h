@@ -10,7 +10,10 @@
 namespace kit {
 
 class Cursor;
+class DraggingSource;
 class DrawContext;
+class Image;
+class Pasteboard;
 class ScrollView;
 class Window;
 
@@ -147,6 +150,12 @@ public:
     // A key pressed with Command (or a panel's Return): the view or one
     // below it that has it as its key equivalent acts and answers true.
     virtual bool performKeyEquivalent(const Event& event);
+    // Drags the image (its lower-left corner at the point, in this view's
+    // coordinates, moved by the offset) with the pasteboard's contents, from
+    // the mouse-down event to where the user lets go (DraggingSource.cpp).
+    // Answers whether a destination took it.
+    bool dragImage(Image* image, Point at, Size offset, const Event& event, Pasteboard& pboard,
+                   DraggingSource* source, bool slideBack);
 
     // ---- Cursor rectangles (in the view's coordinates). The window asks
     // each view for them (resetCursorRects) whenever they were invalidated,
