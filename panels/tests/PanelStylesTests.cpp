@@ -139,6 +139,29 @@ TEST_F(PanelStylesTest, TheRowFollowsTheCaretParagraphsStyle)
     }
 }
 
+TEST_F(PanelStylesTest, TheArrowKeysInTheTextMoveTheListToTheCaretsStyle)
+{
+    flow_->paragraphAtIndex(1)->setBasedOnStyle(body_);
+    flow_->paragraphAtIndex(2)->setBasedOnStyle(heading_);
+    flow_->recomputeAll();
+    editAt(0);
+    panel_->reloadMatrix(-1);
+    struct Case {
+        char16_t key;
+        const StyleSheetEntry* expected; // nil: the unnamed root, row 0
+    };
+    const Case cases[] = {{kit::DownArrowFunctionKey, body_},
+                          {kit::DownArrowFunctionKey, heading_},
+                          {kit::UpArrowFunctionKey, body_},
+                          {kit::UpArrowFunctionKey, nullptr}};
+    for (const Case& c : cases) {
+        const std::u16string keys(1, c.key);
+        view_->keyDown(kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, 0, kit::Clock::now(),
+                                                    window_->windowNumber(), keys, keys, false));
+        EXPECT_EQ(selectedRow(), c.expected ? rowOf(c.expected) : 0) << "key " << int(c.key);
+    }
+}
+
 TEST_F(PanelStylesTest, AStyleFromAnotherDocumentIsListedOnceUnderItsName)
 {
     StyleInfo foreign;
