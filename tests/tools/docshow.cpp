@@ -3,6 +3,10 @@
 //   docshow text <document>
 //       prints the words of every flow (UTF-8), a space between words,
 //       each paragraph on a line of its own;
+//   docshow styles <document>
+//       prints the named paragraph styles of the sheet on the first line,
+//       then for each paragraph of every flow the name of its style ("-"
+//       for none) and its alignment (0 left, 1 right, 2 centre, 3 justified);
 //   docshow columns <document>
 //       prints the word processor's column count, the gutter in points
 //       and the number of master columns, on one line;
@@ -21,6 +25,9 @@
 #include "document/DocumentFiles.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
+#include "foundation/StyleInfo.h"
+#include "foundation/StyleParagraph.h"
+#include "foundation/StyleParagraphNamed.h"
 #include "foundation/Paint.h"
 #include "graphics/Font.h"
 #include "graphics/RasterContext.h"
@@ -53,6 +60,24 @@ std::string textOf(const LayoutDocument& document)
             text += line + "\n";
         }
     return text;
+}
+
+std::string stylesOf(const LayoutDocument& document)
+{
+    std::string out;
+    if (const StyleInfo* sheet = document.styleInfo())
+        for (const auto& style : *sheet->paragraphStyles())
+            if (style->isNamedStyle())
+                out += style->styleName().value_or("") + ";";
+    out += "\n";
+    for (TextFlow* flow : document.flows())
+        for (const auto& paragraph : flow->paragraphList()) {
+            const StyleParagraph* style = paragraph->paragraphStyle();
+            const StyleParagraphNamed* named = style ? style->basedOnStyle() : nullptr;
+            out += (named ? named->styleName().value_or("") : std::string("-")) + " " +
+                   std::to_string(style ? style->alignment() : 0) + "\n";
+        }
+    return out;
 }
 
 QImage pageImage(LayoutDocument& document)
@@ -118,8 +143,9 @@ QPoint locate(const QImage& page, const QImage& screen)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!(((mode == "text" || mode == "columns") && argc == 3) || (mode == "compare" && argc == 5))) {
+    if (!(((mode == "text" || mode == "columns" || mode == "styles") && argc == 3) || (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
+                             "       docshow styles <document>\n"
                              "       docshow columns <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
         return 2;
@@ -134,6 +160,10 @@ int main(int argc, char** argv)
     }
     if (mode == "text") {
         std::fputs(kit::toUTF8(kit::Encoding::NeXTSTEP, textOf(*document)).c_str(), stdout);
+        return 0;
+    }
+    if (mode == "styles") {
+        std::fputs(kit::toUTF8(kit::Encoding::NeXTSTEP, stylesOf(*document)).c_str(), stdout);
         return 0;
     }
     if (mode == "columns") {
