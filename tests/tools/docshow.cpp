@@ -4,12 +4,15 @@
 //       prints the words of every flow (UTF-8), a space between words,
 //       each paragraph on a line of its own;
 //   docshow styles <document>
-//       prints the named paragraph styles of the sheet on the first line,
-//       then for each paragraph of every flow the name of its style ("-"
-//       for none) and its alignment (0 left, 1 right, 2 centre, 3 justified);
+//       prints the names of the sheet's named paragraph styles on one
+//       line, each followed by ";";
 //   docshow columns <document>
 //       prints the word processor's column count, the gutter in points
 //       and the number of master columns, on one line;
+//   docshow paragraphs <document>
+//       prints each paragraph's format on a line of its own: alignment,
+//       left indent and space before in points, leading as stored, the
+//       bullet (or "-") and the named style it is based on (or "-");
 //   docshow compare <document> <screen.ppm> <differences.png>
 //       draws the first page with the screen back end at zoom 1, finds it
 //       in the screenshot (a window showing that page at zoom 1), and
@@ -25,10 +28,10 @@
 #include "document/DocumentFiles.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
+#include "foundation/Paint.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
-#include "foundation/Paint.h"
 #include "graphics/Font.h"
 #include "graphics/RasterContext.h"
 #include "graphics/tests/WysiwygSupport.h"
@@ -69,15 +72,26 @@ std::string stylesOf(const LayoutDocument& document)
         for (const auto& style : *sheet->paragraphStyles())
             if (style->isNamedStyle())
                 out += style->styleName().value_or("") + ";";
-    out += "\n";
+    return out + "\n";
+}
+
+std::string paragraphsOf(const LayoutDocument& document)
+{
+    std::string lines;
     for (TextFlow* flow : document.flows())
         for (const auto& paragraph : flow->paragraphList()) {
             const StyleParagraph* style = paragraph->paragraphStyle();
-            const StyleParagraphNamed* named = style ? style->basedOnStyle() : nullptr;
-            out += (named ? named->styleName().value_or("") : std::string("-")) + " " +
-                   std::to_string(style ? style->alignment() : 0) + "\n";
+            if (!style)
+                continue;
+            const std::string bullet = style->bullet() ? kit::toUTF8(kit::Encoding::NeXTSTEP, style->bulletText()) : "-";
+            const StyleParagraphNamed* named = style->basedOnStyle();
+            const std::string name = named && named->styleName() ? *named->styleName() : "-";
+            char line[256];
+            std::snprintf(line, sizeof line, "%d %g %g %g ", style->alignment(), double(style->indentLeft()),
+                          double(style->spaceBefore()), double(style->absoluteLeading()));
+            lines += line + bullet + " " + name + "\n";
         }
-    return out;
+    return lines;
 }
 
 QImage pageImage(LayoutDocument& document)
@@ -143,10 +157,11 @@ QPoint locate(const QImage& page, const QImage& screen)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!(((mode == "text" || mode == "columns" || mode == "styles") && argc == 3) || (mode == "compare" && argc == 5))) {
+    if (!(((mode == "text" || mode == "columns" || mode == "paragraphs" || mode == "styles") && argc == 3) || (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
                              "       docshow styles <document>\n"
                              "       docshow columns <document>\n"
+                             "       docshow paragraphs <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
         return 2;
     }
@@ -164,6 +179,10 @@ int main(int argc, char** argv)
     }
     if (mode == "styles") {
         std::fputs(kit::toUTF8(kit::Encoding::NeXTSTEP, stylesOf(*document)).c_str(), stdout);
+        return 0;
+    }
+    if (mode == "paragraphs") {
+        std::fputs(paragraphsOf(*document).c_str(), stdout);
         return 0;
     }
     if (mode == "columns") {
