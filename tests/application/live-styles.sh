@@ -39,7 +39,7 @@ saveAs() {
     DOCNAME="$1.syb"
 }
 # The style and alignment of paragraph $2 (from 1) of document $1.
-styleOf() { "$DOCSHOW" styles "$1" | sed -n "$(($2 + 1))p"; }
+styleOf() { "$DOCSHOW" paragraphs "$1" | sed -n "$2p" | awk '{print $NF " " $1}'; }
 # Clicks at a place in the styles panel (X, Y from its top left).
 inPanel() {
     placeOf "$PANEL" || fail "no place of the styles panel"
@@ -110,7 +110,7 @@ sleep 1
 keepShot applied
 saveAs applied
 [ "$(styleOf applied.syb 1)" = "Quote 0" ] || fail "Apply gave Alpha \"$(styleOf applied.syb 1)\""
-"$DOCSHOW" styles applied.syb | head -n1 | grep -q "Quote;" || fail "Quote is not in the sheet"
+"$DOCSHOW" styles applied.syb | grep -q "Quote;" || fail "Quote is not in the sheet"
 
 # Edit: centred, then Apply (save and apply to the paragraphs of the style).
 inPanel 100 $((ROW0 + 18))
@@ -134,8 +134,8 @@ gone "Delete Style" || fail "the alert stayed"
 sleep 1
 keepShot deleted
 saveAs deleted
-"$DOCSHOW" styles deleted.syb | head -n1 | grep -q "Quote;" && fail "Quote is still in the sheet"
-"$DOCSHOW" styles deleted.syb | grep -q "^Quote " && fail "a paragraph still has Quote"
+"$DOCSHOW" styles deleted.syb | grep -q "Quote;" && fail "Quote is still in the sheet"
+"$DOCSHOW" paragraphs deleted.syb | grep -q " Quote\$" && fail "a paragraph still has Quote"
 [ "$("$DOCSHOW" text deleted.syb)" = "Alpha one
 Beta two
 Gamma three" ] || fail "the text changed: $("$DOCSHOW" text deleted.syb)"
