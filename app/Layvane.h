@@ -176,6 +176,7 @@ public:
     SelectionPanel* graphicsInspectorPanel() override;
     SelectionPanel* linksSelectionPanel() override;
     ParagraphInspectorPanel* paragraphInspectorPanel() override;
+    ParagraphStylesPanel* paragraphStylesListPanel() override;
     void destroyBogusFontList();
 
     // ---- Launching.

@@ -143,6 +143,11 @@ ParagraphInspectorPanel* Layvane::paragraphInspectorPanel()
     return dynamic_cast<ParagraphInspectorPanel*>(outlet("paragraphInspector"));
 }
 
+ParagraphStylesPanel* Layvane::paragraphStylesListPanel()
+{
+    return dynamic_cast<ParagraphStylesPanel*>(outlet("paragraphStylesPanel"));
+}
+
 bool Layvane::canRunPanel(const std::string& action) const
 {
     const PanelRow* row = panels_->rowForAction(action);

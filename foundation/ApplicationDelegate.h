@@ -15,6 +15,7 @@ class Font;
 }
 class Preferences;
 class ParagraphInspectorPanel;
+class ParagraphStylesPanel;
 class SelectionPanel;
 
 class ApplicationDelegate {
@@ -60,6 +61,9 @@ public:
     virtual SelectionPanel* linksSelectionPanel() { return nullptr; }
     // The paragraph inspector once made; nil without it.
     virtual ParagraphInspectorPanel* paragraphInspectorPanel() { return nullptr; }
+    // The paragraph styles list once made (never made on request); nil
+    // without it.
+    virtual ParagraphStylesPanel* paragraphStylesListPanel() { return nullptr; }
 };
 
 // The application delegate; nil until one is made (tests, tools).

@@ -351,6 +351,18 @@ struct PanelSpellCheck::Check {
     }
 };
 
+// Every check that reports no word leaves the panel as a fresh one: no
+// rows, no words in the fields, nothing to find next, no word shown.
+void PanelSpellCheck::endCheckWithNothing()
+{
+    clearPanel();
+    if (findNextButton_)
+        findNextButton_->setEnabled(false);
+    selectedFlow_.reset();
+    selectedPoint_.reset();
+    selectedText_.clear();
+}
+
 void PanelSpellCheck::findAll(kit::Object*)
 {
     counts_ = {};
@@ -362,17 +374,16 @@ void PanelSpellCheck::findAll(kit::Object*)
     const std::vector<Item*> frames =
         view && view->isEditing() && document ? subsetCopyForTextItems(document->selected()) : std::vector<Item*>{};
     if (frames.empty()) {
-        reloadBrowser(badWordBrowser_);
-        reloadBrowser(guessWordBrowser_);
-        if (findNextButton_)
-            findNextButton_->setEnabled(false);
+        endCheckWithNothing();
         kit::beep();
         kit::runAlertPanel(applicationString("Spelling"), applicationString("NoTextPoint"), "", "", "");
         return;
     }
     loadLearnedWords();
-    if (!ensurePool())
+    if (!ensurePool()) {
+        endCheckWithNothing();
         return;
+    }
 
     Check check;
     check.folder = dictionaryFolder_;
@@ -382,6 +393,7 @@ void PanelSpellCheck::findAll(kit::Object*)
     if (!check.main) {
         std::fputs("Layvane: PWDInitSpell() failed\n", stderr);
         std::fprintf(stderr, "  Couldn't initialize: %s\n", check.mainPath.c_str());
+        endCheckWithNothing();
         languageMissing(check.mainPath);
         return;
     }
@@ -494,11 +506,7 @@ void PanelSpellCheck::findAll(kit::Object*)
             break;
     }
     if (stopped) {
-        clearWords();
-        reloadBrowser(badWordBrowser_);
-        reloadBrowser(guessWordBrowser_);
-        if (findNextButton_)
-            findNextButton_->setEnabled(false);
+        endCheckWithNothing();
         return;
     }
     // The dictionaries go before the first guess opens one.
@@ -507,10 +515,7 @@ void PanelSpellCheck::findAll(kit::Object*)
     check.main = 0;
 
     if (badWordSL_.empty()) {
-        reloadBrowser(badWordBrowser_);
-        reloadBrowser(guessWordBrowser_);
-        if (findNextButton_)
-            findNextButton_->setEnabled(false);
+        endCheckWithNothing();
         kit::runAlertPanel(applicationString("Spelling"), applicationString("No Misspelled Words"), "", "", "");
         kit::beep();
         return;
@@ -567,7 +572,9 @@ TextWord* PanelSpellCheck::selectedWord() const
     // Text edited since: the place no longer holds the word found.
     std::string fixed;
     (void)strcpyAndFix(fixed, word->text());
-    return spelltext::trimPunctuation(fixed).find(selectedText_) != std::string::npos ? word : nullptr;
+    // The whole word: "cat" is not the word at a place that holds "concatenate".
+    const std::string trimmed = spelltext::trimPunctuation(fixed);
+    return trimmed == selectedText_ || spelltext::stripExtraPunct(trimmed) == selectedText_ ? word : nullptr;
 }
 
 void PanelSpellCheck::guessWord(kit::Object*)

@@ -147,6 +147,7 @@ private:
     // The word found last, looked up again in its flow; nil when its text
     // no longer holds the bad word or the flow is gone.
     TextWord* selectedWord() const;
+    void endCheckWithNothing();
     void findBadWord(bool fromStart);
 
     kit::TextField* correction_ = nullptr;

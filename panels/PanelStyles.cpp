@@ -109,6 +109,11 @@ PanelStyles* PanelStyles::init(kit::Object* sender)
     // The file's matrix goes with the view it was shown in.
     prototypeMatrix_ = nullptr;
     scrollView_->setDocumentView(std::move(matrix));
+    // The radio matrix starts on its one untitled row, which would pass for
+    // a style the user picked and keep the list from ever being filled; and
+    // a panel opened while text is edited is not told to inspect.
+    styleMatrix_->selectCellAtRow(-1, -1);
+    inspect();
     return this;
 }
 

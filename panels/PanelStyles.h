@@ -10,6 +10,7 @@
 #include "view/PanelSubClass.h"
 
 #include "foundation/StyleSheetEntry.h"
+#include "text/TextPanels.h"
 
 #include <memory>
 #include <string>
@@ -26,7 +27,11 @@ class LayoutDocument;
 class StyleEditPanel;
 class StyleInfo;
 
-class PanelStyles : public PanelSubClass, public DocumentPanel, public StyleSource, public HostedPanel {
+class PanelStyles : public PanelSubClass,
+                    public DocumentPanel,
+                    public StyleSource,
+                    public HostedPanel,
+                    public ParagraphStylesPanel {
 public:
     // Registers the builder of "PanelStyles.nib", which fills the owner's
     // outlet "stylesPanel".
@@ -82,7 +87,7 @@ public:
     kit::Pasteboard* getPasteboardForIndex(int row);
 
     // ---- Following the document.
-    void inspect();
+    void inspect() override;
     bool isVisible() const override { return PanelSubClass::isVisible(); }
     void inspect(const std::vector<Item*>& selection) override { inspectSelection(&selection); }
     void inspectSelection(const std::vector<Item*>* selection) override;

@@ -76,6 +76,12 @@ public:
     // The window's content, which the interface file lays out.
     static constexpr float ContentWidth = 560.0f;
     static constexpr float ContentHeight = 560.0f;
+    // The captions of the checkboxes, radio buttons and labels: their font,
+    // the width of a caption's text in it, and the room a box takes beside.
+    static kit::Font* captionFont();
+    static float captionWidth(const std::string& caption);
+    static constexpr float CaptionFontSize = 11.0f;
+    static constexpr float CaptionBoxWidth = 20.0f;
     static constexpr short ColumnStartTop = 3;
     static constexpr int MaxAutonumberLevel = 32;
     // Leading (or an automatic leading's extra) in points.

@@ -13,28 +13,50 @@
 #include "appkit/ScrollView.h"
 #include "appkit/TextField.h"
 #include "appkit/View.h"
+#include "core/Encoding.h"
 #include "foundation/Units.h"
+#include "graphics/Font.h"
 #include "view/RulerViewInset.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr float kWidth = PanelStylesEditor::ContentWidth;
 constexpr float kHeight = PanelStylesEditor::ContentHeight;
 constexpr float kRow = 26.0f;
-constexpr float kColumn = 280.0f;
+constexpr float kColumn = 300.0f;
+// Room around a caption's text: the field's margins, the box and its gap.
+constexpr float kPadding = 6.0f;
 
 constexpr auto& text = applicationString;
 
 class Builder {
 public:
-    Builder(kit::View* content, PanelStylesEditor* owner) : content_(content), owner_(owner) {}
+    Builder(kit::View* content, PanelStylesEditor* owner)
+        : content_(content), owner_(owner), font_(PanelStylesEditor::captionFont())
+    {
+    }
 
     kit::View* add(std::unique_ptr<kit::View> view) { return content_->addSubview(std::move(view)); }
 
+    // Widths that hold a caption in the captions' font: a label's, and a
+    // checkbox's or radio button's with its box.
+    float labelWidth(const std::string& title) const
+    {
+        return std::ceil(PanelStylesEditor::captionWidth(title) + kPadding);
+    }
+    float boxWidth(const std::string& title) const
+    {
+        return std::ceil(PanelStylesEditor::CaptionBoxWidth + PanelStylesEditor::captionWidth(title) + kPadding);
+    }
+
     void label(float x, float y, float width, const std::string& title, int tag = 0)
     {
-        auto field = kit::TextField::makeLabel(kit::makeRect(x, y, width, 20), title);
+        auto field = kit::TextField::makeLabel(kit::makeRect(x, y, std::max(width, labelWidth(title)), 20), title);
         field->setTag(tag);
+        field->setFont(font_);
         add(std::move(field));
     }
 
@@ -60,8 +82,9 @@ public:
     kit::Button* toggle(const char* outlet, float x, float y, float width, const std::string& title,
                         const char* action)
     {
-        kit::Button* made = button(x, y, width, title, action);
+        kit::Button* made = button(x, y, std::max(width, boxWidth(title)), title, action);
         made->setButtonType(kit::ButtonType::Switch);
+        made->setFont(font_);
         if (outlet)
             owner_->setOutlet(outlet, made);
         return made;
@@ -70,20 +93,31 @@ public:
     // A defined checkbox, titled by what it stands for.
     void defined(const char* outlet, float x, float y, const std::string& caption)
     {
-        toggle(outlet, x, y, 108, caption, "windowChanged:");
+        toggle(outlet, x, y, 0, caption, "windowChanged:");
     }
 
+    // Radio buttons in rows of at most `across`, each as wide as the widest
+    // title needs; the matrix's top is at y + 22 (it grows downwards).
     kit::CellMatrix* matrix(const char* outlet, float x, float y, float width,
-                            const std::vector<std::pair<int, std::string>>& cells)
+                            const std::vector<std::pair<int, std::string>>& cells, int across = 4)
     {
         auto prototype = std::make_unique<kit::ButtonCell>();
         prototype->setButtonType(kit::ButtonType::Radio);
+        prototype->setFont(font_);
         const int count = int(cells.size());
-        auto made = std::make_unique<kit::CellMatrix>(kit::makeRect(x, y, width, 22), kit::MatrixMode::Radio,
-                                                      std::move(prototype), 1, count);
-        made->setCellSize({width / float(count), 22});
+        const int columns = std::min(count, across);
+        const int rows = (count + columns - 1) / columns;
+        float cellWidth = width / float(columns);
+        for (const auto& cell : cells)
+            cellWidth = std::max(cellWidth, boxWidth(cell.second));
+        const float height = 22 * float(rows) + 4 * float(rows - 1);
+        auto made = std::make_unique<kit::CellMatrix>(
+            kit::makeRect(x, y + 22 - height, cellWidth * float(columns), height), kit::MatrixMode::Radio,
+            std::move(prototype), rows, columns);
+        made->setCellSize({cellWidth, 22});
+        made->setIntercellSpacing({0, 4});
         for (int i = 0; i < count; ++i) {
-            kit::Cell* cell = made->cellAtRow(0, i);
+            kit::Cell* cell = made->cellAtRow(i / columns, i % columns);
             cell->setTag(cells[std::size_t(i)].first);
             cell->setTitle(cells[std::size_t(i)].second);
         }
@@ -121,6 +155,7 @@ public:
 private:
     kit::View* content_;
     PanelStylesEditor* owner_;
+    kit::Font* font_;
 };
 
 } // namespace
@@ -164,15 +199,21 @@ std::unique_ptr<PanelStylesEditor> makePanelStylesEditor(PanelHost* host)
     }
     y -= kRow;
     b.defined("isParaFlagsDefined", 12, y, text("ParaFlags", "Typesetting"));
-    b.toggle("ligatures", 124, y, 74, text("Ligatures", "Ligatures"), "windowChanged:");
-    b.toggle("autoKern", 200, y, 74, text("AutoKern", "Kerning"), "windowChanged:");
-    y -= kRow;
-    b.toggle("hungPunctuation", 124, y, 74, text("HungPunctuation", "Hang punct."), "windowChanged:");
-    b.toggle("hyphenate", 200, y, 74, text("Hyphenate", "Hyphenate"), "windowChanged:");
+    {
+        // Two rows of flags, the second column after the wider first one.
+        const std::string ligatures = text("Ligatures", "Ligatures");
+        const std::string hung = text("HungPunctuation", "Hang punct.");
+        const float second = 124 + std::max(b.boxWidth(ligatures), b.boxWidth(hung)) + 4;
+        b.toggle("ligatures", 124, y, 74, ligatures, "windowChanged:");
+        b.toggle("autoKern", second, y, 74, text("AutoKern", "Kerning"), "windowChanged:");
+        y -= kRow;
+        b.toggle("hungPunctuation", 124, y, 74, hung, "windowChanged:");
+        b.toggle("hyphenate", second, y, 74, text("Hyphenate", "Hyphenate"), "windowChanged:");
+    }
     y -= kRow;
     b.defined("isWidowControlDefined", 12, y, text("WidowControl", "Widows"));
-    b.matrix("widowControl", 124, y, 150, {{-2, "Next"}, {-1, "Keep"}, {0, "None"}, {1, "Widow"}});
-    y -= kRow;
+    b.matrix("widowControl", 124, y, 150, {{-2, "Next"}, {-1, "Keep"}, {0, "None"}, {1, "Widow"}}, 2);
+    y -= 2 * kRow;
     b.defined("isColumnStartDefined", 12, y, text("ColumnStart", "Column"));
     b.toggle("startColumnTop", 124, y, 150, text("StartColumnTop", "Start at top of column"), "windowChanged:");
     y -= kRow;
@@ -230,4 +271,15 @@ std::unique_ptr<PanelStylesEditor> makePanelStylesEditor(PanelHost* host)
     name->setNextText(bullet);
     owner->awakeFromNib();
     return editor;
+}
+
+kit::Font* PanelStylesEditor::captionFont() { return kit::Font::fontWithName("Helvetica", CaptionFontSize); }
+
+float PanelStylesEditor::captionWidth(const std::string& caption)
+{
+    const std::string bytes = kit::fromUTF8(kit::Encoding::NeXTSTEP, caption).value_or(caption);
+    if (const kit::Font* font = captionFont())
+        return font->widthOfString(bytes);
+    // No metrics: as wide as the widest letters.
+    return float(bytes.size()) * CaptionFontSize;
 }

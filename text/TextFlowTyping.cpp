@@ -290,7 +290,7 @@ void TextFlow::inspectParagraph(TextParagraph* paragraph)
     if (TextDocument* doc = document())
         if (ParagraphPanel* tabs = doc->tabsPanel())
             tabs->updateFromParagraph(paragraph);
-    if (TextPanel* styles = TextPanels::paragraphStylesPanel())
+    if (ParagraphStylesPanel* styles = Main ? Main->paragraphStylesListPanel() : nullptr)
         styles->inspect();
     inspectedParagraph_ = paragraph;
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-// The panels that follow the caret: the paragraph styles panel (the tabs
-// panel comes from the document; the font accessory from the character
-// style's hook; the paragraph inspector, the graphics inspector and the
-// links panel from the delegate).
-// Their windows come with the interface; until then each keeps what it was
-// last told to show, and exists only once made (the flow never makes one).
+// The panels that follow the caret as the text engine sees them: the
+// paragraph inspector and the paragraph styles list, both from the
+// application's delegate (the tabs panel comes from the document, the font
+// accessory from the character style's hook). The flow never makes one.
 
 #include <memory>
 #include <string>
@@ -40,34 +38,11 @@ public:
     virtual void changeFont(kit::Object* sender) = 0;
 };
 
-// The paragraph styles panel reloads itself.
-class TextPanel {
+// The paragraph styles list as the text engine reaches it through the
+// application's delegate: it selects the row of the caret paragraph's style.
+class ParagraphStylesPanel {
 public:
-    bool isVisible() const { return visible_; }
-    void setVisible(bool flag) { visible_ = flag; }
-    void updateFromParagraph(TextParagraph* paragraph)
-    {
-        paragraph_ = paragraph;
-        ++updates_;
-    }
-    void inspectStyle(StyleParagraph* style) { style_ = style; }
-    void inspect() { ++updates_; }
-    TextParagraph* paragraph() const { return paragraph_; }
-    StyleParagraph* style() const { return style_; }
-    int updates() const { return updates_; }
-
-private:
-    bool visible_ = false;
-    TextParagraph* paragraph_ = nullptr; // not owned
-    StyleParagraph* style_ = nullptr;    // not owned
-    int updates_ = 0;
-};
-
-class TextPanels {
-public:
-    static TextPanel* paragraphStylesPanel();
-
-    // The interface (and tests) make and drop them.
-    static TextPanel* makeParagraphStylesPanel();
-    static void reset();
+    virtual ~ParagraphStylesPanel() = default;
+    // Shows the main document's selection anew.
+    virtual void inspect() = 0;
 };

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -548,4 +549,69 @@ TEST_F(PanelSpellCheckTest, TheNoGuessesNoteIsNeverACorrection)
     const kit::CellMatrix* matrix = guesses->matrixInColumn(0);
     ASSERT_NE(matrix, nullptr);
     EXPECT_FALSE(matrix->cellAtRow(0, 0)->isEnabled());
+}
+
+// Each way a check can end without a word to show leaves the panel as a
+// fresh one: no rows in either list, empty fields, Find Next off.
+TEST_F(PanelSpellCheckTest, EveryCheckThatFindsNothingLeavesNoStaleRows)
+{
+    const std::string empty = kit::FileManager::uniqueTemporaryPath("spell-none");
+    ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(empty));
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"no text edited", [&] { view_->endEditing(); }},
+        {"no main dictionary", [&] { panel_->setDictionaryFolder(empty); }},
+        {"no misspelled word",
+         [&] {
+             flow_->removeSelection();
+             flow_->removeParagraph(flow_->firstParagraph());
+             flow_->recomputeAll();
+         }},
+    };
+    const auto guessRows = [&] {
+        const kit::CellMatrix* matrix = panel_->guessWordBrowser()->matrixInColumn(0);
+        return matrix ? matrix->numberOfRows() : 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        setText("qqq\nthe cat");
+        panel_->findAll(nullptr);
+        ASSERT_EQ(rows().size(), 1u);
+        ASSERT_GT(guessRows(), 0);
+        ASSERT_EQ(panel_->badWordField()->stringValue(), "qqq");
+        ASSERT_TRUE(panel_->findNextButton()->isEnabled());
+        c.end();
+        panel_->findAll(nullptr);
+        EXPECT_TRUE(badWords().empty());
+        EXPECT_TRUE(panel_->guesses().empty());
+        EXPECT_TRUE(rows().empty());
+        EXPECT_EQ(guessRows(), 0);
+        EXPECT_EQ(panel_->badWordField()->stringValue(), "");
+        EXPECT_EQ(panel_->correctionField()->stringValue(), "");
+        EXPECT_FALSE(panel_->findNextButton()->isEnabled());
+    }
+    kit::FileManager::removeFileAtPath(empty);
+}
+
+// The word found is looked up again as a whole word: a place that now holds
+// a longer word containing it is not the word found.
+TEST_F(PanelSpellCheckTest, AWordContainingTheFoundOneIsNotTheWordFound)
+{
+    setText("le chatt\nle chatterie", 4);
+    panel_->findAll(nullptr);
+    ASSERT_EQ(badWords(), (std::vector<std::string>{"chatt", "chatterie"}));
+    const std::vector<std::string> french = panel_->guesses().words();
+    ASSERT_NE(std::find(french.begin(), french.end(), "chat"), french.end());
+    // The found word's paragraph goes: its place holds "chatterie".
+    flow_->removeSelection();
+    flow_->removeParagraph(flow_->firstParagraph());
+    flow_->recomputeAll();
+    panel_->guessWord(nullptr);
+    const std::vector<std::string>& after = panel_->guesses().words();
+    EXPECT_FALSE(after.empty());
+    EXPECT_EQ(std::find(after.begin(), after.end(), "chat"), after.end()) << "guessed in the longer word's language";
 }

@@ -174,6 +174,63 @@ TEST_F(PanelStylesEditorTest, TheBuilderConnectsEveryControlInTheWindow)
     EXPECT_EQ(editor_->tabsPanel()->ruler(), editor_->ruler());
 }
 
+// Every caption is drawn whole: its frame (or its matrix cell) holds its
+// text in the captions' font with the box beside it, no two controls
+// overlap, and all lie inside the window.
+TEST_F(PanelStylesEditorTest, EveryCaptionFitsItsFrameAndNoControlsOverlap)
+{
+    kit::Font* font = PanelStylesEditor::captionFont();
+    ASSERT_NE(font, nullptr);
+    const auto needs = [](const std::string& caption, bool box) {
+        return PanelStylesEditor::captionWidth(caption) + (box ? PanelStylesEditor::CaptionBoxWidth : 0.0f);
+    };
+    kit::View* content = editor_->contentView();
+    const kit::Rect bounds = content->bounds();
+    std::vector<kit::Rect> frames;
+    int captions = 0;
+    for (const auto& view : content->subviews()) {
+        const kit::Rect frame = view->frame();
+        frames.push_back(frame);
+        EXPECT_TRUE(kit::containsRect(bounds, frame)) << "a view leaves the window at x " << frame.origin.x;
+        if (auto* button = dynamic_cast<kit::Button*>(view.get())) {
+            const kit::ButtonType type = button->buttonType();
+            if (type != kit::ButtonType::Switch && type != kit::ButtonType::Radio)
+                continue;
+            SCOPED_TRACE(button->title());
+            EXPECT_EQ(button->font(), font);
+            EXPECT_GE(frame.size.width, needs(button->title(), true));
+            ++captions;
+        } else if (auto* matrix = dynamic_cast<kit::CellMatrix*>(view.get())) {
+            for (int row = 0; row < matrix->numberOfRows(); ++row)
+                for (int column = 0; column < matrix->numberOfColumns(); ++column) {
+                    kit::Cell* cell = matrix->cellAtRow(row, column);
+                    SCOPED_TRACE(cell->title());
+                    EXPECT_EQ(cell->font(), font);
+                    EXPECT_GE(matrix->cellSize().width, needs(cell->title(), true));
+                    ++captions;
+                }
+            EXPECT_GE(frame.size.width, matrix->cellSize().width * float(matrix->numberOfColumns()));
+        } else if (auto* label = dynamic_cast<kit::TextField*>(view.get()); label && !label->isEditable() &&
+                                                                             !label->isBordered() && !label->isBezeled()) {
+            SCOPED_TRACE(label->stringValue());
+            EXPECT_EQ(label->font(), font);
+            EXPECT_GE(frame.size.width, needs(label->stringValue(), false));
+            ++captions;
+        }
+    }
+    // The 19 defined boxes, the flags, the two radio rows and the labels.
+    EXPECT_GE(captions, 19 + 4 + 8);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        for (std::size_t j = i + 1; j < frames.size(); ++j) {
+            const float across = std::min(kit::maxX(frames[i]), kit::maxX(frames[j])) -
+                                 std::max(frames[i].origin.x, frames[j].origin.x);
+            const float down = std::min(kit::maxY(frames[i]), kit::maxY(frames[j])) -
+                               std::max(frames[i].origin.y, frames[j].origin.y);
+            EXPECT_FALSE(across > 0 && down > 0)
+                << "views " << i << " and " << j << " overlap at " << frames[j].origin.x << "," << frames[j].origin.y;
+        }
+}
+
 // A builder that leaves controls out still gives a working editor.
 TEST_F(PanelStylesEditorTest, MissingControlsBecomeEmptyCells)
 {

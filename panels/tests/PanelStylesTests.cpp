@@ -35,6 +35,8 @@ public:
         body_ = addNamed("Body");
         heading_ = addNamed("Heading");
         ASSERT_TRUE(body_ && heading_);
+        if (!makePanel_)
+            return;
         panel_ = dynamic_cast<PanelStyles*>(delegate_->paragraphStylesPanel(true));
         ASSERT_NE(panel_, nullptr);
         ASSERT_NE(panel_->styleMatrix(), nullptr);
@@ -103,6 +105,7 @@ public:
     StyleParagraphNamed* body_ = nullptr;
     StyleParagraphNamed* heading_ = nullptr;
     PanelStyles* panel_ = nullptr;
+    bool makePanel_ = true;
 };
 
 TEST_F(PanelStylesTest, TheListShowsEveryParagraphStyleAndKeepsItsCellsWhenNothingChanged)
@@ -136,6 +139,29 @@ TEST_F(PanelStylesTest, TheRowFollowsTheCaretParagraphsStyle)
         EXPECT_EQ(selectedRow(), c.expected ? rowOf(c.expected) : 0) << "paragraph " << c.paragraph;
         EXPECT_EQ(panel_->currentStyle(), dynamic_cast<const kit::Object*>(
                                               c.expected ? c.expected : list().front().get()));
+    }
+}
+
+TEST_F(PanelStylesTest, TheArrowKeysInTheTextMoveTheListToTheCaretsStyle)
+{
+    flow_->paragraphAtIndex(1)->setBasedOnStyle(body_);
+    flow_->paragraphAtIndex(2)->setBasedOnStyle(heading_);
+    flow_->recomputeAll();
+    editAt(0);
+    panel_->reloadMatrix(-1);
+    struct Case {
+        char16_t key;
+        const StyleSheetEntry* expected; // nil: the unnamed root, row 0
+    };
+    const Case cases[] = {{kit::DownArrowFunctionKey, body_},
+                          {kit::DownArrowFunctionKey, heading_},
+                          {kit::UpArrowFunctionKey, body_},
+                          {kit::UpArrowFunctionKey, nullptr}};
+    for (const Case& c : cases) {
+        const std::u16string keys(1, c.key);
+        view_->keyDown(kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, 0, kit::Clock::now(),
+                                                    window_->windowNumber(), keys, keys, false));
+        EXPECT_EQ(selectedRow(), c.expected ? rowOf(c.expected) : 0) << "key " << int(c.key);
     }
 }
 
@@ -301,3 +327,35 @@ TEST_F(PanelStylesTest, ANilEditPanelMakesEditDoNothing)
 }
 
 } // namespace
+
+
+// The panel opened from the menu, the way a user first sees it.
+class PanelStylesOpenTest : public PanelStylesTest {
+public:
+    PanelStylesOpenTest() { makePanel_ = false; }
+
+    // Opens the list with the caret in the paragraph (-1: no text edited):
+    // every style is listed by name, and the row is that of the paragraph's
+    // style (nil: the unnamed root, row 0).
+    void openAndCheck(int paragraph, const StyleSheetEntry* expected)
+    {
+        flow_->paragraphAtIndex(1)->setBasedOnStyle(body_);
+        flow_->recomputeAll();
+        std::vector<std::string> names;
+        for (const auto& style : list())
+            names.push_back(style->styleName().value_or(""));
+        ASSERT_EQ(names.front(), delegate_->valueForStringKey("No Style"));
+        if (paragraph >= 0)
+            editAt(paragraph);
+        delegate_->performSelector("runParaStyles:", delegate_.get());
+        panel_ = dynamic_cast<PanelStyles*>(delegate_->paragraphStylesPanel(false));
+        ASSERT_NE(panel_, nullptr);
+        EXPECT_EQ(titles(), names);
+        EXPECT_EQ(selectedRow(), expected ? rowOf(expected) : 0);
+    }
+};
+
+TEST_F(PanelStylesOpenTest, OpenedWithNoTextEditedItListsEveryStyleOnRowZero) { openAndCheck(-1, nullptr); }
+
+TEST_F(PanelStylesOpenTest, OpenedWhileTextIsEditedItListsEveryStyleOnTheCaretsRow) { openAndCheck(1, body_); }
+

@@ -3,6 +3,9 @@
 //   docshow text <document>
 //       prints the words of every flow (UTF-8), a space between words,
 //       each paragraph on a line of its own;
+//   docshow styles <document>
+//       prints the names of the sheet's named paragraph styles on one
+//       line, each followed by ";";
 //   docshow columns <document>
 //       prints the word processor's column count, the gutter in points
 //       and the number of master columns, on one line;
@@ -26,6 +29,7 @@
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/Paint.h"
+#include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/Font.h"
@@ -59,6 +63,16 @@ std::string textOf(const LayoutDocument& document)
             text += line + "\n";
         }
     return text;
+}
+
+std::string stylesOf(const LayoutDocument& document)
+{
+    std::string out;
+    if (const StyleInfo* sheet = document.styleInfo())
+        for (const auto& style : *sheet->paragraphStyles())
+            if (style->isNamedStyle())
+                out += style->styleName().value_or("") + ";";
+    return out + "\n";
 }
 
 std::string paragraphsOf(const LayoutDocument& document)
@@ -143,8 +157,9 @@ QPoint locate(const QImage& page, const QImage& screen)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!(((mode == "text" || mode == "columns" || mode == "paragraphs") && argc == 3) || (mode == "compare" && argc == 5))) {
+    if (!(((mode == "text" || mode == "columns" || mode == "paragraphs" || mode == "styles") && argc == 3) || (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
+                             "       docshow styles <document>\n"
                              "       docshow columns <document>\n"
                              "       docshow paragraphs <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
@@ -160,6 +175,10 @@ int main(int argc, char** argv)
     }
     if (mode == "text") {
         std::fputs(kit::toUTF8(kit::Encoding::NeXTSTEP, textOf(*document)).c_str(), stdout);
+        return 0;
+    }
+    if (mode == "styles") {
+        std::fputs(kit::toUTF8(kit::Encoding::NeXTSTEP, stylesOf(*document)).c_str(), stdout);
         return 0;
     }
     if (mode == "paragraphs") {

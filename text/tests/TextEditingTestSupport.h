@@ -64,7 +64,6 @@ protected:
         kit::Application::sharedApplication().resetForTesting();
         kit::Clock::useVirtualClock();
         kit::setCurrentEventModifierFlags(0);
-        TextPanels::reset();
         TextFlow::setLastKeyWasUpDown(false);
         document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
         document_->setup();
@@ -81,7 +80,6 @@ protected:
         kit::Application::sharedApplication().resetForTesting();
         kit::Clock::useRealClock();
         kit::setCurrentEventModifierFlags(0);
-        TextPanels::reset();
         StyleChar::setFontAccessoryHook(nullptr);
         accessory_.reset();
         delegate_->setMainDocument(nullptr);
