@@ -65,9 +65,6 @@ void PanelStyles::initialize()
             if (std::string(command.action) == "apply:")
                 owner->setOutlet("applyButton", made);
         }
-        // The kit tells no window delegate of key changes: Return stays the
-        // Apply button's key, which only a key panel sees.
-        owner->windowDidBecomeKey(owner);
 
         auto* host = load.ownerAs<PanelHost>();
         std::unique_ptr<PanelStylesEditor> editor = makePanelStylesEditor(host);
