@@ -133,9 +133,8 @@ public:
 
     // ---- Keyboard focus and editing.
     bool makeFirstResponder(kit::Responder* responder) override;
-    bool controlTextShouldBeginEditing(kit::Control* control);
+    bool controlTextShouldBeginEditing(kit::Control* control) override;
     bool controlTextShouldEndEditing(kit::Control* control) override;
-    void controlTextDidBeginEditing(kit::Control* control) override;
 
     // ---- Accessors.
     UnitsInfo* unitsInfo() const;

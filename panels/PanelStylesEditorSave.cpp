@@ -582,8 +582,6 @@ bool PanelStylesEditor::controlTextShouldEndEditing(kit::Control* control)
     return true;
 }
 
-void PanelStylesEditor::controlTextDidBeginEditing(kit::Control* control) { controlTextShouldBeginEditing(control); }
-
 // ---- The editor's tabs panel.
 
 void PanelStylesEditorTabs::apply(RulerViewInset* ruler, bool isIndent, bool adjustAutonumber)

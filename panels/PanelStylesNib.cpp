@@ -67,9 +67,6 @@ void registerStylesNib(const char* file, int styleType)
             if (std::string(command.action) == "apply:")
                 owner->setOutlet("applyButton", made);
         }
-        // The kit tells no window delegate of key changes: Return stays the
-        // Apply button's key, which only a key panel sees.
-        owner->windowDidBecomeKey(owner);
 
         auto* host = load.ownerAs<PanelHost>();
         std::unique_ptr<PanelStylesEditor> editor = paragraphs ? makePanelStylesEditor(host) : nullptr;

@@ -725,6 +725,37 @@ TEST_F(PanelStylesEditorTest, TypingTicksAndLeavingRefuses)
     EXPECT_EQ(shown("tracking"), "0");
 }
 
+// Typed keys tick a field's checkbox before the text changes: a bullet
+// offset typed as 0 over another value stays 0.
+TEST_F(PanelStylesEditorTest, TheFirstKeyTicksBeforeTheTextChanges)
+{
+    std::string bulletXTyped, trackingTyped;
+    bool bulletTicked = false, trackingTicked = false;
+    Script script(*editor_);
+    script.then([&] {
+        untickAll();
+        set("bulletX", "5");
+        field("bulletX")->selectText(nullptr);
+    });
+    script.type("0\t");
+    script.then([&] {
+        bulletXTyped = shown("bulletX");
+        bulletTicked = ticked("isBulletDefined");
+        field("tracking")->selectText(nullptr);
+    });
+    script.type("2\t");
+    script.then([&] {
+        trackingTyped = shown("tracking");
+        trackingTicked = ticked("isTrackingDefined");
+    });
+    script.click(centre(buttonFor("cancel:")));
+    runEditor(body_, script);
+    EXPECT_EQ(bulletXTyped, "0.00");
+    EXPECT_TRUE(bulletTicked);
+    EXPECT_EQ(trackingTyped, "2");
+    EXPECT_TRUE(trackingTicked);
+}
+
 // Other styles than a named paragraph style are not edited.
 TEST_F(PanelStylesEditorTest, OnlyNamedStylesOfTheSheetAreEdited)
 {

@@ -13,6 +13,7 @@
 #include "foundation/StyleParagraphNamed.h"
 
 #include <cstdio>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -314,6 +315,34 @@ TEST_F(PanelStylesTest, ReturnAppliesTheStyleAndGivesTheKeyboardBackToTheDocumen
     EXPECT_EQ(flow_->paragraphAtIndex(2)->paragraphStyle()->basedOnStyle(), heading_);
     EXPECT_TRUE(window_->isKeyWindow());
     EXPECT_FALSE(panel_->isKeyWindow());
+}
+
+TEST_F(PanelStylesTest, ReturnIsTheApplyKeyOnlyWhileThePanelIsKey)
+{
+    editAt(2);
+    window_->makeKeyAndOrderFront(nullptr);
+    panel_->reloadMatrix(rowOf(heading_));
+    panel_->orderFront(nullptr);
+    ASSERT_NE(panel_->applyButton(), nullptr);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        bool key;
+    } steps[] = {
+        {"shown beside the document", [] {}, false},
+        {"made key", [&] { panel_->makeKeyWindow(); }, true},
+        {"the document made key", [&] { window_->makeKeyWindow(); }, false},
+        {"made key again", [&] { panel_->makeKeyWindow(); }, true},
+        {"ordered out", [&] { panel_->orderOut(nullptr); }, false},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        ASSERT_EQ(panel_->isKeyWindow(), step.key) << step.step;
+        EXPECT_EQ(panel_->applyButton()->keyEquivalent(), step.key ? "\r" : "") << step.step;
+    }
+    // A Return that reaches the panel while it is not key applies nothing.
+    EXPECT_FALSE(panel_->performKeyEquivalent(key(u'\r')));
+    EXPECT_NE(flow_->paragraphAtIndex(2)->paragraphStyle()->basedOnStyle(), heading_);
 }
 
 TEST_F(PanelStylesTest, ANilEditPanelMakesEditDoNothing)

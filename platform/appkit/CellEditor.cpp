@@ -15,6 +15,7 @@ void CellEditor::begin(Control& control, Cell* cell, QLineEdit* edit)
     cell_ = cell;
     edit_ = edit;
     editing_ = false;
+    mayEdit_ = false;
     selectAllPending_ = false;
     if (edit_)
         edit_->setFocus(Qt::OtherFocusReason);
@@ -29,10 +30,27 @@ void CellEditor::selectAllText()
     selectAllPending_ = true;
 }
 
+bool CellEditor::mayBeginEditing()
+{
+    if (editing_ || mayEdit_)
+        return true;
+    ControlTextDelegate* d = control_ ? control_->delegate() : nullptr;
+    mayEdit_ = !d || d->controlTextShouldBeginEditing(control_);
+    return mayEdit_;
+}
+
 void CellEditor::textEdited()
 {
     if (!cell_ || !edit_ || updating_)
         return;
+    // A change that came another way than a key (an input method): refused,
+    // the line editor shows the cell's text again.
+    if (!mayBeginEditing()) {
+        updating_ = true;
+        edit_->setText(QString::fromStdString(cell_->stringValue()));
+        updating_ = false;
+        return;
+    }
     bool first = !editing_;
     editing_ = true;
     updating_ = true;
@@ -75,6 +93,7 @@ bool CellEditor::validate()
         return false;
     }
     editing_ = false;
+    mayEdit_ = false;
     if (ControlTextDelegate* d = control_->delegate())
         d->controlTextDidEndEditing(control_);
     return true;
@@ -104,15 +123,13 @@ void CellEditor::abort()
     selectAllPending_ = false;
     release();
     editing_ = false;
+    mayEdit_ = false;
 }
 
 void CellEditor::typeKey(const Event& event)
 {
     if (!cell_ || !edit_)
         return;
-    if (selectAllPending_ && !edit_->hasSelectedText())
-        edit_->selectAll();
-    selectAllPending_ = false;
     const std::u16string& chars = event.characters();
     char16_t c = chars.empty() ? 0 : chars.front();
     bool moves = c >= 0xF700 && c <= 0xF8FF && c != DeleteFunctionKey;
@@ -120,6 +137,12 @@ void CellEditor::typeKey(const Event& event)
         Application::sharedApplication().beep();
         return;
     }
+    // A refused key leaves everything as it was, the selection too.
+    if (!moves && !mayBeginEditing())
+        return;
+    if (selectAllPending_ && !edit_->hasSelectedText())
+        edit_->selectAll();
+    selectAllPending_ = false;
     WidgetHost::replayKey(edit_, event);
 }
 

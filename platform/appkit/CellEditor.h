@@ -51,12 +51,16 @@ public:
 private:
     // Lets go of the field and the control being edited.
     void release();
+    // Before the first change: the delegate's leave to change the text.
+    bool mayBeginEditing();
     Control* control_ = nullptr;
     Cell* cell_ = nullptr;
     QLineEdit* edit_ = nullptr;
     bool editing_ = false;
     bool updating_ = false;
     bool selectAllPending_ = false;
+    // The delegate let the text change since the editing began.
+    bool mayEdit_ = false;
 };
 
 } // namespace kit::detail

@@ -11,6 +11,14 @@ class Control;
 class ControlTextDelegate {
 public:
     virtual ~ControlTextDelegate() = default;
+    // Asked before the first change of the text since the field became
+    // first responder (or since its last editing ended), while the text is
+    // still as it was: false refuses the change, and the key does nothing.
+    virtual bool controlTextShouldBeginEditing(Control* control)
+    {
+        (void)control;
+        return true;
+    }
     // The first change of the text since the field became first responder.
     virtual void controlTextDidBeginEditing(Control* control) { (void)control; }
     virtual void controlTextDidChange(Control* control) { (void)control; }

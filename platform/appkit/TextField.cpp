@@ -84,7 +84,20 @@ void TextField::dropKeyboard()
     if (!editor_.isActive())
         return;
     editor_.abort();
+    leaveFieldEditor();
     resignKeyboardIfRefused();
+}
+
+FieldEditor* TextField::currentEditor() const
+{
+    return editor_.isActive() ? fieldEditor_.get() : nullptr;
+}
+
+void TextField::leaveFieldEditor()
+{
+    if (FieldEditor* e = fieldEditor_.get())
+        e->endEditing(this);
+    fieldEditor_ = WeakRef<FieldEditor>();
 }
 
 ColorRef TextField::textColor() const
@@ -126,13 +139,21 @@ bool TextField::acceptsFirstResponder() const
 
 bool TextField::becomeFirstResponder()
 {
+    Window* w = window();
+    FieldEditor* e = w ? w->fieldEditor(true, this) : nullptr;
+    fieldEditor_ = WeakRef<FieldEditor>(e);
+    if (e)
+        e->beginEditing(this);
     editor_.begin(*this, cell(), lineEdit(*this));
     return true;
 }
 
 bool TextField::resignFirstResponder()
 {
-    return editor_.end();
+    if (!editor_.end())
+        return false;
+    leaveFieldEditor();
+    return true;
 }
 
 bool TextField::validateEditing()

@@ -2,6 +2,7 @@
 
 #include "appkit/CellEditor.h"
 #include "appkit/Control.h"
+#include "appkit/FieldEditor.h"
 #include "appkit/TextFieldCell.h"
 
 namespace kit {
@@ -46,6 +47,10 @@ public:
 
     // While first responder: whether the text was changed since.
     bool isEditing() const { return editor_.isEditing(); }
+    // The window's field editor the field edits through while it is first
+    // responder (the one its window's delegate gives it, else the shared
+    // one); nil otherwise.
+    FieldEditor* currentEditor() const;
     // Ends the editing as Return would, without sending the action; false
     // (and the field keeps editing) when the formatter refuses the text.
     bool validateEditing();
@@ -66,8 +71,10 @@ protected:
 
 private:
     void dropKeyboard();
+    void leaveFieldEditor();
 
     detail::CellEditor editor_;
+    WeakRef<FieldEditor> fieldEditor_;
     bool updating_ = false;
 };
 

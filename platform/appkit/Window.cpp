@@ -2,6 +2,7 @@
 
 #include "appkit/Application.h"
 #include "appkit/Cursor.h"
+#include "appkit/FieldEditor.h"
 #include "appkit/View.h"
 #include "appkit/WindowScreen.h"
 #include "core/UserDefaults.h"
@@ -400,6 +401,16 @@ void Window::performClose(Object*)
             return;
     }
     close();
+}
+
+FieldEditor* Window::fieldEditor(bool create, Object* forObject)
+{
+    if (auto* d = dynamic_cast<WindowFieldEditorDelegate*>(delegate()))
+        if (FieldEditor* own = d->fieldEditorForObject(this, create, forObject))
+            return own;
+    if (!fieldEditor_ && create)
+        fieldEditor_ = std::make_unique<FieldEditor>();
+    return fieldEditor_.get();
 }
 
 Responder* Window::firstResponder() const

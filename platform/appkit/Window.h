@@ -15,6 +15,7 @@ namespace kit {
 
 class Cursor;
 class DrawContext;
+class FieldEditor;
 class Image;
 class RasterContext;
 class View;
@@ -150,6 +151,10 @@ public:
     void setInitialFirstResponder(View* view);
     Receiver* delegate() const { return delegate_.get(); }
     void setDelegate(Receiver* delegate) { delegate_ = WeakRef<Receiver>(delegate); }
+    // What a text field of the window edits through: the one the delegate
+    // gives the object (WindowFieldEditorDelegate), else the window's shared
+    // one, made on the first request that allows it (create).
+    FieldEditor* fieldEditor(bool create, Object* forObject);
 
     // ---- Events.
     void sendEvent(const Event& event);
@@ -314,6 +319,7 @@ private:
     int flushedHeight_ = 0;
     std::unique_ptr<Image> miniwindowImage_;
     std::unique_ptr<detail::WindowScreen> screen_;
+    std::unique_ptr<FieldEditor> fieldEditor_;
 };
 
 } // namespace kit

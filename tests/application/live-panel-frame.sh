@@ -2,7 +2,9 @@
 # A panel of the built program comes back where the user left it, on a
 # private X server (with a window manager when SCRIVLY_LIVE_WM names one):
 # the Tabs panel, opened from Format > Text and moved by the desktop, is
-# where it was moved to when the program, quit and started again, opens it.
+# where it was moved to when the program, quit and started again, opens it;
+# the inspector, whose height changes with its pane, keeps its top across
+# launches.
 # Skipped (status 77) when no X server can be started here.
 #
 #   live-panel-frame.sh <program>
@@ -71,4 +73,50 @@ done
 keepShot reopened
 near "$X" "$Y" || fail "the Tabs panel opened at $AGAIN, not where it was left ($MOVED; first at $FROM)"
 quit
+
+# The inspector changes its height with its pane (Graphics is shorter than
+# Paragraph, which every launch shows first) and keeps its top: quit on the
+# Graphics pane and started again, twice, it opens with its top where it was.
+openInspector() {
+    "$PROGRAM" >"$WORK/app.log" 2>&1 &
+    APP_PID=$!
+    waitFor "Untitled-1" || fail "no untitled document window"
+    focusWindow "$(visibleWindow "Untitled-1")" "Untitled-1"
+    xdotool key super+shift+i
+    waitFor "^Inspector\$" || fail "Super-Shift-I did not bring the inspector up"
+    INSPECTOR=$(visibleWindow "^Inspector\$")
+    # Placed once the window manager has framed it.
+    sleep 1
+    info=$(xwininfo -id "$INSPECTOR") || fail "no place of the inspector"
+    TOP=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    HEIGHT=$(echo "$info" | sed -n 's/.*Height: *//p')
+}
+# The pane popup's second item, Graphics; waits for the shorter window.
+showGraphics() {
+    placeOf "$INSPECTOR"
+    click $((X + 130)) $((Y + 20))
+    click $((X + 130)) $((Y + 42))
+    for i in $(seq 1 100); do
+        [ "$(xwininfo -id "$INSPECTOR" | sed -n 's/.*Height: *//p')" -lt "$HEIGHT" ] && break
+        sleep 0.1
+    done
+    info=$(xwininfo -id "$INSPECTOR")
+    [ "$(echo "$info" | sed -n 's/.*Height: *//p')" -lt "$HEIGHT" ] || fail "the Graphics pane did not shorten the inspector"
+    [ "$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')" -eq "$TOP" ] ||
+        fail "the inspector's top moved from $TOP with its pane: $(echo "$info" | grep 'upper-left Y')"
+}
+openInspector
+FIRST_TOP=$TOP
+showGraphics
+keepShot inspector-graphics
+quit
+for launch in 2 3; do
+    openInspector
+    keepShot "inspector-launch-$launch"
+    dy=$((TOP - FIRST_TOP))
+    [ "$dy" -ge -2 ] && [ "$dy" -le 2 ] ||
+        fail "launch $launch: the inspector's top is at $TOP, not where it was left ($FIRST_TOP)"
+    showGraphics
+    quit
+done
 echo "PASS"

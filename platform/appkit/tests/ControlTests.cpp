@@ -301,3 +301,56 @@ TEST_F(TextFieldTest, TheDelegateMayKeepTheFieldEditing)
     EXPECT_EQ(delegate.events[delegate.events.size() - 2], "should:g");
     EXPECT_EQ(delegate.events.back(), "end");
 }
+
+// The delegate is asked before the first change of each editing, with the
+// text still as it was; a refusal leaves the text and tells nothing more.
+TEST_F(TextFieldTest, TheDelegateIsAskedBeforeTheFirstChangeAndMayRefuseIt)
+{
+    struct Gate : EditRecorder {
+        bool controlTextShouldBeginEditing(Control* c) override
+        {
+            events.push_back("may:" + c->stringValue());
+            return allow;
+        }
+        bool allow = false;
+    };
+    Window window(makeRect(0, 0, 300, 100));
+    auto* field = static_cast<TextField*>(
+        window.contentView()->addSubview(std::make_unique<TextField>(makeRect(10, 60, 120, 22), "ab")));
+    Gate delegate;
+    field->setDelegate(&delegate);
+    ActionRecorder target({"entered:"});
+    field->setTarget(&target);
+    field->setAction("entered:");
+    window.makeKeyAndOrderFront();
+    field->selectText(nullptr);
+
+    using Events = std::vector<std::string>;
+    const struct {
+        const char* step;
+        bool allow;
+        std::u16string keys;
+        Events heard;
+        const char* text;
+    } steps[] = {
+        {"refused", false, u"x", {"may:ab"}, "ab"},
+        {"refused again", false, u"y", {"may:ab"}, "ab"},
+        {"allowed, once for the editing", true, u"cd", {"may:ab", "begin", "change:c", "change:cd"}, "cd"},
+        {"Return ends the editing", true, u"\r", {"end"}, "cd"},
+        {"the next editing asks again", true, u"e", {"may:cd", "begin", "change:e"}, "e"},
+        {"Return, then an arrow: nothing to ask", false, u"\r\uF702", {"end"}, "e"},
+    };
+    for (const auto& step : steps) {
+        delegate.allow = step.allow;
+        delegate.events.clear();
+        EventScript script(window);
+        for (char16_t key : step.keys)
+            script.after(0.05).keyDown(std::u16string(1, key));
+        script.schedule();
+        app->run();
+        EXPECT_EQ(delegate.events, step.heard) << step.step;
+        EXPECT_EQ(field->stringValue(), step.text) << step.step;
+        EXPECT_EQ(static_cast<QLineEdit*>(field->widget())->text().toStdString(), step.text) << step.step;
+    }
+    EXPECT_EQ(alerts->beeps(), 0);
+}

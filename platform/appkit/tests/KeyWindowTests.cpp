@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace kit;
 
@@ -285,4 +287,62 @@ TEST_F(KeyWindowTest, AWindowThatNeverTakesTheKeyboardStaysOutOfItOnEveryRoute)
     QWidget* other = first->screen() ? first->screen()->widget() : nullptr;
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(other->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+}
+
+namespace {
+
+// A window's delegate that writes down the key notices it hears, with the
+// window's name, into a log the test shares.
+class KeyNoticeLog : public Responder {
+public:
+    KeyNoticeLog(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name))
+    {
+        for (const char* notice : {"windowDidBecomeKey:", "windowDidResignKey:"})
+            setAction(notice, [this, notice](Object*) -> Object* {
+                log_.push_back(name_ + " " + notice);
+                return nullptr;
+            });
+    }
+
+private:
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+} // namespace
+
+TEST_F(KeyWindowTest, TheDelegatesHearOnceOfEachKeyChangeTheOneLeftFirst)
+{
+    std::vector<std::string> log;
+    KeyNoticeLog firstLog(log, "first"), secondLog(log, "second"), paletteLog(log, "palette");
+    first->setDelegate(&firstLog);
+    second->setDelegate(&secondLog);
+    palette->setDelegate(&paletteLog);
+    ASSERT_EQ(app->keyWindow(), first.get());
+
+    using Notices = std::vector<std::string>;
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        Notices heard;
+    } steps[] = {
+        {"the program makes another window key", [&] { second->makeKeyWindow(); },
+         {"first windowDidResignKey:", "second windowDidBecomeKey:"}},
+        {"the key window made key again", [&] { second->makeKeyAndOrderFront(); }, {}},
+        {"a click on a palette's button", [&] { click(*palette, {50, 20}); }, {}},
+        {"a click on a palette's field", [&] { click(*palette, {50, 70}); },
+         {"second windowDidResignKey:", "palette windowDidBecomeKey:"}},
+        {"the key palette closes", [&] { palette->close(); },
+         {"palette windowDidResignKey:", "second windowDidBecomeKey:"}},
+        {"a click in another window", [&] { click(*first, {50, 50}); },
+         {"second windowDidResignKey:", "first windowDidBecomeKey:"}},
+        {"the key window closes", [&] { first->close(); },
+         {"first windowDidResignKey:", "second windowDidBecomeKey:"}},
+        {"the last window leaves the screen", [&] { second->orderOut(); }, {"second windowDidResignKey:"}},
+    };
+    for (const auto& step : steps) {
+        log.clear();
+        step.act();
+        EXPECT_EQ(log, step.heard) << step.step;
+    }
 }
