@@ -1,7 +1,16 @@
 // Leaks of the libraries under Qt that the leak checker of sanitized builds
 // must not report: each is one allocation for the life of the process,
 // which the library never frees.
+// GCC says so by a macro; clang (the fuzzing build) by a feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define SCRIVLY_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCRIVLY_LEAK_CHECKED 1
+#endif
+#endif
+
+#if defined(SCRIVLY_LEAK_CHECKED)
 extern "C" const char* __lsan_default_suppressions()
 {
     return
