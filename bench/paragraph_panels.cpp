@@ -5,12 +5,14 @@
 
 #include "BenchText.h"
 #include "LaidOutDocument.h"
+#include "TypingWindow.h"
 
 #include "foundation/Preferences.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "panels/PanelTabs.h"
 #include "panels/ParagraphInspector.h"
+#include "panels/ZynInspectorPanel.h"
 #include "text/TextSelection.h"
 #include "view/PageView.h"
 
@@ -80,6 +82,16 @@ struct PanelDocument : BenchDocument {
         inspector->init(nullptr);
         if (delegate->paragraphInspectorPanel() != inspector.get() || inspector->isVisible())
             fail("the inspector is not the delegate's, hidden");
+    }
+
+    // The view goes before the document that shows through it: the document
+    // must not reach it while it closes.
+    ~PanelDocument()
+    {
+        view->endEditingIfNeeded();
+        document->detachView(view.get());
+        delegate->setMainPageView(nullptr);
+        delegate->setMainDocument(nullptr);
     }
 
     // Paragraph i based on one of the first `styles` named styles.
@@ -269,5 +281,40 @@ void BM_FirstSwapIn(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FirstSwapIn)->Unit(benchmark::kMillisecond);
+
+// Typing with the inspector window up on the Paragraph pane, as
+// text_typing's one-key benchmark types into the same document: the pane
+// follows the caret through each key. The panels serve the first delegate
+// made in a process, so this runs in a process of its own
+// (--benchmark_filter=WithTheParagraphPane).
+void BM_TypeOneKeyWithTheParagraphPaneShown(benchmark::State& state)
+{
+    TypingWindow typing(int(state.range(0)));
+    if (Main != typing.doc.delegate.get()) {
+        state.SkipWithError("another document's delegate serves the panels: run this benchmark alone");
+        return;
+    }
+    ZynInspectorPanel::initialize();
+    ParagraphInspector::initialize();
+    // Windows > Inspector…: the window comes up on its first pane.
+    typing.doc.delegate->performSelector("inspect:", nullptr);
+    auto* window = dynamic_cast<ZynInspectorPanel*>(typing.doc.delegate->inspectorPanel());
+    if (!window)
+        fail("no inspector window");
+    auto* inspector = dynamic_cast<ParagraphInspector*>(typing.doc.delegate->paragraphInspectorPanel());
+    if (!inspector || !inspector->paragraphPanelIsVisible() || !window->isVisible())
+        fail(std::string("the Paragraph pane is not shown: ") + (inspector ? "" : "no inspector ") +
+             (inspector && !inspector->paragraphPanelIsVisible() ? "hidden pane " : "") +
+             (window->isVisible() ? "" : "hidden window"));
+    // The pane shows the caret's paragraph.
+    const std::string shown = inspector->control("tracking")->stringValue();
+    if (shown.empty() || std::fabs(inspector->control("tracking")->floatValue() -
+                                   typing.flow->currentParagraph()->paragraphStyle()->tracking()) > 0.01f)
+        fail("the pane does not show the caret's paragraph: tracking \"" + shown + "\"");
+    typeOneKeyAtATime(typing, state);
+    if (!inspector->paragraphPanelIsVisible() || inspector->control("tracking")->stringValue() != shown)
+        fail("the Paragraph pane went away while typing");
+}
+BENCHMARK(BM_TypeOneKeyWithTheParagraphPaneShown)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/Color.h"
 #include "core/NumberFormatter.h"
 #include "document/LayoutDocument.h"
+#include "foundation/ApplicationDelegate.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
@@ -100,6 +101,7 @@ void PanelTabs::initialize()
         made->setDelegate(made);
         made->init(nullptr, rulerView);
         made->setFloatingPanel(true);
+        made->setTitle(applicationString("Tabs", "Tabs"));
         return load.connectOutlet("tabsPanel", made);
     });
 }

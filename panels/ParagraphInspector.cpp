@@ -450,7 +450,12 @@ void ParagraphInspector::updatePanel(kit::Object* sender)
     if (!units || units->units() == currentUnits_)
         return;
     currentUnits_ = units->units();
-    if (kit::Window* pane = inspectorView()) {
+    // The strip holds the captions wherever it is: the inspector window
+    // takes it out of the pane's own window when it shows the pane.
+    kit::View* strip = scrollView_;
+    if (!strip)
+        strip = inspectorView() ? inspectorView()->contentView() : nullptr;
+    if (strip) {
         const std::string caption = UnitsAbbreviationText(currentUnits_);
         auto relabel = [&](auto& self, kit::View* view) -> void {
             for (const auto& sub : view->subviews())
@@ -458,8 +463,7 @@ void ParagraphInspector::updatePanel(kit::Object* sender)
             if (auto* label = dynamic_cast<kit::Control*>(view); label && label->tag() == UNITS_LABEL_TAG)
                 label->setStringValue(caption);
         };
-        if (kit::View* content = pane->contentView())
-            relabel(relabel, content);
+        relabel(relabel, strip);
     }
     float mine = 1.0f, theirs = 1.0f;
     myUnitsInfo_->convertFloatValueFromUnits(1.0f, &mine);

@@ -453,7 +453,7 @@ void TextFlow::arrowUpDown(textPoint* tp, kit::Point point, std::uint16_t direct
                     continue;
                 const float right = r.origin.x + r.size.width;
                 if (point.x >= r.origin.x && point.x <= right) {
-                    const float* widths = word->activeWidthArray();
+                    const WidthArray widths = word->activeWidthArray();
                     float at = r.origin.x;
                     int letter = firstOffset;
                     while (letter < word->length() && at + widths[letter] <= point.x)

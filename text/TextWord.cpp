@@ -13,8 +13,8 @@
 #include <cstring>
 
 // A document holds a word for every few letters: a word of up to ten
-// letters is one allocation of 256 bytes in a 64-bit build.
-static_assert(sizeof(void*) != 8 || sizeof(TextWord) <= 248, "a short word no longer fits its allocation");
+// letters is one allocation of 192 bytes in a 64-bit build (malloc adds 8).
+static_assert(sizeof(void*) != 8 || sizeof(TextWord) <= 184, "a short word no longer fits its allocation");
 
 namespace {
 
@@ -167,7 +167,7 @@ void TextWord::storeText(const char* s, std::size_t n)
     // A shorter text leaves no widths of the old one after its end.
     if (int(n) < length_) {
         std::fill(widthBuffer() + n + 1, widthBuffer() + maxlength_, 0.0f);
-        std::fill(screenWidthBuffer() + n + 1, screenWidthBuffer() + maxlength_, 0.0f);
+        letters_.clearScreenWidths(int(n) + 1, maxlength_);
     }
     length_ = static_cast<short>(n);
     std::fill(t + n, t + maxlength_, 0);
@@ -376,7 +376,7 @@ void TextWord::addByte(unsigned char c, bool recompute)
                            styleSlots().begin() + length_ + 2);
     if (!recompute && !importGate()) {
         std::memmove(widthBuffer() + at + 1, widthBuffer() + at, tail * sizeof(float));
-        std::memmove(screenWidthBuffer() + at + 1, screenWidthBuffer() + at, tail * sizeof(float));
+        letters_.moveScreenWidths(int(at) + 1, int(at), int(tail));
     }
     ++length_;
     t[at] = c;
@@ -444,7 +444,6 @@ void TextWord::deleteFrom(int a, int b)
     for (int count = b - a + 1; count > 0 && a < length_; --count) {
         unsigned char* t = textBuffer();
         float* w = widthBuffer();
-        float* sw = screenWidthBuffer();
         const std::size_t at = std::size_t(a);
         if (hasStyles()) {
             auto& styles = styleSlots();
@@ -457,10 +456,11 @@ void TextWord::deleteFrom(int a, int b)
         const std::size_t tail = std::size_t(length_) - at; // includes the NUL
         std::memmove(t + at, t + at + 1, tail);
         std::memmove(w + at, w + at + 1, (tail - 1) * sizeof(float));
-        std::memmove(sw + at, sw + at + 1, (tail - 1) * sizeof(float));
+        letters_.moveScreenWidths(int(at), int(at) + 1, int(tail - 1));
         --length_;
         t[length_] = 0;
-        w[length_] = sw[length_] = 0.0f;
+        w[length_] = 0.0f;
+        letters_.clearScreenWidths(length_, length_ + 1);
     }
     insertPoint_ = static_cast<short>(std::min<int>(a, length_));
     invalidateHyphens();
@@ -515,7 +515,8 @@ void TextWord::stripTrailingSpaces()
     while (length_ > 0 && textBuffer()[length_ - 1] == ' ') {
         --length_;
         textBuffer()[length_] = 0;
-        widthBuffer()[length_] = screenWidthBuffer()[length_] = 0.0f;
+        widthBuffer()[length_] = 0.0f;
+        letters_.clearScreenWidths(length_, length_ + 1);
     }
     if (insertPoint_ > length_)
         insertPoint_ = length_;
@@ -632,7 +633,7 @@ TextWord* TextWord::breakAt(int k, bool recompute)
         textBuffer()[k] = 0;
         length_ = static_cast<short>(k);
         std::fill(widthBuffer() + k, widthBuffer() + maxlength_, 0.0f);
-        std::fill(screenWidthBuffer() + k, screenWidthBuffer() + maxlength_, 0.0f);
+        letters_.clearScreenWidths(k, maxlength_);
         if (insertPoint_ > length_)
             insertPoint_ = length_;
         TextParagraph* keep = paragraph_;
@@ -689,7 +690,7 @@ void TextWord::setWidthOfChar(float w, int i)
 void TextWord::setScreenWidthOfChar(float w, int i)
 {
     if (validIndex(i))
-        screenWidthBuffer()[i] = w;
+        letters_.setScreenWidth(i, w);
 }
 
 // ---- Export.

@@ -140,12 +140,12 @@ public:
     // The paragraph's font is given to a style without one.
     virtual void computeWithStyle(StyleChar* style);
     float widthOfCharAtIdx(int i) const { return validIndex(i) ? letters_.widths()[i] : 0.0f; }
-    float screenWidthOfCharAtIdx(int i) const { return validIndex(i) ? letters_.screenWidths()[i] : 0.0f; }
+    float screenWidthOfCharAtIdx(int i) const { return validIndex(i) ? letters_.screenWidth(i) : 0.0f; }
     void setWidthOfChar(float w, int i);
     void setScreenWidthOfChar(float w, int i);
     const float* charWidthArray() const { return letters_.widths(); }
-    const float* screenWidthArray() const { return letters_.screenWidths(); }
-    const float* activeWidthArray() const { return usesScreenMetrics() ? screenWidthArray() : charWidthArray(); }
+    WidthArray screenWidthArray() const { return letters_.screenWidths(); }
+    WidthArray activeWidthArray() const { return usesScreenMetrics() ? screenWidthArray() : charWidthArray(); }
     // True when hit tests, rectangles and drawing use the screen values.
     bool usesScreenMetrics() const;
     float descent() const { return descent_; }
@@ -250,7 +250,6 @@ protected:
     unsigned char* textBuffer() { return letters_.text(); }
     const unsigned char* textBuffer() const { return letters_.text(); }
     float* widthBuffer() { return letters_.widths(); }
-    float* screenWidthBuffer() { return letters_.screenWidths(); }
     // The style array; only while hasStyles().
     std::vector<std::unique_ptr<StyleChar>>& styleSlots() { return wordPieceInfo_.styles(); }
     const std::vector<std::unique_ptr<StyleChar>>& styleSlots() const { return *wordPieceInfo_.styles(); }

@@ -116,9 +116,14 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules)
     descent_ = std::max(0.0f, m.descent);
     float W = 0, S = 0, H = m.baseHeight > 0 ? m.baseHeight : 0;
     WordPiece& first = wordPieceInfo_[0];
-    widthBuffer()[0] = screenWidthBuffer()[0] = 0.001f;
+    // The least width, kept by a word with no letter measured below; the
+    // loop writes over it otherwise (and a screen width of it would turn the
+    // word's pixels into floats).
+    widthBuffer()[0] = 0.001f;
+    auto leastScreenWidth = [&] { letters_.setScreenWidth(0, 0.001f); };
 
     if (length_ == 0 || !isVisible()) {
+        leastScreenWidth();
         first.width = first.screenWidth = 0.0001f;
         wholeWidth_ = wholeScreenWidth_ = first.width;
         first.height = H;
@@ -127,6 +132,7 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules)
         return;
     }
     if (isSpecialType(5)) {
+        leastScreenWidth();
         first.height = m.height;
         descent_ = m.descent;
         return;
@@ -134,12 +140,14 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules)
 
     const unsigned char* t = textBuffer();
     int n = length_;
+    // t and w move when a screen width turns the arrays into floats.
     if (t[n - 1] == ' ')
         --n;
+    if (n == 0)
+        leastScreenWidth();
     bool metEntry = false;
     const bool styled = hasStyles();
     float* w = widthBuffer();
-    float* sw = screenWidthBuffer();
     // The run's metrics in locals: a store into the width arrays could
     // otherwise alias them and force a reload of each for every letter.
     float size = 0, condense = 1, tracking = 0, screenScale = 1;
@@ -186,7 +194,10 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules)
         w[i] = cw;
         W += cw;
         const float csw = screenScale * screen[c] + tracking;
-        sw[i] = csw;
+        if (letters_.setScreenWidth(i, csw)) {
+            w = widthBuffer();
+            t = textBuffer();
+        }
         S += csw;
         if (i > 0 && !fixedPitch && (tokenRules || (encoded[c] && encoded[p]))) {
             // Font::kern, read inline.
@@ -275,7 +286,7 @@ void TextWord::hyphenateAt(int k)
     // each line only its own letters.
     const int from = firstOffsetForPiece(last);
     const float* w = charWidthArray();
-    const float* sw = screenWidthArray();
+    const WidthArray sw = screenWidthArray();
     if (k - from < length_ - k) {
         float before = 0, screenBefore = 0;
         for (int i = from; i < k; ++i) {
@@ -306,7 +317,7 @@ void TextWord::removeLastWordPiece()
     const int from = firstOffsetForPiece(last);
     WordPiece& keep = wordPieceInfo_[std::size_t(last - 1)];
     const float* w = charWidthArray();
-    const float* sw = screenWidthArray();
+    const WidthArray sw = screenWidthArray();
     for (int i = from; i < length_; ++i) {
         keep.width += w[i];
         keep.screenWidth += sw[i];
@@ -332,7 +343,7 @@ void TextWord::emptyWordPieces()
     } else {
         first.width = first.screenWidth = 0;
         const float* w = charWidthArray();
-        const float* sw = screenWidthArray();
+        const WidthArray sw = screenWidthArray();
         for (int i = 0; i < length_; ++i) {
             first.width += w[i];
             first.screenWidth += sw[i];
@@ -437,7 +448,7 @@ void TextWord::moveBy(float dx, float dy)
 int TextWord::hitAtPoint(float x, int p)
 {
     const bool screen = usesScreenMetrics();
-    const float* w = screen ? screenWidthArray() : charWidthArray();
+    const WidthArray w = screen ? screenWidthArray() : charWidthArray();
     const WordPiece& piece = this->piece(p);
     const float relative = x - (screen ? piece.screenX : piece.x);
     const std::size_t index = pieceIndex(p);
@@ -460,7 +471,7 @@ int TextWord::getSelectionRects(kit::Rect* rects, float* yOrigins, int* firstOff
                                 int to) const
 {
     const bool screen = usesScreenMetrics();
-    const float* w = screen ? screenWidthArray() : charWidthArray();
+    const WidthArray w = screen ? screenWidthArray() : charWidthArray();
     auto put = [&](int count, int p, float x, float width, int first, int last) {
         const WordPiece& piece = wordPieceInfo_[std::size_t(p)];
         rects[count] = kit::makeRect(x, piece.lineStart, width, piece.lineHeight);
@@ -517,7 +528,7 @@ bool TextWord::drawSelfInView(const Paint& paint, TextItem* item, kit::Font* fon
 {
     (void)paint;
     (void)item;
-    const float* w = activeWidthArray();
+    const WidthArray w = activeWidthArray();
     float total = 0;
     for (int i = 0; i < length_; ++i)
         total += w[i];

@@ -3,6 +3,7 @@
 #include "foundation/StyleChar.h"
 
 #include <algorithm>
+#include <cstring>
 
 // ---- Pieces and style slots.
 
@@ -89,23 +90,36 @@ void WordLetters::reserve(int entries, int keep)
     if (entries <= old) {
         const std::size_t tail = std::size_t(old - keep);
         std::fill_n(widths() + keep, tail, 0.0f);
-        std::fill_n(screenWidths() + keep, tail, 0.0f);
+        clearScreenWidths(keep, old);
         for (int i = keep; i < old; ++i)
             setHyphen(i, 0);
         std::fill_n(text() + keep, tail, 0);
         return;
     }
-    const std::size_t n = std::size_t(entries);
+    // Widths that became floats go back to pixels when the kept ones allow.
+    bool floats = false;
+    for (int i = 0; i < keep && !floats; ++i)
+        floats = !isPixel(screenWidth(i));
+    rebuild(entries, keep, floats);
+}
+
+void WordLetters::rebuild(int entries, int keep, bool floats)
+{
+    const std::size_t count = std::size_t(entries);
     // Value-initialised: every entry starts at zero.
-    const std::size_t pointSize = hyphenSize(entries);
-    auto* block = new unsigned char[n * (2 * sizeof(float) + pointSize + 1)]();
-    const Heap made{entries, block};
+    auto* block = new unsigned char[blockSize(entries, floats)]();
     auto* madeWidths = reinterpret_cast<float*>(block);
-    auto* madePoints = reinterpret_cast<unsigned char*>(madeWidths + 2 * n);
-    auto* madeText = madePoints + n * pointSize;
+    auto* madeScreen = madeWidths + count;
+    auto* madePoints = reinterpret_cast<unsigned char*>(madeWidths + (floats ? 2 : 1) * count);
+    const std::size_t pointSize = hyphenSize(entries);
+    auto* madePixels = madePoints + count * pointSize;
+    auto* madeText = madePixels + (floats ? 0 : count);
     std::copy_n(widths(), keep, madeWidths);
-    std::copy_n(screenWidths(), keep, madeWidths + n);
     for (int i = 0; i < keep; ++i) {
+        if (floats)
+            madeScreen[i] = screenWidth(i);
+        else
+            madePixels[i] = static_cast<unsigned char>(screenWidth(i));
         if (pointSize == 1)
             madePoints[i] = static_cast<unsigned char>(hyphen(i));
         else
@@ -114,6 +128,27 @@ void WordLetters::reserve(int entries, int keep)
     std::copy_n(text(), keep, madeText);
     if (onHeap_)
         delete[] heap_.block;
-    heap_ = made;
+    heap_ = Heap{entries, block};
     onHeap_ = true;
+    screenFloats_ = floats;
+}
+
+void WordLetters::clearScreenWidths(int from, int to)
+{
+    if (from >= to)
+        return;
+    if (screenFloats_)
+        std::fill(heapScreenFloats() + from, heapScreenFloats() + to, 0.0f);
+    else
+        std::fill(screenPixels() + from, screenPixels() + to, 0);
+}
+
+void WordLetters::moveScreenWidths(int to, int from, int count)
+{
+    if (count <= 0)
+        return;
+    if (screenFloats_)
+        std::memmove(heapScreenFloats() + to, heapScreenFloats() + from, std::size_t(count) * sizeof(float));
+    else
+        std::memmove(screenPixels() + to, screenPixels() + from, std::size_t(count));
 }

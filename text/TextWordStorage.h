@@ -5,6 +5,7 @@
 // such a word needs lives inside the word, so that making one costs a single
 // allocation (the word's own) and its letters lie beside its fields.
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -70,11 +71,29 @@ private:
     WordPiece first_{};
 };
 
+// Read access to one of a word's advance arrays, whichever form it is kept
+// in: floats, or whole pixels in bytes.
+class WidthArray {
+public:
+    WidthArray(const float* floats) : floats_(floats) {}
+    explicit WidthArray(const unsigned char* pixels) : pixels_(pixels) {}
+    float operator[](std::ptrdiff_t i) const { return floats_ ? floats_[i] : float(pixels_[i]); }
+
+private:
+    const float* floats_ = nullptr;
+    const unsigned char* pixels_ = nullptr;
+};
+
 // The per-letter arrays of a word: its letters (bytes of the documents' set),
 // the printer and the screen advance of each, and its hyphen points (never
 // more than its letters). All four have room for capacity() entries. Up to
 // InlineCapacity entries are kept inside the word; a longer word keeps the
 // four arrays together in one block of its own.
+//
+// Screen advances are whole pixels unless the text is tracked or a tab or a
+// picture sets its own: while every one is a whole number of pixels up to
+// 255 they are kept as bytes, and the first that is not turns them into
+// floats (in a block, whatever the word's length) for the word's life.
 class WordLetters {
 public:
     // Words of up to ten letters with the two entries setText leaves spare:
@@ -88,6 +107,8 @@ public:
 
     int capacity() const { return onHeap_ ? heap_.capacity : InlineCapacity; }
     bool isInline() const { return !onHeap_; }
+    // True while the screen advances are kept as whole pixels.
+    bool screenInPixels() const { return !screenFloats_; }
     // Room for at least `entries` entries in every array: inside while they
     // fit, else a block of exactly that many. The first `keep` entries of
     // every array keep their values; all the others are zero afterwards.
@@ -97,8 +118,32 @@ public:
     const unsigned char* text() const { return onHeap_ ? heapText() : inline_.text; }
     float* widths() { return onHeap_ ? heapWidths() : inline_.widths; }
     const float* widths() const { return onHeap_ ? heapWidths() : inline_.widths; }
-    float* screenWidths() { return onHeap_ ? heapWidths() + heap_.capacity : inline_.screenWidths; }
-    const float* screenWidths() const { return onHeap_ ? heapWidths() + heap_.capacity : inline_.screenWidths; }
+    WidthArray screenWidths() const
+    {
+        return screenFloats_ ? WidthArray(heapScreenFloats()) : WidthArray(screenPixels());
+    }
+    float screenWidth(int i) const
+    {
+        return screenFloats_ ? heapScreenFloats()[i] : float(screenPixels()[i]);
+    }
+    // Answers true when the value moved the arrays (they became floats):
+    // pointers taken from widths() and text() before are stale then.
+    bool setScreenWidth(int i, float width)
+    {
+        if (!screenFloats_ && isPixel(width)) {
+            screenPixels()[i] = static_cast<unsigned char>(width);
+            return false;
+        }
+        const bool moved = !screenFloats_;
+        if (moved)
+            rebuild(capacity(), capacity(), true);
+        heapScreenFloats()[i] = width;
+        return moved;
+    }
+    // Entries [from, to) of the screen advances become zero.
+    void clearScreenWidths(int from, int to);
+    // `count` screen advances from `from` to `to`, as memmove moves them.
+    void moveScreenWidths(int to, int from, int count);
     // Hyphen point i, an offset into the letters; i below capacity().
     int hyphen(int i) const
     {
@@ -118,38 +163,54 @@ public:
     }
 
 private:
+    // A byte holds it and gives the same float back (not -0, not NaN).
+    static bool isPixel(float v) { return v >= 0.0f && v <= 255.0f && float(int(v)) == v && !std::signbit(v); }
+
     struct Inline {
+        float widths[InlineCapacity];
+        unsigned char screenPixels[InlineCapacity];
         unsigned char text[InlineCapacity];
         // Offsets below InlineCapacity: a byte holds each.
         unsigned char hyphens[InlineCapacity];
-        float widths[InlineCapacity];
-        float screenWidths[InlineCapacity];
     };
-    // A block holds the widths, the screen widths, the hyphen points and the
-    // letters, capacity entries each, in that order. The points are bytes
-    // while every offset fits one, shorts beyond.
+    // A block holds, capacity entries each: the widths; the screen widths
+    // when they are floats; the hyphen points (bytes while every offset fits
+    // one, shorts beyond); the screen widths when they are pixels; the
+    // letters. Every array stays aligned for its type.
     struct Heap {
         int capacity;
         unsigned char* block;
     };
+    // A new block of `entries` entries, screen widths as floats or pixels,
+    // with the first `keep` entries of every array.
+    void rebuild(int entries, int keep, bool floats);
+    std::size_t n() const { return std::size_t(heap_.capacity); }
     float* heapWidths() const { return reinterpret_cast<float*>(heap_.block); }
+    float* heapScreenFloats() const { return heapWidths() + n(); }
     static constexpr int ByteHyphensUpTo = 256;
     static std::size_t hyphenSize(int capacity) { return capacity <= ByteHyphensUpTo ? 1 : sizeof(short); }
+    static std::size_t blockSize(int capacity, bool floats)
+    {
+        const std::size_t c = std::size_t(capacity);
+        return c * (sizeof(float) + (floats ? sizeof(float) : 1) + hyphenSize(capacity) + 1);
+    }
     bool heapHyphenBytes() const { return heap_.capacity <= ByteHyphensUpTo; }
     unsigned char* heapHyphenArea() const
     {
-        return reinterpret_cast<unsigned char*>(heapWidths() + 2 * std::size_t(heap_.capacity));
+        return reinterpret_cast<unsigned char*>(heapWidths() + (screenFloats_ ? 2 : 1) * n());
     }
-    unsigned char* heapText() const
-    {
-        return heapHyphenArea() + std::size_t(heap_.capacity) * hyphenSize(heap_.capacity);
-    }
+    unsigned char* heapScreenPixels() const { return heapHyphenArea() + n() * hyphenSize(heap_.capacity); }
+    unsigned char* heapText() const { return heapScreenPixels() + (screenFloats_ ? 0 : n()); }
+    unsigned char* screenPixels() { return onHeap_ ? heapScreenPixels() : inline_.screenPixels; }
+    const unsigned char* screenPixels() const { return onHeap_ ? heapScreenPixels() : inline_.screenPixels; }
 
     // The block takes the room of the arrays it replaces.
     union {
         Inline inline_;
         Heap heap_;
     };
-    // Last: a word's own small fields can take the room after it.
+    // Last: a word's own small fields can take the room after them.
     bool onHeap_ = false;
+    // Only in a block.
+    bool screenFloats_ = false;
 };

@@ -184,6 +184,8 @@ TEST_F(PanelTabsTest, TheRegistryMakesTheTabsAndZoomPanelsOnceFromTheirFiles)
     auto* tabs = dynamic_cast<PanelTabs*>(delegate_->tabsPanel(true));
     ASSERT_NE(tabs, nullptr);
     EXPECT_TRUE(tabs->isFloatingPanel());
+    // Its title bar names it, not the program.
+    EXPECT_EQ(tabs->title(), "Tabs");
     EXPECT_EQ(delegate_->tabsPanel(true), tabs);
     EXPECT_EQ(DocumentPanels::shared().tabsPanel(false), tabs);
 

@@ -669,4 +669,39 @@ TEST_F(ParagraphInspectorTest, TheMenuMakesTheInspectorsWhenNoneIsYet)
     EXPECT_FLOAT_EQ(style(2)->absoluteLeading(), 12);
 }
 
+// The unit beside each length follows the document's units, also once the
+// inspector window has taken the pane's controls into its own view.
+TEST_F(ParagraphInspectorTest, TheUnitCaptionsInTheInspectorWindowFollowTheDocumentsUnits)
+{
+    delegate_->setParagraphInspector(nullptr);
+    inspector_.reset();
+    ZynInspectorPanel::initialize();
+    edit();
+    delegate_->performSelector("inspect:", nullptr);
+    auto* window = dynamic_cast<kit::Window*>(DocumentPanels::shared().inspectorPanel());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(delegate_->paragraphInspectorPanel(), nullptr);
+    ASSERT_TRUE(delegate_->paragraphInspectorPanel()->paragraphPanelIsVisible());
+    auto captions = [&] {
+        std::vector<std::string> found;
+        auto walk = [&](auto& self, kit::View* view) -> void {
+            for (const auto& sub : view->subviews())
+                self(self, sub.get());
+            if (auto* label = dynamic_cast<kit::Control*>(view); label && label->tag() == UNITS_LABEL_TAG)
+                found.push_back(label->stringValue());
+        };
+        walk(walk, window->contentView());
+        return found;
+    };
+    for (int units : {UNITS_INCHES, UNITS_POINTS, UNITS_INCHES}) {
+        document_->unitsInfo()->setUnits(units);
+        document_->notifyUpdateUnits(view_);
+        const std::vector<std::string> shown = captions();
+        // Left, right, first, before, after, between.
+        EXPECT_EQ(shown.size(), 6u);
+        for (const std::string& caption : shown)
+            EXPECT_EQ(caption, UnitsAbbreviationText(units)) << units;
+    }
+}
+
 } // namespace

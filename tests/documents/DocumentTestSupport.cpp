@@ -3,6 +3,7 @@
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
 #include "appkit/FilePanelHandler.h"
+#include "core/MainQueue.h"
 
 void DocumentFileTest::SetUp()
 {
@@ -25,7 +26,11 @@ void DocumentFileTest::SetUp()
 
 void DocumentFileTest::TearDown()
 {
+    // A closed document's windows go on the main queue, as the run loop
+    // would take them: a later test of the process must not find them open.
+    kit::MainQueue::drain();
     delegate_.reset();
+    kit::MainQueue::drain();
     kit::setFilePanelHandler(nullptr);
     kit::setAlertHandler(nullptr);
     kit::Clock::useRealClock();

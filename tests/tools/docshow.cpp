@@ -6,6 +6,10 @@
 //   docshow columns <document>
 //       prints the word processor's column count, the gutter in points
 //       and the number of master columns, on one line;
+//   docshow paragraphs <document>
+//       prints each paragraph's format on a line of its own: alignment,
+//       left indent and space before in points, leading as stored, the
+//       bullet (or "-") and the named style it is based on (or "-");
 //   docshow compare <document> <screen.ppm> <differences.png>
 //       draws the first page with the screen back end at zoom 1, finds it
 //       in the screenshot (a window showing that page at zoom 1), and
@@ -22,6 +26,8 @@
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/Paint.h"
+#include "foundation/StyleParagraph.h"
+#include "foundation/StyleParagraphNamed.h"
 #include "graphics/Font.h"
 #include "graphics/RasterContext.h"
 #include "graphics/tests/WysiwygSupport.h"
@@ -53,6 +59,25 @@ std::string textOf(const LayoutDocument& document)
             text += line + "\n";
         }
     return text;
+}
+
+std::string paragraphsOf(const LayoutDocument& document)
+{
+    std::string lines;
+    for (TextFlow* flow : document.flows())
+        for (const auto& paragraph : flow->paragraphList()) {
+            const StyleParagraph* style = paragraph->paragraphStyle();
+            if (!style)
+                continue;
+            const std::string bullet = style->bullet() ? kit::toUTF8(kit::Encoding::NeXTSTEP, style->bulletText()) : "-";
+            const StyleParagraphNamed* named = style->basedOnStyle();
+            const std::string name = named && named->styleName() ? *named->styleName() : "-";
+            char line[256];
+            std::snprintf(line, sizeof line, "%d %g %g %g ", style->alignment(), double(style->indentLeft()),
+                          double(style->spaceBefore()), double(style->absoluteLeading()));
+            lines += line + bullet + " " + name + "\n";
+        }
+    return lines;
 }
 
 QImage pageImage(LayoutDocument& document)
@@ -118,9 +143,10 @@ QPoint locate(const QImage& page, const QImage& screen)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!(((mode == "text" || mode == "columns") && argc == 3) || (mode == "compare" && argc == 5))) {
+    if (!(((mode == "text" || mode == "columns" || mode == "paragraphs") && argc == 3) || (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
                              "       docshow columns <document>\n"
+                             "       docshow paragraphs <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
         return 2;
     }
@@ -134,6 +160,10 @@ int main(int argc, char** argv)
     }
     if (mode == "text") {
         std::fputs(kit::toUTF8(kit::Encoding::NeXTSTEP, textOf(*document)).c_str(), stdout);
+        return 0;
+    }
+    if (mode == "paragraphs") {
+        std::fputs(paragraphsOf(*document).c_str(), stdout);
         return 0;
     }
     if (mode == "columns") {

@@ -5,6 +5,8 @@
 #include "core/Unarchiver.h"
 #include "spelling/hyph.h"
 
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -327,5 +329,74 @@ TEST_F(TextTest, WordsOfEveryLengthSurviveTheStoredForm)
         TextWord* read = paragraph_->addWord(std::move(back));
         read->computeWithStyle(nullptr);
         expectWord(read, c.text, int(c.text.size()) + 2);
+    }
+}
+
+// Screen advances are kept in the least room that gives each value back
+// exactly: whole pixels as bytes, anything else as floats. Every value must
+// come back bit for bit through the edits that move letters, in a word whose
+// letters are inside it and in one with a block.
+TEST_F(TextTest, ScreenWidthsComeBackExactlyInEitherForm)
+{
+    setSmartPunctuation(false);
+    auto bitsOf = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    const float values[] = {0.0f, 6.0f, 255.0f, 256.0f, 6.5f, 0.001f, -0.0f, -3.0f, 1e9f};
+    for (int length : {6, 20}) {
+        for (float value : values) {
+            SCOPED_TRACE(std::to_string(length) + " letters, " + std::to_string(value));
+            TextWord* word = addWord(letters(length).c_str());
+            word->setScreenWidthOfChar(value, 2);
+            auto expectAt = [&](int at, const std::string& text) {
+                EXPECT_EQ(bytes(word), text);
+                EXPECT_EQ(bitsOf(word->screenWidthOfCharAtIdx(at)), bitsOf(value));
+                EXPECT_EQ(bitsOf(word->screenWidthArray()[at]), bitsOf(value));
+                for (int i = 0; i < word->textLength(); ++i) {
+                    EXPECT_FLOAT_EQ(word->widthOfCharAtIdx(i), 6.0f) << "letter " << i;
+                    if (i != at) {
+                        EXPECT_FLOAT_EQ(word->screenWidthOfCharAtIdx(i), 6.0f) << "letter " << i;
+                    }
+                }
+                for (int i = word->textLength() + 1; i < word->maxlength(); ++i)
+                    EXPECT_EQ(bitsOf(word->screenWidthOfCharAtIdx(i)), 0u) << "entry " << i;
+            };
+            expectAt(2, letters(length));
+            word->growCapacityBy(40);
+            expectAt(2, letters(length));
+            word->setInsertPoint(0);
+            word->addByte('Z', false);
+            word->setWidthOfChar(6.0f, 0);
+            word->setScreenWidthOfChar(6.0f, 0);
+            expectAt(3, "Z" + letters(length));
+            word->deleteFrom(0, 0);
+            // Deleting measures the word again: the set value is gone, and
+            // every letter has its font's advance.
+            for (int i = 0; i < word->textLength(); ++i)
+                EXPECT_FLOAT_EQ(word->screenWidthOfCharAtIdx(i), 6.0f) << "letter " << i;
+        }
+    }
+}
+
+// Tracked text has screen advances that are not whole pixels: measured,
+// cut by the layout and made whole again, the pieces add up as the letters do.
+TEST_F(TextTest, TrackedScreenWidthsAddUpAcrossPieces)
+{
+    setSmartPunctuation(false);
+    for (float tracking : {0.25f, -0.5f, 2.0f}) {
+        SCOPED_TRACE(tracking);
+        TextWord* word = addWord("abcdefgh");
+        auto tracked = std::make_unique<StyleChar>();
+        tracked->setFont(font_);
+        tracked->setTracking(tracking);
+        word->addCharStyle(std::move(tracked), 0);
+        word->computeWithStyle(nullptr);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_FLOAT_EQ(word->screenWidthOfCharAtIdx(i), 6.0f + tracking) << "letter " << i;
+        EXPECT_FLOAT_EQ(word->screenWidthForPiece(0), 8 * (6.0f + tracking));
+        word->hyphenateAt(3);
+        ASSERT_EQ(word->numWordPieces(), 2);
+        EXPECT_FLOAT_EQ(word->screenWidthForPiece(0), 3 * (6.0f + tracking));
+        EXPECT_FLOAT_EQ(word->screenWidthForPiece(1), 5 * (6.0f + tracking));
+        word->emptyWordPieces();
+        EXPECT_FLOAT_EQ(word->screenWidthForPiece(0), 8 * (6.0f + tracking));
     }
 }
