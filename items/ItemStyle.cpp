@@ -108,7 +108,8 @@ void Item::setGraphicStyle(StyleGraphic* style)
         calcInfo();
         return;
     }
-    if (style == graphicStyle_) {
+    // Our own style given back is kept as it is: dropped, it would be gone.
+    if (style == ownedStyle_.get()) {
         calcInfo();
         return;
     }
