@@ -141,6 +141,12 @@ void UndoTrans::step(LayoutDocument* document, bool undo, int* rememberedLayer)
             const Matrix* m = backwardsEntry(*matrices, k);
             if (!m)
                 return;
+            if (const kit::Rect* before = backwardsEntry(naturalFrames_, k)) {
+                item->setMatrix(m->data());
+                item->setFrameSize(before->size);
+                item->setFrameOrigin(before->origin);
+                return;
+            }
             const kit::Rect f = item->frame();
             kit::Point p = f.origin;
             const kit::Point c{f.origin.x + f.size.width / 2, f.origin.y + f.size.height / 2};

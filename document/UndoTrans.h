@@ -42,6 +42,10 @@ public:
     void setPointDataFromTInfo(const std::vector<TransformInfo>& info);
     void setRectData(std::vector<kit::Rect> rects);
     void setMatrixInfo(std::vector<Matrix> matrices);
+    // Make Natural: the frames before it, in the matrices' order. A picture
+    // takes its natural proportions, which its transform alone does not
+    // give back; a record read from a file has none.
+    void setNaturalFrames(std::vector<kit::Rect> frames) { naturalFrames_ = std::move(frames); }
     void setTInfo(std::vector<TransformInfo> info);
     // The page the items came from (type 80), and the places they had in its
     // list, so that undo puts them back there rather than on top.
@@ -89,4 +93,5 @@ private:
     kit::WeakLink<Page> oldPage_;
     std::vector<int> oldPlaces_;
     GraphicStyleSnapshot styles_;
+    std::vector<kit::Rect> naturalFrames_;
 };

@@ -53,6 +53,14 @@ enum Op : std::uint8_t {
                      // and scale, a standoff arrow, name), value: the inspector's Graphics pane
     Inspector,       // action (a paragraph inspector control, a stepper, a menu), value
     IndentStep,      // step (left in or out, right in or out, hanging wider or narrower), column
+    // Added later: the bytes of inputs made before keep their meaning below
+    // their old count (each op byte is taken modulo OpCount, so an old
+    // byte at or above 27 now names another op).
+    Picture,         // file (TIFF, EPS, TIFF cut short, text, none), how (linked, in-line), page or column, x, y
+    LinkBreak,       // row, second row, how (confirmed, its file gone first, two rows)
+    LinkReplace,     // row, with (TIFF, TIFF cut short, text named .tiff, text file, cancel; high bit: two rows)
+    Palette,         // action (select tool, text tool, Command held, Escape, press and drag, draw a text
+                     // frame), page (low bits: undo, redo the frame), x, y, width, height
     OpCount
 };
 

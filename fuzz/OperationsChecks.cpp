@@ -10,9 +10,11 @@
 
 #include "appkit/Window.h"
 #include "document/LayoutDocument.h"
+#include "document/LinksInfo.h"
 #include "document/Page.h"
 #include "items/Item.h"
 #include "items/ItemGroup.h"
+#include "items/PlacedItem.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextWordSpecial.h"
@@ -191,9 +193,22 @@ std::string auditProblems(const LayoutDocument& document)
     return {};
 }
 
+std::string pictureProblems(const LayoutDocument& document)
+{
+    for (GraphicLink* link : document.linksInfo().links()) {
+        const auto* picture = dynamic_cast<const PlacedItem*>(link->linkItem());
+        if (picture && !picture->isLinked() && !picture->sourceImage())
+            return "a picture held in the document lost its data: " + whereIn(document, picture) + " (" +
+                   link->filename().value_or("no name") + ")";
+    }
+    return {};
+}
+
 void Model::checkAudit() const
 {
     if (const std::string problem = auditProblems(*document_); !problem.empty())
+        failed(problem);
+    if (const std::string problem = pictureProblems(*document_); !problem.empty())
         failed(problem);
 }
 

@@ -1,7 +1,10 @@
 #include "OperationsModel.h"
 
+#include "panels/LinksInspector.h"
+#include "panels/LinksPanel.h"
 #include "panels/PanelTabs.h"
 #include "panels/ParagraphInspector.h"
+#include "view/PanelToolbar.h"
 
 #include "FuzzInput.h"
 #include "Operations.h"
@@ -9,9 +12,11 @@
 #include "app/Scrivly.h"
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
+#include "appkit/FilePanelHandler.h"
 #include "appkit/ScrollView.h"
 #include "appkit/Window.h"
 #include "core/Alert.h"
+#include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "core/UserDefaults.h"
 #include "document/LayoutDocument.h"
@@ -165,6 +170,7 @@ void Model::initializeProcess()
     Scrivly::initialize();
     TextWord::initialize();
     GraphicsInspector::initialize();
+    LinksPanel::initialize();
     const std::string error =
         kit::Font::registerFontFromAFM(std::string(SCRIVLY_SOURCE_DIR) + "/text/tests/fixtures/Fixed-Test.afm");
     if (!error.empty() || !fixedFont(10))
@@ -187,6 +193,13 @@ Model::Model(std::uint8_t header)
         kit::Pasteboard::pasteboardWithName(name).declareTypes({}, nullptr);
     alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
     kit::setAlertHandler(alerts_);
+    // No file panel waits for a user: each answers from the script.
+    filePanels_ = std::make_shared<kit::ScriptedFilePanelHandler>();
+    kit::setFilePanelHandler(filePanels_);
+    // The pictures an input places live in a folder of its own.
+    folder_ = fuzz::scratchFolder() + "/files";
+    kit::FileManager::removeFileAtPath(folder_);
+    kit::FileManager::createDirectoryAtPath(folder_);
     TimeDateTokenController::runner() = nullptr;
     TextFlow::setLastKeyWasUpDown(false);
 
@@ -278,7 +291,64 @@ Model::~Model()
     delegate_.reset();
     kit::Application::sharedApplication().resetForTesting();
     TimeDateTokenController::runner() = nullptr;
+    kit::setFilePanelHandler(nullptr);
     kit::setAlertHandler(nullptr);
+    kit::FileManager::removeFileAtPath(folder_);
+}
+
+void Model::dressColumn(TextItem& column) const
+{
+    setFonts(column.flow(), times_);
+    if (column.flow())
+        column.flow()->recomputeAll();
+}
+
+LinksInspector& Model::links()
+{
+    auto* panel = dynamic_cast<LinksPanel*>(delegate_->linksPanel(true));
+    if (!panel || !panel->inspector())
+        fuzz::fail("the links panel cannot be made");
+    return *panel->inspector();
+}
+
+PanelToolbar& Model::toolbar()
+{
+    auto* palette = dynamic_cast<PanelToolbar*>(delegate_->outlet("toolbar"));
+    if (!palette) {
+        palette = dynamic_cast<PanelToolbar*>(delegate_->panel("toolbar", true));
+        if (!palette)
+            fuzz::fail("the tool palette cannot be made");
+        palette->setDocumentDelegate(delegate_.get());
+        palette->setActiveTool(delegate_->startsWithTextTool() ? palette->textTool() : palette->selectTool());
+    }
+    return *palette;
+}
+
+std::string Model::writeFile(FileKind kind)
+{
+    static const char* const extensions[] = {".tiff", ".eps", ".tiff", ".txt", ".tiff"};
+    const std::string path = folder_ + "/file" + std::to_string(files_++) + extensions[kind];
+    static const std::string tiff = [] {
+        const std::optional<std::string> bytes =
+            kit::FileManager::contentsAtPath(std::string(SCRIVLY_SOURCE_DIR) + "/fuzz/corpus/tiff/rgb-lzw.tiff");
+        if (!bytes)
+            fuzz::fail("the picture fixture cannot be read");
+        return *bytes;
+    }();
+    std::string bytes;
+    switch (kind) {
+    case GoodTIFF: bytes = tiff; break;
+    case EPS:
+        bytes = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 24 16\n%%Title: Seed\n%%EndComments\n"
+                "0 0 moveto 24 16 lineto stroke\n%%EOF\n";
+        break;
+    case BrokenTIFF: bytes = tiff.substr(0, 30); break;
+    case TextFile: bytes = "not a picture\n"; break;
+    default: return path;
+    }
+    if (!fuzz::writeFile(path, bytes))
+        fuzz::fail("a picture file cannot be written");
+    return path;
 }
 
 std::shared_ptr<TextItem> Model::newColumn(const kit::Rect& frame) const

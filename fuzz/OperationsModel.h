@@ -12,12 +12,18 @@
 
 namespace kit {
 class ScriptedAlertHandler;
+class ScriptedFilePanelHandler;
 class Window;
+}
+namespace fuzz {
+class Input;
 }
 class Item;
 class LayoutDocument;
 class Layvane;
+class LinksInspector;
 class PanelTabs;
+class PanelToolbar;
 class ParagraphInspector;
 class Page;
 class PageView;
@@ -77,6 +83,17 @@ public:
     // The tabs panel that carries out the indent steps, made on first use.
     PanelTabs& tabs();
     std::shared_ptr<TextItem> newColumn(const kit::Rect& frame) const;
+    // A column made elsewhere (a tool's drag) takes the input's font.
+    void dressColumn(TextItem& column) const;
+    // The links panel's inspector over the document, made on first use.
+    LinksInspector& links();
+    // The tool palette, loaded on first use as launching loads it, with
+    // the delegate's starting tool.
+    PanelToolbar& toolbar();
+    // A new file in this input's own folder: a small TIFF, an EPS, a TIFF
+    // cut short, a text file, or (kind 4) a name with no file behind it.
+    enum FileKind { GoodTIFF, EPS, BrokenTIFF, TextFile, NoFile, FileKindCount };
+    std::string writeFile(FileKind kind);
 
     // Every enabled check, after an operation.
     void check();
@@ -91,6 +108,9 @@ private:
     void checkSaveAndRead() const;
 
     std::shared_ptr<kit::ScriptedAlertHandler> alerts_;
+    std::shared_ptr<kit::ScriptedFilePanelHandler> filePanels_;
+    std::string folder_;
+    int files_ = 0;
     std::unique_ptr<Layvane> delegate_;
     std::unique_ptr<ParagraphInspector> inspector_;
     std::unique_ptr<PanelTabs> tabs_;
@@ -106,6 +126,9 @@ private:
 // audit shows no stale object link.
 std::string linkProblems(const LayoutDocument& document);
 std::string auditProblems(const LayoutDocument& document);
+// Every picture held in the document (placed, or in a line of text) still
+// has its picture: the only copy of its data is the document's.
+std::string pictureProblems(const LayoutDocument& document);
 
 // What the stored form keeps of a document, one fact per line; with
 // detail, each item's transform and graphic attributes, a group's members
@@ -117,6 +140,12 @@ std::string whereIn(const LayoutDocument& document, const Item* item);
 
 // The first line at which two listings differ, both shown.
 std::string firstDifference(const std::string& was, const std::string& fresh);
+
+// The operations kept in files of their own; each reads its argument bytes.
+void placePicture(Model& model, fuzz::Input& in);
+void linkBreak(Model& model, fuzz::Input& in);
+void linkReplace(Model& model, fuzz::Input& in);
+void palette(Model& model, fuzz::Input& in);
 
 // The platform's value classes (kept out of files that include the
 // application kit: both have a Date).

@@ -16,6 +16,7 @@
 #include "graphics/Font.h"
 #include "items/Item.h"
 #include "items/ItemGroup.h"
+#include "items/PlacedItem.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -43,6 +44,22 @@ std::string number(float value)
     std::snprintf(text, sizeof text, "%.2f", double(value));
     // Rounding must not tell -0.00 from 0.00.
     return std::string(text) == "-0.00" ? "0.00" : text;
+}
+
+// What the stored form keeps of a picture: a linked one its file's name, a
+// held one its picture (the document holds the only copy).
+std::string pictureFact(const PlacedItem& picture)
+{
+    std::ostringstream out;
+    if (picture.isLinked()) {
+        const std::string name = picture.filename().value_or("");
+        out << "linked " << name.substr(name.rfind('/') + 1);
+    } else if (const kit::Image* image = picture.sourceImage()) {
+        out << "held " << number(image->size().width) << "x" << number(image->size().height);
+    } else {
+        out << "held without its picture";
+    }
+    return out.str();
 }
 
 std::string colour(const kit::ColorRef& color)
@@ -97,6 +114,8 @@ std::string describeDocument(const LayoutDocument& document, bool detail)
         out << indent << i->className() << " " << frame << " locked " << i->isLocked() << " master "
             << i->masterFlags() << " shadow " << i->dropShadow() << " runaround " << i->hasRunaround() << " name "
             << i->name().value_or("-") << "\n";
+        if (const auto* picture = dynamic_cast<const PlacedItem*>(i))
+            out << indent << "  picture " << pictureFact(*picture) << "\n";
         if (detail)
             out << indent << "  " << itemDetail(*i) << "\n";
         if (const auto* group = dynamic_cast<const ItemGroup*>(i); group && detail)
@@ -141,8 +160,13 @@ std::string describeDocument(const LayoutDocument& document, bool detail)
             // An empty word holds nothing that is stored (reading may make
             // one where a paragraph had none).
             for (const auto& word : paragraph->wordList())
-                if (word->isSpecial())
+                if (const auto* graphic = dynamic_cast<const TextWordSpecial*>(word.get());
+                    graphic && graphic->isGraphicLink()) {
+                    const auto* picture = dynamic_cast<const PlacedItem*>(graphic->graphicItem());
+                    out << " <" << word->wordType() << " " << (picture ? pictureFact(*picture) : "no picture") << ">";
+                } else if (word->isSpecial()) {
                     out << " <" << word->wordType() << ">";
+                }
                 else if (word->length() > 0)
                     out << " " << std::string(word->text(), std::size_t(word->length()));
             out << "\n";

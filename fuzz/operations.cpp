@@ -1,6 +1,7 @@
 // One seeded sequence of operations over the whole model: pages, items and
 // master items, column chains, typing and editing, character and paragraph
-// styles, the style sheet, undo and redo, saving and reading back. After
+// styles, the style sheet, pictures and their links, the tool palette, undo
+// and redo, saving and reading back. After
 // every operation the model's invariants are checked (OperationsChecks.cpp).
 // The input format is in Operations.h; SCRIVLY_FUZZ_TRACE=1 prints each
 // operation as it runs (=only: the trace alone, without the checks).
@@ -129,6 +130,10 @@ public:
         case fuzz::ops::GraphicsPane: graphicsPane(); break;
         case fuzz::ops::Inspector: inspector(); break;
         case fuzz::ops::IndentStep: indentStep(); break;
+        case fuzz::ops::Picture: placePicture(m_, in_); break;
+        case fuzz::ops::LinkBreak: linkBreak(m_, in_); break;
+        case fuzz::ops::LinkReplace: linkReplace(m_, in_); break;
+        case fuzz::ops::Palette: palette(m_, in_); break;
         default: break;
         }
     }

@@ -797,6 +797,73 @@ void operations()
                               .op(Variable, {5, 1})
                               .op(AddPages, {1, 1})
                               .op(SaveAndRead));
+        // Pictures placed from files (linked and held, on a page and in a
+        // line of text, and files that are no pictures), then the links
+        // panel's Break and Replace on them.
+        enum Files { TIFF, EPS, BrokenTIFF, TextFile, NoFile };
+        enum Placing { Held = 0, Linked = 1, InLine = 2 };
+        seed("pictures", Operations(mode)
+                             .type(words)
+                             .op(Picture, {TIFF, Linked, 0, 40, 40})
+                             .op(Picture, {EPS, Held, 0, 80, 60})
+                             .op(Picture, {TIFF, Linked | InLine, 0, 0, 0})
+                             .op(Picture, {TIFF, Held | InLine, 0, 0, 0})
+                             .op(Picture, {BrokenTIFF, Linked, 0, 10, 10})
+                             .op(Picture, {TextFile, Held, 0, 10, 10})
+                             .op(Picture, {NoFile, Linked, 0, 10, 10})
+                             .op(SaveAndRead)
+                             .op(fuzz::ops::Undo)
+                             .op(Redo)
+                             .op(SaveAndRead));
+        enum Breaking { Cancel = 0, Confirm = 1, FileGone = 2, TwoRows = 4 };
+        seed("link-break", Operations(mode)
+                               .op(Picture, {TIFF, Linked, 0, 40, 40})
+                               .op(Picture, {TIFF, Linked | InLine, 0, 0, 0})
+                               .op(Picture, {EPS, Linked, 0, 100, 100})
+                               .op(LinkBreak, {0, 0, Cancel})
+                               .op(LinkBreak, {0, 0, Confirm})
+                               .op(LinkBreak, {1, 0, Confirm | FileGone})
+                               .op(LinkBreak, {1, 2, Confirm | TwoRows})
+                               .op(SaveAndRead)
+                               .op(fuzz::ops::Undo)
+                               .op(Redo)
+                               .op(SaveAndRead));
+        enum Replacing { WithTIFF, WithBrokenTIFF, WithTextNamedTIFF, WithTextFile, Cancelled };
+        seed("link-replace", Operations(mode)
+                                 .op(Picture, {TIFF, Linked, 0, 40, 40})
+                                 .op(Picture, {EPS, Held, 0, 90, 40})
+                                 .op(Picture, {TIFF, Linked | InLine, 0, 0, 0})
+                                 .op(LinkReplace, {0, WithTIFF})
+                                 .op(LinkReplace, {1, WithTIFF})
+                                 .op(LinkReplace, {2, WithBrokenTIFF})
+                                 .op(LinkReplace, {0, WithTextNamedTIFF})
+                                 .op(LinkReplace, {1, WithTextFile})
+                                 .op(LinkReplace, {2, Cancelled})
+                                 .op(LinkReplace, {0, 0x80 | WithTIFF})
+                                 .op(SaveAndRead)
+                                 .op(fuzz::ops::Undo)
+                                 .op(SaveAndRead));
+        // The tool palette: tools chosen, Command and Escape forcing the
+        // selection tool, presses on the page, and text frames drawn (one
+        // kept, one undone, one undone and redone).
+        enum PaletteActions { ChooseSelect, ChooseText, CommandHeld, Escape, Press, DrawFrame };
+        seed("palette", Operations(mode)
+                            .op(Palette, {ChooseText, 0, 0, 0, 0, 0})
+                            .op(Palette, {Press, 0, 40, 30, 100, 60})
+                            .op(Palette, {Escape, 0, 0, 0, 0, 0})
+                            .op(Palette, {CommandHeld, 0, 0, 0, 0, 0})
+                            .op(Palette, {Escape, 0, 0, 0, 0, 0})
+                            .op(Palette, {ChooseSelect, 0, 0, 0, 0, 0})
+                            .op(Palette, {DrawFrame, 0, 40, 120, 160, 100})
+                            .op(Palette, {DrawFrame, 1, 100, 40, 180, 120})
+                            .op(Palette, {DrawFrame, 3, 20, 200, 200, 90})
+                            .op(Palette, {Press, 0, 60, 150, 90, 40})
+                            .op(Editing, {1})
+                            .type(words)
+                            .op(fuzz::ops::Undo)
+                            .op(fuzz::ops::Undo)
+                            .op(Redo)
+                            .op(SaveAndRead));
         seed("clicks", Operations(mode)
                            .type(words + words)
                            .op(Click, {0, 30, 20, 0, 0})

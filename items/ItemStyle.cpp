@@ -108,7 +108,19 @@ void Item::setGraphicStyle(StyleGraphic* style)
         calcInfo();
         return;
     }
+    // Our own style given back is kept as it is: dropped, it would be gone.
+    if (style == ownedStyle_.get()) {
+        calcInfo();
+        return;
+    }
     StyleGraphicNamed* root = documentRootFor(document(), style);
+    // A style of our own that became a root may be the one the given style
+    // is based on: it goes as ours is dropped, so the style is copied first.
+    if (root && root == ownedStyle_.get()) {
+        adoptGraphicStyle(style->copy());
+        calcInfo();
+        return;
+    }
     // The old style goes first: a derived style of ours is ours alone.
     dropGraphicStyle();
     if (!root) {

@@ -402,10 +402,12 @@ void PageView::makeNatural(kit::Object* sender)
         UndoTrans::Matrix m{};
         items[k]->getMatrix(m.data());
         saved.push_back(m);
+        frames.push_back(items[k]->frame());
         items[k]->makeNatural();
     }
     auto record = std::make_unique<UndoTrans>(items, document_->activePage(), Undo::MadeNatural);
     record->setMatrixInfo(std::move(saved));
+    record->setNaturalFrames(std::move(frames));
     pushRecord(document_, this, items, std::move(record));
 }
 

@@ -1,8 +1,13 @@
 // Long seeded sequences of edits, undos and redos. Without a limit, undoing
 // everything gives back the first state and redoing everything the last;
 // with the default limit the oldest records are dropped and freed. Run under
-// the sanitizers, nothing is read after it is freed and nothing leaks.
+// the sanitizers, nothing is read after it is freed and nothing leaks. Among
+// the edits are pictures placed from files, the links panel's Break and
+// Replace on them, and text frames drawn with the palette's tool; after
+// every step the links panel lists the document's links and no picture held
+// in the document has lost its data.
 
+#include "UndoRandomPictures.h"
 #include "UndoTestSupport.h"
 
 #include "document/UndoComposite.h"
@@ -82,7 +87,8 @@ std::string differences(const std::vector<PageState>& a, const std::vector<PageS
                     out << "another item ";
                 if (!near(x.frame.origin.x, y.frame.origin.x) || !near(x.frame.origin.y, y.frame.origin.y) ||
                     !near(x.frame.size.width, y.frame.size.width) || !near(x.frame.size.height, y.frame.size.height))
-                    out << "frame ";
+                    out << "frame of a " << x.item->className() << " " << kit::stringFromRect(x.frame) << " / "
+                        << kit::stringFromRect(y.frame) << " ";
                 for (int m = 0; m < 4; ++m)
                     if (!near(x.matrix[m], y.matrix[m])) {
                         out << "matrix ";
@@ -108,6 +114,20 @@ std::string differences(const std::vector<PageState>& a, const std::vector<PageS
 
 class UndoRandomSequenceTest : public UndoTest {
 protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        pictures_ = std::make_unique<UndoRandomPictures>(*delegate_, *document_, folder_,
+                                                         [this](int n) { return pick(n); });
+        ASSERT_EQ(pictures_->setUpProblem(), "");
+    }
+
+    void TearDown() override
+    {
+        pictures_.reset();
+        UndoTest::TearDown();
+    }
+
     std::vector<PageState> state() const
     {
         std::vector<PageState> pages;
@@ -291,7 +311,7 @@ protected:
             return addItem(p);
         const std::vector<Item*> items = someItems(p);
         std::unique_ptr<Undo> record;
-        switch (pick(22)) {
+        switch (pick(26)) {
         case 0: return addItem(p);
         case 1: return removeItems(p);
         case 2: record = moveBy(items, between(-20, 20), between(-20, 20), true); break;
@@ -364,19 +384,30 @@ protected:
         }
         case 18: {
             std::vector<UndoTrans::Matrix> saved;
+            std::vector<kit::Rect> frames;
             for (auto at = items.rbegin(); at != items.rend(); ++at) {
                 UndoTrans::Matrix m{};
                 (*at)->getMatrix(m.data());
                 saved.push_back(m);
+                frames.push_back((*at)->frame());
                 (*at)->makeNatural();
             }
             auto natural = std::make_unique<UndoTrans>(items, p, Undo::MadeNatural);
             natural->setMatrixInfo(std::move(saved));
+            natural->setNaturalFrames(std::move(frames));
             record = std::move(natural);
             break;
         }
         case 19: return order(p);
         case 20: return pick(3) ? guides(p) : pages();
+        case 22: return pictures_->placePicture(p);
+        case 23: return pictures_->breakLinks();
+        case 24: return pictures_->replaceLink();
+        case 25: {
+            const std::string problem = pictures_->drawFrame(p);
+            ASSERT_EQ(problem, "");
+            return;
+        }
         default: {
             if (pick(2))
                 return moveToOtherPage(p);
@@ -403,6 +434,8 @@ protected:
                 edit();
             if (HasFatalFailure())
                 return;
+            const std::string problem = pictures_->problems();
+            ASSERT_EQ(problem, "") << "step " << step;
         }
     }
 
@@ -412,6 +445,7 @@ protected:
     StyleGraphicNamed* style_ = nullptr;
     StyleGraphic plain_;
     kit::WeakLink<TextItem> lastColumn_;
+    std::unique_ptr<UndoRandomPictures> pictures_;
 };
 
 TEST_F(UndoRandomSequenceTest, UndoingEverythingGivesBackTheFirstStateAndRedoingEverythingTheLast)

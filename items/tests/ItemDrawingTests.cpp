@@ -6,6 +6,7 @@
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleInfo.h"
 #include "graphics/RecordingContext.h"
+#include "items/GraphicStyleSnapshot.h"
 #include "items/ItemBox.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,34 @@ TEST(ItemStyle, LocalizeAndUnlocalize)
     EXPECT_NE(box.graphicStyle()->definedFlags() & GxFillColorMask, 0);
     box.setFillColor(kit::Color::whiteColor());
     EXPECT_EQ(box.graphicStyle(), root);
+}
+
+// A style of the item's own that became a root when the style it was based
+// on went: a kept copy of it is based on it, and giving that copy back must
+// not read the style it replaces after freeing it.
+TEST(ItemStyle, AKeptCopyOfAStyleOfItsOwnComesBack)
+{
+    auto root = std::make_unique<StyleGraphicNamed>();
+    root->setStyleName("Blue");
+    root->setFillColor(kit::Color::colorWithDeviceRed(0, 0, 1));
+    root->setHasFill(true);
+    ItemBox box;
+    box.setGraphicStyle(root.get());
+    ASSERT_EQ(box.graphicStyle(), root.get());
+    box.localizeGraphicStyle();
+    root.reset();
+    ASSERT_TRUE(box.graphicStyle()->isNamedStyle());
+    ASSERT_TRUE(box.graphicStyle()->isRootStyle());
+    const GraphicStyleSnapshot kept({&box}, GraphicStyleSnapshot::ItemsAndMembers);
+    kept.restore();
+    ASSERT_NE(box.graphicStyle(), nullptr);
+    EXPECT_TRUE(box.graphicStyle()->hasFill());
+    float r, g, b;
+    box.graphicStyle()->fillColor()->getRed(r, g, b);
+    EXPECT_FLOAT_EQ(b, 1.0f);
+    // Changed again afterwards, the item's style is its own and alive.
+    box.setFillColor(kit::Color::whiteColor());
+    EXPECT_TRUE(box.graphicStyle()->hasFill());
 }
 
 TEST(ItemStyle, ReverseColor)

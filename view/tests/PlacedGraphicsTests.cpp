@@ -12,6 +12,7 @@
 #include "core/Pasteboard.h"
 #include "core/Unarchiver.h"
 #include "document/LinksInfo.h"
+#include "document/UndoInfo.h"
 #include "foundation/Paint.h"
 #include "foundation/Preferences.h"
 #include "graphics/BitmapImageRep.h"
@@ -434,3 +435,25 @@ TEST_F(PlacedGraphics, AnInlineGraphicLeavesTheLinksListWithItsText)
 }
 
 } // namespace
+
+// Make Natural gives a stretched picture its own proportions; undo gives
+// back the frame it had, stretched, and redo takes the proportions again.
+TEST_F(PlacedGraphics, UndoOfMakeNaturalGivesAPictureItsStretchedFrameBack)
+{
+    std::shared_ptr<PlacedItem> picture = PlacedItem::initFromStream(greenTIFF(20, 10));
+    ASSERT_TRUE(picture);
+    PlacedItem* raw = picture.get();
+    pages_[0]->addItems(picture);
+    const kit::Rect stretched = kit::makeRect(100, 300, 120, 90);
+    raw->setFrameSize(stretched.size);
+    raw->setFrameOrigin(stretched.origin);
+    document_->setSelection({raw}, view_);
+    view_->makeNatural(nullptr);
+    const kit::Rect natural = raw->frame();
+    ASSERT_NEAR(natural.size.width / natural.size.height, 2.0f, 0.01f);
+    ASSERT_TRUE(document_->undoInfo()->undo());
+    EXPECT_TRUE(kit::equalRects(raw->frame(), stretched))
+        << kit::stringFromRect(raw->frame()) << " after undo, " << kit::stringFromRect(stretched) << " before";
+    ASSERT_TRUE(document_->undoInfo()->redo());
+    EXPECT_TRUE(kit::equalRects(raw->frame(), natural)) << kit::stringFromRect(raw->frame());
+}
