@@ -5,8 +5,11 @@
 
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
+#include "foundation/StyleParagraphNamed.h"
 #include "items/TextItem.h"
+#include "text/TextParagraph.h"
 #include "text/TextWordSpecial.h"
+#include "view/PageView.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +49,51 @@ struct BenchDocument : TextBenchSetting {
         auto typing = std::make_unique<StyleChar>();
         typing->setFont(font);
         text->setCharStyle(std::move(typing));
+    }
+
+    // Paragraphs of 20 words, each in a copy of the first paragraph's style
+    // (based on basedOn when one is given), laid out. False unless every
+    // paragraph arrived and they fill at least minimumPages pages.
+    bool fillParagraphs(int count, int minimumPages, StyleParagraphNamed* basedOn = nullptr)
+    {
+        const StyleParagraph* style = text->firstParagraph()->paragraphStyle();
+        document->setDispatching(true);
+        TextParagraph* paragraph = text->firstParagraph();
+        static const char* const words[] = {"the", "measuring", "of", "paragraphs", "through", "columns", "and", "pages"};
+        for (int p = 0; p < count; ++p) {
+            if (p > 0) {
+                auto next = std::make_unique<TextParagraph>();
+                next->setParagraphStyle(style->copy());
+                paragraph = text->addParagraph(std::move(next));
+            }
+            if (basedOn)
+                paragraph->paragraphStyle()->setBasedOnStyle(basedOn);
+            for (int w = 0; w < 20; ++w)
+                paragraph->addWord(std::make_unique<TextWord>())->setText(words[(p + w) % 8]);
+            paragraph->setCurrentWord(paragraph->lastWord());
+        }
+        document->setDispatching(false);
+        for (const auto& each : text->paragraphList())
+            each->recomputeAllWords();
+        text->recomputeAll();
+        return text->paragraphCount() == count && document->numPages() >= minimumPages;
+    }
+
+    // A page view of the document, the delegate's main one, editing the
+    // first column; nil when the text is not edited.
+    std::unique_ptr<PageView> editingView()
+    {
+        auto view = std::make_unique<PageView>(kit::makeRect(0, 0, 800, 800));
+        view->setDocument(document.get());
+        document->addView(view.get());
+        delegate->setMainDocument(document.get());
+        delegate->setMainPageView(view.get());
+        first->beginEditing(nullptr, view.get());
+        if (!view->isEditing() || document->activeTextFlow() != text) {
+            document->removeView(view.get());
+            return nullptr;
+        }
+        return view;
     }
 
     // The columns that show text, one per page, in page order.

@@ -47,35 +47,12 @@ struct PanelDocument : BenchDocument {
         for (int i = 0; i < MaxStyles; ++i)
             if (!sheet->addNewStyleInStyles(sheet->stylesForType(0)))
                 fail("no style " + std::to_string(i));
-        const StyleParagraph* style = text->firstParagraph()->paragraphStyle();
-        document->setDispatching(true);
-        TextParagraph* paragraph = text->firstParagraph();
-        static const char* const words[] = {"the", "measuring", "of", "paragraphs", "through", "columns", "and", "pages"};
-        for (int p = 0; p < Paragraphs; ++p) {
-            if (p > 0) {
-                auto next = std::make_unique<TextParagraph>();
-                next->setParagraphStyle(style->copy());
-                paragraph = text->addParagraph(std::move(next));
-            }
-            for (int w = 0; w < 20; ++w)
-                paragraph->addWord(std::make_unique<TextWord>())->setText(words[(p + w) % 8]);
-            paragraph->setCurrentWord(paragraph->lastWord());
-        }
-        document->setDispatching(false);
-        for (const auto& each : text->paragraphList())
-            each->recomputeAllWords();
-        text->recomputeAll();
-        if (text->paragraphCount() != Paragraphs || document->numPages() < 300)
+        if (!fillParagraphs(Paragraphs, 300))
             fail(std::to_string(text->paragraphCount()) + " paragraphs on " + std::to_string(document->numPages()) +
                  " pages");
 
-        view = std::make_unique<PageView>(kit::makeRect(0, 0, 800, 800));
-        view->setDocument(document.get());
-        document->addView(view.get());
-        delegate->setMainDocument(document.get());
-        delegate->setMainPageView(view.get());
-        first->beginEditing(nullptr, view.get());
-        if (!view->isEditing() || document->activeTextFlow() != text)
+        view = editingView();
+        if (!view)
             fail("the text is not edited");
         inspector = std::make_unique<ParagraphInspector>();
         inspector->setPanelHost(delegate.get());
