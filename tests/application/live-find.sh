@@ -17,19 +17,6 @@ DOCSHOW=$2
 
 . "$(dirname "$0")/live-session.sh"
 
-# Document > Save As... under the name given; waits for the window's new title.
-saveAs() {
-    focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
-    openMenu 78 8 || fail "the Document menu did not open"
-    click 100 141
-    waitFor "^Save$" || fail "no save panel"
-    SAVE=$(xdotool search --sync --name "^Save$" | head -n1)
-    xdotool windowfocus --sync "$SAVE" || fail "the save panel cannot be focused"
-    xdotool type --delay 30 "$1"
-    xdotool key Return
-    waitFor "$1.syb" || fail "$1.syb was not saved"
-    DOCNAME="$1.syb"
-}
 count() { "$DOCSHOW" text "$1" | grep -o "$2" | wc -l; }
 
 "$PROGRAM" >"$WORK/app.log" 2>&1 &

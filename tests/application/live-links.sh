@@ -26,13 +26,6 @@ names() {
     done
     return 1
 }
-# Opens a menu of the menu bar; a click that is lost (now and then, on a
-# busy server, just after a panel left) is made once more.
-menu() {
-    openMenu "$1" "$2" && return 0
-    xdotool key Escape
-    openMenu "$1" "$2"
-}
 # Upper-left corner of the window's inside: PX, PY.
 placeOf() {
     info=$(xwininfo -id "$1") || fail "no place of window $1"
@@ -69,14 +62,14 @@ focusWindow "$WINDOW" "Untitled-1"
 xdotool type --delay 20 "Picture "
 
 # Arrange > Place…: the picture goes into the text at the caret.
-menu 243 8 || fail "the Arrange menu did not open"
+menuAgain 243 8 || fail "the Arrange menu did not open"
 click 275 231
 choose Place "$WORK/docs/first.tiff"
 
 # Arrange > Links…: one row, the picture's.
 # A click on the item that a busy server loses is made once more.
 openLinks() {
-    menu 243 8 || return 1
+    menuAgain 243 8 || return 1
     click 275 297
     waitFor "^Links\$"
 }
@@ -88,7 +81,7 @@ keep 1-listed
 # Replace it by the second picture; saved, the document names that file.
 replaceWith "$WORK/docs/second.tiff"
 focusWindow "$WINDOW" "Untitled-1"
-menu 78 8 || fail "the Document menu did not open"
+menuAgain 78 8 || fail "the Document menu did not open"
 click 100 141
 choose Save "pictures"
 names pictures.syb second.tiff first.tiff || fail "the saved document does not link second.tiff"
@@ -102,7 +95,7 @@ for WINDOW in $(xdotool search --onlyvisible --name "pictures"); do
     xdotool windowactivate --sync "$WINDOW" 2>/dev/null && waitFocus "pictures" && break
 done
 focusWindow "$WINDOW" "pictures"
-menu 78 8 || fail "the Document menu did not open"
+menuAgain 78 8 || fail "the Document menu did not open"
 click 100 119
 names pictures.syb first.tiff second.tiff || fail "the saved document does not link first.tiff again"
 keep 3-back

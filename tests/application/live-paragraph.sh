@@ -29,17 +29,10 @@ saved() {
     done
     return 1
 }
-# Opens a menu of the menu bar; a click that is lost on a busy server is
-# made once more.
-menu() {
-    openMenu "$1" "$2" && return 0
-    xdotool key Escape
-    openMenu "$1" "$2"
-}
 # Format > Text > the item at that height (and, for the Leading submenu,
 # the submenu's item at the second height).
 formatText() {
-    menu 183 8 || fail "the Format menu did not open"
+    menuAgain 183 8 || fail "the Format menu did not open"
     click 198 51
     if [ $# -eq 2 ]; then
         xdotool mousemove 330 "$1"

@@ -1,7 +1,8 @@
 # Sourced by the live-*.sh tests: the tools checked (LIVE_TOOLS adds some), a
 # private X server (the test is skipped with status 77 when none starts), a
 # work folder with private session, config and home folders removed at exit,
-# and the helpers fail, waitFor, gone and click. Sets WORK and DISPLAY; the
+# and the helpers fail, waitFor, gone, click, openMenu, menuAgain, saveAs and
+# quitProgram. Sets WORK and DISPLAY; the
 # test sets APP_PID (and SOURCE_PID) to have them stopped at exit. With
 # SCRIVLY_LIVE_WM=openbox the session runs that window manager (skipped with
 # 77 when it is not installed); with SCRIVLY_LIVE_COMPOSITOR=xcompmgr also a
@@ -127,6 +128,37 @@ openMenu() {
         sleep 0.1
     done
     return 1
+}
+# openMenu, with a click that is lost (now and then, on a busy server) made
+# once more.
+menuAgain() {
+    openMenu "$1" "$2" && return 0
+    xdotool key Escape
+    openMenu "$1" "$2"
+}
+# Document > Save As... of the window titled DOCNAME under the name given;
+# waits for the window's new title and sets DOCNAME to it.
+saveAs() {
+    focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
+    openMenu 78 8 || fail "the Document menu did not open"
+    click 100 141
+    waitFor "^Save$" || fail "no save panel"
+    SAVE=$(xdotool search --sync --name "^Save$" | head -n1)
+    xdotool windowfocus --sync "$SAVE" || fail "the save panel cannot be focused"
+    xdotool type --delay 30 "$1"
+    xdotool key Return
+    waitFor "$1.syb" || fail "$1.syb was not saved"
+    DOCNAME="$1.syb"
+}
+# Quit by its key; waits (a minute at most) for the program to end.
+quitProgram() {
+    xdotool key super+q
+    for i in $(seq 1 600); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$APP_PID" 2>/dev/null && fail "Quit did not end the program"
+    APP_PID=
 }
 # Brings a window to the front with the keyboard and waits until the window
 # named like $2 has it.

@@ -16,28 +16,6 @@ DOCSHOW=$2
 
 . "$(dirname "$0")/live-session.sh"
 
-quitProgram() {
-    xdotool key super+q
-    for i in $(seq 1 600); do
-        kill -0 "$APP_PID" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$APP_PID" 2>/dev/null && fail "Quit did not end the program"
-    APP_PID=
-}
-# Document > Save As... under the name given; waits for the window's new title.
-saveAs() {
-    focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
-    openMenu 78 8 || fail "the Document menu did not open"
-    click 100 141
-    waitFor "^Save$" || fail "no save panel"
-    SAVE=$(xdotool search --sync --name "^Save$" | head -n1)
-    xdotool windowfocus --sync "$SAVE" || fail "the save panel cannot be focused"
-    xdotool type --delay 30 "$1"
-    xdotool key Return
-    waitFor "$1.syb" || fail "$1.syb was not saved"
-    DOCNAME="$1.syb"
-}
 # The style and alignment of paragraph $2 (from 1) of document $1.
 styleOf() { "$DOCSHOW" paragraphs "$1" | sed -n "$2p" | awk '{print $NF " " $1}'; }
 # Clicks at a place in the styles panel (X, Y from its top left).
