@@ -70,11 +70,5 @@ saveAs undone
 [ "$(count undone.syb zebra)" -eq 1 ] || fail "the zebra is gone"
 
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
-xdotool key super+q
-for i in $(seq 1 600); do
-    kill -0 "$APP_PID" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$APP_PID" 2>/dev/null && fail "Quit did not end the program"
-APP_PID=
+quitProgram
 echo "PASS"
