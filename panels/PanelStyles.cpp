@@ -16,6 +16,8 @@
 #include "graphics/Image.h"
 #include "panels/PanelStylesMatrix.h"
 #include "panels/StyleEditPanel.h"
+#include "text/TextFlow.h"
+#include "view/PageView.h"
 
 #include <algorithm>
 
@@ -417,6 +419,12 @@ void PanelStyles::deleteStyles(kit::Object* sender)
     inspectSelection(nullptr);
     markEdited();
     updatePanels();
+    // The caret's paragraph may have lost its style: the panels that show
+    // it (the inspector's style pop-up among them) read it again.
+    LayoutDocument* doc = document();
+    PageView* view = pageView();
+    if (TextFlow* flow = doc && view && view->isEditing() ? doc->activeTextFlow() : nullptr)
+        flow->inspectParagraph(flow->currentParagraph());
 }
 
 void PanelStyles::edit(kit::Object* sender)

@@ -6,9 +6,11 @@
 
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
+#include "panels/ParagraphInspector.h"
 
 #include "appkit/Button.h"
 #include "appkit/CellMatrix.h"
+#include "appkit/PopUpButton.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraphNamed.h"
 
@@ -228,6 +230,27 @@ TEST_F(PanelStylesTest, DeleteAsksAboutTheNamedStylesOnlyAndLeavesNoReference)
     EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
     EXPECT_TRUE(document_->isEdited());
     EXPECT_EQ(titles().size(), list().size());
+}
+
+// The inspector showing the caret's paragraph no longer names a style that
+// was deleted under it.
+TEST_F(PanelStylesTest, DeleteShowsTheCaretsParagraphWithoutItsStyleInTheInspector)
+{
+    ParagraphInspector::initialize();
+    auto inspector = std::make_unique<ParagraphInspector>();
+    inspector->setPanelHost(delegate_.get());
+    inspector->init(nullptr);
+    flow_->paragraphAtIndex(0)->setBasedOnStyle(body_);
+    editAt(0);
+    flow_->inspectParagraph(flow_->currentParagraph());
+    ASSERT_EQ(inspector->stylePopupButton()->titleOfSelectedItem(), "Body");
+
+    panel_->reloadMatrix(rowOf(body_));
+    alerts_->pushAnswer(kit::AlertDefaultReturn);
+    panel_->performSelector("delete:", panel_);
+    ASSERT_EQ(rowOf(body_), -1);
+    EXPECT_NE(inspector->stylePopupButton()->titleOfSelectedItem(), "Body");
+    EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
 }
 
 TEST_F(PanelStylesTest, DeleteOrDuplicateWithoutANamedStyleBeeps)
