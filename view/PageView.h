@@ -461,9 +461,10 @@ public:
     // document's paragraph list, 0 for none).
     static std::string copyParagraphStyleToStream(const StyleParagraph* style, int attribute,
                                                   const LayoutDocument* document, int owner, int index);
-    // The graphics stream of a style (attribute 0: the style itself).
+    // The graphics stream of a style (differences: the selection's values
+    // that differ from the named style it carries).
     static std::string copyGraphicStyleToStream(const StyleGraphic* style, int attribute,
-                                                const LayoutDocument* document, int owner);
+                                                const LayoutDocument* document, int owner, int differences = 0);
     void paste(kit::Object* sender);
     void pasteAndLink(kit::Object* sender);
     void pasteParagraphStyle(kit::Object* sender);

@@ -353,13 +353,8 @@ bool PageView::copyGraphicsToStream(std::string& stream, int attribute)
         ((!scratch->hasFill() && scratch->hasLine()) || (permissions & 2) == 0))
         attribute = Undo::LineColorSet;
     try {
-        kit::Archiver archiver;
-        archiver.encodeValuesOfObjCTypes("i", attribute);
-        writeIdentity(archiver, identityOf(document_));
-        archiver.encodeValuesOfObjCTypes("i", PasteOwnerPageView);
-        archiver.encodeRootObject(named ? named : scratch.get());
-        archiver.encodeValuesOfObjCTypes("i", named ? differences : 0);
-        stream = archiver.data();
+        stream = copyGraphicStyleToStream(named ? named : scratch.get(), attribute, document_, PasteOwnerPageView,
+                                          named ? differences : 0);
     } catch (const std::exception&) {
         return false;
     }
@@ -381,14 +376,14 @@ std::string PageView::copyParagraphStyleToStream(const StyleParagraph* style, in
 }
 
 std::string PageView::copyGraphicStyleToStream(const StyleGraphic* style, int attribute,
-                                               const LayoutDocument* document, int owner)
+                                               const LayoutDocument* document, int owner, int differences)
 {
     kit::Archiver archiver;
-    archiver.encodeValuesOfObjCTypes("i", attribute == 0 ? int(Undo::GraphicStyleApplied) : attribute);
+    archiver.encodeValuesOfObjCTypes("i", attribute);
     writeIdentity(archiver, identityOf(document));
     archiver.encodeValuesOfObjCTypes("i", owner);
     archiver.encodeRootObject(style);
-    archiver.encodeValuesOfObjCTypes("i", 0);
+    archiver.encodeValuesOfObjCTypes("i", differences);
     return archiver.data();
 }
 

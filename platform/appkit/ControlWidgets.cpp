@@ -79,18 +79,26 @@ bool isRadio(ButtonType t)
 // while it is still being rendered.
 void showButtonImage(QAbstractButton* b, Image* picture)
 {
-    const ImagePixels* pixels = picture ? picture->cachedPixels() : nullptr;
-    if (!pixels || pixels->model != ImagePixels::Model::ARGB32 || !pixels->isValid()) {
+    const QPixmap pixmap = pixmapOfImage(picture);
+    if (pixmap.isNull()) {
         b->setIcon(QIcon());
         return;
     }
-    QImage image(pixels->data, pixels->width, pixels->height, static_cast<qsizetype>(pixels->bytesPerRow),
-                 QImage::Format_ARGB32_Premultiplied);
-    b->setIcon(QIcon(QPixmap::fromImage(image.copy())));
-    b->setIconSize(QSize(pixels->width, pixels->height));
+    b->setIcon(QIcon(pixmap));
+    b->setIconSize(pixmap.size());
 }
 
 } // namespace
+
+QPixmap pixmapOfImage(Image* picture)
+{
+    const ImagePixels* pixels = picture ? picture->cachedPixels() : nullptr;
+    if (!pixels || pixels->model != ImagePixels::Model::ARGB32 || !pixels->isValid())
+        return {};
+    const QImage image(pixels->data, pixels->width, pixels->height, static_cast<qsizetype>(pixels->bytesPerRow),
+                       QImage::Format_ARGB32_Premultiplied);
+    return QPixmap::fromImage(image.copy());
+}
 
 QAbstractButton* makeButtonWidget(ButtonType type)
 {

@@ -5,10 +5,12 @@
 class QAbstractButton;
 class QFont;
 class QLineEdit;
+class QPixmap;
 class QWidget;
 
 namespace kit {
 class Font;
+class Image;
 class TextFieldCell;
 }
 
@@ -22,6 +24,8 @@ bool sameButtonWidget(ButtonType a, ButtonType b);
 void showButtonCell(QAbstractButton* button, const ButtonCell& cell);
 QLineEdit* makeLineEdit(const Cell& cell);
 void showTextCell(QLineEdit* edit, const Cell& cell);
+// The picture's rendered pixels, one a point; null while it is not rendered.
+QPixmap pixmapOfImage(Image* picture);
 // A kit font as Qt's (points as pixels, as the window's image counts them).
 void applyFont(QWidget* widget, const Font* font);
 

@@ -1,5 +1,6 @@
 #include "appkit/DraggingSource.h"
 
+#include "appkit/ControlWidgets.h"
 #include "appkit/SystemClipboard.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
@@ -10,13 +11,11 @@
 #include "graphics/Image.h"
 
 #include <QDrag>
-#include <QImage>
 #include <QMimeData>
 #include <QPixmap>
 #include <QWidget>
 
 #include <cmath>
-#include <cstring>
 
 namespace kit {
 
@@ -50,21 +49,6 @@ int operationFor(Qt::DropAction action)
     }
 }
 
-// The image as the pointer carries it; null when it has no pixels yet.
-QPixmap pixmapOf(Image* image)
-{
-    if (!image || image->prepareCache() != Image::CacheState::Ready)
-        return {};
-    const ImagePixels* pixels = image->cachedPixels();
-    if (!pixels || pixels->model != ImagePixels::Model::ARGB32 || pixels->width <= 0 || pixels->height <= 0)
-        return {};
-    QImage copy(pixels->width, pixels->height, QImage::Format_ARGB32_Premultiplied);
-    const std::size_t row = std::size_t(pixels->width) * 4;
-    for (int y = 0; y < pixels->height; ++y)
-        std::memcpy(copy.scanLine(y), pixels->data + std::size_t(y) * pixels->bytesPerRow, row);
-    return QPixmap::fromImage(copy);
-}
-
 // The desktop's drag: the pasteboard's types as MIME data, the loop Qt's.
 int runDesktopDrag(const DragRequest& request)
 {
@@ -87,7 +71,9 @@ int runDesktopDrag(const DragRequest& request)
     }
     auto* drag = new QDrag(widget);
     drag->setMimeData(data);
-    if (QPixmap pixmap = pixmapOf(request.image); !pixmap.isNull()) {
+    if (request.image)
+        (void)request.image->prepareCache();
+    if (QPixmap pixmap = detail::pixmapOfImage(request.image); !pixmap.isNull()) {
         // The pointer keeps its place on the image: base coordinates grow
         // upwards, the pixmap's downwards from its top.
         const float top = request.imageOrigin.y + float(pixmap.height());
