@@ -124,6 +124,14 @@ step(a rc runs out)
 expect("after failures: runs" "${runs}" 8)
 expect("after failures: data" "${out}" "third\n")
 
+# Another build's temporary folder that goes between the look at the folder
+# and the look at its age (here a link to nothing) is passed over.
+file(CREATE_LINK "${WORK}/nowhere" "${WORK}/cache/gen/.tmp-out.dat-gone" SYMBOLIC)
+file(WRITE "${WORK}/input.txt" "fourth\n")
+step(a rc runs out)
+expect("a temporary folder gone meanwhile: status" "${rc}" 0)
+expect("a temporary folder gone meanwhile: data" "${out}" "fourth\n")
+
 if(failures)
   message(FATAL_ERROR "${failures} expectation(s) failed")
 endif()
