@@ -83,17 +83,24 @@ public:
         return made;
     }
 
+    // Radio cells, `columns` to a row; words longer than a letter need two
+    // rows to show whole beside their buttons.
     kit::CellMatrix* matrix(const char* outlet, const std::vector<std::pair<int, std::string>>& cells,
-                            const char* action)
+                            const char* action, int columns = 0)
     {
         auto prototype = std::make_unique<kit::ButtonCell>();
         prototype->setButtonType(kit::ButtonType::Radio);
         const int count = int(cells.size());
-        auto made = std::make_unique<kit::CellMatrix>(kit::makeRect(left_ + 4, rowY(), 206, 22),
-                                                      kit::MatrixMode::Radio, std::move(prototype), 1, count);
-        made->setCellSize({206.0f / float(count), 22});
+        if (columns <= 0 || columns > count)
+            columns = count;
+        const int rows = (count + columns - 1) / columns;
+        row_ += rows - 1;
+        auto made = std::make_unique<kit::CellMatrix>(kit::makeRect(left_ + 4, rowY(), 206, 28.0f * float(rows) - 6),
+                                                      kit::MatrixMode::Radio, std::move(prototype), rows, columns);
+        made->setCellSize({206.0f / float(columns), 22});
+        made->setIntercellSpacing({0, 6});
         for (int i = 0; i < count; ++i) {
-            kit::Cell* cell = made->cellAtRow(0, i);
+            kit::Cell* cell = made->cellAtRow(i / columns, i % columns);
             cell->setTag(cells[std::size_t(i)].first);
             cell->setTitle(cells[std::size_t(i)].second);
         }
@@ -182,7 +189,7 @@ bool build(kit::NibLoad& load)
     one.toggle("hungPunctuation", 4, 100, text("HungPunctuation", "Hang punct."), "changeHangPunct:");
     one.toggle("hyphenate", 108, 100, text("Hyphenate", "Hyphenate"), "changeHyphenate:");
     one.nextRow();
-    one.matrix("widowControl", {{-2, "Next"}, {-1, "Keep"}, {0, "None"}, {1, "Widow"}}, "changeWidowControl:");
+    one.matrix("widowControl", {{-2, "Next"}, {-1, "Keep"}, {0, "None"}, {1, "Widow"}}, "changeWidowControl:", 2);
     one.label(0, 60, text("Bullet", "Bullet:"));
     kit::TextField* bullet = one.field("bulletText", 62, 40, "changeBullet:");
     one.button(106, 24, "0", "bulletZero:");

@@ -86,7 +86,7 @@ keep 2-points
 # Centred, with a bullet.
 click $((IX + 51)) $((IY + 54))
 click $((IX + 64)) $((IY + 142))
-typeInto 81 311 "*"
+typeInto 81 339 "*"
 keep 3-centred
 # The second page: 36 points of left indent, 6 points more before.
 click $((IX + 159)) $((IY + 54))
