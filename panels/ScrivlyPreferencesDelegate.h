@@ -5,7 +5,7 @@
 // their guides, the rulers, and how a file read through the interchange
 // format is named.
 
-#include "app/PreferencesPanelBase.h"
+#include "panels/ZynPreferencesDelegate.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@ class PopUpButton;
 }
 class ScrivlyPreferences;
 
-class ScrivlyPreferencesDelegate : public PreferencesPanelBase {
+class ScrivlyPreferencesDelegate : public ZynPreferencesDelegate {
 public:
     std::string className() const override { return "ScrivlyPreferencesDelegate"; }
 
@@ -30,11 +30,14 @@ public:
     // interchange format converts to, then RTF, RTFD and plain text; a
     // choice marks the panel changed.
     void setupSaveFormatPopup();
-    void displayGeneral() override;
+    void displayGeneral();
     // Selects the stored save format; the first item when there is none or
     // the pop-up no longer offers it.
     void revertSaveFormatPreference();
-    void setGeneral() override;
+    void setGeneral();
+    void updateDisplay() override { displayGeneral(); }
+    void setPreferences() override;
+    void revertPreferences() override;
     // The chosen title becomes the save format; the native form is none.
     void setSaveFormatPreference();
 

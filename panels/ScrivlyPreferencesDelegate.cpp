@@ -1,10 +1,11 @@
-#include "app/ScrivlyPreferencesDelegate.h"
+#include "panels/ScrivlyPreferencesDelegate.h"
 
 #include "app/Layvane.h"
 #include "app/ScrivlyPreferences.h"
 #include "appkit/Button.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/PopUpButton.h"
+#include "core/UserDefaults.h"
 #include "document/LayoutDocument.h"
 #include "document/ZynDocumentContents.h"
 
@@ -19,7 +20,7 @@ bool ScrivlyPreferencesDelegate::setOutlet(const std::string& name, kit::Object*
     else if (name == "untitledCheckBox")
         untitledCheckBox_ = dynamic_cast<kit::CellMatrix*>(object);
     else
-        return PreferencesPanelBase::setOutlet(name, object);
+        return ZynPreferencesDelegate::setOutlet(name, object);
     return true;
 }
 
@@ -37,7 +38,7 @@ std::string ScrivlyPreferencesDelegate::nativeFormatTitle()
 
 void ScrivlyPreferencesDelegate::awakeFromNib()
 {
-    PreferencesPanelBase::awakeFromNib();
+    ZynPreferencesDelegate::awakeFromNib();
     setupSaveFormatPopup();
 }
 
@@ -58,7 +59,6 @@ void ScrivlyPreferencesDelegate::setupSaveFormatPopup()
 
 void ScrivlyPreferencesDelegate::displayGeneral()
 {
-    PreferencesPanelBase::displayGeneral();
     revertSaveFormatPreference();
     ScrivlyPreferences* prefs = scrivlyPreferences();
     if (!prefs)
@@ -82,7 +82,6 @@ void ScrivlyPreferencesDelegate::revertSaveFormatPreference()
 
 void ScrivlyPreferencesDelegate::setGeneral()
 {
-    PreferencesPanelBase::setGeneral();
     ScrivlyPreferences* prefs = scrivlyPreferences();
     if (!prefs)
         return;
@@ -103,4 +102,19 @@ void ScrivlyPreferencesDelegate::setSaveFormatPreference()
         return;
     const std::string title = saveFormatPopup_->titleOfSelectedItem();
     prefs->setSaveFormat(title == nativeFormatTitle() ? std::nullopt : std::optional<std::string>(title));
+}
+
+void ScrivlyPreferencesDelegate::setPreferences()
+{
+    setGeneral();
+    if (Preferences* prefs = preferencesObject()) {
+        prefs->storeGeneral();
+        kit::UserDefaults::standardUserDefaults().synchronize();
+    }
+}
+
+void ScrivlyPreferencesDelegate::revertPreferences()
+{
+    if (Preferences* prefs = preferencesObject())
+        prefs->loadGeneral();
 }
