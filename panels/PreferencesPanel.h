@@ -7,7 +7,9 @@
 
 class PreferencesPanel : public PanelSubClass {
 public:
+    // The class, both controllers and the interface file "PanelPreferences.nib".
     static void initialize();
+    static void registerInterfaceFile();
 
     explicit PreferencesPanel(const kit::Rect& contentRect = kit::makeRect(0, 0, 420, 380));
 

@@ -5,7 +5,6 @@
 #include "appkit/Button.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/PopUpButton.h"
-#include "core/UserDefaults.h"
 #include "document/LayoutDocument.h"
 #include "document/ZynDocumentContents.h"
 
@@ -20,7 +19,7 @@ bool ScrivlyPreferencesDelegate::setOutlet(const std::string& name, kit::Object*
     else if (name == "untitledCheckBox")
         untitledCheckBox_ = dynamic_cast<kit::CellMatrix*>(object);
     else
-        return ZynPreferencesDelegate::setOutlet(name, object);
+        return LayvanePreferencesDelegate::setOutlet(name, object);
     return true;
 }
 
@@ -38,7 +37,7 @@ std::string ScrivlyPreferencesDelegate::nativeFormatTitle()
 
 void ScrivlyPreferencesDelegate::awakeFromNib()
 {
-    ZynPreferencesDelegate::awakeFromNib();
+    LayvanePreferencesDelegate::awakeFromNib();
     setupSaveFormatPopup();
 }
 
@@ -59,6 +58,7 @@ void ScrivlyPreferencesDelegate::setupSaveFormatPopup()
 
 void ScrivlyPreferencesDelegate::displayGeneral()
 {
+    LayvanePreferencesDelegate::displayGeneral();
     revertSaveFormatPreference();
     ScrivlyPreferences* prefs = scrivlyPreferences();
     if (!prefs)
@@ -82,6 +82,7 @@ void ScrivlyPreferencesDelegate::revertSaveFormatPreference()
 
 void ScrivlyPreferencesDelegate::setGeneral()
 {
+    LayvanePreferencesDelegate::setGeneral();
     ScrivlyPreferences* prefs = scrivlyPreferences();
     if (!prefs)
         return;
@@ -104,17 +105,8 @@ void ScrivlyPreferencesDelegate::setSaveFormatPreference()
     prefs->setSaveFormat(title == nativeFormatTitle() ? std::nullopt : std::optional<std::string>(title));
 }
 
-void ScrivlyPreferencesDelegate::setPreferences()
-{
-    setGeneral();
-    if (Preferences* prefs = preferencesObject()) {
-        prefs->storeGeneral();
-        kit::UserDefaults::standardUserDefaults().synchronize();
-    }
-}
 
-void ScrivlyPreferencesDelegate::revertPreferences()
+void ScrivlyPreferencesDelegate::initialize()
 {
-    if (Preferences* prefs = preferencesObject())
-        prefs->loadGeneral();
+    kit::registerClass<ScrivlyPreferencesDelegate>("ScrivlyPreferencesDelegate");
 }

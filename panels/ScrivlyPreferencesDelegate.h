@@ -5,7 +5,7 @@
 // their guides, the rulers, and how a file read through the interchange
 // format is named.
 
-#include "panels/ZynPreferencesDelegate.h"
+#include "panels/LayvanePreferencesDelegate.h"
 
 #include <string>
 
@@ -16,8 +16,10 @@ class PopUpButton;
 }
 class ScrivlyPreferences;
 
-class ScrivlyPreferencesDelegate : public ZynPreferencesDelegate {
+class ScrivlyPreferencesDelegate : public LayvanePreferencesDelegate {
 public:
+    static void initialize();
+
     std::string className() const override { return "ScrivlyPreferencesDelegate"; }
 
     // Outlets "saveFormatPopup", "marginLinesCheckbox", "rulersCheckbox" and
@@ -30,14 +32,11 @@ public:
     // interchange format converts to, then RTF, RTFD and plain text; a
     // choice marks the panel changed.
     void setupSaveFormatPopup();
-    void displayGeneral();
+    void displayGeneral() override;
     // Selects the stored save format; the first item when there is none or
     // the pop-up no longer offers it.
     void revertSaveFormatPreference();
-    void setGeneral();
-    void updateDisplay() override { displayGeneral(); }
-    void setPreferences() override;
-    void revertPreferences() override;
+    void setGeneral() override;
     // The chosen title becomes the save format; the native form is none.
     void setSaveFormatPreference();
 

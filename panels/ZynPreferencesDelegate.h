@@ -6,6 +6,7 @@
 // refuse it and a did-hook. A subclass says how its controls are loaded
 // from and stored into the preferences object.
 
+#include "app/PreferencesController.h"
 #include "appkit/NibLoader.h"
 #include "appkit/Receiver.h"
 
@@ -15,7 +16,10 @@ class Window;
 }
 class Preferences;
 
-class ZynPreferencesDelegate : public kit::Receiver, public kit::NibOwner, public kit::NibAwaking {
+class ZynPreferencesDelegate : public kit::Receiver,
+                               public kit::NibOwner,
+                               public kit::NibAwaking,
+                               public PreferencesController {
 public:
     ZynPreferencesDelegate();
     ~ZynPreferencesDelegate() override;
@@ -58,13 +62,13 @@ public:
     void windowDidBecomeKey(kit::Object* notification);
     // The object edited (the application's, which outlives the window), and
     // the controls loaded from it at once.
-    void setPreferencesObject(Preferences* preferences);
+    void setPreferencesObject(Preferences* preferences) override;
 
     kit::Button* defaultButton() const;
     kit::Button* okButton() const;
     kit::Button* revertButton() const;
     kit::Window* window() const;
-    Preferences* preferencesObject() const { return preferencesObject_; }
+    Preferences* preferencesObject() const override { return preferencesObject_; }
     bool loaded() const { return loaded_; }
     void setLoaded(bool flag) { loaded_ = flag; }
 
