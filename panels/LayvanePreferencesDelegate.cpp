@@ -179,10 +179,14 @@ void LayvanePreferencesDelegate::initialize()
     kit::registerClass<LayvanePreferencesDelegate>("LayvanePreferencesDelegate");
 }
 
-bool LayvanePreferencesDelegate::setOutlet(const std::string& name, kit::Object* object)
+namespace {
+using ControlOutlet = std::pair<const char*, kit::WeakRef<kit::Control> LayvanePreferencesDelegate::*>;
+}
+
+const std::vector<ControlOutlet>& LayvanePreferencesDelegate::controlOutlets()
 {
     using L = LayvanePreferencesDelegate;
-    static const std::pair<const char*, kit::WeakRef<kit::Control> L::*> controls[] = {
+    static const std::vector<ControlOutlet> controls = {
         {"swapPopup", &L::swapPopup_},
         {"sBackupBox", &L::sBackupBox_},
         {"sAutoSaveMinutesField", &L::sAutoSaveMinutesField_},
@@ -232,11 +236,16 @@ bool LayvanePreferencesDelegate::setOutlet(const std::string& name, kit::Object*
         {"ligaturesBox", &L::ligaturesBox_},
         {"keymapPopup", &L::keymapPopup_},
     };
+    return controls;
+}
+
+bool LayvanePreferencesDelegate::setOutlet(const std::string& name, kit::Object* object)
+{
     if (name == "swapView") {
         swapView_ = dynamic_cast<kit::View*>(object);
         return true;
     }
-    for (const auto& [outlet, field] : controls)
+    for (const auto& [outlet, field] : controlOutlets())
         if (name == outlet) {
             this->*field = dynamic_cast<kit::Control*>(object);
             // Typing into a field marks the window changed.
@@ -245,6 +254,16 @@ bool LayvanePreferencesDelegate::setOutlet(const std::string& name, kit::Object*
             return true;
         }
     return ZynPreferencesDelegate::setOutlet(name, object);
+}
+
+kit::Object* LayvanePreferencesDelegate::outletNamed(const std::string& name) const
+{
+    if (name == "swapView")
+        return swapView_.get();
+    for (const auto& [outlet, field] : controlOutlets())
+        if (name == outlet)
+            return (this->*field).get();
+    return nullptr;
 }
 
 void LayvanePreferencesDelegate::awakeFromNib()

@@ -35,6 +35,8 @@ public:
 
     // Every field below by its name (held weakly: the interface file's).
     bool setOutlet(const std::string& name, kit::Object* object) override;
+    // What an outlet of this class holds (nil when unset or gone).
+    kit::Object* outletNamed(const std::string& name) const;
 
     void awakeFromNib() override;
 
@@ -114,6 +116,8 @@ public:
     static const std::vector<NumberCheck>& numberChecks();
 
 protected:
+    static const std::vector<std::pair<const char*, kit::WeakRef<kit::Control> LayvanePreferencesDelegate::*>>&
+    controlOutlets();
     // The first field whose text fails its check (beeped at and selected);
     // nil when all pass.
     kit::Control* firstRefusedNumberField();
