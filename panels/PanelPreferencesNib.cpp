@@ -87,7 +87,7 @@ private:
 };
 
 constexpr float ScreenWidth = 560;
-constexpr float ScreenHeight = 400;
+constexpr float ScreenHeight = 470;
 
 void buildGeneral(Screen& s, bool wordProcessor)
 {
@@ -95,8 +95,8 @@ void buildGeneral(Screen& s, bool wordProcessor)
     s.box(10, y, 260, "PrefNewDocument", "Open a new document at start", "sDocBox");
     s.box(10, y -= 24, 260, "PrefRememberPanels", "Remember visible panels", "saveVisiblePanelsBox");
     s.box(10, y -= 24, 260, "PrefBackup", "Back up when saving", "sBackupBox");
-    s.label(10, y -= 28, 150, "PrefAutoSave", "Autosave (minutes):");
-    s.field(164, y, 60, "sAutoSaveMinutesField");
+    s.label(10, y -= 28, 176, "PrefAutoSave", "Autosave (minutes):");
+    s.field(190, y, 60, "sAutoSaveMinutesField");
     s.label(10, y -= 28, 80, "PrefUnits", "Units:");
     s.popup(94, y, 150,
             {text("Picas", "Picas"), text("Points", "Points"), text("Inches", "Inches"),
@@ -104,11 +104,11 @@ void buildGeneral(Screen& s, bool wordProcessor)
             "gUnitsPopUp");
     s.box(10, y -= 26, 260, "PrefFastDrag", "Fast dragging", "gFastDragBox");
     s.box(10, y -= 24, 260, "PrefFill", "New items are filled", "gFillBox");
-    s.box(10, y -= 24, 150, "PrefLine", "New items have a line", "gLineBox", "changeLine:");
-    s.field(164, y, 60, "gLineField");
+    s.box(10, y -= 24, 176, "PrefLine", "New items have a line:", "gLineBox", "changeLine:");
+    s.field(190, y, 60, "gLineField");
     s.box(10, y -= 24, 260, "PrefAPI", "Serve the remote interface", "gAPIEnabledBox");
-    s.label(10, y -= 28, 150, "PrefDecimalTab", "Decimal tab character:");
-    s.field(164, y, 30, "decimalTabCharField");
+    s.label(10, y -= 28, 176, "PrefDecimalTab", "Decimal tab character:");
+    s.field(190, y, 30, "decimalTabCharField");
     s.label(10, y -= 28, 80, "PrefKeymap", "Key map:");
     s.popup(94, y, 150, {}, "keymapPopup");
     if (wordProcessor) {
