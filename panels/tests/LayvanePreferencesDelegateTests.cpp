@@ -4,12 +4,19 @@
 #include "panels/ScrivlyPreferencesDelegate.h"
 
 #include "appkit/Button.h"
+#include "appkit/CellMatrix.h"
+#include "appkit/FilePanelHandler.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "core/Bundle.h"
 #include "foundation/Preferences.h"
 #include "foundation/ZYNTime.h"
+#include "graphics/Font.h"
+#include "graphics/FontManager.h"
+#include "panels/FontAccessory.h"
+#include "document/LayoutDocument.h"
+#include "view/PageView.h"
 #include "view/ZynSizableSwapView.h"
 
 #include <ctime>
@@ -404,6 +411,117 @@ TEST_F(PreferencesWindow, APlainScreenViewMovesByHalfItsWidthOncePerChange)
         EXPECT_EQ(screens->frame().origin.x, x);
         EXPECT_EQ(controller.screenNbr(), index + 1);
     }
+}
+
+TEST_F(PreferencesWindow, TheFontRadioPicksTheFieldAndFontThePanelEdits)
+{
+    FontAccessory::initialize();
+    open();
+    Preferences* prefs = delegate_->preferences();
+    struct Case {
+        int tag;
+        const char* field;
+        const char* message;
+        kit::Font* font;
+    };
+    const Case cases[] = {
+        {1, "fHeadlineField", "SetFontPrefHeadline", prefs->headlineFont()},
+        {2, "fCaptionField", "SetFontPrefCaption", prefs->captionFont()},
+        {0, "fBodyField", "SetFontPrefBody", prefs->bodyFont()},
+    };
+    auto* radio = dynamic_cast<kit::CellMatrix*>(control("fFontRadio"));
+    ASSERT_NE(radio, nullptr);
+    auto* accessory = dynamic_cast<FontAccessory*>(delegate_->fontAccessory(false));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_TRUE(radio->selectCellWithTag(c.tag));
+        controller_->performSelector("highlightFontField:", radio);
+        for (const char* field : {"fHeadlineField", "fCaptionField", "fBodyField"})
+            EXPECT_EQ(control(field)->isEnabled(), std::string(field) == c.field) << field;
+        EXPECT_EQ(controller_->fontField(), control(c.field));
+        EXPECT_EQ(kit::FontManager::sharedFontManager().selectedFont(), c.font);
+        if (!accessory)
+            accessory = dynamic_cast<FontAccessory*>(delegate_->fontAccessory(false));
+        ASSERT_NE(accessory, nullptr);
+        EXPECT_EQ(accessory->message(), applicationString(c.message));
+    }
+    // The font panel makes the body one point larger: shown, then stored by OK.
+    const float size = prefs->bodyFont()->pointSize();
+    kit::FontChange larger;
+    larger.action = kit::FontAction::SizeUp;
+    kit::FontManager::sharedFontManager().setPendingChange(larger);
+    controller_->performSelector("changeFont:", nullptr);
+    kit::FontManager::sharedFontManager().clearPendingChange();
+    EXPECT_EQ(control("fBodyField")->stringValue(),
+              LayvanePreferencesDelegate::fontDisplayName(kit::Font::fontWithName(prefs->bodyFont()->fontName(), size + 1)));
+    EXPECT_TRUE(controller_->okButton()->isEnabled());
+    EXPECT_EQ(prefs->bodyFont()->pointSize(), size);
+    pressOK();
+    EXPECT_EQ(nextRun()->bodyFont()->pointSize(), size + 1);
+}
+
+kit::ScriptedFilePanelHandler::Answer chosen(const std::string& path)
+{
+    kit::ScriptedFilePanelHandler::Answer answer;
+    answer.paths = {path};
+    return answer;
+}
+
+TEST_F(PreferencesWindow, FolderPanelsFillTheirFieldsAndUnsetFoldersAreReported)
+{
+    auto panels = std::make_shared<kit::ScriptedFilePanelHandler>();
+    kit::setFilePanelHandler(panels);
+    open();
+    control("loadSaveDirField")->setStringValue("");
+    panels->pushAnswer(chosen(folder_));
+    controller_->performSelector("runLoadSaveDirPanel:", nullptr);
+    EXPECT_EQ(control("loadSaveDirField")->stringValue(), folder_);
+    EXPECT_TRUE(controller_->okButton()->isEnabled());
+    // Cancelled: the field keeps its path.
+    controller_->performSelector("runTemplateDirPanel:", nullptr);
+    EXPECT_EQ(control("templateDirField")->stringValue(), delegate_->preferences()->templateDir().value_or(""));
+    panels->pushAnswer(chosen(folder_ + "/letter.syt"));
+    controller_->performSelector("runTemplatePanel:", nullptr);
+    EXPECT_EQ(control("templateField")->stringValue(), folder_ + "/letter.syt");
+    ASSERT_EQ(panels->shown().size(), 3u);
+    EXPECT_EQ(panels->shown()[2].allowedTypes, std::vector<std::string>{"syt"});
+    kit::setFilePanelHandler(nullptr);
+
+    delegate_->preferences()->setLoadSaveDir(std::nullopt);
+    delegate_->preferences()->setTemplateDir(std::string("/some/where"));
+    EXPECT_EQ(controller_->loadSaveDir(), "");
+    EXPECT_EQ(alerts_->beeps(), 1);
+    ASSERT_EQ(alerts_->shown().size(), 1u);
+    EXPECT_EQ(alerts_->shown()[0].title, "Preferences");
+    EXPECT_EQ(controller_->templateDir(), "/some/where");
+    EXPECT_EQ(alerts_->beeps(), 1);
+}
+
+TEST_F(PreferencesWindow, RememberWindowsAsksOnlyWithAPageViewAndStoresTheGeneralSettings)
+{
+    open();
+    // No document window: no question, the general settings stored.
+    popup("gUnitsPopUp")->chooseItemAtIndex(3);
+    controller_->performSelector("rememberWindows:", nullptr);
+    EXPECT_TRUE(alerts_->shown().empty());
+    EXPECT_EQ(stored("Units"), "3");
+
+    LayoutDocument* document = delegate_->new_(true);
+    ASSERT_NE(document, nullptr);
+    PageView* view = delegate_->mainPageView();
+    ASSERT_NE(view, nullptr);
+    view->setZoom(2.0f);
+    const std::pair<int, const char*> answers[] = {{0, "1"}, {1, "2"}};
+    for (const auto& [answer, zoom] : answers) {
+        SCOPED_TRACE(answer);
+        alerts_->reset();
+        alerts_->pushAnswer(answer);
+        controller_->performSelector("rememberWindows:", nullptr);
+        ASSERT_EQ(alerts_->shown().size(), 1u);
+        EXPECT_EQ(alerts_->shown()[0].message, applicationString("SaveWindowSettings"));
+        EXPECT_EQ(stored("PageZoom"), zoom);
+    }
+    document->setEdited(false);
 }
 
 } // namespace
