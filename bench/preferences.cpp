@@ -29,7 +29,7 @@ void setUpProcess()
 {
     static const bool done = [] {
         const std::string folder = kit::FileManager::uniqueTemporaryPath("bench-preferences");
-        kit::FileManager::createDirectoryAtPath(folder);
+        kit::FileManager::createDirectoryAtPath(folder, true, 0700);
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         if (!std::getenv("QT_QPA_PLATFORM"))

@@ -172,7 +172,14 @@ LayvanePreferencesDelegate::LayvanePreferencesDelegate()
         });
 }
 
-LayvanePreferencesDelegate::~LayvanePreferencesDelegate() = default;
+LayvanePreferencesDelegate::~LayvanePreferencesDelegate()
+{
+    // The fields hold their text delegate plainly; one that outlives the
+    // controller must not reach it.
+    for (const auto& [outlet, field] : controlOutlets())
+        if (auto* text = dynamic_cast<kit::TextField*>((this->*field).get()); text && text->delegate() == this)
+            text->setDelegate(nullptr);
+}
 
 void LayvanePreferencesDelegate::initialize()
 {
