@@ -4,6 +4,7 @@
 
 #include "app/Layvane.h"
 #include "app/ModalInspector.h"
+#include "app/PreferencesController.h"
 
 #include "appkit/Application.h"
 #include "appkit/FontPanel.h"
@@ -34,8 +35,16 @@ std::vector<PanelRow> Layvane::panelRows()
     return {
         {.name = "infoPanel", .file = "PanelInfo.nib", .className = "PanelInfo", .action = "runInfo:",
          .show = Show::OrderFront},
+        // The controller gets the preferences object when the window is made.
         {.name = "preferencesPanel", .file = "PanelPreferences.nib", .className = "PreferencesPanel",
-         .action = "runPreferences:", .show = Show::MakeKeyAndOrderFront},
+         .action = "runPreferences:", .show = Show::MakeKeyAndOrderFront,
+         .prepare =
+             [this](kit::Object* made, kit::Object*) {
+                 auto* window = dynamic_cast<kit::Window*>(made);
+                 auto* controller = window ? dynamic_cast<PreferencesController*>(window->delegate()) : nullptr;
+                 if (controller && !controller->preferencesObject())
+                     controller->setPreferencesObject(preferences());
+             }},
         {.name = "alignmentPanel", .file = "AlignmentPanel.nib", .action = "runAlignment:", .show = Show::OrderFront},
         {.name = "lineEditorPanel", .file = "PanelLineEditor.nib", .action = "runLineEditor:",
          .show = Show::OrderFront, .follow = Follow::InspectSelection},

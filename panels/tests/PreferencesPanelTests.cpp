@@ -1,6 +1,5 @@
-#include "AppTestSupport.h"
-
-#include "app/ScrivlyPreferencesDelegate.h"
+#include "app/tests/AppTestSupport.h"
+#include "panels/ScrivlyPreferencesDelegate.h"
 #include "appkit/Button.h"
 #include "appkit/ButtonCell.h"
 #include "appkit/CellMatrix.h"
@@ -144,7 +143,7 @@ TEST_F(PreferencesPanel, RevertShowsTheStoredValuesAgain)
     controller_->revert(nullptr);
     EXPECT_EQ(popup_->indexOfSelectedItem(), 0);
     EXPECT_EQ(marginLines_->state(), kit::OnState);
-    EXPECT_FALSE(controller_->hasChanges());
+    EXPECT_FALSE(ok_->isEnabled());
 }
 
 // Settings changed outside the panel (a script, the remote interface) are

@@ -1,4 +1,4 @@
-#include "app/ScrivlyPreferencesDelegate.h"
+#include "panels/ScrivlyPreferencesDelegate.h"
 
 #include "app/Layvane.h"
 #include "app/ScrivlyPreferences.h"
@@ -19,7 +19,7 @@ bool ScrivlyPreferencesDelegate::setOutlet(const std::string& name, kit::Object*
     else if (name == "untitledCheckBox")
         untitledCheckBox_ = dynamic_cast<kit::CellMatrix*>(object);
     else
-        return PreferencesPanelBase::setOutlet(name, object);
+        return LayvanePreferencesDelegate::setOutlet(name, object);
     return true;
 }
 
@@ -37,7 +37,7 @@ std::string ScrivlyPreferencesDelegate::nativeFormatTitle()
 
 void ScrivlyPreferencesDelegate::awakeFromNib()
 {
-    PreferencesPanelBase::awakeFromNib();
+    LayvanePreferencesDelegate::awakeFromNib();
     setupSaveFormatPopup();
 }
 
@@ -58,7 +58,7 @@ void ScrivlyPreferencesDelegate::setupSaveFormatPopup()
 
 void ScrivlyPreferencesDelegate::displayGeneral()
 {
-    PreferencesPanelBase::displayGeneral();
+    LayvanePreferencesDelegate::displayGeneral();
     revertSaveFormatPreference();
     ScrivlyPreferences* prefs = scrivlyPreferences();
     if (!prefs)
@@ -82,7 +82,7 @@ void ScrivlyPreferencesDelegate::revertSaveFormatPreference()
 
 void ScrivlyPreferencesDelegate::setGeneral()
 {
-    PreferencesPanelBase::setGeneral();
+    LayvanePreferencesDelegate::setGeneral();
     ScrivlyPreferences* prefs = scrivlyPreferences();
     if (!prefs)
         return;
@@ -103,4 +103,10 @@ void ScrivlyPreferencesDelegate::setSaveFormatPreference()
         return;
     const std::string title = saveFormatPopup_->titleOfSelectedItem();
     prefs->setSaveFormat(title == nativeFormatTitle() ? std::nullopt : std::optional<std::string>(title));
+}
+
+
+void ScrivlyPreferencesDelegate::initialize()
+{
+    kit::registerClass<ScrivlyPreferencesDelegate>("ScrivlyPreferencesDelegate");
 }

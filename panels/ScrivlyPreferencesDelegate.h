@@ -5,7 +5,7 @@
 // their guides, the rulers, and how a file read through the interchange
 // format is named.
 
-#include "app/PreferencesPanelBase.h"
+#include "panels/LayvanePreferencesDelegate.h"
 
 #include <string>
 
@@ -16,8 +16,10 @@ class PopUpButton;
 }
 class ScrivlyPreferences;
 
-class ScrivlyPreferencesDelegate : public PreferencesPanelBase {
+class ScrivlyPreferencesDelegate : public LayvanePreferencesDelegate {
 public:
+    static void initialize();
+
     std::string className() const override { return "ScrivlyPreferencesDelegate"; }
 
     // Outlets "saveFormatPopup", "marginLinesCheckbox", "rulersCheckbox" and
