@@ -91,22 +91,24 @@ const std::vector<LayvanePreferencesDelegate::NumberCheck>& LayvanePreferencesDe
 {
     using L = LayvanePreferencesDelegate;
     // Increments and multipliers: above 0, at most 1,000; the line width
-    // 0 to 1,000 points; autosave 0 to 1,440 minutes (a day).
+    // 0 to 1,000 points; autosave 0 to 1,440 minutes (a day). Within those,
+    // only what the preferences keep: a value they would drop or cut must
+    // not look stored.
     static const std::vector<NumberCheck> checks = {
         {&L::sAutoSaveMinutesField_, 0, true, 1440, true},
-        {&L::gLineField_, 0, true, 1000, false},
-        {&L::gIncAlternate_, 0, false, 1000, false},
-        {&L::gIncShift_, 0, false, 1000, false},
-        {&L::gIncMove_, 0, false, 1000, false},
-        {&L::gIncRotate_, 0, false, 1000, false},
-        {&L::gIncLineWidth_, 0, false, 1000, false},
-        {&L::gIncRunaround_, 0, false, 1000, false},
-        {&L::tIncLeading_, 0, false, 1000, false},
-        {&L::tIncSpacing_, 0, false, 1000, false},
-        {&L::tIncTabs_, 0, false, 1000, false},
-        {&L::tIncIndents_, 0, false, 1000, false},
-        {&L::tIncAbove_, 0, false, 1000, false},
-        {&L::tIncBullets_, 0, false, 1000, false},
+        {&L::gLineField_, 0, true, 50, false},
+        {&L::gIncAlternate_, 0.05, true, 100, false},
+        {&L::gIncShift_, 0.05, true, 100, false},
+        {&L::gIncMove_, 0.1, true, 10, false},
+        {&L::gIncRotate_, 0.1, true, 10, false},
+        {&L::gIncLineWidth_, 0.1, true, 10, false},
+        {&L::gIncRunaround_, 0.1, true, 10, false},
+        {&L::tIncLeading_, 0, false, 20, false},
+        {&L::tIncSpacing_, 0, false, 20, false},
+        {&L::tIncTabs_, 1, true, 72, false},
+        {&L::tIncIndents_, 0, false, 20, false},
+        {&L::tIncAbove_, 0, false, 20, false},
+        {&L::tIncBullets_, 0, false, 20, false},
     };
     return checks;
 }

@@ -173,6 +173,12 @@ TEST_F(PreferencesWindow, RefusedNumberFieldsStoreNothing)
         {"gIncMove", "IncMove", {"abc", "", "-5", "1e40", "nan", longText, "0", "1000.01"}},
         {"gIncAlternate", "IncAlternate", {"0", "-0.5", "nan"}},
         {"tIncLeading", "IncLeading", {"abc", "0", "1e40"}},
+        // Numbers the preferences would drop or cut are refused, not shown as kept.
+        {"gLineField", "LineWidth", {"60"}},
+        {"gIncMove", "IncMove", {"50", "0.05"}},
+        {"gIncAlternate", "IncAlternate", {"200"}},
+        {"tIncLeading", "IncLeading", {"25"}},
+        {"tIncTabs", "IncTabs", {"0.5", "100"}},
         {"decimalTabCharField", "DecimalTabChar", {"ab", "\xe2\x82\xac\xe2\x82\xac", "\xf0\x9f\x98\x80"}},
     };
     for (const Case& c : cases)
