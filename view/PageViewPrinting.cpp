@@ -171,8 +171,6 @@ PageView* PageView::commonPrintPanelStuff(kit::Object* sender)
         if (suppressPrintPanel_)
             op->setShowPanels(false);
         printed = op->runOperation();
-        if (kit::PrintPanel* panel = kit::PrintPanel::sharedPrintPanel(false))
-            panel->setAccessoryView(nullptr);
     } else {
         std::optional<PageListPanelState> panelState;
         if (!suppressPrintPanel_)
