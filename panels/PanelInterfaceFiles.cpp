@@ -9,6 +9,7 @@
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
 #include "panels/ParagraphInspector.h"
+#include "panels/PrintAccessory.h"
 #include "panels/ZynInspectorPanel.h"
 
 void registerPanelInterfaceFiles()
@@ -23,4 +24,5 @@ void registerPanelInterfaceFiles()
     PanelStyles::initialize();
     ParagraphInspector::initialize();
     FontAccessory::initialize();
+    PrintAccessory::initialize();
 }

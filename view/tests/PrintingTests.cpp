@@ -18,12 +18,12 @@
 #include "appkit/Clock.h"
 #include "core/Color.h"
 #include "core/Exception.h"
+#include "document/DocumentPanels.h"
 #include "graphics/PostScriptContext.h"
 #include "graphics/PrintInfo.h"
 #include "graphics/tests/WysiwygSupport.h"
 #include "items/ItemBox.h"
 #include "platform/appkit/tests/PrivateCups.h"
-#include "view/PrintAccessoryKeys.h"
 
 #include <QImage>
 #include <QString>
@@ -59,11 +59,34 @@ int inkIn(const QImage& image, const kit::Rect& r)
     return dark;
 }
 
+// The print accessory as printing asks it: the options a user chose, and
+// how often a print installed it in the panel.
+class TestAccessory : public PrintAccessoryOptions {
+public:
+    int cropMarks() const override { return marks; }
+    int bleed() const override { return bleeds; }
+    int emulsionDown() const override { return 0; }
+    void displayView(kit::Object*) override { ++displayed; }
+    int marks = 0;
+    int bleeds = 0;
+    int displayed = 0;
+};
+
+class AccessoryRegistry : public DocumentPanels {
+public:
+    explicit AccessoryRegistry(TestAccessory& accessory) : accessory_(accessory) {}
+    PrintAccessoryOptions* printAccessory(bool create) override { return create ? &accessory_ : nullptr; }
+
+private:
+    TestAccessory& accessory_;
+};
+
 class PrintTest : public EditingTest {
 protected:
     void SetUp() override
     {
         EditingTest::SetUp();
+        DocumentPanels::setShared(&registry_);
         PageView::askAboutPageSize = 1;
         kit::PrintOperation::setPanelRunner(nullptr);
         // A document as a window has it: ready for edits to count.
@@ -78,6 +101,7 @@ protected:
     {
         kit::PrintOperation::setPanelRunner(nullptr);
         PageView::askAboutPageSize = 1;
+        DocumentPanels::setShared(nullptr);
         EditingTest::TearDown();
     }
 
@@ -170,6 +194,8 @@ protected:
     }
 
     std::string out_;
+    TestAccessory accessory_;
+    AccessoryRegistry registry_{accessory_};
 };
 
 TEST_F(PrintTest, ThreePagesToAFileRenderedByGhostscript)
@@ -339,7 +365,7 @@ TEST_F(PrintTest, PageSetUpScalesAboutThePageCentreOnTheMiddleOfThePaper)
         EXPECT_EQ(inkIn(pages[std::size_t(n - 1)], kit::insetRect(kit::offsetRect(m, 0, 108), 2, 2)), 0) << n;
     }
 
-    settings().setValue(PrintBleedKey, 1);
+    accessory_.bleeds = 1;
     view_->printDocument(nullptr);
     EXPECT_NE(printtest::readFile(out_).find(" true setbleed\n"), std::string::npos);
 }
@@ -352,7 +378,7 @@ TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
     const kit::Rect trim = kit::makeRect(90, 108, 612, 792); // from the sheet's top left
     for (bool marks : {false, true}) {
         SCOPED_TRACE(marks ? "with crop marks" : "without");
-        settings().setValue(PrintCropMarksKey, marks ? 1 : 0);
+        accessory_.marks = marks ? 1 : 0;
         view_->printDocument(nullptr);
         ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
         const std::vector<QImage> pages = render(out_, 3);
@@ -371,6 +397,28 @@ TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
         EXPECT_EQ(inkIn(page, kit::makeRect(trim.origin.x, trim.origin.y, 612, 300)), 0);
         EXPECT_EQ(markerShown(page, trim.origin.x, trim.origin.y), 1);
     }
+}
+
+// Every print that shows the panel shows the accessory in it; a print
+// without panels leaves it.
+TEST_F(PrintTest, EveryPrintThatShowsThePanelInstallsTheAccessory)
+{
+    printToFile();
+    whileThePanelRuns([](kit::PrintPanel&) {});
+    view_->printDocument(nullptr);
+    EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    EXPECT_EQ(accessory_.displayed, 1);
+    whileThePanelRuns([](kit::PrintPanel&) {}, false);
+    view_->printDocument(nullptr);
+    EXPECT_EQ(accessory_.displayed, 2);
+    whileThePanelRuns([](kit::PrintPanel&) {});
+    printList({2});
+    EXPECT_EQ(accessory_.displayed, 3);
+    view_->setSuppressPrintPanel(true);
+    view_->printDocument(nullptr);
+    EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    EXPECT_EQ(accessory_.displayed, 3);
+    view_->setSuppressPrintPanel(false);
 }
 
 TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)
