@@ -399,6 +399,48 @@ TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
     }
 }
 
+// Bleed: what crosses the page's edge prints 9 points past it, inside the
+// gap the crop marks keep from the corners; without bleed the edge cuts it.
+TEST_F(PrintTest, ABleedingPagePrintsNinePointsPastItsEdge)
+{
+    printToFile();
+    document_->setPaperSize(kit::makeSize(792, 1008));
+    const kit::Rect trim = kit::makeRect(90, 108, 612, 792); // from the sheet's top left
+    // From 30 points left of page 1's edge to 40 points inside it.
+    auto box = std::make_shared<ItemBox>();
+    box->setFrame(kit::makeRect(-30, 200, 70, 40), false);
+    box->setHasFill(true);
+    box->setFillColor(kit::Color::blackColor());
+    pages_[0]->addItems(box, false);
+    accessory_.marks = 1;
+    const float top = trim.origin.y + 202, tall = 36;
+    for (int bleeds : {0, 1}) {
+        SCOPED_TRACE(bleeds ? "with bleed" : "without");
+        accessory_.bleeds = bleeds;
+        view_->printDocument(nullptr);
+        ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+        EXPECT_NE(printtest::readFile(out_).find(bleeds ? " true setbleed\n" : " false setbleed\n"),
+                  std::string::npos);
+        const std::vector<QImage> pages = render(out_, 3);
+        ASSERT_EQ(pages.size(), 3u);
+        const QImage& page = pages[0];
+        EXPECT_EQ(inkIn(page, kit::makeRect(trim.origin.x + 1, top, 38, tall)), 38 * int(tall));
+        // The 9 points past the edge.
+        const int past = inkIn(page, kit::makeRect(trim.origin.x - 8, top, 7, tall));
+        EXPECT_EQ(past, bleeds ? 7 * int(tall) : 0);
+        // Nothing further out.
+        EXPECT_EQ(inkIn(page, kit::makeRect(trim.origin.x - 28, top, 18, tall)), 0);
+        // The crop marks at the top left corner stay clear of the page.
+        EXPECT_GT(inkIn(page, kit::makeRect(trim.origin.x - 26, trim.origin.y - 1, 16, 3)), 0);
+        EXPECT_GT(inkIn(page, kit::makeRect(trim.origin.x - 1, trim.origin.y - 26, 3, 16)), 0);
+        EXPECT_EQ(inkIn(page, kit::makeRect(trim.origin.x - 8, trim.origin.y - 8, 7, 7)), 0);
+        // The other pages have nothing that crosses their edges.
+        EXPECT_EQ(inkIn(pages[1], kit::makeRect(trim.origin.x - 9, top, 9, tall)), 0);
+    }
+    // EPS of a page (copying) never bleeds.
+    EXPECT_FALSE(PageView::printingBleeds());
+}
+
 // Every print that shows the panel shows the accessory in it; a print
 // without panels leaves it.
 TEST_F(PrintTest, EveryPrintThatShowsThePanelInstallsTheAccessory)
