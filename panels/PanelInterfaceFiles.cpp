@@ -5,6 +5,8 @@
 #include "panels/GraphicsInspector.h"
 #include "panels/LinksPanel.h"
 #include "panels/PanelFind.h"
+#include "panels/PanelImport.h"
+#include "panels/PanelInfo.h"
 #include "panels/PanelSpellCheck.h"
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
@@ -25,4 +27,6 @@ void registerPanelInterfaceFiles()
     ParagraphInspector::initialize();
     FontAccessory::initialize();
     PrintAccessory::initialize();
+    PanelImport::initialize();
+    PanelInfo::initialize();
 }
