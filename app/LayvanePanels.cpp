@@ -357,6 +357,10 @@ public:
     FindPanel* findPanel(bool create) override { return as<FindPanel>("findPanel", create); }
     kit::OpenPanel* placePanel(bool create) override { return owner_.placePanel(create); }
     ImportPanel* importPanel(bool create) override { return as<ImportPanel>("importPanel", create); }
+    PrintAccessoryOptions* printAccessory(bool create) override
+    {
+        return as<PrintAccessoryOptions>("printAccessory", create);
+    }
     ToolPalette* toolbar() override { return dynamic_cast<ToolPalette*>(owner_.outlet("toolbar")); }
 
 private:

@@ -61,12 +61,12 @@ Scrivly::Scrivly()
     // The document's Save To asks the accessory's pop-up for its type.
     ScrivlyDocument::saveToTypeSource() = [this] { return saveToType(); };
     // The word processor's own rows: its info file; no graphic styles
-    // panel, line editor or placement inspector; its print accessory is
-    // made in code once it is built.
+    // panel, line editor or placement inspector. The print accessory is
+    // the framework's, so that crop marks and bleed can be chosen.
     PanelRow info = *panelRegistry().row("infoPanel");
     info.file = "Info.nib";
     addPanelRow(std::move(info));
-    for (const char* absent : {"graphicStylesPanel", "lineEditorPanel", "printAccessory", "placementInspector"}) {
+    for (const char* absent : {"graphicStylesPanel", "lineEditorPanel", "placementInspector"}) {
         PanelRow row = *panelRegistry().row(absent);
         row.file.clear();
         row.className.clear();

@@ -131,10 +131,22 @@ public:
     virtual bool importLock() const = 0;
     virtual bool importAbove() const = 0;
     virtual bool importCenter() const = 0;
-    // Per cent.
-    virtual int importScale() const = 0;
+    // Per cent, from 1 to 1000 (a value brought inside is shown again).
+    virtual float importScale() = 0;
     // 1 for OK.
     virtual int runModal() = 0;
+};
+
+// The print panel's accessory, as printing asks it: the options chosen
+// there (0 off), and its view, which every print that shows the panel
+// installs in the shared print panel.
+class PrintAccessoryOptions {
+public:
+    virtual ~PrintAccessoryOptions() = default;
+    virtual int cropMarks() const = 0;
+    virtual int bleed() const = 0;
+    virtual int emulsionDown() const = 0;
+    virtual void displayView(kit::Object* sender) = 0;
 };
 
 // The application's panel registry. Every getter of this base answers nil.
@@ -160,6 +172,7 @@ public:
     // The open panel of the Place command.
     virtual kit::OpenPanel* placePanel(bool create) { (void)create; return nullptr; }
     virtual ImportPanel* importPanel(bool create) { (void)create; return nullptr; }
+    virtual PrintAccessoryOptions* printAccessory(bool create) { (void)create; return nullptr; }
     // The links panel shows the main document's graphic links again.
     virtual void updateLinksPanel() {}
     // The toolbar's tools (nil: none; the selection tool then acts).

@@ -5,11 +5,14 @@
 #include "panels/GraphicsInspector.h"
 #include "panels/LinksPanel.h"
 #include "panels/PanelFind.h"
+#include "panels/PanelImport.h"
+#include "panels/PanelInfo.h"
 #include "panels/PanelSpellCheck.h"
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
 #include "panels/ParagraphInspector.h"
 #include "panels/PreferencesPanel.h"
+#include "panels/PrintAccessory.h"
 #include "panels/ZynInspectorPanel.h"
 
 void registerPanelInterfaceFiles()
@@ -25,4 +28,7 @@ void registerPanelInterfaceFiles()
     ParagraphInspector::initialize();
     FontAccessory::initialize();
     PreferencesPanel::initialize();
+    PrintAccessory::initialize();
+    PanelImport::initialize();
+    PanelInfo::initialize();
 }

@@ -553,6 +553,13 @@ public:
     void sendPrePrintProlog();
     // Crop marks around a page of that size, outside it, in the context.
     static void drawCropMarks(kit::DrawContext& context, float width, float height);
+    // Crop marks stand this far from the page's corners; a page printed
+    // with bleed shows as far past its edges, inside that gap.
+    static constexpr float CropMarkGap = 9;
+    static constexpr float BleedMargin = CropMarkGap;
+    // Whether the page a print (not EPS) draws now bleeds, as the print
+    // accessory says.
+    static bool printingBleeds();
     bool knowsPagesFirst(int& first, int& last) override;
     kit::Rect rectForPage(int page) override;
     void beginPrologueBBox(const kit::Rect& boundingBox, const std::string& creationDate,

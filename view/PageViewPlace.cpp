@@ -266,7 +266,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
 
             // One picture per page of the file.
             bool lock = false, above = false, centred = true;
-            int scale = 100;
+            float scale = 100;
             const auto takeOptions = [&](ImportPanel* panel) {
                 lock = panel->importLock();
                 above = panel->importAbove();
@@ -293,7 +293,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
             if (answer == kit::AlertOtherReturn)
                 continue;
             // Scales outside what a page can show are no scale at all.
-            if (scale <= 0 || scale > 10000)
+            if (!(scale > 0 && scale <= 10000))
                 scale = 100;
             const std::optional<std::string> name =
                 uniqueEmbeddedFilename(path, std::filesystem::path(path).parent_path().string());

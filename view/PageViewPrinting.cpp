@@ -15,6 +15,7 @@
 #include "core/Bundle.h"
 #include "core/FileManager.h"
 #include "core/Locale.h"
+#include "document/DocumentPanels.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/ApplicationDelegate.h"
@@ -23,7 +24,6 @@
 #include "graphics/PostScriptContext.h"
 #include "graphics/PrintInfo.h"
 #include "items/Item.h"
-#include "view/PrintAccessoryKeys.h"
 
 #include <cmath>
 #include <cstdio>
@@ -41,6 +41,10 @@ std::string text(const char* key) { return Main ? Main->valueForStringKey(key) :
 
 // A number as the C format %g writes it, whatever the locale (and no "-0").
 std::string g(double value) { return kit::Locale::formatFloat(value == 0 ? 0.0 : value, "%g"); }
+
+// The print accessory, made on first use: the one source of the options
+// the user chose for printing.
+PrintAccessoryOptions* printAccessory() { return DocumentPanels::shared().printAccessory(true); }
 
 kit::PrintInfo* runningSettings()
 {
@@ -166,13 +170,15 @@ PageView* PageView::commonPrintPanelStuff(kit::Object* sender)
     std::unique_ptr<kit::PrintOperation> op = kit::PrintOperation::printOperationWithView(*this, info);
     op->setJobTitle(jobTitleOf(document, windowTitle()));
     bool printed = false;
+    // Every print that shows the panel shows the accessory in it.
+    if (!suppressPrintPanel_)
+        if (PrintAccessoryOptions* accessory = printAccessory())
+            accessory->displayView(this);
     if (!dynamic_cast<kit::Panel*>(sender)) {
         freePrintListIfPossible();
         if (suppressPrintPanel_)
             op->setShowPanels(false);
         printed = op->runOperation();
-        if (kit::PrintPanel* panel = kit::PrintPanel::sharedPrintPanel(false))
-            panel->setAccessoryView(nullptr);
     } else {
         std::optional<PageListPanelState> panelState;
         if (!suppressPrintPanel_)
@@ -352,7 +358,8 @@ void PageView::addToPageSetup()
     ps += "  " + g(-(sw - pw) / 2) + " " + g(-(sh - ph) / 2) + " translate\n";
     ps += "  /QK_startmatrix matrix currentmatrix def\n";
     ps += " grestore\n";
-    ps += info && printAccessorySwitch(*info, PrintBleedKey) ? " true setbleed\n" : " false setbleed\n";
+    const PrintAccessoryOptions* accessory = printAccessory();
+    ps += accessory && accessory->bleed() ? " true setbleed\n" : " false setbleed\n";
     ps += "%% END Layvane page setup\n";
     context->sendPostScript(ps);
 }
@@ -368,11 +375,20 @@ void PageView::endPage()
         context->sendPostScript("%% BEGIN Layvane page cleanup\ngsave\n initclip %% guarantee that crops aren't "
                                 "clipped\n QK_startmatrix setmatrix %% crops in right place\n " +
                                 g((sw - pw) / 2) + " " + g((sh - ph) / 2) + " translate\n");
-        if (info && printAccessorySwitch(*info, PrintCropMarksKey))
+        if (const PrintAccessoryOptions* accessory = printAccessory(); accessory && accessory->cropMarks())
             drawCropMarks(*context, pw, ph);
         context->sendPostScript("grestore %% after destroying the world\n%% END Layvane page cleanup\n");
     }
     kit::View::endPage();
+}
+
+bool PageView::printingBleeds()
+{
+    const kit::PrintOperation* op = kit::PrintOperation::currentOperation();
+    if (!op || op->isEPSOperation())
+        return false;
+    const PrintAccessoryOptions* accessory = printAccessory();
+    return accessory && accessory->bleed();
 }
 
 void PageView::drawCropMarks(kit::DrawContext& context, float width, float height)
@@ -380,7 +396,7 @@ void PageView::drawCropMarks(kit::DrawContext& context, float width, float heigh
     // Two short lines at each corner along the trim edges, kept a gap away
     // from the page so that none shows on the trimmed sheet. Registration
     // colour: the marks print on every plate.
-    constexpr float Gap = 9, Length = 18;
+    constexpr float Gap = CropMarkGap, Length = 18;
     context.setcmykcolor(1, 1, 1, 1);
     context.setlinewidth(0.5f);
     context.newpath();

@@ -578,16 +578,24 @@ void PageView::drawRect(const kit::Rect& rect)
     }
     if (!document_)
         return;
+    // A printed page that bleeds shows what crosses its edges a little way
+    // past them: the print operation's clip at the page's edge is widened.
+    kit::Rect drawn = rect;
+    if (!context->isDrawingToScreen() && printingBleeds()) {
+        drawn = kit::insetRect(rect, -BleedMargin, -BleedMargin);
+        context->initclip();
+        context->rectclip(drawn);
+    }
     // Earliest page first, the edited one last; master items and page
     // decorations are the page's drawing.
-    const Paint paint = this->paint(*context, rect);
+    const Paint paint = this->paint(*context, drawn);
     const std::vector<Page*> found = context->isDrawingToScreen() ? visiblePages() : pagesMeeting(rect);
     // A layout finished while a page is drawn may make the collapsed runs
     // anew: the pages are held weakly.
     const std::vector<kit::WeakLink<Page>> pages(found.begin(), found.end());
     for (const auto& page : pages)
         if (page)
-            page->drawSelfInView(paint, rect);
+            page->drawSelfInView(paint, drawn);
     if (context->isDrawingToScreen()) {
         for (const auto& page : pages)
             if (page)

@@ -150,12 +150,23 @@ void PrintPanel::build()
     scale_->setNextText(file_);
 }
 
-std::unique_ptr<View> PrintPanel::setAccessoryView(std::unique_ptr<View> view)
+PrintPanel::~PrintPanel() { (void)setAccessoryView(nullptr); }
+
+View* PrintPanel::setAccessoryView(View* view)
 {
-    std::unique_ptr<View> old;
-    const float oldHeight = accessoryView_ ? height(accessoryView_->frame()) : 0;
-    if (accessoryView_)
-        old = accessoryView_->removeFromSuperview();
+    View* old = accessoryView_;
+    if (view == old)
+        return old;
+    // Refused: a view another tree holds (or that holds the panel's) cannot
+    // be lent.
+    if (view && (view->superview() || contentView()->isDescendantOf(view)))
+        return old;
+    const float oldHeight = old ? height(old->frame()) : 0;
+    if (old) {
+        // The tree hands it back; it stays its lender's.
+        std::unique_ptr<View> lent = old->removeFromSuperview();
+        (void)lent.release();
+    }
     accessoryView_ = nullptr;
     const float newHeight = view ? height(view->frame()) : 0;
     // The panel grows at the bottom, above the buttons: the controls move up.
@@ -168,7 +179,7 @@ std::unique_ptr<View> PrintPanel::setAccessoryView(std::unique_ptr<View> view)
     setContentSize({PanelWidth, ControlsHeight + newHeight});
     if (view) {
         view->setFrameOrigin({0, 44});
-        accessoryView_ = contentView()->addSubview(std::move(view));
+        accessoryView_ = contentView()->addSubview(std::unique_ptr<View>(view));
     }
     return old;
 }

@@ -42,9 +42,13 @@ public:
 
     std::string className() const override { return "NSPrintPanel"; }
 
+    ~PrintPanel() override;
+
     View* accessoryView() const { return accessoryView_; }
-    // Puts the view below the controls; the previous one is handed back.
-    std::unique_ptr<View> setAccessoryView(std::unique_ptr<View> view);
+    // Shows the view below the controls and answers the one shown before.
+    // The view is borrowed: the panel never owns or destroys it, and its
+    // lender takes it out (nil) before the view goes.
+    View* setAccessoryView(View* view);
 
     // Shows the settings and runs the panel modally; true when the user
     // chose Print (the settings then hold the choice).
@@ -85,7 +89,7 @@ private:
     TextField* file_ = nullptr;
     Button* print_ = nullptr;
     Button* cancel_ = nullptr;
-    View* accessoryView_ = nullptr;
+    View* accessoryView_ = nullptr; // borrowed
     PrintInfo* running_ = nullptr; // while the panel runs
 };
 

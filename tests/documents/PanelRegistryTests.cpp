@@ -15,7 +15,9 @@
 #include "core/Object.h"
 #include "document/DocumentPanels.h"
 #include "items/Item.h"
+#include "panels/PanelInfo.h"
 #include "panels/PanelTabs.h"
+#include "panels/PrintAccessory.h"
 #include "view/PageView.h"
 
 #include <set>
@@ -175,6 +177,28 @@ TEST_F(PanelRegistryTest, PanelCommandsAreEnabledAsTheirRowsSayWithAndWithoutADo
         if (c.file)
             kit::NibLoader::unregisterNib(c.file);
     }
+}
+
+// Both programs make the one print accessory from its file, so that crop
+// marks and bleed can be chosen in every print panel; each finds its own
+// information panel's file.
+TEST_F(PanelRegistryTest, BothProgramsMakeThePrintAccessoryAndTheirInformationPanel)
+{
+    PrintAccessory::initialize();
+    PanelInfo::initialize();
+    std::unique_ptr<Scrivly> scrivly = std::make_unique<Scrivly>();
+    for (Layvane* delegate : {static_cast<Layvane*>(scrivly.get()), static_cast<Layvane*>(delegate_.get())}) {
+        SCOPED_TRACE(delegate == scrivly.get() ? "word processor" : "framework");
+        auto* accessory = dynamic_cast<PrintAccessory*>(delegate->printAccessory(true));
+        ASSERT_NE(accessory, nullptr);
+        EXPECT_NE(accessory->viewSmall(), nullptr);
+        EXPECT_NE(accessory->cropMarksSwitch(), nullptr);
+        EXPECT_EQ(delegate->printAccessory(false), accessory);
+        EXPECT_NE(dynamic_cast<PanelInfo*>(delegate->infoPanel(true)), nullptr);
+    }
+    scrivly.reset();
+    for (const char* file : {"PrintAccessory.nib", "PanelInfo.nib", "Info.nib"})
+        kit::NibLoader::unregisterNib(file);
 }
 
 TEST_F(PanelRegistryTest, AMainPageViewSwitchReachesTheVisiblePanelsTheRowsName)

@@ -18,12 +18,12 @@
 #include "appkit/Clock.h"
 #include "core/Color.h"
 #include "core/Exception.h"
+#include "document/DocumentPanels.h"
 #include "graphics/PostScriptContext.h"
 #include "graphics/PrintInfo.h"
 #include "graphics/tests/WysiwygSupport.h"
 #include "items/ItemBox.h"
 #include "platform/appkit/tests/PrivateCups.h"
-#include "view/PrintAccessoryKeys.h"
 
 #include <QImage>
 #include <QString>
@@ -59,11 +59,34 @@ int inkIn(const QImage& image, const kit::Rect& r)
     return dark;
 }
 
+// The print accessory as printing asks it: the options a user chose, and
+// how often a print installed it in the panel.
+class TestAccessory : public PrintAccessoryOptions {
+public:
+    int cropMarks() const override { return marks; }
+    int bleed() const override { return bleeds; }
+    int emulsionDown() const override { return 0; }
+    void displayView(kit::Object*) override { ++displayed; }
+    int marks = 0;
+    int bleeds = 0;
+    int displayed = 0;
+};
+
+class AccessoryRegistry : public DocumentPanels {
+public:
+    explicit AccessoryRegistry(TestAccessory& accessory) : accessory_(accessory) {}
+    PrintAccessoryOptions* printAccessory(bool create) override { return create ? &accessory_ : nullptr; }
+
+private:
+    TestAccessory& accessory_;
+};
+
 class PrintTest : public EditingTest {
 protected:
     void SetUp() override
     {
         EditingTest::SetUp();
+        DocumentPanels::setShared(&registry_);
         PageView::askAboutPageSize = 1;
         kit::PrintOperation::setPanelRunner(nullptr);
         // A document as a window has it: ready for edits to count.
@@ -78,6 +101,7 @@ protected:
     {
         kit::PrintOperation::setPanelRunner(nullptr);
         PageView::askAboutPageSize = 1;
+        DocumentPanels::setShared(nullptr);
         EditingTest::TearDown();
     }
 
@@ -170,6 +194,8 @@ protected:
     }
 
     std::string out_;
+    TestAccessory accessory_;
+    AccessoryRegistry registry_{accessory_};
 };
 
 TEST_F(PrintTest, ThreePagesToAFileRenderedByGhostscript)
@@ -339,7 +365,7 @@ TEST_F(PrintTest, PageSetUpScalesAboutThePageCentreOnTheMiddleOfThePaper)
         EXPECT_EQ(inkIn(pages[std::size_t(n - 1)], kit::insetRect(kit::offsetRect(m, 0, 108), 2, 2)), 0) << n;
     }
 
-    settings().setValue(PrintBleedKey, 1);
+    accessory_.bleeds = 1;
     view_->printDocument(nullptr);
     EXPECT_NE(printtest::readFile(out_).find(" true setbleed\n"), std::string::npos);
 }
@@ -352,7 +378,7 @@ TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
     const kit::Rect trim = kit::makeRect(90, 108, 612, 792); // from the sheet's top left
     for (bool marks : {false, true}) {
         SCOPED_TRACE(marks ? "with crop marks" : "without");
-        settings().setValue(PrintCropMarksKey, marks ? 1 : 0);
+        accessory_.marks = marks ? 1 : 0;
         view_->printDocument(nullptr);
         ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
         const std::vector<QImage> pages = render(out_, 3);
@@ -371,6 +397,70 @@ TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
         EXPECT_EQ(inkIn(page, kit::makeRect(trim.origin.x, trim.origin.y, 612, 300)), 0);
         EXPECT_EQ(markerShown(page, trim.origin.x, trim.origin.y), 1);
     }
+}
+
+// Bleed: what crosses the page's edge prints 9 points past it, inside the
+// gap the crop marks keep from the corners; without bleed the edge cuts it.
+TEST_F(PrintTest, ABleedingPagePrintsNinePointsPastItsEdge)
+{
+    printToFile();
+    document_->setPaperSize(kit::makeSize(792, 1008));
+    const kit::Rect trim = kit::makeRect(90, 108, 612, 792); // from the sheet's top left
+    // From 30 points left of page 1's edge to 40 points inside it.
+    auto box = std::make_shared<ItemBox>();
+    box->setFrame(kit::makeRect(-30, 200, 70, 40), false);
+    box->setHasFill(true);
+    box->setFillColor(kit::Color::blackColor());
+    pages_[0]->addItems(box, false);
+    accessory_.marks = 1;
+    const float top = trim.origin.y + 202, tall = 36;
+    for (int bleeds : {0, 1}) {
+        SCOPED_TRACE(bleeds ? "with bleed" : "without");
+        accessory_.bleeds = bleeds;
+        view_->printDocument(nullptr);
+        ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+        EXPECT_NE(printtest::readFile(out_).find(bleeds ? " true setbleed\n" : " false setbleed\n"),
+                  std::string::npos);
+        const std::vector<QImage> pages = render(out_, 3);
+        ASSERT_EQ(pages.size(), 3u);
+        const QImage& page = pages[0];
+        EXPECT_EQ(inkIn(page, kit::makeRect(trim.origin.x + 1, top, 38, tall)), 38 * int(tall));
+        // The 9 points past the edge.
+        const int past = inkIn(page, kit::makeRect(trim.origin.x - 8, top, 7, tall));
+        EXPECT_EQ(past, bleeds ? 7 * int(tall) : 0);
+        // Nothing further out.
+        EXPECT_EQ(inkIn(page, kit::makeRect(trim.origin.x - 28, top, 18, tall)), 0);
+        // The crop marks at the top left corner stay clear of the page.
+        EXPECT_GT(inkIn(page, kit::makeRect(trim.origin.x - 26, trim.origin.y - 1, 16, 3)), 0);
+        EXPECT_GT(inkIn(page, kit::makeRect(trim.origin.x - 1, trim.origin.y - 26, 3, 16)), 0);
+        EXPECT_EQ(inkIn(page, kit::makeRect(trim.origin.x - 8, trim.origin.y - 8, 7, 7)), 0);
+        // The other pages have nothing that crosses their edges.
+        EXPECT_EQ(inkIn(pages[1], kit::makeRect(trim.origin.x - 9, top, 9, tall)), 0);
+    }
+    // EPS of a page (copying) never bleeds.
+    EXPECT_FALSE(PageView::printingBleeds());
+}
+
+// Every print that shows the panel shows the accessory in it; a print
+// without panels leaves it.
+TEST_F(PrintTest, EveryPrintThatShowsThePanelInstallsTheAccessory)
+{
+    printToFile();
+    whileThePanelRuns([](kit::PrintPanel&) {});
+    view_->printDocument(nullptr);
+    EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    EXPECT_EQ(accessory_.displayed, 1);
+    whileThePanelRuns([](kit::PrintPanel&) {}, false);
+    view_->printDocument(nullptr);
+    EXPECT_EQ(accessory_.displayed, 2);
+    whileThePanelRuns([](kit::PrintPanel&) {});
+    printList({2});
+    EXPECT_EQ(accessory_.displayed, 3);
+    view_->setSuppressPrintPanel(true);
+    view_->printDocument(nullptr);
+    EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    EXPECT_EQ(accessory_.displayed, 3);
+    view_->setSuppressPrintPanel(false);
 }
 
 TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)

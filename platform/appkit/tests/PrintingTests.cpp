@@ -2,7 +2,9 @@
 // to a file and rendered by Ghostscript, or taken by a private CUPS server),
 // and the truth about failures.
 
+#include "appkit/Application.h"
 #include "appkit/Button.h"
+#include "appkit/Clock.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/PrintOperation.h"
 #include "appkit/PrintPanel.h"
@@ -367,6 +369,69 @@ TEST_F(PrivateCups, ThePrintPanelSendsTheChosenPrinterAndCopies)
     EXPECT_EQ(jobAttribute(op->result().jobId, "copies"), "3");
     EXPECT_EQ(op->printInfo().printerName(), "ScrivlyTest");
     EXPECT_EQ(op->printInfo().jobDisposition(), kit::PrintSpoolJob);
+}
+
+// The print panel borrows its accessory view: printing leaves it where it
+// is, swapping hands back the one shown before, and nothing of the panel
+// ever destroys it (AddressSanitizer would see a freed view used).
+TEST(PrintPanel, BorrowsItsAccessoryViewAcrossPrints)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    kit::Application& app = kit::Application::sharedApplication();
+    kit::Clock::useVirtualClock(0.0);
+    app.resetForTesting();
+    kit::PrintPanel::install();
+    kit::PrintPanel& panel = *kit::PrintPanel::sharedPrintPanel();
+    const float bare = panel.contentView()->frame().size.height;
+
+    auto accessory = std::make_unique<kit::View>(kit::makeRect(0, 0, 300, 60));
+    auto* inside = static_cast<kit::Button*>(
+        accessory->addSubview(std::make_unique<kit::Button>(kit::makeRect(4, 4, 80, 22), "Marks", kit::ButtonType::Switch)));
+    auto other = std::make_unique<kit::View>(kit::makeRect(0, 0, 300, 30));
+
+    EXPECT_EQ(panel.setAccessoryView(accessory.get()), nullptr);
+    EXPECT_EQ(panel.accessoryView(), accessory.get());
+    EXPECT_EQ(panel.contentView()->frame().size.height, bare + 60);
+
+    ThreePageView view;
+    TempFolder folder;
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        bool shown = false;
+        auto timer = kit::Timer::timerWithTimeInterval(0.2, [&](kit::Timer&) {
+            shown = panel.accessoryView() == accessory.get() && accessory->window() == &panel;
+            inside->performClick();
+            panel.printButton()->performClick();
+        }, false);
+        kit::RunLoop::currentRunLoop().addTimer(timer, kit::ModalPanelRunLoopMode);
+        auto op = kit::PrintOperation::printOperationWithView(view, toFile(folder.path() / "lent.ps"));
+        EXPECT_TRUE(op->runOperation()) << op->lastError();
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(inside->state(), n % 2);
+        EXPECT_EQ(panel.accessoryView(), accessory.get());
+    }
+
+    // Another view takes its place; the first is handed back whole.
+    EXPECT_EQ(panel.setAccessoryView(other.get()), accessory.get());
+    EXPECT_EQ(accessory->superview(), nullptr);
+    EXPECT_EQ(accessory->window(), nullptr);
+    EXPECT_EQ(accessory->subviews().size(), 1u);
+    EXPECT_EQ(panel.contentView()->frame().size.height, bare + 30);
+    // A view some other tree holds is not taken.
+    kit::View holder(kit::makeRect(0, 0, 10, 10));
+    kit::View* held = holder.addSubview(std::make_unique<kit::View>(kit::makeRect(0, 0, 5, 5)));
+    EXPECT_EQ(panel.setAccessoryView(held), other.get());
+    EXPECT_EQ(panel.accessoryView(), other.get());
+    EXPECT_EQ(held->superview(), &holder);
+
+    EXPECT_EQ(panel.setAccessoryView(nullptr), other.get());
+    EXPECT_EQ(panel.accessoryView(), nullptr);
+    EXPECT_EQ(panel.contentView()->frame().size.height, bare);
+    other.reset();
+    accessory.reset();
+    kit::PrintOperation::setPanelRunner(nullptr);
+    app.resetForTesting();
+    kit::Clock::useRealClock();
 }
 
 TEST(PrintJob, AServerThatIsNotThereIsAFailure)
