@@ -217,7 +217,7 @@ void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory
     showTitle(panel, "Page Layout");
     if (!accessory)
         return;
-    accessory->setUnitName(UnitsInfo().unitName());
+    accessory->setUnitName(unitsInfo() ? unitsInfo()->unitName() : UnitsInfo().unitName());
     accessory->setSidedMode(sidedMode_);
     // Facing pages show their arrangement by codes of their own.
     if (sidedMode_ == 1) {
@@ -325,7 +325,10 @@ void LayoutDocument::runMoveBy(kit::Object* sender)
     float x = 0, y = 0;
     panel->getX(&x, &y);
     kit::Size offset = kit::makeSize(x, y);
-    UnitsInfo().convertUnitsToSize(&offset);
+    if (unitsInfo())
+        unitsInfo()->convertUnitsToSize(&offset);
+    else
+        UnitsInfo().convertUnitsToSize(&offset);
     if (std::isfinite(offset.width) && std::isfinite(offset.height) && (offset.width != 0.0f || offset.height != 0.0f))
         view->doNudge(offset.width, offset.height);
     if (answer != MoveByPanel::Clone)

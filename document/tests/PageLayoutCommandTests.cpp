@@ -8,6 +8,8 @@
 #include "document/Page.h"
 #include "document/PageSet.h"
 #include "foundation/StyleGraphic.h"
+#include "foundation/Units.h"
+#include "foundation/UnitsInfo.h"
 #include "graphics/PrintInfo.h"
 #include "items/Item.h"
 
@@ -197,6 +199,28 @@ TEST_F(PageLayoutCommandTest, ArrangementModesKeepTwoBitsAndLayThePagesOut)
     EXPECT_NE(document_.pageAt(3)->pageRect().origin.y, first.origin.y);
     document_.setTileMode(0);
     EXPECT_EQ(document_.pageAt(3)->pageRect().origin.y, first.origin.y);
+}
+
+// The panel measures in the document's own unit, whatever the application's
+// preference says.
+TEST_F(PageLayoutCommandTest, ThePanelIsToldTheDocumentsOwnUnit)
+{
+    const struct {
+        int kind;
+        const char* name;
+    } cases[] = {{UNITS_PICAS, "Picas"},
+                 {UNITS_POINTS, "Points"},
+                 {UNITS_INCHES, "Inches"},
+                 {UNITS_CENTIMETERS, "Centimeters"}};
+    const int application = UnitsInfo().units();
+    for (const auto& c : cases) {
+        ASSERT_NE(document_.unitsInfo(), nullptr);
+        document_.unitsInfo()->setUnits(c.kind);
+        bool follows = false;
+        document_.setupPageLayout(nullptr, &accessory_, &follows);
+        EXPECT_EQ(accessory_.unit, c.name);
+        EXPECT_EQ(UnitsInfo().units(), application);
+    }
 }
 
 } // namespace
