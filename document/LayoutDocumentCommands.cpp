@@ -212,8 +212,11 @@ void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory
     if (paperFollowsPage)
         *paperFollowsPage = sameSize(pageSize_, paperSize_);
     setPortraitForm(*kit::PrintInfo::sharedPrintInfo(), pageSize_);
-    if (panel)
-        panel->setAccessoryView(accessory ? accessory->view() : nullptr);
+    if (panel) {
+        panel->setAccessoryView(nullptr);
+        if (accessory)
+            accessory->lendViewTo(panel);
+    }
     showTitle(panel, "Page Layout");
     if (!accessory)
         return;
