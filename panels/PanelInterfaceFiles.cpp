@@ -5,6 +5,7 @@
 #include "panels/GraphicsInspector.h"
 #include "panels/LinksPanel.h"
 #include "panels/PanelFind.h"
+#include "panels/PanelLayoutAccessory.h"
 #include "panels/PanelSpellCheck.h"
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
@@ -23,4 +24,5 @@ void registerPanelInterfaceFiles()
     PanelStyles::initialize();
     ParagraphInspector::initialize();
     FontAccessory::initialize();
+    PanelLayoutAccessory::initialize();
 }
