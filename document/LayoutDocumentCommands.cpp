@@ -222,13 +222,13 @@ void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory
         return;
     accessory->setUnitName(unitsInfo() ? unitsInfo()->unitName() : UnitsInfo().unitName());
     accessory->setSidedMode(sidedMode_);
-    // Facing pages show their arrangement by codes of their own.
-    if (sidedMode_ == 1) {
-        if (tileMode_ == 0)
-            accessory->setTileMode(3);
-        else if (tileMode_ == 2)
-            accessory->setTileMode(4);
-    }
+    // Facing pages show their arrangement by codes of their own. Every
+    // document sends its own: the accessory is shared, and would otherwise
+    // show the last document's.
+    int tile = tileMode_;
+    if (sidedMode_ == 1)
+        tile = tile == 0 ? 3 : tile == 2 ? 4 : tile;
+    accessory->setTileMode(tile);
     accessory->setPageNumber(firstPageNum_);
     accessory->setPageNumberFormat(pageNumberFormat_);
     accessory->setDefaultTabInfo(this);

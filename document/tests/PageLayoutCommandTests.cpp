@@ -223,4 +223,32 @@ TEST_F(PageLayoutCommandTest, ThePanelIsToldTheDocumentsOwnUnit)
     }
 }
 
+// The accessory is shared by every document: each shows its own
+// arrangement, with codes 3 and 4 for modes 0 and 2 with facing pages.
+TEST_F(PageLayoutCommandTest, EveryDocumentShowsItsOwnArrangement)
+{
+    const struct {
+        int tile;
+        int sided;
+        int shown;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {0, 1, 3}, {1, 1, 1}, {2, 1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "tile " << c.tile << " sided " << c.sided);
+        document_.setTileMode(c.tile);
+        document_.setSidedMode(c.sided);
+        // What the last document left.
+        accessory_.tile = 9;
+        bool follows = false;
+        document_.setupPageLayout(nullptr, &accessory_, &follows);
+        EXPECT_EQ(accessory_.tile, c.shown);
+        EXPECT_EQ(accessory_.sided, c.sided);
+        // Read back unchanged.
+        document_.setEdited(false);
+        document_.processPageLayout(&accessory_, follows);
+        EXPECT_EQ(document_.tileMode(), c.tile);
+        EXPECT_EQ(document_.sidedMode(), c.sided);
+        EXPECT_FALSE(document_.isEdited());
+    }
+}
+
 } // namespace
