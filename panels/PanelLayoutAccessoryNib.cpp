@@ -20,19 +20,19 @@ constexpr auto& text = applicationString;
 constexpr auto& label = kit::TextField::makeLabel;
 
 constexpr float ViewWidth = 440;
-constexpr float ViewHeight = 250;
+constexpr float ViewHeight = 300;
 
-std::unique_ptr<kit::CellMatrix> radioRow(const kit::Rect& frame, const std::vector<std::string>& titles,
-                                          float cellWidth)
+// Radio cells one above the other, tagged from 0 at the top.
+std::unique_ptr<kit::CellMatrix> radioColumn(const kit::Rect& frame, const std::vector<std::string>& titles)
 {
     auto prototype = std::make_unique<kit::ButtonCell>();
     prototype->setButtonType(kit::ButtonType::Radio);
-    auto matrix = std::make_unique<kit::CellMatrix>(frame, kit::MatrixMode::Radio, std::move(prototype), 1,
-                                                    static_cast<int>(titles.size()));
-    matrix->setCellSize({cellWidth, 22});
+    auto matrix = std::make_unique<kit::CellMatrix>(frame, kit::MatrixMode::Radio, std::move(prototype),
+                                                    static_cast<int>(titles.size()), 1);
+    matrix->setCellSize({frame.size.width, 20});
     matrix->setDrawsBackground(false);
     for (std::size_t tag = 0; tag < titles.size(); ++tag) {
-        kit::Cell* cell = matrix->cellAtRow(0, static_cast<int>(tag));
+        kit::Cell* cell = matrix->cellAtRow(static_cast<int>(tag), 0);
         cell->setTitle(titles[tag]);
         cell->setTag(static_cast<int>(tag));
     }
@@ -47,26 +47,26 @@ bool build(kit::NibLoad& load)
 
     // A length: its caption, the value field and the unit beside it.
     auto length = [&](float x, float y, const std::string& caption, const char* field, const char* units) {
-        view->addSubview(label(kit::makeRect(x, y + 2, 96, 20), caption));
-        owner->setOutlet(field, view->addSubview(std::make_unique<kit::TextField>(kit::makeRect(x + 98, y, 70, 22))));
-        owner->setOutlet(units, view->addSubview(label(kit::makeRect(x + 172, y + 2, 30, 20), "")));
+        view->addSubview(label(kit::makeRect(x, y + 2, 118, 20), caption));
+        owner->setOutlet(field, view->addSubview(std::make_unique<kit::TextField>(kit::makeRect(x + 120, y, 64, 22))));
+        owner->setOutlet(units, view->addSubview(label(kit::makeRect(x + 188, y + 2, 24, 20), "")));
     };
-    view->addSubview(label(kit::makeRect(8, 224, 200, 20), text("LayoutMargins", "Margins")));
-    length(8, 198, text("LayoutTop", "Top:"), "topMarginField", "topMarginUnitsField");
-    length(222, 198, text("LayoutBottom", "Bottom:"), "bottomMarginField", "bottomMarginUnitsField");
-    length(8, 172, text("LayoutLeft", "Left:"), "leftMarginField", "leftMarginUnitsField");
-    length(222, 172, text("LayoutRight", "Right:"), "rightMarginField", "rightMarginUnitsField");
-    length(8, 146, text("LayoutHeaderFromTop", "Header from top:"), "headersMarginField", "headersMarginUnitsField");
-    length(222, 146, text("LayoutHeaderHeight", "Header height:"), "headersHeightField", "headersUnitsField");
-    length(8, 120, text("LayoutFooterFromBottom", "Footer from bottom:"), "footersMarginField",
+    view->addSubview(label(kit::makeRect(8, 274, 200, 20), text("LayoutMargins", "Margins")));
+    length(8, 248, text("LayoutTop", "Top:"), "topMarginField", "topMarginUnitsField");
+    length(224, 248, text("LayoutBottom", "Bottom:"), "bottomMarginField", "bottomMarginUnitsField");
+    length(8, 222, text("LayoutLeft", "Left:"), "leftMarginField", "leftMarginUnitsField");
+    length(224, 222, text("LayoutRight", "Right:"), "rightMarginField", "rightMarginUnitsField");
+    length(8, 196, text("LayoutHeaderMargin", "Header margin:"), "headersMarginField", "headersMarginUnitsField");
+    length(224, 196, text("LayoutHeaderHeight", "Header height:"), "headersHeightField", "headersUnitsField");
+    length(8, 170, text("LayoutFooterMargin", "Footer margin:"), "footersMarginField",
            "footersMarginUnitsField");
-    length(222, 120, text("LayoutFooterHeight", "Footer height:"), "footersHeightField", "footersUnitsField");
-    length(8, 90, text("LayoutDefaultTabs", "Default tabs:"), "defaultTabsField", "defaultTabsUnitsField");
+    length(224, 170, text("LayoutFooterHeight", "Footer height:"), "footersHeightField", "footersUnitsField");
+    length(8, 140, text("LayoutDefaultTabs", "Default tabs:"), "defaultTabsField", "defaultTabsUnitsField");
 
-    view->addSubview(label(kit::makeRect(222, 92, 96, 20), text("LayoutFirstPage", "First page:")));
-    owner->setOutlet("numberField", view->addSubview(std::make_unique<kit::TextField>(kit::makeRect(320, 90, 50, 22))));
+    view->addSubview(label(kit::makeRect(224, 142, 80, 20), text("LayoutFirstPage", "First page:")));
+    owner->setOutlet("numberField", view->addSubview(std::make_unique<kit::TextField>(kit::makeRect(306, 140, 50, 22))));
     // Its item indexes are the numbering formats.
-    auto formats = std::make_unique<kit::PopUpButton>(kit::makeRect(374, 90, 60, 22));
+    auto formats = std::make_unique<kit::PopUpButton>(kit::makeRect(360, 140, 76, 22));
     formats->addItemsWithTitles({"1 2 3", "i ii iii", "I II III", "a b c", "A B C"});
     formats->setTarget(owner);
     formats->setAction("changePageFormat:");
@@ -74,18 +74,19 @@ bool build(kit::NibLoad& load)
 
     // The word processor lays its pages out one way, single-sided: the
     // arrangement shows, but is not the user's to change.
-    view->addSubview(label(kit::makeRect(8, 58, 96, 20), text("LayoutPages", "Pages:")));
-    auto tiles = radioRow(kit::makeRect(106, 56, 330, 22),
-                          {text("LayoutTileAcross", "Across"), text("LayoutTileDown", "Down"),
-                           text("LayoutTileStrips", "Strips"), text("LayoutTileFacingAcross", "Facing"),
-                           text("LayoutTileFacingStrips", "Facing strips")},
-                          66);
+    view->addSubview(label(kit::makeRect(8, 112, 200, 20), text("LayoutPages", "Pages:")));
+    auto tiles = radioColumn(kit::makeRect(8, 8, 208, 100),
+                             {text("LayoutTileAcross", "Across"), text("LayoutTileDown", "Down"),
+                              text("LayoutTileStrips", "Down, runs as strips"),
+                              text("LayoutTileFacingAcross", "Facing, across"),
+                              text("LayoutTileFacingStrips", "Facing, runs as strips")});
     tiles->setTarget(owner);
     tiles->setAction("changeTiling:");
     tiles->setEnabled(false);
     owner->setOutlet("tileMatrix", view->addSubview(std::move(tiles)));
-    auto sides = radioRow(kit::makeRect(106, 28, 240, 22),
-                          {text("LayoutSingleSided", "Single-sided"), text("LayoutDoubleSided", "Double-sided")}, 120);
+    view->addSubview(label(kit::makeRect(224, 112, 200, 20), text("LayoutSides", "Sides:")));
+    auto sides = radioColumn(kit::makeRect(224, 68, 208, 40),
+                             {text("LayoutSingleSided", "Single-sided"), text("LayoutDoubleSided", "Double-sided")});
     sides->setTarget(owner);
     sides->setAction("changeSided:");
     sides->setEnabled(false);

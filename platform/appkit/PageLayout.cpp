@@ -146,17 +146,16 @@ void PageLayout::setAccessoryView(std::unique_ptr<View> view, GiveBack giveBack)
     giveBack_ = nullptr;
     const float newHeight = view ? height(view->frame()) : 0;
     const float newWidth = view ? std::max(PanelWidth, width(view->frame())) : PanelWidth;
-    // The panel grows at the bottom, above the buttons: the controls move up.
+    // The panel grows at the bottom, above the buttons: the controls move
+    // up, centred over a wider accessory; the buttons stay at the right.
+    const float wider = newWidth - width(content->frame());
     for (const auto& sub : content->subviews()) {
-        if (sub.get() == ok_ || sub.get() == cancel_)
-            continue;
         const Point o = sub->frame().origin;
-        sub->setFrameOrigin({o.x, o.y + newHeight - oldHeight});
+        if (sub.get() == ok_ || sub.get() == cancel_)
+            sub->setFrameOrigin({o.x + wider, o.y});
+        else
+            sub->setFrameOrigin({o.x + wider / 2, o.y + newHeight - oldHeight});
     }
-    for (Button* button : {ok_, cancel_})
-        if (button)
-            button->setFrameOrigin({button->frame().origin.x + newWidth - width(content->frame()),
-                                    button->frame().origin.y});
     setContentSize({newWidth, ControlsHeight + newHeight});
     if (view) {
         view->setFrameOrigin({0, ButtonsHeight});
