@@ -186,10 +186,16 @@ void ScrivlyPageLayoutAccessory::processPageLayout(LayoutDocument* document, boo
     for (const auto& margin : margins)
         if (const std::optional<float> value = typedLength(margin.field))
             moveTo(margin.guide, marginCoordValue(*value, margin.vertical, margin.relative, *doc));
+    // A height that would take its guide off the paper leaves it.
+    const float paperHeight = doc->paperRect().size.height;
+    auto moveOnPaper = [&](Guide* guide, float location) {
+        if (location >= 0.0f && location <= paperHeight)
+            moveTo(guide, location);
+    };
     if (const std::optional<float> height = typedLength(headersHeightField()))
-        moveTo(doc->headerBottomGuide(), headerCoordValue(*height, doc->headerTopGuide(), false, *doc));
+        moveOnPaper(doc->headerBottomGuide(), headerCoordValue(*height, doc->headerTopGuide(), false, *doc));
     if (const std::optional<float> height = typedLength(footersHeightField()))
-        moveTo(doc->footerTopGuide(), headerCoordValue(*height, doc->footerBottomGuide(), true, *doc));
+        moveOnPaper(doc->footerTopGuide(), headerCoordValue(*height, doc->footerBottomGuide(), true, *doc));
     if (!moved)
         return;
     // The document's own repair puts crossing guides right while it fits

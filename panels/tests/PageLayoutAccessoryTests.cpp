@@ -201,6 +201,17 @@ TEST_F(PageLayoutAccessoryTest, BadMarginsLeaveTheirGuides)
         EXPECT_EQ(guides(), before);
         EXPECT_FALSE(document_->isEdited());
     }
+    // A header or footer height that would reach off the paper leaves its
+    // guide.
+    for (const char* typed : {"100000", "1e30"}) {
+        SCOPED_TRACE(typed);
+        const std::vector<float> before = guides();
+        runWith([&] {
+            accessory_->headersHeightField()->setStringValue(typed);
+            accessory_->footersHeightField()->setStringValue(typed);
+        });
+        EXPECT_EQ(guides(), before);
+    }
     // A top margin beyond the paper goes 72 points above the bottom edge,
     // below the bottom margin: the repair keeps the text frame's height.
     runWith([&] { accessory_->topMarginField()->setStringValue("100000"); });
@@ -316,8 +327,17 @@ TEST_F(PageLayoutAccessoryTest, ThePageLayoutCommandShowsTheAccessoryAndAppliesI
     setUnits(UNITS_CENTIMETERS);
     kit::PageLayout* panel = kit::PageLayout::pageLayout();
     kit::View* view = accessory_->view();
-    for (int run = 0; run < 2; ++run) {
-        SCOPED_TRACE(run);
+    // What is typed into the left margin (nothing: OK at once), and where
+    // the margin is after OK.
+    const struct {
+        const char* typed;
+        float left;
+        bool edited;
+    } runs[] = {{"3", 85.039f, true}, {"2", 56.693f, true}, {nullptr, 56.693f, false}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.typed ? run.typed : "untouched");
+        const kit::Size page = document_->pageSize();
+        document_->setEdited(false);
         bool shown = false;
         std::string unitShown;
         auto typing = kit::Timer::timerWithTimeInterval(
@@ -325,7 +345,8 @@ TEST_F(PageLayoutAccessoryTest, ThePageLayoutCommandShowsTheAccessoryAndAppliesI
             [&](kit::Timer&) {
                 shown = panel->accessoryView() == view && view->window() == panel;
                 unitShown = panel->unitsPopUp()->titleOfSelectedItem();
-                accessory_->leftMarginField()->setStringValue(run == 0 ? "3" : "2");
+                if (run.typed)
+                    accessory_->leftMarginField()->setStringValue(run.typed);
                 accessory_->ok(nullptr);
             },
             false);
@@ -337,7 +358,11 @@ TEST_F(PageLayoutAccessoryTest, ThePageLayoutCommandShowsTheAccessoryAndAppliesI
         guard->invalidate();
         EXPECT_TRUE(shown);
         EXPECT_EQ(unitShown, "Centimeters");
-        EXPECT_NEAR(document_->leftMargin(), run == 0 ? 85.039f : 56.693f, 0.01f);
+        EXPECT_NEAR(document_->leftMargin(), run.left, 0.01f);
+        // The paper shown in centimetres comes back exactly.
+        EXPECT_EQ(document_->pageSize().width, page.width);
+        EXPECT_EQ(document_->pageSize().height, page.height);
+        EXPECT_EQ(document_->isEdited(), run.edited);
         // Back with the accessory, out of the panel.
         EXPECT_EQ(accessory_->view(), view);
         EXPECT_EQ(panel->accessoryView(), nullptr);
