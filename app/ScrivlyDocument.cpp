@@ -8,6 +8,7 @@
 #include "appkit/Window.h"
 #include "core/Archiver.h"
 #include "document/DocumentDelegate.h"
+#include "document/DocumentPanels.h"
 #include "document/DocumentWindowView.h"
 #include "document/Guide.h"
 #include "document/Page.h"
@@ -347,9 +348,9 @@ void ScrivlyDocument::repositionGuides(const kit::Rect& newRect, const kit::Rect
 
 void ScrivlyDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory* accessory, bool* paperFollowsPage)
 {
-    // The accessory's margin, header and footer fields arrive with the
-    // accessory; the framework's set-up stands until then.
     LayoutDocument::setupPageLayout(panel, accessory, paperFollowsPage);
+    if (accessory)
+        accessory->setupPageLayout(this, panel, paperFollowsPage);
 }
 
 void ScrivlyDocument::processPageLayout(PageLayoutAccessory* accessory, bool paperFollowsPage)
@@ -359,6 +360,8 @@ void ScrivlyDocument::processPageLayout(PageLayoutAccessory* accessory, bool pap
     const kit::Rect now = paperRect();
     if (now.size.width != old.size.width || now.size.height != old.size.height)
         paperSizeDidChange(now, old);
+    if (accessory)
+        accessory->processPageLayout(this, paperFollowsPage);
 }
 
 void ScrivlyDocument::setShowGuides(bool flag)

@@ -21,6 +21,7 @@ class ToolPalette;
 namespace kit {
 class Object;
 class OpenPanel;
+class PageLayout;
 class View;
 }
 
@@ -72,6 +73,10 @@ public:
     virtual ~PageLayoutAccessory() = default;
     // The view the panel shows (nil: none).
     virtual kit::View* view() = 0;
+    // Lends the view to the panel, which gives it back when it shows
+    // another or none.
+    virtual void lendViewTo(kit::PageLayout* panel) { (void)panel; }
+    // The panel that shows the view measures in the unit of that name.
     virtual void setUnitName(const std::string& name) = 0;
     virtual void setSidedMode(int mode) = 0;
     virtual int sidedMode() const = 0;
@@ -85,6 +90,17 @@ public:
     virtual void setDefaultTabInfo(const LayoutDocument* document) = 0;
     // The typed tab spacing, from the document's units to points.
     virtual float defaultTabFromDocument(const LayoutDocument* document) const = 0;
+    // A subclass's own fields, shown from the document the panel runs for
+    // after the document's set-up, and written back to it after its
+    // processing of an OK.
+    virtual void setupPageLayout(LayoutDocument* document, kit::PageLayout* panel, bool* paperFollowsPage)
+    {
+        (void)document, (void)panel, (void)paperFollowsPage;
+    }
+    virtual void processPageLayout(LayoutDocument* document, bool paperFollowsPage)
+    {
+        (void)document, (void)paperFollowsPage;
+    }
 };
 
 // The move-by panel.

@@ -212,20 +212,23 @@ void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory
     if (paperFollowsPage)
         *paperFollowsPage = sameSize(pageSize_, paperSize_);
     setPortraitForm(*kit::PrintInfo::sharedPrintInfo(), pageSize_);
-    if (panel)
-        panel->setAccessoryView(accessory ? accessory->view() : nullptr);
+    if (panel) {
+        panel->setAccessoryView(nullptr);
+        if (accessory)
+            accessory->lendViewTo(panel);
+    }
     showTitle(panel, "Page Layout");
     if (!accessory)
         return;
-    accessory->setUnitName(UnitsInfo().unitName());
+    accessory->setUnitName(unitsInfo() ? unitsInfo()->unitName() : UnitsInfo().unitName());
     accessory->setSidedMode(sidedMode_);
-    // Facing pages show their arrangement by codes of their own.
-    if (sidedMode_ == 1) {
-        if (tileMode_ == 0)
-            accessory->setTileMode(3);
-        else if (tileMode_ == 2)
-            accessory->setTileMode(4);
-    }
+    // Facing pages show their arrangement by codes of their own. Every
+    // document sends its own: the accessory is shared, and would otherwise
+    // show the last document's.
+    int tile = tileMode_;
+    if (sidedMode_ == 1)
+        tile = tile == 0 ? 3 : tile == 2 ? 4 : tile;
+    accessory->setTileMode(tile);
     accessory->setPageNumber(firstPageNum_);
     accessory->setPageNumberFormat(pageNumberFormat_);
     accessory->setDefaultTabInfo(this);
@@ -325,7 +328,10 @@ void LayoutDocument::runMoveBy(kit::Object* sender)
     float x = 0, y = 0;
     panel->getX(&x, &y);
     kit::Size offset = kit::makeSize(x, y);
-    UnitsInfo().convertUnitsToSize(&offset);
+    if (unitsInfo())
+        unitsInfo()->convertUnitsToSize(&offset);
+    else
+        UnitsInfo().convertUnitsToSize(&offset);
     if (std::isfinite(offset.width) && std::isfinite(offset.height) && (offset.width != 0.0f || offset.height != 0.0f))
         view->doNudge(offset.width, offset.height);
     if (answer != MoveByPanel::Clone)

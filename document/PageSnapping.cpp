@@ -26,22 +26,19 @@ float snapReach()
     return CMZoomStatus > 0.0f && std::isfinite(CMZoomStatus) ? 4.0f / CMZoomStatus : 0.0f;
 }
 
-// The document's unit and ruler origin (units come with the document's
-// stored form; until a document keeps its own, inches from the origin).
+// The document's unit and ruler origin; inches from the origin without a
+// document.
 struct RulerUnits {
     int kind = UNITS_INCHES;
     kit::Point origin{};
 };
 
-template <class Document>
-RulerUnits rulerUnitsOf(const Document* document)
+RulerUnits rulerUnitsOf(const LayoutDocument* document)
 {
     RulerUnits units;
-    if constexpr (requires { document->unitsInfo(); }) {
-        if (const UnitsInfo* info = document ? document->unitsInfo() : nullptr) {
-            units.kind = CheckedUnitsKind(info->units());
-            units.origin = {info->horizontalUnitsOrigin(), info->verticalUnitsOrigin()};
-        }
+    if (const UnitsInfo* info = document ? document->unitsInfo() : nullptr) {
+        units.kind = CheckedUnitsKind(info->units());
+        units.origin = {info->horizontalUnitsOrigin(), info->verticalUnitsOrigin()};
     }
     return units;
 }

@@ -112,20 +112,13 @@ void UndoGuide::undoInDocument(LayoutDocument* document)
 
 void UndoGuide::moveRulerOrigin(LayoutDocument* document)
 {
-    // The document's units come with its stored form; until then a document
-    // has none and the origin stays.
-    auto move = [this](auto* doc) {
-        if constexpr (requires { doc->unitsInfo(); }) {
-            UnitsInfo* units = doc->unitsInfo();
-            if (!units)
-                return;
-            const kit::Point was{-units->horizontalUnitsOrigin(), -units->verticalUnitsOrigin()};
-            units->setUnitsOrigin(point_);
-            point_ = was;
-            doc->notifyUpdate(nullptr, kit::Rect{});
-        }
-    };
-    move(document);
+    UnitsInfo* units = document ? document->unitsInfo() : nullptr;
+    if (!units)
+        return;
+    const kit::Point was{-units->horizontalUnitsOrigin(), -units->verticalUnitsOrigin()};
+    units->setUnitsOrigin(point_);
+    point_ = was;
+    document->notifyUpdate(nullptr, kit::Rect{});
 }
 
 void UndoGuide::encodeWithCoder(kit::Coder& coder) const

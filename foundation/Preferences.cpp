@@ -1,5 +1,6 @@
 #include "foundation/Preferences.h"
 
+#include "core/Encoding.h"
 #include "core/EventState.h"
 #include "core/FileManager.h"
 #include "core/PaperSize.h"
@@ -264,8 +265,11 @@ void Preferences::loadGeneral()
     GetDefaultIntValue("UndoLimit", &undoLimit_);
     std::optional<std::string> tabChar;
     GetDefaultStringValue("DecimalTabChar", &tabChar);
+    // Stored as text: a character the documents' set lacks keeps the one
+    // there is.
     if (tabChar && !tabChar->empty())
-        decimalTabChar_ = (*tabChar)[0];
+        if (const std::optional<char> decimal = decimalTabCharForText(*tabChar))
+            decimalTabChar_ = *decimal;
     GetDefaultBoolValue("DoubleClickOpen", &doubleClickOpen_);
     GetDefaultBoolValue("AutoBackupOnSave", &autoBackupOnSave_);
     GetDefaultIntValue("AutoSaveInterval", &autoSaveInterval_);
@@ -380,7 +384,7 @@ void Preferences::storeGeneral()
     SetDefaultIntValue("Rulers", rulers_);
     SetDefaultIntValue("Units", units_);
     SetDefaultIntValue("UndoLimit", undoLimit_);
-    SetDefaultStringValue("DecimalTabChar", std::string(1, decimalTabChar_));
+    SetDefaultStringValue("DecimalTabChar", textForDecimalTabChar(decimalTabChar_));
     SetDefaultStringValue("LoadSaveDir", loadSaveDir_);
     SetDefaultStringValue("TemplateFile", templateFile_);
     SetDefaultStringValue("TemplateDir", templateDir_);
@@ -564,6 +568,27 @@ GENERAL_SETTER(setHasLine, line_, bool)
 GENERAL_SETTER(setAPIEnabled, apiEnabled_, bool)
 GENERAL_SETTER(setBaselineFlip, baselineFlip_, bool)
 GENERAL_SETTER(setDecimalTabChar, decimalTabChar_, char)
+
+std::optional<char> Preferences::decimalTabCharForText(const std::string& text)
+{
+    if (text.empty())
+        return '.';
+    const std::optional<std::string> bytes = kit::fromUTF8(kit::Encoding::NeXTSTEP, text);
+    if (!bytes || bytes->size() != 1)
+        return std::nullopt;
+    const auto byte = static_cast<unsigned char>((*bytes)[0]);
+    if (byte < 0x20 || byte == 0x7f)
+        return std::nullopt;
+    return static_cast<char>(byte);
+}
+
+std::string Preferences::textForDecimalTabChar(char value)
+{
+    if (value == 0)
+        return {};
+    return kit::toUTF8(kit::Encoding::NeXTSTEP, std::string(1, value));
+}
+
 GENERAL_SETTER(setBlackGeneration, blackGeneration_, float)
 GENERAL_SETTER(setWindowFrame, windowRect_, const kit::Rect&)
 

@@ -119,7 +119,14 @@ public:
     bool paragraphLigatures() const { return paragraphLigatures_; }
     bool fastSelect() const { return fastSelect_; }
     bool doubleClickOpen() const { return doubleClickOpen_; }
+    // A byte of the documents' set.
     char decimalTabChar() const { return decimalTabChar_; }
+    // The decimal tab character a field's text (UTF-8) names: "" names
+    // "."; more than one character, a control character or one the
+    // documents' set lacks names none.
+    static std::optional<char> decimalTabCharForText(const std::string& text);
+    // The character as a field shows it (UTF-8; "" for 0).
+    static std::string textForDecimalTabChar(char value);
     bool baselineFlip() const { return baselineFlip_; }
 
     // The stored formats, or the factory ones when none is stored.

@@ -7,6 +7,7 @@
 #include "panels/PanelFind.h"
 #include "panels/PanelImport.h"
 #include "panels/PanelInfo.h"
+#include "panels/PanelLayoutAccessory.h"
 #include "panels/PanelSpellCheck.h"
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
@@ -31,4 +32,5 @@ void registerPanelInterfaceFiles()
     PrintAccessory::initialize();
     PanelImport::initialize();
     PanelInfo::initialize();
+    PanelLayoutAccessory::initialize();
 }

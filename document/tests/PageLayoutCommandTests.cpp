@@ -8,6 +8,8 @@
 #include "document/Page.h"
 #include "document/PageSet.h"
 #include "foundation/StyleGraphic.h"
+#include "foundation/Units.h"
+#include "foundation/UnitsInfo.h"
 #include "graphics/PrintInfo.h"
 #include "items/Item.h"
 
@@ -197,6 +199,56 @@ TEST_F(PageLayoutCommandTest, ArrangementModesKeepTwoBitsAndLayThePagesOut)
     EXPECT_NE(document_.pageAt(3)->pageRect().origin.y, first.origin.y);
     document_.setTileMode(0);
     EXPECT_EQ(document_.pageAt(3)->pageRect().origin.y, first.origin.y);
+}
+
+// The panel measures in the document's own unit, whatever the application's
+// preference says.
+TEST_F(PageLayoutCommandTest, ThePanelIsToldTheDocumentsOwnUnit)
+{
+    const struct {
+        int kind;
+        const char* name;
+    } cases[] = {{UNITS_PICAS, "Picas"},
+                 {UNITS_POINTS, "Points"},
+                 {UNITS_INCHES, "Inches"},
+                 {UNITS_CENTIMETERS, "Centimeters"}};
+    const int application = UnitsInfo().units();
+    for (const auto& c : cases) {
+        ASSERT_NE(document_.unitsInfo(), nullptr);
+        document_.unitsInfo()->setUnits(c.kind);
+        bool follows = false;
+        document_.setupPageLayout(nullptr, &accessory_, &follows);
+        EXPECT_EQ(accessory_.unit, c.name);
+        EXPECT_EQ(UnitsInfo().units(), application);
+    }
+}
+
+// The accessory is shared by every document: each shows its own
+// arrangement, with codes 3 and 4 for modes 0 and 2 with facing pages.
+TEST_F(PageLayoutCommandTest, EveryDocumentShowsItsOwnArrangement)
+{
+    const struct {
+        int tile;
+        int sided;
+        int shown;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {0, 1, 3}, {1, 1, 1}, {2, 1, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "tile " << c.tile << " sided " << c.sided);
+        document_.setTileMode(c.tile);
+        document_.setSidedMode(c.sided);
+        // What the last document left.
+        accessory_.tile = 9;
+        bool follows = false;
+        document_.setupPageLayout(nullptr, &accessory_, &follows);
+        EXPECT_EQ(accessory_.tile, c.shown);
+        EXPECT_EQ(accessory_.sided, c.sided);
+        // Read back unchanged.
+        document_.setEdited(false);
+        document_.processPageLayout(&accessory_, follows);
+        EXPECT_EQ(document_.tileMode(), c.tile);
+        EXPECT_EQ(document_.sidedMode(), c.sided);
+        EXPECT_FALSE(document_.isEdited());
+    }
 }
 
 } // namespace

@@ -335,4 +335,42 @@ TEST_F(AppScrivlyPreferences, ExistingDefaultsAreLeftAlone)
     EXPECT_EQ(defaults().stringForKey("SaveFormat"), "");
 }
 
+// The decimal tab character is typed and stored as text, and kept as a byte
+// of the documents' set: a character the set lacks is refused.
+TEST_F(FoundationPreferences, TheDecimalTabCharacterIsAByteOfTheDocumentsSet)
+{
+    const struct {
+        const char* text;
+        std::optional<char> decimal;
+    } cases[] = {
+        {"", '.'},          {",", ','},          {"\u0394", std::nullopt}, {"ab", std::nullopt},
+        {"\u20ac", std::nullopt}, {"\t", std::nullopt}, {"\xff", std::nullopt}, {"\xc3", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Preferences::decimalTabCharForText(c.text), c.decimal) << c.text;
+    // A character beyond ASCII that the set has is its byte there, and shows
+    // as the same character.
+    const std::optional<char> e = Preferences::decimalTabCharForText("\u00e9");
+    ASSERT_TRUE(e.has_value());
+    EXPECT_GE(static_cast<unsigned char>(*e), 0x80);
+    EXPECT_EQ(Preferences::textForDecimalTabChar(*e), "\u00e9");
+    EXPECT_EQ(Preferences::textForDecimalTabChar(0), "");
+
+    // Stored as that text and read back as the byte; stored text the set
+    // lacks (or that is no UTF-8) keeps the factory character.
+    Preferences::initialize();
+    {
+        Preferences* prefs = makeDelegate().preferences();
+        prefs->setDecimalTabChar(*e);
+        prefs->storeDefaults();
+    }
+    kit::UserDefaults::resetStandardUserDefaults();
+    EXPECT_EQ(defaults().stringForKey("DecimalTabChar"), "\u00e9");
+    EXPECT_EQ(Preferences::create<Preferences>()->decimalTabChar(), *e);
+    for (const char* stored : {"\u20ac", "\xe9", "\u00e9x"}) {
+        defaults().setStringForKey(stored, "DecimalTabChar");
+        EXPECT_EQ(Preferences::create<Preferences>()->decimalTabChar(), '.') << stored;
+    }
+}
+
 } // namespace

@@ -9,6 +9,9 @@
 //   docshow columns <document>
 //       prints the word processor's column count, the gutter in points
 //       and the number of master columns, on one line;
+//   docshow margins <document>
+//       prints the page's width and height and the word processor's left,
+//       top, right and bottom margin guides, in whole points, on one line;
 //   docshow paragraphs <document>
 //       prints each paragraph's format on a line of its own: alignment,
 //       left indent and space before in points, leading as stored, the
@@ -157,10 +160,11 @@ QPoint locate(const QImage& page, const QImage& screen)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!(((mode == "text" || mode == "columns" || mode == "paragraphs" || mode == "styles") && argc == 3) || (mode == "compare" && argc == 5))) {
+    if (!(((mode == "text" || mode == "columns" || mode == "margins" || mode == "paragraphs" || mode == "styles") && argc == 3) || (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
                              "       docshow styles <document>\n"
                              "       docshow columns <document>\n"
+                             "       docshow margins <document>\n"
                              "       docshow paragraphs <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
         return 2;
@@ -193,6 +197,18 @@ int main(int argc, char** argv)
         }
         std::printf("%d %g %zu\n", words->columnCount(), double(words->columnGutterWidth()),
                     words->masterColumns().size());
+        return 0;
+    }
+    if (mode == "margins") {
+        auto* words = dynamic_cast<ScrivlyDocument*>(document.get());
+        if (!words) {
+            std::fprintf(stderr, "docshow: %s is no word-processor document\n", argv[2]);
+            return 1;
+        }
+        const kit::Size page = words->pageSize();
+        std::printf("%.0f %.0f %.0f %.0f %.0f %.0f\n", double(page.width), double(page.height),
+                    double(words->leftMargin()), double(words->topMargin()), double(words->rightMargin()),
+                    double(words->bottomMargin()));
         return 0;
     }
 

@@ -22,6 +22,8 @@
 #include "document/Undo.h"
 #include "document/UndoInfo.h"
 #include "foundation/StyleChar.h"
+#include "foundation/Units.h"
+#include "foundation/UnitsInfo.h"
 #include "items/ItemBox.h"
 #include "platform/appkit/tests/FreshRepaint.h"
 
@@ -519,6 +521,15 @@ TEST_F(DocumentViewsTest, AMoveRedrawsOnlyTheItemsAreasInEachView)
     ASSERT_NE(document_->undoInfo(), nullptr);
     document_->undoInfo()->undo();
     EXPECT_FLOAT_EQ(box->frame().origin.x, 100.0f);
+    // The offset is in the document's own unit, whatever the application's.
+    ASSERT_NE(document_->unitsInfo(), nullptr);
+    document_->unitsInfo()->setUnits(UNITS_CENTIMETERS);
+    panels_.moveBy.answers = {MoveByPanel::OK};
+    panels_.moveBy.x = 1.0f;
+    document_->runMoveBy(nullptr);
+    EXPECT_NEAR(box->frame().origin.x, 128.346f, 0.001f);
+    document_->undoInfo()->undo();
+    document_->unitsInfo()->setUnits(UNITS_INCHES);
 
     // Offsets of nothing or of no number move nothing.
     for (float x : {0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {

@@ -304,31 +304,24 @@ TEST_F(GuideDragTest, APointSnapsToTheFirstGuideWithinFourPixelsAtTheZoom)
 
 TEST_F(GuideDragTest, TheRulerTicksRunFromTheOriginInPagePointsAtAnyZoom)
 {
-    auto check = [&](auto* document) {
-        if constexpr (requires { document->unitsInfo(); }) {
-            UnitsInfo* units = document->unitsInfo();
-            ASSERT_NE(units, nullptr);
-            units->setUnits(UNITS_POINTS);
-            units->setUnitsOrigin({10, 10});
-            // The same page point snaps to the same tick at 100 % and 200 %
-            // whenever that tick is within reach of both.
-            for (float zoom : {1.0f, 2.0f}) {
-                CMZoomStatus = zoom;
-                float major = 0, tick = 0;
-                int divisions = 0, levels = 0;
-                GetMajorUnits(zoom, UNITS_POINTS, &major, &divisions);
-                GetTickUnits(zoom, UNITS_POINTS, major, divisions, &tick, &levels);
-                const float origin = units->horizontalUnitsOrigin();
-                const float on = origin + 20 * tick;
-                kit::Point p{on + 0.4f / zoom, 0};
-                pages_[0]->snapPointToRulers(&p, 2);
-                EXPECT_FLOAT_EQ(p.x, on) << zoom;
-            }
-        } else {
-            GTEST_SKIP() << "documents have no units of their own yet";
-        }
-    };
-    check(document_.get());
+    UnitsInfo* units = document_->unitsInfo();
+    ASSERT_NE(units, nullptr);
+    units->setUnits(UNITS_POINTS);
+    units->setUnitsOrigin({10, 10});
+    // The same page point snaps to the same tick at 100 % and 200 %
+    // whenever that tick is within reach of both.
+    for (float zoom : {1.0f, 2.0f}) {
+        CMZoomStatus = zoom;
+        float major = 0, tick = 0;
+        int divisions = 0, levels = 0;
+        GetMajorUnits(zoom, UNITS_POINTS, &major, &divisions);
+        GetTickUnits(zoom, UNITS_POINTS, major, divisions, &tick, &levels);
+        const float origin = units->horizontalUnitsOrigin();
+        const float on = origin + 20 * tick;
+        kit::Point p{on + 0.4f / zoom, 0};
+        pages_[0]->snapPointToRulers(&p, 2);
+        EXPECT_FLOAT_EQ(p.x, on) << zoom;
+    }
 }
 
 TEST_F(GuideDragTest, AnItemDrawnNearANewGuideSnapsToIt)

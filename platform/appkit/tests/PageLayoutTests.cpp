@@ -9,6 +9,7 @@
 #include "appkit/PageLayout.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/TextField.h"
+#include "appkit/View.h"
 #include "graphics/PrintInfo.h"
 
 #include <functional>
@@ -85,6 +86,77 @@ TEST_F(PageLayoutTest, PickingAPaperShowsItsSize)
     panel_->paperPopUp()->sendAction();
     EXPECT_NEAR(panel_->sizeForm()->cellAtIndex(0)->floatValue(), 595, 1);
     EXPECT_NEAR(panel_->sizeForm()->cellAtIndex(1)->floatValue(), 842, 1);
+}
+
+// The units pop-up: the size shows in the unit picked, typed sizes are read
+// in it, and a size left as shown comes back exactly.
+TEST_F(PageLayoutTest, TheSizeShowsAndIsReadInTheUnitPicked)
+{
+    ASSERT_EQ(panel_->contentView()->viewWithTag(PageLayout::UnitsTag), panel_->unitsPopUp());
+    EXPECT_EQ(panel_->contentView()->viewWithTag(PageLayout::WidthTag), panel_->sizeForm());
+    EXPECT_EQ(panel_->contentView()->viewWithTag(PageLayout::OrientationTag), panel_->orientationPopUp());
+    EXPECT_EQ(panel_->contentView()->viewWithTag(PageLayout::OKTag), panel_->okButton());
+    PrintInfo info;
+    info.setPaperSize(makeSize(595, 842));
+    panel_->readPrintInfo(info);
+    const struct {
+        const char* unit;
+        float width;
+    } cases[] = {{"Inches", 595.0f / 72}, {"Centimeters", 595.0f / 28.346457f}, {"Picas", 595.0f / 12},
+                 {"Nonsense", 595.0f / 12}, {"Points", 595.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        panel_->setUnitName(c.unit);
+        EXPECT_NEAR(panel_->sizeForm()->cellAtIndex(0)->floatValue(), c.width, 0.01);
+        // Untouched, the size is given back as it was.
+        PrintInfo back;
+        panel_->writePrintInfo(back);
+        EXPECT_EQ(back.paperSize().width, 595);
+        EXPECT_EQ(back.paperSize().height, 842);
+    }
+    panel_->setUnitName("Centimeters");
+    panel_->sizeForm()->cellAtIndex(0)->setFloatValue(10);
+    PrintInfo typed;
+    panel_->writePrintInfo(typed);
+    EXPECT_NEAR(typed.paperSize().width, 283.46, 0.01);
+    EXPECT_EQ(typed.paperSize().height, 842);
+    // A typed width survives a change of unit.
+    panel_->setUnitName("Inches");
+    EXPECT_NEAR(panel_->sizeForm()->cellAtIndex(0)->floatValue(), 283.46 / 72, 0.001);
+}
+
+// The accessory view is lent: shown below the controls, handed back when
+// another takes its place, when none does, and when the panel goes.
+TEST_F(PageLayoutTest, TheAccessoryViewIsLentAndHandedBack)
+{
+    std::unique_ptr<View> kept;
+    auto lend = [&](std::unique_ptr<View> view) {
+        View* raw = view.get();
+        panel_->setAccessoryView(std::move(view), [&kept](std::unique_ptr<View> back) { kept = std::move(back); });
+        return raw;
+    };
+    const float height = panel_->frame().size.height;
+    View* first = lend(std::make_unique<View>(makeRect(0, 0, 420, 100)));
+    EXPECT_EQ(panel_->accessoryView(), first);
+    EXPECT_EQ(first->window(), panel_.get());
+    EXPECT_GT(panel_->frame().size.height, height);
+    EXPECT_GE(panel_->contentView()->frame().size.width, 420);
+    // The accessory sits above OK, the panel's controls above it.
+    EXPECT_GE(first->frame().origin.y, maxY(panel_->okButton()->frame()));
+    EXPECT_GE(panel_->sizeForm()->frame().origin.y, maxY(first->frame()));
+
+    View* second = lend(std::make_unique<View>(makeRect(0, 0, 100, 40)));
+    ASSERT_EQ(kept.get(), first);
+    EXPECT_EQ(first->window(), nullptr);
+    panel_->setAccessoryView(nullptr);
+    ASSERT_EQ(kept.get(), second);
+    EXPECT_EQ(panel_->accessoryView(), nullptr);
+    EXPECT_EQ(panel_->frame().size.height, height);
+
+    lend(std::move(kept));
+    EXPECT_EQ(panel_->accessoryView(), second);
+    panel_.reset();
+    EXPECT_EQ(kept.get(), second);
 }
 
 } // namespace
