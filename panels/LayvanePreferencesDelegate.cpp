@@ -70,12 +70,7 @@ std::optional<double> parseNumber(const std::string& field)
 // an empty field, none for more than one character or one the set lacks.
 std::optional<char> decimalTabOf(const std::string& field)
 {
-    if (field.empty())
-        return '.';
-    const std::optional<std::string> bytes = kit::fromUTF8(kit::Encoding::NeXTSTEP, field);
-    if (!bytes || bytes->size() != 1 || (*bytes)[0] == '\0')
-        return std::nullopt;
-    return (*bytes)[0];
+    return Preferences::decimalTabCharForText(field);
 }
 
 struct Increment {
@@ -380,8 +375,7 @@ void LayvanePreferencesDelegate::displayGeneral()
         field->setEnabled(prefs->hasLine());
     }
     if (kit::Control* field = decimalTabCharField_.get()) {
-        const char tab = prefs->decimalTabChar();
-        field->setStringValue(tab ? kit::toUTF8(kit::Encoding::NeXTSTEP, std::string(1, tab)) : std::string());
+        field->setStringValue(Preferences::textForDecimalTabChar(prefs->decimalTabChar()));
     }
     const Increment multipliers[] = {{&LayvanePreferencesDelegate::gIncAlternate_, int(AlternateMask)},
                                      {&LayvanePreferencesDelegate::gIncShift_, int(ShiftMask)}};
