@@ -310,6 +310,7 @@ void Window::orderFront(Object*)
 {
     if (closed_)
         return;
+    const bool exposed = !visible_;
     if (!visible_) {
         const Rect kept = constrainFrameRect(frame(), styleMask_, mainScreenFrame());
         if (kept != frame())
@@ -332,6 +333,14 @@ void Window::orderFront(Object*)
     if (screen_)
         screen_->show(true);
     Application::sharedApplication().windowDidOrderFront(this);
+    if (exposed)
+        tellDelegateExposed();
+}
+
+void Window::tellDelegateExposed()
+{
+    if (Receiver* d = delegate(); d && d->respondsToSelector("windowDidExpose:"))
+        d->performSelector("windowDidExpose:", this);
 }
 
 void Window::orderOut(Object*)

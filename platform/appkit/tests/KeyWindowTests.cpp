@@ -346,3 +346,51 @@ TEST_F(KeyWindowTest, TheDelegatesHearOnceOfEachKeyChangeTheOneLeftFirst)
         EXPECT_EQ(log, step.heard) << step.step;
     }
 }
+
+namespace {
+
+// A delegate that counts the exposures it hears.
+class ExposeLog : public Responder {
+public:
+    ExposeLog()
+    {
+        setAction("windowDidExpose:", [this](Object* sender) -> Object* {
+            ++heard;
+            from = sender;
+            return nullptr;
+        });
+    }
+    int heard = 0;
+    Object* from = nullptr;
+};
+
+} // namespace
+
+TEST_F(KeyWindowTest, AWindowComingOntoTheScreenTellsItsDelegateOnceEachTime)
+{
+    ExposeLog log;
+    palette->setDelegate(&log);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int heard;
+    } steps[] = {
+        {"already on the screen", [&] { palette->orderFront(); }, 0},
+        {"ordered out", [&] { palette->orderOut(); }, 0},
+        {"ordered in again", [&] { palette->orderFront(); }, 1},
+        {"made key while showing", [&] { palette->makeKeyAndOrderFront(); }, 1},
+        {"out and in through makeKeyAndOrderFront", [&] {
+             palette->orderOut();
+             palette->makeKeyAndOrderFront();
+         }, 2},
+        {"closed, then asked to come front", [&] {
+             palette->close();
+             palette->orderFront();
+         }, 2},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(log.heard, step.heard) << step.step;
+    }
+    EXPECT_EQ(log.from, palette.get());
+}
