@@ -54,7 +54,13 @@ std::vector<PanelRow> Layvane::panelRows()
                      dialog->runModalForWindow(sender);
              }},
         {.name = "pagesPanel", .file = "PanelPages.nib", .className = "PanelPages", .action = "runPages:",
-         .show = Show::OrderFront},
+         .show = Show::OrderFront,
+         .prepare =
+             [](kit::Object* made, kit::Object*) {
+                 if (auto* panel = dynamic_cast<kit::Receiver*>(made))
+                     panel->performSelector("load", nullptr);
+             },
+         .follow = Follow::Inspect},
         // The page view runs it.
         {.name = "gotoPagesPanel", .file = "PanelPagesGoto.nib", .className = "PanelPagesGoto",
          .action = "runGotoPage:", .shared = false},
@@ -345,6 +351,7 @@ public:
         return as<PageLayoutAccessory>("pageLayoutAccessory", create);
     }
     MoveByPanel* moveByPanel(bool create) override { return as<MoveByPanel>("moveByPanel", create); }
+    GotoPagesPanel* gotoPagesPanel(bool create) override { return as<GotoPagesPanel>("gotoPagesPanel", create); }
     FindPanel* findPanel(bool create) override { return as<FindPanel>("findPanel", create); }
     kit::OpenPanel* placePanel(bool create) override { return owner_.placePanel(create); }
     ImportPanel* importPanel(bool create) override { return as<ImportPanel>("importPanel", create); }

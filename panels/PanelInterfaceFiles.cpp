@@ -5,6 +5,9 @@
 #include "panels/GraphicsInspector.h"
 #include "panels/LinksPanel.h"
 #include "panels/PanelFind.h"
+#include "panels/PanelPages.h"
+#include "panels/PanelPagesAdd.h"
+#include "panels/PanelPagesGoto.h"
 #include "panels/PanelSpellCheck.h"
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
@@ -23,4 +26,7 @@ void registerPanelInterfaceFiles()
     PanelStyles::initialize();
     ParagraphInspector::initialize();
     FontAccessory::initialize();
+    PanelPages::initialize();
+    PanelPagesGoto::initialize();
+    PanelPagesAdd::initialize();
 }
