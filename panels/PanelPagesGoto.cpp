@@ -114,21 +114,20 @@ bool PanelPagesGoto::load()
 
 void PanelPagesGoto::setViewType(int type)
 {
-    const char* title = nullptr;
-    const char* button = nullptr;
+    std::string title, button;
     if (type == 1) {
-        title = "GotoPage";
-        button = "Goto";
+        title = text("GotoPage", "Go to Page");
+        button = text("Goto", "Go To");
     } else if (type == 2) {
-        title = "ViewPage";
-        button = "View";
+        title = text("ViewPage", "View Page");
+        button = text("View", "View");
     } else {
         return;
     }
     if (titleField_)
-        titleField_->setStringValue(text(title, nullptr));
+        titleField_->setStringValue(title);
     if (okButton_)
-        okButton_->setTitle(text(button, nullptr));
+        okButton_->setTitle(button);
 }
 
 void PanelPagesGoto::setPageNumberFirst(int first, int last)

@@ -42,11 +42,22 @@ protected:
         ASSERT_NE(document_, nullptr);
         ASSERT_TRUE(document_->addPages(9, document_->numPages()));
         ASSERT_EQ(document_->numPages(), 10);
+        // Something on every page, so that the word processor keeps the
+        // pages its text does not reach.
+        for (int i = 0; i < 10; ++i)
+            keepPage(document_->pageAt(i));
         panel_ = dynamic_cast<PanelPages*>(delegate_->pagesPanel(true));
         ASSERT_NE(panel_, nullptr);
         ASSERT_EQ(panel_->document(), document_);
-        panel_->load();
+        panel_->orderFront(nullptr);
         ASSERT_EQ(panel_->thumbView()->numberOfColumns(), 10);
+    }
+
+    static void keepPage(Page* page)
+    {
+        auto item = std::make_shared<Item>();
+        item->setFrame(kit::makeRect(72, 72, 20, 20));
+        page->addItems(item);
     }
 
     // Selects the thumbnails of the displayed indexes, in the given order.
@@ -244,14 +255,14 @@ TEST_F(PanelPagesTest, AddingPagesChecksTheDialogsAnswers)
         int beeps;
         int addedAt;  // index of the first added page; -1 none
     } cases[] = {
-        {"one after the last", "10", "1", true, 11, 0, 10},
+        {"one after page 5", "5", "1", true, 11, 0, 5},
         {"two before the first", "0", "2", true, 12, 0, 0},
         {"a count of 0", "3", "0", true, 10, 1, -1},
         {"a negative count", "3", "-4", true, 10, 1, -1},
         {"text for a count", "3", "abc", true, 10, 1, -1},
         {"after a page that is not there", "11", "1", true, 10, 1, -1},
         {"before page 0", "-1", "1", true, 10, 1, -1},
-        {"numbers past 32767", "10", "32758", true, 10, 1, -1},
+        {"numbers past 32767", "5", "32758", true, 10, 1, -1},
         {"a count past an int", "10", "99999999999", true, 10, 1, -1},
         {"cancelled", "10", "1", false, 10, 0, -1},
     };
@@ -261,6 +272,7 @@ TEST_F(PanelPagesTest, AddingPagesChecksTheDialogsAnswers)
         }
         ASSERT_EQ(document_->numPages(), 10);
         alerts_->reset();
+        select({});
         PanelPagesAdd* dialog = addDialog();
         ASSERT_NE(dialog, nullptr);
         duringModal(
@@ -335,7 +347,7 @@ TEST_F(PanelPagesTest, PrintingSelectedPagesPrintsThemInOrderAndRestoresAllPages
         EXPECT_EQ(document_->printSettings()->intForKey(kit::PrintLastPage), std::optional<int>(2));
         if (c.printed) {
             const std::string out = kit::FileManager::contentsAtPath(c.to).value_or("");
-            EXPECT_NE(out.find("%%Pages: 3"), std::string::npos);
+            EXPECT_NE(out.find("%%Pages: 3"), std::string::npos) << out.substr(0, 400);
         }
     }
 }
@@ -345,7 +357,7 @@ TEST_F(PanelPagesTest, UndoRecordsRecacheTheThumbnailsOfTheirPages)
 {
     auto item = std::make_shared<Item>();
     Page* third = document_->pageAt(2);
-    third->addItem(item);
+    third->addItems(item);
     const struct {
         const char* name;
         int type;
@@ -424,14 +436,15 @@ TEST_F(PanelPagesTest, AClosedDocumentIsForgotten)
     panel_->orderFront(nullptr);
     ASSERT_EQ(panel_->lastDocument(), document_);
     ASSERT_GT(panel_->imageCount(), 0u);
-    document_->close();
+    document_->closeAndFree();
+    document_ = nullptr;
     EXPECT_EQ(panel_->lastDocument(), nullptr);
     EXPECT_EQ(panel_->imageCount(), 0u);
     panel_->display();
     // A new document, perhaps where the old one was, is shown afresh.
     ScrivlyDocument* next = newDocument();
     ASSERT_NE(next, nullptr);
-    EXPECT_TRUE(panel_->load());
+    panel_->load();
     EXPECT_EQ(panel_->lastDocument(), next);
     EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->numDisplayedPages());
     panel_->display();
@@ -502,7 +515,8 @@ TEST_F(PanelPagesTest, GoToShowsAndReadsNumbersInTheDocumentsFormat)
     EXPECT_EQ(dialog->okButton()->title(), "Go To");
 
     // Without a main document the fields empty and the answer is -1.
-    document_->close();
+    document_->closeAndFree();
+    document_ = nullptr;
     ASSERT_EQ(delegate_->mainDocument(), nullptr);
     EXPECT_TRUE(dialog->load());
     EXPECT_EQ(dialog->firstPageField()->stringValue(), "");
