@@ -59,8 +59,7 @@ std::vector<PanelRow> Layvane::panelRows()
              [](kit::Object* made, kit::Object*) {
                  if (auto* panel = dynamic_cast<kit::Receiver*>(made))
                      panel->performSelector("load", nullptr);
-             },
-         .follow = Follow::Inspect},
+             }},
         // The page view runs it.
         {.name = "gotoPagesPanel", .file = "PanelPagesGoto.nib", .className = "PanelPagesGoto",
          .action = "runGotoPage:", .shared = false},
@@ -242,6 +241,9 @@ void Layvane::showMainDocumentInPanels(LayoutDocument* document)
             break;
         }
     }
+    // The navigator shows the new main document afresh (load).
+    if (auto* pages = dynamic_cast<kit::Receiver*>(outlet("pagesPanel")))
+        pages->performSelector("load", nullptr);
 }
 
 void Layvane::forgetDocumentInPanels()

@@ -272,12 +272,6 @@ bool PanelPages::load()
 
 void PanelPages::windowDidExpose(kit::Object*) { load(); }
 
-void PanelPages::inspect(const std::vector<Item*>&)
-{
-    if (document() != lastDocument_)
-        load();
-}
-
 void PanelPages::documentDidClose(LayoutDocument* closing)
 {
     if (!closing || closing != lastDocument_)

@@ -111,8 +111,6 @@ public:
 
     // ---- PagesPanel
     bool isVisible() const override { return PanelSubClass::isVisible(); }
-    // Another document became the main one.
-    void inspect(const std::vector<Item*>& selection) override;
     void documentDidClose(LayoutDocument* document) override;
 
     // ---- HostedPanel

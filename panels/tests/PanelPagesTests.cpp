@@ -7,6 +7,7 @@
 #include "appkit/Button.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/Event.h"
+#include "core/Exception.h"
 #include "appkit/RunLoop.h"
 #include "appkit/TextField.h"
 #include "core/FileManager.h"
@@ -350,6 +351,22 @@ TEST_F(PanelPagesTest, PrintingSelectedPagesPrintsThemInOrderAndRestoresAllPages
             EXPECT_NE(out.find("%%Pages: 3"), std::string::npos) << out.substr(0, 400);
         }
     }
+    // A print that fails with an exception before it starts (here the
+    // question about a page too large for the paper) leaves all pages too.
+    class BrokenAlerts : public kit::ScriptedAlertHandler {
+    public:
+        int runAlertPanel(const std::string&, const std::string&, const std::string&, const std::string&,
+                          const std::string&) override
+        {
+            throw kit::Exception("AlertBroke", "the alert could not be shown");
+        }
+    };
+    kit::setAlertHandler(std::make_shared<BrokenAlerts>());
+    document_->setPageScale(4.0f);
+    select({1});
+    EXPECT_THROW(panel_->printPages(nullptr), kit::Exception);
+    kit::setAlertHandler(alerts_);
+    EXPECT_EQ(document_->printSettings()->boolForKey(kit::PrintAllPages), std::optional<bool>(true));
 }
 
 // Which thumbnails an undo record makes draw again.
