@@ -97,6 +97,11 @@ void PanelPagesAdd::setNumPages(int count)
 
 int PanelPagesAdd::runModal()
 {
+    // Over the middle of the screen, above the navigator that floats.
+    const kit::Rect screen = kit::Window::mainScreenFrame();
+    const kit::Size size = frame().size;
+    setFrameOrigin({kit::midX(screen) - size.width / 2, kit::midY(screen) - size.height / 2});
+    setFloatingPanel(true);
     makeKeyAndOrderFront(this);
     if (countField_)
         countField_->selectText(this);

@@ -164,6 +164,11 @@ void PanelPagesGoto::cancel(kit::Object*)
 
 int PanelPagesGoto::runModal()
 {
+    // Over the middle of the screen, above the navigator that floats.
+    const kit::Rect screen = kit::Window::mainScreenFrame();
+    const kit::Size size = frame().size;
+    setFrameOrigin({kit::midX(screen) - size.width / 2, kit::midY(screen) - size.height / 2});
+    setFloatingPanel(true);
     makeKeyAndOrderFront(this);
     return kit::Application::sharedApplication().runModalForWindow(this);
 }
