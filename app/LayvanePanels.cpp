@@ -241,8 +241,9 @@ void Layvane::showMainDocumentInPanels(LayoutDocument* document)
             break;
         }
     }
-    // The navigator shows the new main document afresh (load).
-    if (auto* pages = dynamic_cast<kit::Receiver*>(outlet("pagesPanel")))
+    // The navigator on the screen shows the new main document afresh
+    // (load); a hidden one does when it comes back.
+    if (auto* pages = dynamic_cast<kit::Window*>(outlet("pagesPanel")); pages && pages->isVisible())
         pages->performSelector("load", nullptr);
 }
 

@@ -572,3 +572,24 @@ TEST_F(PanelPagesTest, GoToAPageTheDocumentLacksBeeps)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PanelPagesTest, TheNavigatorOnTheScreenFollowsTheMainDocument)
+{
+    ScrivlyDocument* next = newDocument();
+    ASSERT_NE(next, nullptr);
+    ASSERT_EQ(delegate_->mainDocument(), next);
+    EXPECT_EQ(panel_->lastDocument(), next);
+    EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->numDisplayedPages());
+    // Hidden, it waits until it shows again.
+    panel_->orderOut(nullptr);
+    delegate_->setMainPageView(document_->views().empty() ? nullptr : dynamic_cast<PageView*>(document_->views().front()));
+    ASSERT_EQ(delegate_->mainDocument(), document_);
+    EXPECT_EQ(panel_->lastDocument(), next);
+    panel_->orderFront(nullptr);
+    EXPECT_EQ(panel_->lastDocument(), document_);
+    EXPECT_EQ(panel_->thumbView()->numberOfColumns(), 10);
+}
+
+} // namespace
