@@ -81,8 +81,10 @@ struct Navigator {
         }
         panel->setContentSize(kit::makeSize(1280, 190));
     }
+    // As View > Pages… opens it.
     void open()
     {
+        panel->load();
         panel->orderFront(nullptr);
         panel->display();
     }

@@ -50,7 +50,9 @@ protected:
         panel_ = dynamic_cast<PanelPages*>(delegate_->pagesPanel(true));
         ASSERT_NE(panel_, nullptr);
         ASSERT_EQ(panel_->document(), document_);
-        panel_->orderFront(nullptr);
+        // View > Pages…
+        delegate_->performSelector("runPages:", nullptr);
+        ASSERT_TRUE(panel_->isVisible());
         ASSERT_EQ(panel_->thumbView()->numberOfColumns(), 10);
     }
 
@@ -582,14 +584,22 @@ TEST_F(PanelPagesTest, TheNavigatorOnTheScreenFollowsTheMainDocument)
     ASSERT_EQ(delegate_->mainDocument(), next);
     EXPECT_EQ(panel_->lastDocument(), next);
     EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->numDisplayedPages());
-    // Hidden, it waits until it shows again.
+    // Hidden, it waits until View > Pages… shows it again.
     panel_->orderOut(nullptr);
     delegate_->setMainPageView(document_->views().empty() ? nullptr : dynamic_cast<PageView*>(document_->views().front()));
     ASSERT_EQ(delegate_->mainDocument(), document_);
     EXPECT_EQ(panel_->lastDocument(), next);
-    panel_->orderFront(nullptr);
+    delegate_->performSelector("runPages:", nullptr);
     EXPECT_EQ(panel_->lastDocument(), document_);
     EXPECT_EQ(panel_->thumbView()->numberOfColumns(), 10);
+    // Given back from its icon, it looks again.
+    panel_->orderOut(nullptr);
+    delegate_->setMainPageView(dynamic_cast<PageView*>(next->views().front()));
+    panel_->orderFront(nullptr);
+    EXPECT_EQ(panel_->lastDocument(), document_);
+    panel_->performSelector("windowDidExpose:", panel_);
+    EXPECT_EQ(panel_->lastDocument(), next);
+    EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->numDisplayedPages());
 }
 
 } // namespace

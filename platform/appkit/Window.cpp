@@ -310,7 +310,6 @@ void Window::orderFront(Object*)
 {
     if (closed_)
         return;
-    const bool exposed = !visible_;
     if (!visible_) {
         const Rect kept = constrainFrameRect(frame(), styleMask_, mainScreenFrame());
         if (kept != frame())
@@ -333,8 +332,6 @@ void Window::orderFront(Object*)
     if (screen_)
         screen_->show(true);
     Application::sharedApplication().windowDidOrderFront(this);
-    if (exposed)
-        tellDelegateExposed();
 }
 
 void Window::tellDelegateExposed()

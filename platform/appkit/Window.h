@@ -121,9 +121,7 @@ public:
 
     // Brings the window in front of the program's others. A window coming
     // onto the screen is kept inside it: moved in, and a resizable one
-    // taller or wider than the screen made to fit. It tells its delegate
-    // ("windowDidExpose:"), as one back from its icon does: what it shows
-    // may be stale.
+    // taller or wider than the screen made to fit.
     void orderFront(Object* sender = nullptr);
     void orderOut(Object* sender = nullptr);
     void makeKeyAndOrderFront(Object* sender = nullptr);
@@ -247,7 +245,9 @@ public:
 
     // The screen side (nil while the window is not on the screen).
     detail::WindowScreen* screen() const { return screen_.get(); }
-    // Internal, from the screen side: the window came back from its icon.
+    // Internal, from the screen side: the window came back from its icon
+    // without the program asking; its delegate hears of it
+    // ("windowDidExpose:"), since what it shows may be stale.
     void tellDelegateExposed();
     // Internal, from the screen side: the desktop moved the window (the
     // user, a window manager placing it) so that its frame now starts there.

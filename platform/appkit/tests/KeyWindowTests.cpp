@@ -366,31 +366,32 @@ public:
 
 } // namespace
 
-TEST_F(KeyWindowTest, AWindowComingOntoTheScreenTellsItsDelegateOnceEachTime)
+// The program's own ordering says nothing; the desktop giving a window back
+// from its icon does, once.
+TEST_F(KeyWindowTest, AWindowTheDesktopGivesBackFromItsIconTellsItsDelegate)
 {
     ExposeLog log;
-    palette->setDelegate(&log);
+    first->setDelegate(&log);
+    QWidget* widget = first->screen() ? first->screen()->widget() : nullptr;
+    ASSERT_NE(widget, nullptr);
     const struct {
         const char* step;
         std::function<void()> act;
         int heard;
     } steps[] = {
-        {"already on the screen", [&] { palette->orderFront(); }, 0},
-        {"ordered out", [&] { palette->orderOut(); }, 0},
-        {"ordered in again", [&] { palette->orderFront(); }, 1},
-        {"made key while showing", [&] { palette->makeKeyAndOrderFront(); }, 1},
-        {"out and in through makeKeyAndOrderFront", [&] {
-             palette->orderOut();
-             palette->makeKeyAndOrderFront();
-         }, 2},
-        {"closed, then asked to come front", [&] {
-             palette->close();
-             palette->orderFront();
-         }, 2},
+        {"ordered out and in by the program", [&] {
+             first->orderOut();
+             first->orderFront();
+         }, 0},
+        {"turned into its icon", [&] { widget->setWindowState(Qt::WindowMinimized); }, 0},
+        {"given back", [&] { widget->setWindowState(Qt::WindowNoState); }, 1},
+        {"given back again while showing", [&] { widget->setWindowState(Qt::WindowNoState); }, 1},
     };
     for (const auto& step : steps) {
         step.act();
+        QApplication::processEvents();
         EXPECT_EQ(log.heard, step.heard) << step.step;
     }
-    EXPECT_EQ(log.from, palette.get());
+    EXPECT_EQ(log.from, first.get());
+    first->setDelegate(nullptr);
 }
