@@ -33,6 +33,8 @@ PanelPages& Model::navigator()
         panel = dynamic_cast<PanelPages*>(delegate_->panel("pagesPanel", true));
         if (!panel)
             fuzz::fail("the pages navigator cannot be made");
+        // As View > Pages… shows it.
+        panel->load();
         panel->orderFront(nullptr);
     }
     return *panel;
