@@ -82,6 +82,11 @@ struct Navigator {
         }
         panel->setContentSize(kit::makeSize(1280, 190));
     }
+    // The document outlives the window (both static): it must not keep
+    // the window's view.
+    ~Navigator() { doc.document->removeView(window.view); }
+    Navigator(const Navigator&) = delete;
+    Navigator& operator=(const Navigator&) = delete;
     // As View > Pages… opens it.
     void open()
     {
