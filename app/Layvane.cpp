@@ -203,6 +203,9 @@ std::unique_ptr<LayoutDocument> Layvane::documentDidClose(LayoutDocument* docume
         setUnitsInfo(nullptr);
     }
     forgetDocumentInPanels();
+    if (documentPanels_)
+        if (PagesPanel* pages = documentPanels_->pagesPanel(false))
+            pages->documentDidClose(document);
     return removeDocument(document);
 }
 

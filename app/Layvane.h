@@ -338,7 +338,7 @@ public:
     kit::OpenPanel* placePanel(bool create);
     kit::OpenPanel* replacePanel(bool create);
     // The panel of a row, made when asked and needed; nil for none.
-    kit::Object* panel(const std::string& name, bool create);
+    kit::Object* panel(const std::string& name, bool create) override;
     // The panel an outlet holds; nil for none.
     kit::Object* outlet(const std::string& name) const;
     // The interface file of a panel ("" for a panel without one).

@@ -63,7 +63,12 @@ std::vector<PanelRow> Layvane::panelRows()
                      dialog->runModalForWindow(sender);
              }},
         {.name = "pagesPanel", .file = "PanelPages.nib", .className = "PanelPages", .action = "runPages:",
-         .show = Show::OrderFront},
+         .show = Show::OrderFront,
+         .prepare =
+             [](kit::Object* made, kit::Object*) {
+                 if (auto* panel = dynamic_cast<kit::Receiver*>(made))
+                     panel->performSelector("load", nullptr);
+             }},
         // The page view runs it.
         {.name = "gotoPagesPanel", .file = "PanelPagesGoto.nib", .className = "PanelPagesGoto",
          .action = "runGotoPage:", .shared = false},
@@ -245,6 +250,10 @@ void Layvane::showMainDocumentInPanels(LayoutDocument* document)
             break;
         }
     }
+    // The navigator on the screen shows the new main document afresh
+    // (load); a hidden one does when it comes back.
+    if (auto* pages = dynamic_cast<kit::Window*>(outlet("pagesPanel")); pages && pages->isVisible())
+        pages->performSelector("load", nullptr);
 }
 
 void Layvane::forgetDocumentInPanels()
@@ -354,6 +363,7 @@ public:
         return as<PageLayoutAccessory>("pageLayoutAccessory", create);
     }
     MoveByPanel* moveByPanel(bool create) override { return as<MoveByPanel>("moveByPanel", create); }
+    GotoPagesPanel* gotoPagesPanel(bool create) override { return as<GotoPagesPanel>("gotoPagesPanel", create); }
     FindPanel* findPanel(bool create) override { return as<FindPanel>("findPanel", create); }
     kit::OpenPanel* placePanel(bool create) override { return owner_.placePanel(create); }
     ImportPanel* importPanel(bool create) override { return as<ImportPanel>("importPanel", create); }

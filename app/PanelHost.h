@@ -23,6 +23,13 @@ public:
     virtual StyleInfo* styleInfo() const = 0;
     // Tab rulers are embedded in the document windows (the word processor).
     virtual bool prefersEmbeddedTabRulers() const = 0;
+    // Another panel of the registry by its row's name (create: made when
+    // it is not yet); nil when there is none.
+    virtual kit::Object* panel(const std::string& name, bool create)
+    {
+        (void)name, (void)create;
+        return nullptr;
+    }
 };
 
 // A panel that works on the main document: the registry hands it the host

@@ -63,6 +63,8 @@ public:
     virtual void notifyDocumentDidChangeSize() = 0;
     // The page numbers shown are drawn again.
     virtual void redisplayContent() = 0;
+    // The document is going: nothing of it may be kept.
+    virtual void documentDidClose(LayoutDocument* document) { (void)document; }
 };
 
 // The page-layout accessory: the document's own settings shown below the

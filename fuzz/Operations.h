@@ -61,6 +61,8 @@ enum Op : std::uint8_t {
     LinkReplace,     // row, with (TIFF, TIFF cut short, text named .tiff, text file, cancel; high bit: two rows)
     Palette,         // action (select tool, text tool, Command held, Escape, press and drag, draw a text
                      // frame), page (low bits: undo, redo the frame), x, y, width, height
+    Navigator,       // action (add through the dialog, delete, collapse, expand, a cancelled delete,
+                     // delete every page, a click, undo and redo), first thumbnail, count, value
     OpCount
 };
 

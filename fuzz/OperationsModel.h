@@ -22,6 +22,7 @@ class Item;
 class LayoutDocument;
 class Layvane;
 class LinksInspector;
+class PanelPages;
 class PanelTabs;
 class PanelToolbar;
 class ParagraphInspector;
@@ -69,6 +70,7 @@ public:
     kit::Window& window() const { return *window_; }
     bool wordProcessor() const { return wordProcessor_; }
     kit::ScriptedAlertHandler& alerts() const { return *alerts_; }
+    Layvane& delegate() const { return *delegate_; }
 
     // The text columns on the pages, in page and stacking order.
     std::vector<TextItem*> columns() const;
@@ -90,6 +92,8 @@ public:
     // The tool palette, loaded on first use as launching loads it, with
     // the delegate's starting tool.
     PanelToolbar& toolbar();
+    // The pages navigator over the document, on the screen, made on first use.
+    PanelPages& navigator();
     // A new file in this input's own folder: a small TIFF, an EPS, a TIFF
     // cut short, a text file, or (kind 4) a name with no file behind it.
     enum FileKind { GoodTIFF, EPS, BrokenTIFF, TextFile, NoFile, FileKindCount };
@@ -146,6 +150,8 @@ void placePicture(Model& model, fuzz::Input& in);
 void linkBreak(Model& model, fuzz::Input& in);
 void linkReplace(Model& model, fuzz::Input& in);
 void palette(Model& model, fuzz::Input& in);
+// The pages navigator's commands (OperationsPages.cpp).
+void navigator(Model& model, fuzz::Input& in);
 
 // The platform's value classes (kept out of files that include the
 // application kit: both have a Date).

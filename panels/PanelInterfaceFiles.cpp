@@ -8,6 +8,9 @@
 #include "panels/PanelImport.h"
 #include "panels/PanelInfo.h"
 #include "panels/PanelLayoutAccessory.h"
+#include "panels/PanelPages.h"
+#include "panels/PanelPagesAdd.h"
+#include "panels/PanelPagesGoto.h"
 #include "panels/PanelSpellCheck.h"
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
@@ -33,4 +36,7 @@ void registerPanelInterfaceFiles()
     PanelImport::initialize();
     PanelInfo::initialize();
     PanelLayoutAccessory::initialize();
+    PanelPages::initialize();
+    PanelPagesGoto::initialize();
+    PanelPagesAdd::initialize();
 }

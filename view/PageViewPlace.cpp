@@ -325,8 +325,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                     if (!document_->addPages(1, i))
                         break;
                     if (UndoInfo* undo = document_->undoInfo())
-                        undo->push(std::make_unique<UndoPage>(std::vector<Page*>{document_->pageAt(i)}, i, 1,
-                                                              Undo::PagesAdded));
+                        undo->push(getUndoItem(document_, i, 1, Undo::PagesAdded));
                     showPage(document_->pageAt(i));
                 }
                 Page* target = document_->pageAt(i);

@@ -334,6 +334,12 @@ void Window::orderFront(Object*)
     Application::sharedApplication().windowDidOrderFront(this);
 }
 
+void Window::tellDelegateExposed()
+{
+    if (Receiver* d = delegate(); d && d->respondsToSelector("windowDidExpose:"))
+        d->performSelector("windowDidExpose:", this);
+}
+
 void Window::orderOut(Object*)
 {
     visible_ = false;

@@ -245,6 +245,10 @@ public:
 
     // The screen side (nil while the window is not on the screen).
     detail::WindowScreen* screen() const { return screen_.get(); }
+    // Internal, from the screen side: the window came back from its icon
+    // without the program asking; its delegate hears of it
+    // ("windowDidExpose:"), since what it shows may be stale.
+    void tellDelegateExposed();
     // Internal, from the screen side: the desktop moved the window (the
     // user, a window manager placing it) so that its frame now starts there.
     void screenDidMoveWindow(Point frameOrigin);

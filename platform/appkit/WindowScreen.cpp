@@ -415,7 +415,10 @@ protected:
                 if (Receiver* d = window_.delegate(); d && d->respondsToSelector("windowWillMiniaturize:"))
                     d->performSelector("windowWillMiniaturize:", &window_);
             } else if (!isMinimized()) {
+                const bool restored = minimized_;
                 minimized_ = false;
+                if (restored)
+                    window_.tellDelegateExposed();
             }
             break;
         case QEvent::WindowActivate:

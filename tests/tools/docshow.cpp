@@ -160,12 +160,14 @@ QPoint locate(const QImage& page, const QImage& screen)
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!(((mode == "text" || mode == "columns" || mode == "margins" || mode == "paragraphs" || mode == "styles") && argc == 3) || (mode == "compare" && argc == 5))) {
+    if (!(((mode == "text" || mode == "columns" || mode == "margins" || mode == "paragraphs" || mode == "styles" ||
+            mode == "pages") && argc == 3) || (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
                              "       docshow styles <document>\n"
                              "       docshow columns <document>\n"
                              "       docshow margins <document>\n"
                              "       docshow paragraphs <document>\n"
+                             "       docshow pages <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
         return 2;
     }
@@ -187,6 +189,12 @@ int main(int argc, char** argv)
     }
     if (mode == "paragraphs") {
         std::fputs(paragraphsOf(*document).c_str(), stdout);
+        return 0;
+    }
+    // The pages, then the entries shown (a collapsed run is one).
+    if (mode == "pages") {
+        document->calcPageRectsFor(1);
+        std::printf("%d %d\n", document->numPages(), document->numDisplayedPages());
         return 0;
     }
     if (mode == "columns") {

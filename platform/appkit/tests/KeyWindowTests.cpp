@@ -346,3 +346,52 @@ TEST_F(KeyWindowTest, TheDelegatesHearOnceOfEachKeyChangeTheOneLeftFirst)
         EXPECT_EQ(log, step.heard) << step.step;
     }
 }
+
+namespace {
+
+// A delegate that counts the exposures it hears.
+class ExposeLog : public Responder {
+public:
+    ExposeLog()
+    {
+        setAction("windowDidExpose:", [this](Object* sender) -> Object* {
+            ++heard;
+            from = sender;
+            return nullptr;
+        });
+    }
+    int heard = 0;
+    Object* from = nullptr;
+};
+
+} // namespace
+
+// The program's own ordering says nothing; the desktop giving a window back
+// from its icon does, once.
+TEST_F(KeyWindowTest, AWindowTheDesktopGivesBackFromItsIconTellsItsDelegate)
+{
+    ExposeLog log;
+    first->setDelegate(&log);
+    QWidget* widget = first->screen() ? first->screen()->widget() : nullptr;
+    ASSERT_NE(widget, nullptr);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int heard;
+    } steps[] = {
+        {"ordered out and in by the program", [&] {
+             first->orderOut();
+             first->orderFront();
+         }, 0},
+        {"turned into its icon", [&] { widget->setWindowState(Qt::WindowMinimized); }, 0},
+        {"given back", [&] { widget->setWindowState(Qt::WindowNoState); }, 1},
+        {"given back again while showing", [&] { widget->setWindowState(Qt::WindowNoState); }, 1},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        QApplication::processEvents();
+        EXPECT_EQ(log.heard, step.heard) << step.step;
+    }
+    EXPECT_EQ(log.from, first.get());
+    first->setDelegate(nullptr);
+}

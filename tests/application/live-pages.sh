@@ -1,0 +1,125 @@
+#!/bin/sh
+# View > Pages… and View > Go to Page… in the built program, on a private X
+# server (with a window manager when SCRIVLY_LIVE_WM names one): a text of
+# three pages shows three thumbnails; two of them collapse into one entry
+# and expand again, as the saved document says; the add dialog and the
+# delete alert come and go; a deleted page comes back with Super-Z and the
+# text is whole; Go to Page 3 closes its dialog.
+# Skipped (status 77) when no X server can be started here.
+#
+#   live-pages.sh <program> <docshow>
+#
+# SCRIVLY_KEEP_SHOTS=folder keeps the screenshots.
+set -u
+PROGRAM=$1
+DOCSHOW=$2
+
+. "$(dirname "$0")/live-session.sh"
+
+keep() { keepShot "pages-$1"; }
+hidden() {
+    for i in $(seq 1 600); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits (a minute at most) until docshow says what is expected of the file.
+shows() {
+    until=$(($(date +%s) + 60))
+    while [ "$(date +%s)" -lt "$until" ]; do
+        [ "$("$DOCSHOW" "$1" "$2" 2>/dev/null)" = "$3" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# Document > Save of the document window.
+save() {
+    focusWindow "$WINDOW" "pages.syb"
+    menuAgain 78 8 || fail "the Document menu did not open"
+    click 100 119
+}
+# The navigator's buttons and thumbnails, from its content's corner.
+button() { click $((PX + $1)) $((PY + 168)); }
+thumbnail() { click $((PX + 48 + 85 * ($1 - 1))) $((PY + 60)); }
+shiftThumbnail() {
+    xdotool mousemove $((PX + 48 + 85 * ($1 - 1))) $((PY + 60)) keydown shift click 1 keyup shift
+    sleep 0.7
+}
+
+"$PROGRAM" >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+waitFor "Untitled-1" || fail "no untitled document window"
+WINDOW=$(xdotool search --sync --name "Untitled-1" | head -n1)
+focusWindow "$WINDOW" "Untitled-1"
+# Three pages of empty paragraphs and a last word.
+xdotool key --delay 5 --repeat 110 Return
+xdotool type --delay 30 "End"
+DOCNAME=Untitled-1
+saveAs pages
+shows pages pages.syb "3 3" || fail "the text is not three pages: $("$DOCSHOW" pages pages.syb 2>&1)"
+TEXT=$("$DOCSHOW" text pages.syb)
+
+# View > Pages…
+menuAgain 295 8 || fail "the View menu did not open"
+click 328 319
+waitFor "^Pages\$" || fail "no pages navigator"
+PANEL=$(visibleWindow "^Pages\$")
+placeOf "$PANEL" || fail "no place of the navigator"
+PX=$X
+PY=$Y
+keep 1-navigator
+
+# A click on the third thumbnail goes to page 3.
+thumbnail 3
+keep 2-page-3
+
+# Thumbnails 2 and 3 collapse into one entry, and expand again.
+thumbnail 2
+shiftThumbnail 3
+button 239
+keep 3-collapsed
+save
+shows pages pages.syb "3 2" || fail "after Collapse: $("$DOCSHOW" pages pages.syb 2>&1), not 3 pages in 2 entries"
+thumbnail 2
+button 300
+keep 4-expanded
+save
+shows pages pages.syb "3 3" || fail "after Expand: $("$DOCSHOW" pages pages.syb 2>&1), not 3 entries"
+
+# Add: the dialog comes and goes.
+button 130
+waitFor "^Add Pages\$" || fail "no add dialog"
+keep 5-add
+xdotool key Return
+hidden "^Add Pages\$" || fail "the add dialog stayed up"
+
+# Delete page 2: the alert asks, Delete deletes; Super-Z brings it back.
+thumbnail 2
+button 180
+waitFor "^Delete Pages\$" || fail "no delete alert"
+keep 6-delete
+xdotool key Return
+hidden "^Delete Pages\$" || fail "the delete alert stayed up"
+keep 7-deleted
+focusWindow "$WINDOW" "pages.syb"
+xdotool key super+z
+keep 8-undone
+save
+shows pages pages.syb "3 3" || fail "after Super-Z: $("$DOCSHOW" pages pages.syb 2>&1), not 3 pages"
+[ "$("$DOCSHOW" text pages.syb)" = "$TEXT" ] || fail "the text changed: $("$DOCSHOW" text pages.syb)"
+
+# View > Go to Page… 3.
+focusWindow "$WINDOW" "pages.syb"
+menuAgain 295 8 || fail "the View menu did not open"
+click 343 341
+waitFor "^Go to Page\$" || fail "no go-to dialog"
+keep 9-goto
+xdotool key ctrl+a
+xdotool type --delay 30 "3"
+xdotool key Return
+hidden "^Go to Page\$" || fail "the go-to dialog stayed up"
+keep 10-page-3
+
+quitProgram
+echo "PASS"
