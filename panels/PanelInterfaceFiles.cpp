@@ -1,5 +1,6 @@
 #include "panels/PanelInterfaceFiles.h"
 
+#include "panels/CharacterSetPanel.h"
 #include "panels/ColumnsInspector.h"
 #include "panels/FontAccessory.h"
 #include "panels/GraphicsInspector.h"
@@ -23,4 +24,5 @@ void registerPanelInterfaceFiles()
     PanelStyles::initialize();
     ParagraphInspector::initialize();
     FontAccessory::initialize();
+    CharacterSetPanel::initialize();
 }

@@ -1,52 +1,13 @@
 #include "view/FormatTable.h"
 
 #include "core/Bundle.h"
+#include "core/Encoding.h"
 
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 
 namespace {
-
-bool isUTF8(std::string_view s)
-{
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = 0;
-        char32_t code = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            code = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            code = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size())
-            return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            code = (code << 6) | (d & 0x3F);
-        }
-        // Overlong forms, surrogates and codes past Unicode's end.
-        static constexpr char32_t least[] = {0, 0x80, 0x800, 0x10000};
-        if (code < least[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
 
 bool isBareChar(char c)
 {
@@ -186,7 +147,7 @@ std::vector<std::string> readFormatTable(std::string_view bytes, std::string* er
         why = "larger than " + std::to_string(FormatTableMaxBytes) + " bytes";
     else if (bytes.find('\0') != std::string_view::npos)
         why = "holds a NUL byte";
-    else if (!isUTF8(bytes))
+    else if (!kit::isWellFormedUTF8(bytes))
         why = "not UTF-8";
     else if (!Reader(bytes).read(entries, why))
         entries.clear();
