@@ -2,6 +2,7 @@
 
 #include "panels/CharacterSetPanel.h"
 #include "panels/ColumnsInspector.h"
+#include "panels/PanelAutonumbering.h"
 #include "panels/FontAccessory.h"
 #include "panels/GraphicsInspector.h"
 #include "panels/LinksPanel.h"
@@ -25,4 +26,5 @@ void registerPanelInterfaceFiles()
     ParagraphInspector::initialize();
     FontAccessory::initialize();
     CharacterSetPanel::initialize();
+    PanelAutonumbering::initialize();
 }
