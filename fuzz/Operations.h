@@ -61,6 +61,8 @@ enum Op : std::uint8_t {
     LinkReplace,     // row, with (TIFF, TIFF cut short, text named .tiff, text file, cancel; high bit: two rows)
     Palette,         // action (select tool, text tool, Command held, Escape, press and drag, draw a text
                      // frame), page (low bits: undo, redo the frame), x, y, width, height
+    AutonumberingOK, // caret paragraph's level, level tag (minus 4), style, start (2 bytes), width (minus 64),
+                     // prefix and suffix texts, attach: the autonumbering panel's OK
     OpCount
 };
 

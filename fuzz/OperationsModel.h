@@ -146,6 +146,7 @@ void placePicture(Model& model, fuzz::Input& in);
 void linkBreak(Model& model, fuzz::Input& in);
 void linkReplace(Model& model, fuzz::Input& in);
 void palette(Model& model, fuzz::Input& in);
+void autonumberingOK(Model& model, fuzz::Input& in);
 
 // The platform's value classes (kept out of files that include the
 // application kit: both have a Date).
