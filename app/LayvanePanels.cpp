@@ -17,6 +17,7 @@
 #include "document/CanvasView.h"
 #include "document/DocumentPanels.h"
 #include "document/LayoutDocument.h"
+#include "document/ParagraphNumberingPanel.h"
 #include "foundation/FontAccessoryValues.h"
 #include "foundation/SelectionPanel.h"
 #include "foundation/StyleChar.h"
@@ -111,8 +112,16 @@ std::vector<PanelRow> Layvane::panelRows()
         {.name = "importPanel", .file = "PanelImport.nib", .className = "PanelImport"},
         {.name = "characterSetPanel", .file = "CharacterSetPanel.nib", .className = "CharacterSetPanel",
          .action = "showCharacterSetPanel:", .show = Show::OrderFront},
+        // Runs modally for the main document; OK renumbers its text.
         {.name = "paragraphNumberingPanel", .file = "PanelAutonumbering.nib", .className = "PanelAutonumbering",
-         .action = "runParaNumbering:", .shared = false},
+         .action = "runParaNumbering:", .shared = false,
+         .prepare =
+             [this](kit::Object* made, kit::Object*) {
+                 auto* panel = dynamic_cast<ParagraphNumberingPanel*>(made);
+                 if (LayoutDocument* document = mainDocument_; panel && document &&
+                                                               panel->runModalForDocument(document) != 0)
+                     document->notifyParagraphNumberingChanged();
+             }},
         // Its file makes the inspectors; the window comes forward first,
         // then shows the selection.
         {.name = "inspectorPanel", .file = "ZynInspector.nib", .className = "ZynInspectorPanel", .action = "inspect:",

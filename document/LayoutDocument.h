@@ -409,6 +409,9 @@ public:
     }
     // Takes the table (count + 1 records) and marks the document edited.
     void setParagraphNumbering(std::vector<NumberingLevel> table, int count);
+    // The table changed: every flow numbers its paragraphs again and is laid
+    // out anew (whether or not anyone is told), then every view redraws.
+    void notifyParagraphNumberingChanged();
 
     // The print settings: paper as the printer sees it, orientation 0
     // portrait or 1 landscape.

@@ -157,6 +157,17 @@ void LayoutDocument::notifyUpdateForParaStyle(DocumentView* view, const StylePar
     displayAll(views_, view);
 }
 
+void LayoutDocument::notifyParagraphNumberingChanged()
+{
+    for (TextFlow* flow : flows()) {
+        flow->recomputeAllParagraphNumbering();
+        flow->recomputeAll();
+    }
+    if (isNotifyDisabled() || !hasViews())
+        return;
+    displayAll(views_, nullptr);
+}
+
 void LayoutDocument::notifyUpdateForGraphicStyle(DocumentView* view, const StyleGraphic* style)
 {
     // The items take the style's values whether or not anyone is told.

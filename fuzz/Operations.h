@@ -63,6 +63,8 @@ enum Op : std::uint8_t {
                      // frame), page (low bits: undo, redo the frame), x, y, width, height
     Navigator,       // action (add through the dialog, delete, collapse, expand, a cancelled delete,
                      // delete every page, a click, undo and redo), first thumbnail, count, value
+    AutonumberingOK, // caret paragraph's level, level tag (minus 4), style, start (2 bytes), width (minus 64),
+                     // prefix and suffix texts, attach: the autonumbering panel's OK
     OpCount
 };
 

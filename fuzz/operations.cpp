@@ -135,6 +135,7 @@ public:
         case fuzz::ops::LinkReplace: linkReplace(m_, in_); break;
         case fuzz::ops::Palette: palette(m_, in_); break;
         case fuzz::ops::Navigator: navigator(m_, in_); break;
+        case fuzz::ops::AutonumberingOK: autonumberingOK(m_, in_); break;
         default: break;
         }
     }

@@ -864,6 +864,22 @@ void operations()
                             .op(fuzz::ops::Undo)
                             .op(Redo)
                             .op(SaveAndRead));
+        // The autonumbering panel: levels in and out of its range, each
+        // style, numbers past 16 bits, a text the documents' set lacks and a
+        // long one, each OK renumbering the text.
+        seed("autonumbering", Operations(mode)
+                                  .op(Editing, {0})
+                                  .type(words)
+                                  .op(AutonumberingOK, {1, 5, 4, 0x7f, 0xff, 70, 1, 1})
+                                  .key(Return)
+                                  .type(words)
+                                  .op(AutonumberingOK, {2, 6, 5, 0x80, 0x00, 0, 2, 1})
+                                  .op(AutonumberingOK, {2, 4, 0, 0, 3, 64, 3, 1})
+                                  .op(AutonumberingOK, {1, 40, 2, 0, 1, 66, 9, 0})
+                                  .op(AutonumberingOK, {3, 36, 3, 0, 1, 66, 24, 1})
+                                  .op(fuzz::ops::Undo)
+                                  .op(Redo)
+                                  .op(SaveAndRead));
         seed("clicks", Operations(mode)
                            .type(words + words)
                            .op(Click, {0, 30, 20, 0, 0})

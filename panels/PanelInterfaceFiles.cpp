@@ -1,6 +1,8 @@
 #include "panels/PanelInterfaceFiles.h"
 
+#include "panels/CharacterSetPanel.h"
 #include "panels/ColumnsInspector.h"
+#include "panels/PanelAutonumbering.h"
 #include "panels/FontAccessory.h"
 #include "panels/GraphicsInspector.h"
 #include "panels/LinksPanel.h"
@@ -39,4 +41,6 @@ void registerPanelInterfaceFiles()
     PanelPages::initialize();
     PanelPagesGoto::initialize();
     PanelPagesAdd::initialize();
+    CharacterSetPanel::initialize();
+    PanelAutonumbering::initialize();
 }

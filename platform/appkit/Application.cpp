@@ -594,8 +594,7 @@ void Application::updateWindows()
     for (Window* window : std::vector<Window*>(windows_)) {
         if (std::find(windows_.begin(), windows_.end(), window) == windows_.end())
             continue;
-        window->displayIfNeeded();
-        window->flushWindowIfNeeded();
+        window->update();
     }
 }
 

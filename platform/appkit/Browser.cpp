@@ -1,6 +1,7 @@
 #include "appkit/Browser.h"
 
 #include "appkit/CellMatrix.h"
+#include "appkit/Event.h"
 #include "appkit/ScrollView.h"
 #include "appkit/TextField.h"
 
@@ -220,6 +221,31 @@ void Browser::matrixDoubleAction(Object* sender)
     if (columnOfMatrix(sender) < 0)
         return;
     (void)sendAction(doubleAction_.empty() ? action() : doubleAction_, target());
+}
+
+void Browser::keyDown(const Event& event)
+{
+    const std::u16string& chars = event.characters();
+    const char16_t key = chars.empty() ? 0 : chars.front();
+    if (!acceptsArrowKeys_ || (key != UpArrowFunctionKey && key != DownArrowFunctionKey)) {
+        Control::keyDown(event);
+        return;
+    }
+    const int column = std::max(selectedColumn(), 0);
+    CellMatrix* matrix = matrixInColumn(column);
+    if (!matrix || matrix->numberOfRows() == 0)
+        return;
+    const int step = key == UpArrowFunctionKey ? -1 : 1;
+    const int current = selectedRowInColumn(column);
+    // Disabled rows are passed over; at either end the selection stays.
+    int row = current < 0 ? (step > 0 ? 0 : matrix->numberOfRows() - 1) : current + step;
+    while (row >= 0 && row < matrix->numberOfRows() && !matrix->cellAtRow(row, 0)->isEnabled())
+        row += step;
+    if (row < 0 || row >= matrix->numberOfRows())
+        return;
+    selectRow(row, column);
+    if (sendsActionOnArrowKeys_)
+        (void)sendAction(action(), target());
 }
 
 void Browser::frameDidChange()

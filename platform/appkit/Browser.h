@@ -87,6 +87,16 @@ public:
     // leaf), as a click would but without sending the action.
     void selectRow(int row, int column);
 
+    // ---- Keys. With arrow keys accepted the browser takes the keyboard:
+    // up and down move the selection in the rightmost column that has one
+    // (column 0 when none has), and may send the action as a click would.
+    bool acceptsArrowKeys() const { return acceptsArrowKeys_; }
+    void setAcceptsArrowKeys(bool flag) { acceptsArrowKeys_ = flag; }
+    bool sendsActionOnArrowKeys() const { return sendsActionOnArrowKeys_; }
+    void setSendsActionOnArrowKeys(bool flag) { sendsActionOnArrowKeys_ = flag; }
+    bool acceptsFirstResponder() const override { return acceptsArrowKeys_; }
+    void keyDown(const Event& event) override;
+
     void frameDidChange() override;
 
 private:
@@ -111,6 +121,8 @@ private:
     std::vector<std::string> titles_;
     int maxVisibleColumns_ = 1;
     bool titled_ = true;
+    bool acceptsArrowKeys_ = false;
+    bool sendsActionOnArrowKeys_ = false;
     std::string doubleAction_;
 };
 

@@ -817,6 +817,16 @@ void Window::flushWindow()
         screen_->showImage(flushed_.data(), flushedWidth_, flushedHeight_);
 }
 
+void Window::update()
+{
+    displayIfNeeded();
+    flushWindowIfNeeded();
+    if (!visible_ || closed_)
+        return;
+    if (Receiver* d = delegate(); d && d->respondsToSelector("windowDidUpdate:"))
+        d->performSelector("windowDidUpdate:", this);
+}
+
 void Window::flushWindowIfNeeded()
 {
     if (needsFlush_ && flushDisabled_ == 0)

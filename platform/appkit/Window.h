@@ -220,6 +220,9 @@ public:
     void flushWindow();
     void flushWindowIfNeeded();
     bool needsFlush() const { return needsFlush_; }
+    // What the main and modal loops do to each visible window after an
+    // event: it redraws and tells its delegate ("windowDidUpdate:").
+    void update();
     int flushCount() const { return flushCount_; }
     // What the screen shows at (x, y) in base coordinates (unpremultiplied
     // 0xAARRGGBB); 0 outside.

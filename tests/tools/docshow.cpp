@@ -16,6 +16,13 @@
 //       prints each paragraph's format on a line of its own: alignment,
 //       left indent and space before in points, leading as stored, the
 //       bullet (or "-") and the named style it is based on (or "-");
+//   docshow numbering <document>
+//       prints each level of the paragraph numbering table on a line of
+//       its own: level, style, start, width, prefix and suffix (UTF-8,
+//       "-" for none) and the attach flag;
+//   docshow tokens <document>
+//       prints each date or time token of the text on a line of its own:
+//       "date" or "time" and its format;
 //   docshow compare <document> <screen.ppm> <differences.png>
 //       draws the first page with the screen back end at zoom 1, finds it
 //       in the screenshot (a window showing that page at zoom 1), and
@@ -41,6 +48,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
+#include "text/TextWordSpecial.h"
 
 #include <QImage>
 
@@ -155,19 +163,54 @@ QPoint locate(const QImage& page, const QImage& screen)
                   bestShift(profile(page, true), profile(screen, true)));
 }
 
+std::string numberingOf(const LayoutDocument& document)
+{
+    std::string lines;
+    auto shown = [](const std::optional<std::string>& text) {
+        return text ? kit::toUTF8(kit::Encoding::NeXTSTEP, *text) : std::string("-");
+    };
+    for (int level = 1; level <= document.paragraphNumberingCount(); ++level) {
+        const TextDocument::NumberingLevel* record = document.paragraphNumberingLevel(level);
+        if (!record)
+            continue;
+        lines += std::to_string(level) + " " + std::to_string(int(record->displayType)) + " " +
+                 std::to_string(record->start) + " " + std::to_string(record->width) + " " + shown(record->prefix) +
+                 " " + shown(record->suffix) + " " + std::to_string(int(record->attachPrevious)) + "\n";
+    }
+    return lines;
+}
+
+std::string tokensOf(const LayoutDocument& document)
+{
+    std::string lines;
+    for (TextFlow* flow : document.flows())
+        for (const auto& paragraph : flow->paragraphList())
+            for (const auto& word : paragraph->wordList()) {
+                const bool date = word->isSpecialType(TextWordDate), time = word->isSpecialType(TextWordTime);
+                if (!date && !time)
+                    continue;
+                const auto* token = static_cast<const TextWordSpecial*>(word.get());
+                lines += std::string(date ? "date " : "time ") + token->formatString().value_or("") + "\n";
+            }
+    return lines;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!(((mode == "text" || mode == "columns" || mode == "margins" || mode == "paragraphs" || mode == "styles" ||
-            mode == "pages") && argc == 3) || (mode == "compare" && argc == 5))) {
+            mode == "pages" || mode == "numbering" || mode == "tokens") && argc == 3) ||
+          (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
                              "       docshow styles <document>\n"
                              "       docshow columns <document>\n"
                              "       docshow margins <document>\n"
                              "       docshow paragraphs <document>\n"
                              "       docshow pages <document>\n"
+                             "       docshow numbering <document>\n"
+                             "       docshow tokens <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
         return 2;
     }
@@ -185,6 +228,14 @@ int main(int argc, char** argv)
     }
     if (mode == "styles") {
         std::fputs(kit::toUTF8(kit::Encoding::NeXTSTEP, stylesOf(*document)).c_str(), stdout);
+        return 0;
+    }
+    if (mode == "numbering") {
+        std::fputs(numberingOf(*document).c_str(), stdout);
+        return 0;
+    }
+    if (mode == "tokens") {
+        std::fputs(tokensOf(*document).c_str(), stdout);
         return 0;
     }
     if (mode == "paragraphs") {

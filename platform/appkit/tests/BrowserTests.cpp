@@ -167,3 +167,40 @@ TEST_F(BrowserTest, ReloadingAColumnKeepsTheChosenTextWhereverItMoved)
     }
     EXPECT_EQ(target.count("pick:"), 0);
 }
+
+TEST_F(BrowserTest, ArrowKeysMoveThroughTheRowsPassingDisabledOnesAndStopAtTheEnds)
+{
+    tree.top = {"a", "b", "c", "d"};
+    tree.disabled = {"c"};
+    browser->setMaxVisibleColumns(1);
+    browser->setAcceptsArrowKeys(true);
+    browser->setSendsActionOnArrowKeys(true);
+    browser->loadColumnZero();
+    ASSERT_TRUE(window->makeFirstResponder(browser));
+    const std::u16string down(1, char16_t(DownArrowFunctionKey));
+    const std::u16string up(1, char16_t(UpArrowFunctionKey));
+
+    struct Step {
+        std::u16string key;
+        int row;
+    };
+    const Step steps[] = {{down, 0}, {down, 1}, {down, 3}, {down, 3}, {up, 1}, {up, 0}, {up, 0}};
+    for (const Step& step : steps) {
+        EventScript(*window).at(0.05).keyDown(step.key).schedule();
+        app->run();
+        EXPECT_EQ(browser->selectedRowInColumn(0), step.row);
+    }
+    // Only a move sends the action: two keys met an end.
+    EXPECT_EQ(target.count("pick:"), 5);
+    EXPECT_EQ(target.calls.back().sender, browser);
+}
+
+TEST_F(BrowserTest, WithoutArrowKeysTheBrowserLeavesTheSelectionAlone)
+{
+    browser->loadColumnZero();
+    EXPECT_FALSE(browser->acceptsFirstResponder());
+    const std::u16string down(1, char16_t(DownArrowFunctionKey));
+    browser->keyDown(Event::keyEventWithType(EventType::KeyDown, {}, 0, 0, window->windowNumber(), down, down, false));
+    EXPECT_EQ(browser->selectedRowInColumn(0), -1);
+    EXPECT_EQ(target.count("pick:"), 0);
+}

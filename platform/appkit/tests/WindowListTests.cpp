@@ -180,3 +180,30 @@ TEST_F(WindowListTest, AWindowThatLeavesTheScreenHandsTheKeyboardOn)
     EXPECT_EQ(app->keyWindow(), nullptr);
     EXPECT_EQ(app->mainWindow(), nullptr);
 }
+
+TEST_F(WindowListTest, AfterEachEventOnlyTheVisibleWindowsTellTheirDelegatesTheyUpdated)
+{
+    ActionRecorder shownDelegate{"windowDidUpdate:"};
+    ActionRecorder hiddenDelegate{"windowDidUpdate:"};
+    Window shown(makeRect(0, 0, 200, 100));
+    Window hidden(makeRect(0, 0, 200, 100));
+    shown.setDelegate(&shownDelegate);
+    hidden.setDelegate(&hiddenDelegate);
+    shown.makeKeyAndOrderFront();
+
+    app->updateWindows();
+    ASSERT_EQ(shownDelegate.count("windowDidUpdate:"), 1);
+    EXPECT_EQ(shownDelegate.calls[0].sender, &shown);
+    EXPECT_EQ(hiddenDelegate.count("windowDidUpdate:"), 0);
+
+    // The main loop updates after an event.
+    app->postEvent(Event::keyEventWithType(EventType::KeyDown, {}, 0, 0, shown.windowNumber(), u"x", u"x", false),
+                   false);
+    app->run();
+    EXPECT_GE(shownDelegate.count("windowDidUpdate:"), 2);
+    EXPECT_EQ(hiddenDelegate.count("windowDidUpdate:"), 0);
+
+    hidden.orderFront();
+    app->updateWindows();
+    EXPECT_EQ(hiddenDelegate.count("windowDidUpdate:"), 1);
+}
