@@ -13,6 +13,7 @@
 #include "text/DocumentView.h"
 #include "text/ParagraphPanel.h"
 #include "text/TextFlow.h"
+#include "text/TextParagraph.h"
 
 namespace {
 
@@ -161,6 +162,10 @@ void LayoutDocument::notifyParagraphNumberingChanged()
 {
     for (TextFlow* flow : flows()) {
         flow->recomputeAllParagraphNumbering();
+        // A number is a word of new text: measured again before the layout.
+        for (const auto& paragraph : flow->paragraphList())
+            if (paragraph->isNumbered())
+                paragraph->recomputeAllWords();
         flow->recomputeAll();
     }
     if (isNotifyDisabled() || !hasViews())

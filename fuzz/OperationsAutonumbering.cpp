@@ -15,6 +15,7 @@
 #include "panels/PanelAutonumbering.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "view/PageView.h"
 
 #include <functional>
 #include <memory>
@@ -63,8 +64,16 @@ void autonumberingOK(Model& model, fuzz::Input& in)
     Trace::add("autonumbering OK, level " + std::to_string(int(tag) - 4) + ", style " + std::to_string(style % 6));
 
     if (TextItem* column = model.editedColumn(0); column && column->flow())
-        if (TextParagraph* paragraph = column->flow()->currentParagraph())
+        if (TextParagraph* paragraph = column->flow()->currentParagraph()) {
+            // As the paragraph inspector sets a level: numbered again and laid out.
+            TextFlow* flow = column->flow();
             paragraph->setAutonumberLevel(short(paragraphLevel % 5));
+            paragraph->recomputeAllWords();
+            paragraph->setDirty(true);
+            flow->recomputeAutonumberingFrom(0);
+            flow->recomputeAllDirtyParagraphs();
+            model.document().notifyUpdate(model.view(), static_cast<const std::vector<kit::Object*>*>(nullptr));
+        }
 
     static const bool registered = [] {
         PanelAutonumbering::initialize();
