@@ -611,21 +611,23 @@ void PanelPages::deletePages(kit::Object*)
     scrollToSelectedCell();
 }
 
-void PanelPages::collapsePages(kit::Object*)
+// Collapses or expands every selected range, last first so that earlier
+// numbers stay put; answers the ranges, none when nothing changed.
+std::vector<PanelPages::Range> PanelPages::changeRanges(LayoutDocument* doc, bool expand)
 {
-    LayoutDocument* doc = document();
-    if (!doc)
-        return;
     _setPageRangesForDocument(doc, thumbView_);
     const std::vector<Range> list = ranges();
     bool changed = false;
     {
         DocumentHold held(*doc);
-        for (auto range = list.rbegin(); range != list.rend(); ++range)
-            changed = doc->collapsePages(range->count, doc->indexOfNumber(range->first)) || changed;
+        for (auto range = list.rbegin(); range != list.rend(); ++range) {
+            const int index = doc->indexOfNumber(range->first);
+            changed = (expand ? doc->expandPages(range->count, index) : doc->collapsePages(range->count, index)) ||
+                      changed;
+        }
     }
     if (!changed)
-        return;
+        return {};
     PageView* view = pageView();
     FlushHold viewHold(view ? view->window() : nullptr);
     FlushHold hold(this);
@@ -633,7 +635,13 @@ void PanelPages::collapsePages(kit::Object*)
     doc->notifyDocumentDidChangeSize();
     if (view)
         view->showPageNumber(list.front().first);
-    scrollToSelectedCell();
+    return list;
+}
+
+void PanelPages::collapsePages(kit::Object*)
+{
+    if (LayoutDocument* doc = document(); doc && !changeRanges(doc, false).empty())
+        scrollToSelectedCell();
 }
 
 void PanelPages::expandPages(kit::Object*)
@@ -641,24 +649,9 @@ void PanelPages::expandPages(kit::Object*)
     LayoutDocument* doc = document();
     if (!doc)
         return;
-    _setPageRangesForDocument(doc, thumbView_);
-    const std::vector<Range> list = ranges();
     const std::vector<std::string> kept = pageRanges_;
-    bool changed = false;
-    {
-        DocumentHold held(*doc);
-        for (auto range = list.rbegin(); range != list.rend(); ++range)
-            changed = doc->expandPages(range->count, doc->indexOfNumber(range->first)) || changed;
-    }
-    if (!changed)
+    if (changeRanges(doc, true).empty())
         return;
-    PageView* view = pageView();
-    FlushHold viewHold(view ? view->window() : nullptr);
-    FlushHold hold(this);
-    doc->calcPageRectsFor(1);
-    doc->notifyDocumentDidChangeSize();
-    if (view)
-        view->showPageNumber(list.front().first);
     if (thumbView_)
         thumbView_->deselectAllCells();
     selectPageRanges(kept);

@@ -137,6 +137,7 @@ private:
         int count;
     };
     std::vector<Range> ranges() const;
+    std::vector<Range> changeRanges(LayoutDocument* doc, bool expand);
     void drawThumbnails();
 
     kit::CellMatrix* buttonMatrix_ = nullptr;
