@@ -15,23 +15,7 @@ DOCSHOW=$2
 . "$(dirname "$0")/live-session.sh"
 
 keep() { keepShot "columns-$1"; }
-hidden() {
-    for i in $(seq 1 600); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-# Waits (a minute at most, however slow each look is) until the saved
-# file says what is expected.
-saved() {
-    until=$(($(date +%s) + 60))
-    while [ "$(date +%s)" -lt "$until" ]; do
-        [ "$("$DOCSHOW" columns "$1" 2>/dev/null)" = "$2" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
+saved() { docshowSays columns "$1" "$2"; }
 # Arrange > Columns…; sets DX and DY, the dialog's upper-left corner.
 openColumns() {
     menu 243 8 || fail "the Arrange menu did not open"

@@ -39,13 +39,7 @@ openPageLayout() {
     PY=$Y
 }
 # The panel stays a window of the program when it leaves the screen.
-closed() {
-    for i in $(seq 1 600); do
-        xdotool search --onlyvisible --name "^Page Layout\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    fail "$1"
-}
+closed() { hidden "^Page Layout\$" || fail "$1"; }
 # The text of a field replaced by what is typed.
 retype() {
     click "$1" "$2"

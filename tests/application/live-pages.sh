@@ -17,22 +17,6 @@ DOCSHOW=$2
 . "$(dirname "$0")/live-session.sh"
 
 keep() { keepShot "pages-$1"; }
-hidden() {
-    for i in $(seq 1 600); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-# Waits (a minute at most) until docshow says what is expected of the file.
-shows() {
-    until=$(($(date +%s) + 60))
-    while [ "$(date +%s)" -lt "$until" ]; do
-        [ "$("$DOCSHOW" "$1" "$2" 2>/dev/null)" = "$3" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
 # Document > Save of the document window.
 save() {
     focusWindow "$WINDOW" "pages.syb"
@@ -57,7 +41,7 @@ xdotool key --delay 5 --repeat 110 Return
 xdotool type --delay 30 "End"
 DOCNAME=Untitled-1
 saveAs pages
-shows pages pages.syb "3 3" || fail "the text is not three pages: $("$DOCSHOW" pages pages.syb 2>&1)"
+docshowSays pages pages.syb "3 3" || fail "the text is not three pages: $("$DOCSHOW" pages pages.syb 2>&1)"
 TEXT=$("$DOCSHOW" text pages.syb)
 
 # View > Pages…
@@ -80,12 +64,12 @@ shiftThumbnail 3
 button 239
 keep 3-collapsed
 save
-shows pages pages.syb "3 2" || fail "after Collapse: $("$DOCSHOW" pages pages.syb 2>&1), not 3 pages in 2 entries"
+docshowSays pages pages.syb "3 2" || fail "after Collapse: $("$DOCSHOW" pages pages.syb 2>&1), not 3 pages in 2 entries"
 thumbnail 2
 button 300
 keep 4-expanded
 save
-shows pages pages.syb "3 3" || fail "after Expand: $("$DOCSHOW" pages pages.syb 2>&1), not 3 entries"
+docshowSays pages pages.syb "3 3" || fail "after Expand: $("$DOCSHOW" pages pages.syb 2>&1), not 3 entries"
 
 # Add: the dialog comes and goes.
 button 130
@@ -106,7 +90,7 @@ focusWindow "$WINDOW" "pages.syb"
 xdotool key super+z
 keep 8-undone
 save
-shows pages pages.syb "3 3" || fail "after Super-Z: $("$DOCSHOW" pages pages.syb 2>&1), not 3 pages"
+docshowSays pages pages.syb "3 3" || fail "after Super-Z: $("$DOCSHOW" pages pages.syb 2>&1), not 3 pages"
 [ "$("$DOCSHOW" text pages.syb)" = "$TEXT" ] || fail "the text changed: $("$DOCSHOW" text pages.syb)"
 
 # View > Go to Page… 3.

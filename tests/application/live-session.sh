@@ -160,6 +160,24 @@ quitProgram() {
     kill -0 "$APP_PID" 2>/dev/null && fail "Quit did not end the program"
     APP_PID=
 }
+# Waits (a minute at most) until no visible window has a name that matches.
+hidden() {
+    for i in $(seq 1 600); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits (a minute at most, however slow each look is) until "docshow MODE
+# FILE" prints what is expected; DOCSHOW names the program.
+docshowSays() {
+    until=$(($(date +%s) + 60))
+    while [ "$(date +%s)" -lt "$until" ]; do
+        [ "$("$DOCSHOW" "$1" "$2" 2>/dev/null)" = "$3" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 # Brings a window to the front with the keyboard and waits until the window
 # named like $2 has it.
 visibleWindow() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }

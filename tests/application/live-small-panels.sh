@@ -36,13 +36,6 @@ textItem() {
     xdotool mousemove 323 "$1" click 1
     sleep 0.7
 }
-hidden() {
-    for i in $(seq 1 600); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 "$PROGRAM" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
