@@ -1,0 +1,7 @@
+#include "app/MergeDataSource.h"
+
+DispatchDBMarkupHook& dispatchDBMarkupHook()
+{
+    static DispatchDBMarkupHook hook;
+    return hook;
+}
