@@ -85,7 +85,7 @@ xdotool key super+z
 pageIs same before || fail "the second undo did not give the width back"
 keep 4-undone
 
-kill "$APP_PID" 2>/dev/null
+stop "$APP_PID"
 wait "$APP_PID" 2>/dev/null
 APP_PID=
 echo "PASS"

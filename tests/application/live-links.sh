@@ -100,7 +100,7 @@ click 100 119
 names pictures.syb first.tiff second.tiff || fail "the saved document does not link first.tiff again"
 keep 3-back
 
-kill "$APP_PID" 2>/dev/null
+stop "$APP_PID"
 wait "$APP_PID" 2>/dev/null
 APP_PID=
 echo "PASS"

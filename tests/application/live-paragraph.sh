@@ -116,7 +116,7 @@ xdotool key super+s
 saved para.syb "0 36 6 111112 * -" ||
     fail "para.syb holds \"$("$DOCSHOW" paragraphs para.syb 2>&1)\", not the paragraphs set left"
 
-kill "$APP_PID" 2>/dev/null
+stop "$APP_PID"
 wait "$APP_PID" 2>/dev/null
 APP_PID=
 echo "PASS"

@@ -19,12 +19,21 @@ APP_PID=
 SOURCE_PID=
 WM_PID=
 COMPOSITOR_PID=
+# Whether process $1 is one this test started and it has not ended: the
+# number of one that ended may already belong to another test's X server
+# or program (process numbers wrap within a test run).
+running() {
+    [ -n "$1" ] && [ -r "/proc/$1/stat" ] || return 1
+    set -- $(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null)
+    [ "${1:-Z}" != Z ] && [ "${2:-}" = "$$" ]
+}
+stop() { running "$1" && kill "$1" 2>/dev/null; }
 cleanup() {
-    [ -n "$SOURCE_PID" ] && kill "$SOURCE_PID" 2>/dev/null
-    [ -n "$COMPOSITOR_PID" ] && kill "$COMPOSITOR_PID" 2>/dev/null
-    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    stop "$SOURCE_PID"
+    stop "$COMPOSITOR_PID"
+    stop "$WM_PID"
+    stop "$APP_PID"
+    stop "$XVFB_PID"
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -45,7 +54,7 @@ for attempt in 1 2 3; do
         export DISPLAY=":$(head -n1 "$WORK/display")"
         xdotool getdisplaygeometry >/dev/null 2>&1 && break
     fi
-    kill "$XVFB_PID" 2>/dev/null
+    stop "$XVFB_PID"
     XVFB_PID=
 done
 [ -n "$XVFB_PID" ] || { echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"; exit 77; }
@@ -65,7 +74,7 @@ if [ -n "${SCRIVLY_LIVE_WM:-}" ]; then
         done
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
         echo "$SCRIVLY_LIVE_WM left (attempt $attempt): $(cat "$WORK/wm.log")" >&2
-        kill "$WM_PID" 2>/dev/null
+        stop "$WM_PID"
         WM_PID=
         sleep 0.5
     done
@@ -90,7 +99,7 @@ fi
 export ASAN_OPTIONS=detect_leaks=0
 cd "$WORK/docs"
 
-fail() { echo "FAIL: $*"; xdotool search --name '.' getwindowname %@ 2>/dev/null; cat "$WORK/app.log"; exit 1; }
+fail() { echo "FAIL: $*"; running "$XVFB_PID" || echo "the X server has gone: $(cat "$WORK/xvfb.log")"; xdotool search --name '.' getwindowname %@ 2>/dev/null; cat "$WORK/app.log"; exit 1; }
 # Waits for a window whose name matches; a busy machine may take long to
 # show it, so the bound is generous (a minute) and the wait ends at once when
 # it shows.

@@ -15,7 +15,7 @@ PROGRAM=$1
 LEARNED="$XDG_CONFIG_HOME/Scrivly/LearnedWords"
 # The program ends without the close question of the edited document.
 stopProgram() {
-    kill "$APP_PID"
+    stop "$APP_PID"
     for i in $(seq 1 600); do
         kill -0 "$APP_PID" 2>/dev/null || break
         sleep 0.1

@@ -76,6 +76,6 @@ keep 3-narrowed
 
 # Quit; the edited document is not kept.
 focusWindow "$DOCUMENT" "Untitled-1"
-kill "$APP_PID" 2>/dev/null
+stop "$APP_PID"
 APP_PID=
 echo "PASS"
