@@ -17,6 +17,7 @@
 #include "items/ItemArray.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
+#include "text/TextFlow.h"
 
 #include <algorithm>
 #include <climits>
@@ -412,13 +413,43 @@ void handleTextColumns(const std::vector<Item*>& items, int code)
         // a column whose place is not there yet waits for the next round,
         // and one whose place is gone for good takes an empty flow of its
         // own.
+        // Each flow is laid out once, from the first column put back: a
+        // page run's columns laid out one by one would each lay out the rest
+        // of the flow again.
+        std::vector<TextItem*> back;
         for (bool progress = true; progress && !columns.empty();) {
             progress = false;
             std::erase_if(columns, [&](TextItem* column) {
-                const bool back = column->relinkInTextFlow();
-                progress = progress || back;
-                return back;
+                const bool relinked = column->relinkInTextFlow(false);
+                if (relinked)
+                    back.push_back(column);
+                progress = progress || relinked;
+                return relinked;
             });
+        }
+        std::vector<TextFlow*> flows;
+        for (TextItem* column : back)
+            if (column->flow() && std::find(flows.begin(), flows.end(), column->flow()) == flows.end())
+                flows.push_back(column->flow());
+        for (TextFlow* flow : flows) {
+            std::unordered_set<TextItem*> returned;
+            for (TextItem* column : back)
+                if (column->flow() == flow)
+                    returned.insert(column);
+            TextItem* first = nullptr;
+            for (TextItem* at = flow->firstTextItem(); at && !first;) {
+                if (returned.count(at))
+                    first = at;
+                at = at->nextColumn();
+                if (at == flow->firstTextItem())
+                    break;
+            }
+            if (!first)
+                first = back.front();
+            if (TextItem* previous = first->prevColumn())
+                previous->recompute();
+            else
+                first->recompute();
         }
         for (TextItem* column : columns)
             column->takeEmptyFlow();

@@ -199,7 +199,7 @@ void TextItem::leaveForgettingFlow()
     flow_.reset();
 }
 
-bool TextItem::relinkInTextFlow()
+bool TextItem::relinkInTextFlow(bool recompute)
 {
     // Neighbours that went, or left the flow, are no neighbours any more.
     const auto inChain = [&](const TextItem* c) { return c && c->flow_ == flow_ && !c->disconnected_; };
@@ -223,10 +223,12 @@ bool TextItem::relinkInTextFlow()
         next->prevColumn_ = this;
     if (previous) {
         previous->nextColumn_ = this;
-        previous->recompute();
+        if (recompute)
+            previous->recompute();
     } else {
         flow_->setFirstTextItem(this);
-        recompute();
+        if (recompute)
+            this->recompute();
     }
     disconnected_ = false;
     changed_ = true;

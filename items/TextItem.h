@@ -135,8 +135,9 @@ public:
     // Puts a removed column back between the neighbours it kept, when they
     // are still next to each other in its flow (or, for a first column,
     // when the flow still starts where it did); false, and nothing changes,
-    // when that place is gone.
-    bool relinkInTextFlow();
+    // when that place is gone. Without re-layout the caller lays the flow
+    // out once for a run of columns put back.
+    bool relinkInTextFlow(bool recompute = true);
     // A column that cannot go back into its chain takes an empty flow of
     // its own.
     void takeEmptyFlow();

@@ -10,11 +10,15 @@
 #include "document/Page.h"
 #include "document/Undo.h"
 #include "document/UndoInfo.h"
+#include "document/UndoPage.h"
 #include "foundation/StyleGraphic.h"
+#include "foundation/StyleParagraph.h"
+#include "graphics/Font.h"
 #include "items/ItemBox.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextWord.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +212,60 @@ TEST_F(TextMasterTest, OverflowAddsExactlyOnePageAfterTheColumnsPageWithUndo)
     ASSERT_EQ(document_.numPages(), 4);
     EXPECT_EQ(undo->currentRecord()->undoType(), Undo::PagesAdded);
     expectChainOverPages({first, copyOn(1), second, added});
+}
+
+// The text runs over many pages and a run of pages in the middle is
+// deleted, then put back by Undo. Its columns go back into the chain
+// together: put back one by one, the first laid the text out without the
+// others, the text ran past the last page, and the layout added pages that
+// the undo then left at the end, empty.
+TEST_F(TextMasterTest, UndoingADeletedRunOfPagesLeavesNoPagesAddedForItsText)
+{
+    addMaster(3);
+    ASSERT_TRUE(document_.addPages(1, 0));
+    TextFlow* flow = copyOn(0)->flow();
+    ASSERT_NE(flow, nullptr);
+    // Without a launched program there is no default font: a printer font
+    // of known widths.
+    kit::Font* font = kit::Font::fontWithName("Times-Roman", 12);
+    ASSERT_NE(font, nullptr);
+    flow->firstParagraph()->paragraphStyle()->setFont(font);
+    document_.setDispatching(true);
+    TextParagraph* paragraph = flow->firstParagraph();
+    for (int p = 0; p < 300; ++p) {
+        if (p > 0)
+        {
+            auto next = std::make_unique<TextParagraph>();
+            next->setParagraphStyle(flow->firstParagraph()->paragraphStyle()->copy());
+            paragraph = flow->addParagraph(std::move(next));
+        }
+        for (int w = 0; w < 40; ++w)
+            paragraph->addWord(std::make_unique<TextWord>())->setText(w % 2 ? "running" : "text");
+        paragraph->setCurrentWord(paragraph->lastWord());
+    }
+    document_.setDispatching(false);
+    for (const auto& each : flow->paragraphList())
+        each->recomputeAllWords();
+    flow->recomputeAll();
+    flow->completeLayout();
+    const int pages = document_.numPages();
+    ASSERT_GE(pages, 10) << "the text should fill many pages";
+
+    std::vector<std::unique_ptr<Page>> removed = document_.deletePages(5, 3);
+    ASSERT_EQ(removed.size(), 5u);
+    std::vector<Page*> run;
+    for (const auto& page : removed)
+        run.push_back(page.get());
+    auto record = std::make_unique<UndoPage>(run, 3, 5, Undo::PagesRemoved);
+    record->hold(std::move(removed));
+    document_.undoInfo()->push(std::move(record));
+    ASSERT_EQ(document_.numPages(), pages - 5);
+
+    ASSERT_TRUE(document_.undoInfo()->undo());
+    flow->completeLayout();
+    EXPECT_EQ(document_.numPages(), pages);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(document_.pageAt(3 + i), run[std::size_t(i)]) << i;
 }
 
 TEST_F(TextMasterTest, ColumnsThatDoNotFlowAutomaticallyAddNoPage)

@@ -223,6 +223,31 @@ TEST_F(PanelPagesTest, TwoRangesAreDeletedAsOneRecordThatUndoesWhole)
     EXPECT_EQ(pageList(), before);
 }
 
+// The text runs through every page. Undoing the deletion of a run in the
+// middle puts its columns back into the chain as one: put back one by one,
+// the first would lay the text out without the others, the text would run
+// past the end and the word processor would add pages that the undo then
+// left behind, empty.
+TEST_F(PanelPagesTest, UndoingADeletedRunOfTextPagesGivesBackExactlyThePagesThere)
+{
+    std::string text;
+    while (text.size() < 100000)
+        text += "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor. ";
+    typeText(*document_, text);
+    panel_->notifyDocumentDidChangeSize();
+    const std::vector<Page*> before = pageList();
+    ASSERT_GE(before.size(), 12u) << "the text should run over more pages than the ten kept";
+    const std::string words = textOf(*document_);
+    UndoInfo* undo = document_->undoInfo();
+    select({3, 4, 5, 6, 7});
+    panel_->deletePages(nullptr);
+    ASSERT_LT(document_->numPages(), int(before.size()));
+    ASSERT_TRUE(undo->undo());
+    document_->mainTextItemForPage(document_->pageAt(0))->flow()->completeLayout();
+    EXPECT_EQ(pageList(), before);
+    EXPECT_EQ(textOf(*document_), words);
+}
+
 TEST_F(PanelPagesTest, DeletingEveryPageIsRefusedWithABeep)
 {
     const std::vector<Page*> before = pageList();
