@@ -171,9 +171,8 @@ void BM_NavigatorUndoRecordRecache(benchmark::State& state)
 BENCHMARK(BM_NavigatorUndoRecordRecache)->Unit(benchmark::kMillisecond);
 
 // 100 pages from page 150 deleted with their record and the rebuild, then
-// the record undone. The text flows on through the pages left and the
-// layout adds pages for it, so the page count drifts from run to run: a few
-// runs only, and the count shown.
+// the record undone. The count shown after the runs is the count before
+// them: an undo that leaves pages behind shows here. A few runs only.
 void BM_NavigatorDelete100Pages(benchmark::State& state)
 {
     Navigator& n = navigator();
