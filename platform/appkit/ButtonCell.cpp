@@ -1,5 +1,7 @@
 #include "appkit/ButtonCell.h"
 
+#include "appkit/ControlWidgets.h"
+
 #include "core/EventState.h"
 #include "graphics/DrawContext.h"
 #include "graphics/Image.h"
@@ -216,7 +218,12 @@ Rect ButtonCell::imageRectForBounds(const Rect& bounds) const
     if (!picture)
         return inside;
     const Size size = picture->size();
-    const float x = displayedTitle().empty() ? midX(inside) - size.width / 2 : minX(inside);
+    // Where the button widgets draw it: alone, centred; with a title, the
+    // two centred together, 4 apart. A press on the picture must find it
+    // where the user sees it.
+    const std::string title = displayedTitle();
+    const float label = title.empty() ? size.width : size.width + 4 + detail::buttonTitleWidth(title, font());
+    const float x = std::max(minX(inside), midX(inside) - label / 2);
     return makeRect(x, midY(inside) - size.height / 2, size.width, size.height);
 }
 
@@ -230,18 +237,19 @@ void ButtonCell::drawInteriorWithFrame(const Rect& cellFrame, View* controlView)
         c->rectfill(drawingRectForBounds(cellFrame));
     }
     if (Image* picture = displayedImage(); c && picture) {
-        // The picture centred, the title (if any) beside it.
-        Rect inside = drawingRectForBounds(cellFrame);
-        Size size = picture->size();
-        picture->drawInRect(*c, imageRectForBounds(cellFrame));
+        // The picture and the title beside it, as the button widgets draw
+        // them.
+        const Rect inside = drawingRectForBounds(cellFrame);
+        const Rect image = imageRectForBounds(cellFrame);
+        picture->drawInRect(*c, image);
         if (displayedTitle().empty())
             return;
         Rect rest = inside;
-        rest.origin.x += size.width + 2;
-        rest.size.width = std::max(0.0f, rest.size.width - size.width - 2);
+        rest.origin.x = maxX(image) + 4;
+        rest.size.width = std::max(0.0f, maxX(inside) - rest.origin.x);
         Cell text(displayedTitle());
         text.setFont(font());
-        text.setAlignment(alignment());
+        text.setAlignment(TextAlignment::Left);
         text.setEnabled(isEnabled());
         text.drawInteriorWithFrame(rest, controlView);
         return;

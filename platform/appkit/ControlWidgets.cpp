@@ -6,6 +6,8 @@
 #include "graphics/Image.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -169,17 +171,34 @@ void showTextCell(QLineEdit* e, const Cell& c)
     applyFont(e, c.font());
 }
 
+namespace {
+
+QFont qtFont(const Font& font)
+{
+    QFont qf(QString::fromStdString(font.familyName()));
+    qf.setPixelSize(std::max(1, static_cast<int>(font.pointSize() + 0.5f)));
+    if (font.traits() & 0x2)
+        qf.setBold(true);
+    if (font.traits() & 0x1)
+        qf.setItalic(true);
+    return qf;
+}
+
+} // namespace
+
+float buttonTitleWidth(const std::string& title, const Font* font)
+{
+    if (!QGuiApplication::instance())
+        return 0;
+    const QFont qf = font ? qtFont(*font) : QGuiApplication::font();
+    return float(QFontMetricsF(qf).horizontalAdvance(qtTitle(title)));
+}
+
 void applyFont(QWidget* widget, const Font* font)
 {
     if (!font)
         return;
-    QFont qf(QString::fromStdString(font->familyName()));
-    qf.setPixelSize(std::max(1, static_cast<int>(font->pointSize() + 0.5f)));
-    if (font->traits() & 0x2)
-        qf.setBold(true);
-    if (font->traits() & 0x1)
-        qf.setItalic(true);
-    widget->setFont(qf);
+    widget->setFont(qtFont(*font));
 }
 
 } // namespace kit::detail

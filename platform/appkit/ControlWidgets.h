@@ -2,6 +2,8 @@
 
 #include "appkit/ButtonCell.h"
 
+#include <string>
+
 class QAbstractButton;
 class QFont;
 class QLineEdit;
@@ -28,5 +30,8 @@ void showTextCell(QLineEdit* edit, const Cell& cell);
 QPixmap pixmapOfImage(Image* picture);
 // A kit font as Qt's (points as pixels, as the window's image counts them).
 void applyFont(QWidget* widget, const Font* font);
+// The width a button widget gives its title in the font (nil: the widgets'
+// own); 0 without a running application.
+float buttonTitleWidth(const std::string& title, const Font* font);
 
 } // namespace kit::detail

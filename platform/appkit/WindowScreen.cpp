@@ -458,6 +458,11 @@ protected:
     {
         dragLoaded_ = e->mimeData() && loadDragPasteboard(*e->mimeData());
         dragTo(e, true);
+        // An entry refused here ends the drag for the whole window, and a
+        // drag enters at the window's edge, where nothing takes it yet:
+        // each move and the drop decide instead.
+        if (dragLoaded_)
+            e->accept();
     }
     void dragMoveEvent(QDragMoveEvent* e) override { dragTo(e, false); }
     void dragLeaveEvent(QDragLeaveEvent*) override { leaveDrag(); }

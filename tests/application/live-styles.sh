@@ -4,7 +4,8 @@
 # defines a style from the caret's paragraph and names it, Apply gives it to
 # another paragraph, Edit centres it and applies, Delete removes it. The
 # document saved after each step is read back: which paragraph has which
-# style and alignment, and every word still there. Skipped (status 77) when
+# style and alignment, and every word still there. A style's icon dragged
+# onto a paragraph styles it. Skipped (status 77) when
 # no X server can be started here.
 #
 #   live-styles.sh <program> <docshow>
@@ -102,6 +103,29 @@ sleep 1
 keepShot edited
 saveAs edited
 [ "$(styleOf edited.syb 1)" = "Quote 2" ] || fail "the edited style left Alpha \"$(styleOf edited.syb 1)\""
+
+# A drag: Quote's icon (beside its name, the two centred in the row) onto
+# Beta styles that paragraph. The drag enters the document window at its
+# edge, where nothing takes a style, and must go on to the text.
+placeOf "$DOCUMENT" || fail "no place of the document window"
+DX=$X
+DY=$Y
+placeOf "$PANEL" || fail "no place of the styles panel"
+xdotool mousemove $((X + 89)) $((Y + ROW0 + 18))
+sleep 0.3
+xdotool mousedown 1
+sleep 0.3
+for step in $(seq 1 20); do
+    xdotool mousemove $((X + 89 + (DX + 124 - X - 89) * step / 20)) $((Y + ROW0 + 18 + (DY + 122 - Y - ROW0 - 18) * step / 20))
+    sleep 0.05
+done
+sleep 0.3
+keepShot dragging
+xdotool mouseup 1
+sleep 1
+saveAs dragged
+[ "$(styleOf dragged.syb 2)" = "Quote 2" ] || fail "the drag gave Beta \"$(styleOf dragged.syb 2)\""
+[ "$(styleOf dragged.syb 3)" = "- 0" ] || fail "the drag styled Gamma too: \"$(styleOf dragged.syb 3)\""
 
 # Delete: Quote's row, Delete, and Delete in the alert.
 inPanel 100 $((ROW0 + 18))
