@@ -22,6 +22,7 @@
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
+#include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TableParagraph.h"
@@ -774,22 +775,194 @@ void readGraphic(ICFImportState&, ZynMarkupElement& element)
 
 void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)
 {
-    // Headers and footers are not read yet: their text is skipped.
-    if (element.isTerminator())
+    ZynDispatchTable* table = icfTableOf(element);
+    LayoutDocument* document = state.activeDocument;
+    if (!table || !document || !state.pages || element.isTerminator())
         return;
     const std::string& code = element.text();
     if (code == "HF1" || code == "HF2") {
-        state.level().skipText = true;
-        setLostData(element);
+        if (state.registeredTextItem || state.nestedHeaderFooters > 0) {
+            // One frame is read at a time: one opened inside another is
+            // skipped, text and all, up to its own HFX.
+            ++state.nestedHeaderFooters;
+            state.level().skipText = true;
+            setLostData(element);
+            return;
+        }
+        state.previousTextItem = document->activeTextItem();
+        TextItem* column = state.pages->insertHeaderOrFooter(code == "HF2", 3, false);
+        if (!column || !column->flow() || state.flowNestLevel >= ICFImportState::MaxFlowLevels) {
+            ++state.nestedHeaderFooters;
+            state.level().skipText = true;
+            state.previousTextItem = nullptr;
+            setLostData(element);
+            return;
+        }
+        state.registeredTextItem = column;
+        document->setActiveTextItem(column);
+        ICFImportMethods::registerTextFlow(*table, *column->flow(), state);
     } else if (code == "HFX") {
-        state.level().skipText = false;
+        if (state.nestedHeaderFooters > 0) {
+            if (--state.nestedHeaderFooters == 0)
+                state.level().skipText = false;
+            return;
+        }
+        TextItem* column = state.registeredTextItem;
+        if (!column)
+            return; // no frame open: nothing to end
+        state.registeredTextItem = nullptr;
+        if (TextFlow* flow = column->flow())
+            ICFImportMethods::unregisterTextFlow(*table, *flow, state);
+        const long selector = [&] {
+            const ICFMarkupElement* icf = argumentsOf(element);
+            const std::optional<long> value = icf ? icf->hexParameter(2) : std::nullopt;
+            return value.value_or(0);
+        }();
+        column->setMasterFlags(selector >= 0x10 && selector <= 0x13 ? 1 : selector >= 0x08 && selector <= 0x0B ? 2 : 3);
+        document->setDispatchingSuspended(true);
+        if (TextFlow* flow = column->flow()) {
+            for (const auto& paragraph : flow->paragraphList())
+                paragraph->recomputeAllWords();
+            flow->recomputeAll();
+        }
+        document->setDispatchingSuspended(false);
+        document->setActiveTextItem(state.previousTextItem);
+        state.previousTextItem = nullptr;
     }
 }
 
-void readPageInfo(ICFImportState&, ZynMarkupElement& element)
+// A length of the page set-up: points from twips when the twips argument is
+// there, else from the other unit; none when neither is a number.
+std::optional<float> pageLength(const ZynMarkupElement& element, int twipsAt, int otherAt, float otherUnit)
 {
-    if (!element.isTerminator())
+    std::optional<double> points;
+    if (argumentCount(element) >= twipsAt) {
+        if (const std::optional<double> twips = realArgument(element, twipsAt))
+            points = *twips / 20.0;
+    } else if (const std::optional<double> other = realArgument(element, otherAt)) {
+        points = *other * otherUnit;
+    }
+    if (!points)
+        return std::nullopt;
+    return float(std::clamp(*points, 0.0, double(RTFImportMethods::MaxPageSide)));
+}
+
+void readMarginAndPaper(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (!state.openingFile || !state.pages || element.isTerminator())
+        return;
+    RTFPageSetupTarget& pages = *state.pages;
+    const std::string& code = element.text();
+    const kit::Size page = pages.pageSize();
+    if (code == "POR") {
+        const std::optional<long> orientation = intArgument(element, 1);
+        if (need(orientation, element) && *orientation == 1)
+            pages.setLandscape();
+    } else if (code == "STP") {
+        const std::optional<float> top = pageLength(element, 3, 2, 7.2f);
+        if (!need(top, element))
+            return;
+        const float t = std::min(*top, page.height);
+        const float delta = t - pages.topMargin();
+        pages.setTopMargin(t);
+        if (t < pages.headerTop())
+            pages.setHeaderTop(std::max(0.0f, pages.headerTop() + delta));
+        if (pages.headerBottom() > t) {
+            float bottom = std::max(pages.headerBottom() + delta, pages.headerTop() + 18.0f);
+            if (bottom > t)
+                bottom = t - 2.0f;
+            pages.setHeaderBottom(std::max(0.0f, bottom));
+        }
+        // The header's guides stay in order.
+        if (pages.headerTop() > pages.headerBottom())
+            pages.setHeaderTop(pages.headerBottom());
+    } else if (code == "SBP") {
+        const std::optional<float> height = pageLength(element, 2, 1, 7.2f);
+        if (!need(height, element))
+            return;
+        const float p = std::max(0.0f, page.height - *height);
+        const float delta = p - pages.bottomMargin();
+        pages.setBottomMargin(p);
+        if (pages.footerBottom() < p)
+            pages.setFooterBottom(std::min(page.height, pages.footerBottom() + delta));
+        if (pages.footerTop() < p) {
+            float top = std::min(pages.footerTop() + delta, pages.footerBottom() - 18.0f);
+            if (top < p)
+                top = p + 2.0f;
+            pages.setFooterTop(std::min(top, page.height));
+        }
+        if (pages.footerBottom() < pages.footerTop())
+            pages.setFooterBottom(pages.footerTop());
+    } else if (code == "PGW") {
+        const std::optional<float> width = pageLength(element, 2, 1, 7.2f);
+        if (!need(width, element))
+            return;
+        const float w = std::clamp(*width, RTFImportMethods::MinPageSide, RTFImportMethods::MaxPageSide);
+        if (w != *width)
+            setLostData(element);
+        pages.setPageSize(kit::makeSize(w, page.height));
+        pages.setRightMargin(pages.rightMargin() + (w - page.width));
+    } else if (code == "SFL") {
+        const std::optional<float> length = pageLength(element, 5, 3, 12.0f);
+        if (!need(length, element))
+            return;
+        const float h = std::clamp(*length, RTFImportMethods::MinPageSide, RTFImportMethods::MaxPageSide);
+        if (h != *length)
+            setLostData(element);
+        const float delta = h - page.height;
+        pages.setPageSize(kit::makeSize(page.width, h));
+        pages.setBottomMargin(pages.bottomMargin() + delta);
+        pages.setFooterTop(pages.footerTop() + delta);
+        pages.setFooterBottom(pages.footerBottom() + delta);
+    } else if (code == "HTM") {
+        const std::optional<float> top = twipsToPoints(realArgument(element, 2));
+        if (need(top, element))
+            pages.setHeaderTop(std::clamp(*top, 0.0f, page.height));
+    } else if (code == "HM ") {
+        const std::optional<double> lines = realArgument(element, 1);
+        if (need(lines, element))
+            pages.setHeaderBottom(std::clamp(pages.topMargin() - float(*lines * 12.0), 0.0f, page.height));
+    } else if (code == "FBM") {
+        const std::optional<float> bottom = twipsToPoints(realArgument(element, 2));
+        if (need(bottom, element))
+            pages.setFooterBottom(std::clamp(page.height - *bottom, 0.0f, page.height));
+    } else if (code == "FM ") {
+        const std::optional<double> lines = realArgument(element, 1);
+        if (need(lines, element))
+            pages.setFooterTop(std::clamp(pages.bottomMargin() + float(*lines * 12.0), 0.0f, page.height));
+    }
+    if (keepMarginsInside(pages))
         setLostData(element);
+    pages.resizeMasterTextItems();
+}
+
+int pageNumberFormat(long type)
+{
+    switch (type) {
+    case 2: return 3;
+    case 3: return 4;
+    case 4: return 1;
+    case 5: return 2;
+    default: return 0;
+    }
+}
+
+void readPageNumbers(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (!state.openingFile || !state.pages || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    if (code == "SPN") {
+        if (const std::optional<long> first = intArgument(element, 3))
+            state.pages->setFirstPageNum(int(std::clamp(*first, -32768L, 32767L)));
+        if (argumentCount(element) > 4)
+            if (const std::optional<long> type = intArgument(element, 5))
+                state.pages->setPageNumberFormat(pageNumberFormat(*type));
+    } else if (code == "PNT") {
+        const std::optional<long> type = intArgument(element, 2);
+        if (need(type, element))
+            state.pages->setPageNumberFormat(pageNumberFormat(*type));
+    }
 }
 
 void cannotMapFontName(const std::string& name)
@@ -961,7 +1134,9 @@ ICFImportState& ICFImportMethods::registerHandlersFor(ICFImportFormat format, Zy
         registerTextFlow(table, *flow, state);
     if (state.openingFile)
         run.context().emptyStyleList();
-    if (RTFImportMethods::pageSetupMaker() && RTFImportMethods::pageSetupMaker()(document)) {
+    if (const RTFImportMethods::PageSetupMaker& maker = RTFImportMethods::pageSetupMaker())
+        state.pages = maker(document);
+    if (state.pages) {
         registerGroup(table, &state, ICFGroup::HeaderFooter);
         if (state.openingFile) {
             registerGroup(table, &state, ICFGroup::MarginPaper);
@@ -994,8 +1169,8 @@ void ICFImportMethods::install()
         addHandler<ICFImportState>("__readICFDocumentInfo:", &readDocumentInfo);
         addHandler<ICFImportState>("__readICFGraphic:", &readGraphic);
         addHandler<ICFImportState>("__readICFHeaderFooterInfo:", &readHeaderFooter);
-        addHandler<ICFImportState>("__readICFMarginAndPaperInfo:", &readPageInfo);
-        addHandler<ICFImportState>("__readICFPageNumberInfo:", &readPageInfo);
+        addHandler<ICFImportState>("__readICFMarginAndPaperInfo:", &readMarginAndPaper);
+        addHandler<ICFImportState>("__readICFPageNumberInfo:", &readPageNumbers);
         addHandler<RTFContext>("__setupICFTables:", &setupTables);
         addHandler<RTFContext>("__readUnsupportedICFKeyword:", &readUnsupported);
         return true;

@@ -13,6 +13,7 @@
 
 #include "bundles/convala/markup/ZynImportRun.h"
 #include "bundles/convala/icf/ICFVocabulary.h"
+#include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "core/Object.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -24,8 +25,10 @@
 #include <vector>
 
 class LayoutDocument;
+class RTFPageSetupTarget;
 class ICFByteSource;
 class TextFlow;
+class TextItem;
 class ZynDispatchTable;
 class ZynMarkupElement;
 
@@ -63,6 +66,14 @@ public:
     // The named style being defined, and whether SEP ended the definitions.
     StyleParagraphNamed* theStyle = nullptr;
     bool sawSEP = true;
+    // The word processor's page set-up the file's codes change (none for a
+    // document that is not the word processor's).
+    std::unique_ptr<RTFPageSetupTarget> pages;
+    // The header or footer frame being read and the column that was active
+    // before it; frames opened inside it and skipped.
+    TextItem* previousTextItem = nullptr;
+    TextItem* registeredTextItem = nullptr;
+    int nestedHeaderFooters = 0;
     // Styles defined under number 0 ("No Style", the unnamed first slot) or
     // without a name: read, and never part of the document.
     std::vector<std::unique_ptr<StyleParagraphNamed>> unnamedStyles;

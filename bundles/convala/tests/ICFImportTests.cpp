@@ -174,19 +174,22 @@ TEST_F(ICFImport, ParagraphFormats)
 TEST_F(ICFImport, NamedStylesAreDefinedAndUsed)
 {
     bool lost = true;
+    StyleInfo* sheet = document_->styleInfo();
+    const StyleSheetEntry* noStyleBefore = sheet->styleWithName(std::string("No Style"), sheet->paragraphStyles());
+    const std::size_t stylesBefore = sheet->paragraphStyles()->size();
     ASSERT_TRUE(read(FontTable + icf("<SYTNo Style|0|<BRA^<SEP^^"
                                      "<SYTBody|2|<BBT^<BCA^<SEP^^"
                                      "<SYTLoop|3|<SBOLoop|3|^<SEP^^"
                                      "<STYBody|2|^styled<HNL^"),
                      &lost, true));
     EXPECT_EQ(text(), "styled\n");
-    StyleInfo* sheet = document_->styleInfo();
     auto* body = dynamic_cast<StyleParagraphNamed*>(sheet->styleWithName(std::string("Body"), sheet->paragraphStyles()));
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->charStyle()->isBoldface());
     EXPECT_EQ(body->alignment(), 2);
     // The unnamed first slot never becomes a style of the document.
-    EXPECT_EQ(sheet->styleWithName(std::string("No Style"), sheet->paragraphStyles()), nullptr);
+    EXPECT_EQ(sheet->styleWithName(std::string("No Style"), sheet->paragraphStyles()), noStyleBefore);
+    EXPECT_EQ(sheet->paragraphStyles()->size(), stylesBefore + 2); // Body and Loop
     // A style based on itself is refused, and that is told.
     auto* loop = dynamic_cast<StyleParagraphNamed*>(sheet->styleWithName(std::string("Loop"), sheet->paragraphStyles()));
     ASSERT_NE(loop, nullptr);
@@ -243,6 +246,60 @@ TEST_F(ICFImport, ThePasteboardValueNamesTheFile)
     rmdir(folder);
 }
 
+TEST_F(ICFImport, PaperMarginsAndPageNumbersWhileOpening)
+{
+    // A4 in twips, with the lines and tenths the writer also puts in.
+    const std::string setup = icf("<PGW82|11906|^<SFL0|0|70|0|16838|0|^<STP0|7|1800|^<SBP3|720|^"
+                                  "<POR1|^<SPN0|0|5|0|4|^x");
+    ASSERT_TRUE(read(setup, nullptr, true));
+    EXPECT_NEAR(document_->pageSize().width, 595.3f, 0.01f);
+    EXPECT_NEAR(document_->pageSize().height, 841.9f, 0.01f);
+    const kit::Rect main = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    EXPECT_FLOAT_EQ(main.origin.y, 90.0f);
+    EXPECT_NEAR(main.origin.y + main.size.height, 841.9f - 36.0f, 0.01f);
+    EXPECT_EQ(document_->printInfo().orientation, 1);
+    EXPECT_EQ(document_->firstPageNum(), 5);
+    EXPECT_EQ(document_->pageNumberFormat(), 1); // type 4 is roman
+    EXPECT_EQ(text(), "x");
+
+    // Pasted, the same codes leave the pages alone.
+    fresh();
+    const kit::Size before = document_->pageSize();
+    const kit::Rect mainBefore = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    ASSERT_TRUE(read(setup));
+    EXPECT_EQ(document_->pageSize().width, before.width);
+    EXPECT_EQ(document_->pageSize().height, before.height);
+    EXPECT_EQ(RTFLayoutPageSetup::mainMasterColumn(*document_)->frame().origin.y, mainBefore.origin.y);
+    EXPECT_EQ(document_->firstPageNum(), 1);
+}
+
+TEST_F(ICFImport, HeadersAndFootersFillFramesOfTheirOwn)
+{
+    bool lost = false;
+    ASSERT_TRUE(read(icf("<HF200|0|10|10|0|1|^Head <PPN^<HNL^<HFX2|10|240|0|^"
+                         "<HF1^Foot<HF2^nested<HFX^<HFX^<HFX^Body"),
+                     &lost, true));
+    std::vector<TextItem*> headers, footers;
+    for (TextWordSpecial* marker : document_->headers())
+        if (auto* column = dynamic_cast<TextItem*>(marker->objectReference()))
+            headers.push_back(column);
+    for (TextWordSpecial* marker : document_->footers())
+        if (auto* column = dynamic_cast<TextItem*>(marker->objectReference()))
+            footers.push_back(column);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(textOf(headers[0]->flow()), "Head <page#>\n");
+    EXPECT_EQ(headers[0]->masterFlags(), 1);
+    ASSERT_EQ(footers.size(), 1u);
+    // The frame opened inside the footer is skipped with its text.
+    EXPECT_EQ(textOf(footers[0]->flow()), "Foot");
+    EXPECT_EQ(footers[0]->masterFlags(), 3);
+    EXPECT_TRUE(lost);
+    // An HFX without a frame does nothing; the body goes on in the main text.
+    EXPECT_EQ(document_->activeTextItem(), column_);
+    const std::string main = text();
+    EXPECT_EQ(main.substr(main.size() - 4), "Body") << main;
+}
+
 TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
 {
     const std::string inputs[] = {
@@ -256,12 +313,14 @@ TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
         icf("<STY|99|^<SBO|-1|^<STYx|2|^z"),
         icf("<PGN1|^number<HNL^next"),
         icf("<ITR^<DTF^<XRF^<AFR^<HEXzz^<UCS^"),
+        icf("<STP^<SBP^<PGW^<SFL^<HTM^<HM ^<FBM^<FM ^<POR^<SPN^<PNT^<PGWnan|inf|^<SFL0|0|1e300|^"),
+        icf("<HF1^<HF1^<HF1^<HF1^<HF1^<HF1^deep<HFX^<HFX^"),
         std::string(200, '\x1E') + icf("<CMT") + std::string(100, '\x1E') + "w",
     };
     for (const std::string& bytes : inputs) {
         fresh();
         bool lost = false;
-        EXPECT_TRUE(read(bytes, &lost));
+        EXPECT_TRUE(read(bytes, &lost, true));
         EXPECT_GE(flow_->paragraphCount(), 1);
     }
     // A number's text without its end marker ends with its paragraph.
