@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 using namespace rtfimport;
 
@@ -165,6 +166,7 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
     if (!paragraph)
         return;
     state.skippingNumberText = false;
+    state.level().leftIndentSet = state.level().rightIndentSet = false;
     if (dynamic_cast<TableParagraph*>(paragraph)) {
         addSpecial(*paragraph, TextWordLineBreak, true);
         return;
@@ -647,20 +649,222 @@ void readParagraphStyleOnly(StyleParagraph& style, ZynMarkupElement& element)
     readParagraphStyle(style, nullptr, element);
 }
 
-// ---- Rulers: not read yet; what they set is lost.
+// ---- Rulers.
 
-void readTabAndIndent(kit::Object&, ZynMarkupElement& element)
+// The document's left and right margins, as x positions on the page.
+std::pair<float, float> documentMargins(const ICFImportState& state)
 {
-    const std::string& code = element.text();
-    if (element.isTerminator() || code == "RUL" || code == "RMI" || code == "SLR" || code == "ETM")
-        return;
-    if (ICFImportState* state = icfStateOf(element); state && code == "RSM")
-        state->sawFirstRSM = true;
-    setLostData(element);
+    if (state.pages)
+        return {state.pages->leftMargin(), state.pages->rightMargin()};
+    if (LayoutDocument* document = state.activeDocument)
+        if (const TextItem* column = document->activeTextItem()) {
+            const kit::Rect frame = column->frame();
+            return {frame.origin.x, frame.origin.x + frame.size.width};
+        }
+    const float width = state.activeDocument ? state.activeDocument->pageSize().width : 612.0f;
+    return {72.0f, width - 72.0f};
 }
 
-void readFlowTabAndIndent(TextFlow& flow, ZynMarkupElement& element) { readTabAndIndent(flow, element); }
-void readStyleTabAndIndent(StyleParagraph& style, ZynMarkupElement& element) { readTabAndIndent(style, element); }
+float pageWidthOf(const ICFImportState& state)
+{
+    return state.activeDocument ? state.activeDocument->pageSize().width : 612.0f;
+}
+
+// Tenths of an inch, or twips when the twips argument is there.
+std::optional<float> rulerLength(const ZynMarkupElement& element, int twipsAt, int tenthsAt, int twipsFrom)
+{
+    std::optional<double> points;
+    if (argumentCount(element) >= twipsFrom) {
+        if (const std::optional<double> twips = realArgument(element, twipsAt))
+            points = *twips / 20.0;
+    } else if (const std::optional<double> tenths = realArgument(element, tenthsAt)) {
+        points = *tenths * 7.2;
+    }
+    if (!points)
+        return std::nullopt;
+    return float(std::clamp(*points, -double(MaxLength), double(MaxLength)));
+}
+
+std::vector<StyleTabStop> tabStops(const ICFMarkupElement& element, bool* lost)
+{
+    std::vector<StyleTabStop> stops;
+    const std::optional<long> count = element.intParameter(93);
+    if (!count || *count < 0) {
+        *lost = true;
+        return stops;
+    }
+    long n = *count;
+    if (n > 40) {
+        n = 40;
+        *lost = true;
+    }
+    for (long i = 0; i < n; ++i) {
+        const std::optional<double> twips = element.realParameter(int(94 + i));
+        if (!twips) {
+            *lost = true;
+            break;
+        }
+        StyleTabStop stop;
+        stop.location = float(std::clamp(*twips / 20.0, 0.0, double(MaxLength)));
+        if (const std::optional<std::string_view> kinds = element.parameter(int(33 + i / 2));
+            kinds && kinds->size() > std::size_t(i % 2)) {
+            const char kind = (*kinds)[std::size_t(i % 2)];
+            stop.type = kind == '1' ? 1 : kind == '2' ? 2 : kind == '3' ? 3 : 0;
+        }
+        if (const std::optional<long> leader = element.hexParameter(int(53 + i));
+            leader && *leader > 0x20 && *leader <= 0xFF)
+            stop.leader = static_cast<char>(*leader);
+        stops.push_back(stop);
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const StyleTabStop& a, const StyleTabStop& b) { return a.location < b.location; });
+    return stops;
+}
+
+void readTabAndIndent(StyleParagraph& style, StyleParagraph* second, ZynMarkupElement& element)
+{
+    ICFImportState* state = icfStateOf(element);
+    const ICFMarkupElement* icf = argumentsOf(element);
+    if (!state || !icf || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    StyleParagraph* styles[] = {&style, second};
+    auto each = [&](auto&& f) {
+        for (StyleParagraph* s : styles)
+            if (s)
+                f(*s);
+    };
+    ICFImportState::FlowLevel& level = state->level();
+    if (code == "NTB") {
+        if (icf->parameterCount() < 93) {
+            setLostData(element);
+            return;
+        }
+        bool lost = false;
+        const std::vector<StyleTabStop> stops = tabStops(*icf, &lost);
+        if (lost)
+            setLostData(element);
+        each([&](StyleParagraph& s) { s.setTabs(stops.data(), int(stops.size())); });
+        style.setAbsoluteTabs(true);
+    } else if (code == "LMR") {
+        const std::optional<float> hanging = rulerLength(element, 2, 1, 2);
+        if (need(hanging, element))
+            each([&](StyleParagraph& s) { s.setIndentDeltaFirst(-*hanging); });
+    } else if (code == "LRT") {
+        const float v = std::trunc(float(std::clamp(realArgument(element, 2).value_or(0.0) * 7.2, -double(MaxLength),
+                                                    double(MaxLength))));
+        each([&](StyleParagraph& s) {
+            s.setIndentLeft(s.indentLeft() + v);
+            s.setIndentRight(s.indentRight() - v);
+        });
+        if (!state->processingStyles)
+            level.leftIndentSet = level.rightIndentSet = true;
+    } else if (code == "SPI") {
+        const std::optional<double> tenths = realArgument(element, 1);
+        if (need(tenths, element))
+            each([&](StyleParagraph& s) {
+                s.setIndentDeltaFirst(float(std::clamp(*tenths * 7.2, -double(MaxLength), double(MaxLength))));
+            });
+    } else if (state->processingStyles) {
+        return;
+    } else if (code == "IPS") {
+        const auto [leftMargin, rightMargin] = documentMargins(*state);
+        if (icf->parameterCount() < 3) {
+            const std::optional<double> left = realArgument(element, 1), first = realArgument(element, 2);
+            if (!left || !first) {
+                setLostData(element);
+                return;
+            }
+            const float l = float(std::clamp(*left * 7.2, -double(MaxLength), double(MaxLength))) +
+                            state->runningLeftMarginOffset;
+            const float delta = float(std::clamp((*first - *left) * 7.2, -double(MaxLength), double(MaxLength)));
+            each([&](StyleParagraph& s) {
+                s.setIndentLeft(l);
+                s.setIndentDeltaFirst(delta);
+            });
+        } else {
+            const std::optional<float> left = twipsToPoints(realArgument(element, 3));
+            const std::optional<float> first = twipsToPoints(realArgument(element, 4));
+            const std::optional<float> right = twipsToPoints(realArgument(element, 5));
+            if (!left || !first || !right) {
+                setLostData(element);
+                return;
+            }
+            const float l = *left - leftMargin;
+            const float r = *right - (pageWidthOf(*state) - rightMargin);
+            each([&](StyleParagraph& s) { s.setIndents(l, r, *first - *left); });
+        }
+        level.leftIndentSet = level.rightIndentSet = true;
+    } else if (code == "RSM") {
+        const std::optional<float> left = rulerLength(element, 5, 3, 5);
+        const std::optional<float> right = rulerLength(element, 6, 4, 5);
+        if (!left || !right) {
+            setLostData(element);
+            return;
+        }
+        const auto [leftMargin, rightMargin] = documentMargins(*state);
+        if (!state->sawFirstRSM && state->openingFile && state->pages) {
+            state->sawFirstRSM = true;
+            const float width = pageWidthOf(*state);
+            if (*left >= 0 && *right <= width && *right - *left >= RTFImportMethods::MinColumnWidth) {
+                state->pages->setLeftMargin(*left);
+                state->pages->setRightMargin(*right);
+                if (keepMarginsInside(*state->pages))
+                    setLostData(element);
+                state->pages->resizeMasterTextItems();
+            } else {
+                setLostData(element);
+            }
+            return;
+        }
+        state->sawFirstRSM = true;
+        state->runningLeftMarginOffset = *left - leftMargin;
+        state->runningRightMarginOffset = rightMargin - *right;
+        each([&](StyleParagraph& s) {
+            if (!level.leftIndentSet)
+                s.setIndentLeft(state->runningLeftMarginOffset);
+            if (!level.rightIndentSet)
+                s.setIndentRight(state->runningRightMarginOffset);
+        });
+    } else if (code == "STM") {
+        const std::optional<float> v = rulerLength(element, 4, 2, 3);
+        if (!need(v, element))
+            return;
+        const float leftMargin = documentMargins(*state).first;
+        each([&](StyleParagraph& s) { s.setIndentLeft(*v - leftMargin); });
+        level.leftIndentSet = true;
+    } else if (code == "ETM") {
+        const float v = float(std::clamp(realArgument(element, 2).value_or(0.0) * 7.2, -double(MaxLength), double(MaxLength)));
+        const float leftMargin = documentMargins(*state).first;
+        each([&](StyleParagraph& s) { s.setIndentLeft(v - leftMargin); });
+        level.leftIndentSet = false;
+    }
+}
+
+void readFlowTabAndIndent(TextFlow& flow, ZynMarkupElement& element)
+{
+    TextParagraph* paragraph = flow.currentParagraph();
+    // Table cells keep their own ruler.
+    if (!paragraph || typeid(*paragraph) != typeid(TextParagraph) || !flow.paragraphStyle())
+        return;
+    ICFImportState* state = icfStateOf(element);
+    StyleParagraph* own = firstPointStyle(flow);
+    if (state && !own && !element.isTerminator() && element.text() == "STM" && state->documentFilterID == 7 &&
+        paragraph->paragraphStyle() && !state->processingStyles) {
+        // A temporary margin inside a paragraph moves its left indent while
+        // its first line stays in place, and stands for a tab.
+        StyleParagraph& mine = *paragraph->paragraphStyle();
+        const float oldLeft = mine.indentLeft();
+        const float oldDelta = mine.indentDeltaFirst();
+        readTabAndIndent(*flow.paragraphStyle(), &mine, element);
+        mine.setIndentDeltaFirst(oldDelta + oldLeft - mine.indentLeft());
+        addSpecial(*paragraph, TextWordTab, true);
+        return;
+    }
+    readTabAndIndent(*flow.paragraphStyle(), own, element);
+}
+
+void readStyleTabAndIndent(StyleParagraph& style, ZynMarkupElement& element) { readTabAndIndent(style, nullptr, element); }
 
 // ---- Paragraph control.
 

@@ -56,7 +56,11 @@ public:
     // Per text flow registered at once (the main flow is level 1).
     struct FlowLevel {
         int savedAlignment = -1; // what CTX saved
-        bool skipText = false; // inside a comment or a number's text
+        bool skipText = false; // inside a skipped header or footer
+        // The paragraph's left and right indents were set by its ruler, so
+        // a later margin change leaves them.
+        bool leftIndentSet = false;
+        bool rightIndentSet = false;
     };
     static constexpr int MaxFlowLevels = 4;
     int flowNestLevel = 0;

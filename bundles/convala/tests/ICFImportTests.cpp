@@ -300,6 +300,59 @@ TEST_F(ICFImport, HeadersAndFootersFillFramesOfTheirOwn)
     EXPECT_EQ(main.substr(main.size() - 4), "Body") << main;
 }
 
+// NTB: 32 bitmap bytes, 20 kind pairs, 40 leaders, the count, positions.
+std::string tabRuler(const std::vector<std::pair<int, char>>& stops)
+{
+    std::string args;
+    for (int i = 0; i < 32; ++i)
+        args += "0|";
+    for (int i = 0; i < 20; ++i) {
+        std::string pair;
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t at = std::size_t(i * 2 + k);
+            pair += at < stops.size() ? stops[at].second : '0';
+        }
+        args += pair + "|";
+    }
+    for (int i = 0; i < 40; ++i)
+        args += "00|";
+    args += std::to_string(stops.size()) + "|";
+    for (const auto& [twips, kind] : stops)
+        args += std::to_string(twips) + "|";
+    return icf("<NTB" + args + "^");
+}
+
+TEST_F(ICFImport, RulersSetIndentsTabsAndMargins)
+{
+    // The first RSM of an opened file sets the margins (1 and 7.5 inches).
+    ASSERT_TRUE(read(icf("<RSM0|0|10|75|1440|10800|^") + tabRuler({{4320, '2'}, {2160, '0'}}) +
+                         icf("<IPS0|0|2160|1440|1440|^first<HNL^<LRT0|5|^second<HNL^"),
+                     nullptr, true));
+    EXPECT_EQ(text(), "first\nsecond\n");
+    const kit::Rect main = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    EXPECT_FLOAT_EQ(main.origin.x, 72.0f);
+    EXPECT_FLOAT_EQ(main.origin.x + main.size.width, 540.0f);
+    const StyleParagraph* first = paragraphStyle(0);
+    EXPECT_FLOAT_EQ(first->indentLeft(), 36.0f);
+    EXPECT_FLOAT_EQ(first->indentDeltaFirst(), -36.0f);
+    EXPECT_FLOAT_EQ(first->indentRight(), 0.0f);
+    // The stops come sorted, with their kinds.
+    ASSERT_EQ(first->numTabs(), 2);
+    EXPECT_FLOAT_EQ(first->tabs()[0].location, 108.0f);
+    EXPECT_EQ(first->tabs()[0].type, 0);
+    EXPECT_FLOAT_EQ(first->tabs()[1].location, 216.0f);
+    EXPECT_EQ(first->tabs()[1].type, 2);
+    EXPECT_FLOAT_EQ(paragraphStyle(1)->indentLeft(), 36.0f + 36.0f);
+    EXPECT_FLOAT_EQ(paragraphStyle(1)->indentRight(), -36.0f);
+
+    // Pasted, an RSM is a running offset for the indents, not the margins.
+    fresh();
+    const kit::Rect before = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    ASSERT_TRUE(read(icf("<RSM0|0|0|0|2880|10080|^x")));
+    EXPECT_EQ(RTFLayoutPageSetup::mainMasterColumn(*document_)->frame().origin.x, before.origin.x);
+    EXPECT_FLOAT_EQ(paragraphStyle(0)->indentLeft(), 144.0f - before.origin.x);
+}
+
 TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
 {
     const std::string inputs[] = {
@@ -315,6 +368,8 @@ TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
         icf("<ITR^<DTF^<XRF^<AFR^<HEXzz^<UCS^"),
         icf("<STP^<SBP^<PGW^<SFL^<HTM^<HM ^<FBM^<FM ^<POR^<SPN^<PNT^<PGWnan|inf|^<SFL0|0|1e300|^"),
         icf("<HF1^<HF1^<HF1^<HF1^<HF1^<HF1^deep<HFX^<HFX^"),
+        icf("<NTB1|^<IPS^<IPS1|2|3|^<RSM^<RSM0|0|1e300|-1e300|^<STM^<ETM^<LMR^<SPI^<LRT0|nan|^")
+            + tabRuler({{2000000000, '9'}}) + std::string(icf("<NTB") + std::string(92, '\x1F') + icf("99999|1|^")),
         std::string(200, '\x1E') + icf("<CMT") + std::string(100, '\x1E') + "w",
     };
     for (const std::string& bytes : inputs) {
