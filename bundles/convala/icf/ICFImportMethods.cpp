@@ -171,8 +171,13 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
         addSpecial(*paragraph, TextWordLineBreak, true);
         return;
     }
-    if (flow.paragraphStyle())
+    if (flow.paragraphStyle()) {
         adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+        // A bullet is the paragraph's own: the next one starts without.
+        if (state.level().bullet)
+            flow.paragraphStyle()->setBullet(nullptr);
+    }
+    state.level().bullet = false;
     paragraph->addByte(10);
     if (TextParagraph* next = flow.currentParagraph(); next && next != paragraph) {
         if (next->autonumberLevel() != 0)
@@ -906,9 +911,9 @@ void readParagraphControl(TextFlow& flow, ZynMarkupElement& element)
 void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
 {
     ICFImportState* state = icfStateOf(element);
-    if (!state)
+    const ICFMarkupElement* icf = argumentsOf(element);
+    if (!state || !icf)
         return;
-    (void)flow;
     const std::string& code = element.text();
     if (code == "CMT") {
         // A comment's text is skipped; comments nest with their containers.
@@ -918,18 +923,83 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
             --state->commentDepth;
         return;
     }
-    if (element.isTerminator())
+    if (element.isTerminator() || state->commentDepth > 0)
         return;
-    if (code == "PGN") {
-        // Numbers and bullets are not read yet: the number's text is the
-        // producer's rendering of what is lost.
-        state->skippingNumberText = true;
-        setLostData(element);
+    // A bullet or number read inside a style definition belongs to that style.
+    StyleParagraph* defined = state->processingStyles ? state->theStyle : nullptr;
+    if (code == "PND") {
+        const std::optional<long> levels = icf->intParameter(1);
+        if (!need(levels, element) || *levels < 1)
+            return;
+        if (*levels == 1 && icf->intParameter(4) == 6L) {
+            static constexpr std::size_t MaxBullet = 111;
+            std::string text = textBytes(std::string(icf->parameter(3).value_or(std::string_view())));
+            if (text.size() > MaxBullet) {
+                text.resize(MaxBullet);
+                setLostData(element);
+            }
+            if (defined) {
+                defined->updateBullet(text, nullptr, 0, 0, defined->color());
+                return;
+            }
+            state->bulletText = text;
+            state->level().bullet = true;
+            return;
+        }
+        if (!(state->PNDCount == 0 || (state->PNDCount == 1 && state->documentFilterID == 7)) || !state->activeDocument)
+            return;
+        // Levels past the arguments are left out.
+        long count = std::min<long>(*levels, (icf->parameterCount() - 1) / 6);
+        count = std::min<long>(count, 32);
+        if (count != *levels)
+            setLostData(element);
+        if (count < 1)
+            return;
+        std::vector<TextDocument::NumberingLevel> table(std::size_t(count + 1));
+        for (long i = 0; i < count; ++i) {
+            TextDocument::NumberingLevel& level = table[std::size_t(i + 1)];
+            const int at = int(6 * i + 2);
+            level.start = short(std::clamp(icf->intParameter(at).value_or(1), -32768L, 32767L));
+            if (const std::optional<std::string_view> prefix = icf->parameter(at + 1); prefix && !prefix->empty())
+                level.prefix = textBytes(std::string(prefix->substr(0, 255)));
+            level.displayType = char(std::clamp(icf->intParameter(at + 2).value_or(0), 0L, 127L));
+            level.width = short(std::clamp(icf->intParameter(at + 3).value_or(0), -32768L, 32767L));
+            if (const std::optional<std::string_view> suffix = icf->parameter(at + 4); suffix && !suffix->empty())
+                level.suffix = textBytes(std::string(suffix->substr(0, 255)));
+            if (i > 0)
+                if (const std::optional<long> upper = icf->intParameter(at + 5))
+                    level.attachPrevious = char(std::clamp(*upper, 0L, 127L));
+        }
+        state->activeDocument->setParagraphNumbering(std::move(table), int(count));
+        ++state->PNDCount;
+    } else if (code == "PGN") {
+        state->skippingNumberText = !defined;
+        if (defined) {
+            if (!state->bulletText.empty() || state->level().bullet)
+                defined->updateBullet(state->bulletText, nullptr, 0, 0, defined->color());
+            return;
+        }
+        TextParagraph* paragraph = flow.currentParagraph();
+        if (!paragraph)
+            return;
+        if (state->level().bullet) {
+            if (StyleParagraph* style = paragraph->paragraphStyle())
+                style->updateBullet(state->bulletText, nullptr, 0, 0, style->color());
+            return;
+        }
+        const std::optional<long> level = icf->intParameter(1);
+        if (!need(level, element))
+            return;
+        LayoutDocument* document = state->activeDocument;
+        if (!document || *level < 1 || *level > document->paragraphNumberingCount()) {
+            setLostData(element);
+            return;
+        }
+        addSpecial(*paragraph, TextWordAutonumber);
+        paragraph->setAutonumberLevel(short(*level));
+        flow.recomputeAutonumberingFrom(flow.indexOfParagraph(paragraph));
     } else if (code == "EPN") {
         state->skippingNumberText = false;
-    } else if (code == "PND") {
-        ++state->PNDCount;
-        setLostData(element);
     }
 }
 

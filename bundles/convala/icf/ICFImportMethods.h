@@ -59,6 +59,7 @@ public:
         bool skipText = false; // inside a skipped header or footer
         // The paragraph's left and right indents were set by its ruler, so
         // a later margin change leaves them.
+        bool bullet = false; // a bullet was defined for the paragraph
         bool leftIndentSet = false;
         bool rightIndentSet = false;
     };
@@ -83,6 +84,8 @@ public:
     std::vector<std::unique_ptr<StyleParagraphNamed>> unnamedStyles;
     // Comment containers open (their text is skipped until each closes).
     int commentDepth = 0;
+    // The text of the bullet the last PND defined.
+    std::string bulletText;
     // Between a PGN and its EPN (or the paragraph's end): the number's text.
     bool skippingNumberText = false;
     // Character groups whose introducer pushed a saved style: a terminator

@@ -353,6 +353,43 @@ TEST_F(ICFImport, RulersSetIndentsTabsAndMargins)
     EXPECT_FLOAT_EQ(paragraphStyle(0)->indentLeft(), 144.0f - before.origin.x);
 }
 
+TEST_F(ICFImport, NumbersAndBullets)
+{
+    // Two levels: "1." and "(a)"; then a bullet paragraph, a numbered one,
+    // and a plain one.
+    ASSERT_TRUE(read(icf("<PND2|1||0|0|.|0|1|(|3|0|)|1|^"
+                         "<PND1|1|\xB7|6|0||0|^<PGN1|^\xB7 <EPN^bullet<HNL^"
+                         "<PGN1|^1. <EPN^numbered<HNL^plain"),
+                     nullptr, true));
+    EXPECT_EQ(document_->paragraphNumberingCount(), 2);
+    EXPECT_EQ(document_->paragraphNumberingLevel(1)->suffix, ".");
+    EXPECT_EQ(document_->paragraphNumberingLevel(2)->prefix, "(");
+    ASSERT_NE(paragraphStyle(0)->bullet(), nullptr);
+    EXPECT_EQ(paragraphStyle(0)->bullet()->text, "\xB7");
+    EXPECT_EQ(flow_->paragraphAtIndex(1)->autonumberLevel(), 1);
+    EXPECT_EQ(paragraphStyle(2)->bullet(), nullptr);
+    // The numbers as written are not text: the document makes its own.
+    const std::string body = text();
+    EXPECT_EQ(body.find("1."), std::string::npos) << body;
+    EXPECT_NE(body.find("bullet\n"), std::string::npos) << body;
+
+    // A bullet inside a style definition is the style's.
+    fresh();
+    ASSERT_TRUE(read(icf("<SYTListed|2|<PND1|1|-|6|0||0|^<SEP^^<STYListed|2|^item"), nullptr, true));
+    StyleInfo* sheet = document_->styleInfo();
+    auto* listed = dynamic_cast<StyleParagraphNamed*>(sheet->styleWithName(std::string("Listed"), sheet->paragraphStyles()));
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(listed->bullet(), nullptr);
+    EXPECT_EQ(listed->bullet()->text, "-");
+    EXPECT_EQ(paragraphStyle(0)->bullet(), nullptr);
+    EXPECT_EQ(text(), "item");
+
+    // Pasted, a numbering table leaves the document's alone.
+    fresh();
+    ASSERT_TRUE(read(icf("<PND1|1||0|0|.|0|^x")));
+    EXPECT_EQ(document_->paragraphNumberingCount(), 0);
+}
+
 TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
 {
     const std::string inputs[] = {
@@ -365,6 +402,7 @@ TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
         icf("<KER1|^<BCL0|300|^<SUM^<SPS99999999|^y"),
         icf("<STY|99|^<SBO|-1|^<STYx|2|^z"),
         icf("<PGN1|^number<HNL^next"),
+        icf("<PND999999|1|^<PND2|^<PND1|1|") + std::string(5000, 'b') + icf("|6|^<PGN1|^x<PGN99|^<PGN^"),
         icf("<ITR^<DTF^<XRF^<AFR^<HEXzz^<UCS^"),
         icf("<STP^<SBP^<PGW^<SFL^<HTM^<HM ^<FBM^<FM ^<POR^<SPN^<PNT^<PGWnan|inf|^<SFL0|0|1e300|^"),
         icf("<HF1^<HF1^<HF1^<HF1^<HF1^<HF1^deep<HFX^<HFX^"),
