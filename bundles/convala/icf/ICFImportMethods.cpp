@@ -23,6 +23,7 @@
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "items/TextItem.h"
+#include "text/InlineImage.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TableParagraph.h"
@@ -33,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
+#include <sys/stat.h>
 
 using namespace rtfimport;
 
@@ -1040,11 +1042,94 @@ void readDocumentInfo(ICFImportState& state, ZynMarkupElement& element)
                 state.documentFilterVersion = name->find("5.1") != std::string::npos ? 1 : 0;
 }
 
-void readGraphic(ICFImportState&, ZynMarkupElement& element)
+// A picture's path as a producer on another system wrote it: a drive
+// letter goes through the drive map (none when the map lacks it), the rest
+// with "/" for "\\" and in lower case, as the files were copied.
+std::optional<std::string> resolveGraphicPath(const std::string& path)
 {
-    // Pictures are not read yet.
-    if (!element.isTerminator() && element.text() == "IGR")
+    if (path.size() >= 2 && path[1] == ':') {
+        const std::string drive = path.substr(0, 2);
+        const std::string folder = RTFContext::mapImportDrive(drive.c_str());
+        if (folder.empty() || folder == drive)
+            return std::nullopt;
+        std::string rest = path.substr(2);
+        for (char& c : rest) {
+            if (c == '\\')
+                c = '/';
+            else if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+        std::string resolved = folder;
+        if (!resolved.empty() && resolved.back() == '/' && !rest.empty() && rest.front() == '/')
+            resolved.pop_back();
+        else if (!resolved.empty() && resolved.back() != '/' && !rest.empty() && rest.front() != '/')
+            resolved += '/';
+        return resolved + rest;
+    }
+    return path;
+}
+
+// Only a regular file within the picture bound is opened: a FIFO or a
+// device would hang the read.
+bool isPictureFile(const std::string& path)
+{
+    static constexpr off_t MaxPictureFile = off_t(256) << 20;
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxPictureFile;
+}
+
+void readGraphic(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    if (code == "APO") {
+        state.apoPlacement = intArgument(element, 2).value_or(0);
+        return;
+    }
+    if (code == "PDS") {
+        state.pdsWidth = twipsToPoints(realArgument(element, 5)).value_or(0);
+        state.pdsHeight = twipsToPoints(realArgument(element, 6)).value_or(0);
+        state.sawPDS = true;
+        return;
+    }
+    if (code != "IGR")
+        return;
+    const long placement = state.apoPlacement;
+    const bool sized = state.sawPDS;
+    const float width = state.pdsWidth, height = state.pdsHeight;
+    state.apoPlacement = 0;
+    state.sawPDS = false;
+    state.pdsWidth = state.pdsHeight = 0;
+    LayoutDocument* document = state.activeDocument;
+    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    if (!flow || skippingText(state))
+        return;
+    const std::optional<std::string_view> written = textArgument(element, 1);
+    if (!need(written, element))
+        return;
+    static constexpr std::size_t MaxPath = 4096;
+    const std::optional<std::string> path =
+        written->size() <= MaxPath ? resolveGraphicPath(std::string(*written)) : std::nullopt;
+    if (!path || !isPictureFile(*path)) {
         setLostData(element);
+        return;
+    }
+    std::string error;
+    TextWord* word = flow->addGraphic(InlineImage::Source::path(*path), false, &error);
+    if (!word) {
+        setLostData(element);
+        return;
+    }
+    // A picture placed on the page comes in-line: its place is lost.
+    if (placement == 1)
+        setLostData(element);
+    if (auto* graphic = dynamic_cast<TextWordSpecial*>(word); graphic && sized && width > 0 && height > 0)
+        graphic->forwardToImage([width, height](Item& item) {
+            const kit::Size size = item.frame().size;
+            if (size.width > 0 && size.height > 0 && (size.width != width || size.height != height))
+                item.sizeTo(width, height, false);
+        });
 }
 
 void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)

@@ -84,6 +84,10 @@ public:
     std::vector<std::unique_ptr<StyleParagraphNamed>> unnamedStyles;
     // Comment containers open (their text is skipped until each closes).
     int commentDepth = 0;
+    // What the last APO and PDS said of the next picture.
+    long apoPlacement = 0;
+    bool sawPDS = false;
+    float pdsWidth = 0, pdsHeight = 0;
     // The text of the bullet the last PND defined.
     std::string bulletText;
     // Between a PGN and its EPN (or the paragraph's end): the number's text.

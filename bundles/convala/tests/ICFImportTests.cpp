@@ -10,6 +10,7 @@
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraphNamed.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -388,6 +389,43 @@ TEST_F(ICFImport, NumbersAndBullets)
     fresh();
     ASSERT_TRUE(read(icf("<PND1|1||0|0|.|0|^x")));
     EXPECT_EQ(document_->paragraphNumberingCount(), 0);
+}
+
+TEST_F(ICFImport, PicturesComeInLineFromRegularFilesOnly)
+{
+    const char* resources = std::getenv("SCRIVLY_RESOURCES");
+    ASSERT_NE(resources, nullptr);
+    const std::string picture = std::string(resources) + "/Anchor.tiff";
+    bool lost = true;
+    ASSERT_TRUE(read(icf("a <PDS0|0|0|0|960|480|0|0|^<IGR" + picture + "|^ b"), &lost));
+    EXPECT_EQ(text(), "a  <graphic>  b"); // both blanks as typed
+    EXPECT_FALSE(lost);
+    const TextParagraph* paragraph = flow_->paragraphAtIndex(0);
+    const TextWordSpecial* graphic = nullptr;
+    for (int w = 0; w < paragraph->wordCount(); ++w)
+        if (auto* special = dynamic_cast<const TextWordSpecial*>(paragraph->wordAtIndex(w));
+            special && special->wordType() == TextWordGraphic)
+            graphic = special;
+    ASSERT_NE(graphic, nullptr);
+    ASSERT_NE(graphic->heldItem(), nullptr);
+    EXPECT_FLOAT_EQ(graphic->heldItem()->frame().size.width, 48.0f);
+    EXPECT_FLOAT_EQ(graphic->heldItem()->frame().size.height, 24.0f);
+
+    char folder[] = "/tmp/icfpictureXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/pipe.tiff";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string refused[] = {fifo, std::string(folder) + "/missing.tiff", folder, "Q:\\PICS\\A.TIF", ""};
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        fresh();
+        lost = false;
+        ASSERT_TRUE(read(icf("x<IGR" + path + "|^y"), &lost));
+        EXPECT_TRUE(lost);
+        EXPECT_EQ(text(), "xy");
+    }
+    std::remove(fifo.c_str());
+    rmdir(folder);
 }
 
 TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
