@@ -1237,6 +1237,11 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
         state.sawPDS = true;
         return;
     }
+    if (code == "PCT") {
+        // Pictures embedded in the file are not read here: say so.
+        setLostData(element);
+        return;
+    }
     if (code != "IGR")
         return;
     const long placement = state.apoPlacement;
@@ -1632,6 +1637,8 @@ ICFImportState& ICFImportMethods::registerHandlersFor(ICFImportFormat format, Zy
 
     registerGroup(table, &state, ICFGroup::Document);
     registerGroup(table, &state, ICFGroup::Graphic);
+    // Our own writer's embedded pictures: heard, so that their loss is told.
+    table.registerObject(&state, ZynHandler::selector("__readICFGraphic:"), "PCT");
     registerGroup(table, &run.context(), ICFGroup::TableSetup);
     registerGroup(table, &run.context(), ICFGroup::Unsupported);
     if (TextFlow* flow = document.activeTextFlow())

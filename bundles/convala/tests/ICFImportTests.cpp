@@ -102,6 +102,8 @@ TEST_F(ICFImport, TextParagraphsAndSpecialWords)
         {"merge field", icf("Dear <ITRName|^"), "Dear <6>", false},
         {"unsupported code", icf("a<FNT1|^b"), "ab", true},
         {"unknown code passed over", icf("a<ZZZ1|^b"), "ab", false},
+        // An embedded picture the reader skips is told.
+        {"embedded picture", icf("a<PCT0|4D4D002A|^b"), "ab", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -152,6 +154,17 @@ TEST_F(ICFImport, CharacterFormats)
     EXPECT_FLOAT_EQ(r, 1.0f);
     EXPECT_FLOAT_EQ(styleOfWord(0, 6)->font()->pointSize(), 24.0f);
     EXPECT_EQ(styleOfWord(0, 6)->font()->familyName(), "Helvetica");
+}
+
+// A font change keeps the style's other flags.
+TEST_F(ICFImport, AFontChangeKeepsUnderlineAndStrikeout)
+{
+    ASSERT_TRUE(read(FontTable + icf("<SUM0|2|^<BUL^<BSO^<BBT^<SPF0|0|10|1|240|^x")));
+    const StyleChar* style = styleOfWord(0, 0);
+    EXPECT_EQ(style->font()->familyName(), "Times");
+    EXPECT_TRUE(style->isUnderline());
+    EXPECT_TRUE(style->isStrikeout());
+    EXPECT_TRUE(style->isBoldface());
 }
 
 TEST_F(ICFImport, ACharacterContainerGivesItsFormatBack)
