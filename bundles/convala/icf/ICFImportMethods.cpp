@@ -23,6 +23,8 @@
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "items/TextItem.h"
+#include "items/PlacedItem.h"
+#include "document/Page.h"
 #include "text/InlineImage.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -1229,6 +1231,17 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
     const std::string& code = element.text();
     if (code == "APO") {
         state.apoPlacement = intArgument(element, 2).value_or(0);
+        state.apoVertical = intArgument(element, 3).value_or(0);
+        state.apoHorizontal = intArgument(element, 4).value_or(0);
+        state.apoRunaround = intArgument(element, 6).value_or(0) != 0;
+        state.apoFrame = kit::makeRect(twipsToPoints(realArgument(element, 9)).value_or(0),
+                                       twipsToPoints(realArgument(element, 10)).value_or(0),
+                                       std::max(0.0f, twipsToPoints(realArgument(element, 7)).value_or(0)),
+                                       std::max(0.0f, twipsToPoints(realArgument(element, 8)).value_or(0)));
+        const int distancesAt = argumentCount(element) >= 23 ? 20 : 11;
+        for (int i = 0; i < 4; ++i)
+            state.apoDistances[std::size_t(i)] =
+                std::clamp(twipsToPoints(realArgument(element, distancesAt + i)).value_or(0), 0.0f, 1000.0f);
         return;
     }
     if (code == "PDS") {
@@ -1247,6 +1260,13 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
     const long placement = state.apoPlacement;
     const bool sized = state.sawPDS;
     const float width = state.pdsWidth, height = state.pdsHeight;
+    const kit::Rect apo = state.apoFrame;
+    const long vertical = state.apoVertical, horizontal = state.apoHorizontal;
+    const bool runaround = state.apoRunaround;
+    const std::array<float, 4> distances = state.apoDistances;
+    state.apoFrame = kit::Rect{};
+    state.apoVertical = state.apoHorizontal = 0;
+    state.apoRunaround = false;
     state.apoPlacement = 0;
     state.sawPDS = false;
     state.pdsWidth = state.pdsHeight = 0;
@@ -1265,12 +1285,58 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
         return;
     }
     std::string error;
+    TextItem* column = document->activeTextItem();
+    Page* page = column ? column->page() : nullptr;
+    if (placement == 1 && page) {
+        std::shared_ptr<PlacedItem> placed = PlacedItem::initWithContentsOfFile(*path, false, &error);
+        if (!placed) {
+            setLostData(element);
+            return;
+        }
+        float w = sized ? width : apo.size.width, h = sized ? height : apo.size.height;
+        if (w <= 0 || h <= 0) {
+            w = placed->frame().size.width;
+            h = placed->frame().size.height;
+        }
+        const kit::Rect frame = column->frame();
+        const auto [leftMargin, rightMargin] = documentMargins(state);
+        const float pageWidth = pageWidthOf(state);
+        float x = apo.origin.x;
+        if (x == 0) {
+            switch (horizontal) {
+            case 0:
+            case 3: x = leftMargin + state.runningLeftMarginOffset; break;
+            case 1: x = rightMargin - state.runningRightMarginOffset - w; break;
+            case 2: x = (pageWidth - w) / 2; break;
+            case 4: x = frame.origin.x; break;
+            default: x = 0; break;
+            }
+        }
+        float y = apo.origin.y;
+        if (y == 0) {
+            switch (vertical) {
+            case 2: y = frame.origin.y + (frame.size.height - h) / 2; break;
+            case 3: y = frame.origin.y + frame.size.height - h; break;
+            default: y = frame.origin.y; break;
+            }
+        }
+        document->setDispatchingSuspended(true);
+        const kit::Size natural = placed->frame().size;
+        if (w > 0 && h > 0 && natural.width > 0 && natural.height > 0)
+            placed->setFrameSize(kit::makeSize(w, h));
+        placed->setFrameOrigin(kit::makePoint(x, y));
+        if (runaround)
+            placed->setRunaround(true, distances[1], distances[3], distances[0], distances[2], 0);
+        page->addItems(placed, true);
+        document->setDispatchingSuspended(false);
+        return;
+    }
     TextWord* word = flow->addGraphic(InlineImage::Source::path(*path), false, &error);
     if (!word) {
         setLostData(element);
         return;
     }
-    // A picture placed on the page comes in-line: its place is lost.
+    // A picture for the page where there is no page comes in-line.
     if (placement == 1)
         setLostData(element);
     if (auto* graphic = dynamic_cast<TextWordSpecial*>(word); graphic && sized && width > 0 && height > 0)

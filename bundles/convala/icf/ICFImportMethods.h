@@ -15,6 +15,7 @@
 #include "bundles/convala/icf/ICFVocabulary.h"
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
+#include "core/Geometry.h"
 #include "core/Object.h"
 #include "foundation/StyleParagraphNamed.h"
 
@@ -90,6 +91,10 @@ public:
     std::vector<int> mostRecentTableRowBorders;
     // What the last APO and PDS said of the next picture.
     long apoPlacement = 0;
+    long apoVertical = 0, apoHorizontal = 0;
+    bool apoRunaround = false;
+    kit::Rect apoFrame{};
+    std::array<float, 4> apoDistances{}; // top, left, bottom, right
     bool sawPDS = false;
     float pdsWidth = 0, pdsHeight = 0;
     // The text of the bullet the last PND defined.

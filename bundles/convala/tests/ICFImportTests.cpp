@@ -7,7 +7,9 @@
 #include "bundles/convala/icf/ICFImportMethods.h"
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
+#include "document/Page.h"
 #include "foundation/StyleInfo.h"
+#include "items/PlacedItem.h"
 #include "text/TableDefinition.h"
 #include "text/TableParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -425,6 +427,23 @@ TEST_F(ICFImport, PicturesComeInLineFromRegularFilesOnly)
     ASSERT_NE(graphic->heldItem(), nullptr);
     EXPECT_FLOAT_EQ(graphic->heldItem()->frame().size.width, 48.0f);
     EXPECT_FLOAT_EQ(graphic->heldItem()->frame().size.height, 24.0f);
+
+    // On the page: its frame from the APO (twips), runaround on.
+    fresh();
+    lost = true;
+    ASSERT_TRUE(read(icf("text<APO02|1|0|0|2|1|1440|720|2880|4320|20|40|60|80|0000|0|^<IGR" + picture + "|^"), &lost));
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(text(), "text");
+    const PlacedItem* placed = nullptr;
+    for (Item* item : document_->pageAt(0)->items())
+        if (auto* each = dynamic_cast<const PlacedItem*>(item))
+            placed = each;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_FLOAT_EQ(placed->frame().origin.x, 144.0f);
+    EXPECT_FLOAT_EQ(placed->frame().origin.y, 216.0f);
+    EXPECT_FLOAT_EQ(placed->frame().size.width, 72.0f);
+    EXPECT_FLOAT_EQ(placed->frame().size.height, 36.0f);
+    EXPECT_TRUE(placed->hasRunaround());
 
     char folder[] = "/tmp/icfpictureXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
