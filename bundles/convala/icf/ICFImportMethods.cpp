@@ -534,7 +534,11 @@ bool basesOn(const StyleParagraph* style, const StyleParagraph* base)
     return steps >= 10000;
 }
 
-void lineHeight(StyleParagraph& style, StyleParagraph* second, long twips, ZynImportRun& run, ICFImportState& state)
+// An exact line height in twips (0: automatic single spacing; below 0 only
+// the spacing). Files of filter 7 take one point less of automatic leading,
+// except through LPI.
+void lineHeight(StyleParagraph& style, StyleParagraph* second, long twips, ZynImportRun& run, ICFImportState& state,
+                bool filterLeading = true)
 {
     run.context().setLastLineSpacing(int(std::clamp(twips, 0L, 288000L)));
     StyleParagraph* styles[] = {&style, second};
@@ -542,11 +546,11 @@ void lineHeight(StyleParagraph& style, StyleParagraph* second, long twips, ZynIm
         if (!each || !each->charStyle())
             continue;
         each->charStyle()->setLineSpacing(1.0f);
-        if (twips <= 0)
+        if (twips == 0)
             each->charStyle()->setLeading(StyleAutoLeading);
-        else
-            each->charStyle()->setLeading(
-                leadingFor(int(std::min(twips, 288000L)), each->font(), state.documentFilterID == 7));
+        else if (twips > 0)
+            each->charStyle()->setLeading(leadingFor(int(std::min(twips, 288000L)), each->font(),
+                                                     filterLeading && state.documentFilterID == 7));
     }
 }
 
@@ -579,7 +583,7 @@ void readParagraphStyle(StyleParagraph& style, StyleParagraph* second, ZynMarkup
     } else if (code == "LPI") {
         const std::optional<double> perInch = realArgument(element, 2);
         if (perInch && *perInch > 0)
-            lineHeight(style, second, long(std::min(1440.0 / *perInch, 288000.0)), *run, *state);
+            lineHeight(style, second, long(std::min(1440.0 / *perInch, 288000.0)), *run, *state, false);
     } else if (code == "RSP") {
         if (const std::optional<long> twips = intArgument(element, 3); twips && *twips > 0) {
             lineHeight(style, second, *twips, *run, *state);

@@ -189,6 +189,26 @@ TEST_F(ICFImport, ParagraphFormats)
     EXPECT_EQ(flow_->paragraphStyle()->alignment(), 0);
 }
 
+TEST_F(ICFImport, LineHeights)
+{
+    // Times-Roman at 12 points: LNH 240 adds nothing above its natural
+    // height, 400 adds the difference; LPI 6 is LNH 240; 0 is automatic.
+    struct Case {
+        const char* code;
+        bool extra;
+    } const cases[] = {{"<LNH240|^", false}, {"<LNH400|^", true}, {"<LPI0|6|^", false}, {"<LNH0|^", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        fresh();
+        ASSERT_TRUE(read(FontTable + icf("<SPF0|0|10|1|240|^") + icf(c.code) + "x"));
+        const float leading = paragraphStyle(0)->charStyle()->leading();
+        if (c.extra)
+            EXPECT_GT(leading, StyleAutoLeading);
+        else
+            EXPECT_FLOAT_EQ(leading, StyleAutoLeading);
+    }
+}
+
 TEST_F(ICFImport, NamedStylesAreDefinedAndUsed)
 {
     bool lost = true;
