@@ -70,6 +70,12 @@ std::optional<double> realArgument(const ZynMarkupElement& element, int n)
     return icf ? icf->realParameter(n) : std::nullopt;
 }
 
+std::optional<long> icf_hex(const ZynMarkupElement& element, int n)
+{
+    const ICFMarkupElement* icf = argumentsOf(element);
+    return icf ? icf->hexParameter(n) : std::nullopt;
+}
+
 std::optional<std::string_view> textArgument(const ZynMarkupElement& element, int n)
 {
     const ICFMarkupElement* icf = argumentsOf(element);
@@ -642,9 +648,61 @@ void readParagraphStyle(StyleParagraph& style, StyleParagraph* second, ZynMarkup
         });
     } else if (code == "BHP" || code == "EHP") {
         each([&](StyleParagraph& s) { s.setHyphenate(code == "BHP"); });
-    } else if (code == "SHD" || code == "PBC") {
-        // Shading and borders are not read yet.
-        setLostData(element);
+    } else if (code == "SHD") {
+        const std::optional<long> must = intArgument(element, 1);
+        const std::optional<double> shade = realArgument(element, 2);
+        if (!must || !shade || *must != 1) {
+            setLostData(element);
+            return;
+        }
+        const float percent = float(std::clamp(*shade, 0.0, 100.0));
+        each([percent](StyleParagraph& s) {
+            if (percent == 0) {
+                if (Border* border = s.border())
+                    border->removeFillColor();
+            } else {
+                s.setFillColor(kit::Color::colorWithGray(1.0f - percent / 100.0f, 1.0f));
+            }
+        });
+    } else if (code == "PBC") {
+        const long sides = argumentCount(element) > 0 ? icf_hex(element, 1).value_or(0) & 0xFFFF : 0;
+        if (sides == 0) {
+            const bool shaded = style.border() && style.border()->hasFillColor();
+            each([shaded](StyleParagraph& s) {
+                if (!shaded) {
+                    s.removeBorder();
+                } else if (Border* border = s.makeBorder()) {
+                    border->setTopStyle(0), border->setLeftStyle(0), border->setBottomStyle(0), border->setRightStyle(0);
+                }
+            });
+            return;
+        }
+        if (argumentCount(element) < 6) {
+            setLostData(element);
+            return;
+        }
+        // Side colours as 3-bit codes: red, green, and blue which also
+        // brightens the other two.
+        auto colour = [&](int n) {
+            const long bits = icf_hex(element, n).value_or(0);
+            const bool bright = bits & 4;
+            const float red = (bits & 1) ? (bright ? 1.0f : 0.5f) : 0.0f;
+            const float green = (bits & 2) ? (bright ? 1.0f : 0.5f) : 0.0f;
+            return kit::Color::colorWithDeviceRed(red, green, bright ? 1.0f : 0.0f, 1.0f);
+        };
+        Border* border = style.makeBorder();
+        const short top = short((sides >> 12) & 0xF), left = short((sides >> 8) & 0xF);
+        const short bottom = short((sides >> 4) & 0xF), right = short(sides & 0xF);
+        // Each side as wide as its style draws by default.
+        border->setTopStyle(top), border->setTopWidth(Border::defaultWidthForStyle(top));
+        border->setLeftStyle(left), border->setLeftWidth(Border::defaultWidthForStyle(left));
+        border->setBottomStyle(bottom), border->setBottomWidth(Border::defaultWidthForStyle(bottom));
+        border->setRightStyle(right), border->setRightWidth(Border::defaultWidthForStyle(right));
+        border->setTopOffset(0), border->setLeftOffset(0), border->setBottomOffset(0), border->setRightOffset(0);
+        border->setTopColor(colour(3)), border->setLeftColor(colour(4));
+        border->setBottomColor(colour(5)), border->setRightColor(colour(6));
+        if (second)
+            second->makeBorder()->takeBorderFrom(border);
     }
 }
 

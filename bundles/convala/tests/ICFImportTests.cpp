@@ -8,6 +8,7 @@
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
 #include "document/Page.h"
+#include "foundation/Border.h"
 #include "foundation/StyleInfo.h"
 #include "items/PlacedItem.h"
 #include "text/TableDefinition.h"
@@ -207,6 +208,27 @@ TEST_F(ICFImport, LineHeights)
         else
             EXPECT_FLOAT_EQ(leading, StyleAutoLeading);
     }
+}
+
+TEST_F(ICFImport, ParagraphBordersAndShading)
+{
+    ASSERT_TRUE(read(icf("<PBC1111|0|4|4|4|4|^<SHD1|20|00|^boxed<HNL^<PBC^<SHD1|0|00|^plain")));
+    const Border* boxed = paragraphStyle(0)->border();
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(boxed->topStyle(), 1);
+    EXPECT_EQ(boxed->rightStyle(), 1);
+    EXPECT_FLOAT_EQ(boxed->topWidth(), Border::defaultWidthForStyle(1));
+    float r = 0, g = 0, b = 0;
+    boxed->leftColor()->getRed(r, g, b);
+    EXPECT_FLOAT_EQ(b, 1.0f);
+    EXPECT_TRUE(boxed->hasFillColor());
+    // PBC with no sides keeps the shading and clears the sides; SHD 0
+    // removes the shading.
+    const Border* plain = paragraphStyle(1)->border();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->topStyle(), 0);
+    EXPECT_EQ(plain->leftStyle(), 0);
+    EXPECT_FALSE(plain->hasFillColor());
 }
 
 TEST_F(ICFImport, NamedStylesAreDefinedAndUsed)
