@@ -1150,9 +1150,6 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
             const long sides = icf->hexParameter(int(i + 4)).value_or(0) & 0xFFFF;
             state->mostRecentTableRowBorders[std::size_t(i)] = int(sides);
             thickest = std::max(thickest, Border::defaultWidthForStyle(short((sides >> 12) & 0xF)));
-            // Cell borders are not drawn from these codes yet.
-            if (sides != 0)
-                setLostData(element);
         }
         row->setThickestTopBorder(thickest);
     } else if (code == "BCO") {
@@ -1203,6 +1200,24 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
             const auto [leftMargin, rightMargin] = documentMargins(*state);
             if (const ColumnDefinition::Margin* edges = table->marginAt(c))
                 style->setIndents(edges->first - leftMargin, rightMargin - edges->second, 0);
+            // The cell's border is its row's for its column, in black.
+            const long sides = std::size_t(c) < state->mostRecentTableRowBorders.size()
+                                   ? state->mostRecentTableRowBorders[std::size_t(c)]
+                                   : 0;
+            if (sides != 0) {
+                Border* border = style->makeBorder();
+                const kit::ColorRef black = kit::Color::colorWithDeviceRed(0, 0, 0, 1.0f);
+                const short top = short((sides >> 12) & 0xF), left = short((sides >> 8) & 0xF);
+                const short bottom = short((sides >> 4) & 0xF), right = short(sides & 0xF);
+                border->setTopStyle(top), border->setTopWidth(Border::defaultWidthForStyle(top));
+                border->setLeftStyle(left), border->setLeftWidth(Border::defaultWidthForStyle(left));
+                border->setBottomStyle(bottom), border->setBottomWidth(Border::defaultWidthForStyle(bottom));
+                border->setRightStyle(right), border->setRightWidth(Border::defaultWidthForStyle(right));
+                border->setTopColor(black), border->setLeftColor(black);
+                border->setBottomColor(black), border->setRightColor(black);
+            } else if (style->border()) {
+                style->removeBorder();
+            }
         }
         state->skippingNumberText = false;
     } else if (code == "ECM") {

@@ -509,7 +509,7 @@ TEST_F(ICFImport, TablesMakeCellsOfTheirRows)
     // Two columns (1 to 3 and 3 to 5 inches), one row, two cells.
     bool lost = true;
     ASSERT_TRUE(read(icf("before<HNL^<CDS8|2|10|30|0|30|50|0|1440|4320|0|4320|7200|0|^"
-                         "<BRO2|0|0|0|0|^<BCO1|1|1|0|0|0|0|^left<BCO2|1|1|0|2|0|0|^right<ECM^after"),
+                         "<BRO2|0|0|1111|0|^<BCO1|1|1|0|0|0|0|^left<BCO2|1|1|0|2|0|0|^right<ECM^after"),
                      &lost, true));
     EXPECT_FALSE(lost);
     ASSERT_EQ(flow_->paragraphCount(), 4);
@@ -522,6 +522,11 @@ TEST_F(ICFImport, TablesMakeCellsOfTheirRows)
     EXPECT_EQ(second->column(), 1);
     EXPECT_EQ(second->row(), 0);
     EXPECT_EQ(second->horizontalAlignment(), 2);
+    // The row's border code of each cell's column.
+    ASSERT_NE(first->paragraphStyle()->border(), nullptr);
+    EXPECT_EQ(first->paragraphStyle()->border()->topStyle(), 1);
+    EXPECT_EQ(first->paragraphStyle()->border()->rightStyle(), 1);
+    EXPECT_TRUE(second->paragraphStyle()->border() == nullptr || second->paragraphStyle()->border()->topStyle() == 0);
     EXPECT_EQ(dynamic_cast<const TableParagraph*>(flow_->paragraphAtIndex(3)), nullptr);
     ASSERT_EQ(flow_->tables().size(), 1u);
     EXPECT_EQ(flow_->tables()[0]->rowCount(), 1);
