@@ -14,6 +14,7 @@
 #include "document/LayoutDocument.h"
 #include "document/ZynDocumentContents.h"
 #include "core/Exception.h"
+#include "core/Pasteboard.h"
 #include "core/Color.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
@@ -1301,6 +1302,21 @@ bool isPictureFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxPictureFile;
 }
 
+// A picture the program cannot read itself, asked of the platform's filter
+// services: "<converter>:<path>" as a message, answered as image data.
+std::optional<std::string> filteredPicture(long converter, const std::string& path)
+{
+    kit::Pasteboard& request = kit::Pasteboard::pasteboardWithUniqueName();
+    request.declareTypes({"ZYN MSG pasteboard type"}, nullptr);
+    request.setString(std::to_string(converter) + ":" + path, "ZYN MSG pasteboard type");
+    kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringTypesInPasteboard(request);
+    std::optional<std::string> picture = filtered.dataForType("ZYN Image pasteboard type");
+    if (&filtered != &request)
+        filtered.releaseGlobally();
+    request.releaseGlobally();
+    return picture;
+}
+
 void readGraphic(ICFImportState& state, ZynMarkupElement& element)
 {
     if (element.isTerminator())
@@ -1322,6 +1338,7 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
         return;
     }
     if (code == "PDS") {
+        state.pdsConverter = intArgument(element, 1).value_or(0);
         state.pdsWidth = twipsToPoints(realArgument(element, 5)).value_or(0);
         state.pdsHeight = twipsToPoints(realArgument(element, 6)).value_or(0);
         state.sawPDS = true;
@@ -1357,8 +1374,21 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
     static constexpr std::size_t MaxPath = 4096;
     const std::optional<std::string> path =
         written->size() <= MaxPath ? resolveGraphicPath(std::string(*written)) : std::nullopt;
+    const long converter = sized ? state.pdsConverter : 0;
+    state.pdsConverter = 0;
+    // What the program cannot read itself the filter services may still
+    // make a picture of, in-line.
+    auto fromFilters = [&] {
+        std::optional<std::string> picture =
+            written->size() <= MaxPath ? filteredPicture(converter, path.value_or(std::string())) : std::nullopt;
+        std::string error;
+        TextWord* made = picture ? flow->addGraphic(InlineImage::Source::data(std::move(*picture)), false, &error)
+                                 : nullptr;
+        if (!made || placement == 1)
+            setLostData(element);
+    };
     if (!path || !isPictureFile(*path)) {
-        setLostData(element);
+        fromFilters();
         return;
     }
     std::string error;
@@ -1367,7 +1397,7 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
     if (placement == 1 && page) {
         std::shared_ptr<PlacedItem> placed = PlacedItem::initWithContentsOfFile(*path, false, &error);
         if (!placed) {
-            setLostData(element);
+            fromFilters();
             return;
         }
         float w = sized ? width : apo.size.width, h = sized ? height : apo.size.height;
@@ -1410,7 +1440,7 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
     }
     TextWord* word = flow->addGraphic(InlineImage::Source::path(*path), false, &error);
     if (!word) {
-        setLostData(element);
+        fromFilters();
         return;
     }
     // A picture for the page where there is no page comes in-line.

@@ -96,6 +96,7 @@ public:
     kit::Rect apoFrame{};
     std::array<float, 4> apoDistances{}; // top, left, bottom, right
     bool sawPDS = false;
+    long pdsConverter = 0;
     float pdsWidth = 0, pdsHeight = 0;
     // The text of the bullet the last PND defined.
     std::string bulletText;

@@ -8,6 +8,7 @@
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
 #include "document/Page.h"
+#include "core/Pasteboard.h"
 #include "foundation/Border.h"
 #include "foundation/StyleInfo.h"
 #include "items/PlacedItem.h"
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 using namespace convala_test;
@@ -501,6 +503,42 @@ TEST_F(ICFImport, PicturesComeInLineFromRegularFilesOnly)
         EXPECT_EQ(text(), "xy");
     }
     std::remove(fifo.c_str());
+    rmdir(folder);
+}
+
+// A picture the program cannot read is asked of the filter services, with
+// the converter the PDS names and the path.
+TEST_F(ICFImport, APictureOnlyAConverterReadsComesFromTheFilterServices)
+{
+    const char* resources = std::getenv("SCRIVLY_RESOURCES");
+    ASSERT_NE(resources, nullptr);
+    std::ifstream in(std::string(resources) + "/Anchor.tiff", std::ios::binary);
+    const std::string tiff((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(tiff.empty());
+    std::string asked;
+    kit::Pasteboard::registerConverter("ZYN MSG pasteboard type", "ZYN Image pasteboard type",
+                                       [&asked, tiff](const std::string& message) -> std::optional<std::string> {
+                                           asked = message;
+                                           if (message.find("drawing.wmf") == std::string::npos)
+                                               return std::nullopt;
+                                           return tiff;
+                                       });
+    char folder[] = "/tmp/icffilterXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string drawing = std::string(folder) + "/drawing.wmf";
+    std::ofstream(drawing, std::ios::binary) << "not a picture the program reads";
+    bool lost = true;
+    ASSERT_TRUE(read(icf("a<PDS699|0|0|0|0|0|0|0|^<IGR" + drawing + "|^b"), &lost));
+    EXPECT_EQ(asked, "699:" + drawing);
+    EXPECT_FALSE(lost);
+    EXPECT_NE(text().find("<graphic>"), std::string::npos) << text();
+    // What no converter answers is told.
+    fresh();
+    lost = false;
+    ASSERT_TRUE(read(icf("a<IGR" + std::string(folder) + "/other.wmf|^b"), &lost));
+    EXPECT_TRUE(lost);
+    EXPECT_EQ(text(), "ab");
+    std::remove(drawing.c_str());
     rmdir(folder);
 }
 
