@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <typeinfo>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rtfimport;
 
@@ -1890,6 +1891,27 @@ bool ICFImportMethods::openICFFile(LayoutDocument& document, const std::string& 
         throw;
     }
     return true;
+}
+
+bool ICFImportMethods::openInterchangeContents(LayoutDocument& document, const ZynDocumentContents& contents,
+                                               bool* lostData, std::string* error)
+{
+    const std::optional<std::string> name = contents.documentFilename();
+    if (!name) {
+        if (error)
+            *error = "The contents name no file.";
+        return false;
+    }
+    struct RemoveTemporary {
+        std::string path;
+        bool remove;
+        ~RemoveTemporary()
+        {
+            if (remove)
+                ::unlink(path.c_str());
+        }
+    } removal{*name, contents.interchangeFileIsTemporary()};
+    return openICFFile(document, *name, lostData, error);
 }
 
 bool ICFImportMethods::pasteICF(LayoutDocument& document, ICFByteSource& source, bool* lostData)

@@ -30,6 +30,7 @@ class RTFPageSetupTarget;
 class ICFByteSource;
 class TableDefinition;
 class TextFlow;
+class ZynDocumentContents;
 class TextItem;
 class ZynDispatchTable;
 class ZynMarkupElement;
@@ -129,6 +130,10 @@ struct ICFImportMethods {
     // stays where it is.
     static bool openICFFile(LayoutDocument& document, const std::string& path, bool* lostData,
                             std::string* error);
+    // The interchange file opened contents name. A converter's temporary
+    // output is removed once read, on every way out; any other file stays.
+    static bool openInterchangeContents(LayoutDocument& document, const ZynDocumentContents& contents,
+                                        bool* lostData, std::string* error);
     // Interchange bytes pasted or placed into the document at its caret.
     static bool pasteICF(LayoutDocument& document, ICFByteSource& source, bool* lostData);
 };

@@ -36,16 +36,14 @@ void Convala::installHooks()
         return ScrivlyDocumentSaveMethods::saveForeignFile(document, path, backup);
     };
     // A foreign file being opened: RTF, an RTFD folder with its pictures, or
-    // an interchange file the contents name (read where it is, and left
-    // there: it may be the user's own).
+    // an interchange file the contents name (read where it is; only a
+    // converter's temporary output is removed).
     LayoutDocument::dispatchContentsHook() = [](LayoutDocument& document, bool interchange, bool* lostData) {
         const ZynDocumentContents* contents = document.activeDocumentContents();
         if (!contents)
             return false;
-        if (interchange) {
-            const std::optional<std::string> name = contents->documentFilename();
-            return name && ICFImportMethods::openICFFile(document, *name, lostData, nullptr);
-        }
+        if (interchange)
+            return ICFImportMethods::openInterchangeContents(document, *contents, lostData, nullptr);
         if (contents->isWrapper()) {
             const std::optional<std::string> data = contents->serializedRepresentation();
             if (!data)

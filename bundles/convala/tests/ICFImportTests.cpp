@@ -8,7 +8,9 @@
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
 #include "document/Page.h"
+#include "core/FileManager.h"
 #include "core/Pasteboard.h"
+#include "document/ZynDocumentContents.h"
 #include "foundation/Border.h"
 #include "foundation/StyleInfo.h"
 #include "items/PlacedItem.h"
@@ -289,6 +291,45 @@ TEST_F(ICFImport, OpensAFileAndLeavesItWhereItIs)
     EXPECT_FALSE(error.empty());
     std::remove(fifo.c_str());
     std::remove(path.c_str());
+    rmdir(folder);
+}
+
+// A converter's interchange output is removed once read; the user's own
+// interchange file never is.
+TEST_F(ICFImport, OnlyAConvertersTemporaryOutputIsRemoved)
+{
+    std::string written;
+    kit::Pasteboard::registerConverter(kit::typeForFileExtension("qzx"), ZynICFPboardType,
+                                       [&written](const std::string& data) -> std::optional<std::string> {
+                                           written = kit::FileManager::uniqueTemporaryPath("converted") + ".icf";
+                                           std::ofstream(written, std::ios::binary) << data;
+                                           return written;
+                                       });
+    char folder[] = "/tmp/icfconvertXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string foreign = std::string(folder) + "/letter.qzx";
+    std::ofstream(foreign, std::ios::binary) << "Converted words";
+    std::unique_ptr<ZynDocumentContents> converted = ZynDocumentContents::readDocumentFrom(foreign, ZynICFPboardType);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_TRUE(converted->interchangeFileIsTemporary());
+    bool lost = true;
+    std::string error;
+    ASSERT_TRUE(ICFImportMethods::openInterchangeContents(*document_, *converted, &lost, &error)) << error;
+    EXPECT_EQ(text(), "Converted words");
+    struct stat info{};
+    EXPECT_NE(stat(written.c_str(), &info), 0); // the converter's output is gone
+    EXPECT_EQ(stat(foreign.c_str(), &info), 0); // the file the user opened is not
+
+    fresh();
+    const std::string own = std::string(folder) + "/own.icf";
+    std::ofstream(own, std::ios::binary) << icf("Mine");
+    std::unique_ptr<ZynDocumentContents> mine = ZynDocumentContents::initICF(own);
+    EXPECT_FALSE(mine->interchangeFileIsTemporary());
+    ASSERT_TRUE(ICFImportMethods::openInterchangeContents(*document_, *mine, &lost, &error)) << error;
+    EXPECT_EQ(text(), "Mine");
+    EXPECT_EQ(stat(own.c_str(), &info), 0);
+    std::remove(own.c_str());
+    std::remove(foreign.c_str());
     rmdir(folder);
 }
 
