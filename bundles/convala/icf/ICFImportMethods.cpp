@@ -820,8 +820,12 @@ void readTabAndIndent(StyleParagraph& style, StyleParagraph* second, ZynMarkupEl
         const std::vector<StyleTabStop> stops = tabStops(*icf, &lost);
         if (lost)
             setLostData(element);
-        each([&](StyleParagraph& s) { s.setTabs(stops.data(), int(stops.size())); });
-        style.setAbsoluteTabs(true);
+        // The positions are from the page's edge, for every style that
+        // takes them.
+        each([&](StyleParagraph& s) {
+            s.setTabs(stops.data(), int(stops.size()));
+            s.setAbsoluteTabs(true);
+        });
     } else if (code == "LMR") {
         const std::optional<float> hanging = rulerLength(element, 2, 1, 2);
         if (need(hanging, element))

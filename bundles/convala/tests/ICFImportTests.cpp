@@ -441,6 +441,8 @@ TEST_F(ICFImport, RulersSetIndentsTabsAndMargins)
     EXPECT_FLOAT_EQ(first->indentRight(), 0.0f);
     // The stops come sorted, with their kinds.
     ASSERT_EQ(first->numTabs(), 2);
+    // Positions from the page's edge: the paragraph's own tabs are absolute too.
+    EXPECT_TRUE(first->absoluteTabs());
     EXPECT_FLOAT_EQ(first->tabs()[0].location, 108.0f);
     EXPECT_EQ(first->tabs()[0].type, 0);
     EXPECT_FLOAT_EQ(first->tabs()[1].location, 216.0f);
@@ -475,6 +477,13 @@ TEST_F(ICFImport, NumbersAndBullets)
     const std::string body = text();
     EXPECT_EQ(body.find("1."), std::string::npos) << body;
     EXPECT_NE(body.find("bullet\n"), std::string::npos) << body;
+
+    // The paragraph after a bulleted one has none of its own.
+    fresh();
+    ASSERT_TRUE(read(icf("<PND1|1|-|6|0||0|^<PGN1|^- <EPN^item<HNL^plain<HNL^more")));
+    ASSERT_NE(paragraphStyle(0)->bullet(), nullptr);
+    EXPECT_EQ(paragraphStyle(1)->bullet(), nullptr);
+    EXPECT_EQ(paragraphStyle(2)->bullet(), nullptr);
 
     // A bullet inside a style definition is the style's.
     fresh();
