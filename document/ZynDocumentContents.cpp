@@ -184,11 +184,31 @@ std::unique_ptr<ZynDocumentContents> ZynDocumentContents::readDocumentFromServic
     return contents;
 }
 
+namespace {
+
+// A converter's interchange output: a file other than the one read, in the
+// program's temporary folder.
+void noteConverterOutput(ZynDocumentContents* contents, const std::string& read, bool& flag)
+{
+    if (!contents || contents->currentType() != ZynICFPboardType)
+        return;
+    const std::optional<std::string> name = contents->documentFilename();
+    const std::string& folder = kit::FileManager::temporaryDirectory();
+    flag = name && *name != read && !folder.empty() && name->size() > folder.size() + 1 &&
+           name->compare(0, folder.size(), folder) == 0 && (*name)[folder.size()] == '/' &&
+           name->find("/..") == std::string::npos;
+}
+
+} // namespace
+
 std::unique_ptr<ZynDocumentContents> ZynDocumentContents::readDocumentFrom(const std::string& path,
                                                                          const std::string& type)
 {
     Scratch filtered(kit::Pasteboard::pasteboardByFilteringFile(path));
-    return readDocumentFromServicePasteboard(filtered.get(), type);
+    std::unique_ptr<ZynDocumentContents> contents = readDocumentFromServicePasteboard(filtered.get(), type);
+    if (contents)
+        noteConverterOutput(contents.get(), path, contents->interchangeFileIsTemporary_);
+    return contents;
 }
 
 std::unique_ptr<ZynDocumentContents> ZynDocumentContents::readDocumentFrom(const std::string& path)
@@ -229,7 +249,10 @@ std::unique_ptr<ZynDocumentContents> ZynDocumentContents::forceReadDocumentFrom(
     if (!data)
         return nullptr;
     Scratch filtered(kit::Pasteboard::pasteboardByFilteringData(*data, kit::typeForFileExtension("unk")));
-    return readDocumentFromServicePasteboard(filtered.get(), ZynICFPboardType);
+    std::unique_ptr<ZynDocumentContents> contents = readDocumentFromServicePasteboard(filtered.get(), ZynICFPboardType);
+    if (contents)
+        noteConverterOutput(contents.get(), path, contents->interchangeFileIsTemporary_);
+    return contents;
 }
 
 kit::Pasteboard* ZynDocumentContents::pasteboardFromDocument(const std::string& path)

@@ -93,6 +93,10 @@ public:
     void setFileFormat(const std::optional<std::string>& format) { fileFormat_ = format; }
     const std::string& currentType() const { return currentType_; }
     void setCurrentType(const std::string& type) { currentType_ = type; }
+    // The interchange file named is a converter's output in the program's
+    // temporary folder, made for this reading (not the user's file, nor one
+    // a pasteboard named): the reader removes it once read.
+    bool interchangeFileIsTemporary() const { return interchangeFileIsTemporary_; }
 
     // ---- Writing. Results: 0 written, 3 the write failed, 5 no converter
     // to the file type, 6 the converted data cannot be read.
@@ -112,4 +116,5 @@ private:
     std::optional<std::string> extension_;
     std::optional<std::string> fileFormat_;
     std::string currentType_;
+    bool interchangeFileIsTemporary_ = false;
 };

@@ -1,5 +1,7 @@
 #include "bundles/convala/markup/Convala.h"
 
+#include "bundles/convala/icf/ICFImportMethods.h"
+#include "bundles/convala/icf/ICFMergeDataImport.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ConvalaClasses.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -21,6 +23,8 @@ void Convala::installHooks()
     RTFContext::initialize();
     RTFPlainTextFilter::registerService();
     RTFImportMethods::install();
+    ICFMergeDataReader::installHook();
+    ICFImportMethods::install();
 
     TextSelection::writeRTFHook() = [](TextSelection& selection, std::string& stream) {
         ZMemoryStream output;
@@ -31,12 +35,15 @@ void Convala::installHooks()
     LayoutDocument::saveForeignFileHook() = [](LayoutDocument& document, const std::string& path, bool backup) {
         return ScrivlyDocumentSaveMethods::saveForeignFile(document, path, backup);
     };
-    // A foreign file being opened: RTF, or an RTFD folder with its pictures;
-    // the interchange format comes with its reader.
+    // A foreign file being opened: RTF, an RTFD folder with its pictures, or
+    // an interchange file the contents name (read where it is; only a
+    // converter's temporary output is removed).
     LayoutDocument::dispatchContentsHook() = [](LayoutDocument& document, bool interchange, bool* lostData) {
         const ZynDocumentContents* contents = document.activeDocumentContents();
-        if (!contents || interchange)
+        if (!contents)
             return false;
+        if (interchange)
+            return ICFImportMethods::openInterchangeContents(document, *contents, lostData, nullptr);
         if (contents->isWrapper()) {
             const std::optional<std::string> data = contents->serializedRepresentation();
             if (!data)
