@@ -1,5 +1,6 @@
 #include "bundles/convala/markup/Convala.h"
 
+#include "bundles/convala/icf/ICFExportMethods.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ConvalaClasses.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -21,6 +22,7 @@ void Convala::installHooks()
     RTFContext::initialize();
     RTFPlainTextFilter::registerService();
     RTFImportMethods::install();
+    ICFExportMethods::registerServices();
 
     TextSelection::writeRTFHook() = [](TextSelection& selection, std::string& stream) {
         ZMemoryStream output;
