@@ -680,3 +680,35 @@ TEST_F(ICFExport, EveryCodeWrittenIsACodeOfTheFormat)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ICFExport, AStretchOfParagraphsBetweenTwoTextPoints)
+{
+    const StyleChar* bold = charStyle(font("Helvetica-Bold", 12), StyleBoldFlag);
+    setWords(0, {{"skipped"}, {"from", bold}, {"here"}});
+    setWords(1, {{"whole"}});
+    setWords(2, {{"cut"}, {"off"}});
+    const textPoint from{0, 1, 2};
+    const textPoint to{2, 0, 2};
+    Writer writer(*document_);
+    for (int p = 0; p <= 2; ++p)
+        ICFExportMethods::writeICF(*paragraph(p), from, to, writer.run);
+    const std::string text = writer.text();
+    // The first paragraph names its format and ends it with "STE"; the
+    // letters from the start point, in the format in force there.
+    const std::size_t ste = text.find("<STE>");
+    ASSERT_NE(ste, std::string::npos) << text;
+    EXPECT_EQ(text.find("skipped"), std::string::npos) << text;
+    const std::size_t om = text.find("om here<HNL>", ste);
+    ASSERT_NE(om, std::string::npos) << text;
+    EXPECT_NE(text.rfind("<BBT>", om), std::string::npos) << text;
+    EXPECT_LT(ste, text.rfind("<BBT>", om)) << text;
+    // Paragraphs formatted alike write only what is not renewed; the last
+    // ends at the end point, without a paragraph end.
+    EXPECT_EQ(count(text, "<STE>"), 1u) << text;
+    EXPECT_NE(text.find("whole<HNL>"), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), "cu") << text;
+}
+
+} // namespace
