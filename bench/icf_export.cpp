@@ -1,0 +1,79 @@
+// Writing the interchange format: the 400-page benchmark document whole, its
+// first n paragraphs (the time grows with the text and no faster), and the
+// picture streams of placed pictures.
+
+#include "LaidOutDocument.h"
+
+#include "bundles/convala/icf/ICFExportMethods.h"
+#include "bundles/convala/markup/ICFMemoryStream.h"
+
+#include "core/FileManager.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+LaidOutDocument& document()
+{
+    static LaidOutDocument doc;
+    static bool ready = false;
+    if (!ready) {
+        doc.document->setActiveTextItem(doc.first);
+        ready = true;
+    }
+    return doc;
+}
+
+void BM_WriteICFDocument(benchmark::State& state)
+{
+    LaidOutDocument& doc = document();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        ICFMemoryStream stream;
+        ICFExportRun run(stream, *doc.document);
+        ICFExportMethods::writeICF(*doc.document, run);
+        bytes = stream.data()->size();
+        benchmark::DoNotOptimize(stream.data()->data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    state.counters["icf_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_WriteICFDocument)->Unit(benchmark::kMillisecond);
+
+void BM_WriteICFParagraphs(benchmark::State& state)
+{
+    LaidOutDocument& doc = document();
+    const int count = std::min(static_cast<int>(state.range(0)), doc.text->paragraphCount());
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        ICFMemoryStream stream;
+        ICFExportRun run(stream, *doc.document);
+        run.context().buildListsFromParagraphs(doc.text->firstParagraph());
+        for (int i = 0; i < count; ++i)
+            ICFExportMethods::writeICF(*doc.text->paragraphAtIndex(i), run);
+        bytes = stream.data()->size();
+        benchmark::DoNotOptimize(stream.data()->data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_WriteICFParagraphs)->RangeMultiplier(4)->Range(64, 4096)->Complexity(benchmark::oN)->Unit(
+    benchmark::kMillisecond);
+
+// The picture stream of a 1 MB picture file, as the filter services make it
+// for every placed picture.
+void BM_PictureStream(benchmark::State& state)
+{
+    const std::string path = kit::FileManager::uniqueTemporaryPath("bench-picture");
+    kit::FileManager::writeFileAtomically(path, std::string(1 << 20, '\x5A'));
+    const std::string message = "502 " + path;
+    for (auto _ : state) {
+        std::optional<std::string> hex = ICFExportMethods::pictureStreamForMessage(message);
+        benchmark::DoNotOptimize(hex);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (1 << 20));
+    kit::FileManager::removeFileAtPath(path);
+}
+BENCHMARK(BM_PictureStream)->Unit(benchmark::kMillisecond);
+
+} // namespace
