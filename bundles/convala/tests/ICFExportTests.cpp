@@ -3,6 +3,7 @@
 #include "bundles/convala/icf/ICFVocabulary.h"
 
 #include <set>
+#include <unistd.h>
 
 using namespace convala_test;
 
@@ -709,6 +710,91 @@ TEST_F(ICFExport, AStretchOfParagraphsBetweenTwoTextPoints)
     EXPECT_EQ(count(text, "<STE>"), 1u) << text;
     EXPECT_NE(text.find("whole<HNL>"), std::string::npos) << text;
     EXPECT_EQ(text.substr(text.size() - 2), "cu") << text;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ICFExport, LineHeightsAreMeasuredAsTheReaderMeasuresThem)
+{
+    const float natural = helvetica_->naturalHeight();
+    ASSERT_GT(natural, 0.0f);
+    struct Case {
+        float leading, spacing;
+        int twips;
+    } cases[] = {
+        {StyleAutoLeading, 1.0f, 0},
+        {StyleAutoLeading, 2.0f, ICFExportMethods::toInt(20.0 * double(natural) * 2.0)},
+        // Automatic with 6 points more: from the natural height, not the
+        // x-height.
+        {StyleAutoLeading + 6.0f, 1.0f, ICFExportMethods::toInt(20.0 * (double(natural) + 6.0))},
+        {14.0f, 1.0f, 280},
+        {14.0f, 1.5f, 420},
+    };
+    for (const Case& c : cases) {
+        StyleParagraph style;
+        style.setFont(helvetica_);
+        style.setLeading(c.leading);
+        style.setLineSpacing(c.spacing);
+        Writer writer(*document_);
+        ICFExportMethods::writeICFCharacteristics(style, writer.run);
+        const std::string text = writer.text();
+        EXPECT_NE(text.find("<LNH" + std::to_string(c.twips) + "|>"), std::string::npos)
+            << c.leading << " " << c.spacing << ": " << text;
+    }
+}
+
+TEST_F(ICFExport, SpacingIndentsAndABulletAreWrittenInEveryParagraph)
+{
+    StyleParagraph style;
+    style.setSpaceBefore(6.0f);
+    style.setIndents(18.0f, 0.0f, 0.0f);
+    style.makeBullet("-", helvetica_, 9.0f, 0.0f, nullptr);
+    Writer writer(*document_);
+    ICFExportMethods::writeICFNonRenewableCharacteristics(style, writer.run);
+    // The bullet's gap comes off the first line; its tab stands inside the
+    // number text, before "EPN".
+    EXPECT_EQ(writer.text(), "<SBF120|1|><HNL1|><IPS2|1|1800|1620|1440|><PND1|1|-|6|0||0|><PGN1|>-<TAB><EPN>");
+
+    StyleParagraph hanging;
+    hanging.setIndents(0.0f, 0.0f, 36.0f);
+    Writer second(*document_);
+    ICFExportMethods::writeICFNonRenewableCharacteristics(hanging, second.run);
+    EXPECT_EQ(second.text(), "<IPS0|5|1440|2160|1440|><TAB1|>");
+}
+
+TEST_F(ICFExport, LongTextsAndNamesAreWrittenWhole)
+{
+    const std::string name(5000, 'n');
+    StyleParagraphNamed* style = named(name);
+    const std::string field = "\xAB" + std::string(1000, 'f') + "\xBB";
+    setWords(0, {{std::string(3000, 'w')}})->setBasedOnStyle(style);
+    addSpecial(0, TextWordMergeToken, field);
+    const std::string text = readable(exportICF());
+    EXPECT_NE(text.find("<SYT" + name + "|"), std::string::npos);
+    EXPECT_NE(text.find(std::string(3000, 'w')), std::string::npos);
+    EXPECT_NE(text.find("<ITR" + std::string(1000, 'f') + "|>"), std::string::npos);
+}
+
+TEST_F(ICFPictures, APictureFileOverTheLimitIsNotEmbedded)
+{
+    const std::string path = folder_ + "/huge.tiff";
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, tinyTIFF()));
+    // Sparse: the size without the bytes.
+    ASSERT_EQ(::truncate(path.c_str(), off_t(ICFExportMethods::MaxPictureBytes + 1)), 0);
+    EXPECT_FALSE(ICFExportMethods::pictureStreamForMessage("502 " + path));
+    bool asked = false;
+    kit::Pasteboard::removeAllConverters();
+    kit::Pasteboard::registerConverter(ICFExportMethods::MSGPboardType, ICFExportMethods::ASCIIMSGPboardType,
+                                       [&](const std::string&) {
+                                           asked = true;
+                                           return std::optional<std::string>("00");
+                                       });
+    Writer writer(*document_);
+    ICFExportMethods::writeICFPicture(ICFPicture{path, "502", false}, writer.run);
+    EXPECT_EQ(writer.text(), "");
+    EXPECT_FALSE(asked);
 }
 
 } // namespace
