@@ -798,3 +798,30 @@ TEST_F(ICFPictures, APictureFileOverTheLimitIsNotEmbedded)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ICFPictures, AnEPSPictureWithItsFileGoesOutAsATemporaryTIFF)
+{
+    const std::string path = folder_ + "/square.eps";
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(
+        path, std::string("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 10\n%%EndComments\n"
+                          "0 0 moveto 20 0 lineto 20 10 lineto 0 10 lineto closepath fill\n")));
+    std::shared_ptr<PlacedItem> item = PlacedItem::initWithContentsOfFile(path, false);
+    ASSERT_NE(item, nullptr);
+    Writer writer(*document_);
+    std::optional<ICFPicture> picture = ICFExportMethods::pictureFileOf(*item, writer.run);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->code, "502");
+    EXPECT_TRUE(picture->temporary);
+    EXPECT_NE(picture->path, path);
+    std::optional<std::string> tiff = kit::FileManager::contentsAtPath(picture->path);
+    ASSERT_TRUE(tiff);
+    auto rep = kit::BitmapImageRep::imageRepWithData(*tiff);
+    ASSERT_NE(rep, nullptr);
+    EXPECT_GT(rep->pixelsWide(), 0);
+    ICFExportMethods::writeICFPicture(*picture, writer.run);
+    EXPECT_FALSE(kit::FileManager::fileExistsAtPath(picture->path));
+}
+
+} // namespace
