@@ -5,9 +5,11 @@
 #include "LaidOutDocument.h"
 
 #include "bundles/convala/icf/ICFExportMethods.h"
+#include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ICFMemoryStream.h"
 
 #include "core/FileManager.h"
+#include "document/ZynDocumentContents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +61,24 @@ void BM_WriteICFParagraphs(benchmark::State& state)
 }
 BENCHMARK(BM_WriteICFParagraphs)->RangeMultiplier(4)->Range(64, 4096)->Complexity(benchmark::oN)->Unit(
     benchmark::kMillisecond);
+
+// Save To... in the interchange format: written, handed through the filter
+// registry and saved to the file.
+void BM_SaveICFFile(benchmark::State& state)
+{
+    LaidOutDocument& doc = document();
+    ICFExportMethods::registerServices();
+    const std::string path = kit::FileManager::uniqueTemporaryPath("bench-save") + ".icf";
+    int status = 0;
+    for (auto _ : state) {
+        doc.document->setFileFormat(ICFExportMethods::ICFFileFormat);
+        status = ScrivlyDocumentSaveMethods::saveForeignFile(*doc.document, path, true);
+        doc.document->setActiveDocumentContents(nullptr);
+    }
+    state.counters["status"] = status;
+    kit::FileManager::removeFileAtPath(path);
+}
+BENCHMARK(BM_SaveICFFile)->Unit(benchmark::kMillisecond);
 
 // The picture stream of a 1 MB picture file, as the filter services make it
 // for every placed picture.

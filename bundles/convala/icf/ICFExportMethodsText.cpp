@@ -429,6 +429,7 @@ void writeHeaderOrFooter(const TextWordSpecial& word, ICFExportRun& run)
     endToken(run);
 
     // The state is put back however the text's writing ends.
+    open.push_back(frame);
     struct Restore {
         ICFExportRun& run;
         bool suspended;
@@ -440,7 +441,6 @@ void writeHeaderOrFooter(const TextWordSpecial& word, ICFExportRun& run)
             run.lastPageWritten = lastPage;
         }
     } restore{run, run.suspendPlacedItemProcessing, run.lastPageWritten};
-    open.push_back(frame);
     run.suspendPlacedItemProcessing = true;
     ICFExportMethods::writeICF(*frame, run);
     context.setCharStyle(saved.get());
