@@ -258,7 +258,8 @@ std::optional<std::string> ICFExportMethods::pictureStreamForMessage(const std::
     const std::optional<kit::FileAttributes> attributes = kit::FileManager::fileAttributesAtPath(path);
     if (!attributes || attributes->size > MaxPictureBytes)
         return std::nullopt;
-    const std::optional<std::string> bytes = kit::FileManager::contentsAtPath(path);
+    // A device or a pipe is no picture: it might never end.
+    const std::optional<std::string> bytes = kit::FileManager::regularFileContentsAtPath(path);
     if (!bytes || bytes->size() > MaxPictureBytes)
         return std::nullopt;
     static constexpr char digitsOf[] = "0123456789abcdef";

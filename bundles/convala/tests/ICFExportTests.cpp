@@ -645,6 +645,10 @@ TEST_F(ICFPictures, APictureStreamIsEmbeddedOnlyWhenItIsPlainText)
     // stream from ours.
     EXPECT_FALSE(ICFExportMethods::pictureStreamForMessage("502:" + path));
     EXPECT_FALSE(ICFExportMethods::pictureStreamForMessage("502 " + folder_ + "/absent.tiff"));
+    EXPECT_FALSE(ICFExportMethods::pictureStreamForMessage("502 " + folder_));
+    EXPECT_FALSE(ICFExportMethods::pictureStreamForMessage("502 /dev/zero"));
+    EXPECT_FALSE(ICFExportMethods::pictureStreamForMessage(" 502 " + path));
+    EXPECT_FALSE(ICFExportMethods::pictureStreamForMessage("5020000000000 " + path));
     EXPECT_TRUE(ICFExportMethods::pictureStreamForMessage("502 " + path));
 }
 
