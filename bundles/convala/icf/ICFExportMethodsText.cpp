@@ -204,7 +204,7 @@ void ICFExportMethods::writeICFStyleDiffs(const StyleChar* style, ICFExportRun& 
         if (!std::isfinite(t) || std::fabs(t) < 0.000005)
             simpleToken("EKR", run);
         else
-            intToken("KER", {t > 0 ? 1 : 0, std::abs(toInt(t * 20.0))}, run);
+            intToken("KER", {t > 0 ? 1 : 0, toInt(std::fabs(t * 20.0))}, run);
     }
     if (d & StyleVerticalMask) {
         const double v = style->vertical();
@@ -212,7 +212,7 @@ void ICFExportMethods::writeICFStyleDiffs(const StyleChar* style, ICFExportRun& 
             simpleToken("EBS", run);
             simpleToken("EPS", run);
         } else {
-            intToken(v > 0 ? "SPS" : "SBS", {std::abs(toInt(v * 20.0))}, run);
+            intToken(v > 0 ? "SPS" : "SBS", {toInt(std::fabs(v * 20.0))}, run);
         }
     }
     if (d & StyleColorMask)

@@ -130,6 +130,9 @@ TEST_F(ICFExport, CharacterDifferencesAreWrittenAgainstTheFormatLastWritten)
         {-1.0f, 0, "<KER0|20|>"},
         {0, -3.0f, "<SBS60|>"},
         {0, 2.0f, "<SPS40|>"},
+        // Out of reach: held within the integers.
+        {-1e30f, 0, "<KER0|2147483647|>"},
+        {0, -1e30f, "<SBS2147483647|>"},
     };
     for (const Case& c : cases) {
         Writer writer(*document_);
