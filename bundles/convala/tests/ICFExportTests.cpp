@@ -832,3 +832,24 @@ TEST_F(ICFPictures, AnEPSPictureWithItsFileGoesOutAsATemporaryTIFF)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ICFExport, AnAutonumberIsWrittenOnlyAtALevel)
+{
+    struct Case {
+        short level;
+        std::string expected;
+    } cases[] = {{0, ""}, {2, "<PGN2|>1.2<UCS1E>)<EPN>"}};
+    for (const Case& c : cases) {
+        setWords(0, {});
+        paragraph(0)->paragraphStyle()->setAutonumberLevel(c.level);
+        // Its text as letters are written, a framing byte as a token.
+        TextWordSpecial* number = addSpecial(0, TextWordAutonumber, "1.2\x1E)");
+        Writer writer(*document_);
+        ICFExportMethods::writeICFSpecial(*number, writer.run);
+        EXPECT_EQ(writer.text(), c.expected) << c.level;
+    }
+}
+
+} // namespace
