@@ -1,6 +1,6 @@
 #include "bundles/convala/markup/Convala.h"
 
-#include "bundles/convala/icf/ICFExportMethods.h"
+#include "bundles/convala/icf/ICFMergeDataImport.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ConvalaClasses.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -8,6 +8,7 @@
 #include "bundles/convala/rtf/RTFExportMethods.h"
 #include "bundles/convala/rtf/RTFImportMethods.h"
 #include "bundles/convala/rtf/RTFPlainTextFilter.h"
+#include "bundles/convala/icf/ICFExportMethods.h"
 
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
@@ -22,7 +23,7 @@ void Convala::installHooks()
     RTFContext::initialize();
     RTFPlainTextFilter::registerService();
     RTFImportMethods::install();
-    ICFExportMethods::registerServices();
+    ICFMergeDataReader::installHook();
 
     TextSelection::writeRTFHook() = [](TextSelection& selection, std::string& stream) {
         ZMemoryStream output;
@@ -72,4 +73,7 @@ void Convala::installHooks()
             return read;
         };
     }
+    // The interchange writer's converters for the filter services: picture
+    // streams, and the interchange file as a save type.
+    ICFExportMethods::registerServices();
 }
