@@ -1,0 +1,316 @@
+// Documents written in the interchange format and read back by the
+// program's own reader: the model that comes back, compared feature by
+// feature with the one written. The format's limits are listed where a
+// feature cannot come back.
+
+#include "ICFExportTestSupport.h"
+
+#include "bundles/convala/markup/Convala.h"
+#include "bundles/convala/markup/LayoutDocumentIOMethods.h"
+#include "bundles/convala/markup/ZynImportRun.h"
+
+#include "document/ZynDocumentContents.h"
+#include "text/TextParagraph.h"
+#include "text/TextSelection.h"
+
+#include <cmath>
+
+using namespace convala_test;
+
+namespace {
+
+class ICFRoundTrip : public ICFExport {
+protected:
+    void SetUp() override
+    {
+        ICFExport::SetUp();
+        contents_ = LayoutDocument::dispatchContentsHook();
+        foreign_ = LayoutDocument::saveForeignFileHook();
+        rtf_ = LayoutDocument::dispatchRTFStreamHook();
+        markup_ = LayoutDocument::dispatchMarkupHook();
+        selection_ = TextSelection::writeRTFHook();
+        Convala::installHooks();
+        PlacedItem::initialize();
+    }
+    void TearDown() override
+    {
+        LayoutDocument::dispatchContentsHook() = contents_;
+        LayoutDocument::saveForeignFileHook() = foreign_;
+        LayoutDocument::dispatchRTFStreamHook() = rtf_;
+        LayoutDocument::dispatchMarkupHook() = markup_;
+        TextSelection::writeRTFHook() = selection_;
+        LayoutDocumentIOMethods::rtfReader() = {};
+        LayoutDocumentIOMethods::icfReader() = {};
+        TextParagraph::prepareForAddByteHook() = {};
+        kit::Pasteboard::removeAllConverters();
+        read_.reset();
+        ICFExport::TearDown();
+    }
+
+    // The fixture's document written to a file and read into a new one.
+    LayoutDocument& writeAndRead()
+    {
+        const std::string file = folder_ + "/round.icf";
+        EXPECT_TRUE(kit::FileManager::writeFileAtomically(file, exportICF()));
+        read_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        read_->setPageSize(kit::makeSize(612, 792));
+        read_->setPaperSize(kit::makeSize(612, 792));
+        read_->setMasterPage(std::make_unique<Page>());
+        auto master = std::make_unique<TextItem>();
+        master->setFrame(kit::makeRect(72, 72, 468, 648), false);
+        master->setTextType(1);
+        master->setAutoFlowText(true);
+        master->setMasterFlags(3);
+        master->setName(std::string("MainText"));
+        read_->addMasterItem(std::move(master));
+        read_->addPages(1, 0);
+        for (const auto& item : read_->pageAt(0)->pageItems())
+            if (auto* column = dynamic_cast<TextItem*>(item.get()); column && !readColumn_)
+                readColumn_ = column;
+        read_->setActiveTextItem(readColumn_);
+        bool lost = false;
+        EXPECT_TRUE(LayoutDocumentIOMethods::dispatchMarkup(*read_, ZynICFPboardType, file, &lost, true));
+        return *read_;
+    }
+
+    static std::vector<std::string> paragraphTexts(const TextFlow& flow)
+    {
+        std::vector<std::string> texts;
+        for (const auto& paragraph : flow.paragraphList()) {
+            std::string line;
+            for (int i = 0; i < paragraph->wordCount(); ++i)
+                if (const TextWord* word = paragraph->wordAtIndex(i); word && !word->isSpecial() && word->length()) {
+                    if (!line.empty())
+                        line += ' ';
+                    line.append(word->text(), std::size_t(word->length()));
+                }
+            texts.push_back(line);
+        }
+        return texts;
+    }
+
+    std::unique_ptr<LayoutDocument> read_;
+    TextItem* readColumn_ = nullptr;
+
+private:
+    LayoutDocument::DispatchContentsHook contents_;
+    LayoutDocument::SaveForeignFileHook foreign_;
+    LayoutDocument::DispatchStreamHook rtf_;
+    LayoutDocument::DispatchMarkupHook markup_;
+    TextSelection::WriteRTFHook selection_;
+};
+
+TEST_F(ICFRoundTrip, TextComesBackParagraphByParagraph)
+{
+    setWords(0, {{"First"}, {"paragraph"}});
+    setWords(1, {{"Second"}, {"caf\xDD"}});
+    setWords(2, {{"Third"}});
+    LayoutDocument& read = writeAndRead();
+    ASSERT_NE(readColumn_, nullptr);
+    ASSERT_NE(readColumn_->flow(), nullptr);
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()), paragraphTexts(*flow_));
+    (void)read;
+}
+
+} // namespace
+
+namespace {
+
+const TextWord* wordNamed(const TextFlow& flow, const std::string& text)
+{
+    for (const auto& paragraph : flow.paragraphList())
+        for (int i = 0; i < paragraph->wordCount(); ++i)
+            if (const TextWord* word = paragraph->wordAtIndex(i);
+                word && !word->isSpecial() && std::string(word->text(), std::size_t(word->length())) == text)
+                return word;
+    return nullptr;
+}
+
+// The character style in force at the word's first letter.
+const StyleChar* styleOf(const TextWord& word)
+{
+    if (word.hasStyles())
+        if (const StyleChar* style = word.styleAt(0))
+            return style;
+    const TextParagraph* paragraph = word.paragraph();
+    for (int i = paragraph ? paragraph->indexOfWord(&word) - 1 : -1; i >= 0; --i) {
+        const TextWord* before = paragraph->wordAtIndex(i);
+        for (int k = before->textLength(); k >= 0 && before->hasStyles(); --k)
+            if (const StyleChar* style = before->styleAt(k))
+                return style;
+    }
+    return paragraph ? paragraph->charStyle() : nullptr;
+}
+
+TEST_F(ICFRoundTrip, CharacterFormatsComeBack)
+{
+    struct Case {
+        const char* word;
+        const char* font;
+        float size;
+        unsigned short special;
+        float tracking, vertical;
+        kit::ColorRef color;
+    };
+    const std::vector<Case> cases = {
+        {"bold", "Helvetica-Bold", 14, StyleBoldFlag, 0, 0, nullptr},
+        {"italic", "Helvetica-Oblique", 12, StyleItalicFlag, 0, 0, nullptr},
+        {"under", "Helvetica", 12, StyleUnderlineFlag, 0, 0, nullptr},
+        {"double", "Helvetica", 12, StyleDoubleUnderlineFlag, 0, 0, nullptr},
+        {"wordline", "Helvetica", 12, StyleWordUnderlineFlag, 0, 0, nullptr},
+        {"struck", "Helvetica", 12, StyleStrikeoutFlag | StyleSmallCapsFlag, 0, 0, nullptr},
+        {"shaded", "Helvetica", 12, StyleOutlineFlag | StyleShadowFlag | StyleRedlineFlag, 0, 0, nullptr},
+        {"spread", "Times-Roman", 18, 0, 1.5f, 0, nullptr},
+        {"raised", "Helvetica", 12, 0, 0, 3.0f, nullptr},
+        {"lowered", "Helvetica", 12, 0, 0, -2.5f, nullptr},
+        {"coloured", "Helvetica", 12, 0, 0, 0, kit::Color::colorWithDeviceRed(0.2f, 0.6f, 1.0f)},
+    };
+    std::vector<Word> words;
+    for (const Case& c : cases) {
+        auto style = std::make_unique<StyleChar>();
+        style->setFont(font(c.font, c.size));
+        style->setSpecial(c.special);
+        style->setTracking(c.tracking);
+        style->setVertical(c.vertical);
+        if (c.color)
+            style->setColor(c.color);
+        styles_.push_back(std::move(style));
+        words.push_back({c.word, styles_.back().get()});
+    }
+    setWords(0, words);
+    writeAndRead();
+    const TextFlow& flow = *readColumn_->flow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const TextWord* word = wordNamed(flow, c.word);
+        ASSERT_NE(word, nullptr);
+        const StyleChar* style = styleOf(*word);
+        ASSERT_NE(style, nullptr);
+        ASSERT_NE(style->font(), nullptr);
+        EXPECT_EQ(std::lround(style->font()->pointSize()), std::lround(c.size));
+        constexpr unsigned short compared = StyleBoldFlag | StyleItalicFlag | StyleUnderlineFlag |
+                                            StyleDoubleUnderlineFlag | StyleWordUnderlineFlag | StyleStrikeoutFlag |
+                                            StyleSmallCapsFlag | StyleOutlineFlag | StyleShadowFlag | StyleRedlineFlag;
+        EXPECT_EQ(style->special() & compared, c.special & compared);
+        EXPECT_NEAR(style->tracking(), c.tracking, 0.05);
+        EXPECT_NEAR(style->vertical(), c.vertical, 0.05);
+        float r = 0, g = 0, b = 0, wr = 0, wg = 0, wb = 0;
+        if (style->color())
+            style->color()->getRed(r, g, b);
+        if (c.color)
+            c.color->getRed(wr, wg, wb);
+        EXPECT_NEAR(r, wr, 1.0 / 255);
+        EXPECT_NEAR(g, wg, 1.0 / 255);
+        EXPECT_NEAR(b, wb, 1.0 / 255);
+    }
+}
+
+TEST_F(ICFRoundTrip, ParagraphFormatsComeBack)
+{
+    setWords(0, {{"centred"}});
+    paragraph(0)->paragraphStyle()->setAlignment(2);
+    setWords(1, {{"spaced"}});
+    paragraph(1)->paragraphStyle()->setSpaceBefore(12.0f);
+    paragraph(1)->paragraphStyle()->setSpaceAfter(6.0f);
+    paragraph(1)->paragraphStyle()->setAlignment(3);
+    setWords(2, {{"right"}});
+    paragraph(2)->paragraphStyle()->setAlignment(1);
+    setWords(3, {{"kept"}});
+    paragraph(3)->paragraphStyle()->setWidowControl(-1);
+    paragraph(3)->paragraphStyle()->setLeading(StyleAutoLeading);
+    paragraph(3)->paragraphStyle()->setLineSpacing(2.0f);
+    setWords(4, {{"fixed"}});
+    paragraph(4)->paragraphStyle()->setWidowControl(-2);
+    paragraph(4)->paragraphStyle()->setLeading(20.0f);
+    writeAndRead();
+    const TextFlow& flow = *readColumn_->flow();
+    ASSERT_EQ(flow.paragraphCount(), 5);
+    auto style = [&](int i) { return flow.paragraphAtIndex(i)->paragraphStyle(); };
+    EXPECT_EQ(style(0)->alignment(), 2);
+    EXPECT_EQ(style(1)->alignment(), 3);
+    EXPECT_EQ(style(2)->alignment(), 1);
+    EXPECT_NEAR(style(1)->spaceBefore(), 12.0f, 0.05f);
+    EXPECT_NEAR(style(1)->spaceAfter(), 6.0f, 0.05f);
+    EXPECT_EQ(style(3)->widowControl(), -1);
+    EXPECT_EQ(style(4)->widowControl(), -2);
+    // The lines keep their height: double spacing, and a fixed leading,
+    // come back as automatic leading with the space above the font's
+    // natural height that makes the same height.
+    const double natural = helvetica_->naturalHeight();
+    auto height = [&](const StyleChar* c) {
+        return c->leading() > StyleAutoLeadingThreshold
+                   ? natural * c->lineSpacing() + (double(c->leading()) - double(StyleAutoLeading))
+                   : double(c->leading()) * c->lineSpacing();
+    };
+    ASSERT_NE(style(3)->charStyle(), nullptr);
+    ASSERT_NE(style(4)->charStyle(), nullptr);
+    EXPECT_NEAR(height(style(3)->charStyle()), natural * 2.0, 0.05);
+    EXPECT_NEAR(height(style(4)->charStyle()), 20.0, 0.05);
+}
+
+TEST_F(ICFRoundTrip, NamedStylesComeBackWithTheirBases)
+{
+    StyleParagraphNamed* quote = named("Quote");
+    StyleParagraphNamed* body = named("Body");
+    StyleParagraph::setForceParagraphStyleDefinitions(true);
+    body->setSpaceAfter(6.0f);
+    quote->setBasedOnStyle(body);
+    quote->setAlignment(2);
+    StyleParagraph::setForceParagraphStyleDefinitions(false);
+    setWords(0, {{"quoted"}})->setBasedOnStyle(quote);
+    setWords(1, {{"body"}})->setBasedOnStyle(body);
+    LayoutDocument& read = writeAndRead();
+    const StyleList& list = *read.styleInfo()->paragraphStyles();
+    const StyleParagraph* readQuote = nullptr;
+    const StyleParagraph* readBody = nullptr;
+    for (const auto& entry : list) {
+        const auto* style = dynamic_cast<const StyleParagraph*>(entry.get());
+        if (style && style->styleName() == std::optional<std::string>("Quote"))
+            readQuote = style;
+        if (style && style->styleName() == std::optional<std::string>("Body"))
+            readBody = style;
+    }
+    ASSERT_NE(readQuote, nullptr);
+    ASSERT_NE(readBody, nullptr);
+    EXPECT_EQ(readQuote->basedOnStyle(), readBody);
+    const TextFlow& flow = *readColumn_->flow();
+    ASSERT_EQ(flow.paragraphCount(), 2);
+    EXPECT_EQ(flow.paragraphAtIndex(0)->paragraphStyle()->basedOnStyle(), readQuote);
+    EXPECT_EQ(flow.paragraphAtIndex(1)->paragraphStyle()->basedOnStyle(), readBody);
+}
+
+TEST_F(ICFRoundTrip, TokensAndBreaksComeBack)
+{
+    setWords(0, {{"Dated"}});
+    addSpecial(0, TextWordDate)->setFormatString(std::string("%d.%m.%Y"));
+    addSpecial(0, TextWordMergeToken, "\xABName\xBB");
+    addSpecial(0, TextWordPageNumber);
+    addSpecial(0, TextWordLineBreak);
+    paragraph(0)->addWord(std::make_unique<TextWord>("broken"));
+    addSpecial(0, TextWordPageBreak);
+    setWords(1, {{"next"}});
+    writeAndRead();
+    std::vector<int> types;
+    std::optional<std::string> format;
+    std::string merge;
+    for (const auto& paragraph : readColumn_->flow()->paragraphList())
+        for (int i = 0; i < paragraph->wordCount(); ++i)
+            if (const auto* special = dynamic_cast<const TextWordSpecial*>(paragraph->wordAtIndex(i))) {
+                types.push_back(special->wordType());
+                if (special->wordType() == TextWordDate)
+                    format = special->formatString();
+                if (special->wordType() == TextWordMergeToken)
+                    merge.assign(special->text(), std::size_t(special->textLength()));
+            }
+    auto has = [&](int type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+    EXPECT_TRUE(has(TextWordDate));
+    EXPECT_TRUE(has(TextWordMergeToken));
+    EXPECT_TRUE(has(TextWordPageNumber));
+    EXPECT_TRUE(has(TextWordLineBreak));
+    // The reader's day element is "%D".
+    EXPECT_EQ(format, std::optional<std::string>("%D.%m.%Y"));
+    EXPECT_EQ(merge, "\xABName\xBB");
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "Dated broken");
+}
+
+} // namespace
