@@ -314,3 +314,38 @@ TEST_F(ICFRoundTrip, TokensAndBreaksComeBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ICFRoundTrip, EveryCharacterComesBackOrItsStandIn)
+{
+    // Every byte of the documents' set from the first printable one on, in
+    // one word (the space excepted).
+    std::string all;
+    for (int c = 0x21; c < 256; ++c)
+        all += char(c);
+    setWords(0, {{all}});
+    writeAndRead();
+    const std::vector<std::string> texts = paragraphTexts(*readColumn_->flow());
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string& back = texts.front();
+    ASSERT_EQ(back.size(), all.size());
+    std::string lost;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (back[i] != all[i])
+            lost += all[i];
+    // What does not survive: the characters none of the writer's four code
+    // pages carries come back as "_" (the writer's stand-in); a table that
+    // carries one as a plain-ASCII look-alike gives that back instead.
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto c = static_cast<unsigned char>(all[i]);
+        if (back[i] == all[i])
+            continue;
+        EXPECT_GE(c, 0x80u) << i;
+        EXPECT_TRUE(back[i] == '_' || static_cast<unsigned char>(back[i]) < 0x80u) << int(c);
+    }
+    EXPECT_LT(lost.size(), 64u) << lost.size();
+    RecordProperty("CharactersNotCarried", int(lost.size()));
+}
+
+} // namespace
