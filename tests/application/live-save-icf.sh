@@ -4,8 +4,9 @@
 # "SaveFormat" preference set to it, a new document's Save asks for ".icf"
 # and writes the interchange file with the typed text; Document > Save To…
 # offers the same type in its pop-up and writes it under another name, while
-# the window keeps its name. Skipped (status 77) when no X server can be
-# started here.
+# the window keeps its name; the saved file, opened by a new launch, comes
+# up as an untitled interchange document. Skipped (status 77) when no X
+# server can be started here.
 #
 #   live-save-icf.sh <program>
 #
@@ -74,8 +75,30 @@ for i in $(seq 1 300); do
 done
 isInterchange copy.icf
 # Save To keeps the document's own name.
-visibleWindow "letter.icf" >/dev/null || fail "the window lost its name"
+[ -n "$(visibleWindow "letter.icf")" ] || fail "the window lost its name"
 xdotool search --onlyvisible --name "copy.icf" >/dev/null 2>&1 && fail "the window took the copy's name"
 cmp -s letter.icf copy.icf || fail "the copy differs from the saved document"
 keep 5-copied
 quitProgram
+
+# The saved file opens again, through the program's interchange reader, as
+# a new untitled document showing the text.
+"$PROGRAM" "$WORK/docs/letter.icf" >"$WORK/app2.log" 2>&1 &
+APP_PID=$!
+waitFor "Untitled" || fail "letter.icf did not open: $(cat "$WORK/app2.log")"
+sleep 1
+keep 6-opened
+# Parts the reader does not take yet are told in an alert, which OK closes.
+for i in $(seq 1 30); do
+    ALERT=$(xdotool search --onlyvisible --name "^Import\$" 2>/dev/null | head -n1)
+    [ -n "$ALERT" ] && break
+    sleep 0.1
+done
+if [ -n "$ALERT" ]; then
+    xdotool windowactivate --sync "$ALERT" 2>/dev/null || xdotool windowfocus --sync "$ALERT"
+    xdotool key Return
+    hidden "^Import\$" || fail "the import alert stayed"
+fi
+# An opened interchange file is a new document of that format.
+[ -n "$(visibleWindow "Untitled-1 \\* Quorlen Interchange Format")" ] || fail "the opened file is not an untitled interchange document"
+keep 7-read
