@@ -853,3 +853,21 @@ TEST_F(ICFExport, AnAutonumberIsWrittenOnlyAtALevel)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ICFExport, TheStyleSheetWritesItsOwnNamedStyles)
+{
+    StyleParagraphNamed* heading = named("Heading");
+    setWords(0, {{"h"}})->setBasedOnStyle(heading);
+    Writer writer(*document_);
+    LayoutDocumentIOMethods::buildMarkupLists(*document_, writer.run.context(), writer.run.flowList);
+    ICFExportMethods::writeICF(*document_->styleInfo(), writer.run);
+    const int number = writer.run.context().styleNumberFor(heading);
+    ASSERT_NE(number, RTFContext::NotFound);
+    EXPECT_EQ(writer.text().rfind("<SYTNo Style|0|<SEP>><SYTHeading|" + std::to_string(number) + "|", 0), 0u)
+        << writer.text();
+    EXPECT_FALSE(writer.run.writeForcedAttributesOnly);
+}
+
+} // namespace
