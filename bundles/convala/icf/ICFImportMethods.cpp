@@ -22,6 +22,8 @@
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
+#include "items/TextItem.h"
+#include "text/InlineImage.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TableParagraph.h"
@@ -31,6 +33,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
+#include <sys/stat.h>
 
 using namespace rtfimport;
 
@@ -164,12 +168,18 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
     if (!paragraph)
         return;
     state.skippingNumberText = false;
+    state.level().leftIndentSet = state.level().rightIndentSet = false;
     if (dynamic_cast<TableParagraph*>(paragraph)) {
         addSpecial(*paragraph, TextWordLineBreak, true);
         return;
     }
-    if (flow.paragraphStyle())
+    if (flow.paragraphStyle()) {
         adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+        // A bullet is the paragraph's own: the next one starts without.
+        if (state.level().bullet)
+            flow.paragraphStyle()->setBullet(nullptr);
+    }
+    state.level().bullet = false;
     paragraph->addByte(10);
     if (TextParagraph* next = flow.currentParagraph(); next && next != paragraph) {
         if (next->autonumberLevel() != 0)
@@ -646,20 +656,222 @@ void readParagraphStyleOnly(StyleParagraph& style, ZynMarkupElement& element)
     readParagraphStyle(style, nullptr, element);
 }
 
-// ---- Rulers: not read yet; what they set is lost.
+// ---- Rulers.
 
-void readTabAndIndent(kit::Object&, ZynMarkupElement& element)
+// The document's left and right margins, as x positions on the page.
+std::pair<float, float> documentMargins(const ICFImportState& state)
 {
-    const std::string& code = element.text();
-    if (element.isTerminator() || code == "RUL" || code == "RMI" || code == "SLR" || code == "ETM")
-        return;
-    if (ICFImportState* state = icfStateOf(element); state && code == "RSM")
-        state->sawFirstRSM = true;
-    setLostData(element);
+    if (state.pages)
+        return {state.pages->leftMargin(), state.pages->rightMargin()};
+    if (LayoutDocument* document = state.activeDocument)
+        if (const TextItem* column = document->activeTextItem()) {
+            const kit::Rect frame = column->frame();
+            return {frame.origin.x, frame.origin.x + frame.size.width};
+        }
+    const float width = state.activeDocument ? state.activeDocument->pageSize().width : 612.0f;
+    return {72.0f, width - 72.0f};
 }
 
-void readFlowTabAndIndent(TextFlow& flow, ZynMarkupElement& element) { readTabAndIndent(flow, element); }
-void readStyleTabAndIndent(StyleParagraph& style, ZynMarkupElement& element) { readTabAndIndent(style, element); }
+float pageWidthOf(const ICFImportState& state)
+{
+    return state.activeDocument ? state.activeDocument->pageSize().width : 612.0f;
+}
+
+// Tenths of an inch, or twips when the twips argument is there.
+std::optional<float> rulerLength(const ZynMarkupElement& element, int twipsAt, int tenthsAt, int twipsFrom)
+{
+    std::optional<double> points;
+    if (argumentCount(element) >= twipsFrom) {
+        if (const std::optional<double> twips = realArgument(element, twipsAt))
+            points = *twips / 20.0;
+    } else if (const std::optional<double> tenths = realArgument(element, tenthsAt)) {
+        points = *tenths * 7.2;
+    }
+    if (!points)
+        return std::nullopt;
+    return float(std::clamp(*points, -double(MaxLength), double(MaxLength)));
+}
+
+std::vector<StyleTabStop> tabStops(const ICFMarkupElement& element, bool* lost)
+{
+    std::vector<StyleTabStop> stops;
+    const std::optional<long> count = element.intParameter(93);
+    if (!count || *count < 0) {
+        *lost = true;
+        return stops;
+    }
+    long n = *count;
+    if (n > 40) {
+        n = 40;
+        *lost = true;
+    }
+    for (long i = 0; i < n; ++i) {
+        const std::optional<double> twips = element.realParameter(int(94 + i));
+        if (!twips) {
+            *lost = true;
+            break;
+        }
+        StyleTabStop stop;
+        stop.location = float(std::clamp(*twips / 20.0, 0.0, double(MaxLength)));
+        if (const std::optional<std::string_view> kinds = element.parameter(int(33 + i / 2));
+            kinds && kinds->size() > std::size_t(i % 2)) {
+            const char kind = (*kinds)[std::size_t(i % 2)];
+            stop.type = kind == '1' ? 1 : kind == '2' ? 2 : kind == '3' ? 3 : 0;
+        }
+        if (const std::optional<long> leader = element.hexParameter(int(53 + i));
+            leader && *leader > 0x20 && *leader <= 0xFF)
+            stop.leader = static_cast<char>(*leader);
+        stops.push_back(stop);
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const StyleTabStop& a, const StyleTabStop& b) { return a.location < b.location; });
+    return stops;
+}
+
+void readTabAndIndent(StyleParagraph& style, StyleParagraph* second, ZynMarkupElement& element)
+{
+    ICFImportState* state = icfStateOf(element);
+    const ICFMarkupElement* icf = argumentsOf(element);
+    if (!state || !icf || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    StyleParagraph* styles[] = {&style, second};
+    auto each = [&](auto&& f) {
+        for (StyleParagraph* s : styles)
+            if (s)
+                f(*s);
+    };
+    ICFImportState::FlowLevel& level = state->level();
+    if (code == "NTB") {
+        if (icf->parameterCount() < 93) {
+            setLostData(element);
+            return;
+        }
+        bool lost = false;
+        const std::vector<StyleTabStop> stops = tabStops(*icf, &lost);
+        if (lost)
+            setLostData(element);
+        each([&](StyleParagraph& s) { s.setTabs(stops.data(), int(stops.size())); });
+        style.setAbsoluteTabs(true);
+    } else if (code == "LMR") {
+        const std::optional<float> hanging = rulerLength(element, 2, 1, 2);
+        if (need(hanging, element))
+            each([&](StyleParagraph& s) { s.setIndentDeltaFirst(-*hanging); });
+    } else if (code == "LRT") {
+        const float v = std::trunc(float(std::clamp(realArgument(element, 2).value_or(0.0) * 7.2, -double(MaxLength),
+                                                    double(MaxLength))));
+        each([&](StyleParagraph& s) {
+            s.setIndentLeft(s.indentLeft() + v);
+            s.setIndentRight(s.indentRight() - v);
+        });
+        if (!state->processingStyles)
+            level.leftIndentSet = level.rightIndentSet = true;
+    } else if (code == "SPI") {
+        const std::optional<double> tenths = realArgument(element, 1);
+        if (need(tenths, element))
+            each([&](StyleParagraph& s) {
+                s.setIndentDeltaFirst(float(std::clamp(*tenths * 7.2, -double(MaxLength), double(MaxLength))));
+            });
+    } else if (state->processingStyles) {
+        return;
+    } else if (code == "IPS") {
+        const auto [leftMargin, rightMargin] = documentMargins(*state);
+        if (icf->parameterCount() < 3) {
+            const std::optional<double> left = realArgument(element, 1), first = realArgument(element, 2);
+            if (!left || !first) {
+                setLostData(element);
+                return;
+            }
+            const float l = float(std::clamp(*left * 7.2, -double(MaxLength), double(MaxLength))) +
+                            state->runningLeftMarginOffset;
+            const float delta = float(std::clamp((*first - *left) * 7.2, -double(MaxLength), double(MaxLength)));
+            each([&](StyleParagraph& s) {
+                s.setIndentLeft(l);
+                s.setIndentDeltaFirst(delta);
+            });
+        } else {
+            const std::optional<float> left = twipsToPoints(realArgument(element, 3));
+            const std::optional<float> first = twipsToPoints(realArgument(element, 4));
+            const std::optional<float> right = twipsToPoints(realArgument(element, 5));
+            if (!left || !first || !right) {
+                setLostData(element);
+                return;
+            }
+            const float l = *left - leftMargin;
+            const float r = *right - (pageWidthOf(*state) - rightMargin);
+            each([&](StyleParagraph& s) { s.setIndents(l, r, *first - *left); });
+        }
+        level.leftIndentSet = level.rightIndentSet = true;
+    } else if (code == "RSM") {
+        const std::optional<float> left = rulerLength(element, 5, 3, 5);
+        const std::optional<float> right = rulerLength(element, 6, 4, 5);
+        if (!left || !right) {
+            setLostData(element);
+            return;
+        }
+        const auto [leftMargin, rightMargin] = documentMargins(*state);
+        if (!state->sawFirstRSM && state->openingFile && state->pages) {
+            state->sawFirstRSM = true;
+            const float width = pageWidthOf(*state);
+            if (*left >= 0 && *right <= width && *right - *left >= RTFImportMethods::MinColumnWidth) {
+                state->pages->setLeftMargin(*left);
+                state->pages->setRightMargin(*right);
+                if (keepMarginsInside(*state->pages))
+                    setLostData(element);
+                state->pages->resizeMasterTextItems();
+            } else {
+                setLostData(element);
+            }
+            return;
+        }
+        state->sawFirstRSM = true;
+        state->runningLeftMarginOffset = *left - leftMargin;
+        state->runningRightMarginOffset = rightMargin - *right;
+        each([&](StyleParagraph& s) {
+            if (!level.leftIndentSet)
+                s.setIndentLeft(state->runningLeftMarginOffset);
+            if (!level.rightIndentSet)
+                s.setIndentRight(state->runningRightMarginOffset);
+        });
+    } else if (code == "STM") {
+        const std::optional<float> v = rulerLength(element, 4, 2, 3);
+        if (!need(v, element))
+            return;
+        const float leftMargin = documentMargins(*state).first;
+        each([&](StyleParagraph& s) { s.setIndentLeft(*v - leftMargin); });
+        level.leftIndentSet = true;
+    } else if (code == "ETM") {
+        const float v = float(std::clamp(realArgument(element, 2).value_or(0.0) * 7.2, -double(MaxLength), double(MaxLength)));
+        const float leftMargin = documentMargins(*state).first;
+        each([&](StyleParagraph& s) { s.setIndentLeft(v - leftMargin); });
+        level.leftIndentSet = false;
+    }
+}
+
+void readFlowTabAndIndent(TextFlow& flow, ZynMarkupElement& element)
+{
+    TextParagraph* paragraph = flow.currentParagraph();
+    // Table cells keep their own ruler.
+    if (!paragraph || typeid(*paragraph) != typeid(TextParagraph) || !flow.paragraphStyle())
+        return;
+    ICFImportState* state = icfStateOf(element);
+    StyleParagraph* own = firstPointStyle(flow);
+    if (state && !own && !element.isTerminator() && element.text() == "STM" && state->documentFilterID == 7 &&
+        paragraph->paragraphStyle() && !state->processingStyles) {
+        // A temporary margin inside a paragraph moves its left indent while
+        // its first line stays in place, and stands for a tab.
+        StyleParagraph& mine = *paragraph->paragraphStyle();
+        const float oldLeft = mine.indentLeft();
+        const float oldDelta = mine.indentDeltaFirst();
+        readTabAndIndent(*flow.paragraphStyle(), &mine, element);
+        mine.setIndentDeltaFirst(oldDelta + oldLeft - mine.indentLeft());
+        addSpecial(*paragraph, TextWordTab, true);
+        return;
+    }
+    readTabAndIndent(*flow.paragraphStyle(), own, element);
+}
+
+void readStyleTabAndIndent(StyleParagraph& style, ZynMarkupElement& element) { readTabAndIndent(style, nullptr, element); }
 
 // ---- Paragraph control.
 
@@ -701,9 +913,9 @@ void readParagraphControl(TextFlow& flow, ZynMarkupElement& element)
 void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
 {
     ICFImportState* state = icfStateOf(element);
-    if (!state)
+    const ICFMarkupElement* icf = argumentsOf(element);
+    if (!state || !icf)
         return;
-    (void)flow;
     const std::string& code = element.text();
     if (code == "CMT") {
         // A comment's text is skipped; comments nest with their containers.
@@ -713,18 +925,83 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
             --state->commentDepth;
         return;
     }
-    if (element.isTerminator())
+    if (element.isTerminator() || state->commentDepth > 0)
         return;
-    if (code == "PGN") {
-        // Numbers and bullets are not read yet: the number's text is the
-        // producer's rendering of what is lost.
-        state->skippingNumberText = true;
-        setLostData(element);
+    // A bullet or number read inside a style definition belongs to that style.
+    StyleParagraph* defined = state->processingStyles ? state->theStyle : nullptr;
+    if (code == "PND") {
+        const std::optional<long> levels = icf->intParameter(1);
+        if (!need(levels, element) || *levels < 1)
+            return;
+        if (*levels == 1 && icf->intParameter(4) == 6L) {
+            static constexpr std::size_t MaxBullet = 111;
+            std::string text = textBytes(std::string(icf->parameter(3).value_or(std::string_view())));
+            if (text.size() > MaxBullet) {
+                text.resize(MaxBullet);
+                setLostData(element);
+            }
+            if (defined) {
+                defined->updateBullet(text, nullptr, 0, 0, defined->color());
+                return;
+            }
+            state->bulletText = text;
+            state->level().bullet = true;
+            return;
+        }
+        if (!(state->PNDCount == 0 || (state->PNDCount == 1 && state->documentFilterID == 7)) || !state->activeDocument)
+            return;
+        // Levels past the arguments are left out.
+        long count = std::min<long>(*levels, (icf->parameterCount() - 1) / 6);
+        count = std::min<long>(count, 32);
+        if (count != *levels)
+            setLostData(element);
+        if (count < 1)
+            return;
+        std::vector<TextDocument::NumberingLevel> table(std::size_t(count + 1));
+        for (long i = 0; i < count; ++i) {
+            TextDocument::NumberingLevel& level = table[std::size_t(i + 1)];
+            const int at = int(6 * i + 2);
+            level.start = short(std::clamp(icf->intParameter(at).value_or(1), -32768L, 32767L));
+            if (const std::optional<std::string_view> prefix = icf->parameter(at + 1); prefix && !prefix->empty())
+                level.prefix = textBytes(std::string(prefix->substr(0, 255)));
+            level.displayType = char(std::clamp(icf->intParameter(at + 2).value_or(0), 0L, 127L));
+            level.width = short(std::clamp(icf->intParameter(at + 3).value_or(0), -32768L, 32767L));
+            if (const std::optional<std::string_view> suffix = icf->parameter(at + 4); suffix && !suffix->empty())
+                level.suffix = textBytes(std::string(suffix->substr(0, 255)));
+            if (i > 0)
+                if (const std::optional<long> upper = icf->intParameter(at + 5))
+                    level.attachPrevious = char(std::clamp(*upper, 0L, 127L));
+        }
+        state->activeDocument->setParagraphNumbering(std::move(table), int(count));
+        ++state->PNDCount;
+    } else if (code == "PGN") {
+        state->skippingNumberText = !defined;
+        if (defined) {
+            if (!state->bulletText.empty() || state->level().bullet)
+                defined->updateBullet(state->bulletText, nullptr, 0, 0, defined->color());
+            return;
+        }
+        TextParagraph* paragraph = flow.currentParagraph();
+        if (!paragraph)
+            return;
+        if (state->level().bullet) {
+            if (StyleParagraph* style = paragraph->paragraphStyle())
+                style->updateBullet(state->bulletText, nullptr, 0, 0, style->color());
+            return;
+        }
+        const std::optional<long> level = icf->intParameter(1);
+        if (!need(level, element))
+            return;
+        LayoutDocument* document = state->activeDocument;
+        if (!document || *level < 1 || *level > document->paragraphNumberingCount()) {
+            setLostData(element);
+            return;
+        }
+        addSpecial(*paragraph, TextWordAutonumber);
+        paragraph->setAutonumberLevel(short(*level));
+        flow.recomputeAutonumberingFrom(flow.indexOfParagraph(paragraph));
     } else if (code == "EPN") {
         state->skippingNumberText = false;
-    } else if (code == "PND") {
-        ++state->PNDCount;
-        setLostData(element);
     }
 }
 
@@ -765,31 +1042,286 @@ void readDocumentInfo(ICFImportState& state, ZynMarkupElement& element)
                 state.documentFilterVersion = name->find("5.1") != std::string::npos ? 1 : 0;
 }
 
-void readGraphic(ICFImportState&, ZynMarkupElement& element)
+// A picture's path as a producer on another system wrote it: a drive
+// letter goes through the drive map (none when the map lacks it), the rest
+// with "/" for "\\" and in lower case, as the files were copied.
+std::optional<std::string> resolveGraphicPath(const std::string& path)
 {
-    // Pictures are not read yet.
-    if (!element.isTerminator() && element.text() == "IGR")
+    if (path.size() >= 2 && path[1] == ':') {
+        const std::string drive = path.substr(0, 2);
+        const std::string folder = RTFContext::mapImportDrive(drive.c_str());
+        if (folder.empty() || folder == drive)
+            return std::nullopt;
+        std::string rest = path.substr(2);
+        for (char& c : rest) {
+            if (c == '\\')
+                c = '/';
+            else if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+        std::string resolved = folder;
+        if (!resolved.empty() && resolved.back() == '/' && !rest.empty() && rest.front() == '/')
+            resolved.pop_back();
+        else if (!resolved.empty() && resolved.back() != '/' && !rest.empty() && rest.front() != '/')
+            resolved += '/';
+        return resolved + rest;
+    }
+    return path;
+}
+
+// Only a regular file within the picture bound is opened: a FIFO or a
+// device would hang the read.
+bool isPictureFile(const std::string& path)
+{
+    static constexpr off_t MaxPictureFile = off_t(256) << 20;
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxPictureFile;
+}
+
+void readGraphic(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    if (code == "APO") {
+        state.apoPlacement = intArgument(element, 2).value_or(0);
+        return;
+    }
+    if (code == "PDS") {
+        state.pdsWidth = twipsToPoints(realArgument(element, 5)).value_or(0);
+        state.pdsHeight = twipsToPoints(realArgument(element, 6)).value_or(0);
+        state.sawPDS = true;
+        return;
+    }
+    if (code != "IGR")
+        return;
+    const long placement = state.apoPlacement;
+    const bool sized = state.sawPDS;
+    const float width = state.pdsWidth, height = state.pdsHeight;
+    state.apoPlacement = 0;
+    state.sawPDS = false;
+    state.pdsWidth = state.pdsHeight = 0;
+    LayoutDocument* document = state.activeDocument;
+    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    if (!flow || skippingText(state))
+        return;
+    const std::optional<std::string_view> written = textArgument(element, 1);
+    if (!need(written, element))
+        return;
+    static constexpr std::size_t MaxPath = 4096;
+    const std::optional<std::string> path =
+        written->size() <= MaxPath ? resolveGraphicPath(std::string(*written)) : std::nullopt;
+    if (!path || !isPictureFile(*path)) {
         setLostData(element);
+        return;
+    }
+    std::string error;
+    TextWord* word = flow->addGraphic(InlineImage::Source::path(*path), false, &error);
+    if (!word) {
+        setLostData(element);
+        return;
+    }
+    // A picture placed on the page comes in-line: its place is lost.
+    if (placement == 1)
+        setLostData(element);
+    if (auto* graphic = dynamic_cast<TextWordSpecial*>(word); graphic && sized && width > 0 && height > 0)
+        graphic->forwardToImage([width, height](Item& item) {
+            const kit::Size size = item.frame().size;
+            if (size.width > 0 && size.height > 0 && (size.width != width || size.height != height))
+                item.sizeTo(width, height, false);
+        });
 }
 
 void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)
 {
-    // Headers and footers are not read yet: their text is skipped.
-    if (element.isTerminator())
+    ZynDispatchTable* table = icfTableOf(element);
+    LayoutDocument* document = state.activeDocument;
+    if (!table || !document || !state.pages || element.isTerminator())
         return;
     const std::string& code = element.text();
     if (code == "HF1" || code == "HF2") {
-        state.level().skipText = true;
-        setLostData(element);
+        if (state.registeredTextItem || state.nestedHeaderFooters > 0) {
+            // One frame is read at a time: one opened inside another is
+            // skipped, text and all, up to its own HFX.
+            ++state.nestedHeaderFooters;
+            state.level().skipText = true;
+            setLostData(element);
+            return;
+        }
+        state.previousTextItem = document->activeTextItem();
+        TextItem* column = state.pages->insertHeaderOrFooter(code == "HF2", 3, false);
+        if (!column || !column->flow() || state.flowNestLevel >= ICFImportState::MaxFlowLevels) {
+            ++state.nestedHeaderFooters;
+            state.level().skipText = true;
+            state.previousTextItem = nullptr;
+            setLostData(element);
+            return;
+        }
+        state.registeredTextItem = column;
+        document->setActiveTextItem(column);
+        ICFImportMethods::registerTextFlow(*table, *column->flow(), state);
     } else if (code == "HFX") {
-        state.level().skipText = false;
+        if (state.nestedHeaderFooters > 0) {
+            if (--state.nestedHeaderFooters == 0)
+                state.level().skipText = false;
+            return;
+        }
+        TextItem* column = state.registeredTextItem;
+        if (!column)
+            return; // no frame open: nothing to end
+        state.registeredTextItem = nullptr;
+        if (TextFlow* flow = column->flow())
+            ICFImportMethods::unregisterTextFlow(*table, *flow, state);
+        const long selector = [&] {
+            const ICFMarkupElement* icf = argumentsOf(element);
+            const std::optional<long> value = icf ? icf->hexParameter(2) : std::nullopt;
+            return value.value_or(0);
+        }();
+        column->setMasterFlags(selector >= 0x10 && selector <= 0x13 ? 1 : selector >= 0x08 && selector <= 0x0B ? 2 : 3);
+        document->setDispatchingSuspended(true);
+        if (TextFlow* flow = column->flow()) {
+            for (const auto& paragraph : flow->paragraphList())
+                paragraph->recomputeAllWords();
+            flow->recomputeAll();
+        }
+        document->setDispatchingSuspended(false);
+        document->setActiveTextItem(state.previousTextItem);
+        state.previousTextItem = nullptr;
     }
 }
 
-void readPageInfo(ICFImportState&, ZynMarkupElement& element)
+// A length of the page set-up: points from twips when the twips argument is
+// there, else from the other unit; none when neither is a number.
+std::optional<float> pageLength(const ZynMarkupElement& element, int twipsAt, int otherAt, float otherUnit)
 {
-    if (!element.isTerminator())
+    std::optional<double> points;
+    if (argumentCount(element) >= twipsAt) {
+        if (const std::optional<double> twips = realArgument(element, twipsAt))
+            points = *twips / 20.0;
+    } else if (const std::optional<double> other = realArgument(element, otherAt)) {
+        points = *other * otherUnit;
+    }
+    if (!points)
+        return std::nullopt;
+    return float(std::clamp(*points, 0.0, double(RTFImportMethods::MaxPageSide)));
+}
+
+void readMarginAndPaper(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (!state.openingFile || !state.pages || element.isTerminator())
+        return;
+    RTFPageSetupTarget& pages = *state.pages;
+    const std::string& code = element.text();
+    const kit::Size page = pages.pageSize();
+    if (code == "POR") {
+        const std::optional<long> orientation = intArgument(element, 1);
+        if (need(orientation, element) && *orientation == 1)
+            pages.setLandscape();
+    } else if (code == "STP") {
+        const std::optional<float> top = pageLength(element, 3, 2, 7.2f);
+        if (!need(top, element))
+            return;
+        const float t = std::min(*top, page.height);
+        const float delta = t - pages.topMargin();
+        pages.setTopMargin(t);
+        if (t < pages.headerTop())
+            pages.setHeaderTop(std::max(0.0f, pages.headerTop() + delta));
+        if (pages.headerBottom() > t) {
+            float bottom = std::max(pages.headerBottom() + delta, pages.headerTop() + 18.0f);
+            if (bottom > t)
+                bottom = t - 2.0f;
+            pages.setHeaderBottom(std::max(0.0f, bottom));
+        }
+        // The header's guides stay in order.
+        if (pages.headerTop() > pages.headerBottom())
+            pages.setHeaderTop(pages.headerBottom());
+    } else if (code == "SBP") {
+        const std::optional<float> height = pageLength(element, 2, 1, 7.2f);
+        if (!need(height, element))
+            return;
+        const float p = std::max(0.0f, page.height - *height);
+        const float delta = p - pages.bottomMargin();
+        pages.setBottomMargin(p);
+        if (pages.footerBottom() < p)
+            pages.setFooterBottom(std::min(page.height, pages.footerBottom() + delta));
+        if (pages.footerTop() < p) {
+            float top = std::min(pages.footerTop() + delta, pages.footerBottom() - 18.0f);
+            if (top < p)
+                top = p + 2.0f;
+            pages.setFooterTop(std::min(top, page.height));
+        }
+        if (pages.footerBottom() < pages.footerTop())
+            pages.setFooterBottom(pages.footerTop());
+    } else if (code == "PGW") {
+        const std::optional<float> width = pageLength(element, 2, 1, 7.2f);
+        if (!need(width, element))
+            return;
+        const float w = std::clamp(*width, RTFImportMethods::MinPageSide, RTFImportMethods::MaxPageSide);
+        if (w != *width)
+            setLostData(element);
+        pages.setPageSize(kit::makeSize(w, page.height));
+        pages.setRightMargin(pages.rightMargin() + (w - page.width));
+    } else if (code == "SFL") {
+        const std::optional<float> length = pageLength(element, 5, 3, 12.0f);
+        if (!need(length, element))
+            return;
+        const float h = std::clamp(*length, RTFImportMethods::MinPageSide, RTFImportMethods::MaxPageSide);
+        if (h != *length)
+            setLostData(element);
+        const float delta = h - page.height;
+        pages.setPageSize(kit::makeSize(page.width, h));
+        pages.setBottomMargin(pages.bottomMargin() + delta);
+        pages.setFooterTop(pages.footerTop() + delta);
+        pages.setFooterBottom(pages.footerBottom() + delta);
+    } else if (code == "HTM") {
+        const std::optional<float> top = twipsToPoints(realArgument(element, 2));
+        if (need(top, element))
+            pages.setHeaderTop(std::clamp(*top, 0.0f, page.height));
+    } else if (code == "HM ") {
+        const std::optional<double> lines = realArgument(element, 1);
+        if (need(lines, element))
+            pages.setHeaderBottom(std::clamp(pages.topMargin() - float(*lines * 12.0), 0.0f, page.height));
+    } else if (code == "FBM") {
+        const std::optional<float> bottom = twipsToPoints(realArgument(element, 2));
+        if (need(bottom, element))
+            pages.setFooterBottom(std::clamp(page.height - *bottom, 0.0f, page.height));
+    } else if (code == "FM ") {
+        const std::optional<double> lines = realArgument(element, 1);
+        if (need(lines, element))
+            pages.setFooterTop(std::clamp(pages.bottomMargin() + float(*lines * 12.0), 0.0f, page.height));
+    }
+    if (keepMarginsInside(pages))
         setLostData(element);
+    pages.resizeMasterTextItems();
+}
+
+int pageNumberFormat(long type)
+{
+    switch (type) {
+    case 2: return 3;
+    case 3: return 4;
+    case 4: return 1;
+    case 5: return 2;
+    default: return 0;
+    }
+}
+
+void readPageNumbers(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (!state.openingFile || !state.pages || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    if (code == "SPN") {
+        if (const std::optional<long> first = intArgument(element, 3))
+            state.pages->setFirstPageNum(int(std::clamp(*first, -32768L, 32767L)));
+        if (argumentCount(element) > 4)
+            if (const std::optional<long> type = intArgument(element, 5))
+                state.pages->setPageNumberFormat(pageNumberFormat(*type));
+    } else if (code == "PNT") {
+        const std::optional<long> type = intArgument(element, 2);
+        if (need(type, element))
+            state.pages->setPageNumberFormat(pageNumberFormat(*type));
+    }
 }
 
 void cannotMapFontName(const std::string& name)
@@ -961,7 +1493,9 @@ ICFImportState& ICFImportMethods::registerHandlersFor(ICFImportFormat format, Zy
         registerTextFlow(table, *flow, state);
     if (state.openingFile)
         run.context().emptyStyleList();
-    if (RTFImportMethods::pageSetupMaker() && RTFImportMethods::pageSetupMaker()(document)) {
+    if (const RTFImportMethods::PageSetupMaker& maker = RTFImportMethods::pageSetupMaker())
+        state.pages = maker(document);
+    if (state.pages) {
         registerGroup(table, &state, ICFGroup::HeaderFooter);
         if (state.openingFile) {
             registerGroup(table, &state, ICFGroup::MarginPaper);
@@ -994,8 +1528,8 @@ void ICFImportMethods::install()
         addHandler<ICFImportState>("__readICFDocumentInfo:", &readDocumentInfo);
         addHandler<ICFImportState>("__readICFGraphic:", &readGraphic);
         addHandler<ICFImportState>("__readICFHeaderFooterInfo:", &readHeaderFooter);
-        addHandler<ICFImportState>("__readICFMarginAndPaperInfo:", &readPageInfo);
-        addHandler<ICFImportState>("__readICFPageNumberInfo:", &readPageInfo);
+        addHandler<ICFImportState>("__readICFMarginAndPaperInfo:", &readMarginAndPaper);
+        addHandler<ICFImportState>("__readICFPageNumberInfo:", &readPageNumbers);
         addHandler<RTFContext>("__setupICFTables:", &setupTables);
         addHandler<RTFContext>("__readUnsupportedICFKeyword:", &readUnsupported);
         return true;

@@ -13,6 +13,7 @@
 
 #include "bundles/convala/markup/ZynImportRun.h"
 #include "bundles/convala/icf/ICFVocabulary.h"
+#include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "core/Object.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -24,8 +25,10 @@
 #include <vector>
 
 class LayoutDocument;
+class RTFPageSetupTarget;
 class ICFByteSource;
 class TextFlow;
+class TextItem;
 class ZynDispatchTable;
 class ZynMarkupElement;
 
@@ -53,7 +56,12 @@ public:
     // Per text flow registered at once (the main flow is level 1).
     struct FlowLevel {
         int savedAlignment = -1; // what CTX saved
-        bool skipText = false; // inside a comment or a number's text
+        bool skipText = false; // inside a skipped header or footer
+        // The paragraph's left and right indents were set by its ruler, so
+        // a later margin change leaves them.
+        bool bullet = false; // a bullet was defined for the paragraph
+        bool leftIndentSet = false;
+        bool rightIndentSet = false;
     };
     static constexpr int MaxFlowLevels = 4;
     int flowNestLevel = 0;
@@ -63,11 +71,25 @@ public:
     // The named style being defined, and whether SEP ended the definitions.
     StyleParagraphNamed* theStyle = nullptr;
     bool sawSEP = true;
+    // The word processor's page set-up the file's codes change (none for a
+    // document that is not the word processor's).
+    std::unique_ptr<RTFPageSetupTarget> pages;
+    // The header or footer frame being read and the column that was active
+    // before it; frames opened inside it and skipped.
+    TextItem* previousTextItem = nullptr;
+    TextItem* registeredTextItem = nullptr;
+    int nestedHeaderFooters = 0;
     // Styles defined under number 0 ("No Style", the unnamed first slot) or
     // without a name: read, and never part of the document.
     std::vector<std::unique_ptr<StyleParagraphNamed>> unnamedStyles;
     // Comment containers open (their text is skipped until each closes).
     int commentDepth = 0;
+    // What the last APO and PDS said of the next picture.
+    long apoPlacement = 0;
+    bool sawPDS = false;
+    float pdsWidth = 0, pdsHeight = 0;
+    // The text of the bullet the last PND defined.
+    std::string bulletText;
     // Between a PGN and its EPN (or the paragraph's end): the number's text.
     bool skippingNumberText = false;
     // Character groups whose introducer pushed a saved style: a terminator

@@ -10,6 +10,7 @@
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraphNamed.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -174,19 +175,22 @@ TEST_F(ICFImport, ParagraphFormats)
 TEST_F(ICFImport, NamedStylesAreDefinedAndUsed)
 {
     bool lost = true;
+    StyleInfo* sheet = document_->styleInfo();
+    const StyleSheetEntry* noStyleBefore = sheet->styleWithName(std::string("No Style"), sheet->paragraphStyles());
+    const std::size_t stylesBefore = sheet->paragraphStyles()->size();
     ASSERT_TRUE(read(FontTable + icf("<SYTNo Style|0|<BRA^<SEP^^"
                                      "<SYTBody|2|<BBT^<BCA^<SEP^^"
                                      "<SYTLoop|3|<SBOLoop|3|^<SEP^^"
                                      "<STYBody|2|^styled<HNL^"),
                      &lost, true));
     EXPECT_EQ(text(), "styled\n");
-    StyleInfo* sheet = document_->styleInfo();
     auto* body = dynamic_cast<StyleParagraphNamed*>(sheet->styleWithName(std::string("Body"), sheet->paragraphStyles()));
     ASSERT_NE(body, nullptr);
     EXPECT_TRUE(body->charStyle()->isBoldface());
     EXPECT_EQ(body->alignment(), 2);
     // The unnamed first slot never becomes a style of the document.
-    EXPECT_EQ(sheet->styleWithName(std::string("No Style"), sheet->paragraphStyles()), nullptr);
+    EXPECT_EQ(sheet->styleWithName(std::string("No Style"), sheet->paragraphStyles()), noStyleBefore);
+    EXPECT_EQ(sheet->paragraphStyles()->size(), stylesBefore + 2); // Body and Loop
     // A style based on itself is refused, and that is told.
     auto* loop = dynamic_cast<StyleParagraphNamed*>(sheet->styleWithName(std::string("Loop"), sheet->paragraphStyles()));
     ASSERT_NE(loop, nullptr);
@@ -243,6 +247,187 @@ TEST_F(ICFImport, ThePasteboardValueNamesTheFile)
     rmdir(folder);
 }
 
+TEST_F(ICFImport, PaperMarginsAndPageNumbersWhileOpening)
+{
+    // A4 in twips, with the lines and tenths the writer also puts in.
+    const std::string setup = icf("<PGW82|11906|^<SFL0|0|70|0|16838|0|^<STP0|7|1800|^<SBP3|720|^"
+                                  "<POR1|^<SPN0|0|5|0|4|^x");
+    ASSERT_TRUE(read(setup, nullptr, true));
+    EXPECT_NEAR(document_->pageSize().width, 595.3f, 0.01f);
+    EXPECT_NEAR(document_->pageSize().height, 841.9f, 0.01f);
+    const kit::Rect main = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    EXPECT_FLOAT_EQ(main.origin.y, 90.0f);
+    EXPECT_NEAR(main.origin.y + main.size.height, 841.9f - 36.0f, 0.01f);
+    EXPECT_EQ(document_->printInfo().orientation, 1);
+    EXPECT_EQ(document_->firstPageNum(), 5);
+    EXPECT_EQ(document_->pageNumberFormat(), 1); // type 4 is roman
+    EXPECT_EQ(text(), "x");
+
+    // Pasted, the same codes leave the pages alone.
+    fresh();
+    const kit::Size before = document_->pageSize();
+    const kit::Rect mainBefore = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    ASSERT_TRUE(read(setup));
+    EXPECT_EQ(document_->pageSize().width, before.width);
+    EXPECT_EQ(document_->pageSize().height, before.height);
+    EXPECT_EQ(RTFLayoutPageSetup::mainMasterColumn(*document_)->frame().origin.y, mainBefore.origin.y);
+    EXPECT_EQ(document_->firstPageNum(), 1);
+}
+
+TEST_F(ICFImport, HeadersAndFootersFillFramesOfTheirOwn)
+{
+    bool lost = false;
+    ASSERT_TRUE(read(icf("<HF200|0|10|10|0|1|^Head <PPN^<HNL^<HFX2|10|240|0|^"
+                         "<HF1^Foot<HF2^nested<HFX^<HFX^<HFX^Body"),
+                     &lost, true));
+    std::vector<TextItem*> headers, footers;
+    for (TextWordSpecial* marker : document_->headers())
+        if (auto* column = dynamic_cast<TextItem*>(marker->objectReference()))
+            headers.push_back(column);
+    for (TextWordSpecial* marker : document_->footers())
+        if (auto* column = dynamic_cast<TextItem*>(marker->objectReference()))
+            footers.push_back(column);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(textOf(headers[0]->flow()), "Head <page#>\n");
+    EXPECT_EQ(headers[0]->masterFlags(), 1);
+    ASSERT_EQ(footers.size(), 1u);
+    // The frame opened inside the footer is skipped with its text.
+    EXPECT_EQ(textOf(footers[0]->flow()), "Foot");
+    EXPECT_EQ(footers[0]->masterFlags(), 3);
+    EXPECT_TRUE(lost);
+    // An HFX without a frame does nothing; the body goes on in the main text.
+    EXPECT_EQ(document_->activeTextItem(), column_);
+    const std::string main = text();
+    EXPECT_EQ(main.substr(main.size() - 4), "Body") << main;
+}
+
+// NTB: 32 bitmap bytes, 20 kind pairs, 40 leaders, the count, positions.
+std::string tabRuler(const std::vector<std::pair<int, char>>& stops)
+{
+    std::string args;
+    for (int i = 0; i < 32; ++i)
+        args += "0|";
+    for (int i = 0; i < 20; ++i) {
+        std::string pair;
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t at = std::size_t(i * 2 + k);
+            pair += at < stops.size() ? stops[at].second : '0';
+        }
+        args += pair + "|";
+    }
+    for (int i = 0; i < 40; ++i)
+        args += "00|";
+    args += std::to_string(stops.size()) + "|";
+    for (const auto& [twips, kind] : stops)
+        args += std::to_string(twips) + "|";
+    return icf("<NTB" + args + "^");
+}
+
+TEST_F(ICFImport, RulersSetIndentsTabsAndMargins)
+{
+    // The first RSM of an opened file sets the margins (1 and 7.5 inches).
+    ASSERT_TRUE(read(icf("<RSM0|0|10|75|1440|10800|^") + tabRuler({{4320, '2'}, {2160, '0'}}) +
+                         icf("<IPS0|0|2160|1440|1440|^first<HNL^<LRT0|5|^second<HNL^"),
+                     nullptr, true));
+    EXPECT_EQ(text(), "first\nsecond\n");
+    const kit::Rect main = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    EXPECT_FLOAT_EQ(main.origin.x, 72.0f);
+    EXPECT_FLOAT_EQ(main.origin.x + main.size.width, 540.0f);
+    const StyleParagraph* first = paragraphStyle(0);
+    EXPECT_FLOAT_EQ(first->indentLeft(), 36.0f);
+    EXPECT_FLOAT_EQ(first->indentDeltaFirst(), -36.0f);
+    EXPECT_FLOAT_EQ(first->indentRight(), 0.0f);
+    // The stops come sorted, with their kinds.
+    ASSERT_EQ(first->numTabs(), 2);
+    EXPECT_FLOAT_EQ(first->tabs()[0].location, 108.0f);
+    EXPECT_EQ(first->tabs()[0].type, 0);
+    EXPECT_FLOAT_EQ(first->tabs()[1].location, 216.0f);
+    EXPECT_EQ(first->tabs()[1].type, 2);
+    EXPECT_FLOAT_EQ(paragraphStyle(1)->indentLeft(), 36.0f + 36.0f);
+    EXPECT_FLOAT_EQ(paragraphStyle(1)->indentRight(), -36.0f);
+
+    // Pasted, an RSM is a running offset for the indents, not the margins.
+    fresh();
+    const kit::Rect before = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    ASSERT_TRUE(read(icf("<RSM0|0|0|0|2880|10080|^x")));
+    EXPECT_EQ(RTFLayoutPageSetup::mainMasterColumn(*document_)->frame().origin.x, before.origin.x);
+    EXPECT_FLOAT_EQ(paragraphStyle(0)->indentLeft(), 144.0f - before.origin.x);
+}
+
+TEST_F(ICFImport, NumbersAndBullets)
+{
+    // Two levels: "1." and "(a)"; then a bullet paragraph, a numbered one,
+    // and a plain one.
+    ASSERT_TRUE(read(icf("<PND2|1||0|0|.|0|1|(|3|0|)|1|^"
+                         "<PND1|1|\xB7|6|0||0|^<PGN1|^\xB7 <EPN^bullet<HNL^"
+                         "<PGN1|^1. <EPN^numbered<HNL^plain"),
+                     nullptr, true));
+    EXPECT_EQ(document_->paragraphNumberingCount(), 2);
+    EXPECT_EQ(document_->paragraphNumberingLevel(1)->suffix, ".");
+    EXPECT_EQ(document_->paragraphNumberingLevel(2)->prefix, "(");
+    ASSERT_NE(paragraphStyle(0)->bullet(), nullptr);
+    EXPECT_EQ(paragraphStyle(0)->bullet()->text, "\xB7");
+    EXPECT_EQ(flow_->paragraphAtIndex(1)->autonumberLevel(), 1);
+    EXPECT_EQ(paragraphStyle(2)->bullet(), nullptr);
+    // The numbers as written are not text: the document makes its own.
+    const std::string body = text();
+    EXPECT_EQ(body.find("1."), std::string::npos) << body;
+    EXPECT_NE(body.find("bullet\n"), std::string::npos) << body;
+
+    // A bullet inside a style definition is the style's.
+    fresh();
+    ASSERT_TRUE(read(icf("<SYTListed|2|<PND1|1|-|6|0||0|^<SEP^^<STYListed|2|^item"), nullptr, true));
+    StyleInfo* sheet = document_->styleInfo();
+    auto* listed = dynamic_cast<StyleParagraphNamed*>(sheet->styleWithName(std::string("Listed"), sheet->paragraphStyles()));
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(listed->bullet(), nullptr);
+    EXPECT_EQ(listed->bullet()->text, "-");
+    EXPECT_EQ(paragraphStyle(0)->bullet(), nullptr);
+    EXPECT_EQ(text(), "item");
+
+    // Pasted, a numbering table leaves the document's alone.
+    fresh();
+    ASSERT_TRUE(read(icf("<PND1|1||0|0|.|0|^x")));
+    EXPECT_EQ(document_->paragraphNumberingCount(), 0);
+}
+
+TEST_F(ICFImport, PicturesComeInLineFromRegularFilesOnly)
+{
+    const char* resources = std::getenv("SCRIVLY_RESOURCES");
+    ASSERT_NE(resources, nullptr);
+    const std::string picture = std::string(resources) + "/Anchor.tiff";
+    bool lost = true;
+    ASSERT_TRUE(read(icf("a <PDS0|0|0|0|960|480|0|0|^<IGR" + picture + "|^ b"), &lost));
+    EXPECT_EQ(text(), "a  <graphic>  b"); // both blanks as typed
+    EXPECT_FALSE(lost);
+    const TextParagraph* paragraph = flow_->paragraphAtIndex(0);
+    const TextWordSpecial* graphic = nullptr;
+    for (int w = 0; w < paragraph->wordCount(); ++w)
+        if (auto* special = dynamic_cast<const TextWordSpecial*>(paragraph->wordAtIndex(w));
+            special && special->wordType() == TextWordGraphic)
+            graphic = special;
+    ASSERT_NE(graphic, nullptr);
+    ASSERT_NE(graphic->heldItem(), nullptr);
+    EXPECT_FLOAT_EQ(graphic->heldItem()->frame().size.width, 48.0f);
+    EXPECT_FLOAT_EQ(graphic->heldItem()->frame().size.height, 24.0f);
+
+    char folder[] = "/tmp/icfpictureXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/pipe.tiff";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string refused[] = {fifo, std::string(folder) + "/missing.tiff", folder, "Q:\\PICS\\A.TIF", ""};
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        fresh();
+        lost = false;
+        ASSERT_TRUE(read(icf("x<IGR" + path + "|^y"), &lost));
+        EXPECT_TRUE(lost);
+        EXPECT_EQ(text(), "xy");
+    }
+    std::remove(fifo.c_str());
+    rmdir(folder);
+}
+
 TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
 {
     const std::string inputs[] = {
@@ -255,13 +440,18 @@ TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
         icf("<KER1|^<BCL0|300|^<SUM^<SPS99999999|^y"),
         icf("<STY|99|^<SBO|-1|^<STYx|2|^z"),
         icf("<PGN1|^number<HNL^next"),
+        icf("<PND999999|1|^<PND2|^<PND1|1|") + std::string(5000, 'b') + icf("|6|^<PGN1|^x<PGN99|^<PGN^"),
         icf("<ITR^<DTF^<XRF^<AFR^<HEXzz^<UCS^"),
+        icf("<STP^<SBP^<PGW^<SFL^<HTM^<HM ^<FBM^<FM ^<POR^<SPN^<PNT^<PGWnan|inf|^<SFL0|0|1e300|^"),
+        icf("<HF1^<HF1^<HF1^<HF1^<HF1^<HF1^deep<HFX^<HFX^"),
+        icf("<NTB1|^<IPS^<IPS1|2|3|^<RSM^<RSM0|0|1e300|-1e300|^<STM^<ETM^<LMR^<SPI^<LRT0|nan|^")
+            + tabRuler({{2000000000, '9'}}) + std::string(icf("<NTB") + std::string(92, '\x1F') + icf("99999|1|^")),
         std::string(200, '\x1E') + icf("<CMT") + std::string(100, '\x1E') + "w",
     };
     for (const std::string& bytes : inputs) {
         fresh();
         bool lost = false;
-        EXPECT_TRUE(read(bytes, &lost));
+        EXPECT_TRUE(read(bytes, &lost, true));
         EXPECT_GE(flow_->paragraphCount(), 1);
     }
     // A number's text without its end marker ends with its paragraph.
