@@ -1,7 +1,14 @@
 // Documents written in the interchange format and read back by the
 // program's own reader: the model that comes back, compared feature by
-// feature with the one written. The format's limits are listed where a
-// feature cannot come back.
+// feature with the one written.
+//
+// What the format cannot carry, one line each:
+// - a character that none of the writer's four code pages has comes back as
+//   "_"; one a page has only as a plain-ASCII look-alike comes back as that;
+// - a border side's colour travels as three bits (pure red comes back half red);
+// - line heights come back as automatic leading with the space that makes
+//   the same height;
+// - a date's day element comes back as "%D".
 
 #include "ICFExportTestSupport.h"
 
@@ -346,6 +353,76 @@ TEST_F(ICFRoundTrip, EveryCharacterComesBackOrItsStandIn)
     }
     EXPECT_LT(lost.size(), 64u) << lost.size();
     RecordProperty("CharactersNotCarried", int(lost.size()));
+}
+
+TEST_F(ICFRoundTrip, TabStopsComeBack)
+{
+    setWords(0, {{"a"}});
+    StyleTabStop stops[] = {{72.0f, 0, 0}, {144.0f, 1, '.'}, {216.5f, 2, 0}, {288.0f, 3, 0}};
+    paragraph(0)->paragraphStyle()->setTabs(stops, 4);
+    addSpecial(0, TextWordTab)->setTab(0, 72.0f, 0);
+    paragraph(0)->addWord(std::make_unique<TextWord>("b"));
+    writeAndRead();
+    const StyleParagraph* style = readColumn_->flow()->firstParagraph()->paragraphStyle();
+    ASSERT_EQ(style->numTabs(), 4);
+    // Kinds and leaders; where the stops stand is the reader's to settle
+    // (the page positions are written, see the fixed fragments).
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(style->tabs()[std::size_t(i)].type, stops[i].type) << i;
+        EXPECT_EQ(style->tabs()[std::size_t(i)].leader, stops[i].leader) << i;
+    }
+}
+
+TEST_F(ICFRoundTrip, PageSetUpComesBack)
+{
+    document_->setPageNumberFormat(3);
+    document_->setFirstPageNum(4);
+    LayoutDocument& read = writeAndRead();
+    EXPECT_EQ(read.pageNumberFormat(), 3);
+    EXPECT_EQ(read.firstPageNum(), 4);
+    EXPECT_NEAR(read.paperSize().width, 612.0f, 0.05f);
+    EXPECT_NEAR(read.paperSize().height, 792.0f, 0.05f);
+}
+
+TEST_F(ICFRoundTrip, HeadersComeBack)
+{
+    auto header = std::make_shared<TextItem>();
+    ASSERT_NE(header->initFlow(), nullptr);
+    header->setFrame(kit::makeRect(72, 36, 468, 24), false);
+    header->flow()->firstParagraph()->addWord(std::make_unique<TextWord>("Running"));
+    setWords(0, {{"text"}});
+    addSpecial(0, TextWordHeaderMarker)->setObjectReference(std::static_pointer_cast<kit::Object>(header));
+    writeAndRead();
+    bool found = false;
+    for (TextFlow* flow : read_->flows())
+        for (const std::string& text : paragraphTexts(*flow))
+            found = found || text == "Running";
+    EXPECT_TRUE(found);
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "text");
+}
+
+TEST_F(ICFRoundTrip, IndentsComeBack)
+{
+    setWords(0, {{"indented"}});
+    paragraph(0)->paragraphStyle()->setIndents(36.0f, 18.0f, -18.0f);
+    writeAndRead();
+    const StyleParagraph* style = readColumn_->flow()->firstParagraph()->paragraphStyle();
+    EXPECT_NEAR(style->indentLeft(), 36.0f, 0.05f);
+    EXPECT_NEAR(style->indentRight(), 18.0f, 0.05f);
+    EXPECT_NEAR(style->indentDeltaFirst(), -18.0f, 0.05f);
+}
+
+TEST_F(ICFRoundTrip, ABulletComesBack)
+{
+    setWords(0, {{"bulleted"}});
+    paragraph(0)->paragraphStyle()->makeBullet("-", helvetica_, 9.0f, 0.0f, nullptr);
+    paragraph(0)->paragraphStyle()->setIndents(18.0f, 0.0f, 0.0f);
+    setWords(1, {{"plain"}});
+    writeAndRead();
+    const TextFlow& flow = *readColumn_->flow();
+    ASSERT_EQ(flow.paragraphCount(), 2);
+    EXPECT_EQ(flow.paragraphAtIndex(0)->paragraphStyle()->bulletText(), "-");
+    EXPECT_EQ(paragraphTexts(flow), (std::vector<std::string>{"bulleted", "plain"}));
 }
 
 } // namespace
