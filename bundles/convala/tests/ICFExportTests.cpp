@@ -871,3 +871,35 @@ TEST_F(ICFExport, TheStyleSheetWritesItsOwnNamedStyles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ICFExport, ATableOfOneCellWritesItsTokensInOrder)
+{
+    setWords(0, {});
+    (void)flow_->removeParagraph(flow_->firstParagraph());
+    auto owned = std::make_unique<TableDefinition>();
+    owned->setMargins({{72.0f, 144.0f}});
+    owned->setJustification(1);
+    TableDefinition* table = flow_->addTable(std::move(owned));
+    TableRow* row = table->addRow();
+    row->setColumnCount(1);
+    row->setIsAutoHeight(0);
+    row->setHeight(36.0f);
+    row->setJustification(2);
+    auto cell = std::make_unique<TableParagraph>(table, 0, 0);
+    cell->setParagraphStyle(std::make_unique<StyleParagraph>());
+    cell->setColumnSpan(1);
+    cell->setRowSpan(1);
+    cell->addWord(std::make_unique<TextWord>("only"));
+    TableParagraph* only = cell.get();
+    flow_->addParagraph(std::move(cell));
+    Writer writer(*document_);
+    ICFExportMethods::writeICF(*only, writer.run);
+    const std::string text = writer.text();
+    // Justification 1 in the flags' high digit; a fixed row of 36 points.
+    EXPECT_EQ(text.rfind("<CDS1a|1|10|20|0|1440|2880|0|><BCM><BRO1|3|720|00|2|><BCO1|1|1|0|0|0|0|>", 0), 0u) << text;
+    EXPECT_EQ(text.substr(text.size() - 14), "only<HCB><ECM>") << text;
+}
+
+} // namespace
