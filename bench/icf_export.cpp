@@ -9,6 +9,9 @@
 #include "bundles/convala/markup/ICFMemoryStream.h"
 
 #include "core/FileManager.h"
+#include "document/Page.h"
+#include "graphics/BitmapImageRep.h"
+#include "items/PlacedItem.h"
 #include "document/ZynDocumentContents.h"
 
 #include <benchmark/benchmark.h>
@@ -95,5 +98,34 @@ void BM_PictureStream(benchmark::State& state)
     kit::FileManager::removeFileAtPath(path);
 }
 BENCHMARK(BM_PictureStream)->Unit(benchmark::kMillisecond);
+
+// Twenty placed pictures of about 1 MB each (uncompressed TIFF) on a page,
+// their picture streams made and embedded.
+void BM_PlacedPictures(benchmark::State& state)
+{
+    LaidOutDocument& doc = document();
+    ICFExportMethods::registerServices();
+    PlacedItem::initialize();
+    kit::BitmapImageRep rep(600, 580, kit::BitmapImageRep::ColorModel::RGB, false);
+    const std::string tiff = rep.TIFFRepresentation(kit::TIFFCompression::None);
+    Page page;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back(kit::FileManager::uniqueTemporaryPath("bench-placed") + ".tiff");
+        kit::FileManager::writeFileAtomically(paths.back(), tiff);
+        if (std::shared_ptr<PlacedItem> item = PlacedItem::initWithContentsOfFile(paths.back(), false))
+            page.addItems(item, false);
+    }
+    for (auto _ : state) {
+        ICFMemoryStream stream;
+        ICFExportRun run(stream, *doc.document);
+        ICFExportMethods::writeICFPlacedGraphicInfo(page, run);
+        benchmark::DoNotOptimize(stream.data()->data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 20 * static_cast<int64_t>(tiff.size()));
+    for (const std::string& path : paths)
+        kit::FileManager::removeFileAtPath(path);
+}
+BENCHMARK(BM_PlacedPictures)->Unit(benchmark::kMillisecond);
 
 } // namespace
