@@ -26,7 +26,10 @@
 #include "text/InlineImage.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TableDefinition.h"
 #include "text/TableParagraph.h"
+#include "text/TableRow.h"
+#include "foundation/Border.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
 
@@ -1005,22 +1008,163 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
     }
 }
 
-// ---- Tables: read as ordinary paragraphs for now.
+// ---- Tables. A column section is read as ordinary paragraphs: the text
+// engine keeps no column sections.
+
+constexpr long MaxTableColumns = 64;
 
 void readTable(TextFlow& flow, ZynMarkupElement& element)
 {
     ZynImportRun* run = runOf(element);
     ICFImportState* state = icfStateOf(element);
-    if (!run || !state || element.isTerminator())
+    const ICFMarkupElement* icf = argumentsOf(element);
+    if (!run || !state || !icf || element.isTerminator() || skippingText(*state))
         return;
     const std::string& code = element.text();
+    TextParagraph* paragraph = flow.currentParagraph();
+    if (!paragraph)
+        return;
     if (code == "CDS") {
-        setLostData(element);
+        state->mostRecentTable = nullptr;
+        const std::optional<long> flags = icf->hexParameter(1);
+        const std::optional<long> columns = icf->intParameter(2);
+        if (!flags || !columns || *columns < 1 || *columns > MaxTableColumns) {
+            setLostData(element);
+            return;
+        }
+        if (!(*flags & 0x8)) {
+            setLostData(element);
+            return;
+        }
+        const long n = *columns;
+        const int count = icf->parameterCount();
+        std::vector<ColumnDefinition::Margin> margins;
+        for (long i = 0; i < n; ++i) {
+            std::optional<float> left, right;
+            if (count >= 3 * (n + i) + 5) {
+                left = twipsToPoints(icf->realParameter(int(3 * (n + i) + 3)));
+                right = twipsToPoints(icf->realParameter(int(3 * (n + i) + 4)));
+            } else {
+                const std::optional<double> l = icf->realParameter(int(3 * i + 3));
+                const std::optional<double> r = icf->realParameter(int(3 * i + 4));
+                if (l && r) {
+                    left = float(std::clamp(*l * 7.2, 0.0, double(MaxLength)));
+                    right = float(std::clamp(*r * 7.2, 0.0, double(MaxLength)));
+                }
+            }
+            if (!left || !right || *right < *left) {
+                setLostData(element);
+                return;
+            }
+            margins.emplace_back(*left, *right);
+        }
+        auto table = std::make_unique<TableDefinition>();
+        table->setMargins(std::move(margins));
+        table->setFlowType(char((*flags >> 1) & 1));
+        table->setJustification(char((*flags >> 4) & 0xF));
+        state->mostRecentTable = flow.addTable(std::move(table));
+        state->mostRecentTableRowBorders.clear();
+    } else if (code == "BRO") {
+        TableDefinition* table = state->mostRecentTable;
+        if (!table)
+            return;
+        const std::optional<long> columns = icf->intParameter(1);
+        const std::optional<long> height = icf->intParameter(3);
+        if (!columns || !height) {
+            setLostData(element);
+            return;
+        }
+        TableRow* row = table->addRow();
+        const long n = std::clamp<long>(*columns, 0, table->columnCount());
+        row->setColumnCount(short(n));
+        row->setIsAutoHeight(*height <= 0 ? 1 : 0);
+        if (*height > 0)
+            row->setHeight(float(std::min<long>(*height, 288000)) / 20.0f);
+        state->mostRecentTableRowBorders.assign(std::size_t(n), 0);
+        float thickest = 0;
+        for (long i = 0; i < n; ++i) {
+            const long sides = icf->hexParameter(int(i + 4)).value_or(0) & 0xFFFF;
+            state->mostRecentTableRowBorders[std::size_t(i)] = int(sides);
+            thickest = std::max(thickest, Border::defaultWidthForStyle(short((sides >> 12) & 0xF)));
+            // Cell borders are not drawn from these codes yet.
+            if (sides != 0)
+                setLostData(element);
+        }
+        row->setThickestTopBorder(thickest);
     } else if (code == "BCO") {
-        // Each cell's text is a paragraph of its own.
-        TextParagraph* paragraph = flow.currentParagraph();
-        if (paragraph && !paragraph->isCurrentAtLogicalFirstPoint() && !skippingText(*state))
-            endParagraph(flow, *run, *state);
+        TableDefinition* table = state->mostRecentTable;
+        const std::optional<long> column = icf->intParameter(1);
+        if (!table) {
+            // A cell outside a table: its text is a paragraph of its own.
+            if (!paragraph->isCurrentAtLogicalFirstPoint())
+                endParagraph(flow, *run, *state);
+            return;
+        }
+        const int rowIndex = table->rowCount() - 1;
+        if (!column || rowIndex < 0 || *column < 1 || *column > table->columnCount()) {
+            setLostData(element);
+            if (!paragraph->isCurrentAtLogicalFirstPoint())
+                endParagraph(flow, *run, *state);
+            return;
+        }
+        const int c = int(*column - 1);
+        auto cell = std::make_unique<TableParagraph>(table, rowIndex, c);
+        TableParagraph* made = cell.get();
+        TextWord* word = paragraph->currentWord();
+        if (word && !word->isSpecial() && word->insertPoint() > 0 && word->insertPoint() < word->length())
+            word->breakAt(word->insertPoint());
+        word = paragraph->currentWord();
+        int split = word ? paragraph->indexOfWord(word) : paragraph->wordCount() - 1;
+        if (rowIndex == 0 && c == 0 && word == paragraph->firstWord() && (!word || word->insertPoint() == 0))
+            split = -1;
+        made->setColumnSpan(int(std::clamp(icf->intParameter(2).value_or(1), 0L, 255L)));
+        made->setRowSpan(int(std::clamp(icf->intParameter(3).value_or(1), 0L, 255L)));
+        made->setVirtual(icf->intParameter(4).value_or(0) != 0);
+        made->setHorizontalAlignment(int(std::clamp(icf->intParameter(5).value_or(0), 0L, 3L)));
+        made->setDecimalPlaces(int(std::clamp(icf->intParameter(6).value_or(0), 0L, 15L)));
+        made->setVerticalAlignment(int(std::clamp(icf->intParameter(7).value_or(0), 0L, 3L)));
+        if (flow.paragraphStyle())
+            adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+        TextParagraph* before = paragraph;
+        TextParagraph* now = paragraph->breakAtPoint(split, true, std::move(cell));
+        if (!now)
+            return;
+        // The paragraph the cell took every word from keeps one to type in.
+        if (before->wordCount() == 0)
+            before->createCurrentWord();
+        if (StyleParagraph* style = now->paragraphStyle()) {
+            if (style->autonumberLevel() != 0)
+                style->setAutonumberLevel(0);
+            style->setWidowControl(-1);
+            const auto [leftMargin, rightMargin] = documentMargins(*state);
+            if (const ColumnDefinition::Margin* edges = table->marginAt(c))
+                style->setIndents(edges->first - leftMargin, rightMargin - edges->second, 0);
+        }
+        state->skippingNumberText = false;
+    } else if (code == "ECM") {
+        state->mostRecentTable = nullptr;
+        if (!dynamic_cast<TableParagraph*>(paragraph))
+            return;
+        const int index = flow.indexOfParagraph(paragraph);
+        if (index + 1 >= flow.paragraphCount()) {
+            TextWord* word = paragraph->currentWord();
+            if (word && !word->isSpecial() && word->insertPoint() > 0 && word->insertPoint() < word->length())
+                word->breakAt(word->insertPoint());
+            word = paragraph->currentWord();
+            if (flow.paragraphStyle())
+                adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+            TextParagraph* next =
+                paragraph->breakAtPoint(word ? paragraph->indexOfWord(word) : paragraph->wordCount() - 1, true);
+            if (next && next->autonumberLevel() != 0)
+                next->setAutonumberLevel(0);
+        } else {
+            textPoint next{index + 1, 0, 0};
+            flow.setCurrentPoint(&next);
+        }
+    } else if (code == "HCB" || code == "SCB") {
+        run->document().setDispatchingSuspended(true);
+        paragraph->recomputeAllWords();
+        run->document().setDispatchingSuspended(false);
     }
 }
 
@@ -1091,6 +1235,11 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
         state.pdsWidth = twipsToPoints(realArgument(element, 5)).value_or(0);
         state.pdsHeight = twipsToPoints(realArgument(element, 6)).value_or(0);
         state.sawPDS = true;
+        return;
+    }
+    if (code == "PCT") {
+        // Pictures embedded in the file are not read here: say so.
+        setLostData(element);
         return;
     }
     if (code != "IGR")
@@ -1456,6 +1605,7 @@ void ICFImportMethods::registerTextFlow(ZynDispatchTable& table, TextFlow& flow,
     registerGroup(table, &flow, ICFGroup::ParagraphControl);
     registerGroup(table, &flow, ICFGroup::Autonumber);
     registerStyle(table, &flow);
+    state.mostRecentTable = nullptr;
     ++state.flowNestLevel;
     state.level() = ICFImportState::FlowLevel{};
 }
@@ -1487,6 +1637,8 @@ ICFImportState& ICFImportMethods::registerHandlersFor(ICFImportFormat format, Zy
 
     registerGroup(table, &state, ICFGroup::Document);
     registerGroup(table, &state, ICFGroup::Graphic);
+    // Our own writer's embedded pictures: heard, so that their loss is told.
+    table.registerObject(&state, ZynHandler::selector("__readICFGraphic:"), "PCT");
     registerGroup(table, &run.context(), ICFGroup::TableSetup);
     registerGroup(table, &run.context(), ICFGroup::Unsupported);
     if (TextFlow* flow = document.activeTextFlow())

@@ -27,6 +27,7 @@
 class LayoutDocument;
 class RTFPageSetupTarget;
 class ICFByteSource;
+class TableDefinition;
 class TextFlow;
 class TextItem;
 class ZynDispatchTable;
@@ -84,6 +85,9 @@ public:
     std::vector<std::unique_ptr<StyleParagraphNamed>> unnamedStyles;
     // Comment containers open (their text is skipped until each closes).
     int commentDepth = 0;
+    // The table BRO and BCO add to, and its current row's border codes.
+    TableDefinition* mostRecentTable = nullptr;
+    std::vector<int> mostRecentTableRowBorders;
     // What the last APO and PDS said of the next picture.
     long apoPlacement = 0;
     bool sawPDS = false;

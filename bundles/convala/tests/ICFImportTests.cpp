@@ -8,6 +8,8 @@
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
 #include "foundation/StyleInfo.h"
+#include "text/TableDefinition.h"
+#include "text/TableParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
 
 #include <cstdlib>
@@ -100,6 +102,8 @@ TEST_F(ICFImport, TextParagraphsAndSpecialWords)
         {"merge field", icf("Dear <ITRName|^"), "Dear <6>", false},
         {"unsupported code", icf("a<FNT1|^b"), "ab", true},
         {"unknown code passed over", icf("a<ZZZ1|^b"), "ab", false},
+        // An embedded picture the reader skips is told.
+        {"embedded picture", icf("a<PCT0|4D4D002A|^b"), "ab", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,6 +154,17 @@ TEST_F(ICFImport, CharacterFormats)
     EXPECT_FLOAT_EQ(r, 1.0f);
     EXPECT_FLOAT_EQ(styleOfWord(0, 6)->font()->pointSize(), 24.0f);
     EXPECT_EQ(styleOfWord(0, 6)->font()->familyName(), "Helvetica");
+}
+
+// A font change keeps the style's other flags.
+TEST_F(ICFImport, AFontChangeKeepsUnderlineAndStrikeout)
+{
+    ASSERT_TRUE(read(FontTable + icf("<SUM0|2|^<BUL^<BSO^<BBT^<SPF0|0|10|1|240|^x")));
+    const StyleChar* style = styleOfWord(0, 0);
+    EXPECT_EQ(style->font()->familyName(), "Times");
+    EXPECT_TRUE(style->isUnderline());
+    EXPECT_TRUE(style->isStrikeout());
+    EXPECT_TRUE(style->isBoldface());
 }
 
 TEST_F(ICFImport, ACharacterContainerGivesItsFormatBack)
@@ -428,6 +443,44 @@ TEST_F(ICFImport, PicturesComeInLineFromRegularFilesOnly)
     rmdir(folder);
 }
 
+TEST_F(ICFImport, TablesMakeCellsOfTheirRows)
+{
+    // Two columns (1 to 3 and 3 to 5 inches), one row, two cells.
+    bool lost = true;
+    ASSERT_TRUE(read(icf("before<HNL^<CDS8|2|10|30|0|30|50|0|1440|4320|0|4320|7200|0|^"
+                         "<BRO2|0|0|0|0|^<BCO1|1|1|0|0|0|0|^left<BCO2|1|1|0|2|0|0|^right<ECM^after"),
+                     &lost, true));
+    EXPECT_FALSE(lost);
+    ASSERT_EQ(flow_->paragraphCount(), 4);
+    EXPECT_EQ(text(), "before\nleft\nright\nafter");
+    auto* first = dynamic_cast<const TableParagraph*>(flow_->paragraphAtIndex(1));
+    auto* second = dynamic_cast<const TableParagraph*>(flow_->paragraphAtIndex(2));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->column(), 0);
+    EXPECT_EQ(second->column(), 1);
+    EXPECT_EQ(second->row(), 0);
+    EXPECT_EQ(second->horizontalAlignment(), 2);
+    EXPECT_EQ(dynamic_cast<const TableParagraph*>(flow_->paragraphAtIndex(3)), nullptr);
+    ASSERT_EQ(flow_->tables().size(), 1u);
+    EXPECT_EQ(flow_->tables()[0]->rowCount(), 1);
+
+    // A column section, a cell before any row and a column past the table
+    // are read as paragraphs, and told.
+    const std::string lossy[] = {
+        icf("<CDS0|2|10|30|0|30|50|0|^a<BCO1|^b<ECM^"),
+        icf("<CDS8|1|10|30|0|^<BCO1|^a<BCO1|^b"),
+        icf("<CDS8|1|10|30|0|^<BRO1|0|0|0|^<BCO5|^a<BCO0|^b"),
+    };
+    for (const std::string& bytes : lossy) {
+        fresh();
+        lost = false;
+        ASSERT_TRUE(read(bytes, &lost));
+        EXPECT_TRUE(lost);
+        EXPECT_NE(text().find('b'), std::string::npos);
+    }
+}
+
 TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
 {
     const std::string inputs[] = {
@@ -440,6 +493,8 @@ TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
         icf("<KER1|^<BCL0|300|^<SUM^<SPS99999999|^y"),
         icf("<STY|99|^<SBO|-1|^<STYx|2|^z"),
         icf("<PGN1|^number<HNL^next"),
+        icf("<CDS8|99999|^<CDS8|2|1|^<BRO^<BCO^<CDS8|1|10|30|0|^<BRO1|0|999999999|ffff|^<BCO1|2|3|4|5|6|7|^x<ECM^<ECM^"
+            "<CDS8|1|10|30|0|^<BRO1|0|0|0|^<BCO1|^<HNL^<HNP^<BCO1|^<CDS8|1|10|30|0|^<BRO1|0|0|0|^<BCO1|^y"),
         icf("<PND999999|1|^<PND2|^<PND1|1|") + std::string(5000, 'b') + icf("|6|^<PGN1|^x<PGN99|^<PGN^"),
         icf("<ITR^<DTF^<XRF^<AFR^<HEXzz^<UCS^"),
         icf("<STP^<SBP^<PGW^<SFL^<HTM^<HM ^<FBM^<FM ^<POR^<SPN^<PNT^<PGWnan|inf|^<SFL0|0|1e300|^"),
