@@ -425,4 +425,37 @@ TEST_F(ICFRoundTrip, ABulletComesBack)
     EXPECT_EQ(paragraphTexts(flow), (std::vector<std::string>{"bulleted", "plain"}));
 }
 
+TEST_F(ICFRoundTrip, TablesComeBack)
+{
+    setWords(0, {{"before"}});
+    auto owned = std::make_unique<TableDefinition>();
+    owned->setMargins({{72.0f, 216.0f}, {216.0f, 360.0f}});
+    TableDefinition* table = flow_->addTable(std::move(owned));
+    TableRow* row = table->addRow();
+    row->setColumnCount(2);
+    for (int c = 0; c < 2; ++c) {
+        auto cell = std::make_unique<TableParagraph>(table, 0, c);
+        cell->setParagraphStyle(flow_->firstParagraph()->paragraphStyle()->copy());
+        cell->paragraphStyle()->makeBorder()->setTopStyle(1);
+        cell->addWord(std::make_unique<TextWord>())->setText(("c" + std::to_string(c)).c_str());
+        flow_->addParagraph(std::move(cell));
+    }
+    writeAndRead();
+    std::vector<std::string> cells;
+    for (const auto& paragraph : readColumn_->flow()->paragraphList())
+        if (const auto* cell = dynamic_cast<const TableParagraph*>(paragraph.get())) {
+            cells.push_back(std::to_string(cell->row()) + "," + std::to_string(cell->column()));
+            ASSERT_NE(cell->table(), nullptr);
+            ASSERT_NE(cell->table()->marginAt(1), nullptr);
+            EXPECT_NEAR(cell->table()->marginAt(1)->first, 216.0f, 0.05f);
+            EXPECT_NEAR(cell->table()->marginAt(1)->second, 360.0f, 0.05f);
+        }
+    EXPECT_EQ(cells, (std::vector<std::string>{"0,0", "0,1"}));
+    // The reader gives a table that ends the text an empty paragraph after it.
+    std::vector<std::string> texts = paragraphTexts(*readColumn_->flow());
+    if (texts.size() == 4 && texts.back().empty())
+        texts.pop_back();
+    EXPECT_EQ(texts, (std::vector<std::string>{"before", "c0", "c1"}));
+}
+
 } // namespace
