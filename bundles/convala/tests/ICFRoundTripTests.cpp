@@ -377,11 +377,21 @@ TEST_F(ICFRoundTrip, PageSetUpComesBack)
 {
     document_->setPageNumberFormat(3);
     document_->setFirstPageNum(4);
+    LayoutDocument::PrintInfo info = document_->printInfo();
+    info.orientation = 1;
+    document_->setPrintInfo(info);
     LayoutDocument& read = writeAndRead();
     EXPECT_EQ(read.pageNumberFormat(), 3);
     EXPECT_EQ(read.firstPageNum(), 4);
+    EXPECT_EQ(read.printInfo().orientation, 1);
     EXPECT_NEAR(read.paperSize().width, 612.0f, 0.05f);
     EXPECT_NEAR(read.paperSize().height, 792.0f, 0.05f);
+    const RTFPageSetup written = RTFExportMethods::pageSetupOf(*document_);
+    const RTFPageSetup back = RTFExportMethods::pageSetupOf(read);
+    EXPECT_NEAR(back.leftMargin, written.leftMargin, 0.05f);
+    EXPECT_NEAR(back.rightMargin, written.rightMargin, 0.05f);
+    EXPECT_NEAR(back.topMargin, written.topMargin, 0.05f);
+    EXPECT_NEAR(back.bottomMargin, written.bottomMargin, 0.05f);
 }
 
 TEST_F(ICFRoundTrip, HeadersComeBack)
