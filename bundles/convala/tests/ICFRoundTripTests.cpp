@@ -394,20 +394,29 @@ TEST_F(ICFRoundTrip, PageSetUpComesBack)
     EXPECT_NEAR(back.bottomMargin, written.bottomMargin, 0.05f);
 }
 
-TEST_F(ICFRoundTrip, HeadersComeBack)
+TEST_F(ICFRoundTrip, HeadersComeBackOnTheirPages)
 {
-    auto header = std::make_shared<TextItem>();
-    ASSERT_NE(header->initFlow(), nullptr);
-    header->setFrame(kit::makeRect(72, 36, 468, 24), false);
-    header->flow()->firstParagraph()->addWord(std::make_unique<TextWord>("Running"));
+    // All pages, even pages, odd pages.
+    const std::vector<std::pair<std::string, int>> headers = {{"Every", 3}, {"Even", 1}, {"Odd", 2}};
     setWords(0, {{"text"}});
-    addSpecial(0, TextWordHeaderMarker)->setObjectReference(std::static_pointer_cast<kit::Object>(header));
+    for (const auto& [text, flags] : headers) {
+        auto header = std::make_shared<TextItem>();
+        ASSERT_NE(header->initFlow(), nullptr);
+        header->setFrame(kit::makeRect(72, 36, 468, 24), false);
+        header->setMasterFlags(flags);
+        header->flow()->firstParagraph()->addWord(std::make_unique<TextWord>(text.c_str()));
+        headers_.push_back(header);
+        addSpecial(0, TextWordHeaderMarker)->setObjectReference(std::static_pointer_cast<kit::Object>(header));
+    }
     writeAndRead();
-    bool found = false;
-    for (TextFlow* flow : read_->flows())
-        for (const std::string& text : paragraphTexts(*flow))
-            found = found || text == "Running";
-    EXPECT_TRUE(found);
+    for (const auto& [text, flags] : headers) {
+        const TextItem* frame = nullptr;
+        for (TextFlow* flow : read_->flows())
+            if (paragraphTexts(*flow) == std::vector<std::string>{text})
+                frame = flow->firstTextItem();
+        ASSERT_NE(frame, nullptr) << text;
+        EXPECT_EQ(frame->masterFlags(), flags) << text;
+    }
     EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "text");
 }
 
