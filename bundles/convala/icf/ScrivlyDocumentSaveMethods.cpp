@@ -1,12 +1,16 @@
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 
+#include "bundles/convala/icf/ICFExportMethods.h"
+#include "bundles/convala/markup/ICFMemoryStream.h"
 #include "bundles/convala/rtf/RTFExportMethods.h"
 
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
+#include "document/ZynDocumentContents.h"
 #include "foundation/ZMemoryStream.h"
 
+#include <exception>
 #include <memory>
 
 namespace {
@@ -46,7 +50,6 @@ std::string ScrivlyDocumentSaveMethods::saveTypeOf(const LayoutDocument& documen
 
 int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const std::string& path, bool withBackup)
 {
-    (void)withBackup;
     const std::string type = saveTypeOf(document);
     if (type == RTFDFormat) {
         // The folder is there before the text is written: the pictures of
@@ -78,7 +81,24 @@ int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const 
         std::unique_ptr<kit::FileWrapper> file = kit::FileWrapper::initRegularFileWithContents(std::move(*text));
         return write(*file, path);
     }
-    // Every other type is converted from the interchange format, whose
-    // writer is not here yet: no filter can offer it.
-    return NoConverter;
+    // Every other type is the interchange format, or made from it by the
+    // filter services. The contents are the document's before the text is
+    // written, as on the RTFD route.
+    document.setActiveDocumentContents(ZynDocumentContents::initType(ZynICFPboardType));
+    ZynDocumentContents* contents = document.activeDocumentContents();
+    std::string icf;
+    {
+        ICFMemoryStream stream;
+        ICFExportRun run(stream, document);
+        ICFExportMethods::writeICF(document, run);
+        icf = std::move(*stream.data());
+    }
+    contents->addFile(RTFDMainFile, icf);
+    // A filter that fails by throwing fails the save as one that answers
+    // what cannot be read.
+    try {
+        return contents->writeDocumentType(type, path, withBackup);
+    } catch (const std::exception&) {
+        return BadConversion;
+    }
 }

@@ -3,8 +3,8 @@
 // Saving a document in a foreign format: the document rendered in memory
 // as RTFD, RTF or plain text (through its RTF and the filter service that
 // turns RTF into text), then written to the path whole, through a
-// temporary file renamed into place, as native saves are. The other save
-// types go through the interchange format, which comes with its writer.
+// temporary file renamed into place, as native saves are. Every other save
+// type is the interchange format, or made from it by the filter services.
 
 #include <string>
 

@@ -9,6 +9,7 @@
 #include "bundles/convala/rtf/RTFExportMethods.h"
 #include "bundles/convala/rtf/RTFImportMethods.h"
 #include "bundles/convala/rtf/RTFPlainTextFilter.h"
+#include "bundles/convala/icf/ICFExportMethods.h"
 
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
@@ -77,4 +78,7 @@ void Convala::installHooks()
             return read;
         };
     }
+    // The interchange writer's converters for the filter services: picture
+    // streams, and the interchange file as a save type.
+    ICFExportMethods::registerServices();
 }

@@ -1,0 +1,480 @@
+// Documents written in the interchange format and read back by the
+// program's own reader: the model that comes back, compared feature by
+// feature with the one written.
+//
+// What the format cannot carry, one line each:
+// - a character that none of the writer's four code pages has comes back as
+//   "_"; one a page has only as a plain-ASCII look-alike comes back as that;
+// - a border side's colour travels as three bits (pure red comes back half red);
+// - line heights come back as automatic leading with the space that makes
+//   the same height;
+// - a date's day element comes back as "%D".
+
+#include "ICFExportTestSupport.h"
+
+#include "bundles/convala/markup/Convala.h"
+#include "bundles/convala/markup/LayoutDocumentIOMethods.h"
+#include "bundles/convala/markup/ZynImportRun.h"
+
+#include "document/ZynDocumentContents.h"
+#include "text/TextParagraph.h"
+#include "text/TextSelection.h"
+
+#include <cmath>
+
+using namespace convala_test;
+
+namespace {
+
+class ICFRoundTrip : public ICFExport {
+protected:
+    void SetUp() override
+    {
+        ICFExport::SetUp();
+        contents_ = LayoutDocument::dispatchContentsHook();
+        foreign_ = LayoutDocument::saveForeignFileHook();
+        rtf_ = LayoutDocument::dispatchRTFStreamHook();
+        markup_ = LayoutDocument::dispatchMarkupHook();
+        selection_ = TextSelection::writeRTFHook();
+        Convala::installHooks();
+        PlacedItem::initialize();
+    }
+    void TearDown() override
+    {
+        LayoutDocument::dispatchContentsHook() = contents_;
+        LayoutDocument::saveForeignFileHook() = foreign_;
+        LayoutDocument::dispatchRTFStreamHook() = rtf_;
+        LayoutDocument::dispatchMarkupHook() = markup_;
+        TextSelection::writeRTFHook() = selection_;
+        LayoutDocumentIOMethods::rtfReader() = {};
+        LayoutDocumentIOMethods::icfReader() = {};
+        TextParagraph::prepareForAddByteHook() = {};
+        kit::Pasteboard::removeAllConverters();
+        read_.reset();
+        ICFExport::TearDown();
+    }
+
+    // The fixture's document written to a file and read into a new one.
+    LayoutDocument& writeAndRead()
+    {
+        const std::string file = folder_ + "/round.icf";
+        EXPECT_TRUE(kit::FileManager::writeFileAtomically(file, exportICF()));
+        read_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        read_->setPageSize(kit::makeSize(612, 792));
+        read_->setPaperSize(kit::makeSize(612, 792));
+        read_->setMasterPage(std::make_unique<Page>());
+        auto master = std::make_unique<TextItem>();
+        master->setFrame(kit::makeRect(72, 72, 468, 648), false);
+        master->setTextType(1);
+        master->setAutoFlowText(true);
+        master->setMasterFlags(3);
+        master->setName(std::string("MainText"));
+        read_->addMasterItem(std::move(master));
+        read_->addPages(1, 0);
+        for (const auto& item : read_->pageAt(0)->pageItems())
+            if (auto* column = dynamic_cast<TextItem*>(item.get()); column && !readColumn_)
+                readColumn_ = column;
+        read_->setActiveTextItem(readColumn_);
+        bool lost = false;
+        EXPECT_TRUE(LayoutDocumentIOMethods::dispatchMarkup(*read_, ZynICFPboardType, file, &lost, true));
+        return *read_;
+    }
+
+    static std::vector<std::string> paragraphTexts(const TextFlow& flow)
+    {
+        std::vector<std::string> texts;
+        for (const auto& paragraph : flow.paragraphList()) {
+            std::string line;
+            for (int i = 0; i < paragraph->wordCount(); ++i)
+                if (const TextWord* word = paragraph->wordAtIndex(i); word && !word->isSpecial() && word->length()) {
+                    if (!line.empty())
+                        line += ' ';
+                    line.append(word->text(), std::size_t(word->length()));
+                }
+            texts.push_back(line);
+        }
+        return texts;
+    }
+
+    std::unique_ptr<LayoutDocument> read_;
+    TextItem* readColumn_ = nullptr;
+
+private:
+    LayoutDocument::DispatchContentsHook contents_;
+    LayoutDocument::SaveForeignFileHook foreign_;
+    LayoutDocument::DispatchStreamHook rtf_;
+    LayoutDocument::DispatchMarkupHook markup_;
+    TextSelection::WriteRTFHook selection_;
+};
+
+TEST_F(ICFRoundTrip, TextComesBackParagraphByParagraph)
+{
+    setWords(0, {{"First"}, {"paragraph"}});
+    setWords(1, {{"Second"}, {"caf\xDD"}});
+    setWords(2, {{"Third"}});
+    LayoutDocument& read = writeAndRead();
+    ASSERT_NE(readColumn_, nullptr);
+    ASSERT_NE(readColumn_->flow(), nullptr);
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()), paragraphTexts(*flow_));
+    (void)read;
+}
+
+} // namespace
+
+namespace {
+
+const TextWord* wordNamed(const TextFlow& flow, const std::string& text)
+{
+    for (const auto& paragraph : flow.paragraphList())
+        for (int i = 0; i < paragraph->wordCount(); ++i)
+            if (const TextWord* word = paragraph->wordAtIndex(i);
+                word && !word->isSpecial() && std::string(word->text(), std::size_t(word->length())) == text)
+                return word;
+    return nullptr;
+}
+
+// The character style in force at the word's first letter.
+const StyleChar* styleOf(const TextWord& word)
+{
+    if (word.hasStyles())
+        if (const StyleChar* style = word.styleAt(0))
+            return style;
+    const TextParagraph* paragraph = word.paragraph();
+    for (int i = paragraph ? paragraph->indexOfWord(&word) - 1 : -1; i >= 0; --i) {
+        const TextWord* before = paragraph->wordAtIndex(i);
+        for (int k = before->textLength(); k >= 0 && before->hasStyles(); --k)
+            if (const StyleChar* style = before->styleAt(k))
+                return style;
+    }
+    return paragraph ? paragraph->charStyle() : nullptr;
+}
+
+TEST_F(ICFRoundTrip, CharacterFormatsComeBack)
+{
+    struct Case {
+        const char* word;
+        const char* font;
+        float size;
+        unsigned short special;
+        float tracking, vertical;
+        kit::ColorRef color;
+    };
+    const std::vector<Case> cases = {
+        {"bold", "Helvetica-Bold", 14, StyleBoldFlag, 0, 0, nullptr},
+        {"italic", "Helvetica-Oblique", 12, StyleItalicFlag, 0, 0, nullptr},
+        {"under", "Helvetica", 12, StyleUnderlineFlag, 0, 0, nullptr},
+        {"double", "Helvetica", 12, StyleDoubleUnderlineFlag, 0, 0, nullptr},
+        {"wordline", "Helvetica", 12, StyleWordUnderlineFlag, 0, 0, nullptr},
+        {"struck", "Helvetica", 12, StyleStrikeoutFlag | StyleSmallCapsFlag, 0, 0, nullptr},
+        {"shaded", "Helvetica", 12, StyleOutlineFlag | StyleShadowFlag | StyleRedlineFlag, 0, 0, nullptr},
+        {"spread", "Times-Roman", 18, 0, 1.5f, 0, nullptr},
+        {"raised", "Helvetica", 12, 0, 0, 3.0f, nullptr},
+        {"lowered", "Helvetica", 12, 0, 0, -2.5f, nullptr},
+        {"coloured", "Helvetica", 12, 0, 0, 0, kit::Color::colorWithDeviceRed(0.2f, 0.6f, 1.0f)},
+    };
+    std::vector<Word> words;
+    for (const Case& c : cases) {
+        auto style = std::make_unique<StyleChar>();
+        style->setFont(font(c.font, c.size));
+        style->setSpecial(c.special);
+        style->setTracking(c.tracking);
+        style->setVertical(c.vertical);
+        if (c.color)
+            style->setColor(c.color);
+        styles_.push_back(std::move(style));
+        words.push_back({c.word, styles_.back().get()});
+    }
+    setWords(0, words);
+    writeAndRead();
+    const TextFlow& flow = *readColumn_->flow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        const TextWord* word = wordNamed(flow, c.word);
+        ASSERT_NE(word, nullptr);
+        const StyleChar* style = styleOf(*word);
+        ASSERT_NE(style, nullptr);
+        ASSERT_NE(style->font(), nullptr);
+        EXPECT_EQ(std::lround(style->font()->pointSize()), std::lround(c.size));
+        constexpr unsigned short compared = StyleBoldFlag | StyleItalicFlag | StyleUnderlineFlag |
+                                            StyleDoubleUnderlineFlag | StyleWordUnderlineFlag | StyleStrikeoutFlag |
+                                            StyleSmallCapsFlag | StyleOutlineFlag | StyleShadowFlag | StyleRedlineFlag;
+        EXPECT_EQ(style->special() & compared, c.special & compared);
+        EXPECT_NEAR(style->tracking(), c.tracking, 0.05);
+        EXPECT_NEAR(style->vertical(), c.vertical, 0.05);
+        float r = 0, g = 0, b = 0, wr = 0, wg = 0, wb = 0;
+        if (style->color())
+            style->color()->getRed(r, g, b);
+        if (c.color)
+            c.color->getRed(wr, wg, wb);
+        EXPECT_NEAR(r, wr, 1.0 / 255);
+        EXPECT_NEAR(g, wg, 1.0 / 255);
+        EXPECT_NEAR(b, wb, 1.0 / 255);
+    }
+}
+
+TEST_F(ICFRoundTrip, ParagraphFormatsComeBack)
+{
+    setWords(0, {{"centred"}});
+    paragraph(0)->paragraphStyle()->setAlignment(2);
+    setWords(1, {{"spaced"}});
+    paragraph(1)->paragraphStyle()->setSpaceBefore(12.0f);
+    paragraph(1)->paragraphStyle()->setSpaceAfter(6.0f);
+    paragraph(1)->paragraphStyle()->setAlignment(3);
+    setWords(2, {{"right"}});
+    paragraph(2)->paragraphStyle()->setAlignment(1);
+    setWords(3, {{"kept"}});
+    paragraph(3)->paragraphStyle()->setWidowControl(-1);
+    paragraph(3)->paragraphStyle()->setLeading(StyleAutoLeading);
+    paragraph(3)->paragraphStyle()->setLineSpacing(2.0f);
+    setWords(4, {{"fixed"}});
+    paragraph(4)->paragraphStyle()->setWidowControl(-2);
+    paragraph(4)->paragraphStyle()->setLeading(20.0f);
+    writeAndRead();
+    const TextFlow& flow = *readColumn_->flow();
+    ASSERT_EQ(flow.paragraphCount(), 5);
+    auto style = [&](int i) { return flow.paragraphAtIndex(i)->paragraphStyle(); };
+    EXPECT_EQ(style(0)->alignment(), 2);
+    EXPECT_EQ(style(1)->alignment(), 3);
+    EXPECT_EQ(style(2)->alignment(), 1);
+    EXPECT_NEAR(style(1)->spaceBefore(), 12.0f, 0.05f);
+    EXPECT_NEAR(style(1)->spaceAfter(), 6.0f, 0.05f);
+    EXPECT_EQ(style(3)->widowControl(), -1);
+    EXPECT_EQ(style(4)->widowControl(), -2);
+    // The lines keep their height: double spacing, and a fixed leading,
+    // come back as automatic leading with the space above the font's
+    // natural height that makes the same height.
+    const double natural = helvetica_->naturalHeight();
+    auto height = [&](const StyleChar* c) {
+        return c->leading() > StyleAutoLeadingThreshold
+                   ? natural * c->lineSpacing() + (double(c->leading()) - double(StyleAutoLeading))
+                   : double(c->leading()) * c->lineSpacing();
+    };
+    ASSERT_NE(style(3)->charStyle(), nullptr);
+    ASSERT_NE(style(4)->charStyle(), nullptr);
+    EXPECT_NEAR(height(style(3)->charStyle()), natural * 2.0, 0.05);
+    EXPECT_NEAR(height(style(4)->charStyle()), 20.0, 0.05);
+}
+
+TEST_F(ICFRoundTrip, NamedStylesComeBackWithTheirBases)
+{
+    StyleParagraphNamed* quote = named("Quote");
+    StyleParagraphNamed* body = named("Body");
+    StyleParagraph::setForceParagraphStyleDefinitions(true);
+    body->setSpaceAfter(6.0f);
+    quote->setBasedOnStyle(body);
+    quote->setAlignment(2);
+    StyleParagraph::setForceParagraphStyleDefinitions(false);
+    setWords(0, {{"quoted"}})->setBasedOnStyle(quote);
+    setWords(1, {{"body"}})->setBasedOnStyle(body);
+    LayoutDocument& read = writeAndRead();
+    const StyleList& list = *read.styleInfo()->paragraphStyles();
+    const StyleParagraph* readQuote = nullptr;
+    const StyleParagraph* readBody = nullptr;
+    for (const auto& entry : list) {
+        const auto* style = dynamic_cast<const StyleParagraph*>(entry.get());
+        if (style && style->styleName() == std::optional<std::string>("Quote"))
+            readQuote = style;
+        if (style && style->styleName() == std::optional<std::string>("Body"))
+            readBody = style;
+    }
+    ASSERT_NE(readQuote, nullptr);
+    ASSERT_NE(readBody, nullptr);
+    EXPECT_EQ(readQuote->basedOnStyle(), readBody);
+    const TextFlow& flow = *readColumn_->flow();
+    ASSERT_EQ(flow.paragraphCount(), 2);
+    EXPECT_EQ(flow.paragraphAtIndex(0)->paragraphStyle()->basedOnStyle(), readQuote);
+    EXPECT_EQ(flow.paragraphAtIndex(1)->paragraphStyle()->basedOnStyle(), readBody);
+}
+
+TEST_F(ICFRoundTrip, TokensAndBreaksComeBack)
+{
+    setWords(0, {{"Dated"}});
+    addSpecial(0, TextWordDate)->setFormatString(std::string("%d.%m.%Y"));
+    addSpecial(0, TextWordMergeToken, "\xABName\xBB");
+    addSpecial(0, TextWordPageNumber);
+    addSpecial(0, TextWordLineBreak);
+    paragraph(0)->addWord(std::make_unique<TextWord>("broken"));
+    addSpecial(0, TextWordPageBreak);
+    setWords(1, {{"next"}});
+    writeAndRead();
+    std::vector<int> types;
+    std::optional<std::string> format;
+    std::string merge;
+    for (const auto& paragraph : readColumn_->flow()->paragraphList())
+        for (int i = 0; i < paragraph->wordCount(); ++i)
+            if (const auto* special = dynamic_cast<const TextWordSpecial*>(paragraph->wordAtIndex(i))) {
+                types.push_back(special->wordType());
+                if (special->wordType() == TextWordDate)
+                    format = special->formatString();
+                if (special->wordType() == TextWordMergeToken)
+                    merge.assign(special->text(), std::size_t(special->textLength()));
+            }
+    auto has = [&](int type) { return std::find(types.begin(), types.end(), type) != types.end(); };
+    EXPECT_TRUE(has(TextWordDate));
+    EXPECT_TRUE(has(TextWordMergeToken));
+    EXPECT_TRUE(has(TextWordPageNumber));
+    EXPECT_TRUE(has(TextWordLineBreak));
+    // The reader's day element is "%D".
+    EXPECT_EQ(format, std::optional<std::string>("%D.%m.%Y"));
+    EXPECT_EQ(merge, "\xABName\xBB");
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "Dated broken");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ICFRoundTrip, EveryCharacterComesBackOrItsStandIn)
+{
+    // Every byte of the documents' set from the first printable one on, in
+    // one word (the space excepted).
+    std::string all;
+    for (int c = 0x21; c < 256; ++c)
+        all += char(c);
+    setWords(0, {{all}});
+    writeAndRead();
+    const std::vector<std::string> texts = paragraphTexts(*readColumn_->flow());
+    ASSERT_EQ(texts.size(), 1u);
+    const std::string& back = texts.front();
+    ASSERT_EQ(back.size(), all.size());
+    std::string lost;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (back[i] != all[i])
+            lost += all[i];
+    // What does not survive: the characters none of the writer's four code
+    // pages carries come back as "_" (the writer's stand-in); a table that
+    // carries one as a plain-ASCII look-alike gives that back instead.
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto c = static_cast<unsigned char>(all[i]);
+        if (back[i] == all[i])
+            continue;
+        EXPECT_GE(c, 0x80u) << i;
+        EXPECT_TRUE(back[i] == '_' || static_cast<unsigned char>(back[i]) < 0x80u) << int(c);
+    }
+    EXPECT_LT(lost.size(), 64u) << lost.size();
+    RecordProperty("CharactersNotCarried", int(lost.size()));
+}
+
+TEST_F(ICFRoundTrip, TabStopsComeBack)
+{
+    setWords(0, {{"a"}});
+    StyleTabStop stops[] = {{72.0f, 0, 0}, {144.0f, 1, '.'}, {216.5f, 2, 0}, {288.0f, 3, 0}};
+    paragraph(0)->paragraphStyle()->setTabs(stops, 4);
+    addSpecial(0, TextWordTab)->setTab(0, 72.0f, 0);
+    paragraph(0)->addWord(std::make_unique<TextWord>("b"));
+    writeAndRead();
+    const StyleParagraph* style = readColumn_->flow()->firstParagraph()->paragraphStyle();
+    ASSERT_EQ(style->numTabs(), 4);
+    // Kinds and leaders; where the stops stand is the reader's to settle
+    // (the page positions are written, see the fixed fragments).
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(style->tabs()[std::size_t(i)].type, stops[i].type) << i;
+        EXPECT_EQ(style->tabs()[std::size_t(i)].leader, stops[i].leader) << i;
+    }
+}
+
+TEST_F(ICFRoundTrip, PageSetUpComesBack)
+{
+    document_->setPageNumberFormat(3);
+    document_->setFirstPageNum(4);
+    LayoutDocument::PrintInfo info = document_->printInfo();
+    info.orientation = 1;
+    document_->setPrintInfo(info);
+    LayoutDocument& read = writeAndRead();
+    EXPECT_EQ(read.pageNumberFormat(), 3);
+    EXPECT_EQ(read.firstPageNum(), 4);
+    EXPECT_EQ(read.printInfo().orientation, 1);
+    EXPECT_NEAR(read.paperSize().width, 612.0f, 0.05f);
+    EXPECT_NEAR(read.paperSize().height, 792.0f, 0.05f);
+    const RTFPageSetup written = RTFExportMethods::pageSetupOf(*document_);
+    const RTFPageSetup back = RTFExportMethods::pageSetupOf(read);
+    EXPECT_NEAR(back.leftMargin, written.leftMargin, 0.05f);
+    EXPECT_NEAR(back.rightMargin, written.rightMargin, 0.05f);
+    EXPECT_NEAR(back.topMargin, written.topMargin, 0.05f);
+    EXPECT_NEAR(back.bottomMargin, written.bottomMargin, 0.05f);
+}
+
+TEST_F(ICFRoundTrip, HeadersComeBackOnTheirPages)
+{
+    // All pages, even pages, odd pages.
+    const std::vector<std::pair<std::string, int>> headers = {{"Every", 3}, {"Even", 1}, {"Odd", 2}};
+    setWords(0, {{"text"}});
+    for (const auto& [text, flags] : headers) {
+        auto header = std::make_shared<TextItem>();
+        ASSERT_NE(header->initFlow(), nullptr);
+        header->setFrame(kit::makeRect(72, 36, 468, 24), false);
+        header->setMasterFlags(flags);
+        header->flow()->firstParagraph()->addWord(std::make_unique<TextWord>(text.c_str()));
+        headers_.push_back(header);
+        addSpecial(0, TextWordHeaderMarker)->setObjectReference(std::static_pointer_cast<kit::Object>(header));
+    }
+    writeAndRead();
+    for (const auto& [text, flags] : headers) {
+        const TextItem* frame = nullptr;
+        for (TextFlow* flow : read_->flows())
+            if (paragraphTexts(*flow) == std::vector<std::string>{text})
+                frame = flow->firstTextItem();
+        ASSERT_NE(frame, nullptr) << text;
+        EXPECT_EQ(frame->masterFlags(), flags) << text;
+    }
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "text");
+}
+
+TEST_F(ICFRoundTrip, IndentsComeBack)
+{
+    setWords(0, {{"indented"}});
+    paragraph(0)->paragraphStyle()->setIndents(36.0f, 18.0f, -18.0f);
+    writeAndRead();
+    const StyleParagraph* style = readColumn_->flow()->firstParagraph()->paragraphStyle();
+    EXPECT_NEAR(style->indentLeft(), 36.0f, 0.05f);
+    EXPECT_NEAR(style->indentRight(), 18.0f, 0.05f);
+    EXPECT_NEAR(style->indentDeltaFirst(), -18.0f, 0.05f);
+}
+
+TEST_F(ICFRoundTrip, ABulletComesBack)
+{
+    setWords(0, {{"bulleted"}});
+    paragraph(0)->paragraphStyle()->makeBullet("-", helvetica_, 9.0f, 0.0f, nullptr);
+    paragraph(0)->paragraphStyle()->setIndents(18.0f, 0.0f, 0.0f);
+    setWords(1, {{"plain"}});
+    writeAndRead();
+    const TextFlow& flow = *readColumn_->flow();
+    ASSERT_EQ(flow.paragraphCount(), 2);
+    EXPECT_EQ(flow.paragraphAtIndex(0)->paragraphStyle()->bulletText(), "-");
+    EXPECT_EQ(paragraphTexts(flow), (std::vector<std::string>{"bulleted", "plain"}));
+}
+
+TEST_F(ICFRoundTrip, TablesComeBack)
+{
+    setWords(0, {{"before"}});
+    auto owned = std::make_unique<TableDefinition>();
+    owned->setMargins({{72.0f, 216.0f}, {216.0f, 360.0f}});
+    TableDefinition* table = flow_->addTable(std::move(owned));
+    TableRow* row = table->addRow();
+    row->setColumnCount(2);
+    for (int c = 0; c < 2; ++c) {
+        auto cell = std::make_unique<TableParagraph>(table, 0, c);
+        cell->setParagraphStyle(flow_->firstParagraph()->paragraphStyle()->copy());
+        cell->paragraphStyle()->makeBorder()->setTopStyle(1);
+        cell->addWord(std::make_unique<TextWord>())->setText(("c" + std::to_string(c)).c_str());
+        flow_->addParagraph(std::move(cell));
+    }
+    writeAndRead();
+    std::vector<std::string> cells;
+    for (const auto& paragraph : readColumn_->flow()->paragraphList())
+        if (const auto* cell = dynamic_cast<const TableParagraph*>(paragraph.get())) {
+            cells.push_back(std::to_string(cell->row()) + "," + std::to_string(cell->column()));
+            ASSERT_NE(cell->table(), nullptr);
+            ASSERT_NE(cell->table()->marginAt(1), nullptr);
+            EXPECT_NEAR(cell->table()->marginAt(1)->first, 216.0f, 0.05f);
+            EXPECT_NEAR(cell->table()->marginAt(1)->second, 360.0f, 0.05f);
+        }
+    EXPECT_EQ(cells, (std::vector<std::string>{"0,0", "0,1"}));
+    // The reader gives a table that ends the text an empty paragraph after it.
+    std::vector<std::string> texts = paragraphTexts(*readColumn_->flow());
+    if (texts.size() == 4 && texts.back().empty())
+        texts.pop_back();
+    EXPECT_EQ(texts, (std::vector<std::string>{"before", "c0", "c1"}));
+}
+
+} // namespace
