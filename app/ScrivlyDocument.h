@@ -179,6 +179,10 @@ public:
     // Never nil.
     std::vector<std::string>& mergeTokenList();
     void setMergeTokenList_(std::unique_ptr<std::vector<std::string>> list) { mergeTokenListField() = std::move(list); }
+    // Every item of the pages but text frames becomes a stand-in among the
+    // master items, shown on its page (flagged by position: index + 1).
+    void promotePlacedItemsToHypers();
+    void makePlacedItemsOnOriginalPage(int originalPage, int page);
 
     // ---- Stored form (ScrivlyDocumentArchiving.cpp).
     void encodeWithCoder(kit::Coder& coder) const override;

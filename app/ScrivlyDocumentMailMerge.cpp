@@ -5,6 +5,7 @@
 
 #include "app/MergeTokens.h"
 #include "document/Page.h"
+#include "items/HyperPlacedItem.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -60,4 +61,39 @@ std::vector<std::string>& ScrivlyDocument::mergeTokenList()
     if (!list)
         list = std::make_unique<std::vector<std::string>>();
     return *list;
+}
+
+void ScrivlyDocument::promotePlacedItemsToHypers()
+{
+    // Pages count by position: a first page number other than 1 does not
+    // shift which page shows what.
+    const int layer = getEditingLayer();
+    setEditingLayer(PagesLayer);
+    for (std::size_t index = 0; index < pages().size(); ++index) {
+        Page* page = pages()[index].get();
+        if (!page)
+            continue;
+        std::vector<Item*> promoted;
+        for (const auto& item : page->pageItems())
+            if (item && !dynamic_cast<TextItem*>(item.get()))
+                promoted.push_back(item.get());
+        if (promoted.empty())
+            continue;
+        const int pageNumber = int(index) + 1;
+        for (std::shared_ptr<Item>& item : page->removeItems(promoted)) {
+            auto proxy = std::make_shared<HyperPlacedItem>();
+            proxy->initFromItem(std::move(item));
+            proxy->setCanAppear(true, pageNumber);
+            proxy->setOriginalPage(pageNumber);
+            addMasterItem(std::move(proxy));
+        }
+    }
+    setEditingLayer(layer);
+}
+
+void ScrivlyDocument::makePlacedItemsOnOriginalPage(int originalPage, int page)
+{
+    for (const auto& item : masterItems())
+        if (auto* proxy = dynamic_cast<HyperPlacedItem*>(item.get()); proxy && proxy->originalPage() == originalPage)
+            proxy->setCanAppear(true, page);
 }
