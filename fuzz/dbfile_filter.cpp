@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string& out = result.markup;
     bool inRecord = false;
     std::size_t codes = 0;
+    std::size_t textBytes = 0;
     for (std::size_t i = 0; i < out.size();) {
         const auto byte = static_cast<unsigned char>(out[i]);
         if (byte == 27) {
@@ -37,14 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (byte < 0x20 && byte != '\t' && byte != '\n')
             fuzz::fail("a control byte in the text");
         inRecord = true;
+        ++textBytes;
         ++i;
     }
     if (inRecord)
         fuzz::fail("a record without its end");
-    // Each field comes from at least one byte or a separator; UTF-16 and
-    // Windows-1252 input keep at most one documents' byte per input byte,
-    // plus one blank per field that ends in a blank.
-    if (out.size() > 8 * size + 8 || codes > 2 * size + 2)
+    // A field ends at a separator, a line end or the end, a record at a
+    // line end or the end; a character takes at least one input byte, and
+    // a field that ends in a blank gets one more.
+    if (codes > 2 * size + 2 || textBytes > size + codes)
         fuzz::fail("more output than the input holds");
     return 0;
 }
