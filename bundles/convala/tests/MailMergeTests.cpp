@@ -454,3 +454,22 @@ TEST(HyperPlacedItem, FlagsGrowToThePageAndAuditListsThem)
     EXPECT_NE(audit.find(", 5\n\tHPI pg 2\n"), std::string::npos) << audit;
     EXPECT_EQ(audit.find("pg 5"), std::string::npos) << audit;
 }
+
+TEST_F(MailMergeTest, AThousandRecordsMergeIntoAThousandCopies)
+{
+    std::string csv = "Name,Number\n";
+    for (int i = 1; i <= 1000; ++i)
+        csv += "Person " + std::to_string(i) + "," + std::to_string(i * 7) + "\n";
+    panel_->loadDataFromFile(writeFile("people.csv", csv), false);
+    ASSERT_EQ(panel_->rowMax(), 1001);
+    ScrivlyDocument* letter = makeTemplate("To «Name»: «Number»");
+    panel_->_setTemplate(letter);
+    auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
+    ASSERT_NE(merged, nullptr);
+    const std::vector<std::string> lines = linesOf(*merged);
+    ASSERT_EQ(lines.size(), 1000u);
+    EXPECT_EQ(lines[0], "To Person 1 : 7 <page>");
+    EXPECT_EQ(lines[499], "To Person 500 : 3500 <page>");
+    EXPECT_EQ(lines[999], "To Person 1000 : 7000");
+    EXPECT_EQ(merged->pages().size(), 1000u);
+}
