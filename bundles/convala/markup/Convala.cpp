@@ -1,6 +1,8 @@
 #include "bundles/convala/markup/Convala.h"
 
 #include "bundles/convala/dbfile/DBFileFilter.h"
+#include "bundles/convala/icf/ICFImportMethods.h"
+#include "bundles/convala/icf/ICFMergeDataImport.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ConvalaClasses.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -23,6 +25,8 @@ void Convala::installHooks()
     RTFPlainTextFilter::registerService();
     DBFileFilter::registerService();
     RTFImportMethods::install();
+    ICFMergeDataReader::installHook();
+    ICFImportMethods::install();
 
     TextSelection::writeRTFHook() = [](TextSelection& selection, std::string& stream) {
         ZMemoryStream output;
@@ -33,12 +37,17 @@ void Convala::installHooks()
     LayoutDocument::saveForeignFileHook() = [](LayoutDocument& document, const std::string& path, bool backup) {
         return ScrivlyDocumentSaveMethods::saveForeignFile(document, path, backup);
     };
-    // A foreign file being opened: RTF, or an RTFD folder with its pictures;
-    // the interchange format comes with its reader.
+    // A foreign file being opened: RTF, an RTFD folder with its pictures, or
+    // an interchange file the contents name (read where it is, and left
+    // there: it may be the user's own).
     LayoutDocument::dispatchContentsHook() = [](LayoutDocument& document, bool interchange, bool* lostData) {
         const ZynDocumentContents* contents = document.activeDocumentContents();
-        if (!contents || interchange)
+        if (!contents)
             return false;
+        if (interchange) {
+            const std::optional<std::string> name = contents->documentFilename();
+            return name && ICFImportMethods::openICFFile(document, *name, lostData, nullptr);
+        }
         if (contents->isWrapper()) {
             const std::optional<std::string> data = contents->serializedRepresentation();
             if (!data)

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class ICFByteSource;
 class Item;
 class LayoutDocument;
 class Page;
@@ -43,6 +44,8 @@ struct LayoutDocumentIOMethods {
     };
     // RTF's reader; none until the RTF handlers are loaded.
     static Reader& rtfReader();
+    // The interchange format's reader; none until its handlers are loaded.
+    static Reader& icfReader();
 
     // ---- Imports.
     // RTF, or plain text (which the stream wraps as RTF), into the
@@ -59,12 +62,18 @@ struct LayoutDocumentIOMethods {
     // is held once while it is read.
     static bool dispatchRTFStream(LayoutDocument& document, std::shared_ptr<const std::string> data,
                                   bool* lostData, const ZynImportOptions& options);
+    // Interchange-format bytes into the document at its main text, in the
+    // same order as RTF, with the interchange dispatcher. False when nothing
+    // was read (no reader, another import running).
+    static bool dispatchICFSource(LayoutDocument& document, ICFByteSource& source, bool* lostData,
+                                  const ZynImportOptions& options);
     // HTML comes with its reader: until then nothing is read (false).
     static bool dispatchHTMLStream(LayoutDocument& document, const std::optional<std::string>& data);
     // Foreign data by pasteboard type. For RTFD the data is the contents'
-    // folder (its pasteboard form), whose "TXT.rtf" is read; the HTML and
-    // interchange types come with their readers (NO: nothing read); any
-    // other type answers YES and reads nothing. NO also when the document
+    // folder (its pasteboard form), whose "TXT.rtf" is read; for the
+    // interchange type it names the file to read (which stays where it
+    // is); HTML comes with its reader (NO: nothing read); any other type
+    // answers YES and reads nothing. NO also when the document
     // was closed during the import (ClosedDuringImport) or the data holds
     // no "TXT.rtf". lostData (may be null) receives the context's
     // lost-data flag when the import finished.

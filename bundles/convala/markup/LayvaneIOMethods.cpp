@@ -1,4 +1,5 @@
 #include "bundles/convala/markup/LayvaneIOMethods.h"
+#include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
 #include "bundles/convala/markup/RTFContext.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
@@ -22,5 +23,12 @@ ZynMarkupDispatcher* LayvaneIOMethods::markupDispatcher()
 {
     static const std::unique_ptr<ZynMarkupDispatcher> dispatcher =
         std::make_unique<ZynMarkupDispatcher>(markupDispatchTable());
+    return dispatcher.get();
+}
+
+ZynICFMarkupDispatcher* LayvaneIOMethods::icfMarkupDispatcher()
+{
+    static const std::unique_ptr<ZynICFMarkupDispatcher> dispatcher =
+        std::make_unique<ZynICFMarkupDispatcher>(markupDispatchTable());
     return dispatcher.get();
 }

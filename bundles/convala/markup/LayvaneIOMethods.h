@@ -7,10 +7,12 @@
 
 class RTFContext;
 class ZynDispatchTable;
+class ZynICFMarkupDispatcher;
 class ZynMarkupDispatcher;
 
 struct LayvaneIOMethods {
     static RTFContext* rtfContext();
     static ZynDispatchTable* markupDispatchTable();
     static ZynMarkupDispatcher* markupDispatcher();
+    static ZynICFMarkupDispatcher* icfMarkupDispatcher();
 };
