@@ -189,8 +189,7 @@ class MergeTokenStringsTest : public MergeTokenTest {
 protected:
     void SetUp() override
     {
-        const std::string source = __FILE__;
-        setenv("SCRIVLY_RESOURCES", (source.substr(0, source.rfind("/app/tests/")) + "/resources").c_str(), 1);
+        setenv("SCRIVLY_RESOURCES", SCRIVLY_FIXTURES_DIR "/../../resources", 1);
         kit::StringTable::resetApplicationTable();
         MergeTokenTest::SetUp();
     }

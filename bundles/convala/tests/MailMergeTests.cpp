@@ -47,13 +47,13 @@ protected:
     void SetUp() override
     {
         // The program's string table: the alerts are checked by their texts.
-        const std::string source = __FILE__;
-        setenv("SCRIVLY_RESOURCES", (source.substr(0, source.rfind("/bundles/")) + "/resources").c_str(), 1);
+        setenv("SCRIVLY_RESOURCES", SCRIVLY_FIXTURES_DIR "/../../../../resources", 1);
         kit::StringTable::resetApplicationTable();
         ConvalaWordProcessorTest::SetUp();
         savedHook_ = dispatchDBMarkupHook();
         dispatchDBMarkupHook() = readMergeMarkupDouble;
         panel_ = delegate_->mergePanel(true);
+        ASSERT_NE(Main->valueForStringKey("ConversionProblem"), kit::StringTable::MissingStringKey);
     }
     void TearDown() override
     {
@@ -472,4 +472,40 @@ TEST_F(MailMergeTest, AThousandRecordsMergeIntoAThousandCopies)
     EXPECT_EQ(lines[499], "To Person 500 : 3500 <page>");
     EXPECT_EQ(lines[999], "To Person 1000 : 7000");
     EXPECT_EQ(merged->pages().size(), 1000u);
+}
+
+// The bundle's own interchange reader, end to end: the file as a
+// spreadsheet writes it, filtered, read into the table and merged.
+TEST_F(MailMergeTest, TheBundlesReaderReadsWhatTheFilterWrites)
+{
+    dispatchDBMarkupHook() = savedHook_;
+    ASSERT_TRUE(dispatchDBMarkupHook());
+    const std::string file = writeFile(
+        "people.csv", "\xEF\xBB\xBFName,City,Note\r\n\"Zo\xC3\xAB M\xC3\xBCller\",Paris,\"two\r\nlines\"\r\n"
+                      "Bob,Lyon,ends in a blank \r\nAl,Rome,x,extra\r\n");
+    const std::size_t alertsBefore = alerts_->shown().size();
+    panel_->loadDataFromFile(file, false);
+    EXPECT_EQ(panel_->rowMax(), 4);
+    EXPECT_EQ(panel_->columnMax(), 3);
+    EXPECT_EQ(cell(1, 0), ns("Zoë Müller"));
+    EXPECT_EQ(cell(1, 2), "two\nlines");
+    EXPECT_EQ(cell(2, 2), "ends in a blank ");
+    EXPECT_EQ(cell(3, 2), "x");
+    // The extra field of the last row is reported, once.
+    EXPECT_EQ(alerts_->shown().size(), alertsBefore + 1);
+    EXPECT_EQ(delegate_->mergeTokens(), (std::vector<std::string>{"City", "Name", "Note"}));
+
+    // A character the documents' set lacks: "?", reported once.
+    panel_->loadDataFromString("Price\n\xE2\x82\xAC 5\n", false);
+    EXPECT_EQ(cell(1, 0), "? 5");
+    EXPECT_EQ(alerts_->shown().size(), alertsBefore + 2);
+
+    panel_->loadDataFromFile(file, false);
+    ScrivlyDocument* letter = makeTemplate("«Name» «Note»");
+    panel_->_setTemplate(letter);
+    auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(linesOf(*merged), (std::vector<std::string>{"Zoë Müller two|lines <page>", "Bob ends in a blank <page>",
+                                                          "Al x"}));
+    EXPECT_EQ(mergeTemporaries(), 0);
 }
