@@ -189,7 +189,9 @@ class MergeTokenStringsTest : public MergeTokenTest {
 protected:
     void SetUp() override
     {
-        setenv("SCRIVLY_RESOURCES", SCRIVLY_FIXTURES_DIR "/../../resources", 1);
+        // The fixtures folder need not exist: its path names the tree.
+        const std::string fixtures = SCRIVLY_FIXTURES_DIR;
+        setenv("SCRIVLY_RESOURCES", (fixtures.substr(0, fixtures.rfind("/app/tests/")) + "/resources").c_str(), 1);
         kit::StringTable::resetApplicationTable();
         MergeTokenTest::SetUp();
     }
