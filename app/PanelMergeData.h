@@ -106,16 +106,19 @@ public:
     const std::vector<kit::WeakLink<LayoutDocument>>& docList() const { return docList_; }
     void setDocList(std::vector<kit::WeakLink<LayoutDocument>> list) { docList_ = std::move(list); }
 
-    // Merges the template with every record into a new document (or, with
-    // print, prints a copy per record); the new document, nil when none was
-    // made or the run stopped during the first record. With display off
-    // there is no window.
+    // Merges the template with every record into a new document, each copy
+    // on new pages; with print the document is then printed, every copy in
+    // one print. The new document, nil when none was made or the run
+    // stopped during the first record. With display off there is no window.
     LayoutDocument* makeNewDocument(kit::Object* sender, bool display, bool print);
     // The template's pages shown on the copy's pages from lastPage on;
     // lastPage becomes the new document's page count less one.
     static void movePageStuffFrom(LayoutDocument* from, LayoutDocument* to, int* lastPage);
 
+    bool lastPrintSuccessful() const { return lastPrintSuccessful_; }
+
 protected:
+    void printCopies(LayoutDocument& copy);
     // Shows the alert of the load unless one was shown already.
     void loadAlert(const char* titleKey, const char* messageKey);
     std::string stringForKey(const char* key) const;
@@ -138,5 +141,6 @@ protected:
     bool abortMerge_ = false;
     // One alert per load.
     bool loadAlerted_ = false;
+    bool lastPrintSuccessful_ = false;
     int loadDepth_ = 0;
 };

@@ -18,6 +18,7 @@
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
+#include "view/PageView.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -313,7 +314,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
             break;
         }
         caretToEnd(*flow);
-        const int firstParagraph = print ? 0 : flow->paragraphCount() - 1;
+        const int firstParagraph = flow->paragraphCount() - 1;
         std::unique_ptr<TextSelection> pasted;
         try {
             pasted = TextSelection::selectionFromData(text, nullptr, copy);
@@ -340,7 +341,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         flow->completeLayout();
         r = walk.record;
         if (!abortMerge_) {
-            if (!print && r + 1 < rowMax_) {
+            if (r + 1 < rowMax_) {
                 const std::size_t pagesBefore = copy->pages().size();
                 for (int i = 0; i < kMaxBreaks && copy->pages().size() == pagesBefore; ++i) {
                     caretToEnd(*flow);
@@ -357,5 +358,32 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
     }
     copy->reenableNotify();
     copy->setEdited(true);
+    if (print && !text.empty())
+        printCopies(*copy);
     return copy;
+}
+
+void PanelMergeData::printCopies(LayoutDocument& copy)
+{
+    // One print of every copy: a print to a file holds all the records, and
+    // the print panel shows once. Without a window a page view of its own
+    // prints the document.
+    auto* view = dynamic_cast<PageView*>(copy.mainView());
+    std::unique_ptr<PageView> own;
+    if (!view) {
+        own = std::make_unique<PageView>();
+        own->setFrameSize(copy.canvasSize());
+        own->setDocument(&copy);
+        view = own.get();
+    }
+    struct PanelAgain {
+        PageView* view;
+        ~PanelAgain() { view->setSuppressPrintPanel(false); }
+    } panelAgain{view};
+    view->setSuppressPrintPanel(!firstTimeThru_);
+    view->printDocument(nullptr);
+    lastPrintSuccessful_ = view->lastPrintSuccessful();
+    firstTimeThru_ = false;
+    if (own)
+        own->setDocument(nullptr);
 }

@@ -11,6 +11,8 @@
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "core/StringTable.h"
+#include "appkit/PrintOperation.h"
+#include "graphics/PrintInfo.h"
 #include "foundation/ApplicationDelegate.h"
 #include "document/Page.h"
 #include "items/HyperPlacedItem.h"
@@ -508,4 +510,44 @@ TEST_F(MailMergeTest, TheBundlesReaderReadsWhatTheFilterWrites)
     EXPECT_EQ(linesOf(*merged), (std::vector<std::string>{"Zoë Müller two|lines <page>", "Bob ends in a blank <page>",
                                                           "Al x"}));
     EXPECT_EQ(mergeTemporaries(), 0);
+}
+
+TEST_F(MailMergeTest, MergingToAFileWritesOnePostScriptDocumentAfterOnePanel)
+{
+    const std::string out = path("merged.ps");
+    int panels = 0;
+    kit::PrintOperation::setPanelRunner([&](kit::PrintOperation& operation) {
+        ++panels;
+        operation.printInfo().setSavePath(out);
+        return true;
+    });
+    panel_->loadDataFromString("Name,City\nZo\xC3\xAB,Paris\nBob,Lyon\nAl,Paris\n", false);
+    ScrivlyDocument* letter = makeTemplate("Dear «Name»\n«IF City == Paris»Bonjour«ENDIF»");
+    panel_->_setTemplate(letter);
+    LayoutDocument* merged = panel_->makeNewDocument(nullptr, false, true);
+    kit::PrintOperation::setPanelRunner(nullptr);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_TRUE(panel_->lastPrintSuccessful());
+    EXPECT_EQ(panels, 1);
+    const std::optional<std::string> ps = kit::FileManager::contentsAtPath(out);
+    ASSERT_TRUE(ps);
+    EXPECT_NE(ps->find("%%Pages: 3\n"), std::string::npos);
+
+    // Ghostscript reads the pages' text back, where it is installed.
+    if (std::system("command -v gs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Ghostscript";
+    const std::string text = path("merged.txt");
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" + text + " " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string read = kit::FileManager::contentsAtPath(text).value_or("");
+    const std::size_t zoe = read.find("Zo"), bob = read.find("Bob"), al = read.find("Al");
+    ASSERT_NE(zoe, std::string::npos) << read;
+    ASSERT_NE(bob, std::string::npos) << read;
+    ASSERT_NE(al, std::string::npos) << read;
+    EXPECT_LT(zoe, bob);
+    EXPECT_LT(bob, al);
+    std::size_t bonjours = 0;
+    for (std::size_t at = read.find("Bonjour"); at != std::string::npos; at = read.find("Bonjour", at + 1))
+        ++bonjours;
+    EXPECT_EQ(bonjours, 2u) << read;
 }
