@@ -7,6 +7,8 @@
 #include "app/MergeDataSource.h"
 #include "app/PanelMergeData.h"
 #include "core/Archiver.h"
+#include "core/Coder.h"
+#include "core/Unarchiver.h"
 #include "core/Encoding.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
@@ -550,4 +552,51 @@ TEST_F(MailMergeTest, MergingToAFileWritesOnePostScriptDocumentAfterOnePanel)
     for (std::size_t at = read.find("Bonjour"); at != std::string::npos; at = read.find("Bonjour", at + 1))
         ++bonjours;
     EXPECT_EQ(bonjours, 2u) << read;
+}
+
+namespace {
+
+// Writes a stand-in's stored form with a highest page of its choosing.
+class ForgedProxy : public kit::Object {
+public:
+    ForgedProxy(int maxPage, int flags) : maxPage_(maxPage), flags_(flags) {}
+    std::string className() const override { return "HyperPlacedItem"; }
+    void encodeWithCoder(kit::Coder& coder) const override
+    {
+        coder.encodeValuesOfObjCTypes("@ii", nullptr, 1, maxPage_);
+        const std::vector<char> flags(std::size_t(flags_), 1);
+        if (flags_ > 0)
+            coder.encodeArrayOfObjCType("c", flags.size(), flags.data());
+    }
+
+private:
+    int maxPage_;
+    int flags_;
+};
+
+} // namespace
+
+TEST(HyperPlacedItem, AStoredHighestPageMustBeThereToRead)
+{
+    Item::initialize();
+    struct Case {
+        int maxPage, flags;
+        bool reads;
+    } cases[] = {{3, 3, true}, {0, 0, true}, {-1, 0, false}, {1000000, 2, false}};
+    for (const Case& c : cases) {
+        const ForgedProxy forged(c.maxPage, c.flags);
+        const std::string data = kit::Archiver::archivedDataWithRootObject(&forged);
+        std::unique_ptr<HyperPlacedItem> read;
+        bool threw = false;
+        try {
+            read = kit::Unarchiver::unarchiveObjectWithData<HyperPlacedItem>(data);
+        } catch (const kit::Exception&) {
+            threw = true;
+        }
+        EXPECT_EQ(!threw && read, c.reads) << c.maxPage;
+        if (read) {
+            EXPECT_EQ(read->maxPage(), c.maxPage);
+            EXPECT_EQ(read->canAppearOnPageNumber(c.maxPage, 1), c.maxPage > 0);
+        }
+    }
 }
