@@ -6,6 +6,11 @@
 
 #include "app/MergeTokens.h"
 #include "app/Scrivly.h"
+#include "app/ScrivlyDocument.h"
+#include "items/TextItem.h"
+#include "text/TextFlow.h"
+#include "text/TextSelection.h"
+#include "view/PageView.h"
 #include "core/Alert.h"
 #include "core/Encoding.h"
 #include "core/FileManager.h"
@@ -176,6 +181,10 @@ void PanelMergeData::loadDataFromFile(const std::string& path, bool show)
         loadAlert("ConversionProblem", "ConversionProblemMsg");
         return;
     }
+    if (owner_ && isNativeExtension(extension)) {
+        loadNativeDocument(path, show);
+        return;
+    }
     if (extension == "rtf") {
         kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringData(*bytes, kit::RTFPboardType);
         const std::optional<std::string> text = filtered.stringForType(kit::StringPboardType);
@@ -191,6 +200,64 @@ void PanelMergeData::loadDataFromFile(const std::string& path, bool show)
     kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringData(*bytes, kit::typeForFileExtension("dbfile"));
     readDBMarkup(filtered, show);
     filtered.releaseGlobally();
+}
+
+bool PanelMergeData::isNativeExtension(const std::string& extension) const
+{
+    if (!owner_ || extension.empty())
+        return false;
+    const std::unique_ptr<LayoutDocument> kind = owner_->documentClass();
+    return kind && (extension == kind->documentExtension() || extension == kind->templateExtension());
+}
+
+void PanelMergeData::loadNativeDocument(const std::string& path, bool show)
+{
+    const std::vector<LayoutDocument*> open = owner_->documents();
+    PageView* mainView = owner_->mainPageView();
+    LayoutDocument* document = owner_->openFile(path, false);
+    // The data document opens without a window; the main view stays.
+    owner_->setMainPageView(mainView);
+    // A file that does not open is told by the opening itself: one alert.
+    if (!document) {
+        loadAlerted_ = true;
+        updateMergePanel(show);
+        return;
+    }
+    // Opened for the data only: closed on every path. One the user has
+    // open stays.
+    const bool opened = std::find(open.begin(), open.end(), document) == open.end();
+    struct Close {
+        LayoutDocument* document;
+        bool opened;
+        ~Close()
+        {
+            if (!opened)
+                return;
+            document->setEdited(false);
+            document->close(nullptr);
+        }
+    } close{document, opened};
+    std::string rtf;
+    auto* native = dynamic_cast<ScrivlyDocument*>(document);
+    TextItem* column = native && !native->pages().empty() ? native->mainTextItemForPage(native->pageAt(0)) : nullptr;
+    if (TextFlow* flow = column ? column->flow() : nullptr) {
+        flow->selectAll(column, nullptr);
+        if (TextSelection* all = flow->textSelection())
+            all->writeRTF(rtf);
+        flow->removeSelection();
+    }
+    std::optional<std::string> text;
+    if (!rtf.empty()) {
+        kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringData(rtf, kit::RTFPboardType);
+        text = filtered.stringForType(kit::StringPboardType);
+        filtered.releaseGlobally();
+    }
+    if (!text || text->empty()) {
+        updateMergePanel(show);
+        loadAlert("ConversionProblem", "ConversionProblemMsg");
+        return;
+    }
+    loadDataFromString(*text, show);
 }
 
 void PanelMergeData::loadDataFromPasteboard(kit::Pasteboard& pboard, bool show)

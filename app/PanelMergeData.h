@@ -119,6 +119,9 @@ public:
 
 protected:
     void printCopies(LayoutDocument& copy);
+    // The word processor's own files: their text, as RTF made plain.
+    bool isNativeExtension(const std::string& extension) const;
+    void loadNativeDocument(const std::string& path, bool show);
     // Shows the alert of the load unless one was shown already.
     void loadAlert(const char* titleKey, const char* messageKey);
     std::string stringForKey(const char* key) const;

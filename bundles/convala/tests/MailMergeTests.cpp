@@ -600,3 +600,41 @@ TEST(HyperPlacedItem, AStoredHighestPageMustBeThereToRead)
         }
     }
 }
+
+TEST_F(MailMergeTest, AWordProcessorDocumentIsDataThroughItsText)
+{
+    ScrivlyDocument* data = newDocument();
+    typeText(*data, "");
+    TextFlow* flow = data->mainTextItemForPage(data->pageAt(0))->flow();
+    for (const char c : ns("Name,City\nZoë,Paris\nBob,Lyon"))
+        flow->currentParagraph()->addByte(c == '\n' ? 13 : static_cast<unsigned char>(c));
+    flow->recomputeAll();
+    const std::string file = path("data.syb");
+    ASSERT_TRUE(data->saveFile(file, false));
+    data->setFilename(file);
+    data->setEdited(false);
+
+    // Open already: it stays open.
+    const std::size_t documents = delegate_->documents().size();
+    panel_->loadDataFromFile(file, false);
+    EXPECT_EQ(panel_->rowMax(), 3);
+    EXPECT_EQ(cell(1, 0), ns("Zoë"));
+    EXPECT_EQ(cell(2, 1), "Lyon");
+    EXPECT_EQ(delegate_->documents().size(), documents);
+
+    // Closed: opened for the data and closed again.
+    data->close(nullptr);
+    const std::size_t closedCount = delegate_->documents().size();
+    panel_->loadDataFromFile(file, false);
+    EXPECT_EQ(panel_->rowMax(), 3);
+    EXPECT_EQ(delegate_->documents().size(), closedCount);
+
+    // A file that does not open as a document is told, once, by the
+    // opening.
+    const std::size_t alertsBefore = alerts_->shown().size();
+    panel_->loadDataFromFile(writeFile("broken.syb", "not a document"), false);
+    EXPECT_LT(panel_->rowMax(), 2);
+    ASSERT_EQ(alerts_->shown().size(), alertsBefore + 1);
+    EXPECT_NE(alerts_->shown().back().message.find("broken.syb"), std::string::npos);
+    EXPECT_EQ(delegate_->documents().size(), closedCount);
+}
