@@ -388,53 +388,74 @@ TEST_F(MailMergeTest, StoppedCollapsedAndUnsavedTemplatesMakeNothing)
 
 TEST_F(MailMergeTest, AGraphicOfPageTwoShowsOnPagesTwoFourAndSix)
 {
-    std::string text = "«Name»";
-    ScrivlyDocument* letter = makeTemplate(text);
-    // A second page, with a box on it.
-    TextFlow* flow = letter->mainTextItemForPage(letter->pageAt(0))->flow();
-    flow->lastParagraph()->setInsertToEnd();
-    flow->lastParagraph()->addSpecialWord(TextWordPageBreak);
-    flow->lastParagraph()->addByte(13);
-    flow->currentParagraph()->addByte('z');
-    flow->recomputeAll();
-    flow->completeLayout();
-    ASSERT_EQ(letter->pages().size(), 2u);
-    auto box = std::make_shared<ItemBox>();
-    box->setFrame({100, 100, 50, 50}, false);
-    Item* boxItem = box.get();
-    letter->pageAt(1)->addItems(box);
-    ASSERT_TRUE(letter->saveFile(letter->filename(), false));
-    letter->setEdited(false);
+    // Pages are mapped by position, whatever number the first page has.
+    for (const int firstPage : {1, 5}) {
+        SCOPED_TRACE(firstPage);
+        const std::string name = "letter" + std::to_string(firstPage) + ".syb";
+        ScrivlyDocument* letter = makeTemplate("«Name»", name);
+        letter->setFirstPageNum(firstPage);
+        ASSERT_EQ(letter->firstPageNum(), firstPage);
+        // A second page, with a box on it.
+        TextFlow* flow = letter->mainTextItemForPage(letter->pageAt(0))->flow();
+        flow->lastParagraph()->setInsertToEnd();
+        flow->lastParagraph()->addSpecialWord(TextWordPageBreak);
+        flow->lastParagraph()->addByte(13);
+        flow->currentParagraph()->addByte('z');
+        flow->recomputeAll();
+        flow->completeLayout();
+        ASSERT_EQ(letter->pages().size(), 2u);
+        auto box = std::make_shared<ItemBox>();
+        box->setFrame({100, 100, 50, 50}, false);
+        Item* boxItem = box.get();
+        letter->pageAt(1)->addItems(box);
+        ASSERT_TRUE(letter->saveFile(letter->filename(), false));
+        letter->setEdited(false);
 
-    panel_->loadDataFromString("Name\nA\nB\nC\n", false);
+        panel_->loadDataFromString("Name\nA\nB\nC\n", false);
+        panel_->_setTemplate(letter);
+        auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
+        ASSERT_NE(merged, nullptr);
+        ASSERT_EQ(merged->pages().size(), 6u);
+        auto pagesShowing = [](const ScrivlyDocument& document) {
+            std::vector<int> shown;
+            int proxies = 0;
+            for (const auto& item : document.masterItems())
+                if (auto* proxy = dynamic_cast<HyperPlacedItem*>(item.get())) {
+                    ++proxies;
+                    for (int page = 1; page <= int(document.pages().size()); ++page)
+                        if (proxy->canAppearOnPageNumber(page, LayoutDocument::PagesLayer))
+                            shown.push_back(page);
+                }
+            EXPECT_EQ(proxies, 1);
+            return shown;
+        };
+        EXPECT_EQ(pagesShowing(*merged), (std::vector<int>{2, 4, 6}));
+        // The template keeps its box on its page.
+        const auto& kept = letter->pageAt(1)->pageItems();
+        EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const auto& item) { return item.get() == boxItem; }));
+
+        // Saved and read back, the stand-in keeps its pages.
+        const std::string file = path("merged" + std::to_string(firstPage) + ".syb");
+        ASSERT_TRUE(merged->saveFile(file, false));
+        auto* reread = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, false));
+        ASSERT_NE(reread, nullptr);
+        EXPECT_EQ(pagesShowing(*reread), (std::vector<int>{2, 4, 6}));
+    }
+}
+
+TEST_F(MailMergeTest, AnOverlongValueIsSplitIntoWords)
+{
+    const std::string value(TextWord::MaxWordLength + 5000, 'x');
+    panel_->loadDataFromString("Name\n" + value + "\n", false);
+    ASSERT_EQ(panel_->rowMax(), 2);
+    ScrivlyDocument* letter = makeTemplate("«Name» end");
     panel_->_setTemplate(letter);
     auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
     ASSERT_NE(merged, nullptr);
-    ASSERT_EQ(merged->pages().size(), 6u);
-    auto pagesShowing = [](const ScrivlyDocument& document) {
-        std::vector<int> shown;
-        int proxies = 0;
-        for (const auto& item : document.masterItems())
-            if (auto* proxy = dynamic_cast<HyperPlacedItem*>(item.get())) {
-                ++proxies;
-                for (int page = 1; page <= int(document.pages().size()); ++page)
-                    if (proxy->canAppearOnPageNumber(page, LayoutDocument::PagesLayer))
-                        shown.push_back(page);
-            }
-        EXPECT_EQ(proxies, 1);
-        return shown;
-    };
-    EXPECT_EQ(pagesShowing(*merged), (std::vector<int>{2, 4, 6}));
-    // The template keeps its box on its page.
-    const auto& kept = letter->pageAt(1)->pageItems();
-    EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const auto& item) { return item.get() == boxItem; }));
-
-    // Saved and read back, the stand-in keeps its pages.
-    const std::string file = path("merged.syb");
-    ASSERT_TRUE(merged->saveFile(file, false));
-    auto* reread = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, false));
-    ASSERT_NE(reread, nullptr);
-    EXPECT_EQ(pagesShowing(*reread), (std::vector<int>{2, 4, 6}));
+    const std::vector<std::string> lines = linesOf(*merged);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(std::size_t(std::count(lines[0].begin(), lines[0].end(), 'x')), value.size());
+    EXPECT_TRUE(lines[0].ends_with(" end"));
 }
 
 TEST(HyperPlacedItem, FlagsGrowToThePageAndAuditListsThem)
