@@ -191,6 +191,8 @@ protected:
     {
         // The fixtures folder need not exist: its path names the tree.
         const std::string fixtures = SCRIVLY_FIXTURES_DIR;
+        if (const char* given = std::getenv("SCRIVLY_RESOURCES"))
+            savedResources_ = given;
         setenv("SCRIVLY_RESOURCES", (fixtures.substr(0, fixtures.rfind("/app/tests/")) + "/resources").c_str(), 1);
         kit::StringTable::resetApplicationTable();
         MergeTokenTest::SetUp();
@@ -198,9 +200,15 @@ protected:
     void TearDown() override
     {
         MergeTokenTest::TearDown();
-        unsetenv("SCRIVLY_RESOURCES");
+        // The resources the run was given come back.
+        if (savedResources_)
+            setenv("SCRIVLY_RESOURCES", savedResources_->c_str(), 1);
+        else
+            unsetenv("SCRIVLY_RESOURCES");
         kit::StringTable::resetApplicationTable();
     }
+
+    std::optional<std::string> savedResources_;
 };
 
 TEST_F(MergeTokenStringsTest, TheWordCountShowsTheSelectionsFigures)

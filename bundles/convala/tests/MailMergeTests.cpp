@@ -51,6 +51,8 @@ protected:
     void SetUp() override
     {
         // The program's string table: the alerts are checked by their texts.
+        if (const char* given = std::getenv("SCRIVLY_RESOURCES"))
+            savedResources_ = given;
         setenv("SCRIVLY_RESOURCES", SCRIVLY_FIXTURES_DIR "/../../../../resources", 1);
         kit::StringTable::resetApplicationTable();
         ConvalaWordProcessorTest::SetUp();
@@ -63,7 +65,11 @@ protected:
     {
         dispatchDBMarkupHook() = savedHook_;
         ConvalaWordProcessorTest::TearDown();
-        unsetenv("SCRIVLY_RESOURCES");
+        // The resources the run was given come back.
+        if (savedResources_)
+            setenv("SCRIVLY_RESOURCES", savedResources_->c_str(), 1);
+        else
+            unsetenv("SCRIVLY_RESOURCES");
         kit::StringTable::resetApplicationTable();
     }
 
@@ -139,6 +145,7 @@ protected:
     }
 
     DispatchDBMarkupHook savedHook_;
+    std::optional<std::string> savedResources_;
     PanelMergeData* panel_ = nullptr;
 };
 
