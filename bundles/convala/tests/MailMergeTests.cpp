@@ -19,6 +19,8 @@
 #include "document/Page.h"
 #include "items/HyperPlacedItem.h"
 #include "items/ItemBox.h"
+#include "foundation/StyleChar.h"
+#include "graphics/Font.h"
 #include "text/TextWordSpecial.h"
 
 #include <dirent.h>
@@ -665,4 +667,34 @@ TEST_F(MailMergeTest, AWordProcessorDocumentIsDataThroughItsText)
     ASSERT_EQ(alerts_->shown().size(), alertsBefore + 1);
     EXPECT_NE(alerts_->shown().back().message.find("broken.syb"), std::string::npos);
     EXPECT_EQ(delegate_->documents().size(), closedCount);
+}
+
+TEST_F(MailMergeTest, AValueTakesItsTokensStyle)
+{
+    ScrivlyDocument* letter = makeTemplate("Dear «Name» here");
+    kit::Font* bold = kit::Font::fontWithName("Times-Bold", 14);
+    for (TextWord* token : letter->wordsOfType(TextWordMergeToken)) {
+        auto style = std::make_unique<StyleChar>();
+        style->setFont(bold);
+        token->addCharStyle(std::move(style), 0);
+    }
+    ASSERT_TRUE(letter->saveFile(letter->filename(), false));
+    letter->setEdited(false);
+    panel_->loadDataFromString("Name\nAnn Lee\n", false);
+    panel_->_setTemplate(letter);
+    auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
+    ASSERT_NE(merged, nullptr);
+    TextParagraph* paragraph = merged->mainTextItemForPage(merged->pageAt(0))->flow()->paragraphAtIndex(0);
+    ASSERT_NE(paragraph, nullptr);
+    std::vector<std::string> words;
+    const TextWord* ann = nullptr;
+    for (int i = 0; i < paragraph->wordCount(); ++i) {
+        const TextWord* word = paragraph->wordAtIndex(i);
+        words.emplace_back(word->text(), std::size_t(word->textLength()));
+        if (words.back() == "Ann")
+            ann = word;
+    }
+    ASSERT_NE(ann, nullptr) << ::testing::PrintToString(words);
+    ASSERT_NE(ann->styleAt(0), nullptr);
+    EXPECT_EQ(ann->styleAt(0)->font(), bold);
 }
