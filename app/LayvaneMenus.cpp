@@ -98,6 +98,7 @@ std::unique_ptr<kit::Menu> Layvane::makeMainMenu()
                                          {"Jump to Selection", "jumpToSelection:", "j"},
                                          {"Spelling...", "runSpellCheck:", ":"},
                                          {"Suggestions...", "runSuggest:"},
+                                         {"Word Count", "countWords:"},
                                      });
 
     kit::Menu* format = addSubmenu(*main, "Format");

@@ -1,5 +1,6 @@
 #include "bundles/convala/markup/Convala.h"
 
+#include "bundles/convala/dbfile/DBFileFilter.h"
 #include "bundles/convala/icf/ICFImportMethods.h"
 #include "bundles/convala/icf/ICFMergeDataImport.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
@@ -23,6 +24,7 @@ void Convala::installHooks()
     ConvalaClasses::initialize();
     RTFContext::initialize();
     RTFPlainTextFilter::registerService();
+    DBFileFilter::registerService();
     RTFImportMethods::install();
     ICFMergeDataReader::installHook();
     ICFImportMethods::install();

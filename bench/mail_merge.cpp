@@ -1,0 +1,123 @@
+// Mail merge as the program runs it: a data file of N records of 8 fields
+// written as a spreadsheet writes it, loaded through the dbfile filter and
+// the bundle's interchange reader, and a one-line template with two field
+// tokens merged into a new document of N pages. Each benchmark checks what
+// it made (rows, pages). Twice the records should take about twice the time.
+
+#include "bundles/convala/markup/Convala.h"
+
+#include "app/PanelMergeData.h"
+#include "app/Scrivly.h"
+#include "app/ScrivlyDocument.h"
+#include "core/FileManager.h"
+#include "core/UserDefaults.h"
+#include "items/TextItem.h"
+#include "text/TextFlow.h"
+#include "text/TextParagraph.h"
+#include "text/TextSelection.h"
+#include "text/TextWord.h"
+#include "text/TextWordSpecial.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Setting {
+    std::string folder;
+    std::unique_ptr<Scrivly> delegate;
+    Setting()
+    {
+        folder = kit::FileManager::uniqueTemporaryPath("bench-mail-merge");
+        kit::FileManager::createDirectoryAtPath(folder);
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        kit::UserDefaults::resetStandardUserDefaults();
+        Scrivly::initialize();
+        TextWord::initialize();
+        TextSelection::initialize();
+        delegate = std::make_unique<Scrivly>();
+        Convala::installHooks();
+    }
+};
+
+Setting& setting()
+{
+    static Setting s;
+    return s;
+}
+
+std::string dataFile(int records)
+{
+    const std::string path = setting().folder + "/data" + std::to_string(records) + ".csv";
+    if (kit::FileManager::fileExistsAtPath(path))
+        return path;
+    std::string csv = "Name,City,Street,Zip,Phone,Mail,Company,Note\r\n";
+    for (int i = 0; i < records; ++i)
+        csv += "Zo\xC3\xAB M\xC3\xBCller " + std::to_string(i) + ",Paris,\"1, Rue de la Paix\",75002,+33 1 23 45 67," +
+               "zoe" + std::to_string(i) + "@example.org,ACME,\"a note\"\r\n";
+    kit::FileManager::writeFileAtomically(path, csv);
+    return path;
+}
+
+// A saved one-line template: "Dear «Name» of «City»".
+ScrivlyDocument* letter()
+{
+    static ScrivlyDocument* made = nullptr;
+    if (made)
+        return made;
+    made = dynamic_cast<ScrivlyDocument*>(setting().delegate->new_(false));
+    TextFlow* flow = made->mainTextItemForPage(made->pageAt(0))->flow();
+    TextParagraph* paragraph = flow->currentParagraph();
+    for (const char* c = "Dear "; *c; ++c)
+        paragraph->addByte(static_cast<unsigned char>(*c));
+    paragraph->addSpecialWord(TextWordMergeToken)->setText("\xABName\xBB");
+    for (const char* c = " of "; *c; ++c)
+        paragraph->addByte(static_cast<unsigned char>(*c));
+    paragraph->addSpecialWord(TextWordMergeToken)->setText("\xAB" "City\xBB");
+    flow->recomputeAll();
+    flow->completeLayout();
+    const std::string path = setting().folder + "/letter.syb";
+    made->saveFile(path, false);
+    made->setFilename(path);
+    made->setEdited(false);
+    return made;
+}
+
+void BM_LoadData(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const std::string path = dataFile(records);
+    PanelMergeData* panel = setting().delegate->mergePanel(true);
+    for (auto _ : state)
+        panel->loadDataFromFile(path, false);
+    if (panel->rowMax() != records + 1 || panel->columnMax() != 8)
+        state.SkipWithError("the data did not load whole");
+    state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_LoadData)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_MergeIntoNewDocument(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    PanelMergeData* panel = setting().delegate->mergePanel(true);
+    panel->loadDataFromFile(dataFile(records), false);
+    panel->_setTemplate(letter());
+    for (auto _ : state) {
+        LayoutDocument* merged = panel->makeNewDocument(nullptr, false, false);
+        state.PauseTiming();
+        if (!merged || int(merged->pages().size()) != records) {
+            state.SkipWithError("the merge did not make a page per record");
+            break;
+        }
+        merged->setEdited(false);
+        merged->close(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_MergeIntoNewDocument)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace
