@@ -1,5 +1,6 @@
 #include "bundles/convala/markup/Convala.h"
 
+#include "bundles/convala/html/HTMLImportMethods.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ConvalaClasses.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -21,6 +22,7 @@ void Convala::installHooks()
     RTFContext::initialize();
     RTFPlainTextFilter::registerService();
     RTFImportMethods::install();
+    installHTMLHooks();
 
     TextSelection::writeRTFHook() = [](TextSelection& selection, std::string& stream) {
         ZMemoryStream output;
@@ -35,6 +37,11 @@ void Convala::installHooks()
     // the interchange format comes with its reader.
     LayoutDocument::dispatchContentsHook() = [](LayoutDocument& document, bool interchange, bool* lostData) {
         const ZynDocumentContents* contents = document.activeDocumentContents();
+        // A web page: its folder holds the page as "TXT.rtf".
+        if (contents && contents->currentType() == ZynHTMLPboardType) {
+            const std::optional<std::string> data = contents->serializedRepresentation();
+            return data && LayoutDocumentIOMethods::dispatchMarkup(document, ZynHTMLPboardType, *data, lostData, true);
+        }
         if (!contents || interchange)
             return false;
         if (contents->isWrapper()) {
@@ -70,4 +77,19 @@ void Convala::installHooks()
             return read;
         };
     }
+}
+
+void Convala::installHTMLHooks()
+{
+    HTMLImportMethods::install();
+    // Pasted HTML is the clipboard's UTF-8, whatever the page declares;
+    // what the document could not hold is told once the page is in.
+    LayoutDocument::dispatchHTMLStreamHook() = [](LayoutDocument& document, const std::string& data) {
+        bool lost = false;
+        const bool read = LayoutDocumentIOMethods::dispatchHTMLStream(
+            document, std::make_shared<const std::string>(data), &lost, ZynImportOptions{}, std::string("UTF-8"));
+        if (read && lost)
+            RTFImportMethods::alertLostData();
+        return read;
+    };
 }

@@ -1,5 +1,7 @@
 #include "bundles/convala/markup/LayvaneIOMethods.h"
 
+#include "bundles/convala/html/ZynHTMLMarkupDispatcher.h"
+
 #include "bundles/convala/markup/RTFContext.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
 #include "bundles/convala/markup/ZynMarkupDispatcher.h"
@@ -22,5 +24,12 @@ ZynMarkupDispatcher* LayvaneIOMethods::markupDispatcher()
 {
     static const std::unique_ptr<ZynMarkupDispatcher> dispatcher =
         std::make_unique<ZynMarkupDispatcher>(markupDispatchTable());
+    return dispatcher.get();
+}
+
+ZynHTMLMarkupDispatcher* LayvaneIOMethods::htmlMarkupDispatcher()
+{
+    static const std::unique_ptr<ZynHTMLMarkupDispatcher> dispatcher =
+        std::make_unique<ZynHTMLMarkupDispatcher>(markupDispatchTable());
     return dispatcher.get();
 }

@@ -8,9 +8,11 @@
 class RTFContext;
 class ZynDispatchTable;
 class ZynMarkupDispatcher;
+class ZynHTMLMarkupDispatcher;
 
 struct LayvaneIOMethods {
     static RTFContext* rtfContext();
     static ZynDispatchTable* markupDispatchTable();
     static ZynMarkupDispatcher* markupDispatcher();
+    static ZynHTMLMarkupDispatcher* htmlMarkupDispatcher();
 };
