@@ -158,6 +158,20 @@ TEST_F(HTMLImport, ALinksAddressIsCutAtTheTokensLimit)
     EXPECT_TRUE(lost);
 }
 
+TEST_F(HTMLImport, MonospaceTagsNestBoundedly)
+{
+    // Deeper than the bound: the extra tags are ignored, and the end tags
+    // still give back the body font.
+    std::string page;
+    for (int i = 0; i < 70; ++i)
+        page += "<tt>";
+    page += "a";
+    for (int i = 0; i < 70; ++i)
+        page += "</tt>";
+    ASSERT_TRUE(importHTML(page + " b"));
+    EXPECT_EQ(words(), "a[c] b");
+}
+
 TEST_F(HTMLImport, NothingOfAnImportIsLeftForTheNext)
 {
     // Mended: the font a monospace tag replaced belongs to its import.
