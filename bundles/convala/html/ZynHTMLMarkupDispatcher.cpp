@@ -67,10 +67,14 @@ void appendDocumentText(std::string_view utf8, std::string& out, bool& lost)
 // text and parameters being gathered.
 class Scanner {
 public:
-    Scanner(const ZynHTMLMarkupDispatcher& dispatcher, std::string_view page, ZynDispatchRun& run)
-        : dispatcher_(dispatcher), s_(page), run_(run)
+    Scanner(const ZynHTMLMarkupDispatcher& dispatcher, std::string_view page, ZynDispatchRun& run,
+            HTMLMarkupStream& stream)
+        : dispatcher_(dispatcher), s_(page), run_(run), stream_(stream)
     {
         element_.setDispatchRun(&run);
+        // The stream's position follows the scan, in the stream's own bytes,
+        // for the handlers that show how far the reading is.
+        scale_ = page.empty() ? 0.0 : double(stream.length()) / double(page.size());
     }
 
     void scan()
@@ -144,6 +148,7 @@ private:
         if (document_.empty())
             return;
         element_.setTextValue(document_);
+        stream_.seek(static_cast<long>(double(at_) * scale_), 2);
         dispatcher_.__dispatch(element_);
     }
 
@@ -394,6 +399,8 @@ private:
     const ZynHTMLMarkupDispatcher& dispatcher_;
     std::string_view s_;
     ZynDispatchRun& run_;
+    HTMLMarkupStream& stream_;
+    double scale_ = 0;
     std::size_t at_ = 0;
     HTMLMarkupElement element_;
     std::string text_;     // UTF-8 of the run being gathered
@@ -434,7 +441,7 @@ ZynHTMLMarkupDispatcher* ZynHTMLMarkupDispatcher::dispatch(HTMLMarkupStream* str
     HTMLCharset::Decoded page = HTMLCharset::decode(stream->data(), stream->knownCharset());
     if (page.lost)
         run.setLostData(true);
-    Scanner scanner(*this, page.utf8, run);
+    Scanner scanner(*this, page.utf8, run, *stream);
     scanner.scan();
     stream->seek(static_cast<long>(stream->length()), 2);
     return this;

@@ -172,6 +172,21 @@ TEST_F(HTMLImport, MonospaceTagsNestBoundedly)
     EXPECT_EQ(words(), "a[c] b");
 }
 
+TEST_F(HTMLImport, AnOpenedPageIsLaidOutAsItIsRead)
+{
+    std::vector<std::string> shown;
+    RTFImportMethods::statusHook() = [&shown](LayoutDocument&, const std::string& status) { shown.push_back(status); };
+    std::string page;
+    while (page.size() < 40000)
+        page += "<p>Some words of a long page, read a paragraph at a time.</p>\n";
+    ASSERT_TRUE(importHTML(page, nullptr, true));
+    // Every 8,192 bytes of the page, how far the reading is.
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_LE(shown.size(), 5u);
+    EXPECT_EQ(shown.front().back(), '%');
+    EXPECT_LT(std::stoi(shown.front()), std::stoi(shown.back()));
+}
+
 TEST_F(HTMLImport, NothingOfAnImportIsLeftForTheNext)
 {
     // Mended: the font a monospace tag replaced belongs to its import.
