@@ -1,6 +1,7 @@
 #include "bundles/convala/markup/Convala.h"
 
 #include "bundles/convala/html/HTMLImportMethods.h"
+#include "bundles/convala/icf/ICFMergeDataImport.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ConvalaClasses.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -23,6 +24,7 @@ void Convala::installHooks()
     RTFPlainTextFilter::registerService();
     RTFImportMethods::install();
     installHTMLHooks();
+    ICFMergeDataReader::installHook();
 
     TextSelection::writeRTFHook() = [](TextSelection& selection, std::string& stream) {
         ZMemoryStream output;

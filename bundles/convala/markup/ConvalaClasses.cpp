@@ -5,6 +5,7 @@
 #include "bundles/convala/markup/ZynActor.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
 #include "bundles/convala/markup/ZynMarkupDispatcher.h"
+#include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
 void ConvalaClasses::initialize()
 {
@@ -12,4 +13,5 @@ void ConvalaClasses::initialize()
     ZynDispatchTable::initialize();
     ZynMarkupDispatcher::initialize();
     ZynHTMLMarkupDispatcher::initialize();
+    ZynICFMarkupDispatcher::initialize();
 }

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+class ICFByteReader;
+class ZynICFMarkupDispatcher;
 class ZynMarkupDispatcher;
 class ZynMarkupStream;
 
@@ -21,6 +23,10 @@ public:
     // While the read goes on.
     ZynMarkupStream* stream() const { return stream_; }
     ZynMarkupDispatcher* dispatcher() const { return dispatcher_; }
+    // The same for an interchange-format read: its dispatcher and the bytes
+    // it reads (whose position tells how far the read has come).
+    ZynICFMarkupDispatcher* icfDispatcher() const { return icfDispatcher_; }
+    ICFByteReader* icfReader() const { return icfReader_; }
     // Groups open around the element being delivered (0 at the top level).
     std::size_t groupDepth() const { return groupDepth_; }
 
@@ -39,9 +45,13 @@ public:
 
 private:
     friend class ZynMarkupDispatcher;
+    friend class ZynICFMarkupDispatcher;
+    friend class ICFReadingAccess;
 
     ZynMarkupStream* stream_ = nullptr;
     ZynMarkupDispatcher* dispatcher_ = nullptr;
+    ZynICFMarkupDispatcher* icfDispatcher_ = nullptr;
+    ICFByteReader* icfReader_ = nullptr;
     std::size_t groupDepth_ = 0;
     std::size_t unclosedGroups_ = 0;
     bool lostData_ = false;

@@ -1,0 +1,68 @@
+#pragma once
+
+// The interchange format's bytes: the control bytes that frame its tokens,
+// and the ten tables between the documents' character set and the foreign
+// code pages that its character tokens name. Shared by the reader and the
+// writer.
+//
+// Each table has 128 entries, indexed by code - 0x80; an entry 0 means the
+// code has no equivalent. Codes below 0x80 are the same everywhere and never
+// looked up. The tables are made once from the kit's Unicode table of the
+// documents' set and the code pages' own (the kit's MacRoman, the C
+// library's iconv for the others), so that an entry maps a code to the same
+// character; a few entries map to a near plain-ASCII character instead (the
+// typographic quotes of ANSI become the text engine's quotes 0x60 and 0x27).
+//
+// The writer's four tables are tried in order (UCS, Macintosh, ANSI,
+// ISO 8859-1), so each holds only the characters the tables before it lack.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace icf {
+
+inline constexpr unsigned char ESC = 0x1B; // first byte of every token
+inline constexpr unsigned char GS = 0x1D; // second byte of every token
+inline constexpr unsigned char RS = 0x1E; // ends a token
+inline constexpr unsigned char US = 0x1F; // ends each argument
+
+// The code-page names that character tokens carry.
+inline constexpr std::string_view MacCodePage = "9999";
+inline constexpr std::string_view PCCodePage = "437";
+inline constexpr std::string_view WindowsCodePage = "9998";
+inline constexpr std::string_view ISO1CodePage = "8591";
+inline constexpr std::string_view ANSICodePage = "819";
+inline constexpr std::string_view InterCodePage = "850";
+
+} // namespace icf
+
+using CodePageTable = std::array<unsigned char, 128>;
+
+// Foreign code page to the documents' set.
+const CodePageTable& CPM_MacToNeXT();
+const CodePageTable& CPM_PCToNeXT(); // code page 437, also that of UCS tokens
+const CodePageTable& CPM_WindowsToNeXT(); // the rows where Windows differs from ISO 8859-1
+const CodePageTable& CPM_ISO1ToNeXT();
+const CodePageTable& CPM_ANSIToNeXT(); // Windows 1252
+const CodePageTable& CPM_InterToNeXT(); // code page 850
+// The documents' set to foreign code pages, in the writer's order.
+const CodePageTable& CPM_NeXTToUCS();
+const CodePageTable& CPM_NeXTToMAC();
+const CodePageTable& CPM_NeXTToANSI();
+const CodePageTable& CPM_NeXTToISO1();
+
+// The table a character token's code-page name reads through; nullptr for a
+// name that is none of the six.
+const CodePageTable* codePageToNeXT(std::string_view codePageName);
+
+// The character of the documents' set that the code (hexadecimal digits, the
+// form of character tokens) of the named code page stands for: the value
+// itself below 0x80; 0 for values of 0x100 and more, for text that is no
+// hexadecimal number, for an unknown code page and for a code without an
+// equivalent.
+unsigned char CPMToNext(std::string_view codePageName, std::string_view hexDigits);
+
+// Two upper-case hexadecimal digits (0xE9 gives "E9").
+std::string msHex(unsigned char byte);

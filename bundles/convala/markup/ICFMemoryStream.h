@@ -1,0 +1,42 @@
+#pragma once
+
+// The interchange format's writer primitives: tokens (ESC GS, a
+// three-character code, arguments each ended by US, RS), lengths in twips or
+// tenths of an inch, and characters of the documents' set as character
+// tokens.
+
+#include "foundation/ZMemoryStream.h"
+
+#include <string_view>
+
+class ICFMemoryStream : public ZMemoryStream {
+public:
+    ICFMemoryStream() = default;
+
+    // ESC GS.
+    void writeBeginToken();
+    // ESC GS and the code, padded with blanks or cut to three characters.
+    void writeOpenToken(std::string_view code);
+    // ESC GS, the code as above, RS.
+    void writeSimpleToken(std::string_view code);
+    // US.
+    void writeArgumentSeparator();
+    // RS.
+    void writeEndToken();
+    // Points as whole twips (points x 20, cut toward zero), then US.
+    void writeTwips(float points);
+    // Points as whole tenths of an inch (points / 7.2, cut toward zero, a
+    // multiple of 7.2 points giving its exact count), then US.
+    void writeTenths(float points);
+
+    // The whole counts written for a length; NaN gives 0 and values beyond
+    // an int's range saturate.
+    static int twipsOf(float points);
+    static int tenthsOf(float points);
+};
+
+// One character of the documents' set: nothing for 0; the byte itself below
+// 0x80; else a UCS token when code page 437 has it, an XCS token of the
+// first of the Macintosh, ANSI and ISO 8859-1 code pages that has it
+// followed by the placeholder "_", or "_" alone when none has it.
+void encodeNextToMS(ICFMemoryStream* stream, unsigned char character);

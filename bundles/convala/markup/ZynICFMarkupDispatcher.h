@@ -1,0 +1,125 @@
+#pragma once
+
+// Reads interchange-format bytes and hands every token to the handler that
+// the shared keyword table names for its code.
+//
+// Framing: a token is ESC GS, a three-character code, its arguments (each
+// ended by US) and RS. A token whose arguments are followed, before its RS,
+// by another token is a container: its handler hears it as an introducer,
+// the tokens and text up to the RS that closes it belong to it, and at that
+// RS the handler hears a terminator. Containers nest: each RS between tokens
+// closes the innermost one. Bytes between tokens are text, delivered as
+// "zyntext" runs. The character tokens XCS, UCS and HEX become characters of
+// the documents' set wherever they stand (HEX a space); one that cannot be
+// converted becomes "_" and the run notes lost data. A closed "EOD"
+// container ends the reading.
+//
+// Bounds: at most MaxParameterBytes of arguments are gathered for a token
+// (the rest is passed over, lost); at most MaxOpenContainers are open (a
+// deeper one is delivered as a simple element and its RS closes nothing of
+// the outer ones); a code that is no code of the format or has no handler
+// is passed over to its RS without gathering; an unclosed container gets no
+// terminator. The byte source bounds what it delivers (see ICFByteSource).
+
+#include "bundles/convala/markup/ZynDispatchRun.h"
+
+#include "core/Object.h"
+#include "core/WeakLink.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class ICFMarkupElement;
+class ZynDispatchTable;
+
+// Where a dispatch takes its bytes from.
+class ICFByteSource {
+public:
+    virtual ~ICFByteSource();
+    // Appends the bytes that have arrived since the last call (waiting for
+    // them as the source's producer allows); false when none came and none
+    // will come.
+    virtual bool fetch(std::string& into) = 0;
+    // Whether a bound of the source stopped it before its producer's end.
+    virtual bool cutShort() const { return false; }
+};
+
+// Bytes that are all there: a file read whole, a pasteboard's value.
+class ICFDataSource final : public ICFByteSource {
+public:
+    explicit ICFDataSource(std::string data) : data_(std::move(data)) {}
+    bool fetch(std::string& into) override;
+
+private:
+    std::string data_;
+    bool delivered_ = false;
+};
+
+// The bytes of one dispatch, fetched from its source as they are needed.
+class ICFByteReader {
+public:
+    explicit ICFByteReader(ICFByteSource& source) : source_(source) {}
+
+    // The next byte, or -1 when no more data arrives.
+    int getc();
+    // The byte that many places ahead without reading it; -1 past the end.
+    int peek(std::size_t ahead = 0);
+    // Reads and drops that many bytes (fewer at the end of the data).
+    void forwardSeek(std::size_t count);
+    // Bytes read so far.
+    std::size_t position() const { return consumed_ + position_; }
+
+private:
+    bool fill(std::size_t needed);
+
+    ICFByteSource& source_;
+    std::string buffer_;
+    std::size_t position_ = 0;
+    std::size_t consumed_ = 0; // bytes dropped from the buffer's front
+    bool ended_ = false;
+};
+
+// The free-function names of the byte fetch.
+int ZYNGetc(ICFByteReader& reader);
+void ZYNForwardSeek(ICFByteReader& reader, std::size_t count);
+
+class ZynICFMarkupDispatcher : public kit::Object {
+public:
+    static constexpr std::size_t MaxParameterBytes = std::size_t(1) << 20;
+    static constexpr std::size_t MaxOpenContainers = 64;
+    // A run of text is handed on in pieces of at most this many bytes.
+    static constexpr std::size_t MaxTextRunBytes = std::size_t(1) << 20;
+
+    // Without a table.
+    ZynICFMarkupDispatcher() = default;
+    explicit ZynICFMarkupDispatcher(ZynDispatchTable* table);
+
+    // Registers the class with the archiver's registry (version 0).
+    static void initialize();
+
+    ZynICFMarkupDispatcher* initDispatchTable(ZynDispatchTable* table);
+    // nil once the table is gone.
+    ZynDispatchTable* dispatchTable() const { return dispatchTable_.get(); }
+
+    // Reads the source to its end (or to a closed "EOD") and delivers the
+    // elements: the receiver, or nil without a table. Handlers find the run
+    // in every element; lost data is noted on it. Registrations handlers
+    // make during the read are cut back when it ends, however it ends.
+    ZynICFMarkupDispatcher* dispatch(ICFByteSource& source, ZynDispatchRun& run);
+    ZynICFMarkupDispatcher* dispatch(ICFByteSource& source);
+
+    // Delivers one element by its code; any other object is ignored. False
+    // when nothing handles it.
+    bool __dispatch(kit::Object* element) const;
+
+    std::string className() const override { return "ZynICFMarkupDispatcher"; }
+    // The table as a conditional object.
+    void encodeWithCoder(kit::Coder& coder) const override;
+    // Version 0 only; another version reads as nil.
+    kit::Object* initWithCoder(kit::Coder& coder) override;
+
+private:
+    kit::WeakLink<ZynDispatchTable> dispatchTable_; // shared, not owned
+};
