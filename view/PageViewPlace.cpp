@@ -184,6 +184,10 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                 if (extension == "rtfd") {
                     if (auto wrapper = kit::FileWrapper::initWithPath(path))
                         chosen = &pasteboardWith(wrapper->serializedRepresentation(), kit::RTFDPboardType);
+                } else if (extension == "icf") {
+                    // The interchange reader takes the file by name and
+                    // leaves it where it is.
+                    chosen = &pasteboardWith(path, ZynICFPboardType);
                 } else if (std::optional<std::string> bytes = kit::FileManager::contentsAtPath(path)) {
                     if (bytes->compare(0, 5, "{\\rtf") == 0)
                         chosen = &pasteboardWith(*bytes, kit::RTFPboardType);

@@ -206,6 +206,31 @@ TEST_F(PlaceAndDropTest, ATextFileDroppedOnAFramePastesItsText)
     EXPECT_NE(text(column->flow()).find("dropped words"), std::string::npos) << text(column->flow());
 }
 
+// The interchange reader takes the file by its name, never its raw bytes as
+// text.
+TEST_F(PlaceAndDropTest, AnInterchangeFileDroppedOnAFrameGoesToItsReaderByName)
+{
+    TextItem* column = addColumn(0, kit::makeRect(72, 72, 300, 200));
+    setFont(column->flow());
+    const std::string path = file("letter.icf", "\x1B\x1DHNL\x1E");
+    std::string type;
+    std::string data;
+    const LayoutDocument::DispatchMarkupHook saved = LayoutDocument::dispatchMarkupHook();
+    LayoutDocument::dispatchMarkupHook() = [&](LayoutDocument&, const std::string& t, const std::string& d) {
+        type = t;
+        data = d;
+        return true;
+    };
+    ASSERT_GT(dragOver(dragPasteboard(kit::filenamesPropertyList({path}), kit::FilenamesPboardType), pages_[0],
+                       kit::makePoint(100, 100)),
+              0);
+    drop();
+    LayoutDocument::dispatchMarkupHook() = saved;
+    EXPECT_EQ(type, "ZYN ICF pasteboard type");
+    EXPECT_EQ(data, path);
+    EXPECT_EQ(text(column->flow()).find('\x1B'), std::string::npos);
+}
+
 TEST_F(PlaceAndDropTest, ATIFFFileDroppedOnThePageLandsAtThePointAndOffThePagesIsRefused)
 {
     const std::string path = file("small.tiff", greenTIFF(40, 20));

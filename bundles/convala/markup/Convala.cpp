@@ -1,6 +1,7 @@
 #include "bundles/convala/markup/Convala.h"
 
 #include "bundles/convala/html/HTMLImportMethods.h"
+#include "bundles/convala/icf/ICFImportMethods.h"
 #include "bundles/convala/icf/ICFMergeDataImport.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ConvalaClasses.h"
@@ -25,6 +26,7 @@ void Convala::installHooks()
     RTFImportMethods::install();
     installHTMLHooks();
     ICFMergeDataReader::installHook();
+    ICFImportMethods::install();
 
     TextSelection::writeRTFHook() = [](TextSelection& selection, std::string& stream) {
         ZMemoryStream output;
@@ -35,8 +37,9 @@ void Convala::installHooks()
     LayoutDocument::saveForeignFileHook() = [](LayoutDocument& document, const std::string& path, bool backup) {
         return ScrivlyDocumentSaveMethods::saveForeignFile(document, path, backup);
     };
-    // A foreign file being opened: RTF, or an RTFD folder with its pictures;
-    // the interchange format comes with its reader.
+    // A foreign file being opened: RTF, an RTFD folder with its pictures, or
+    // an interchange file the contents name (read where it is, and left
+    // there: it may be the user's own).
     LayoutDocument::dispatchContentsHook() = [](LayoutDocument& document, bool interchange, bool* lostData) {
         const ZynDocumentContents* contents = document.activeDocumentContents();
         // A web page: its folder holds the page as "TXT.rtf".
@@ -44,8 +47,12 @@ void Convala::installHooks()
             const std::optional<std::string> data = contents->serializedRepresentation();
             return data && LayoutDocumentIOMethods::dispatchMarkup(document, ZynHTMLPboardType, *data, lostData, true);
         }
-        if (!contents || interchange)
+        if (!contents)
             return false;
+        if (interchange) {
+            const std::optional<std::string> name = contents->documentFilename();
+            return name && ICFImportMethods::openICFFile(document, *name, lostData, nullptr);
+        }
         if (contents->isWrapper()) {
             const std::optional<std::string> data = contents->serializedRepresentation();
             if (!data)

@@ -5,6 +5,8 @@
 #include "bundles/convala/markup/LayvaneIOMethods.h"
 #include "bundles/convala/markup/RTFContext.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
+#include "bundles/convala/icf/ICFFileSource.h"
+#include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 #include "bundles/convala/markup/ZynImportRun.h"
 #include "bundles/convala/markup/ZynMarkupDispatcher.h"
 #include "bundles/convala/markup/ZynMarkupStream.h"
@@ -105,6 +107,42 @@ LayoutDocumentIOMethods::HTMLReader& LayoutDocumentIOMethods::htmlReader()
 {
     static HTMLReader reader;
     return reader;
+}
+
+LayoutDocumentIOMethods::Reader& LayoutDocumentIOMethods::icfReader()
+{
+    static Reader reader;
+    return reader;
+}
+
+bool LayoutDocumentIOMethods::dispatchICFSource(LayoutDocument& document, ICFByteSource& source, bool* lostData,
+                                                const ZynImportOptions& options)
+{
+    const Reader& reader = icfReader();
+    ZynDispatchTable* table = LayvaneIOMethods::markupDispatchTable();
+    ZynICFMarkupDispatcher* dispatcher = LayvaneIOMethods::icfMarkupDispatcher();
+    if (!reader.registerWithMarkupDispatcher || importRunning)
+        return false;
+    RTFContext& context = *LayvaneIOMethods::rtfContext();
+    {
+        ImportScope scope(document, ZynImportRun::ICFRun);
+        beginEditingMainText(document);
+        context.empty();
+        ZynImportRun run(document, context, ZynImportRun::ICFRun);
+        run.setOptions(options);
+        ZynDispatchTable::Mark mark(*table);
+        reader.registerWithMarkupDispatcher(run, *table);
+        run.setDispatchThreshold(ZynImportRun::InitialDispatchThreshold);
+        document.setDispatching(true);
+        document.setReadOnly(true);
+        dispatcher->dispatch(source, run);
+        if (run.lostData())
+            context.setLostDataDuringImport(true);
+    }
+    _integrateImportedStyleList(document, context);
+    if (lostData)
+        *lostData = context.lostDataDuringImport();
+    return true;
 }
 
 bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, const std::optional<std::string>& data)
@@ -229,8 +267,19 @@ bool LayoutDocumentIOMethods::dispatchMarkup(LayoutDocument& document, const std
 bool LayoutDocumentIOMethods::dispatchMarkup(LayoutDocument& document, const std::string& type,
                                              const std::string& data, bool* lostData, bool openingFile)
 {
-    if (type == ICFPboardType)
-        return false;
+    if (type == ICFPboardType) {
+        // The value names the file; it is read where it is and left there.
+        ICFFileSource source(data);
+        if (!source.open())
+            return false;
+        try {
+            return dispatchICFSource(document, source, lostData, ZynImportOptions{openingFile, nullptr});
+        } catch (const kit::Exception& exception) {
+            if (exception.name() == ClosedDuringImport)
+                return false;
+            throw;
+        }
+    }
     const bool html = type == HTMLPboardType;
     if (type != kit::RTFDPboardType && !html)
         return true;

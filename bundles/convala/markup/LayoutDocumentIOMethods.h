@@ -21,6 +21,7 @@
 #include <vector>
 
 class HTMLMarkupStream;
+class ICFByteSource;
 class Item;
 class LayoutDocument;
 class Page;
@@ -55,6 +56,8 @@ struct LayoutDocumentIOMethods {
     static HTMLReader& htmlReader();
     // The largest page the HTML reader takes.
     static constexpr std::size_t MaxHTMLLength = std::size_t(256) << 20;
+    // The interchange format's reader; none until its handlers are loaded.
+    static Reader& icfReader();
 
     // ---- Imports.
     // RTF, or plain text (which the stream wraps as RTF), into the
@@ -71,6 +74,11 @@ struct LayoutDocumentIOMethods {
     // is held once while it is read.
     static bool dispatchRTFStream(LayoutDocument& document, std::shared_ptr<const std::string> data,
                                   bool* lostData, const ZynImportOptions& options);
+    // Interchange-format bytes into the document at its main text, in the
+    // same order as RTF, with the interchange dispatcher. False when nothing
+    // was read (no reader, another import running).
+    static bool dispatchICFSource(LayoutDocument& document, ICFByteSource& source, bool* lostData,
+                                  const ZynImportOptions& options);
     // An HTML page into the document at its main text, as dispatchRTFStream
     // does. False when nothing was read: no data, no reader, another import
     // still running, or a page over MaxHTMLLength. charset, when given, is
@@ -82,9 +90,9 @@ struct LayoutDocumentIOMethods {
                                    const std::optional<std::string>& charset);
     // Foreign data by pasteboard type. For RTFD and HTML the data is the
     // contents' folder (its pasteboard form), whose "TXT.rtf" is read (as
-    // RTF, or as an HTML page); the interchange type comes with its reader
-    // (NO: nothing read); any
-    // other type answers YES and reads nothing. NO also when the document
+    // RTF, or as an HTML page); for the interchange type it names the file
+    // to read (which stays where it is); any other type
+    // answers YES and reads nothing. NO also when the document
     // was closed during the import (ClosedDuringImport) or the data holds
     // no "TXT.rtf". lostData (may be null) receives the context's
     // lost-data flag when the import finished.

@@ -1,4 +1,5 @@
 #include "bundles/convala/markup/LayvaneIOMethods.h"
+#include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
 #include "bundles/convala/html/ZynHTMLMarkupDispatcher.h"
 
@@ -31,5 +32,12 @@ ZynHTMLMarkupDispatcher* LayvaneIOMethods::htmlMarkupDispatcher()
 {
     static const std::unique_ptr<ZynHTMLMarkupDispatcher> dispatcher =
         std::make_unique<ZynHTMLMarkupDispatcher>(markupDispatchTable());
+    return dispatcher.get();
+}
+
+ZynICFMarkupDispatcher* LayvaneIOMethods::icfMarkupDispatcher()
+{
+    static const std::unique_ptr<ZynICFMarkupDispatcher> dispatcher =
+        std::make_unique<ZynICFMarkupDispatcher>(markupDispatchTable());
     return dispatcher.get();
 }

@@ -7,6 +7,7 @@
 
 class RTFContext;
 class ZynDispatchTable;
+class ZynICFMarkupDispatcher;
 class ZynMarkupDispatcher;
 class ZynHTMLMarkupDispatcher;
 
@@ -15,4 +16,5 @@ struct LayvaneIOMethods {
     static ZynDispatchTable* markupDispatchTable();
     static ZynMarkupDispatcher* markupDispatcher();
     static ZynHTMLMarkupDispatcher* htmlMarkupDispatcher();
+    static ZynICFMarkupDispatcher* icfMarkupDispatcher();
 };

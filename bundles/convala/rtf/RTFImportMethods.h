@@ -367,6 +367,9 @@ TextWord* addSpecial(TextParagraph& paragraph, int type, bool spacesAsTyped = fa
 // logical first point, or when only its list number stands before the caret.
 bool atParagraphStart(const TextFlow& flow, const ZynMarkupElement& element);
 
+// The margins, header and footer areas kept on the page (every page set-up
+// reader's last step): whether something had to move.
+bool keepMarginsInside(RTFPageSetupTarget& pages);
 // The paper of every page and of the master page becomes size; the caller
 // tells the views.
 void setPaperOfPages(LayoutDocument& document, const kit::Size& size);

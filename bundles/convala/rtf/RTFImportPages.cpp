@@ -413,6 +413,8 @@ void readPageNumber(RTFImportState& state, ZynMarkupElement& element)
 
 } // namespace
 
+bool keepMarginsInside(RTFPageSetupTarget& pages) { return keepPageSetupOnPage(pages); }
+
 void installPageHandlers()
 {
     addHandler<RTFImportState>("__readHeaderFooterInfo:", &readHeaderFooter);

@@ -1,0 +1,1220 @@
+#include "bundles/convala/icf/ICFImportMethods.h"
+
+#include "bundles/convala/icf/ICFFileSource.h"
+#include "bundles/convala/markup/ICFMarkupElement.h"
+#include "bundles/convala/markup/LayoutDocumentIOMethods.h"
+#include "bundles/convala/markup/LayvaneIOMethods.h"
+#include "bundles/convala/markup/RTFContext.h"
+#include "bundles/convala/markup/ZynDispatchTable.h"
+#include "bundles/convala/markup/ZynHandler.h"
+#include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
+#include "bundles/convala/rtf/RTFFontNames.h"
+#include "bundles/convala/rtf/RTFImportMethods.h"
+
+#include "document/LayoutDocument.h"
+#include "document/ZynDocumentContents.h"
+#include "core/Exception.h"
+#include "core/Color.h"
+#include "foundation/ApplicationDelegate.h"
+#include "foundation/Preferences.h"
+#include "foundation/StyleChar.h"
+#include "foundation/StyleParagraph.h"
+#include "foundation/StyleParagraphNamed.h"
+#include "graphics/Font.h"
+#include "graphics/FontManager.h"
+#include "items/TextItem.h"
+#include "text/TextFlow.h"
+#include "text/TextParagraph.h"
+#include "text/TableParagraph.h"
+#include "text/TextWord.h"
+#include "text/TextWordSpecial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace rtfimport;
+
+namespace {
+
+// ---- Reaching the run, its state and its table from an element.
+
+ICFImportState* icfStateOf(const ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    return run ? dynamic_cast<ICFImportState*>(run->readerState()) : nullptr;
+}
+
+const ICFMarkupElement* argumentsOf(const ZynMarkupElement& element)
+{
+    return dynamic_cast<const ICFMarkupElement*>(&element);
+}
+
+std::optional<long> intArgument(const ZynMarkupElement& element, int n)
+{
+    const ICFMarkupElement* icf = argumentsOf(element);
+    return icf ? icf->intParameter(n) : std::nullopt;
+}
+
+std::optional<double> realArgument(const ZynMarkupElement& element, int n)
+{
+    const ICFMarkupElement* icf = argumentsOf(element);
+    return icf ? icf->realParameter(n) : std::nullopt;
+}
+
+std::optional<std::string_view> textArgument(const ZynMarkupElement& element, int n)
+{
+    const ICFMarkupElement* icf = argumentsOf(element);
+    return icf ? icf->parameter(n) : std::nullopt;
+}
+
+int argumentCount(const ZynMarkupElement& element)
+{
+    const ICFMarkupElement* icf = argumentsOf(element);
+    return icf ? icf->parameterCount() : 0;
+}
+
+ZynDispatchTable* icfTableOf(const ZynMarkupElement& element)
+{
+    ZynDispatchRun* run = element.dispatchRun();
+    if (run && run->icfDispatcher())
+        return run->icfDispatcher()->dispatchTable();
+    if (ZynDispatchTable* table = tableOf(element))
+        return table;
+    return LayvaneIOMethods::markupDispatchTable();
+}
+
+// A code that needs an argument it lacks does nothing; what it would have
+// said is lost.
+template <class T>
+bool need(const std::optional<T>& value, const ZynMarkupElement& element)
+{
+    if (!value)
+        setLostData(element);
+    return value.has_value();
+}
+
+kit::Font* bodyFont() { return Main && Main->preferences() ? Main->preferences()->bodyFont() : nullptr; }
+
+constexpr float MaxLength = 14400.0f; // points: 200 inches
+
+// Twips to points, within what a document can hold.
+std::optional<float> twipsToPoints(std::optional<double> twips)
+{
+    if (!twips)
+        return std::nullopt;
+    return float(std::clamp(*twips / 20.0, -double(MaxLength), double(MaxLength)));
+}
+
+// ---- Registration.
+
+void registerGroup(ZynDispatchTable& table, kit::Object* target, ICFGroup group)
+{
+    const ICFGroupEntry& entry = icfGroupEntry(group);
+    const ZynSelector selector = ZynHandler::selector(entry.handler);
+    for (std::string_view code : entry.codes)
+        table.registerObject(target, selector, code);
+}
+
+void unregisterGroup(ZynDispatchTable& table, kit::Object* target, ICFGroup group)
+{
+    const auto codes = icfGroupEntry(group).codes;
+    for (auto it = codes.rbegin(); it != codes.rend(); ++it)
+        table.unregisterObject(target, *it);
+}
+
+// ---- Text.
+
+bool skippingText(ICFImportState& state)
+{
+    return state.processingStyles || state.commentDepth > 0 || state.skippingNumberText || state.level().skipText;
+}
+
+// Document bytes of a run: bytes below 0x20 other than the tab are no text.
+std::string textBytes(const std::string& run)
+{
+    std::string text;
+    text.reserve(run.size());
+    for (const char c : run)
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
+            text.push_back(c);
+    return text;
+}
+
+void showProgress(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
+{
+    const ICFByteReader* reader = run.icfReader();
+    if (!reader)
+        return;
+    const long offset = long(reader->position());
+    if (offset <= run.dispatchThreshold())
+        return;
+    LayoutDocument& document = run.document();
+    document.setDispatchingSuspended(true);
+    if (state.openingFile)
+        flow.recomputeUnsettled(nullptr, false);
+    document.setDispatchingSuspended(false);
+    run.setDispatchThreshold(offset + ZynImportRun::InitialDispatchThreshold);
+}
+
+void adjustAtEndOfICFParagraph(StyleParagraph& style) { adjustAtEndOfParagraph(style); }
+
+void endParagraph(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
+{
+    TextParagraph* paragraph = flow.currentParagraph();
+    if (!paragraph)
+        return;
+    state.skippingNumberText = false;
+    if (dynamic_cast<TableParagraph*>(paragraph)) {
+        addSpecial(*paragraph, TextWordLineBreak, true);
+        return;
+    }
+    if (flow.paragraphStyle())
+        adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+    paragraph->addByte(10);
+    if (TextParagraph* next = flow.currentParagraph(); next && next != paragraph) {
+        if (next->autonumberLevel() != 0)
+            next->setAutonumberLevel(0);
+        next->setFirstItem(nullptr);
+        if (TextWord* first = next->firstWord()) {
+            next->setCurrentWord(first);
+            first->setInsertToStart();
+        }
+    }
+    run.document().setDispatchingSuspended(true);
+    paragraph->recomputeAllWords();
+    run.document().setDispatchingSuspended(false);
+    showProgress(flow, run, state);
+}
+
+// A date format from DTF's character codes.
+std::string dateFormat(const ICFMarkupElement& element, bool* cut)
+{
+    static constexpr std::size_t MaxFormat = 255;
+    std::string format;
+    for (std::string_view argument : element.parameters()) {
+        const std::optional<long> code = ICFMarkupElement::parseHex(argument);
+        if (!code || *code <= 0 || *code > 0xFF)
+            continue; // "00" pads the list
+        const char c = static_cast<char>(*code);
+        std::string piece;
+        switch (c) {
+        case '0': piece = "%p"; break;
+        case '1': piece = "%D"; break;
+        case '2': piece = "%m"; break;
+        case '3': piece = "%B"; break;
+        case '4': piece = "%Y"; break;
+        case '5': piece = "%y"; break;
+        case '6': piece = "%A"; break;
+        case '7': piece = "%H"; break;
+        case '8': piece = "%I"; break;
+        case '9': piece = "%M"; break;
+        case '%': piece = "%%"; break;
+        default: piece = std::string(1, c); break;
+        }
+        if (format.size() + piece.size() > MaxFormat) {
+            *cut = true;
+            break;
+        }
+        format += piece;
+    }
+    return format;
+}
+
+void readText(TextFlow& flow, ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    ICFImportState* state = icfStateOf(element);
+    TextParagraph* paragraph = flow.currentParagraph();
+    // Text codes act once: a container's terminator adds nothing again.
+    if (!run || !state || !paragraph || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    if (skippingText(*state)) {
+        // A number's text ends with its paragraph, whatever follows.
+        if (state->skippingNumberText && (code == "HNL" || code == "HNP") && !state->processingStyles &&
+            state->commentDepth == 0)
+            endParagraph(flow, *run, *state);
+        return;
+    }
+    auto firstAboveZero = [&] {
+        const std::optional<long> first = intArgument(element, 1);
+        return first && *first > 0;
+    };
+    if (code == ZynTextKeyword) {
+        addTextRun(flow, textBytes(element.textValue()), true);
+    } else if (code == "HNL") {
+        if (!firstAboveZero())
+            endParagraph(flow, *run, *state);
+    } else if (code == "TAB") {
+        if (!firstAboveZero())
+            addSpecial(*paragraph, TextWordTab, true);
+    } else if (code == "AFR") {
+        const std::optional<long> kind = intArgument(element, 1);
+        if (!need(kind, element))
+            return;
+        if (*kind == 10) {
+            const std::optional<long> position = intArgument(element, 2);
+            const StyleParagraph* style = flow.paragraphStyle();
+            if (position && *position != 0 && (!style || style->alignment() != 1))
+                if (TextWord* tab = addSpecial(*paragraph, TextWordTab, true))
+                    if (auto* special = dynamic_cast<TextWordSpecial*>(tab))
+                        special->setTab(8, special->tabLocation(), special->tabLeader());
+        } else {
+            addSpecial(*paragraph, TextWordTab, true);
+        }
+    } else if (code == "HNP") {
+        addSpecial(*paragraph, TextWordPageBreak, true);
+        endParagraph(flow, *run, *state);
+    } else if (code == "NLN") {
+        addSpecial(*paragraph, TextWordLineBreak, true);
+    } else if (code == "PPN") {
+        addSpecial(*paragraph, TextWordPageNumber);
+    } else if (code == "PLN") {
+        addSpecial(*paragraph, TextWordLastPageNumber);
+    } else if (code == "DTF") {
+        const ICFMarkupElement* icf = argumentsOf(element);
+        if (!icf)
+            return;
+        bool cut = false;
+        const std::string format = dateFormat(*icf, &cut);
+        if (cut)
+            setLostData(element);
+        if (auto* date = dynamic_cast<TextWordSpecial*>(addSpecial(*paragraph, TextWordDate))) {
+            if (!format.empty())
+                date->setFormatString(format);
+            date->updateTokenString();
+        }
+    } else if (code == "ITR") {
+        const std::optional<std::string_view> name = textArgument(element, 1);
+        if (!need(name, element))
+            return;
+        static constexpr std::size_t MaxFieldName = 253;
+        std::string field = textBytes(std::string(name->substr(0, MaxFieldName)));
+        if (name->size() > MaxFieldName)
+            setLostData(element);
+        if (TextWord* token = addSpecial(*paragraph, TextWordMergeToken))
+            token->setText(("\xAB" + field + "\xBB").c_str());
+    } else if (code == "HHC" || code == "HHL" || code == "HHP") {
+        paragraph->addByte('-', true, true);
+    } else if (code == "NBR") {
+        paragraph->addByte(static_cast<char>(0x80), true, true);
+    } else if (code == "XRF") {
+        const std::optional<long> kind = intArgument(element, 1);
+        const std::optional<std::string_view> text = textArgument(element, 4);
+        if (kind && *kind == 0 && text)
+            addTextRun(flow, textBytes(std::string(*text)), true);
+        else
+            setLostData(element);
+    } else if (code == "HEX" || code == "UCS") {
+        // Character tokens the dispatcher did not turn into text: each
+        // argument a code of the documents' set.
+        const ICFMarkupElement* icf = argumentsOf(element);
+        if (!icf)
+            return;
+        for (std::string_view argument : icf->parameters()) {
+            const std::optional<long> value = ICFMarkupElement::parseHex(argument);
+            if (value && *value >= 0x20 && *value <= 0xFF)
+                paragraph->addByte(static_cast<char>(*value), true, true);
+            else
+                setLostData(element);
+            if (code == "HEX")
+                break;
+        }
+    }
+}
+
+// ---- Character styles.
+
+void readCharStyle(StyleChar& style, ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    ICFImportState* state = icfStateOf(element);
+    if (!run || !state || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    auto& fm = kit::FontManager::sharedFontManager();
+    if (code == "SPF") {
+        const int count = argumentCount(element);
+        std::optional<double> size;
+        if (count >= 5) {
+            if (const std::optional<long> twips = intArgument(element, 5))
+                size = double(*twips / 20);
+        } else if (const std::optional<double> hundredTwentieths = realArgument(element, 3)) {
+            size = *hundredTwentieths / 120.0;
+        }
+        if (!size || !(*size > 2.0)) {
+            setLostData(element);
+            return;
+        }
+        if (state->documentFilterID == 7 && state->documentFilterVersion == 0 && *size >= 50)
+            size = std::floor(2 * (*size * 0.12) + 0.499) * 0.5;
+        const float points = float(std::min<double>(*size, RTFImportMethods::MaxFontSize));
+        if (*size > RTFImportMethods::MaxFontSize)
+            setLostData(element);
+        kit::Font* font = style.font();
+        bool changed = false;
+        if (const std::optional<long> number = intArgument(element, 4)) {
+            kit::Font* tableFont = run->context().fontAtIndex(int(*number & 0xFFFF));
+            if (tableFont && !font) {
+                font = tableFont;
+                changed = true;
+            }
+            if (tableFont && font && !font->familyName().empty() && !tableFont->familyName().empty()) {
+                kit::Font* converted = fm.convertFontToFamily(font, tableFont->familyName());
+                if (!converted || converted == font)
+                    converted = kit::Font::fontWithName(tableFont->fontName(), font->pointSize());
+                if (converted && converted != font) {
+                    font = converted;
+                    changed = true;
+                }
+                // The style's own bold and italic stay, and so do its
+                // other flags (underline, strikeout...).
+                if (style.special() & StyleItalicFlag)
+                    if (kit::Font* italic = fm.convertFontToHaveTrait(font, kit::ItalicFontMask))
+                        font = italic;
+                if (style.special() & StyleBoldFlag)
+                    if (kit::Font* bold = fm.convertFontToHaveTrait(font, kit::BoldFontMask))
+                        font = bold;
+            }
+        } else {
+            setLostData(element);
+        }
+        if (!font)
+            font = bodyFont();
+        if (font && std::trunc(font->pointSize() - points) != 0) {
+            if (kit::Font* sized = fm.convertFontToSize(font, points)) {
+                font = sized;
+                changed = true;
+            }
+        }
+        if (changed && font)
+            style.setFont(font);
+    } else if (code == "BBT" || code == "EBT") {
+        style.setBoldface(code == "BBT");
+    } else if (code == "ITO" || code == "ITF") {
+        style.setItalic(code == "ITO");
+    } else if (code == "BCL") {
+        const std::optional<long> r = intArgument(element, 2), g = intArgument(element, 3), b = intArgument(element, 4);
+        if (!r || !g || !b) {
+            setLostData(element);
+            return;
+        }
+        auto component = [](long v) { return float(std::clamp(v, 0L, 255L)) / 255.0f; };
+        style.setColor(kit::Color::colorWithDeviceRed(component(*r), component(*g), component(*b), 1.0f));
+    } else if (code == "ECL") {
+        style.setColor(kit::Color::colorWithDeviceCyan(0, 0, 0, 1, 1));
+    } else if (code == "SUM") {
+        if (const std::optional<long> mode = intArgument(element, 2); need(mode, element))
+            state->underlineMode = int(std::clamp(*mode, -1L, 99L));
+    } else if (code == "BUL") {
+        switch (state->underlineMode) {
+        case 0: style.setDoubleUnderline(false), style.setWordUnderline(true); break;
+        case 1:
+        case 3: style.setUnderline(false), style.setWordUnderline(false), style.setDoubleUnderline(true); break;
+        case 2: style.setDoubleUnderline(false), style.setUnderline(true); break;
+        default: break;
+        }
+    } else if (code == "EUL") {
+        switch (state->underlineMode) {
+        case 0: style.setWordUnderline(false); break;
+        case 1:
+        case 3: style.setDoubleUnderline(false); break;
+        case 2: style.setUnderline(false); break;
+        default: break;
+        }
+    } else if (code == "BDU" || code == "EDU") {
+        style.setDoubleUnderline(code == "BDU");
+    } else if (code == "SPS" || code == "SBS") {
+        const std::optional<float> offset = twipsToPoints(realArgument(element, 1));
+        const float amount = std::clamp(offset ? std::fabs(*offset) : 3.0f, 0.0f, RTFImportMethods::MaxFontSize);
+        style.setVertical(code == "SPS" ? amount : -amount);
+    } else if (code == "EPS" || code == "EBS") {
+        style.setVertical(0);
+    } else if (code == "BRL" || code == "ERL") {
+        style.setRedline(code == "BRL");
+    } else if (code == "BSO" || code == "ESO") {
+        style.setStrikeout(code == "BSO");
+    } else if (code == "BCS" || code == "ECS") {
+        style.setSmallCaps(code == "BCS");
+    } else if (code == "BOL" || code == "EOL") {
+        style.setOutline(code == "BOL");
+    } else if (code == "BSP" || code == "ESP") {
+        style.setShadow(code == "BSP");
+    } else if (code == "KER") {
+        const std::optional<long> direction = intArgument(element, 1);
+        const std::optional<float> amount = twipsToPoints(realArgument(element, 2));
+        if (!direction || !amount) {
+            setLostData(element);
+            return;
+        }
+        const float tracking = std::clamp(*amount, -RTFImportMethods::MaxFontSize, RTFImportMethods::MaxFontSize);
+        style.setTracking(*direction == 0 ? -tracking : tracking);
+    } else if (code == "EKR") {
+        style.setTracking(0);
+    }
+}
+
+void readParagraphCharStyle(StyleParagraph& style, ZynMarkupElement& element)
+{
+    const std::string& code = element.text();
+    if (StyleParagraph::forceParagraphStyleDefinitions() &&
+        (code == "SPF" || code == "BCL" || code == "BBT" || code == "EBT" || code == "ITO" || code == "ITF"))
+        style.setDefinedFlags(style.definedFlags() | 3);
+    if (StyleChar* charStyle = style.charStyle())
+        readCharStyle(*charStyle, element);
+}
+
+void readFlowCharStyle(TextFlow& flow, ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    ICFImportState* state = icfStateOf(element);
+    if (!run || !state || !flow.paragraphStyle())
+        return;
+    auto& stack = run->charStyleStack();
+    if (element.isTerminator()) {
+        // Only what this group's introducer pushed is popped.
+        if (!state->charGroupPushed.empty()) {
+            const bool pushed = state->charGroupPushed.back();
+            state->charGroupPushed.pop_back();
+            if (pushed && !stack.empty()) {
+                if (StyleChar* typing = flow.charStyle())
+                    typing->takeCharStyleValuesFrom(stack.back().get());
+                stack.pop_back();
+            }
+        }
+        return;
+    }
+    if (element.isIntroducer()) {
+        stack.push_back(savedTypingStyle(flow));
+        state->charGroupPushed.push_back(true);
+    }
+    StyleParagraph& typing = *flow.paragraphStyle();
+    const kit::Font* typingBefore = typing.font();
+    readParagraphCharStyle(typing, element);
+    TextParagraph* paragraph = flow.currentParagraph();
+    if (!paragraph || !paragraph->paragraphStyle() || !paragraph->isCurrentAtLogicalFirstPoint())
+        return;
+    StyleParagraph& own = *paragraph->paragraphStyle();
+    const kit::Font* before = own.font();
+    readParagraphCharStyle(own, element);
+    // An exact line height read before the font is made again for it.
+    const int spacing = run->context().lastLineSpacing();
+    if (spacing <= 0)
+        return;
+    if (kit::Font* after = own.font(); after && after != before)
+        own.setLeading(leadingFor(spacing, after, state->documentFilterID == 7));
+    if (kit::Font* after = typing.font(); after && after != typingBefore)
+        typing.setLeading(leadingFor(spacing, after, state->documentFilterID == 7));
+}
+
+// ---- Paragraph styles.
+
+bool basesOn(const StyleParagraph* style, const StyleParagraph* base)
+{
+    // Whether base is style or leads back to it: such a base would loop.
+    int steps = 0;
+    for (const StyleParagraph* at = base; at && steps < 10000; at = at->basedOnStyle(), ++steps)
+        if (at == style)
+            return true;
+    return steps >= 10000;
+}
+
+void lineHeight(StyleParagraph& style, StyleParagraph* second, long twips, ZynImportRun& run, ICFImportState& state)
+{
+    run.context().setLastLineSpacing(int(std::clamp(twips, 0L, 288000L)));
+    StyleParagraph* styles[] = {&style, second};
+    for (StyleParagraph* each : styles) {
+        if (!each || !each->charStyle())
+            continue;
+        each->charStyle()->setLineSpacing(1.0f);
+        if (twips <= 0)
+            each->charStyle()->setLeading(StyleAutoLeading);
+        else
+            each->charStyle()->setLeading(
+                leadingFor(int(std::min(twips, 288000L)), each->font(), state.documentFilterID == 7));
+    }
+}
+
+void readParagraphStyle(StyleParagraph& style, StyleParagraph* second, ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    ICFImportState* state = icfStateOf(element);
+    if (!run || !state || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    StyleParagraph* styles[] = {&style, second};
+    auto each = [&](auto&& f) {
+        for (StyleParagraph* s : styles)
+            if (s)
+                f(*s);
+    };
+    if (code == "BCA" || code == "BRA" || code == "BRJ" || code == "ERJ") {
+        const int alignment = code == "BCA" ? 2 : code == "BRA" ? 1 : code == "BRJ" ? 3 : 0;
+        each([&](StyleParagraph& s) { s.setAlignment(alignment); });
+    } else if (code == "CTX") {
+        state->level().savedAlignment = style.alignment();
+        each([](StyleParagraph& s) { s.setAlignment(2); });
+    } else if (code == "ECT") {
+        if (const int saved = state->level().savedAlignment; saved >= 0)
+            each([saved](StyleParagraph& s) { s.setAlignment(saved); });
+        state->level().savedAlignment = -1;
+    } else if (code == "LNH") {
+        if (const std::optional<long> twips = intArgument(element, 1); need(twips, element))
+            lineHeight(style, second, *twips, *run, *state);
+    } else if (code == "LPI") {
+        const std::optional<double> perInch = realArgument(element, 2);
+        if (perInch && *perInch > 0)
+            lineHeight(style, second, long(std::min(1440.0 / *perInch, 288000.0)), *run, *state);
+    } else if (code == "RSP") {
+        if (const std::optional<long> twips = intArgument(element, 3); twips && *twips > 0) {
+            lineHeight(style, second, *twips, *run, *state);
+        } else if (const std::optional<double> spacing = realArgument(element, 2); spacing && *spacing > 0) {
+            const float lines = float(std::min(*spacing / 2.0, 100.0));
+            each([lines](StyleParagraph& s) {
+                if (s.charStyle())
+                    s.charStyle()->setLineSpacing(lines);
+            });
+        } else {
+            setLostData(element);
+        }
+    } else if (code == "SAF" || code == "SBF") {
+        const std::optional<float> space = twipsToPoints(realArgument(element, 1));
+        if (!need(space, element) || *space > 1000.0f || *space < 0)
+            return;
+        each([&](StyleParagraph& s) {
+            if (code == "SAF") {
+                s.setSpaceAfter(*space);
+            } else {
+                s.setSpaceBefore(*space);
+                if (s.spaceBetween() == 0 || s.spaceBetween() < *space)
+                    s.setSpaceBetween(*space);
+            }
+        });
+    } else if (code == "SBO") {
+        const std::optional<long> index = intArgument(element, 2);
+        if (!need(index, element))
+            return;
+        auto* base = dynamic_cast<StyleParagraphNamed*>(run->context().styleAtIndex(int(*index)));
+        if (!base)
+            return;
+        // A style based on itself or on a loop would be followed for ever.
+        if (basesOn(&style, base)) {
+            setLostData(element);
+            return;
+        }
+        style.setBasedOnStyle(base);
+    } else if (code == "BKP") {
+        const std::optional<double> value = realArgument(element, 1);
+        if (value && *value == 0)
+            each([](StyleParagraph& s) { s.setWidowControl(-1); });
+    } else if (code == "CEP" || code == "KEP") {
+        each([](StyleParagraph& s) { s.setWidowControl(-1); });
+    } else if (code == "KWN") {
+        each([](StyleParagraph& s) { s.setWidowControl(-2); });
+    } else if (code == "WON") {
+        each([](StyleParagraph& s) {
+            if (s.widowControl() == 0)
+                s.setWidowControl(2);
+        });
+    } else if (code == "WOY") {
+        each([](StyleParagraph& s) {
+            if (s.widowControl() > 0)
+                s.setWidowControl(0);
+        });
+    } else if (code == "BHP" || code == "EHP") {
+        each([&](StyleParagraph& s) { s.setHyphenate(code == "BHP"); });
+    } else if (code == "SHD" || code == "PBC") {
+        // Shading and borders are not read yet.
+        setLostData(element);
+    }
+}
+
+StyleParagraph* firstPointStyle(TextFlow& flow)
+{
+    TextParagraph* paragraph = flow.currentParagraph();
+    return paragraph && paragraph->isCurrentAtLogicalFirstPoint() ? paragraph->paragraphStyle() : nullptr;
+}
+
+void readFlowParagraphStyle(TextFlow& flow, ZynMarkupElement& element)
+{
+    if (flow.paragraphStyle())
+        readParagraphStyle(*flow.paragraphStyle(), firstPointStyle(flow), element);
+}
+
+void readParagraphStyleOnly(StyleParagraph& style, ZynMarkupElement& element)
+{
+    readParagraphStyle(style, nullptr, element);
+}
+
+// ---- Rulers: not read yet; what they set is lost.
+
+void readTabAndIndent(kit::Object&, ZynMarkupElement& element)
+{
+    const std::string& code = element.text();
+    if (element.isTerminator() || code == "RUL" || code == "RMI" || code == "SLR" || code == "ETM")
+        return;
+    if (ICFImportState* state = icfStateOf(element); state && code == "RSM")
+        state->sawFirstRSM = true;
+    setLostData(element);
+}
+
+void readFlowTabAndIndent(TextFlow& flow, ZynMarkupElement& element) { readTabAndIndent(flow, element); }
+void readStyleTabAndIndent(StyleParagraph& style, ZynMarkupElement& element) { readTabAndIndent(style, element); }
+
+// ---- Paragraph control.
+
+void readParagraphControl(TextFlow& flow, ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    ICFImportState* state = icfStateOf(element);
+    TextParagraph* paragraph = flow.currentParagraph();
+    StyleParagraph* typing = flow.paragraphStyle();
+    if (!run || !state || !paragraph || !typing || element.isTerminator())
+        return;
+    if (!paragraph->isCurrentAtLogicalFirstPoint() || skippingText(*state))
+        return;
+    const std::string& code = element.text();
+    if (code == "STY") {
+        const std::optional<long> index = intArgument(element, 2);
+        if (!need(index, element))
+            return;
+        auto* style = dynamic_cast<StyleParagraphNamed*>(run->context().styleAtIndex(int(*index)));
+        if (!style)
+            return;
+        for (StyleParagraph* target : {typing, paragraph->paragraphStyle()}) {
+            if (!target)
+                continue;
+            if (basesOn(target, style))
+                setLostData(element);
+            else
+                target->setBasedOnStyle(style);
+        }
+    } else if (code == "STF") {
+        typing->setBasedOnStyle(nullptr);
+        if (paragraph->paragraphStyle())
+            paragraph->paragraphStyle()->setBasedOnStyle(nullptr);
+    }
+}
+
+// ---- Autonumbers and comments.
+
+void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
+{
+    ICFImportState* state = icfStateOf(element);
+    if (!state)
+        return;
+    (void)flow;
+    const std::string& code = element.text();
+    if (code == "CMT") {
+        // A comment's text is skipped; comments nest with their containers.
+        if (element.isIntroducer())
+            ++state->commentDepth;
+        else if (element.isTerminator() && state->commentDepth > 0)
+            --state->commentDepth;
+        return;
+    }
+    if (element.isTerminator())
+        return;
+    if (code == "PGN") {
+        // Numbers and bullets are not read yet: the number's text is the
+        // producer's rendering of what is lost.
+        state->skippingNumberText = true;
+        setLostData(element);
+    } else if (code == "EPN") {
+        state->skippingNumberText = false;
+    } else if (code == "PND") {
+        ++state->PNDCount;
+        setLostData(element);
+    }
+}
+
+// ---- Tables: read as ordinary paragraphs for now.
+
+void readTable(TextFlow& flow, ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    ICFImportState* state = icfStateOf(element);
+    if (!run || !state || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    if (code == "CDS") {
+        setLostData(element);
+    } else if (code == "BCO") {
+        // Each cell's text is a paragraph of its own.
+        TextParagraph* paragraph = flow.currentParagraph();
+        if (paragraph && !paragraph->isCurrentAtLogicalFirstPoint() && !skippingText(*state))
+            endParagraph(flow, *run, *state);
+    }
+}
+
+// ---- The document, the context.
+
+void readDocumentInfo(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (element.text() != "DID" || element.isTerminator())
+        return;
+    const std::optional<long> id = intArgument(element, 1);
+    if (!id)
+        return;
+    state.documentFilterID = *id;
+    state.documentFilterVersion = 0;
+    // The file format's name is the name of the file the producer read.
+    if (*id == 7 && state.activeDocument)
+        if (const ZynDocumentContents* contents = state.activeDocument->activeDocumentContents())
+            if (const std::optional<std::string> name = contents->documentFilename())
+                state.documentFilterVersion = name->find("5.1") != std::string::npos ? 1 : 0;
+}
+
+void readGraphic(ICFImportState&, ZynMarkupElement& element)
+{
+    // Pictures are not read yet.
+    if (!element.isTerminator() && element.text() == "IGR")
+        setLostData(element);
+}
+
+void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)
+{
+    ZynDispatchTable* table = icfTableOf(element);
+    LayoutDocument* document = state.activeDocument;
+    if (!table || !document || !state.pages || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    if (code == "HF1" || code == "HF2") {
+        if (state.registeredTextItem || state.nestedHeaderFooters > 0) {
+            // One frame is read at a time: one opened inside another is
+            // skipped, text and all, up to its own HFX.
+            ++state.nestedHeaderFooters;
+            state.level().skipText = true;
+            setLostData(element);
+            return;
+        }
+        state.previousTextItem = document->activeTextItem();
+        TextItem* column = state.pages->insertHeaderOrFooter(code == "HF2", 3, false);
+        if (!column || !column->flow() || state.flowNestLevel >= ICFImportState::MaxFlowLevels) {
+            ++state.nestedHeaderFooters;
+            state.level().skipText = true;
+            state.previousTextItem = nullptr;
+            setLostData(element);
+            return;
+        }
+        state.registeredTextItem = column;
+        document->setActiveTextItem(column);
+        ICFImportMethods::registerTextFlow(*table, *column->flow(), state);
+    } else if (code == "HFX") {
+        if (state.nestedHeaderFooters > 0) {
+            if (--state.nestedHeaderFooters == 0)
+                state.level().skipText = false;
+            return;
+        }
+        TextItem* column = state.registeredTextItem;
+        if (!column)
+            return; // no frame open: nothing to end
+        state.registeredTextItem = nullptr;
+        if (TextFlow* flow = column->flow())
+            ICFImportMethods::unregisterTextFlow(*table, *flow, state);
+        const long selector = [&] {
+            const ICFMarkupElement* icf = argumentsOf(element);
+            const std::optional<long> value = icf ? icf->hexParameter(2) : std::nullopt;
+            return value.value_or(0);
+        }();
+        column->setMasterFlags(selector >= 0x10 && selector <= 0x13 ? 1 : selector >= 0x08 && selector <= 0x0B ? 2 : 3);
+        document->setDispatchingSuspended(true);
+        if (TextFlow* flow = column->flow()) {
+            for (const auto& paragraph : flow->paragraphList())
+                paragraph->recomputeAllWords();
+            flow->recomputeAll();
+        }
+        document->setDispatchingSuspended(false);
+        document->setActiveTextItem(state.previousTextItem);
+        state.previousTextItem = nullptr;
+    }
+}
+
+// A length of the page set-up: points from twips when the twips argument is
+// there, else from the other unit; none when neither is a number.
+std::optional<float> pageLength(const ZynMarkupElement& element, int twipsAt, int otherAt, float otherUnit)
+{
+    std::optional<double> points;
+    if (argumentCount(element) >= twipsAt) {
+        if (const std::optional<double> twips = realArgument(element, twipsAt))
+            points = *twips / 20.0;
+    } else if (const std::optional<double> other = realArgument(element, otherAt)) {
+        points = *other * otherUnit;
+    }
+    if (!points)
+        return std::nullopt;
+    return float(std::clamp(*points, 0.0, double(RTFImportMethods::MaxPageSide)));
+}
+
+void readMarginAndPaper(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (!state.openingFile || !state.pages || element.isTerminator())
+        return;
+    RTFPageSetupTarget& pages = *state.pages;
+    const std::string& code = element.text();
+    const kit::Size page = pages.pageSize();
+    if (code == "POR") {
+        const std::optional<long> orientation = intArgument(element, 1);
+        if (need(orientation, element) && *orientation == 1)
+            pages.setLandscape();
+    } else if (code == "STP") {
+        const std::optional<float> top = pageLength(element, 3, 2, 7.2f);
+        if (!need(top, element))
+            return;
+        const float t = std::min(*top, page.height);
+        const float delta = t - pages.topMargin();
+        pages.setTopMargin(t);
+        if (t < pages.headerTop())
+            pages.setHeaderTop(std::max(0.0f, pages.headerTop() + delta));
+        if (pages.headerBottom() > t) {
+            float bottom = std::max(pages.headerBottom() + delta, pages.headerTop() + 18.0f);
+            if (bottom > t)
+                bottom = t - 2.0f;
+            pages.setHeaderBottom(std::max(0.0f, bottom));
+        }
+        // The header's guides stay in order.
+        if (pages.headerTop() > pages.headerBottom())
+            pages.setHeaderTop(pages.headerBottom());
+    } else if (code == "SBP") {
+        const std::optional<float> height = pageLength(element, 2, 1, 7.2f);
+        if (!need(height, element))
+            return;
+        const float p = std::max(0.0f, page.height - *height);
+        const float delta = p - pages.bottomMargin();
+        pages.setBottomMargin(p);
+        if (pages.footerBottom() < p)
+            pages.setFooterBottom(std::min(page.height, pages.footerBottom() + delta));
+        if (pages.footerTop() < p) {
+            float top = std::min(pages.footerTop() + delta, pages.footerBottom() - 18.0f);
+            if (top < p)
+                top = p + 2.0f;
+            pages.setFooterTop(std::min(top, page.height));
+        }
+        if (pages.footerBottom() < pages.footerTop())
+            pages.setFooterBottom(pages.footerTop());
+    } else if (code == "PGW") {
+        const std::optional<float> width = pageLength(element, 2, 1, 7.2f);
+        if (!need(width, element))
+            return;
+        const float w = std::clamp(*width, RTFImportMethods::MinPageSide, RTFImportMethods::MaxPageSide);
+        if (w != *width)
+            setLostData(element);
+        pages.setPageSize(kit::makeSize(w, page.height));
+        pages.setRightMargin(pages.rightMargin() + (w - page.width));
+    } else if (code == "SFL") {
+        const std::optional<float> length = pageLength(element, 5, 3, 12.0f);
+        if (!need(length, element))
+            return;
+        const float h = std::clamp(*length, RTFImportMethods::MinPageSide, RTFImportMethods::MaxPageSide);
+        if (h != *length)
+            setLostData(element);
+        const float delta = h - page.height;
+        pages.setPageSize(kit::makeSize(page.width, h));
+        pages.setBottomMargin(pages.bottomMargin() + delta);
+        pages.setFooterTop(pages.footerTop() + delta);
+        pages.setFooterBottom(pages.footerBottom() + delta);
+    } else if (code == "HTM") {
+        const std::optional<float> top = twipsToPoints(realArgument(element, 2));
+        if (need(top, element))
+            pages.setHeaderTop(std::clamp(*top, 0.0f, page.height));
+    } else if (code == "HM ") {
+        const std::optional<double> lines = realArgument(element, 1);
+        if (need(lines, element))
+            pages.setHeaderBottom(std::clamp(pages.topMargin() - float(*lines * 12.0), 0.0f, page.height));
+    } else if (code == "FBM") {
+        const std::optional<float> bottom = twipsToPoints(realArgument(element, 2));
+        if (need(bottom, element))
+            pages.setFooterBottom(std::clamp(page.height - *bottom, 0.0f, page.height));
+    } else if (code == "FM ") {
+        const std::optional<double> lines = realArgument(element, 1);
+        if (need(lines, element))
+            pages.setFooterTop(std::clamp(pages.bottomMargin() + float(*lines * 12.0), 0.0f, page.height));
+    }
+    if (keepMarginsInside(pages))
+        setLostData(element);
+    pages.resizeMasterTextItems();
+}
+
+int pageNumberFormat(long type)
+{
+    switch (type) {
+    case 2: return 3;
+    case 3: return 4;
+    case 4: return 1;
+    case 5: return 2;
+    default: return 0;
+    }
+}
+
+void readPageNumbers(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (!state.openingFile || !state.pages || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    if (code == "SPN") {
+        if (const std::optional<long> first = intArgument(element, 3))
+            state.pages->setFirstPageNum(int(std::clamp(*first, -32768L, 32767L)));
+        if (argumentCount(element) > 4)
+            if (const std::optional<long> type = intArgument(element, 5))
+                state.pages->setPageNumberFormat(pageNumberFormat(*type));
+    } else if (code == "PNT") {
+        const std::optional<long> type = intArgument(element, 2);
+        if (need(type, element))
+            state.pages->setPageNumberFormat(pageNumberFormat(*type));
+    }
+}
+
+void cannotMapFontName(const std::string& name)
+{
+    std::printf("%s: Can't map fontname '%s'\n", "Scrivly", name.c_str());
+}
+
+void readFontTable(RTFContext& context, const ICFMarkupElement& element)
+{
+    const int count = element.parameterCount();
+    if (count == 0)
+        return;
+    const std::optional<long> fonts = element.intParameter(1);
+    const std::optional<long> fields = element.intParameter(2);
+    if (!fonts || !fields || *fonts < 0 || *fields < 2) {
+        setLostData(element);
+        return;
+    }
+    for (long i = 0; i < *fonts; ++i) {
+        // Entries that run past the arguments end the table.
+        const long numberAt = i * *fields + 4;
+        if (numberAt + 1 > count) {
+            setLostData(element);
+            return;
+        }
+        const std::optional<long> number = element.intParameter(int(numberAt));
+        const std::optional<std::string_view> name = element.parameter(int(numberAt + 1));
+        if (!number || *number < 0 || *number > 0xFFFF || !name) {
+            setLostData(element);
+            continue;
+        }
+        const std::string mapped = RTFContext::mapImportFontName(std::string(*name));
+        kit::Font* font = nullptr;
+        if (const std::optional<std::string> face = RTFFontNames::importFontName(std::string(*name), RTFContext::maps()))
+            font = kit::Font::fontWithName(*face, 12.0f);
+        if (!font)
+            font = kit::Font::fontWithName(mapped, 12.0f);
+        if (!font) {
+            cannotMapFontName(mapped);
+            font = bodyFont();
+        }
+        if (font)
+            context.addFont(font, int(*number));
+    }
+}
+
+void endStyleDefinition(ICFImportState& state, ZynDispatchTable& table, ZynImportRun& run)
+{
+    if (!state.sawSEP && state.theStyle) {
+        ICFImportMethods::unregisterStyle(table, state.theStyle);
+        state.sawSEP = true;
+    }
+    state.theStyle = nullptr;
+    state.processingStyles = false;
+    run.setProcessingStyles(false);
+    StyleParagraph::setForceParagraphStyleDefinitions(false);
+}
+
+void setupTables(RTFContext& context, ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    ICFImportState* state = icfStateOf(element);
+    ZynDispatchTable* table = icfTableOf(element);
+    const ICFMarkupElement* icf = argumentsOf(element);
+    if (!run || !state || !table || !icf)
+        return;
+    const std::string& code = element.text();
+    if (code == "FDT" && !element.isTerminator()) {
+        context.emptyFontList();
+        readFontTable(context, *icf);
+    } else if (code == "SYT" && element.isIntroducer()) {
+        // A definition still open ends first.
+        if (state->theStyle || state->processingStyles)
+            endStyleDefinition(*state, *table, *run);
+        const std::optional<long> index = icf->intParameter(2);
+        const std::optional<std::string_view> name = icf->parameter(1);
+        auto style = std::make_unique<StyleParagraphNamed>();
+        StyleParagraphNamed* defined = style.get();
+        if (index && *index > 0 && *index <= 0xFFFF && name && !name->empty()) {
+            style->setStyleName(std::string(*name));
+            context.adoptStyle(std::move(style), int(*index));
+        } else {
+            // Number 0 ("No Style") or a style without a name or number:
+            // read, never a named style of the document.
+            state->unnamedStyles.push_back(std::move(style));
+        }
+        state->theStyle = defined;
+        ICFImportMethods::registerStyle(*table, defined);
+        state->sawSEP = false;
+        state->processingStyles = true;
+        run->setProcessingStyles(true);
+        StyleParagraph::setForceParagraphStyleDefinitions(true);
+    } else if (code == "SYT" && element.isTerminator()) {
+        endStyleDefinition(*state, *table, *run);
+    } else if (code == "SEP" && !element.isTerminator()) {
+        if (!state->sawSEP && state->theStyle) {
+            ICFImportMethods::unregisterStyle(*table, state->theStyle);
+            state->sawSEP = true;
+        }
+        StyleParagraph::setForceParagraphStyleDefinitions(false);
+    }
+}
+
+void readUnsupported(RTFContext& context, ZynMarkupElement& element)
+{
+    if (element.isTerminator())
+        return;
+    context.setLostDataDuringImport(true);
+    setLostData(element);
+}
+
+} // namespace
+
+void ICFImportMethods::registerStyle(ZynDispatchTable& table, kit::Object* target)
+{
+    registerGroup(table, target, ICFGroup::ParagraphStyle);
+    registerGroup(table, target, ICFGroup::Ruler);
+    registerGroup(table, target, ICFGroup::CharacterStyle);
+}
+
+void ICFImportMethods::unregisterStyle(ZynDispatchTable& table, kit::Object* target)
+{
+    unregisterGroup(table, target, ICFGroup::CharacterStyle);
+    unregisterGroup(table, target, ICFGroup::Ruler);
+    unregisterGroup(table, target, ICFGroup::ParagraphStyle);
+}
+
+void ICFImportMethods::registerTextFlow(ZynDispatchTable& table, TextFlow& flow, ICFImportState& state)
+{
+    registerGroup(table, &flow, ICFGroup::Table);
+    registerGroup(table, &flow, ICFGroup::Text);
+    registerGroup(table, &flow, ICFGroup::ParagraphControl);
+    registerGroup(table, &flow, ICFGroup::Autonumber);
+    registerStyle(table, &flow);
+    ++state.flowNestLevel;
+    state.level() = ICFImportState::FlowLevel{};
+}
+
+void ICFImportMethods::unregisterTextFlow(ZynDispatchTable& table, TextFlow& flow, ICFImportState& state)
+{
+    unregisterStyle(table, &flow);
+    unregisterGroup(table, &flow, ICFGroup::Autonumber);
+    unregisterGroup(table, &flow, ICFGroup::ParagraphControl);
+    unregisterGroup(table, &flow, ICFGroup::Text);
+    unregisterGroup(table, &flow, ICFGroup::Table);
+    if (state.flowNestLevel > 0)
+        --state.flowNestLevel;
+}
+
+ICFImportState& ICFImportMethods::registerHandlersFor(ICFImportFormat format, ZynImportRun& run,
+                                                     ZynDispatchTable& table)
+{
+    LayoutDocument& document = run.document();
+    auto owned = std::make_unique<ICFImportState>();
+    ICFImportState& state = *owned;
+    state.format = format;
+    state.activeDocument = &document;
+    state.openingFile = run.options().openingFile;
+    // Pasted text leaves the document's margins and numbering alone.
+    state.sawFirstRSM = !state.openingFile;
+    state.PNDCount = state.openingFile ? 0 : 1;
+    run.setReaderState(std::move(owned));
+
+    registerGroup(table, &state, ICFGroup::Document);
+    registerGroup(table, &state, ICFGroup::Graphic);
+    registerGroup(table, &run.context(), ICFGroup::TableSetup);
+    registerGroup(table, &run.context(), ICFGroup::Unsupported);
+    if (TextFlow* flow = document.activeTextFlow())
+        registerTextFlow(table, *flow, state);
+    if (state.openingFile)
+        run.context().emptyStyleList();
+    if (const RTFImportMethods::PageSetupMaker& maker = RTFImportMethods::pageSetupMaker())
+        state.pages = maker(document);
+    if (state.pages) {
+        registerGroup(table, &state, ICFGroup::HeaderFooter);
+        if (state.openingFile) {
+            registerGroup(table, &state, ICFGroup::MarginPaper);
+            registerGroup(table, &state, ICFGroup::PageNumber);
+        }
+    }
+    return state;
+}
+
+void ICFImportMethods::registerDocument(ZynImportRun& run, ZynDispatchTable& table)
+{
+    registerHandlersFor(ICFImportFormat::ICF, run, table);
+}
+
+void ICFImportMethods::install()
+{
+    static const bool installed = [] {
+        RTFImportMethods::install(); // the paragraph step before a character, and the shared helpers
+        addHandler<TextFlow>("_readICFTextInfo:", &readText);
+        addHandler<StyleChar>("_readICFCharacterStyleInfo:", &readCharStyle);
+        addHandler<StyleParagraph>("_readICFCharacterStyleInfo:", &readParagraphCharStyle);
+        addHandler<TextFlow>("_readICFCharacterStyleInfo:", &readFlowCharStyle);
+        addHandler<StyleParagraph>("_readICFParagraphStyleInfo:", &readParagraphStyleOnly);
+        addHandler<TextFlow>("_readICFParagraphStyleInfo:", &readFlowParagraphStyle);
+        addHandler<StyleParagraph>("_readICFTabAndIndentInfo:", &readStyleTabAndIndent);
+        addHandler<TextFlow>("_readICFTabAndIndentInfo:", &readFlowTabAndIndent);
+        addHandler<TextFlow>("_readICFParagraphControlInfo:", &readParagraphControl);
+        addHandler<TextFlow>("_readICFAutonumberInfo:", &readAutonumber);
+        addHandler<TextFlow>("_readICFTableInfo:", &readTable);
+        addHandler<ICFImportState>("__readICFDocumentInfo:", &readDocumentInfo);
+        addHandler<ICFImportState>("__readICFGraphic:", &readGraphic);
+        addHandler<ICFImportState>("__readICFHeaderFooterInfo:", &readHeaderFooter);
+        addHandler<ICFImportState>("__readICFMarginAndPaperInfo:", &readMarginAndPaper);
+        addHandler<ICFImportState>("__readICFPageNumberInfo:", &readPageNumbers);
+        addHandler<RTFContext>("__setupICFTables:", &setupTables);
+        addHandler<RTFContext>("__readUnsupportedICFKeyword:", &readUnsupported);
+        return true;
+    }();
+    (void)installed;
+    LayoutDocumentIOMethods::Reader& reader = LayoutDocumentIOMethods::icfReader();
+    reader.registerWithMarkupDispatcher = &ICFImportMethods::registerDocument;
+    reader.resolveRTFStyleListFrom = &RTFImportMethods::resolveRTFStyleListFrom;
+}
+
+bool ICFImportMethods::openICFFile(LayoutDocument& document, const std::string& path, bool* lostData,
+                                   std::string* error)
+{
+    ICFFileSource source(path);
+    std::string why;
+    if (!source.open(&why)) {
+        if (error)
+            *error = "The file cannot be read: " + why + ".";
+        return false;
+    }
+    try {
+        if (!LayoutDocumentIOMethods::dispatchICFSource(document, source, lostData, ZynImportOptions{true, nullptr})) {
+            if (error)
+                *error = "The file could not be read.";
+            return false;
+        }
+    } catch (const kit::Exception& exception) {
+        if (exception.name() == LayoutDocumentIOMethods::ClosedDuringImport) {
+            if (error)
+                *error = "The document was closed while it was read.";
+            return false;
+        }
+        throw;
+    }
+    return true;
+}
+
+bool ICFImportMethods::pasteICF(LayoutDocument& document, ICFByteSource& source, bool* lostData)
+{
+    try {
+        return LayoutDocumentIOMethods::dispatchICFSource(document, source, lostData, ZynImportOptions{false, nullptr});
+    } catch (const kit::Exception& exception) {
+        if (exception.name() == LayoutDocumentIOMethods::ClosedDuringImport)
+            return false;
+        throw;
+    }
+}
