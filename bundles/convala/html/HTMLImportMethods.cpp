@@ -1,6 +1,7 @@
 #include "bundles/convala/html/HTMLImportMethods.h"
 
 #include "bundles/convala/markup/HTMLMarkupElement.h"
+#include "bundles/convala/markup/ICFMarkupElement.h"
 #include "bundles/convala/markup/HTMLMarkupStream.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
 #include "bundles/convala/markup/RTFContext.h"
@@ -109,6 +110,43 @@ void showProgress(TextFlow& flow, ZynImportRun& run, HTMLImportState& state)
                              ZynImportRun::InitialDispatchThreshold);
 }
 
+// An interchange code written as a tag goes to the interchange reader's
+// handler of the same kind, as the interchange element it stands for: the
+// code, and its parameters as arguments.
+void forward(kit::Object& target, const char* selector, HTMLMarkupElement& element)
+{
+    ICFMarkupElement icf;
+    icf.setText(element.text());
+    std::string arguments;
+    for (const std::string& parameter : element.parameters()) {
+        arguments += parameter;
+        arguments += '\x1f';
+    }
+    if (!arguments.empty())
+        icf.setTextValue(arguments);
+    icf.setDispatchRun(element.dispatchRun());
+    if (const ZynHandler* handler = ZynHandler::selector(selector))
+        handler->send(&target, &icf);
+}
+
+template <class T, const char* Selector>
+void forwardTo(T& target, HTMLMarkupElement& element)
+{
+    forward(target, Selector, element);
+}
+
+constexpr char ICFTextInfo[] = "_readICFTextInfo:";
+constexpr char ICFTableInfo[] = "_readICFTableInfo:";
+constexpr char ICFAutonumberInfo[] = "_readICFAutonumberInfo:";
+constexpr char ICFParagraphStyleInfo[] = "_readICFParagraphStyleInfo:";
+constexpr char ICFTabAndIndentInfo[] = "_readICFTabAndIndentInfo:";
+constexpr char ICFSetupTables[] = "__setupICFTables:";
+
+bool skippingText(ICFImportState& state)
+{
+    return state.processingStyles || state.commentDepth > 0 || state.skippingNumberText || state.level().skipText;
+}
+
 // ---- The document's handlers: nothing of these reaches a page.
 
 void readNothing(HTMLImportState&, HTMLMarkupElement&) {}
@@ -169,10 +207,10 @@ void anchorTag(TextFlow& flow, HTMLMarkupElement& element)
 void readTextInfo(TextFlow& flow, HTMLMarkupElement& element)
 {
     HTMLImportState* state = stateOf(element);
-    if (state && state->processingStyles)
-        return;
     const std::string& name = element.text();
     if (name == "zyntext") {
+        if (state && skippingText(*state))
+            return;
         HTMLImportMethods::addText(flow, element.parameterValue());
         if (ZynImportRun* run = runOf(element); run && state)
             showProgress(flow, *run, *state);
@@ -180,6 +218,10 @@ void readTextInfo(TextFlow& flow, HTMLMarkupElement& element)
         paragraphTag(flow);
     } else if (name == "A") {
         anchorTag(flow, element);
+    } else if (name != "ITR") {
+        // The interchange text codes act as in the interchange format; ITR,
+        // its merge token, is A's in HTML.
+        forward(flow, ICFTextInfo, element);
     }
 }
 
@@ -378,11 +420,12 @@ void HTMLImportMethods::registerDocument(ZynImportRun& run, ZynDispatchTable& ta
     LayoutDocument& document = run.document();
     auto owned = std::make_unique<HTMLImportState>();
     HTMLImportState& state = *owned;
-    state.document = &document;
+    state.activeDocument = &document;
     state.stream = &stream;
     state.openingFile = run.options().openingFile;
-    state.firstRSM = !state.openingFile;
-    state.autonumberCount = state.firstRSM ? 1 : 0;
+    // Pasted text leaves the document's margins and numbering alone.
+    state.sawFirstRSM = !state.openingFile;
+    state.PNDCount = state.openingFile ? 0 : 1;
     run.setReaderState(std::move(owned));
     if (state.openingFile)
         run.context().emptyStyleList();
@@ -393,8 +436,11 @@ void HTMLImportMethods::registerDocument(ZynImportRun& run, ZynDispatchTable& ta
     registerList(table, &state, "__readHTMLInfoInfo:", infoHTMLKeywordList);
     registerList(table, &run.context(), "__setupHTMLTables:", tableSetupHTMLKeywordList);
     registerList(table, &run.context(), "__readUnsupportedHTMLKeyword:", unsupportedHTMLKeywordList);
-    if (TextFlow* flow = document.activeTextFlow())
+    if (TextFlow* flow = document.activeTextFlow()) {
         registerTextFlow(table, flow);
+        ++state.flowNestLevel;
+        state.level() = ICFImportState::FlowLevel{};
+    }
 }
 
 void HTMLImportMethods::unregisterDocument(ZynImportRun& run, ZynDispatchTable& table)
@@ -408,14 +454,18 @@ void HTMLImportMethods::unregisterDocument(ZynImportRun& run, ZynDispatchTable& 
     }
     unregisterList(table, &run.context(), tableSetupHTMLKeywordList);
     unregisterList(table, &run.context(), unsupportedHTMLKeywordList);
-    if (TextFlow* flow = run.document().activeTextFlow())
+    if (TextFlow* flow = run.document().activeTextFlow()) {
         unregisterTextFlow(table, flow);
+        if (state && state->flowNestLevel > 0)
+            --state->flowNestLevel;
+    }
     if (state)
-        state->document = nullptr;
+        state->activeDocument = nullptr;
 }
 
 void HTMLImportMethods::install()
 {
+    ICFImportMethods::install();
     addHTMLHandler<HTMLImportState>("__readHTMLDocumentInfo:", readNothing);
     addHTMLHandler<HTMLImportState>("__readHTMLFootnote:", readNothing);
     addHTMLHandler<HTMLImportState>("__readHTMLGraphic:", readNothing);
@@ -424,6 +474,13 @@ void HTMLImportMethods::install()
     addHTMLHandler<TextFlow>("_readHTMLTextInfo:", readTextInfo);
     addHTMLHandler<TextFlow>("_readHTMLParagraphControlInfo:", readParagraphControl);
     addHTMLHandler<TextFlow>("_readHTMLCharacterStyleInfo:", readFlowCharacterStyle);
+    addHTMLHandler<TextFlow>("_readHTMLTableInfo:", forwardTo<TextFlow, ICFTableInfo>);
+    addHTMLHandler<TextFlow>("_readHTMLAutonumberInfo:", forwardTo<TextFlow, ICFAutonumberInfo>);
+    addHTMLHandler<TextFlow>("_readHTMLParagraphStyleInfo:", forwardTo<TextFlow, ICFParagraphStyleInfo>);
+    addHTMLHandler<TextFlow>("_readHTMLTabAndIndentInfo:", forwardTo<TextFlow, ICFTabAndIndentInfo>);
+    addHTMLHandler<StyleParagraph>("_readHTMLParagraphStyleInfo:", forwardTo<StyleParagraph, ICFParagraphStyleInfo>);
+    addHTMLHandler<StyleParagraph>("_readHTMLTabAndIndentInfo:", forwardTo<StyleParagraph, ICFTabAndIndentInfo>);
+    addHTMLHandler<RTFContext>("__setupHTMLTables:", forwardTo<RTFContext, ICFSetupTables>);
     addHTMLHandler<StyleParagraph>("_readHTMLCharacterStyleInfo:", readParagraphCharacterStyle);
     addHTMLHandler<StyleChar>("_readHTMLCharacterStyleInfo:", readCharacterStyle);
 

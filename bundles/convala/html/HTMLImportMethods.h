@@ -11,6 +11,7 @@
 // seen, the margins) lives in its run (HTMLImportState), never in the
 // process: one import leaves nothing behind for the next.
 
+#include "bundles/convala/icf/ICFImportMethods.h"
 #include "bundles/convala/markup/ZynImportRun.h"
 
 #include "core/Object.h"
@@ -29,31 +30,20 @@ class StyleChar;
 class TextFlow;
 class ZynDispatchTable;
 
-// What one HTML read keeps: its copy of the interchange import's values,
-// and the fonts the monospace tags replaced. It also stands for the
-// document as the target of the document's handlers.
-class HTMLImportState : public ZynReaderState, public kit::Object {
+// What one HTML read keeps: its own copy of the interchange reader's values
+// (the interchange handlers read them, told by `format` which format they
+// read), the stream for its progress, and the fonts the monospace tags
+// replaced. It also stands for the document as the target of the
+// document's handlers.
+class HTMLImportState : public ICFImportState {
 public:
     // Monospace tags nest at most this deep; deeper ones are ignored.
     static constexpr std::size_t MaxMonospaceDepth = 64;
 
+    HTMLImportState() { format = ICFImportFormat::HTML; }
     std::string className() const override { return "HTMLImportState"; }
 
-    LayoutDocument* document = nullptr;
     HTMLMarkupStream* stream = nullptr;
-    bool openingFile = false;
-
-    int filterIdentifier = 0;
-    int filterVersion = 0;
-    int underlineMode = 2;
-    bool processingStyles = false;
-    bool rulerSeen = false;
-    bool firstRSM = true;
-    int autonumberCount = 1;
-    float leftMarginOffset = 0;
-    float rightMarginOffset = 0;
-    bool separatorSeen = false;
-
     // The font each open monospace tag replaced, innermost last.
     std::vector<kit::Font*> monospaceFonts;
 };

@@ -150,6 +150,56 @@ TEST_F(HTMLImport, TagsAndTextAsTheReaderTakesThem)
     }
 }
 
+// The interchange codes HTML accepts as tags act as in the interchange
+// format; the others are skipped.
+TEST_F(HTMLImport, InterchangeCodesAsTags)
+{
+    const struct {
+        const char* name;
+        std::string page;
+        std::string words;
+        int alignment;
+        bool lost;
+    } cases[] = {
+        {"centred", "<BCA>x", "x", 2, false},
+        {"centred in small letters", "<bca>x", "x", 2, false},
+        {"right and justified", "<BRA><BRJ>x", "x", 3, false},
+        {"codes HTML does not take are skipped", "a <SPF 1> <BBT> b<HNL>c <STY 1>", "a bc", 0, false},
+        {"a tab", "a <TAB> b", "a <tab> b", 0, false},
+        {"a line break", "a<NLN>b", "a <line> b", 0, false},
+        {"a hard hyphen", "a<HHC>b", "a-b", 0, false},
+        {"a comment's text is read", "<CMT> hidden <EPN> shown", "hidden shown", 0, false},
+        {"unsupported codes are reported", "<FTN>a<DIM>", "a", 0, true},
+        {"the merge-token code does nothing", "<ITR name>a", "a", 0, false},
+        // As in the interchange format: nothing done, and told.
+        {"a missing argument does nothing", "<AFR>a", "a", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        bool lost = false;
+        ASSERT_TRUE(importHTML(c.page, &lost));
+        EXPECT_EQ(words(), c.words);
+        EXPECT_EQ(flow_->paragraphAtIndex(0)->paragraphStyle()->alignment(), c.alignment);
+        EXPECT_EQ(lost, c.lost);
+    }
+}
+
+TEST_F(HTMLImport, LineHeightFromTheXHeight)
+{
+    ASSERT_TRUE(importHTML("<LNH 400>x"));
+    const StyleParagraph* style = flow_->paragraphAtIndex(0)->paragraphStyle();
+    ASSERT_NE(style->font(), nullptr);
+    EXPECT_FLOAT_EQ(style->charStyle()->leading(), StyleAutoLeading + 20.0f - style->font()->xHeight());
+    // A font change at the paragraph's start keeps the rule with the new
+    // font: Courier's x-height.
+    fresh();
+    ASSERT_TRUE(importHTML("<LNH 400><tt>x"));
+    const StyleParagraph* mono = flow_->paragraphAtIndex(0)->paragraphStyle();
+    ASSERT_EQ(mono->font()->familyName(), "Courier");
+    EXPECT_FLOAT_EQ(mono->charStyle()->leading(), StyleAutoLeading + 20.0f - flow_->font()->xHeight());
+}
+
 TEST_F(HTMLImport, ALinksAddressIsCutAtTheTokensLimit)
 {
     bool lost = false;
