@@ -19,6 +19,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextWordSpecial.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using rtfimport::registerList;
@@ -318,26 +319,40 @@ void HTMLImportMethods::addText(TextFlow& flow, const std::string& text)
     TextParagraph* paragraph = flow.currentParagraph();
     if (text.empty() || !paragraph)
         return;
-    // The run takes the typing format where the text before it has another.
-    bool note = false;
+    // The run takes the typing format where the text before it has another
+    // (or a single symbol's). The format in force is the nearest style entry
+    // before the caret, looked for among the last words only: a paragraph
+    // read from a page may hold a whole page's words, and a run must not
+    // cost more as the paragraph grows. Beyond them the run notes its
+    // format itself, which is always right.
+    bool note = true;
     textPoint point{};
     flow.getCurrentTextPoint(&point);
     if (point.letter > 0 || point.word > 0) {
         textPoint back = point;
         paragraph->prevTextPoint(&back);
-        StyleChar* style = flow.styleCharAt(&back);
-        for (int steps = 0; style && style->isSingleSymbol() && steps < 64; ++steps) {
-            note = true;
-            const textPoint was = back;
-            paragraph->prevTextPoint(&back);
-            if (back.word == was.word && back.letter == was.letter)
-                break;
-            style = flow.styleCharAt(&back);
+        const StyleChar* style = nullptr;
+        bool known = false;
+        int letter = back.letter;
+        for (int w = back.word, steps = 0; w >= 0 && steps < 64 && !known; --w, ++steps) {
+            const TextWord* word = paragraph->wordAtIndex(w);
+            if (word && word->hasStyles()) {
+                const int from = w == back.word && letter != TextWord::WholeWord
+                                     ? std::min(letter, int(word->textLength()))
+                                     : int(word->textLength());
+                for (int i = from; i >= 0 && !known; --i)
+                    if (const StyleChar* at = word->styleAt(i)) {
+                        style = at;
+                        known = true;
+                    }
+            }
+            if (w == 0 && !known) {
+                style = paragraph->charStyle();
+                known = true;
+            }
         }
-        if (style && style->differencesFromStyle(flow.charStyle()) != 0)
-            note = true;
-    } else {
-        note = true;
+        if (known)
+            note = !style || style->isSingleSymbol() || style->differencesFromStyle(flow.charStyle()) != 0;
     }
     std::size_t start = 0;
     for (std::size_t i = 0; i <= text.size(); ++i) {
