@@ -11,6 +11,9 @@
 #include "core/FileWrapper.h"
 #include "document/ZynDocumentContents.h"
 #include "graphics/Font.h"
+#include "text/TableDefinition.h"
+#include "text/TableRow.h"
+#include "text/TableParagraph.h"
 
 #include <stdexcept>
 
@@ -206,6 +209,27 @@ TEST_F(HTMLImport, ALinksAddressIsCutAtTheTokensLimit)
     ASSERT_TRUE(importHTML("<a href=" + std::string(400, 'x') + ">w</a>", &lost));
     EXPECT_EQ(words(), "\xAB" "href=" + std::string(HTMLImportMethods::MaxTokenText - 5, 'x') + "\xBB w[u]");
     EXPECT_TRUE(lost);
+}
+
+TEST_F(HTMLImport, AParagraphTagInATableCellBreaksTheLine)
+{
+    // Mended: P pasted into a cell gives a line break there, as the
+    // paragraph break does in a cell, and the cell stays one paragraph.
+    auto owned = std::make_unique<TableDefinition>();
+    owned->setMargins({{10.0f, 90.0f}});
+    TableDefinition* table = flow_->addTable(std::move(owned));
+    table->addRow()->setColumnCount(1);
+    auto made = std::make_unique<TableParagraph>(table, 0, 0);
+    made->setParagraphStyle(flow_->firstParagraph()->paragraphStyle()->copy());
+    TextWord* word = made->addWord(std::make_unique<TextWord>());
+    TextParagraph* cell = flow_->addParagraph(std::move(made));
+    cell->setCurrentWord(word);
+    flow_->setCurrentParagraph(cell, false);
+    const int paragraphs = flow_->paragraphCount();
+    ASSERT_TRUE(importHTML("a<p>b"));
+    EXPECT_EQ(flow_->paragraphCount(), paragraphs);
+    EXPECT_EQ(flow_->currentParagraph(), cell);
+    EXPECT_EQ(words(), "\na <line> b");
 }
 
 TEST_F(HTMLImport, MonospaceTagsNestBoundedly)
