@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZynDispatchRun run;
     if (dispatcher.dispatch(source, run) != &dispatcher)
         fuzz::fail("a dispatcher with a table read nothing");
-    if (checker.open.size() != run.unclosedGroups() && run.unclosedGroups() <= ZynICFMarkupDispatcher::MaxOpenContainers)
+    // Containers nobody reads count as open too, but announce nothing.
+    if (checker.open.size() > run.unclosedGroups())
         fuzz::fail("unclosed containers miscounted");
     return 0;
 }

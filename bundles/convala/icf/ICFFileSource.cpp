@@ -1,6 +1,10 @@
 #include "bundles/convala/icf/ICFFileSource.h"
 
+#include "appkit/Clock.h"
+
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,4 +71,82 @@ bool ICFFileSource::fetch(std::string& into)
     into.append(bytes_);
     bytes_ = std::string();
     return true;
+}
+
+ICFGrowingFileSource::~ICFGrowingFileSource()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void ICFGrowingFileSource::waitOneStep()
+{
+    if (kit::Clock::isVirtual())
+        kit::Clock::advanceBy(1.0);
+    else
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+bool ICFGrowingFileSource::readMore(std::string& into)
+{
+    if (fd_ < 0) {
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false; // not there yet
+        struct stat info{};
+        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            ended_ = true;
+            cutShort_ = true;
+            return false;
+        }
+        fd_ = fd;
+    }
+    bool got = false;
+    char chunk[65536];
+    for (;;) {
+        const std::size_t room = ICFFileSource::MaxFileBytes - read_;
+        if (room == 0) {
+            char probe;
+            if (::read(fd_, &probe, 1) > 0)
+                cutShort_ = true;
+            ended_ = true;
+            return got;
+        }
+        const ssize_t n = ::read(fd_, chunk, std::min(sizeof chunk, room));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return got;
+        into.append(chunk, std::size_t(n));
+        read_ += std::size_t(n);
+        got = true;
+    }
+}
+
+bool ICFGrowingFileSource::fetch(std::string& into)
+{
+    if (ended_)
+        return false;
+    if (started_ < 0)
+        started_ = kit::Clock::now();
+    for (;;) {
+        if (readMore(into))
+            return true;
+        if (ended_)
+            return false;
+        const bool writing = producerWriting_ && producerWriting_();
+        if (!writing) {
+            // The producer is done: what it wrote last is all there is.
+            const bool last = readMore(into);
+            ended_ = true;
+            return last;
+        }
+        if (kit::Clock::now() - started_ >= MaxWaitSeconds) {
+            ended_ = true;
+            cutShort_ = true;
+            return false;
+        }
+        waitOneStep();
+    }
 }

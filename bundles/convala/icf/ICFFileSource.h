@@ -8,6 +8,7 @@
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 class ICFFileSource final : public ICFByteSource {
@@ -30,5 +31,40 @@ private:
     std::string bytes_;
     bool read_ = false;
     bool delivered_ = false;
+    bool cutShort_ = false;
+};
+
+// A file its producer is still writing: read as it grows, in one-second
+// steps on the kit's clock (virtual in tests), while the producer says it is
+// writing. The read ends once the producer has finished and a step brings
+// nothing, or at a bound: MaxWaitSeconds on the clock (a file that never
+// appears gives up after as long), or MaxFileBytes; what was read is kept
+// and the source says it was cut short.
+class ICFGrowingFileSource final : public ICFByteSource {
+public:
+    static constexpr double MaxWaitSeconds = 120.0;
+
+    ICFGrowingFileSource(std::string path, std::function<bool()> producerWriting)
+        : path_(std::move(path)), producerWriting_(std::move(producerWriting))
+    {
+    }
+    ~ICFGrowingFileSource() override;
+    ICFGrowingFileSource(const ICFGrowingFileSource&) = delete;
+    ICFGrowingFileSource& operator=(const ICFGrowingFileSource&) = delete;
+
+    bool fetch(std::string& into) override;
+    bool cutShort() const override { return cutShort_; }
+
+private:
+    // The bytes that arrived since the last read; false when there are none.
+    bool readMore(std::string& into);
+    void waitOneStep();
+
+    std::string path_;
+    std::function<bool()> producerWriting_;
+    int fd_ = -1;
+    std::size_t read_ = 0;
+    double started_ = -1;
+    bool ended_ = false;
     bool cutShort_ = false;
 };

@@ -25,15 +25,23 @@
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "items/TextItem.h"
+#include "items/PlacedItem.h"
+#include "document/Page.h"
+#include "text/InlineImage.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TableDefinition.h"
 #include "text/TableParagraph.h"
+#include "text/TableRow.h"
+#include "foundation/Border.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
+#include <sys/stat.h>
 
 using namespace rtfimport;
 
@@ -62,6 +70,12 @@ std::optional<double> realArgument(const ZynMarkupElement& element, int n)
 {
     const ICFMarkupElement* icf = argumentsOf(element);
     return icf ? icf->realParameter(n) : std::nullopt;
+}
+
+std::optional<long> icf_hex(const ZynMarkupElement& element, int n)
+{
+    const ICFMarkupElement* icf = argumentsOf(element);
+    return icf ? icf->hexParameter(n) : std::nullopt;
 }
 
 std::optional<std::string_view> textArgument(const ZynMarkupElement& element, int n)
@@ -167,12 +181,18 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
     if (!paragraph)
         return;
     state.skippingNumberText = false;
+    state.level().leftIndentSet = state.level().rightIndentSet = false;
     if (dynamic_cast<TableParagraph*>(paragraph)) {
         addSpecial(*paragraph, TextWordLineBreak, true);
         return;
     }
-    if (flow.paragraphStyle())
+    if (flow.paragraphStyle()) {
         adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+        // A bullet is the paragraph's own: the next one starts without.
+        if (state.level().bullet)
+            flow.paragraphStyle()->setBullet(nullptr);
+    }
+    state.level().bullet = false;
     paragraph->addByte(10);
     if (TextParagraph* next = flow.currentParagraph(); next && next != paragraph) {
         if (next->autonumberLevel() != 0)
@@ -522,7 +542,11 @@ bool basesOn(const StyleParagraph* style, const StyleParagraph* base)
     return steps >= 10000;
 }
 
-void lineHeight(StyleParagraph& style, StyleParagraph* second, long twips, ZynImportRun& run, ICFImportState& state)
+// An exact line height in twips (0: automatic single spacing; below 0 only
+// the spacing). Files of filter 7 take one point less of automatic leading,
+// except through LPI.
+void lineHeight(StyleParagraph& style, StyleParagraph* second, long twips, ZynImportRun& run, ICFImportState& state,
+                bool filterLeading = true)
 {
     run.context().setLastLineSpacing(int(std::clamp(twips, 0L, 288000L)));
     StyleParagraph* styles[] = {&style, second};
@@ -530,14 +554,15 @@ void lineHeight(StyleParagraph& style, StyleParagraph* second, long twips, ZynIm
         if (!each || !each->charStyle())
             continue;
         each->charStyle()->setLineSpacing(1.0f);
-        if (twips <= 0)
+        if (twips == 0)
             each->charStyle()->setLeading(StyleAutoLeading);
-        else if (state.format == ICFImportFormat::HTML)
+        else if (twips > 0 && state.format == ICFImportFormat::HTML)
             // HTML's rule measures the line height against the x-height.
-            each->charStyle()->setLeading(HTMLImportMethods::leadingForLineHeight(int(std::min(twips, 288000L)), each->font()));
-        else
             each->charStyle()->setLeading(
-                leadingFor(int(std::min(twips, 288000L)), each->font(), state.documentFilterID == 7));
+                HTMLImportMethods::leadingForLineHeight(int(std::min(twips, 288000L)), each->font()));
+        else if (twips > 0)
+            each->charStyle()->setLeading(leadingFor(int(std::min(twips, 288000L)), each->font(),
+                                                     filterLeading && state.documentFilterID == 7));
     }
 }
 
@@ -570,7 +595,7 @@ void readParagraphStyle(StyleParagraph& style, StyleParagraph* second, ZynMarkup
     } else if (code == "LPI") {
         const std::optional<double> perInch = realArgument(element, 2);
         if (perInch && *perInch > 0)
-            lineHeight(style, second, long(std::min(1440.0 / *perInch, 288000.0)), *run, *state);
+            lineHeight(style, second, long(std::min(1440.0 / *perInch, 288000.0)), *run, *state, false);
     } else if (code == "RSP") {
         if (const std::optional<long> twips = intArgument(element, 3); twips && *twips > 0) {
             lineHeight(style, second, *twips, *run, *state);
@@ -629,9 +654,61 @@ void readParagraphStyle(StyleParagraph& style, StyleParagraph* second, ZynMarkup
         });
     } else if (code == "BHP" || code == "EHP") {
         each([&](StyleParagraph& s) { s.setHyphenate(code == "BHP"); });
-    } else if (code == "SHD" || code == "PBC") {
-        // Shading and borders are not read yet.
-        setLostData(element);
+    } else if (code == "SHD") {
+        const std::optional<long> must = intArgument(element, 1);
+        const std::optional<double> shade = realArgument(element, 2);
+        if (!must || !shade || *must != 1) {
+            setLostData(element);
+            return;
+        }
+        const float percent = float(std::clamp(*shade, 0.0, 100.0));
+        each([percent](StyleParagraph& s) {
+            if (percent == 0) {
+                if (Border* border = s.border())
+                    border->removeFillColor();
+            } else {
+                s.setFillColor(kit::Color::colorWithGray(1.0f - percent / 100.0f, 1.0f));
+            }
+        });
+    } else if (code == "PBC") {
+        const long sides = argumentCount(element) > 0 ? icf_hex(element, 1).value_or(0) & 0xFFFF : 0;
+        if (sides == 0) {
+            const bool shaded = style.border() && style.border()->hasFillColor();
+            each([shaded](StyleParagraph& s) {
+                if (!shaded) {
+                    s.removeBorder();
+                } else if (Border* border = s.makeBorder()) {
+                    border->setTopStyle(0), border->setLeftStyle(0), border->setBottomStyle(0), border->setRightStyle(0);
+                }
+            });
+            return;
+        }
+        if (argumentCount(element) < 6) {
+            setLostData(element);
+            return;
+        }
+        // Side colours as 3-bit codes: red, green, and blue which also
+        // brightens the other two.
+        auto colour = [&](int n) {
+            const long bits = icf_hex(element, n).value_or(0);
+            const bool bright = bits & 4;
+            const float red = (bits & 1) ? (bright ? 1.0f : 0.5f) : 0.0f;
+            const float green = (bits & 2) ? (bright ? 1.0f : 0.5f) : 0.0f;
+            return kit::Color::colorWithDeviceRed(red, green, bright ? 1.0f : 0.0f, 1.0f);
+        };
+        Border* border = style.makeBorder();
+        const short top = short((sides >> 12) & 0xF), left = short((sides >> 8) & 0xF);
+        const short bottom = short((sides >> 4) & 0xF), right = short(sides & 0xF);
+        // Each side as wide as its style draws by default.
+        border->setTopStyle(top), border->setTopWidth(Border::defaultWidthForStyle(top));
+        border->setLeftStyle(left), border->setLeftWidth(Border::defaultWidthForStyle(left));
+        border->setBottomStyle(bottom), border->setBottomWidth(Border::defaultWidthForStyle(bottom));
+        border->setRightStyle(right), border->setRightWidth(Border::defaultWidthForStyle(right));
+        border->setTopOffset(0), border->setLeftOffset(0), border->setBottomOffset(0), border->setRightOffset(0);
+        border->setTopColor(colour(3)), border->setLeftColor(colour(4));
+        border->setBottomColor(colour(5)), border->setRightColor(colour(6));
+        if (second)
+            second->makeBorder()->takeBorderFrom(border);
     }
 }
 
@@ -652,20 +729,222 @@ void readParagraphStyleOnly(StyleParagraph& style, ZynMarkupElement& element)
     readParagraphStyle(style, nullptr, element);
 }
 
-// ---- Rulers: not read yet; what they set is lost.
+// ---- Rulers.
 
-void readTabAndIndent(kit::Object&, ZynMarkupElement& element)
+// The document's left and right margins, as x positions on the page.
+std::pair<float, float> documentMargins(const ICFImportState& state)
 {
-    const std::string& code = element.text();
-    if (element.isTerminator() || code == "RUL" || code == "RMI" || code == "SLR" || code == "ETM")
-        return;
-    if (ICFImportState* state = icfStateOf(element); state && code == "RSM")
-        state->sawFirstRSM = true;
-    setLostData(element);
+    if (state.pages)
+        return {state.pages->leftMargin(), state.pages->rightMargin()};
+    if (LayoutDocument* document = state.activeDocument)
+        if (const TextItem* column = document->activeTextItem()) {
+            const kit::Rect frame = column->frame();
+            return {frame.origin.x, frame.origin.x + frame.size.width};
+        }
+    const float width = state.activeDocument ? state.activeDocument->pageSize().width : 612.0f;
+    return {72.0f, width - 72.0f};
 }
 
-void readFlowTabAndIndent(TextFlow& flow, ZynMarkupElement& element) { readTabAndIndent(flow, element); }
-void readStyleTabAndIndent(StyleParagraph& style, ZynMarkupElement& element) { readTabAndIndent(style, element); }
+float pageWidthOf(const ICFImportState& state)
+{
+    return state.activeDocument ? state.activeDocument->pageSize().width : 612.0f;
+}
+
+// Tenths of an inch, or twips when the twips argument is there.
+std::optional<float> rulerLength(const ZynMarkupElement& element, int twipsAt, int tenthsAt, int twipsFrom)
+{
+    std::optional<double> points;
+    if (argumentCount(element) >= twipsFrom) {
+        if (const std::optional<double> twips = realArgument(element, twipsAt))
+            points = *twips / 20.0;
+    } else if (const std::optional<double> tenths = realArgument(element, tenthsAt)) {
+        points = *tenths * 7.2;
+    }
+    if (!points)
+        return std::nullopt;
+    return float(std::clamp(*points, -double(MaxLength), double(MaxLength)));
+}
+
+std::vector<StyleTabStop> tabStops(const ICFMarkupElement& element, bool* lost)
+{
+    std::vector<StyleTabStop> stops;
+    const std::optional<long> count = element.intParameter(93);
+    if (!count || *count < 0) {
+        *lost = true;
+        return stops;
+    }
+    long n = *count;
+    if (n > 40) {
+        n = 40;
+        *lost = true;
+    }
+    for (long i = 0; i < n; ++i) {
+        const std::optional<double> twips = element.realParameter(int(94 + i));
+        if (!twips) {
+            *lost = true;
+            break;
+        }
+        StyleTabStop stop;
+        stop.location = float(std::clamp(*twips / 20.0, 0.0, double(MaxLength)));
+        if (const std::optional<std::string_view> kinds = element.parameter(int(33 + i / 2));
+            kinds && kinds->size() > std::size_t(i % 2)) {
+            const char kind = (*kinds)[std::size_t(i % 2)];
+            stop.type = kind == '1' ? 1 : kind == '2' ? 2 : kind == '3' ? 3 : 0;
+        }
+        if (const std::optional<long> leader = element.hexParameter(int(53 + i));
+            leader && *leader > 0x20 && *leader <= 0xFF)
+            stop.leader = static_cast<char>(*leader);
+        stops.push_back(stop);
+    }
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const StyleTabStop& a, const StyleTabStop& b) { return a.location < b.location; });
+    return stops;
+}
+
+void readTabAndIndent(StyleParagraph& style, StyleParagraph* second, ZynMarkupElement& element)
+{
+    ICFImportState* state = icfStateOf(element);
+    const ICFMarkupElement* icf = argumentsOf(element);
+    if (!state || !icf || element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    StyleParagraph* styles[] = {&style, second};
+    auto each = [&](auto&& f) {
+        for (StyleParagraph* s : styles)
+            if (s)
+                f(*s);
+    };
+    ICFImportState::FlowLevel& level = state->level();
+    if (code == "NTB") {
+        if (icf->parameterCount() < 93) {
+            setLostData(element);
+            return;
+        }
+        bool lost = false;
+        const std::vector<StyleTabStop> stops = tabStops(*icf, &lost);
+        if (lost)
+            setLostData(element);
+        each([&](StyleParagraph& s) { s.setTabs(stops.data(), int(stops.size())); });
+        style.setAbsoluteTabs(true);
+    } else if (code == "LMR") {
+        const std::optional<float> hanging = rulerLength(element, 2, 1, 2);
+        if (need(hanging, element))
+            each([&](StyleParagraph& s) { s.setIndentDeltaFirst(-*hanging); });
+    } else if (code == "LRT") {
+        const float v = std::trunc(float(std::clamp(realArgument(element, 2).value_or(0.0) * 7.2, -double(MaxLength),
+                                                    double(MaxLength))));
+        each([&](StyleParagraph& s) {
+            s.setIndentLeft(s.indentLeft() + v);
+            s.setIndentRight(s.indentRight() - v);
+        });
+        if (!state->processingStyles)
+            level.leftIndentSet = level.rightIndentSet = true;
+    } else if (code == "SPI") {
+        const std::optional<double> tenths = realArgument(element, 1);
+        if (need(tenths, element))
+            each([&](StyleParagraph& s) {
+                s.setIndentDeltaFirst(float(std::clamp(*tenths * 7.2, -double(MaxLength), double(MaxLength))));
+            });
+    } else if (state->processingStyles) {
+        return;
+    } else if (code == "IPS") {
+        const auto [leftMargin, rightMargin] = documentMargins(*state);
+        if (icf->parameterCount() < 3) {
+            const std::optional<double> left = realArgument(element, 1), first = realArgument(element, 2);
+            if (!left || !first) {
+                setLostData(element);
+                return;
+            }
+            const float l = float(std::clamp(*left * 7.2, -double(MaxLength), double(MaxLength))) +
+                            state->runningLeftMarginOffset;
+            const float delta = float(std::clamp((*first - *left) * 7.2, -double(MaxLength), double(MaxLength)));
+            each([&](StyleParagraph& s) {
+                s.setIndentLeft(l);
+                s.setIndentDeltaFirst(delta);
+            });
+        } else {
+            const std::optional<float> left = twipsToPoints(realArgument(element, 3));
+            const std::optional<float> first = twipsToPoints(realArgument(element, 4));
+            const std::optional<float> right = twipsToPoints(realArgument(element, 5));
+            if (!left || !first || !right) {
+                setLostData(element);
+                return;
+            }
+            const float l = *left - leftMargin;
+            const float r = *right - (pageWidthOf(*state) - rightMargin);
+            each([&](StyleParagraph& s) { s.setIndents(l, r, *first - *left); });
+        }
+        level.leftIndentSet = level.rightIndentSet = true;
+    } else if (code == "RSM") {
+        const std::optional<float> left = rulerLength(element, 5, 3, 5);
+        const std::optional<float> right = rulerLength(element, 6, 4, 5);
+        if (!left || !right) {
+            setLostData(element);
+            return;
+        }
+        const auto [leftMargin, rightMargin] = documentMargins(*state);
+        if (!state->sawFirstRSM && state->openingFile && state->pages) {
+            state->sawFirstRSM = true;
+            const float width = pageWidthOf(*state);
+            if (*left >= 0 && *right <= width && *right - *left >= RTFImportMethods::MinColumnWidth) {
+                state->pages->setLeftMargin(*left);
+                state->pages->setRightMargin(*right);
+                if (keepMarginsInside(*state->pages))
+                    setLostData(element);
+                state->pages->resizeMasterTextItems();
+            } else {
+                setLostData(element);
+            }
+            return;
+        }
+        state->sawFirstRSM = true;
+        state->runningLeftMarginOffset = *left - leftMargin;
+        state->runningRightMarginOffset = rightMargin - *right;
+        each([&](StyleParagraph& s) {
+            if (!level.leftIndentSet)
+                s.setIndentLeft(state->runningLeftMarginOffset);
+            if (!level.rightIndentSet)
+                s.setIndentRight(state->runningRightMarginOffset);
+        });
+    } else if (code == "STM") {
+        const std::optional<float> v = rulerLength(element, 4, 2, 3);
+        if (!need(v, element))
+            return;
+        const float leftMargin = documentMargins(*state).first;
+        each([&](StyleParagraph& s) { s.setIndentLeft(*v - leftMargin); });
+        level.leftIndentSet = true;
+    } else if (code == "ETM") {
+        const float v = float(std::clamp(realArgument(element, 2).value_or(0.0) * 7.2, -double(MaxLength), double(MaxLength)));
+        const float leftMargin = documentMargins(*state).first;
+        each([&](StyleParagraph& s) { s.setIndentLeft(v - leftMargin); });
+        level.leftIndentSet = false;
+    }
+}
+
+void readFlowTabAndIndent(TextFlow& flow, ZynMarkupElement& element)
+{
+    TextParagraph* paragraph = flow.currentParagraph();
+    // Table cells keep their own ruler.
+    if (!paragraph || typeid(*paragraph) != typeid(TextParagraph) || !flow.paragraphStyle())
+        return;
+    ICFImportState* state = icfStateOf(element);
+    StyleParagraph* own = firstPointStyle(flow);
+    if (state && !own && !element.isTerminator() && element.text() == "STM" && state->documentFilterID == 7 &&
+        paragraph->paragraphStyle() && !state->processingStyles) {
+        // A temporary margin inside a paragraph moves its left indent while
+        // its first line stays in place, and stands for a tab.
+        StyleParagraph& mine = *paragraph->paragraphStyle();
+        const float oldLeft = mine.indentLeft();
+        const float oldDelta = mine.indentDeltaFirst();
+        readTabAndIndent(*flow.paragraphStyle(), &mine, element);
+        mine.setIndentDeltaFirst(oldDelta + oldLeft - mine.indentLeft());
+        addSpecial(*paragraph, TextWordTab, true);
+        return;
+    }
+    readTabAndIndent(*flow.paragraphStyle(), own, element);
+}
+
+void readStyleTabAndIndent(StyleParagraph& style, ZynMarkupElement& element) { readTabAndIndent(style, nullptr, element); }
 
 // ---- Paragraph control.
 
@@ -707,9 +986,9 @@ void readParagraphControl(TextFlow& flow, ZynMarkupElement& element)
 void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
 {
     ICFImportState* state = icfStateOf(element);
-    if (!state)
+    const ICFMarkupElement* icf = argumentsOf(element);
+    if (!state || !icf)
         return;
-    (void)flow;
     const std::string& code = element.text();
     if (code == "CMT") {
         // A comment's text is skipped; comments nest with their containers.
@@ -719,37 +998,258 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
             --state->commentDepth;
         return;
     }
-    if (element.isTerminator())
+    if (element.isTerminator() || state->commentDepth > 0)
         return;
-    if (code == "PGN") {
-        // Numbers and bullets are not read yet: the number's text is the
-        // producer's rendering of what is lost.
-        state->skippingNumberText = true;
-        setLostData(element);
+    // A bullet or number read inside a style definition belongs to that style.
+    StyleParagraph* defined = state->processingStyles ? state->theStyle : nullptr;
+    if (code == "PND") {
+        const std::optional<long> levels = icf->intParameter(1);
+        if (!need(levels, element) || *levels < 1)
+            return;
+        if (*levels == 1 && icf->intParameter(4) == 6L) {
+            static constexpr std::size_t MaxBullet = 111;
+            std::string text = textBytes(std::string(icf->parameter(3).value_or(std::string_view())));
+            if (text.size() > MaxBullet) {
+                text.resize(MaxBullet);
+                setLostData(element);
+            }
+            if (defined) {
+                defined->updateBullet(text, nullptr, 0, 0, defined->color());
+                return;
+            }
+            state->bulletText = text;
+            state->level().bullet = true;
+            return;
+        }
+        if (!(state->PNDCount == 0 || (state->PNDCount == 1 && state->documentFilterID == 7)) || !state->activeDocument)
+            return;
+        // Levels past the arguments are left out.
+        long count = std::min<long>(*levels, (icf->parameterCount() - 1) / 6);
+        count = std::min<long>(count, 32);
+        if (count != *levels)
+            setLostData(element);
+        if (count < 1)
+            return;
+        std::vector<TextDocument::NumberingLevel> table(std::size_t(count + 1));
+        for (long i = 0; i < count; ++i) {
+            TextDocument::NumberingLevel& level = table[std::size_t(i + 1)];
+            const int at = int(6 * i + 2);
+            level.start = short(std::clamp(icf->intParameter(at).value_or(1), -32768L, 32767L));
+            if (const std::optional<std::string_view> prefix = icf->parameter(at + 1); prefix && !prefix->empty())
+                level.prefix = textBytes(std::string(prefix->substr(0, 255)));
+            level.displayType = char(std::clamp(icf->intParameter(at + 2).value_or(0), 0L, 127L));
+            level.width = short(std::clamp(icf->intParameter(at + 3).value_or(0), -32768L, 32767L));
+            if (const std::optional<std::string_view> suffix = icf->parameter(at + 4); suffix && !suffix->empty())
+                level.suffix = textBytes(std::string(suffix->substr(0, 255)));
+            if (i > 0)
+                if (const std::optional<long> upper = icf->intParameter(at + 5))
+                    level.attachPrevious = char(std::clamp(*upper, 0L, 127L));
+        }
+        state->activeDocument->setParagraphNumbering(std::move(table), int(count));
+        ++state->PNDCount;
+    } else if (code == "PGN") {
+        state->skippingNumberText = !defined;
+        if (defined) {
+            if (!state->bulletText.empty() || state->level().bullet)
+                defined->updateBullet(state->bulletText, nullptr, 0, 0, defined->color());
+            return;
+        }
+        TextParagraph* paragraph = flow.currentParagraph();
+        if (!paragraph)
+            return;
+        if (state->level().bullet) {
+            if (StyleParagraph* style = paragraph->paragraphStyle())
+                style->updateBullet(state->bulletText, nullptr, 0, 0, style->color());
+            return;
+        }
+        const std::optional<long> level = icf->intParameter(1);
+        if (!need(level, element))
+            return;
+        LayoutDocument* document = state->activeDocument;
+        if (!document || *level < 1 || *level > document->paragraphNumberingCount()) {
+            setLostData(element);
+            return;
+        }
+        addSpecial(*paragraph, TextWordAutonumber);
+        paragraph->setAutonumberLevel(short(*level));
+        flow.recomputeAutonumberingFrom(flow.indexOfParagraph(paragraph));
     } else if (code == "EPN") {
         state->skippingNumberText = false;
-    } else if (code == "PND") {
-        ++state->PNDCount;
-        setLostData(element);
     }
 }
 
-// ---- Tables: read as ordinary paragraphs for now.
+// ---- Tables. A column section is read as ordinary paragraphs: the text
+// engine keeps no column sections.
+
+constexpr long MaxTableColumns = 64;
 
 void readTable(TextFlow& flow, ZynMarkupElement& element)
 {
     ZynImportRun* run = runOf(element);
     ICFImportState* state = icfStateOf(element);
-    if (!run || !state || element.isTerminator())
+    const ICFMarkupElement* icf = argumentsOf(element);
+    if (!run || !state || !icf || element.isTerminator() || skippingText(*state))
         return;
     const std::string& code = element.text();
+    TextParagraph* paragraph = flow.currentParagraph();
+    if (!paragraph)
+        return;
     if (code == "CDS") {
-        setLostData(element);
+        state->mostRecentTable = nullptr;
+        const std::optional<long> flags = icf->hexParameter(1);
+        const std::optional<long> columns = icf->intParameter(2);
+        if (!flags || !columns || *columns < 1 || *columns > MaxTableColumns) {
+            setLostData(element);
+            return;
+        }
+        if (!(*flags & 0x8)) {
+            setLostData(element);
+            return;
+        }
+        const long n = *columns;
+        const int count = icf->parameterCount();
+        std::vector<ColumnDefinition::Margin> margins;
+        for (long i = 0; i < n; ++i) {
+            std::optional<float> left, right;
+            if (count >= 3 * (n + i) + 5) {
+                left = twipsToPoints(icf->realParameter(int(3 * (n + i) + 3)));
+                right = twipsToPoints(icf->realParameter(int(3 * (n + i) + 4)));
+            } else {
+                const std::optional<double> l = icf->realParameter(int(3 * i + 3));
+                const std::optional<double> r = icf->realParameter(int(3 * i + 4));
+                if (l && r) {
+                    left = float(std::clamp(*l * 7.2, 0.0, double(MaxLength)));
+                    right = float(std::clamp(*r * 7.2, 0.0, double(MaxLength)));
+                }
+            }
+            if (!left || !right || *right < *left) {
+                setLostData(element);
+                return;
+            }
+            margins.emplace_back(*left, *right);
+        }
+        auto table = std::make_unique<TableDefinition>();
+        table->setMargins(std::move(margins));
+        table->setFlowType(char((*flags >> 1) & 1));
+        table->setJustification(char((*flags >> 4) & 0xF));
+        state->mostRecentTable = flow.addTable(std::move(table));
+        state->mostRecentTableRowBorders.clear();
+    } else if (code == "BRO") {
+        TableDefinition* table = state->mostRecentTable;
+        if (!table)
+            return;
+        const std::optional<long> columns = icf->intParameter(1);
+        const std::optional<long> height = icf->intParameter(3);
+        if (!columns || !height) {
+            setLostData(element);
+            return;
+        }
+        TableRow* row = table->addRow();
+        const long n = std::clamp<long>(*columns, 0, table->columnCount());
+        row->setColumnCount(short(n));
+        row->setIsAutoHeight(*height <= 0 ? 1 : 0);
+        if (*height > 0)
+            row->setHeight(float(std::min<long>(*height, 288000)) / 20.0f);
+        state->mostRecentTableRowBorders.assign(std::size_t(n), 0);
+        float thickest = 0;
+        for (long i = 0; i < n; ++i) {
+            const long sides = icf->hexParameter(int(i + 4)).value_or(0) & 0xFFFF;
+            state->mostRecentTableRowBorders[std::size_t(i)] = int(sides);
+            thickest = std::max(thickest, Border::defaultWidthForStyle(short((sides >> 12) & 0xF)));
+        }
+        row->setThickestTopBorder(thickest);
     } else if (code == "BCO") {
-        // Each cell's text is a paragraph of its own.
-        TextParagraph* paragraph = flow.currentParagraph();
-        if (paragraph && !paragraph->isCurrentAtLogicalFirstPoint() && !skippingText(*state))
-            endParagraph(flow, *run, *state);
+        TableDefinition* table = state->mostRecentTable;
+        const std::optional<long> column = icf->intParameter(1);
+        if (!table) {
+            // A cell outside a table: its text is a paragraph of its own.
+            if (!paragraph->isCurrentAtLogicalFirstPoint())
+                endParagraph(flow, *run, *state);
+            return;
+        }
+        const int rowIndex = table->rowCount() - 1;
+        if (!column || rowIndex < 0 || *column < 1 || *column > table->columnCount()) {
+            setLostData(element);
+            if (!paragraph->isCurrentAtLogicalFirstPoint())
+                endParagraph(flow, *run, *state);
+            return;
+        }
+        const int c = int(*column - 1);
+        auto cell = std::make_unique<TableParagraph>(table, rowIndex, c);
+        TableParagraph* made = cell.get();
+        TextWord* word = paragraph->currentWord();
+        if (word && !word->isSpecial() && word->insertPoint() > 0 && word->insertPoint() < word->length())
+            word->breakAt(word->insertPoint());
+        word = paragraph->currentWord();
+        int split = word ? paragraph->indexOfWord(word) : paragraph->wordCount() - 1;
+        if (rowIndex == 0 && c == 0 && word == paragraph->firstWord() && (!word || word->insertPoint() == 0))
+            split = -1;
+        made->setColumnSpan(int(std::clamp(icf->intParameter(2).value_or(1), 0L, 255L)));
+        made->setRowSpan(int(std::clamp(icf->intParameter(3).value_or(1), 0L, 255L)));
+        made->setVirtual(icf->intParameter(4).value_or(0) != 0);
+        made->setHorizontalAlignment(int(std::clamp(icf->intParameter(5).value_or(0), 0L, 3L)));
+        made->setDecimalPlaces(int(std::clamp(icf->intParameter(6).value_or(0), 0L, 15L)));
+        made->setVerticalAlignment(int(std::clamp(icf->intParameter(7).value_or(0), 0L, 3L)));
+        if (flow.paragraphStyle())
+            adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+        TextParagraph* before = paragraph;
+        TextParagraph* now = paragraph->breakAtPoint(split, true, std::move(cell));
+        if (!now)
+            return;
+        // The paragraph the cell took every word from keeps one to type in.
+        if (before->wordCount() == 0)
+            before->createCurrentWord();
+        if (StyleParagraph* style = now->paragraphStyle()) {
+            if (style->autonumberLevel() != 0)
+                style->setAutonumberLevel(0);
+            style->setWidowControl(-1);
+            const auto [leftMargin, rightMargin] = documentMargins(*state);
+            if (const ColumnDefinition::Margin* edges = table->marginAt(c))
+                style->setIndents(edges->first - leftMargin, rightMargin - edges->second, 0);
+            // The cell's border is its row's for its column, in black.
+            const long sides = std::size_t(c) < state->mostRecentTableRowBorders.size()
+                                   ? state->mostRecentTableRowBorders[std::size_t(c)]
+                                   : 0;
+            if (sides != 0) {
+                Border* border = style->makeBorder();
+                const kit::ColorRef black = kit::Color::colorWithDeviceRed(0, 0, 0, 1.0f);
+                const short top = short((sides >> 12) & 0xF), left = short((sides >> 8) & 0xF);
+                const short bottom = short((sides >> 4) & 0xF), right = short(sides & 0xF);
+                border->setTopStyle(top), border->setTopWidth(Border::defaultWidthForStyle(top));
+                border->setLeftStyle(left), border->setLeftWidth(Border::defaultWidthForStyle(left));
+                border->setBottomStyle(bottom), border->setBottomWidth(Border::defaultWidthForStyle(bottom));
+                border->setRightStyle(right), border->setRightWidth(Border::defaultWidthForStyle(right));
+                border->setTopColor(black), border->setLeftColor(black);
+                border->setBottomColor(black), border->setRightColor(black);
+            } else if (style->border()) {
+                style->removeBorder();
+            }
+        }
+        state->skippingNumberText = false;
+    } else if (code == "ECM") {
+        state->mostRecentTable = nullptr;
+        if (!dynamic_cast<TableParagraph*>(paragraph))
+            return;
+        const int index = flow.indexOfParagraph(paragraph);
+        if (index + 1 >= flow.paragraphCount()) {
+            TextWord* word = paragraph->currentWord();
+            if (word && !word->isSpecial() && word->insertPoint() > 0 && word->insertPoint() < word->length())
+                word->breakAt(word->insertPoint());
+            word = paragraph->currentWord();
+            if (flow.paragraphStyle())
+                adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+            TextParagraph* next =
+                paragraph->breakAtPoint(word ? paragraph->indexOfWord(word) : paragraph->wordCount() - 1, true);
+            if (next && next->autonumberLevel() != 0)
+                next->setAutonumberLevel(0);
+        } else {
+            textPoint next{index + 1, 0, 0};
+            flow.setCurrentPoint(&next);
+        }
+    } else if (code == "HCB" || code == "SCB") {
+        run->document().setDispatchingSuspended(true);
+        paragraph->recomputeAllWords();
+        run->document().setDispatchingSuspended(false);
     }
 }
 
@@ -771,11 +1271,163 @@ void readDocumentInfo(ICFImportState& state, ZynMarkupElement& element)
                 state.documentFilterVersion = name->find("5.1") != std::string::npos ? 1 : 0;
 }
 
-void readGraphic(ICFImportState&, ZynMarkupElement& element)
+// A picture's path as a producer on another system wrote it: a drive
+// letter goes through the drive map (none when the map lacks it), the rest
+// with "/" for "\\" and in lower case, as the files were copied.
+std::optional<std::string> resolveGraphicPath(const std::string& path)
 {
-    // Pictures are not read yet.
-    if (!element.isTerminator() && element.text() == "IGR")
+    if (path.size() >= 2 && path[1] == ':') {
+        const std::string drive = path.substr(0, 2);
+        const std::string folder = RTFContext::mapImportDrive(drive.c_str());
+        if (folder.empty() || folder == drive)
+            return std::nullopt;
+        std::string rest = path.substr(2);
+        for (char& c : rest) {
+            if (c == '\\')
+                c = '/';
+            else if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        }
+        std::string resolved = folder;
+        if (!resolved.empty() && resolved.back() == '/' && !rest.empty() && rest.front() == '/')
+            resolved.pop_back();
+        else if (!resolved.empty() && resolved.back() != '/' && !rest.empty() && rest.front() != '/')
+            resolved += '/';
+        return resolved + rest;
+    }
+    return path;
+}
+
+// Only a regular file within the picture bound is opened: a FIFO or a
+// device would hang the read.
+bool isPictureFile(const std::string& path)
+{
+    static constexpr off_t MaxPictureFile = off_t(256) << 20;
+    struct stat info{};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= MaxPictureFile;
+}
+
+void readGraphic(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (element.isTerminator())
+        return;
+    const std::string& code = element.text();
+    if (code == "APO") {
+        state.apoPlacement = intArgument(element, 2).value_or(0);
+        state.apoVertical = intArgument(element, 3).value_or(0);
+        state.apoHorizontal = intArgument(element, 4).value_or(0);
+        state.apoRunaround = intArgument(element, 6).value_or(0) != 0;
+        state.apoFrame = kit::makeRect(twipsToPoints(realArgument(element, 9)).value_or(0),
+                                       twipsToPoints(realArgument(element, 10)).value_or(0),
+                                       std::max(0.0f, twipsToPoints(realArgument(element, 7)).value_or(0)),
+                                       std::max(0.0f, twipsToPoints(realArgument(element, 8)).value_or(0)));
+        const int distancesAt = argumentCount(element) >= 23 ? 20 : 11;
+        for (int i = 0; i < 4; ++i)
+            state.apoDistances[std::size_t(i)] =
+                std::clamp(twipsToPoints(realArgument(element, distancesAt + i)).value_or(0), 0.0f, 1000.0f);
+        return;
+    }
+    if (code == "PDS") {
+        state.pdsWidth = twipsToPoints(realArgument(element, 5)).value_or(0);
+        state.pdsHeight = twipsToPoints(realArgument(element, 6)).value_or(0);
+        state.sawPDS = true;
+        return;
+    }
+    if (code == "PCT") {
+        // Pictures embedded in the file are not read here: say so.
         setLostData(element);
+        return;
+    }
+    if (code != "IGR")
+        return;
+    const long placement = state.apoPlacement;
+    const bool sized = state.sawPDS;
+    const float width = state.pdsWidth, height = state.pdsHeight;
+    const kit::Rect apo = state.apoFrame;
+    const long vertical = state.apoVertical, horizontal = state.apoHorizontal;
+    const bool runaround = state.apoRunaround;
+    const std::array<float, 4> distances = state.apoDistances;
+    state.apoFrame = kit::Rect{};
+    state.apoVertical = state.apoHorizontal = 0;
+    state.apoRunaround = false;
+    state.apoPlacement = 0;
+    state.sawPDS = false;
+    state.pdsWidth = state.pdsHeight = 0;
+    LayoutDocument* document = state.activeDocument;
+    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    if (!flow || skippingText(state))
+        return;
+    const std::optional<std::string_view> written = textArgument(element, 1);
+    if (!need(written, element))
+        return;
+    static constexpr std::size_t MaxPath = 4096;
+    const std::optional<std::string> path =
+        written->size() <= MaxPath ? resolveGraphicPath(std::string(*written)) : std::nullopt;
+    if (!path || !isPictureFile(*path)) {
+        setLostData(element);
+        return;
+    }
+    std::string error;
+    TextItem* column = document->activeTextItem();
+    Page* page = column ? column->page() : nullptr;
+    if (placement == 1 && page) {
+        std::shared_ptr<PlacedItem> placed = PlacedItem::initWithContentsOfFile(*path, false, &error);
+        if (!placed) {
+            setLostData(element);
+            return;
+        }
+        float w = sized ? width : apo.size.width, h = sized ? height : apo.size.height;
+        if (w <= 0 || h <= 0) {
+            w = placed->frame().size.width;
+            h = placed->frame().size.height;
+        }
+        const kit::Rect frame = column->frame();
+        const auto [leftMargin, rightMargin] = documentMargins(state);
+        const float pageWidth = pageWidthOf(state);
+        float x = apo.origin.x;
+        if (x == 0) {
+            switch (horizontal) {
+            case 0:
+            case 3: x = leftMargin + state.runningLeftMarginOffset; break;
+            case 1: x = rightMargin - state.runningRightMarginOffset - w; break;
+            case 2: x = (pageWidth - w) / 2; break;
+            case 4: x = frame.origin.x; break;
+            default: x = 0; break;
+            }
+        }
+        float y = apo.origin.y;
+        if (y == 0) {
+            switch (vertical) {
+            case 2: y = frame.origin.y + (frame.size.height - h) / 2; break;
+            case 3: y = frame.origin.y + frame.size.height - h; break;
+            default: y = frame.origin.y; break;
+            }
+        }
+        document->setDispatchingSuspended(true);
+        const kit::Size natural = placed->frame().size;
+        if (w > 0 && h > 0 && natural.width > 0 && natural.height > 0)
+            placed->setFrameSize(kit::makeSize(w, h));
+        placed->setFrameOrigin(kit::makePoint(x, y));
+        if (runaround)
+            placed->setRunaround(true, distances[1], distances[3], distances[0], distances[2], 0);
+        page->addItems(placed, true);
+        document->setDispatchingSuspended(false);
+        return;
+    }
+    TextWord* word = flow->addGraphic(InlineImage::Source::path(*path), false, &error);
+    if (!word) {
+        setLostData(element);
+        return;
+    }
+    // A picture for the page where there is no page comes in-line.
+    if (placement == 1)
+        setLostData(element);
+    if (auto* graphic = dynamic_cast<TextWordSpecial*>(word); graphic && sized && width > 0 && height > 0)
+        graphic->forwardToImage([width, height](Item& item) {
+            const kit::Size size = item.frame().size;
+            if (size.width > 0 && size.height > 0 && (size.width != width || size.height != height))
+                item.sizeTo(width, height, false);
+        });
 }
 
 void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)
@@ -1102,6 +1754,7 @@ void ICFImportMethods::registerTextFlow(ZynDispatchTable& table, TextFlow& flow,
     registerGroup(table, &flow, ICFGroup::ParagraphControl);
     registerGroup(table, &flow, ICFGroup::Autonumber);
     registerStyle(table, &flow);
+    state.mostRecentTable = nullptr;
     ++state.flowNestLevel;
     state.level() = ICFImportState::FlowLevel{};
 }
@@ -1133,6 +1786,8 @@ ICFImportState& ICFImportMethods::registerHandlersFor(ICFImportFormat format, Zy
 
     registerGroup(table, &state, ICFGroup::Document);
     registerGroup(table, &state, ICFGroup::Graphic);
+    // Our own writer's embedded pictures: heard, so that their loss is told.
+    table.registerObject(&state, ZynHandler::selector("__readICFGraphic:"), "PCT");
     registerGroup(table, &run.context(), ICFGroup::TableSetup);
     registerGroup(table, &run.context(), ICFGroup::Unsupported);
     if (TextFlow* flow = document.activeTextFlow())

@@ -15,6 +15,7 @@
 #include "bundles/convala/icf/ICFVocabulary.h"
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
+#include "core/Geometry.h"
 #include "core/Object.h"
 #include "foundation/StyleParagraphNamed.h"
 
@@ -27,6 +28,7 @@
 class LayoutDocument;
 class RTFPageSetupTarget;
 class ICFByteSource;
+class TableDefinition;
 class TextFlow;
 class TextItem;
 class ZynDispatchTable;
@@ -56,7 +58,12 @@ public:
     // Per text flow registered at once (the main flow is level 1).
     struct FlowLevel {
         int savedAlignment = -1; // what CTX saved
-        bool skipText = false; // inside a comment or a number's text
+        bool skipText = false; // inside a skipped header or footer
+        // The paragraph's left and right indents were set by its ruler, so
+        // a later margin change leaves them.
+        bool bullet = false; // a bullet was defined for the paragraph
+        bool leftIndentSet = false;
+        bool rightIndentSet = false;
     };
     static constexpr int MaxFlowLevels = 4;
     int flowNestLevel = 0;
@@ -79,6 +86,19 @@ public:
     std::vector<std::unique_ptr<StyleParagraphNamed>> unnamedStyles;
     // Comment containers open (their text is skipped until each closes).
     int commentDepth = 0;
+    // The table BRO and BCO add to, and its current row's border codes.
+    TableDefinition* mostRecentTable = nullptr;
+    std::vector<int> mostRecentTableRowBorders;
+    // What the last APO and PDS said of the next picture.
+    long apoPlacement = 0;
+    long apoVertical = 0, apoHorizontal = 0;
+    bool apoRunaround = false;
+    kit::Rect apoFrame{};
+    std::array<float, 4> apoDistances{}; // top, left, bottom, right
+    bool sawPDS = false;
+    float pdsWidth = 0, pdsHeight = 0;
+    // The text of the bullet the last PND defined.
+    std::string bulletText;
     // Between a PGN and its EPN (or the paragraph's end): the number's text.
     bool skippingNumberText = false;
     // Character groups whose introducer pushed a saved style: a terminator

@@ -1,15 +1,21 @@
+#include "bundles/convala/icf/ICFFileSource.h"
 #include "bundles/convala/markup/ICFMarkupElement.h"
 #include "bundles/convala/markup/ICFMarkupStream.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 #include "bundles/convala/tests/MarkupTestSupport.h"
 
+#include "appkit/Clock.h"
 #include "core/Archiver.h"
 #include "core/Unarchiver.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -291,6 +297,82 @@ TEST(ZynICFMarkupDispatcher, ArchivesItsTableConditionally)
     EXPECT_EQ(dispatcher.dispatchTable(), table.get());
     table.reset();
     EXPECT_EQ(dispatcher.dispatchTable(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+struct VirtualClock {
+    VirtualClock() { kit::Clock::useVirtualClock(1000.0); }
+    ~VirtualClock() { kit::Clock::useRealClock(); }
+};
+
+// A producer that writes its file piece by piece, one piece each time it
+// is asked whether it is still writing.
+TEST(ICFGrowingFileSource, ReadsWhileTheProducerWritesAndStopsAtTheBound)
+{
+    VirtualClock clock;
+    char folder[] = "/tmp/icfgrowXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/growing.icf";
+    const std::vector<std::string> pieces = {"one ", "two ", "", "", "three"};
+    std::size_t next = 0;
+    auto producer = [&] {
+        if (next >= pieces.size())
+            return false;
+        std::ofstream(path, std::ios::binary | std::ios::app) << pieces[next++];
+        return true;
+    };
+    ZynDispatchTable table;
+    Recorder recorder;
+    std::string text;
+    recorder.onElement = [&](ZynMarkupElement& element) { text += element.textValue(); };
+    table.registerObject(&recorder, Recorder::recordSelector(), "zyntext");
+    ZynICFMarkupDispatcher dispatcher(&table);
+    {
+        ICFGrowingFileSource source(path, producer);
+        ZynDispatchRun run;
+        const double start = kit::Clock::now();
+        dispatcher.dispatch(source, run);
+        EXPECT_EQ(text, "one two three");
+        EXPECT_FALSE(run.lostData());
+        // Pauses of the producer cost steps of the clock, not a cut file.
+        EXPECT_GE(kit::Clock::now() - start, 2.0);
+    }
+    // A producer that never finishes is read for the bound, then cut short.
+    text.clear();
+    {
+        ICFGrowingFileSource source(path, [] { return true; });
+        ZynDispatchRun run;
+        const double start = kit::Clock::now();
+        dispatcher.dispatch(source, run);
+        EXPECT_EQ(text, "one two three");
+        EXPECT_TRUE(run.lostData());
+        EXPECT_GE(kit::Clock::now() - start, ICFGrowingFileSource::MaxWaitSeconds);
+        EXPECT_LE(kit::Clock::now() - start, ICFGrowingFileSource::MaxWaitSeconds + 2);
+    }
+    // A file that never appears: the same bound.
+    {
+        ICFGrowingFileSource source(std::string(folder) + "/never.icf", [] { return true; });
+        ZynDispatchRun run;
+        dispatcher.dispatch(source, run);
+        EXPECT_TRUE(run.lostData());
+    }
+    std::remove(path.c_str());
+    rmdir(folder);
+}
+
+// A complete source is read with no wait at all.
+TEST(ICFGrowingFileSource, ACompleteSourceIsReadWithoutWaiting)
+{
+    VirtualClock clock;
+    const double start = kit::Clock::now();
+    ZynDispatchTable table;
+    ZynICFMarkupDispatcher dispatcher(&table);
+    ICFDataSource source("some text");
+    dispatcher.dispatch(source);
+    EXPECT_EQ(kit::Clock::now(), start);
 }
 
 } // namespace

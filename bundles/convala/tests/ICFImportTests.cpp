@@ -7,9 +7,15 @@
 #include "bundles/convala/icf/ICFImportMethods.h"
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
+#include "document/Page.h"
+#include "foundation/Border.h"
 #include "foundation/StyleInfo.h"
+#include "items/PlacedItem.h"
+#include "text/TableDefinition.h"
+#include "text/TableParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -99,6 +105,8 @@ TEST_F(ICFImport, TextParagraphsAndSpecialWords)
         {"merge field", icf("Dear <ITRName|^"), "Dear <6>", false},
         {"unsupported code", icf("a<FNT1|^b"), "ab", true},
         {"unknown code passed over", icf("a<ZZZ1|^b"), "ab", false},
+        // An embedded picture the reader skips is told.
+        {"embedded picture", icf("a<PCT0|4D4D002A|^b"), "ab", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,6 +159,17 @@ TEST_F(ICFImport, CharacterFormats)
     EXPECT_EQ(styleOfWord(0, 6)->font()->familyName(), "Helvetica");
 }
 
+// A font change keeps the style's other flags.
+TEST_F(ICFImport, AFontChangeKeepsUnderlineAndStrikeout)
+{
+    ASSERT_TRUE(read(FontTable + icf("<SUM0|2|^<BUL^<BSO^<BBT^<SPF0|0|10|1|240|^x")));
+    const StyleChar* style = styleOfWord(0, 0);
+    EXPECT_EQ(style->font()->familyName(), "Times");
+    EXPECT_TRUE(style->isUnderline());
+    EXPECT_TRUE(style->isStrikeout());
+    EXPECT_TRUE(style->isBoldface());
+}
+
 TEST_F(ICFImport, ACharacterContainerGivesItsFormatBack)
 {
     ASSERT_TRUE(read(icf("a <BBT<HNL1|^b^ c")));
@@ -169,6 +188,47 @@ TEST_F(ICFImport, ParagraphFormats)
     EXPECT_FLOAT_EQ(paragraphStyle(0)->spaceAfter(), 6.0f);
     EXPECT_EQ(paragraphStyle(1)->alignment(), 2);
     EXPECT_EQ(flow_->paragraphStyle()->alignment(), 0);
+}
+
+TEST_F(ICFImport, LineHeights)
+{
+    // Times-Roman at 12 points: LNH 240 adds nothing above its natural
+    // height, 400 adds the difference; LPI 6 is LNH 240; 0 is automatic.
+    struct Case {
+        const char* code;
+        bool extra;
+    } const cases[] = {{"<LNH240|^", false}, {"<LNH400|^", true}, {"<LPI0|6|^", false}, {"<LNH0|^", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        fresh();
+        ASSERT_TRUE(read(FontTable + icf("<SPF0|0|10|1|240|^") + icf(c.code) + "x"));
+        const float leading = paragraphStyle(0)->charStyle()->leading();
+        if (c.extra)
+            EXPECT_GT(leading, StyleAutoLeading);
+        else
+            EXPECT_FLOAT_EQ(leading, StyleAutoLeading);
+    }
+}
+
+TEST_F(ICFImport, ParagraphBordersAndShading)
+{
+    ASSERT_TRUE(read(icf("<PBC1111|0|4|4|4|4|^<SHD1|20|00|^boxed<HNL^<PBC^<SHD1|0|00|^plain")));
+    const Border* boxed = paragraphStyle(0)->border();
+    ASSERT_NE(boxed, nullptr);
+    EXPECT_EQ(boxed->topStyle(), 1);
+    EXPECT_EQ(boxed->rightStyle(), 1);
+    EXPECT_FLOAT_EQ(boxed->topWidth(), Border::defaultWidthForStyle(1));
+    float r = 0, g = 0, b = 0;
+    boxed->leftColor()->getRed(r, g, b);
+    EXPECT_FLOAT_EQ(b, 1.0f);
+    EXPECT_TRUE(boxed->hasFillColor());
+    // PBC with no sides keeps the shading and clears the sides; SHD 0
+    // removes the shading.
+    const Border* plain = paragraphStyle(1)->border();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->topStyle(), 0);
+    EXPECT_EQ(plain->leftStyle(), 0);
+    EXPECT_FALSE(plain->hasFillColor());
 }
 
 TEST_F(ICFImport, NamedStylesAreDefinedAndUsed)
@@ -300,6 +360,193 @@ TEST_F(ICFImport, HeadersAndFootersFillFramesOfTheirOwn)
     EXPECT_EQ(main.substr(main.size() - 4), "Body") << main;
 }
 
+// NTB: 32 bitmap bytes, 20 kind pairs, 40 leaders, the count, positions.
+std::string tabRuler(const std::vector<std::pair<int, char>>& stops)
+{
+    std::string args;
+    for (int i = 0; i < 32; ++i)
+        args += "0|";
+    for (int i = 0; i < 20; ++i) {
+        std::string pair;
+        for (int k = 0; k < 2; ++k) {
+            const std::size_t at = std::size_t(i * 2 + k);
+            pair += at < stops.size() ? stops[at].second : '0';
+        }
+        args += pair + "|";
+    }
+    for (int i = 0; i < 40; ++i)
+        args += "00|";
+    args += std::to_string(stops.size()) + "|";
+    for (const auto& [twips, kind] : stops)
+        args += std::to_string(twips) + "|";
+    return icf("<NTB" + args + "^");
+}
+
+TEST_F(ICFImport, RulersSetIndentsTabsAndMargins)
+{
+    // The first RSM of an opened file sets the margins (1 and 7.5 inches).
+    ASSERT_TRUE(read(icf("<RSM0|0|10|75|1440|10800|^") + tabRuler({{4320, '2'}, {2160, '0'}}) +
+                         icf("<IPS0|0|2160|1440|1440|^first<HNL^<LRT0|5|^second<HNL^"),
+                     nullptr, true));
+    EXPECT_EQ(text(), "first\nsecond\n");
+    const kit::Rect main = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    EXPECT_FLOAT_EQ(main.origin.x, 72.0f);
+    EXPECT_FLOAT_EQ(main.origin.x + main.size.width, 540.0f);
+    const StyleParagraph* first = paragraphStyle(0);
+    EXPECT_FLOAT_EQ(first->indentLeft(), 36.0f);
+    EXPECT_FLOAT_EQ(first->indentDeltaFirst(), -36.0f);
+    EXPECT_FLOAT_EQ(first->indentRight(), 0.0f);
+    // The stops come sorted, with their kinds.
+    ASSERT_EQ(first->numTabs(), 2);
+    EXPECT_FLOAT_EQ(first->tabs()[0].location, 108.0f);
+    EXPECT_EQ(first->tabs()[0].type, 0);
+    EXPECT_FLOAT_EQ(first->tabs()[1].location, 216.0f);
+    EXPECT_EQ(first->tabs()[1].type, 2);
+    EXPECT_FLOAT_EQ(paragraphStyle(1)->indentLeft(), 36.0f + 36.0f);
+    EXPECT_FLOAT_EQ(paragraphStyle(1)->indentRight(), -36.0f);
+
+    // Pasted, an RSM is a running offset for the indents, not the margins.
+    fresh();
+    const kit::Rect before = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
+    ASSERT_TRUE(read(icf("<RSM0|0|0|0|2880|10080|^x")));
+    EXPECT_EQ(RTFLayoutPageSetup::mainMasterColumn(*document_)->frame().origin.x, before.origin.x);
+    EXPECT_FLOAT_EQ(paragraphStyle(0)->indentLeft(), 144.0f - before.origin.x);
+}
+
+TEST_F(ICFImport, NumbersAndBullets)
+{
+    // Two levels: "1." and "(a)"; then a bullet paragraph, a numbered one,
+    // and a plain one.
+    ASSERT_TRUE(read(icf("<PND2|1||0|0|.|0|1|(|3|0|)|1|^"
+                         "<PND1|1|\xB7|6|0||0|^<PGN1|^\xB7 <EPN^bullet<HNL^"
+                         "<PGN1|^1. <EPN^numbered<HNL^plain"),
+                     nullptr, true));
+    EXPECT_EQ(document_->paragraphNumberingCount(), 2);
+    EXPECT_EQ(document_->paragraphNumberingLevel(1)->suffix, ".");
+    EXPECT_EQ(document_->paragraphNumberingLevel(2)->prefix, "(");
+    ASSERT_NE(paragraphStyle(0)->bullet(), nullptr);
+    EXPECT_EQ(paragraphStyle(0)->bullet()->text, "\xB7");
+    EXPECT_EQ(flow_->paragraphAtIndex(1)->autonumberLevel(), 1);
+    EXPECT_EQ(paragraphStyle(2)->bullet(), nullptr);
+    // The numbers as written are not text: the document makes its own.
+    const std::string body = text();
+    EXPECT_EQ(body.find("1."), std::string::npos) << body;
+    EXPECT_NE(body.find("bullet\n"), std::string::npos) << body;
+
+    // A bullet inside a style definition is the style's.
+    fresh();
+    ASSERT_TRUE(read(icf("<SYTListed|2|<PND1|1|-|6|0||0|^<SEP^^<STYListed|2|^item"), nullptr, true));
+    StyleInfo* sheet = document_->styleInfo();
+    auto* listed = dynamic_cast<StyleParagraphNamed*>(sheet->styleWithName(std::string("Listed"), sheet->paragraphStyles()));
+    ASSERT_NE(listed, nullptr);
+    ASSERT_NE(listed->bullet(), nullptr);
+    EXPECT_EQ(listed->bullet()->text, "-");
+    EXPECT_EQ(paragraphStyle(0)->bullet(), nullptr);
+    EXPECT_EQ(text(), "item");
+
+    // Pasted, a numbering table leaves the document's alone.
+    fresh();
+    ASSERT_TRUE(read(icf("<PND1|1||0|0|.|0|^x")));
+    EXPECT_EQ(document_->paragraphNumberingCount(), 0);
+}
+
+TEST_F(ICFImport, PicturesComeInLineFromRegularFilesOnly)
+{
+    const char* resources = std::getenv("SCRIVLY_RESOURCES");
+    ASSERT_NE(resources, nullptr);
+    const std::string picture = std::string(resources) + "/Anchor.tiff";
+    bool lost = true;
+    ASSERT_TRUE(read(icf("a <PDS0|0|0|0|960|480|0|0|^<IGR" + picture + "|^ b"), &lost));
+    EXPECT_EQ(text(), "a  <graphic>  b"); // both blanks as typed
+    EXPECT_FALSE(lost);
+    const TextParagraph* paragraph = flow_->paragraphAtIndex(0);
+    const TextWordSpecial* graphic = nullptr;
+    for (int w = 0; w < paragraph->wordCount(); ++w)
+        if (auto* special = dynamic_cast<const TextWordSpecial*>(paragraph->wordAtIndex(w));
+            special && special->wordType() == TextWordGraphic)
+            graphic = special;
+    ASSERT_NE(graphic, nullptr);
+    ASSERT_NE(graphic->heldItem(), nullptr);
+    EXPECT_FLOAT_EQ(graphic->heldItem()->frame().size.width, 48.0f);
+    EXPECT_FLOAT_EQ(graphic->heldItem()->frame().size.height, 24.0f);
+
+    // On the page: its frame from the APO (twips), runaround on.
+    fresh();
+    lost = true;
+    ASSERT_TRUE(read(icf("text<APO02|1|0|0|2|1|1440|720|2880|4320|20|40|60|80|0000|0|^<IGR" + picture + "|^"), &lost));
+    EXPECT_FALSE(lost);
+    EXPECT_EQ(text(), "text");
+    const PlacedItem* placed = nullptr;
+    for (Item* item : document_->pageAt(0)->items())
+        if (auto* each = dynamic_cast<const PlacedItem*>(item))
+            placed = each;
+    ASSERT_NE(placed, nullptr);
+    EXPECT_FLOAT_EQ(placed->frame().origin.x, 144.0f);
+    EXPECT_FLOAT_EQ(placed->frame().origin.y, 216.0f);
+    EXPECT_FLOAT_EQ(placed->frame().size.width, 72.0f);
+    EXPECT_FLOAT_EQ(placed->frame().size.height, 36.0f);
+    EXPECT_TRUE(placed->hasRunaround());
+
+    char folder[] = "/tmp/icfpictureXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/pipe.tiff";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string refused[] = {fifo, std::string(folder) + "/missing.tiff", folder, "Q:\\PICS\\A.TIF", ""};
+    for (const std::string& path : refused) {
+        SCOPED_TRACE(path);
+        fresh();
+        lost = false;
+        ASSERT_TRUE(read(icf("x<IGR" + path + "|^y"), &lost));
+        EXPECT_TRUE(lost);
+        EXPECT_EQ(text(), "xy");
+    }
+    std::remove(fifo.c_str());
+    rmdir(folder);
+}
+
+TEST_F(ICFImport, TablesMakeCellsOfTheirRows)
+{
+    // Two columns (1 to 3 and 3 to 5 inches), one row, two cells.
+    bool lost = true;
+    ASSERT_TRUE(read(icf("before<HNL^<CDS8|2|10|30|0|30|50|0|1440|4320|0|4320|7200|0|^"
+                         "<BRO2|0|0|1111|0|^<BCO1|1|1|0|0|0|0|^left<BCO2|1|1|0|2|0|0|^right<ECM^after"),
+                     &lost, true));
+    EXPECT_FALSE(lost);
+    ASSERT_EQ(flow_->paragraphCount(), 4);
+    EXPECT_EQ(text(), "before\nleft\nright\nafter");
+    auto* first = dynamic_cast<const TableParagraph*>(flow_->paragraphAtIndex(1));
+    auto* second = dynamic_cast<const TableParagraph*>(flow_->paragraphAtIndex(2));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->column(), 0);
+    EXPECT_EQ(second->column(), 1);
+    EXPECT_EQ(second->row(), 0);
+    EXPECT_EQ(second->horizontalAlignment(), 2);
+    // The row's border code of each cell's column.
+    ASSERT_NE(first->paragraphStyle()->border(), nullptr);
+    EXPECT_EQ(first->paragraphStyle()->border()->topStyle(), 1);
+    EXPECT_EQ(first->paragraphStyle()->border()->rightStyle(), 1);
+    EXPECT_TRUE(second->paragraphStyle()->border() == nullptr || second->paragraphStyle()->border()->topStyle() == 0);
+    EXPECT_EQ(dynamic_cast<const TableParagraph*>(flow_->paragraphAtIndex(3)), nullptr);
+    ASSERT_EQ(flow_->tables().size(), 1u);
+    EXPECT_EQ(flow_->tables()[0]->rowCount(), 1);
+
+    // A column section, a cell before any row and a column past the table
+    // are read as paragraphs, and told.
+    const std::string lossy[] = {
+        icf("<CDS0|2|10|30|0|30|50|0|^a<BCO1|^b<ECM^"),
+        icf("<CDS8|1|10|30|0|^<BCO1|^a<BCO1|^b"),
+        icf("<CDS8|1|10|30|0|^<BRO1|0|0|0|^<BCO5|^a<BCO0|^b"),
+    };
+    for (const std::string& bytes : lossy) {
+        fresh();
+        lost = false;
+        ASSERT_TRUE(read(bytes, &lost));
+        EXPECT_TRUE(lost);
+        EXPECT_NE(text().find('b'), std::string::npos);
+    }
+}
+
 TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
 {
     const std::string inputs[] = {
@@ -312,9 +559,14 @@ TEST_F(ICFImport, HostileInputEndsWithAConsistentDocument)
         icf("<KER1|^<BCL0|300|^<SUM^<SPS99999999|^y"),
         icf("<STY|99|^<SBO|-1|^<STYx|2|^z"),
         icf("<PGN1|^number<HNL^next"),
+        icf("<CDS8|99999|^<CDS8|2|1|^<BRO^<BCO^<CDS8|1|10|30|0|^<BRO1|0|999999999|ffff|^<BCO1|2|3|4|5|6|7|^x<ECM^<ECM^"
+            "<CDS8|1|10|30|0|^<BRO1|0|0|0|^<BCO1|^<HNL^<HNP^<BCO1|^<CDS8|1|10|30|0|^<BRO1|0|0|0|^<BCO1|^y"),
+        icf("<PND999999|1|^<PND2|^<PND1|1|") + std::string(5000, 'b') + icf("|6|^<PGN1|^x<PGN99|^<PGN^"),
         icf("<ITR^<DTF^<XRF^<AFR^<HEXzz^<UCS^"),
         icf("<STP^<SBP^<PGW^<SFL^<HTM^<HM ^<FBM^<FM ^<POR^<SPN^<PNT^<PGWnan|inf|^<SFL0|0|1e300|^"),
         icf("<HF1^<HF1^<HF1^<HF1^<HF1^<HF1^deep<HFX^<HFX^"),
+        icf("<NTB1|^<IPS^<IPS1|2|3|^<RSM^<RSM0|0|1e300|-1e300|^<STM^<ETM^<LMR^<SPI^<LRT0|nan|^")
+            + tabRuler({{2000000000, '9'}}) + std::string(icf("<NTB") + std::string(92, '\x1F') + icf("99999|1|^")),
         std::string(200, '\x1E') + icf("<CMT") + std::string(100, '\x1E') + "w",
     };
     for (const std::string& bytes : inputs) {
