@@ -99,8 +99,13 @@ void showProgress(TextFlow& flow, ZynImportRun& run, HTMLImportState& state)
         return;
     LayoutDocument& document = run.document();
     document.setDispatchingSuspended(true);
-    if (state.openingFile)
+    // Only once a paragraph has ended since the last time: a page whose
+    // text stands in one paragraph (DIVs without P) would otherwise lay
+    // out the whole growing paragraph again every few kilobytes.
+    if (state.openingFile && flow.paragraphCount() != state.paragraphsLaidOut) {
         flow.recomputeUnsettled(nullptr, false);
+        state.paragraphsLaidOut = flow.paragraphCount();
+    }
     const long length = std::max<long>(1, static_cast<long>(stream->length()));
     char status[32];
     std::snprintf(status, sizeof status, "%ld%%", offset * 100 / length);

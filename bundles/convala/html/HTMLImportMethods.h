@@ -46,6 +46,9 @@ public:
     HTMLMarkupStream* stream = nullptr;
     // The font each open monospace tag replaced, innermost last.
     std::vector<kit::Font*> monospaceFonts;
+    // The flow's paragraphs when its text was last laid out as the page
+    // was read.
+    int paragraphsLaidOut = -1;
 };
 
 struct HTMLImportMethods {
