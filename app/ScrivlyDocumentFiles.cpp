@@ -23,6 +23,7 @@
 #include "text/DocumentView.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -35,6 +36,44 @@ bool hasExtension(const std::string& path, std::initializer_list<const char*> ex
 {
     const std::string extension = kit::FileManager::pathExtension(path);
     return std::any_of(extensions.begin(), extensions.end(), [&](const char* e) { return extension == e; });
+}
+
+// A web page by its name: ".html" or ".htm" in any case.
+bool isHTMLName(const std::string& path)
+{
+    std::string extension = kit::FileManager::pathExtension(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == "html" || extension == "htm";
+}
+
+// A web page by its first bytes: "<!DOCTYPE html" or "<html" in any case,
+// after a byte-order mark and white space.
+bool startsAsHTMLPage(const std::string& data)
+{
+    std::size_t at = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at])))
+        ++at;
+    const auto startsWith = [&](std::string_view word) {
+        if (data.size() - at < word.size())
+            return false;
+        for (std::size_t i = 0; i < word.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(data[at + i])) != word[i])
+                return false;
+        return true;
+    };
+    return startsWith("<!doctype html") || startsWith("<html");
+}
+
+// The page as the contents the bundle reads: a folder holding it as
+// "TXT.rtf", of the web page type.
+std::unique_ptr<ZynDocumentContents> htmlContents(const std::string& data, const std::string& path)
+{
+    auto contents = ZynDocumentContents::initType(ZynHTMLPboardType);
+    contents->addFile("TXT.rtf", data);
+    std::string extension = kit::FileManager::pathExtension(path);
+    contents->setExtension(extension.empty() ? std::string("html") : extension);
+    return contents;
 }
 
 } // namespace
@@ -54,6 +93,8 @@ bool ScrivlyDocument::_canInitStandardAlienType(const std::string& path) const
     const std::string extension = kit::FileManager::pathExtension(path);
     if (extension.empty())
         return false;
+    if (isHTMLName(path))
+        return true;
     const auto& types = standardAlienTypes();
     return std::find(types.begin(), types.end(), extension) != types.end();
 }
@@ -70,6 +111,9 @@ bool ScrivlyDocument::_initFromStandardAlienFile(const std::string& path)
     } else if (hasExtension(path, {"rtf", "RTF"})) {
         if (std::optional<std::string> data = kit::FileManager::regularFileContentsAtPath(path))
             contents = ZynDocumentContents::initRTF(*data);
+    } else if (isHTMLName(path)) {
+        if (std::optional<std::string> data = kit::FileManager::regularFileContentsAtPath(path))
+            contents = htmlContents(*data, path);
     }
     if (contents && contents->fileCount() == 0)
         contents.reset();
@@ -121,6 +165,8 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         const std::optional<std::string> data = kit::FileManager::regularFileContentsAtPath(path);
         if (data && data->size() >= 5 && data->compare(0, 5, "{\\rtf") == 0) {
             document->setActiveDocumentContents(ZynDocumentContents::initRTF(*data));
+        } else if (data && startsAsHTMLPage(*data)) {
+            document->setActiveDocumentContents(htmlContents(*data, path));
         } else if (auto forced = ZynDocumentContents::forceReadDocumentFrom(path)) {
             document->setActiveDocumentContents(std::move(forced));
             interchange = true;
@@ -165,8 +211,12 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     document->columnGutterWidth_ = 18.0f;
     document->setup();
 
+    // A web page is an interchange import: it has no format to save back in.
+    const bool webPage = document->activeDocumentContents()->currentType() == ZynHTMLPboardType;
+    interchange = interchange || webPage;
     const std::optional<std::string>& found = document->activeDocumentContents()->fileFormat();
-    document->setFileFormat(found && fileFormatPresent(*found) ? *found : std::string(ASCIIFormat));
+    document->setFileFormat(webPage ? std::string()
+                                    : found && fileFormatPresent(*found) ? *found : std::string(ASCIIFormat));
     bool formatted = !document->fileFormat().empty();
     document->setFilename("Loading");
 
@@ -198,7 +248,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     bool imported = false;
     if (const DispatchContentsHook& hook = dispatchContentsHook()) {
         try {
-            imported = hook(*document, interchange, &lost);
+            imported = hook(*document, interchange && !webPage, &lost);
         } catch (const kit::Exception&) {
             imported = false;
         }

@@ -21,6 +21,8 @@ class Pasteboard;
 // The interchange format, the type foreign files are read into; its value
 // on a pasteboard is the name of the interchange file.
 inline constexpr const char* ZynICFPboardType = "ZYN ICF pasteboard type";
+// A web page: a folder holding the page as "TXT.rtf".
+inline constexpr const char* ZynHTMLPboardType = "ZYN HTML pasteboard type";
 
 // "ZYNDocumentContentsV3:" and the file type: the type under which contents
 // of that file type travel.

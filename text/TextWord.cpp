@@ -253,9 +253,19 @@ std::vector<std::unique_ptr<StyleChar>>& TextWord::createStylesIfNeeded()
 {
     if (!hasStyles()) {
         styleSlots().resize(std::size_t(std::max<int>(maxlength_, 1)));
-        // The paragraph's index of the words that hold styles must see it.
-        if (paragraph_)
-            paragraph_->noteWordsChangedFrom(0);
+        // The paragraph's index of the words that hold styles must see it:
+        // from this word on (looked for from the end, where words are added),
+        // so that styling word after word of a long paragraph stays linear.
+        if (paragraph_) {
+            const auto& words = paragraph_->wordList();
+            int at = 0;
+            for (int i = int(words.size()) - 1; i >= 0; --i)
+                if (words[std::size_t(i)].get() == this) {
+                    at = i;
+                    break;
+                }
+            paragraph_->noteWordsChangedFrom(at);
+        }
     }
     return styleSlots();
 }

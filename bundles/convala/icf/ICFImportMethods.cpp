@@ -1,5 +1,7 @@
 #include "bundles/convala/icf/ICFImportMethods.h"
 
+#include "bundles/convala/html/HTMLImportMethods.h"
+
 #include "bundles/convala/icf/ICFFileSource.h"
 #include "bundles/convala/markup/ICFMarkupElement.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -556,6 +558,10 @@ void lineHeight(StyleParagraph& style, StyleParagraph* second, long twips, ZynIm
         each->charStyle()->setLineSpacing(1.0f);
         if (twips == 0)
             each->charStyle()->setLeading(StyleAutoLeading);
+        else if (twips > 0 && state.format == ICFImportFormat::HTML)
+            // HTML's rule measures the line height against the x-height.
+            each->charStyle()->setLeading(
+                HTMLImportMethods::leadingForLineHeight(int(std::min(twips, 288000L)), each->font()));
         else if (twips > 0)
             each->charStyle()->setLeading(leadingFor(int(std::min(twips, 288000L)), each->font(),
                                                      filterLeading && state.documentFilterID == 7));

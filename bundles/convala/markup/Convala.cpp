@@ -1,6 +1,7 @@
 #include "bundles/convala/markup/Convala.h"
 
 #include "bundles/convala/dbfile/DBFileFilter.h"
+#include "bundles/convala/html/HTMLImportMethods.h"
 #include "bundles/convala/icf/ICFImportMethods.h"
 #include "bundles/convala/icf/ICFMergeDataImport.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
@@ -26,6 +27,7 @@ void Convala::installHooks()
     RTFPlainTextFilter::registerService();
     DBFileFilter::registerService();
     RTFImportMethods::install();
+    installHTMLHooks();
     ICFMergeDataReader::installHook();
     ICFImportMethods::install();
 
@@ -43,6 +45,11 @@ void Convala::installHooks()
     // converter's temporary output is removed).
     LayoutDocument::dispatchContentsHook() = [](LayoutDocument& document, bool interchange, bool* lostData) {
         const ZynDocumentContents* contents = document.activeDocumentContents();
+        // A web page: its folder holds the page as "TXT.rtf".
+        if (contents && contents->currentType() == ZynHTMLPboardType) {
+            const std::optional<std::string> data = contents->serializedRepresentation();
+            return data && LayoutDocumentIOMethods::dispatchMarkup(document, ZynHTMLPboardType, *data, lostData, true);
+        }
         if (!contents)
             return false;
         if (interchange)
@@ -83,4 +90,19 @@ void Convala::installHooks()
     // The interchange writer's converters for the filter services: picture
     // streams, and the interchange file as a save type.
     ICFExportMethods::registerServices();
+}
+
+void Convala::installHTMLHooks()
+{
+    HTMLImportMethods::install();
+    // Pasted HTML is the clipboard's UTF-8, whatever the page declares;
+    // what the document could not hold is told once the page is in.
+    LayoutDocument::dispatchHTMLStreamHook() = [](LayoutDocument& document, const std::string& data) {
+        bool lost = false;
+        const bool read = LayoutDocumentIOMethods::dispatchHTMLStream(
+            document, std::make_shared<const std::string>(data), &lost, ZynImportOptions{}, std::string("UTF-8"));
+        if (read && lost)
+            RTFImportMethods::alertLostData();
+        return read;
+    };
 }

@@ -20,4 +20,6 @@ public:
     // The class set-ups and the hooks; once per process is enough, more
     // does no harm.
     static void installHooks();
+    // The HTML reader's handlers, and pasted HTML through it.
+    static void installHTMLHooks();
 };

@@ -1,5 +1,7 @@
 #include "bundles/convala/markup/ConvalaClasses.h"
 
+#include "bundles/convala/html/ZynHTMLMarkupDispatcher.h"
+
 #include "bundles/convala/markup/ZynActor.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
 #include "bundles/convala/markup/ZynMarkupDispatcher.h"
@@ -10,5 +12,6 @@ void ConvalaClasses::initialize()
     ZynActor::initialize();
     ZynDispatchTable::initialize();
     ZynMarkupDispatcher::initialize();
+    ZynHTMLMarkupDispatcher::initialize();
     ZynICFMarkupDispatcher::initialize();
 }

@@ -1,5 +1,7 @@
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
 
+#include "bundles/convala/html/ZynHTMLMarkupDispatcher.h"
+#include "bundles/convala/markup/HTMLMarkupStream.h"
 #include "bundles/convala/markup/LayvaneIOMethods.h"
 #include "bundles/convala/markup/RTFContext.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
@@ -14,6 +16,7 @@
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
+#include "document/ZynDocumentContents.h"
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
@@ -97,6 +100,12 @@ bool isExactlyNamed(const Item* item, const char* name)
 LayoutDocumentIOMethods::Reader& LayoutDocumentIOMethods::rtfReader()
 {
     static Reader reader;
+    return reader;
+}
+
+LayoutDocumentIOMethods::HTMLReader& LayoutDocumentIOMethods::htmlReader()
+{
+    static HTMLReader reader;
     return reader;
 }
 
@@ -194,9 +203,59 @@ bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, std::s
 
 bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, const std::optional<std::string>& data)
 {
-    (void)document;
-    (void)data;
-    return false;
+    if (!data)
+        return false;
+    return dispatchHTMLStream(document, std::make_shared<const std::string>(*data), nullptr, ZynImportOptions{},
+                              std::nullopt);
+}
+
+bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, std::shared_ptr<const std::string> data,
+                                                 bool* lostData, const ZynImportOptions& options,
+                                                 const std::optional<std::string>& charset)
+{
+    const HTMLReader& reader = htmlReader();
+    ZynDispatchTable* table = LayvaneIOMethods::markupDispatchTable();
+    ZynHTMLMarkupDispatcher* dispatcher = LayvaneIOMethods::htmlMarkupDispatcher();
+    if (!data || !reader.registerWithHTMLMarkupDispatcher || importRunning || data->size() > MaxHTMLLength)
+        return false;
+    HTMLMarkupStream stream;
+    if (!stream.initWithData(std::move(data)))
+        return false;
+    stream.setKnownCharset(charset);
+
+    RTFContext& context = *LayvaneIOMethods::rtfContext();
+    {
+        ImportScope scope(document, ZynImportRun::HTMLRun);
+        beginEditingMainText(document);
+        context.empty();
+        if (const ZynDocumentContents* contents = document.activeDocumentContents())
+            context.setExtension(contents->extension());
+        ZynImportRun run(document, context, ZynImportRun::HTMLRun);
+        run.setOptions(options);
+        ZynDispatchTable::Mark mark(*table);
+        reader.registerWithHTMLMarkupDispatcher(run, *table, stream);
+        // The handlers go on every way out, before the run they act on.
+        struct Unregister {
+            const HTMLReader& reader;
+            ZynImportRun& run;
+            ZynDispatchTable& table;
+            ~Unregister()
+            {
+                if (reader.unregisterWithHTMLMarkupDispatcher)
+                    reader.unregisterWithHTMLMarkupDispatcher(run, table);
+            }
+        } unregister{reader, run, *table};
+        run.setDispatchThreshold(ZynImportRun::InitialDispatchThreshold);
+        document.setDispatching(true);
+        document.setReadOnly(true);
+        dispatcher->dispatch(&stream, run);
+        if (run.lostData())
+            context.setLostDataDuringImport(true);
+    }
+    _integrateImportedStyleList(document, context);
+    if (lostData)
+        *lostData = context.lostDataDuringImport();
+    return true;
 }
 
 bool LayoutDocumentIOMethods::dispatchMarkup(LayoutDocument& document, const std::string& type,
@@ -208,8 +267,6 @@ bool LayoutDocumentIOMethods::dispatchMarkup(LayoutDocument& document, const std
 bool LayoutDocumentIOMethods::dispatchMarkup(LayoutDocument& document, const std::string& type,
                                              const std::string& data, bool* lostData, bool openingFile)
 {
-    if (type == HTMLPboardType)
-        return false;
     if (type == ICFPboardType) {
         // The value names the file; it is read where it is and left there.
         ICFFileSource source(data);
@@ -223,7 +280,8 @@ bool LayoutDocumentIOMethods::dispatchMarkup(LayoutDocument& document, const std
             throw;
         }
     }
-    if (type != kit::RTFDPboardType)
+    const bool html = type == HTMLPboardType;
+    if (type != kit::RTFDPboardType && !html)
         return true;
     try {
         std::shared_ptr<const std::string> rtf;
@@ -236,7 +294,9 @@ bool LayoutDocumentIOMethods::dispatchMarkup(LayoutDocument& document, const std
         if (!rtf)
             return false;
         bool lost = false;
-        if (!dispatchRTFStream(document, rtf, &lost, ZynImportOptions{openingFile, folder.get()}))
+        const ZynImportOptions options{openingFile, folder.get()};
+        if (html ? !dispatchHTMLStream(document, rtf, &lost, options, std::nullopt)
+                 : !dispatchRTFStream(document, rtf, &lost, options))
             return false;
         if (lostData)
             *lostData = lost;

@@ -13,12 +13,14 @@
 // off and the paragraph styles' force switch as it was. One import runs at
 // a time: the context and the keyword table are shared.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+class HTMLMarkupStream;
 class ICFByteSource;
 class Item;
 class LayoutDocument;
@@ -44,6 +46,16 @@ struct LayoutDocumentIOMethods {
     };
     // RTF's reader; none until the RTF handlers are loaded.
     static Reader& rtfReader();
+    // HTML's reader: its registration (the stream is the run's, for its
+    // progress) and the undoing of it.
+    struct HTMLReader {
+        std::function<void(ZynImportRun& run, ZynDispatchTable& table, HTMLMarkupStream& stream)>
+            registerWithHTMLMarkupDispatcher;
+        std::function<void(ZynImportRun& run, ZynDispatchTable& table)> unregisterWithHTMLMarkupDispatcher;
+    };
+    static HTMLReader& htmlReader();
+    // The largest page the HTML reader takes.
+    static constexpr std::size_t MaxHTMLLength = std::size_t(256) << 20;
     // The interchange format's reader; none until its handlers are loaded.
     static Reader& icfReader();
 
@@ -67,12 +79,19 @@ struct LayoutDocumentIOMethods {
     // was read (no reader, another import running).
     static bool dispatchICFSource(LayoutDocument& document, ICFByteSource& source, bool* lostData,
                                   const ZynImportOptions& options);
-    // HTML comes with its reader: until then nothing is read (false).
+    // An HTML page into the document at its main text, as dispatchRTFStream
+    // does. False when nothing was read: no data, no reader, another import
+    // still running, or a page over MaxHTMLLength. charset, when given, is
+    // the set the bytes are known to be in (pasted HTML is UTF-8), else the
+    // page and its bytes tell.
     static bool dispatchHTMLStream(LayoutDocument& document, const std::optional<std::string>& data);
-    // Foreign data by pasteboard type. For RTFD the data is the contents'
-    // folder (its pasteboard form), whose "TXT.rtf" is read; for the
-    // interchange type it names the file to read (which stays where it
-    // is); HTML comes with its reader (NO: nothing read); any other type
+    static bool dispatchHTMLStream(LayoutDocument& document, std::shared_ptr<const std::string> data,
+                                   bool* lostData, const ZynImportOptions& options,
+                                   const std::optional<std::string>& charset);
+    // Foreign data by pasteboard type. For RTFD and HTML the data is the
+    // contents' folder (its pasteboard form), whose "TXT.rtf" is read (as
+    // RTF, or as an HTML page); for the interchange type it names the file
+    // to read (which stays where it is); any other type
     // answers YES and reads nothing. NO also when the document
     // was closed during the import (ClosedDuringImport) or the data holds
     // no "TXT.rtf". lostData (may be null) receives the context's

@@ -1,6 +1,8 @@
 #include "bundles/convala/markup/LayvaneIOMethods.h"
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
+#include "bundles/convala/html/ZynHTMLMarkupDispatcher.h"
+
 #include "bundles/convala/markup/RTFContext.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
 #include "bundles/convala/markup/ZynMarkupDispatcher.h"
@@ -23,6 +25,13 @@ ZynMarkupDispatcher* LayvaneIOMethods::markupDispatcher()
 {
     static const std::unique_ptr<ZynMarkupDispatcher> dispatcher =
         std::make_unique<ZynMarkupDispatcher>(markupDispatchTable());
+    return dispatcher.get();
+}
+
+ZynHTMLMarkupDispatcher* LayvaneIOMethods::htmlMarkupDispatcher()
+{
+    static const std::unique_ptr<ZynHTMLMarkupDispatcher> dispatcher =
+        std::make_unique<ZynHTMLMarkupDispatcher>(markupDispatchTable());
     return dispatcher.get();
 }
 

@@ -9,10 +9,12 @@ class RTFContext;
 class ZynDispatchTable;
 class ZynICFMarkupDispatcher;
 class ZynMarkupDispatcher;
+class ZynHTMLMarkupDispatcher;
 
 struct LayvaneIOMethods {
     static RTFContext* rtfContext();
     static ZynDispatchTable* markupDispatchTable();
     static ZynMarkupDispatcher* markupDispatcher();
+    static ZynHTMLMarkupDispatcher* htmlMarkupDispatcher();
     static ZynICFMarkupDispatcher* icfMarkupDispatcher();
 };

@@ -19,6 +19,7 @@ protected:
         contents_ = LayoutDocument::dispatchContentsHook();
         foreign_ = LayoutDocument::saveForeignFileHook();
         rtf_ = LayoutDocument::dispatchRTFStreamHook();
+        html_ = LayoutDocument::dispatchHTMLStreamHook();
         markup_ = LayoutDocument::dispatchMarkupHook();
         selection_ = TextSelection::writeRTFHook();
         Convala::installHooks();
@@ -28,6 +29,8 @@ protected:
         LayoutDocument::dispatchContentsHook() = contents_;
         LayoutDocument::saveForeignFileHook() = foreign_;
         LayoutDocument::dispatchRTFStreamHook() = rtf_;
+        LayoutDocument::dispatchHTMLStreamHook() = html_;
+        LayoutDocumentIOMethods::htmlReader() = {};
         LayoutDocument::dispatchMarkupHook() = markup_;
         TextSelection::writeRTFHook() = selection_;
         LayoutDocumentIOMethods::rtfReader() = {};
@@ -39,6 +42,7 @@ private:
     LayoutDocument::DispatchContentsHook contents_;
     LayoutDocument::SaveForeignFileHook foreign_;
     LayoutDocument::DispatchStreamHook rtf_;
+    LayoutDocument::DispatchStreamHook html_;
     LayoutDocument::DispatchMarkupHook markup_;
     TextSelection::WriteRTFHook selection_;
 };

@@ -199,6 +199,44 @@ TEST_F(ScrivlyDocumentImport, AnOpenedRTFFileThatLostPartsTellsTheUser)
     EXPECT_TRUE(alerts_->shown().empty());
 }
 
+// Web pages open by their name or their first bytes as untitled documents
+// with no format of their own (Save then writes the program's form), and
+// the user hears of what was left out.
+TEST_F(ScrivlyDocumentImport, WebPagesOpenUntitledByNameOrFirstBytes)
+{
+    const std::string page = "<p>Caf&eacute; <b>ouvert</b></p>";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"page.html", page},
+        {"PAGE.HTM", page},
+        {"Page.Html", page},
+        {"saved-page", "\xEF\xBB\xBF \n<!doctype HTML>" + page},
+        {"other-page", "<HTML>" + page},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        alerts_->reset();
+        const std::string file = path(c.name);
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(file, c.bytes));
+        ScrivlyDocument* document = open(file, true);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(unicodeText(*document), "\nCafé ouvert\n\n");
+        EXPECT_EQ(document->fileFormat(), "");
+        EXPECT_NE(document->filename(), file);
+        EXPECT_TRUE(alerts_->shown().empty());
+    }
+    // A letter the documents' set lacks is left out, and the user told.
+    alerts_->reset();
+    const std::string lossy = path("price.html");
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(lossy, "<p>5 &euro; each"));
+    ScrivlyDocument* document = open(lossy, true);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(unicodeText(*document), "\n5 each\n");
+    EXPECT_TRUE(toldOfLostData());
+}
+
 // What Scrivly writes as plain text (UTF-8) opens again as the same text,
 // and writes the same bytes again.
 TEST_F(ScrivlyDocumentImport, ThePlainTextSaveReopensUnchanged)

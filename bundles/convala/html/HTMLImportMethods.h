@@ -1,0 +1,98 @@
+#pragma once
+
+// The HTML reader: the handlers that turn a page's tags and text into a
+// document's text, registered in keyword groups on the document, the run's
+// context and the active text flow for the length of one import. Tags that
+// are interchange codes act as they do in the interchange format; the
+// character tags (B, STRONG, I, EM, CITE, VAR, TT, CODE, KBD, SAMP), P and
+// A are HTML's own.
+//
+// Everything a read keeps (the remembered monospace fonts, the separator
+// seen, the margins) lives in its run (HTMLImportState), never in the
+// process: one import leaves nothing behind for the next.
+
+#include "bundles/convala/icf/ICFImportMethods.h"
+#include "bundles/convala/markup/ZynImportRun.h"
+
+#include "core/Object.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kit {
+class Font;
+}
+class HTMLMarkupElement;
+class HTMLMarkupStream;
+class LayoutDocument;
+class StyleChar;
+class TextFlow;
+class ZynDispatchTable;
+
+// What one HTML read keeps: its own copy of the interchange reader's values
+// (the interchange handlers read them, told by `format` which format they
+// read), the stream for its progress, and the fonts the monospace tags
+// replaced. It also stands for the document as the target of the
+// document's handlers.
+class HTMLImportState : public ICFImportState {
+public:
+    // Monospace tags nest at most this deep; deeper ones are ignored.
+    static constexpr std::size_t MaxMonospaceDepth = 64;
+
+    HTMLImportState() { format = ICFImportFormat::HTML; }
+    std::string className() const override { return "HTMLImportState"; }
+
+    HTMLMarkupStream* stream = nullptr;
+    // The font each open monospace tag replaced, innermost last.
+    std::vector<kit::Font*> monospaceFonts;
+    // The flow's paragraphs when its text was last laid out as the page
+    // was read.
+    int paragraphsLaidOut = -1;
+};
+
+struct HTMLImportMethods {
+    // The handlers and the driver's reader; once per process is enough.
+    static void install();
+
+    // ---- Registration, in the document class's order, and its undoing.
+    static void registerDocument(ZynImportRun& run, ZynDispatchTable& table, HTMLMarkupStream& stream);
+    static void unregisterDocument(ZynImportRun& run, ZynDispatchTable& table);
+    static void registerTextFlow(ZynDispatchTable& table, kit::Object* flow);
+    static void unregisterTextFlow(ZynDispatchTable& table, kit::Object* flow);
+    static void registerStyleParagraph(ZynDispatchTable& table, kit::Object* target);
+    static void unregisterStyleParagraph(ZynDispatchTable& table, kit::Object* target);
+    static void registerStyleChar(ZynDispatchTable& table, kit::Object* target);
+    static void unregisterStyleChar(ZynDispatchTable& table, kit::Object* target);
+
+    // ---- What the tags do.
+    // A character tag on one character style: B and STRONG bold, I, EM,
+    // CITE and VAR italic (a start tag on, an end tag off); TT, CODE, KBD
+    // and SAMP switch to Courier at the size in force, and their end tag
+    // gives back the font its start replaced (nothing when none is left).
+    static void applyCharacterTag(StyleChar& style, HTMLMarkupElement& element, HTMLImportState* state);
+    // A run of text at the flow's caret: pieces between spaces and tabs
+    // as words, a tab as a tab word.
+    static void addText(TextFlow& flow, const std::string& text);
+    // The leading for a line height (twips) with the font: automatic
+    // leading with the height above the font's x-height added.
+    static float leadingForLineHeight(int twips, const kit::Font* font);
+
+    // The link's token holds at most this many characters of the address.
+    static constexpr std::size_t MaxTokenText = 253;
+
+    // ---- Keyword lists (null-ended).
+    static const char* const documentHTMLKeywordList[];
+    static const char* const footnoteHTMLKeywordList[];
+    static const char* const graphicHTMLKeywordList[];
+    static const char* const infoHTMLKeywordList[];
+    static const char* const tableSetupHTMLKeywordList[];
+    static const char* const unsupportedHTMLKeywordList[];
+    static const char* const tableHTMLKeywordList[];
+    static const char* const textHTMLKeywordList[];
+    static const char* const paragraphHTMLKeywordList[];
+    static const char* const autonumberHTMLKeywordList[];
+    static const char* const paragraphStyleHTMLKeywordList[];
+    static const char* const rulerHTMLKeywordList[];
+    static const char* const charStyleHTMLKeywordList[];
+};

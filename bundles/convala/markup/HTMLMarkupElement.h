@@ -1,0 +1,109 @@
+#pragma once
+
+// What the HTML dispatcher hands a tag's handler: the tag name in capitals
+// (or "zyntext" for a run of text), whether it was an end tag ("/"), and the
+// words written after the name, which handlers read as parameters. An HTML
+// element is never a group's introducer or terminator.
+
+#include "bundles/convala/markup/ZynMarkupElement.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class HTMLMarkupElement : public ZynMarkupElement {
+public:
+    // The name holds at most this many bytes; a longer one is cut.
+    static constexpr std::size_t MaxNameLength = 255;
+
+    HTMLMarkupElement() { initForParameter(4096); }
+
+    std::string className() const override { return "HTMLMarkupElement"; }
+
+    // Empty name and parameters, with room for the given parameter bytes
+    // (256 when 0) reserved ahead.
+    HTMLMarkupElement* initForParameter(std::size_t size)
+    {
+        reset();
+        textValueSlot().reserve(size == 0 ? 256 : size);
+        return this;
+    }
+
+    // The tag name (at most MaxNameLength bytes are kept).
+    void setText(std::string_view name) { ZynToken::setText(name.substr(0, std::min(name.size(), MaxNameLength))); }
+
+    // Appends to the parameter string. Parameters already split are
+    // forgotten: they are split again from the whole string.
+    void setTextValue(std::string_view text)
+    {
+        if (!hasValue() || !hasTextValue())
+            ZynMarkupElement::setTextValue(text);
+        else
+            textValueSlot().append(text);
+        parameters_.clear();
+        split_ = false;
+    }
+    // The parameter string; once split, only its first word.
+    const std::string& textValue() const
+    {
+        static const std::string none;
+        if (!split_)
+            return parameterValue();
+        return parameters_.empty() ? none : parameters_.front();
+    }
+
+    // Number 0, every flag NO, the name and parameters empty, not an end
+    // tag.
+    void reset()
+    {
+        ZynMarkupElement::reset();
+        ZynToken::setText({});
+        parameters_.clear();
+        split_ = false;
+        isOff_ = false;
+    }
+
+    // HTML knows no groups: these only record what they are told.
+    void setIntroducer(bool flag) { setIsIntroducer(flag); }
+    void setTerminator(bool flag) { setIsTerminator(flag); }
+
+    // The whole parameter string, split or not.
+    const std::string& parameterValue() const { return ZynMarkupElement::textValue(); }
+
+    // The words of the parameter string, split once at white space (runs of
+    // it count once; empty words are left out). Splitting happens on the
+    // first call; after it textValue reads only the first word.
+    int parameterCount() { return static_cast<int>(parameters().size()); }
+    const std::vector<std::string>& parameters()
+    {
+        if (!split_) {
+            split_ = true;
+            const std::string& value = parameterValue();
+            std::size_t at = 0;
+            while (at < value.size()) {
+                while (at < value.size() && isWhite(value[at]))
+                    ++at;
+                std::size_t end = at;
+                while (end < value.size() && !isWhite(value[end]))
+                    ++end;
+                if (end > at)
+                    parameters_.emplace_back(value, at, end - at);
+                at = end;
+            }
+        }
+        return parameters_;
+    }
+
+    // The tag was written as an end tag ("</b>", or "<br/>").
+    bool isOff() const { return isOff_; }
+    void setOff(bool flag) { isOff_ = flag; }
+
+private:
+    static bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+    std::vector<std::string> parameters_;
+    bool split_ = false;
+    bool isOff_ = false;
+};
