@@ -11,7 +11,9 @@
 #include "bundles/remotix/ScrivlyRemoteStyle.h"
 #include "RemoteInProcess.h"
 
+#include <cstdlib>
 #include <set>
+#include <unistd.h>
 
 TEST(SYAsciiToRTFStream, WrapsPlainTextAsRTF)
 {
@@ -136,6 +138,9 @@ TEST_F(RemoteTest, EveryOperationOfTheTableIsServed)
     ScrivlyDocument* document = newDocument();
     delegate_->setMainDocument(document);
     typeText(*document, "small text");
+    // Text arguments that are paths name files in the test's folder.
+    char* here = ::getcwd(nullptr, 0);
+    ASSERT_EQ(::chdir(folder_.c_str()), 0);
     int served = 0;
     for (const RemoteOperation& op : remoteOperations()) {
         Fixtures f;
@@ -162,4 +167,6 @@ TEST_F(RemoteTest, EveryOperationOfTheTableIsServed)
         ++served;
     }
     EXPECT_GT(served, 150);
+    EXPECT_EQ(::chdir(here), 0);
+    std::free(here);
 }
