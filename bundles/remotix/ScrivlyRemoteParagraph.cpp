@@ -184,6 +184,9 @@ void addParagraphOperations(std::vector<RemoteOperation>& t)
                          flow->recomputeAllDirtyParagraphs();
                          flow->markDocumentEdited();
                      }
+                     // The paragraph may have moved anything below it.
+                     if (LayoutDocument* d = documentOf(para(c)))
+                         d->notifyUpdate(d->mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
                  }});
     t.push_back({"setDirty:", Para, {K::Bool}, [](RemoteCall& c) { para(c).setDirty(c.b(0)); }});
     t.push_back({"wordHasAttribute:", Para, {K::Int, K::Int}, [](RemoteCall& c) {

@@ -64,6 +64,7 @@ void ScrivlyRemoteStyle::styleDidChange() const
             if (changed) {
                 flow->recomputeAllDirtyParagraphs();
                 flow->markDocumentEdited();
+                d->notifyUpdate(d->mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
             }
         }
 }

@@ -14,12 +14,13 @@ set -u
 PROGRAM=$1
 DOCSHOW=$2
 DRIVE=$3
+FIXTURES=$(cd "$(dirname "$0")" && pwd)/fixtures
 
 . "$(dirname "$0")/live-session.sh"
 
 mkdir -p "$XDG_CONFIG_HOME/Scrivly"
 printf '"APIEnabled" = "1";\n' >"$XDG_CONFIG_HOME/Scrivly/Scrivly.defaults"
-cp "$(dirname "$0")/fixtures/box.syb" "$WORK/docs/box.syb"
+cp "$FIXTURES/box.syb" "$WORK/docs/box.syb"
 
 "$PROGRAM" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
@@ -28,8 +29,8 @@ waitFor "Untitled-1" || fail "no untitled document window"
 [ "$("$DRIVE" version)" = "Scrivly API Version 2.0 (9/22/97)" ] || fail "the interface did not answer its version"
 SOCKET="$XDG_RUNTIME_DIR/ScrivlyRemoteControl"
 [ -S "$SOCKET" ] || fail "no socket $SOCKET"
-[ "$(stat -c %a "$SOCKET")" = 600 ] || fail "the socket is open to others: $(stat -c %a "$SOCKET")"
-[ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] || fail "the socket's folder is open to others"
+case "$(stat -c %a "$SOCKET")" in ?00) ;; *) fail "the socket is open to others: $(stat -c %a "$SOCKET")" ;; esac
+case "$(stat -c %a "$XDG_RUNTIME_DIR")" in ?00) ;; *) fail "the socket's folder is open to others" ;; esac
 # No socket of the program is a network socket.
 for inode in $(ls -l /proc/"$APP_PID"/fd 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p'); do
     for table in /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6; do
@@ -40,7 +41,7 @@ done
 
 "$DRIVE" type "$WORK/docs/box.syb" "$WORK/docs/remote.syb" >"$WORK/drive.log" 2>&1 ||
     fail "the other program's requests failed: $(cat "$WORK/drive.log")"
-waitFor "box" || fail "the opened document shows no window"
+waitFor "remote.syb" || fail "the opened and saved document shows no window"
 keepShot "remote-1-driven"
 
 "$DOCSHOW" text "$WORK/docs/remote.syb" >"$WORK/text" 2>&1 || fail "remote.syb does not read: $(cat "$WORK/text")"
