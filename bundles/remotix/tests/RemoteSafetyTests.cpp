@@ -241,9 +241,10 @@ TEST_F(RemoteSafetyTest, OnlyTheUsersOwnProgramsReachTheSocket)
             _exit(4);
         const std::string request = requestFrame("apiVersionString", Client::Root);
         (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-        // No reply: the end of the connection.
+        // No reply: the end of the connection (or its reset, since the
+        // server left the request unread).
         char byte;
-        _exit(::read(fd, &byte, 1) == 0 ? 0 : 5);
+        _exit(::read(fd, &byte, 1) <= 0 ? 0 : 5);
     }
     int status = -1;
     pumpUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
