@@ -6,6 +6,7 @@
 #include "bundles/remotix/RemoteOperations.h"
 #include "bundles/remotix/ScrivlyRemoteDocument.h"
 #include "foundation/StyleInfo.h"
+#include "panels/PanelInterfaceFiles.h"
 #include "text/TableDefinition.h"
 
 namespace {
@@ -245,4 +246,48 @@ TEST_F(RemoteDocumentTest, PastedPlainTextAndRTFLandAtTheCaret)
         (void)flow;
     });
     EXPECT_EQ(paragraphText(*mainFlow()->paragraphAtIndex(0)), "one two " + documentTextFromWire("caf\xC3\xA9") + " {x} end");
+}
+
+TEST_F(RemoteDocumentTest, AttributesHeadersAndFindActOnTheProxysOwnDocument)
+{
+    registerPanelInterfaceFiles();
+    ScrivlyDocument* other = newDocument();
+    ASSERT_NE(other, nullptr);
+    typeText(*other, "nothing here");
+    delegate_->setMainDocument(other);
+    withClient([&](Client& c) {
+        const Handle doc = c.call(root(), "documentAtIndex:", {0}).value.asHandle();
+        const Handle flow = c.call(doc, "mainFlowRemote").value.asHandle();
+        const Handle para = c.call(flow, "paragraphAtIndex:", {0}).value.asHandle();
+        // Underline twice: the second finds the bit set and changes nothing.
+        c.call(doc, "getSelection");
+        const Handle sel = c.call(doc, "getSelection").value.asHandle();
+        c.call(sel, "setSelectionFrom:::to:::", {0, 0, 0, 0, 0, 3});
+        EXPECT_FALSE(c.call(para, "wordHasAttribute:", {0, 16}).value.asBool());
+        c.call(doc, "setUnderline:", {true});
+        EXPECT_TRUE(c.call(para, "wordHasAttribute:", {0, 16}).value.asBool());
+        c.call(doc, "setUnderline:", {true});
+        EXPECT_TRUE(c.call(para, "wordHasAttribute:", {0, 16}).value.asBool());
+        EXPECT_FALSE(c.call(para, "wordHasAttribute:", {1, 16}).value.asBool());
+        const List word = c.call(para, "wordAtIndex:", {0}).value.asList();
+        ASSERT_EQ(word.size(), 3u);
+        EXPECT_EQ(word[0].asString(), "one");
+        EXPECT_EQ(word[2].asInt() & 16, 16);
+        EXPECT_TRUE(c.call(para, "wordAtIndex:", {-1}).value.isNil());
+        // A named header is found by its name; a name nobody has is nil.
+        c.call(flow, "setInsertPoint:::", {0, 1, 3});
+        c.call(doc, "insertEvenHeaderNamed:", {"Left header"});
+        const Value header = c.call(doc, "findFlowNamed:", {"Left header"}).value;
+        EXPECT_TRUE(header.isHandle());
+        EXPECT_NE(header.asHandle(), flow);
+        EXPECT_TRUE(c.call(doc, "findFlowNamed:", {"Nobody"}).value.isNil());
+        // Find searches this document, though another is main.
+        const int found = int(c.call(doc, "findString:direction:fromStart:wholeWord:select:",
+                                     {"two", 1, true, false, true}).value.asInt());
+        EXPECT_NE(found, 0);
+        // A paste that cannot land is an error, not silence.
+        c.call(doc, "focusOnFlow:", {-1});
+        EXPECT_NE(errorOf(c, doc, "pasteRTFStream:", {kit::remote::Bytes{"{\\rtf1 x}"}}), "");
+    });
+    EXPECT_EQ(delegate_->mainDocument(), other);
 }
