@@ -1,5 +1,7 @@
 #include "app/Scrivly.h"
 
+#include "app/PanelMergeData.h"
+
 #include "app/ScrivlyDocument.h"
 #include "app/ScrivlyPreferences.h"
 #include "appkit/Application.h"

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class PanelMergeData;
+
 namespace kit {
 class Connection;
 class PopUpButton;
@@ -79,6 +81,17 @@ public:
     bool saveTo(kit::Object* sender);
     bool validateMenuItem(kit::MenuItem* item) override;
 
+    // ---- Mail merge (ScrivlyMailMerge.cpp).
+    // The merge data panel, made on the first request with create.
+    PanelMergeData* mergePanel(bool create);
+    void runMergeData(kit::Object* sender);
+    // The field names of the data loaded last (UTF-8, sorted).
+    const std::vector<std::string>& mergeTokens() const { return mergeTokens_; }
+    void setMergeTokens(std::vector<std::string> names);
+    // A second, untitled copy of a saved document, opened from its file.
+    LayoutDocument* cloneDocument(LayoutDocument* document) { return cloneDocument(document, true); }
+    LayoutDocument* cloneDocument(LayoutDocument* document, bool display);
+
 protected:
     std::unique_ptr<Preferences> makePreferences() override;
     void launchedWithDocuments() override;
@@ -94,4 +107,6 @@ private:
     // document when none is open.
     std::vector<std::vector<std::string>> handedOver_;
     std::unique_ptr<kit::View> saveToAccessoryView_;
+    std::unique_ptr<PanelMergeData> mergePanel_;
+    std::vector<std::string> mergeTokens_;
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 class ScrivlyPreferences;
+class TextWord;
 
 class ScrivlyDocument : public LayoutDocument {
 public:
@@ -166,6 +167,22 @@ public:
     // The save-to type the delegate's panel chose (tests replace it).
     using SaveToTypeSource = std::function<std::string()>;
     static SaveToTypeSource& saveToTypeSource();
+
+    // ---- Mail merge (ScrivlyDocumentMailMerge.cpp).
+    // Every word of the special type in the text: the master frames' flows
+    // from the last master item to the first, then each page's from its last
+    // item to its first, each flow once.
+    std::vector<TextWord*> wordsOfType(int type) const;
+    // The names of the token words, sorted, duplicates kept; nil for none.
+    static std::unique_ptr<std::vector<std::string>> uniqueListOfStrings(const std::vector<TextWord*>& words);
+    void buildMergeTokenList_();
+    // Never nil.
+    std::vector<std::string>& mergeTokenList();
+    void setMergeTokenList_(std::unique_ptr<std::vector<std::string>> list) { mergeTokenListField() = std::move(list); }
+    // Every item of the pages but text frames becomes a stand-in among the
+    // master items, shown on its page (flagged by position: index + 1).
+    void promotePlacedItemsToHypers();
+    void makePlacedItemsOnOriginalPage(int originalPage, int page);
 
     // ---- Stored form (ScrivlyDocumentArchiving.cpp).
     void encodeWithCoder(kit::Coder& coder) const override;

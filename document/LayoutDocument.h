@@ -576,6 +576,8 @@ public:
     void setVisibilityOfElements(int v) { elementsVisibility_ = static_cast<short>(v); }
 
     // ---- Master items, owned by the document; each is given the master page.
+    // The merge tokens' names as the word processor last listed them.
+    std::unique_ptr<std::vector<std::string>>& mergeTokenListField() { return mergeTokenList_; }
     const std::vector<std::shared_ptr<Item>>& masterItems() const { return theMasterItems_; }
     // The list itself, for edits of the stacking order (Page::editedItemList).
     std::vector<std::shared_ptr<Item>>& masterItemList() { return theMasterItems_; }
@@ -841,6 +843,9 @@ private:
     // Pages came or went while their rectangles were held back.
     bool pagesChangedWhileHeld_ = false;
     short disableNotify_ = 0;
+    // The names of the merge tokens in the text, as last listed (the word
+    // processor's mail merge fills it); nil until then.
+    std::unique_ptr<std::vector<std::string>> mergeTokenList_;
     short whichLayer_ = 1;
     short elementsVisibility_ = 0;
     // Header and footer frames are shared with their markers.

@@ -8,6 +8,7 @@
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleSheetEntry.h"
 #include "graphics/DrawContext.h"
+#include "items/HyperPlacedItem.h"
 #include "items/ItemBox.h"
 #include "items/ItemGroup.h"
 #include "items/KnobProcs.h"
@@ -20,6 +21,7 @@ void Item::initialize()
     kit::registerClass<Item>("Item");
     kit::registerClass<ItemBox>("ItemBox");
     kit::registerClass<TextItem>("TextItem");
+    kit::registerClass<HyperPlacedItem>("HyperPlacedItem");
     ItemGroup::initialize();
     PlacedItem::initialize();
     if (kit::DrawContext* context = kit::DrawContext::current())

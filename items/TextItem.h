@@ -349,6 +349,23 @@ public:
     void insertDate(kit::Object* sender, DocumentView* view);
     void insertTime(kit::Object* sender, DocumentView* view);
 
+    // ---- Merge tokens and the word count (TextItemTokens.cpp).
+    // A merge token named name (bytes of the documents' set) at the caret,
+    // replacing the selection; nothing while the column is not edited.
+    TextWordSpecial* insertMergeTokenNamed(const std::string& name, DocumentView* view);
+    void insertNumberingToken(kit::Object* sender, DocumentView* view) { (void)sender, (void)view; }
+    void countWords(kit::Object* sender, DocumentView* view);
+    // Components of -1 become 0; a null point is left alone.
+    static void _nickNegOnes(textPoint* point);
+    struct WordCount {
+        int paragraphs = 0;
+        int words = 0;
+        int characters = 0;
+    };
+    // Paragraph ends, runs of characters between blanks and paragraph ends,
+    // and characters other than paragraph ends from start up to end.
+    static WordCount countWordsInFlow(const TextFlow& flow, textPoint start, textPoint end);
+
     // Pasting
     // Replaces the flow's selection with the richest data the pasteboard
     // offers and marks the flow for layout from this column. The data is

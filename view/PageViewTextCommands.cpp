@@ -6,6 +6,7 @@
 #include "foundation/ApplicationDelegate.h"
 #include "text/TextPanels.h"
 
+#include "appkit/Application.h"
 #include "appkit/MenuItem.h"
 #include "core/Alert.h"
 #include "core/Pasteboard.h"
@@ -134,6 +135,7 @@ void PageView::registerTextActions()
         {"unscript:", &TextItem::unscript},
         {"killToEOL:", &TextItem::killToEOL},
         {"killToEOP:", &TextItem::killToEOP},
+        {"countWords:", &TextItem::countWords},
     };
     for (const auto& entry : kForwarded) {
         const TextCommand command = entry.command;
@@ -170,6 +172,11 @@ void PageView::registerTextActions()
             inspector->changeFont(sender);
         else
             _passThroughTextMethod(&TextItem::changeFont, sender);
+        return nullptr;
+    });
+    // The insert-merge panel does the insertion; the delegate shows it.
+    setAction("insertMergeToken:", [](kit::Object* sender) -> kit::Object* {
+        kit::Application::sharedApplication().sendAction("runTokenData:", nullptr, sender);
         return nullptr;
     });
     // The headers and footers show on many pages: all repaints.

@@ -80,7 +80,7 @@ bool PageView::validateMenuItem(kit::MenuItem* item)
     if (isOneOf(action, {"changeCase:", "changeTracking:", "changeKerning:", "insertDate:", "insertTime:",
                          "insertMergeToken:", "insertPageBreak:", "insertPageNumber:", "insertLastPageNumber:",
                          "copyRuler:", "pasteRuler:", "copyParagraphStyle:", "pasteParagraphStyle:",
-                         "setMenuAlign:", "addFontTrait:", "removeFontTrait:", "modifyFont:"}))
+                         "setMenuAlign:", "addFontTrait:", "removeFontTrait:", "modifyFont:", "countWords:"}))
         return editing_;
     if (action == "changeFontAttribute:") {
         updateCommand(item);

@@ -1,5 +1,6 @@
 #include "bundles/convala/markup/Convala.h"
 
+#include "bundles/convala/dbfile/DBFileFilter.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ConvalaClasses.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -20,6 +21,7 @@ void Convala::installHooks()
     ConvalaClasses::initialize();
     RTFContext::initialize();
     RTFPlainTextFilter::registerService();
+    DBFileFilter::registerService();
     RTFImportMethods::install();
 
     TextSelection::writeRTFHook() = [](TextSelection& selection, std::string& stream) {

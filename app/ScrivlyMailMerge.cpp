@@ -1,0 +1,48 @@
+// The word processor delegate's share of mail merge: the merge panel, the
+// field names of the data loaded last, and copies of a template.
+
+#include "app/Scrivly.h"
+
+#include "app/PanelMergeData.h"
+#include "document/LayoutDocument.h"
+#include "text/DocumentView.h"
+#include "view/PageView.h"
+
+PanelMergeData* Scrivly::mergePanel(bool create)
+{
+    if (!mergePanel_ && create)
+        mergePanel_ = std::make_unique<PanelMergeData>(this);
+    return mergePanel_.get();
+}
+
+void Scrivly::runMergeData(kit::Object* sender)
+{
+    (void)sender;
+    mergePanel(true);
+}
+
+void Scrivly::setMergeTokens(std::vector<std::string> names) { mergeTokens_ = std::move(names); }
+
+LayoutDocument* Scrivly::cloneDocument(LayoutDocument* document, bool display)
+{
+    if (!document)
+        return nullptr;
+    if (PageView* view = mainPageView())
+        view->endEditingIfNeeded();
+    // Renamed meanwhile, so that opening its file does not find it open;
+    // its name comes back on every path.
+    struct Rename {
+        LayoutDocument* document;
+        std::string name;
+        ~Rename() { document->setFilename(name); }
+    } rename{document, document->filename()};
+    document->setFilename("Temporary");
+    LayoutDocument* copy = openFile(rename.name, display);
+    if (copy == document)
+        copy = nullptr;
+    if (copy) {
+        copy->transformToNewUntitled();
+        copy->setTemplate(false);
+    }
+    return copy;
+}
