@@ -1,6 +1,7 @@
 #include "app/Layvane.h"
 
 #include "appkit/Application.h"
+#include "appkit/Connection.h"
 #include "appkit/Panel.h"
 #include "appkit/Window.h"
 #include "core/Bundle.h"
@@ -92,6 +93,8 @@ Layvane::Layvane()
 
 Layvane::~Layvane()
 {
+    // No remote request arrives while the program takes itself apart.
+    remoteConnection_.reset();
     kit::Receiver::cancelPreviousPerformRequestsWithTarget(this);
     removeDocumentPanels();
     // The documents go while Main still answers them, the last opened first.

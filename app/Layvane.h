@@ -28,6 +28,7 @@
 #include <vector>
 
 namespace kit {
+class Connection;
 class Event;
 class Font;
 class Image;
@@ -191,6 +192,15 @@ public:
     bool didLaunch() const { return launched_; }
     void initServices();
     void _loadAPIIfEnabled();
+    // The root object (a RemoteAPIRoot) served over the connection; both
+    // stay with the delegate for the life of the program.
+    void serveRemoteObject(std::unique_ptr<kit::Object> root, std::unique_ptr<kit::Connection> connection);
+    // The remote root object (nil unless the remote interface is served)
+    // and its connection.
+    kit::Object* remoteObject() const { return remoteObject_.get(); }
+    kit::Connection* remoteConnection() const { return remoteConnection_.get(); }
+    // The program is about to end: the remote client that asked is told.
+    void appWillTerminate(kit::Object* sender);
     // The deepest screen has colours; its bits per sample.
     bool useColor() const;
     int bitDepth() const;
@@ -419,6 +429,9 @@ private:
     std::unique_ptr<kit::Panel> saveAsTemplateAccessoryPanel_;
     std::unique_ptr<PanelRegistry> panels_;
     std::unique_ptr<kit::Object> remoteObject_;
+    // Declared after the root object, so that it ends first: its handlers
+    // reach the root.
+    std::unique_ptr<kit::Connection> remoteConnection_;
     std::map<std::string, std::unique_ptr<kit::Image>> namedImages_; // nil: looked for, missing
     // The registry as the documents reach it (installed while this is Main).
     std::unique_ptr<DocumentPanels> documentPanels_;

@@ -2,6 +2,7 @@
 // delegate's actions by name (what the menus and the queue send).
 
 #include "app/Layvane.h"
+#include "app/RemoteAPIRoot.h"
 
 #include "appkit/Application.h"
 #include "appkit/Connection.h"
@@ -99,24 +100,39 @@ void Layvane::_loadAPIIfEnabled()
     const kit::BundleClass* principal = bundle ? bundle->principalClass() : nullptr;
     if (!principal)
         return;
-    std::unique_ptr<kit::Object> root = principal->create();
-    auto* receiver = dynamic_cast<kit::Receiver*>(root.get());
-    if (!receiver)
-        return;
     if (kit::Connection::connectionWithRegisteredName(_apiConnectionName())) {
         std::fputs("API seems to be running on another copy of Scrivly.\n", stderr);
         kit::runAlertPanel(valueForStringKey("Scrivly"), valueForStringKey("APIalreadyRunningElsewhere"), "", "",
                            "");
         return;
     }
-    static std::unique_ptr<kit::Connection> served;
-    served = kit::Connection::serviceConnectionWithName(_apiConnectionName());
+    std::unique_ptr<kit::Object> root = principal->create();
+    if (!dynamic_cast<RemoteAPIRoot*>(root.get()))
+        return;
+    std::unique_ptr<kit::Connection> served = kit::Connection::serviceConnectionWithName(_apiConnectionName());
     if (!served)
         return;
-    served->setRequestTimeout(18000.0);
-    served->setReplyTimeout(18000.0);
-    served->setRootObject(receiver);
+    serveRemoteObject(std::move(root), std::move(served));
+}
+
+void Layvane::serveRemoteObject(std::unique_ptr<kit::Object> root, std::unique_ptr<kit::Connection> connection)
+{
+    auto* api = dynamic_cast<RemoteAPIRoot*>(root.get());
+    if (!api || !connection)
+        return;
+    connection->setRequestTimeout(18000.0);
+    connection->setReplyTimeout(18000.0);
+    remoteConnection_.reset();
     remoteObject_ = std::move(root);
+    remoteConnection_ = std::move(connection);
+    api->serveOn(*remoteConnection_);
+}
+
+void Layvane::appWillTerminate(kit::Object* sender)
+{
+    (void)sender;
+    if (auto* api = dynamic_cast<RemoteAPIRoot*>(remoteObject_.get()))
+        api->remoteApplicationWillTerminate();
 }
 
 bool Layvane::useColor() const { return bitDepth() > 0; }

@@ -137,6 +137,8 @@ bool Layvane::applicationShouldTerminate()
     const bool may = terminateCheck(false);
     if (!may)
         return false;
+    // Once, when the review lets the program end.
+    appWillTerminate(this);
     preferences()->setVisibleMask(visiblePanelsMask());
     // Without this every preference changed in the run is lost.
     preferences()->storeDefaults();

@@ -8,6 +8,7 @@
 #include "core/Color.h"
 #include "core/Geometry.h"
 #include "core/Object.h"
+#include "core/WeakLink.h"
 #include "foundation/StyleSheetEntry.h"
 
 #include <memory>
@@ -54,7 +55,7 @@ inline constexpr int StyleAlignmentMask = 0x8000000;
 inline constexpr int StyleBorderMask = 0x10000000;
 inline constexpr int StyleAutonumberMask = 0x20000000;
 
-class StyleParagraph : public kit::Object, public StyleSheetEntry {
+class StyleParagraph : public kit::Object, public StyleSheetEntry, public kit::WeakTarget {
 public:
     // Registers the paragraph style classes, StyleChar and Border.
     static void initialize();

@@ -340,6 +340,9 @@ public:
     // all, 2 odd, 1 even). Nil when nothing was inserted.
     TextWordSpecial* insertHeader(kit::Object* sender, DocumentView* view);
     TextWordSpecial* insertFooter(kit::Object* sender, DocumentView* view);
+    // A header (102) or footer (103) marker at the caret and its new frame;
+    // the sender's tag, when it has one, is the frame's master flags.
+    TextWordSpecial* insertMarker(int type, kit::Object* sender, DocumentView* view);
     static std::shared_ptr<TextItem> newHeaderOrFooterTextItem_(const kit::Rect& frame);
     // Kind 1 date, 0 time: fixed text or an updating token, as the format
     // panel answers.
@@ -397,7 +400,6 @@ private:
     // Runs the command on the flow while the column is edited, then redraws.
     template <class F>
     void whileEditing(DocumentView* view, F&& command);
-    TextWordSpecial* insertMarker(int type, kit::Object* sender, DocumentView* view);
     void forwardToPanel(const char* command, kit::Object* sender);
     // The tag of a menu item, control or view; false for another sender.
     static bool senderTag(const kit::Object* sender, int* tag);

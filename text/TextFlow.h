@@ -37,7 +37,7 @@ class TextSelection;
 class TextWord;
 struct Paint;
 
-class TextFlow : public kit::Object, public std::enable_shared_from_this<TextFlow> {
+class TextFlow : public kit::Object, public kit::WeakTarget, public std::enable_shared_from_this<TextFlow> {
 public:
     // One empty paragraph, current, and a typing style in its font.
     TextFlow();

@@ -6,6 +6,7 @@
 
 #include "core/Geometry.h"
 #include "core/Object.h"
+#include "core/WeakLink.h"
 #include "text/InlineImage.h"
 #include "text/TextPoint.h"
 
@@ -43,7 +44,7 @@ void getHorizDeltas(const std::vector<Item*>& list, const TextItem* column, cons
 // for a rectangle above the point.
 float missedRectBy(const kit::Point& point, const kit::Rect& rect);
 
-class TextParagraph : public kit::Object {
+class TextParagraph : public kit::Object, public kit::WeakTarget {
 public:
     // Key codes of the two delete keys.
     static constexpr std::uint16_t DeleteBackwardKey = 0xF7E8;

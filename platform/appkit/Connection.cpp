@@ -2,6 +2,7 @@
 
 #include "appkit/Event.h"
 #include "appkit/InputSource.h"
+#include "core/Exception.h"
 #include "core/FileManager.h"
 #include "core/PortMessage.h"
 #include "core/Values.h"
@@ -104,11 +105,16 @@ int openNameLock(const std::string& path)
     return ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
+bool peerCredentials(int fd, ucred* peer)
+{
+    socklen_t length = sizeof *peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, peer, &length) == 0;
+}
+
 bool sameUser(int fd)
 {
     ucred peer{};
-    socklen_t length = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::geteuid();
+    return peerCredentials(fd, &peer) && peer.uid == ::geteuid();
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -145,6 +151,9 @@ struct Connection::Client {
     // Its request is being answered: however long that takes (an answer
     // may wait for the user), it is not silent.
     bool serving = false;
+    // Frames waiting for the client to read them.
+    std::string outgoing;
+    Peer peer;
 };
 
 Connection::~Connection()
@@ -317,7 +326,9 @@ void Connection::acceptClients()
         int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0)
             return;
-        if (!sameUser(client)) {
+        // Another user's program is closed before any of its bytes is read.
+        ucred cred{};
+        if (!peerCredentials(client, &cred) || cred.uid != ::geteuid()) {
             ::close(client);
             continue;
         }
@@ -334,6 +345,8 @@ void Connection::acceptClients()
         c->id = nextClientId_++;
         c->fd = client;
         c->heard = detail::clockNow();
+        c->peer.pid = cred.pid;
+        c->peer.uid = cred.uid;
         int id = c->id;
         c->source = detail::addInputSource(client, [this, id] { readFrom(id); }, modes_);
         clients_.push_back(std::move(c));
@@ -351,46 +364,106 @@ void Connection::dropClient(int clientId)
         clients_.erase(it);
         if (clients_.empty())
             watchIdleClients();
+        // The handler may end this connection: it runs last, on a copy.
+        if (auto told = disconnectHandler_)
+            told(clientId);
         return;
     }
 }
 
-void Connection::readFrom(int clientId)
+Connection::Client* Connection::clientWithId(int clientId) const
 {
-    Client* client = nullptr;
     for (auto& c : clients_)
         if (c->id == clientId)
-            client = c.get();
+            return c.get();
+    return nullptr;
+}
+
+bool Connection::hasClient(int client) const
+{
+    return clientWithId(client) != nullptr;
+}
+
+Connection::Peer Connection::peerOfClient(int client) const
+{
+    const Client* c = clientWithId(client);
+    return c ? c->peer : Peer{};
+}
+
+size_t Connection::bufferedBytes() const
+{
+    size_t total = 0;
+    for (auto& c : clients_)
+        total += c->buffer.size();
+    return total;
+}
+
+namespace {
+
+bool holdsWholeFrame(const std::string& buffer)
+{
+    if (buffer.size() < 4)
+        return false;
+    std::uint32_t length = PortMessage::frameLength(reinterpret_cast<const unsigned char*>(buffer.data()));
+    return length > PortMessage::MaxMessageSize || buffer.size() >= 4 + static_cast<size_t>(length);
+}
+
+} // namespace
+
+void Connection::readFrom(int clientId)
+{
+    Client* client = clientWithId(clientId);
     if (!client)
         return;
-    char chunk[65536];
-    for (;;) {
-        ssize_t n = ::read(client->fd, chunk, sizeof chunk);
-        if (n > 0) {
-            client->heard = detail::clockNow();
-            client->buffer.append(chunk, static_cast<size_t>(n));
-            // Never more than one whole message (and its length) waiting.
-            if (client->buffer.size() > PortMessage::MaxMessageSize + 4 + sizeof chunk)
-                break;
-            continue;
+    flushClient(*client);
+    if (!(client = clientWithId(clientId)))
+        return;
+    // Nothing more is read from a client while one of its requests waits.
+    if (!holdsWholeFrame(client->buffer)) {
+        char chunk[65536];
+        for (;;) {
+            ssize_t n = ::read(client->fd, chunk, sizeof chunk);
+            if (n > 0) {
+                client->heard = detail::clockNow();
+                client->buffer.append(chunk, static_cast<size_t>(n));
+                if (bufferedBytes() > MaxBufferedBytes) {
+                    dropClient(clientId);
+                    return;
+                }
+                if (holdsWholeFrame(client->buffer))
+                    break;
+                continue;
+            }
+            if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                dropClient(clientId);
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            break;
         }
-        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-            dropClient(clientId);
-            return;
-        }
-        if (errno == EINTR)
-            continue;
-        break;
     }
-    // Every whole frame that has arrived, in order.
-    while (client->buffer.size() >= 4) {
+    if (serveBacklog(clientId))
+        schedulePump();
+}
+
+bool Connection::serveBacklog(int clientId)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        Client* client = clientWithId(clientId);
+        if (!client || !holdsWholeFrame(client->buffer))
+            return false;
+        if (secondsSince(start) > ServingSlice)
+            return true;
         std::uint32_t length = PortMessage::frameLength(reinterpret_cast<const unsigned char*>(client->buffer.data()));
         if (length > PortMessage::MaxMessageSize) {
+            std::string frame;
+            if (PortMessage::error(0, "the message is too large").encode(&frame))
+                ::send(client->fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             dropClient(clientId);
-            return;
+            return false;
         }
-        if (client->buffer.size() < 4 + static_cast<size_t>(length))
-            return;
         std::string payload = client->buffer.substr(4, length);
         client->buffer.erase(0, 4 + static_cast<size_t>(length));
         std::string why;
@@ -399,63 +472,143 @@ void Connection::readFrom(int clientId)
             // Nothing more is believed from a client that sends garbage.
             std::string frame;
             if (PortMessage::error(0, message ? "only requests are served" : why).encode(&frame))
-                writeAll(client->fd, frame, 1.0);
+                ::send(client->fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
             dropClient(clientId);
-            return;
+            return false;
         }
+        // Serving may run anything, this client's end included.
         serve(*client, *message);
-        // Serving may have run anything, this client's end included.
-        client = nullptr;
-        for (auto& c : clients_)
-            if (c->id == clientId)
-                client = c.get();
-        if (!client)
-            return;
     }
+}
+
+void Connection::schedulePump()
+{
+    if (pumpTimer_)
+        return;
+    pumpTimer_ = detail::addRepeatingTimer(0.001, [this] { pump(); }, modes_);
+}
+
+// Backlogs and replies that the socket would not take yet.
+void Connection::pump()
+{
+    bool more = false;
+    std::vector<int> ids;
+    for (auto& c : clients_)
+        ids.push_back(c->id);
+    for (int id : ids) {
+        if (Client* c = clientWithId(id); c && !flushClient(*c))
+            continue;
+        if (serveBacklog(id))
+            more = true;
+        if (Client* c = clientWithId(id); c && !c->outgoing.empty())
+            more = true;
+    }
+    if (!more) {
+        detail::invalidateTimer(pumpTimer_);
+        pumpTimer_.reset();
+    }
+}
+
+bool Connection::flushClient(Client& client)
+{
+    while (!client.outgoing.empty()) {
+        ssize_t n = ::send(client.fd, client.outgoing.data(), client.outgoing.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            client.outgoing.erase(0, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        dropClient(client.id);
+        return false;
+    }
+    return true;
+}
+
+bool Connection::queueFrame(int clientId, const std::string& frame)
+{
+    Client* client = clientWithId(clientId);
+    if (!client)
+        return false;
+    // A client that stops reading is let go rather than kept in memory.
+    if (client->outgoing.size() + frame.size() > MaxQueuedReplyBytes) {
+        dropClient(clientId);
+        return false;
+    }
+    client->outgoing += frame;
+    if (!flushClient(*client))
+        return false;
+    if (!client->outgoing.empty())
+        schedulePump();
+    return true;
+}
+
+bool Connection::sendNotice(int client, const std::string& selector, std::unique_ptr<Array> arguments)
+{
+    std::string frame;
+    if (!clientWithId(client) || !PortMessage::request(0, selector, std::move(arguments)).encode(&frame))
+        return false;
+    return queueFrame(client, frame);
 }
 
 void Connection::serve(Client& client, const PortMessage& request)
 {
     int id = client.id;
     client.serving = true;
-    std::string error;
+    std::string error, errorName;
     std::unique_ptr<Object> result;
     bool answered = false;
     const Array& arguments = *request.arguments();
-    if (handler_) {
-        result = handler_(request.selector(), arguments, &error);
-        answered = error.empty();
-    } else if (Receiver* root = root_.get()) {
-        if (root->respondsToSelector(request.selector())) {
-            // The root keeps what it answers; the reply carries a copy.
-            result = PortMessage::copyValue(root->performSelector(request.selector(), const_cast<Array*>(&arguments)));
-            answered = true;
+    try {
+        if (clientHandler_) {
+            Request r{id, request.selector(), arguments, {}, {}};
+            result = clientHandler_(r);
+            answered = r.error.empty();
+            error = r.error;
+            errorName = r.errorName;
+        } else if (handler_) {
+            result = handler_(request.selector(), arguments, &error);
+            answered = error.empty();
+        } else if (Receiver* root = root_.get()) {
+            if (root->respondsToSelector(request.selector())) {
+                // The root keeps what it answers; the reply carries a copy.
+                result =
+                    PortMessage::copyValue(root->performSelector(request.selector(), const_cast<Array*>(&arguments)));
+                answered = true;
+            } else {
+                error = "no operation " + request.selector();
+            }
         } else {
-            error = "no operation " + request.selector();
+            error = "nothing is served";
         }
-    } else {
-        error = "nothing is served";
+    } catch (const Exception& e) {
+        // What raised travels back; the connection stays.
+        answered = false;
+        error = e.reason().empty() ? e.name() : e.reason();
+        errorName = e.name();
+    } catch (const std::exception& e) {
+        answered = false;
+        error = e.what();
+        errorName = "NSGenericException";
     }
     std::string frame;
     std::string encodeError;
     bool encoded = answered ? PortMessage::reply(request.sequence(), std::move(result)).encode(&frame, &encodeError)
-                            : PortMessage::error(request.sequence(), error).encode(&frame);
+                            : PortMessage::error(request.sequence(), error, errorName).encode(&frame);
     if (!encoded)
         PortMessage::error(request.sequence(), encodeError).encode(&frame);
     // Answering may have run anything, the end of this connection included.
-    Client* asker = nullptr;
-    for (auto& c : clients_)
-        if (c->id == id)
-            asker = c.get();
+    Client* asker = clientWithId(id);
     if (!asker)
         return;
     asker->serving = false;
-    if (!writeAll(asker->fd, frame, replyTimeout_)) {
-        dropClient(id);
+    if (!queueFrame(id, frame))
         return;
-    }
     // The time the request took is not the client's silence.
-    asker->heard = detail::clockNow();
+    if ((asker = clientWithId(id)))
+        asker->heard = detail::clockNow();
 }
 
 bool Connection::writeAll(int fd, const std::string& bytes, double timeout)
@@ -579,6 +732,8 @@ void Connection::invalidate()
         dropClient(clients_.back()->id);
     detail::invalidateTimer(idleTimer_);
     idleTimer_.reset();
+    detail::invalidateTimer(pumpTimer_);
+    pumpTimer_.reset();
     if (listenSource_) {
         detail::removeInputSource(listenSource_);
         listenSource_ = 0;

@@ -32,6 +32,21 @@ class Connection : public Receiver {
 public:
     using RequestHandler =
         std::function<std::unique_ptr<Object>(const std::string& selector, const Array& arguments, std::string* error)>;
+    // A request as a server that keeps state per client sees it: which
+    // client asks, and an error with the name of what raised it.
+    struct Request {
+        int client = 0;
+        const std::string& selector;
+        const Array& arguments;
+        std::string error;
+        std::string errorName;
+    };
+    using ClientRequestHandler = std::function<std::unique_ptr<Object>(Request& request)>;
+    // Who is at the other end of a client's socket, as the kernel says.
+    struct Peer {
+        int pid = -1;
+        unsigned uid = ~0u;
+    };
 
     ~Connection() override;
     std::string className() const override { return "NSConnection"; }
@@ -59,6 +74,24 @@ public:
     Receiver* rootObject() const { return root_.get(); }
     // Or a handler that answers each request itself.
     void setRequestHandler(RequestHandler handler) { handler_ = std::move(handler); }
+    void setClientRequestHandler(ClientRequestHandler handler) { clientHandler_ = std::move(handler); }
+    // Told once for each client that goes, however it goes (it closed,
+    // sent garbage, stopped reading, or the server ended), after its socket
+    // is closed.
+    void setDisconnectHandler(std::function<void(int client)> handler) { disconnectHandler_ = std::move(handler); }
+    bool hasClient(int client) const;
+    Peer peerOfClient(int client) const;
+    // A one-way notice to the client (a request frame with sequence 0 that
+    // gets no reply). Queued like replies; false when the client is gone.
+    bool sendNotice(int client, const std::string& selector, std::unique_ptr<Array> arguments);
+    // Replies wait in a queue per client instead of blocking the program;
+    // a client whose queue passes this is dropped.
+    static constexpr size_t MaxQueuedReplyBytes = 16u << 20;
+    // Partial frames of all clients together stay below this.
+    static constexpr size_t MaxBufferedBytes = 192u << 20;
+    // A backlog of requests is served in slices of about this many seconds,
+    // so that events run in between.
+    static constexpr double ServingSlice = 0.005;
     // The run-loop modes requests are served in (the default mode only, so
     // that none arrives inside a modal panel, an alert or a mouse drag).
     void setRequestModes(const std::vector<std::string>& modes);
@@ -95,6 +128,16 @@ private:
     void dropClient(int clientId);
     void serve(Client& client, const PortMessage& request);
     bool writeAll(int fd, const std::string& bytes, double timeout);
+    Client* clientWithId(int clientId) const;
+    // Queues the frame and sends what the socket takes now; false when the
+    // client was dropped.
+    bool queueFrame(int clientId, const std::string& frame);
+    bool flushClient(Client& client);
+    // Serves the frames that have arrived, for one slice; true when some wait.
+    bool serveBacklog(int clientId);
+    void pump();
+    void schedulePump();
+    size_t bufferedBytes() const;
     void listenInModes();
     void dropIdleClients();
     void watchIdleClients();
@@ -112,6 +155,9 @@ private:
     int nextClientId_ = 1;
     WeakRef<Receiver> root_;
     RequestHandler handler_;
+    ClientRequestHandler clientHandler_;
+    std::function<void(int)> disconnectHandler_;
+    std::shared_ptr<Timer> pumpTimer_;
     std::uint32_t nextSequence_ = 1;
     double requestTimeout_ = 60;
     double replyTimeout_ = 60;

@@ -271,6 +271,12 @@ std::unique_ptr<View> Window::setContentView(std::unique_ptr<View> view)
     return old;
 }
 
+Window::ConstrainFrameRectHook& Window::constrainFrameRectHook()
+{
+    static ConstrainFrameRectHook hook;
+    return hook;
+}
+
 Rect Window::constrainFrameRect(const Rect& frame, unsigned styleMask, const Rect& screen)
 {
     Rect f = frame;
@@ -311,7 +317,8 @@ void Window::orderFront(Object*)
     if (closed_)
         return;
     if (!visible_) {
-        const Rect kept = constrainFrameRect(frame(), styleMask_, mainScreenFrame());
+        const Rect kept = constrainFrameRectHook() ? constrainFrameRectHook()(frame(), mainScreenFrame())
+                                                   : constrainFrameRect(frame(), styleMask_, mainScreenFrame());
         if (kept != frame())
             setFrame(kept, false);
     }

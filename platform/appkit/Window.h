@@ -6,6 +6,7 @@
 #include "appkit/WindowResizeDelegate.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -245,6 +246,10 @@ public:
 
     // The frame kept inside the main screen's frame (see orderFront).
     static Rect constrainFrameRect(const Rect& frame, unsigned styleMask, const Rect& screen);
+    // A loaded bundle may replace that rule for every window (empty: the
+    // rule above).
+    using ConstrainFrameRectHook = std::function<Rect(const Rect& frame, const Rect& screen)>;
+    static ConstrainFrameRectHook& constrainFrameRectHook();
 
     // The screen side (nil while the window is not on the screen).
     detail::WindowScreen* screen() const { return screen_.get(); }

@@ -17,6 +17,7 @@ enum Tag : unsigned char {
     TagData = 6,
     TagArray = 7,
     TagDictionary = 8,
+    TagHandle = 9,
 };
 
 constexpr unsigned char Version = 1;
@@ -81,6 +82,12 @@ bool encodeInto(const Object* value, std::string& out, int depth, std::string* e
     if (auto* d = dynamic_cast<const Data*>(value)) {
         out.push_back(static_cast<char>(TagData));
         putBytes(out, d->bytes());
+        return true;
+    }
+    if (auto* h = dynamic_cast<const Handle*>(value)) {
+        out.push_back(static_cast<char>(TagHandle));
+        out.push_back(static_cast<char>(h->kind()));
+        put64(out, h->number());
         return true;
     }
     if (auto* a = dynamic_cast<const Array*>(value)) {
@@ -216,6 +223,14 @@ struct Decoder {
             *out = std::make_unique<Data>(std::move(s));
             return true;
         }
+        case TagHandle: {
+            unsigned char kind = 0;
+            std::uint64_t number = 0;
+            if (!in.byte(&kind) || !in.u64(&number))
+                return fail("a truncated handle");
+            *out = std::make_unique<Handle>(kind, number);
+            return true;
+        }
         case TagArray: {
             std::uint32_t count = 0;
             // Each element takes at least one byte.
@@ -274,13 +289,25 @@ PortMessage PortMessage::reply(std::uint32_t sequence, std::unique_ptr<Object> r
     return m;
 }
 
-PortMessage PortMessage::error(std::uint32_t sequence, const std::string& reason)
+PortMessage PortMessage::error(std::uint32_t sequence, const std::string& reason, const std::string& name)
 {
     PortMessage m;
     m.kind_ = Kind::Error;
     m.sequence_ = sequence;
     m.reason_ = reason;
+    m.name_ = name;
     return m;
+}
+
+bool Handle::isEqual(const Object& other) const
+{
+    auto* h = dynamic_cast<const Handle*>(&other);
+    return h && h->kind_ == kind_ && h->number_ == number_;
+}
+
+std::string Handle::description() const
+{
+    return "<handle " + std::to_string(kind_) + ":" + std::to_string(number_) + ">";
 }
 
 bool PortMessage::encodeValue(const Object* value, std::string* out, std::string* error)
@@ -323,7 +350,12 @@ bool PortMessage::encode(std::string* frame, std::string* error) const
         if (std::size_t elements = 0; !encodeInto(result_.get(), payload, 0, error, elements))
             return false;
         break;
-    case Kind::Error: putBytes(payload, reason_.substr(0, 4096)); break;
+    case Kind::Error:
+        putBytes(payload, reason_.substr(0, 4096));
+        // The name follows only when there is one, so that older errors read as before.
+        if (!name_.empty())
+            putBytes(payload, name_.substr(0, 256));
+        break;
     }
     if (payload.size() > MaxMessageSize) {
         if (error)
@@ -388,6 +420,8 @@ std::optional<PortMessage> PortMessage::decode(std::string_view payload, std::st
         m.kind_ = Kind::Error;
         if (!in.bytes(&m.reason_))
             return fail("a reason longer than the message");
+        if (!in.atEnd() && (!in.bytes(&m.name_) || m.name_.empty() || m.name_.size() > 256))
+            return fail("a malformed error name");
         break;
     default: return fail("an unknown kind of message");
     }

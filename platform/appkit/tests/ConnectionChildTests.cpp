@@ -86,6 +86,19 @@ std::string echoRequestFrame()
     return frame;
 }
 
+kit::Connection::ClientRequestHandler makeBigReplier(std::size_t bytes, std::vector<int>& askers)
+{
+    return [bytes, &askers](kit::Connection::Request& request) -> std::unique_ptr<kit::Object> {
+        askers.push_back(request.client);
+        return std::make_unique<Data>(std::string(bytes, 'x'));
+    };
+}
+
+bool sendEmptyNotice(kit::Connection& server, int client)
+{
+    return server.sendNotice(client, "remoteAppWillTerminate", std::make_unique<Array>());
+}
+
 bool isWholeReply(const std::string& bytes)
 {
     if (bytes.size() < 4)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appkit/Connection.h"
 #include "appkit/Receiver.h"
 
 #include <memory>
@@ -17,3 +18,9 @@ std::unique_ptr<kit::Receiver> makeFileOpener(std::vector<std::string>& opened);
 // read back begin with a whole reply frame.
 std::string echoRequestFrame();
 bool isWholeReply(const std::string& bytes);
+
+// A handler for clients of their own: it answers every request with that
+// many bytes and notes the clients that asked.
+kit::Connection::ClientRequestHandler makeBigReplier(std::size_t bytes, std::vector<int>& askers);
+// A notice without arguments; false when the client is gone.
+bool sendEmptyNotice(kit::Connection& server, int client);

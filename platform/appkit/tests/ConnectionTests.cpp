@@ -197,6 +197,53 @@ TEST_F(ConnectionTest, ClientsThatNeverSpeakCannotKeepARequestOut)
     EXPECT_TRUE(std::isinf(RunLoop::currentRunLoop().limitDateForMode(DefaultRunLoopMode)));
 }
 
+TEST_F(ConnectionTest, AClientThatStopsReadingIsDroppedWithoutHoldingTheProgram)
+{
+    Clock::useRealClock();
+    std::unique_ptr<Connection> server = Connection::serviceConnectionWithName("ScrivlyTest");
+    ASSERT_NE(server, nullptr);
+    std::vector<int> askers, gone;
+    server->setClientRequestHandler(makeBigReplier(3u << 20, askers));
+    server->setDisconnectHandler([&](int client) { gone.push_back(client); });
+    const std::string path = Connection::socketPathForName("ScrivlyTest");
+
+    // Eight requests of 3 MiB answers each, none read: past 16 MiB queued
+    // the client goes, and the loop was never held up waiting for it.
+    int greedy = rawClientOf(path);
+    ASSERT_GE(greedy, 0);
+    const std::string frame = echoRequestFrame();
+    for (int i = 0; i < 8; ++i)
+        ASSERT_EQ(::write(greedy, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    for (int turn = 0; turn < 300 && gone.empty(); ++turn)
+        turnLoop();
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_LE(askers.size(), 8u);
+    EXPECT_EQ(server->clientCount(), 0u);
+    EXPECT_FALSE(server->hasClient(gone[0]));
+
+    // Another client is served as before, and can be sent a notice.
+    int polite = rawClientOf(path);
+    ASSERT_GE(polite, 0);
+    ASSERT_EQ(::write(polite, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    std::string reply;
+    for (int turn = 0; turn < 500 && !isWholeReply(reply); ++turn) {
+        turnLoop();
+        char chunk[65536];
+        ssize_t n = ::recv(polite, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n > 0)
+            reply.append(chunk, static_cast<size_t>(n));
+    }
+    EXPECT_TRUE(isWholeReply(reply));
+    EXPECT_EQ(server->peerOfClient(askers.back()).uid, ::geteuid());
+    EXPECT_TRUE(sendEmptyNotice(*server, askers.back()));
+    EXPECT_FALSE(sendEmptyNotice(*server, gone[0]));
+    ::close(greedy);
+    ::close(polite);
+    for (int turn = 0; turn < 100 && gone.size() < 2; ++turn)
+        turnLoop();
+    EXPECT_EQ(gone.size(), 2u);
+}
+
 TEST_F(ConnectionTest, TwoProgramsStartingAtOnceNeverBothServe)
 {
     std::unique_ptr<Connection> first = Connection::serviceConnectionWithName("ScrivlyTest");

@@ -108,6 +108,9 @@ TEST(PortMessageTest, MalformedMessagesAreRefusedWithAReason)
         {"too many dictionary entries", requestPayload("go:", std::string("\x07", 1) + be32(1) + manyKeys)},
         {"bytes after the message", requestPayload("go:", emptyArray) + "X"},
         {"too large", std::string(PortMessage::MaxMessageSize + 1, '\x01')},
+        {"truncated handle", requestPayload("go:", std::string("\x07", 1) + be32(1) + "\x09\x01\x00\x00")},
+        {"error name beyond the end", std::string("\x01\x03", 2) + be32(1) + be32(1) + "r" + be32(9) + "ab"},
+        {"empty error name", std::string("\x01\x03", 2) + be32(1) + be32(1) + "r" + be32(0)},
     };
     for (const Case& c : cases) {
         std::string why;
@@ -116,4 +119,31 @@ TEST(PortMessageTest, MalformedMessagesAreRefusedWithAReason)
     }
     // The same shapes within the limits are fine.
     EXPECT_TRUE(PortMessage::decode(requestPayload("go:", emptyArray)));
+}
+
+TEST(PortMessageTest, HandlesAndErrorNamesTravel)
+{
+    auto args = std::make_unique<Array>();
+    args->addOwnedObject(std::make_unique<Handle>(3, 0x123456789ull));
+    std::string frame;
+    ASSERT_TRUE(PortMessage::request(1, "wordCount", std::move(args)).encode(&frame));
+    std::optional<PortMessage> back = PortMessage::decode(payloadOf(frame));
+    ASSERT_TRUE(back);
+    auto* h = dynamic_cast<const Handle*>(back->arguments()->objectAt(0));
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->kind(), 3);
+    EXPECT_EQ(h->number(), 0x123456789ull);
+    EXPECT_TRUE(h->isEqual(Handle(3, 0x123456789ull)));
+    EXPECT_FALSE(h->isEqual(Handle(2, 0x123456789ull)));
+
+    // An error with the name of what raised; one without reads as before.
+    ASSERT_TRUE(PortMessage::error(2, "level 40", "NSRangeException").encode(&frame));
+    back = PortMessage::decode(payloadOf(frame));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->reason(), "level 40");
+    EXPECT_EQ(back->name(), "NSRangeException");
+    ASSERT_TRUE(PortMessage::error(2, "no").encode(&frame));
+    back = PortMessage::decode(payloadOf(frame));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name(), "");
 }

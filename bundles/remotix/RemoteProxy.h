@@ -1,0 +1,19 @@
+#pragma once
+
+// What every object handed to remote clients is: a stand-in for one real
+// object of the program, which it watches without owning. Once the real
+// object is gone the proxy answers nil for it, and every request to it is
+// refused instead of reaching freed memory or another object.
+
+#include <cstdint>
+
+class RemoteProxy {
+public:
+    // The handle kinds of the wire; the root's handle is (Root, 0).
+    enum Kind : std::uint8_t { Root = 0, Document = 1, Flow = 2, Paragraph = 3, Style = 4, Selection = 5 };
+
+    virtual ~RemoteProxy() = default;
+    virtual Kind kind() const = 0;
+    // The real object, nil once it is gone.
+    virtual const void* realObject() const = 0;
+};

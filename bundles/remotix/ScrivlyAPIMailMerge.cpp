@@ -1,0 +1,69 @@
+// Mail merge from another program: the records from a data file, or from
+// records the client hands over as a pasteboard's contents, merged into a
+// template document it holds, through the program's merge data panel
+// without showing it.
+
+#include "app/PanelMergeData.h"
+#include "app/Scrivly.h"
+#include "bundles/remotix/RemoteOperations.h"
+#include "bundles/remotix/ScrivlyAPI.h"
+#include "bundles/remotix/ScrivlyRemoteDocument.h"
+#include "core/Exception.h"
+#include "core/Pasteboard.h"
+#include "document/LayoutDocument.h"
+
+namespace {
+
+using K = ArgKind;
+constexpr auto Root = RemoteProxy::Root;
+
+PanelMergeData& mergePanel(RemoteCall& c)
+{
+    auto* scrivly = dynamic_cast<Scrivly*>(c.api.scrivly());
+    PanelMergeData* panel = scrivly ? scrivly->mergePanel(true) : nullptr;
+    if (!panel)
+        kit::Exception::raise("NSInternalInconsistencyException", "the program has no merge data panel");
+    return *panel;
+}
+
+// The proxy's document while it is open, whether or not the tables still
+// hold the proxy; nil (the template chosen in the panel) without one.
+LayoutDocument* templateOf(RemoteCall& c)
+{
+    auto* proxy = dynamic_cast<ScrivlyRemoteDocument*>(c.proxy(0).get());
+    return proxy ? proxy->document() : nullptr;
+}
+
+} // namespace
+
+void addMergeOperations(std::vector<RemoteOperation>& t)
+{
+    t.push_back({"mergeDocument:dataFile:toPrinter:display:", Root, {K::OptDocument, K::String, K::Bool, K::Bool},
+                 [](RemoteCall& c) {
+                     const std::string path = c.s(1);
+                     if (path.empty() || path.find('\0') != std::string::npos || path.size() > 4096)
+                         kit::Exception::raise("NSInvalidArgumentException", "not a path");
+                     PanelMergeData& panel = mergePanel(c);
+                     panel._setTemplate(templateOf(c));
+                     panel.loadDataFromFile(path, false);
+                     // The display argument is taken and not passed on.
+                     c.answer(c.api._returnDocProxy(panel.makeNewDocument(nullptr, false, c.b(2))));
+                 }});
+    t.push_back({"mergeDocument:pasteboardNamed:toPrinter:display:", Root,
+                 {K::OptDocument, K::String, K::Bool, K::Bool}, [](RemoteCall& c) {
+                     // The program's pasteboards are its own: the client hands
+                     // over the records as the pasteboard's contents, which go
+                     // once read. The general pasteboard is never touched.
+                     PanelMergeData& panel = mergePanel(c);
+                     panel._setTemplate(templateOf(c));
+                     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
+                     struct Release {
+                         kit::Pasteboard& pboard;
+                         ~Release() { pboard.releaseGlobally(); }
+                     } release{pboard};
+                     pboard.declareTypes({kit::StringPboardType}, nullptr);
+                     pboard.setString(c.s(1), kit::StringPboardType);
+                     panel.loadDataFromPasteboard(pboard, false);
+                     c.answer(c.api._returnDocProxy(panel.makeNewDocument(nullptr, false, c.b(2))));
+                 }});
+}
