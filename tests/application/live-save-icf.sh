@@ -88,7 +88,7 @@ APP_PID=$!
 waitFor "Untitled" || fail "letter.icf did not open: $(cat "$WORK/app2.log")"
 sleep 1
 keep 6-opened
-# Parts the reader does not take yet are told in an alert, which OK closes.
+# What the reader does not take yet is told in an alert, which OK closes.
 for i in $(seq 1 30); do
     ALERT=$(xdotool search --onlyvisible --name "^Import\$" 2>/dev/null | head -n1)
     [ -n "$ALERT" ] && break
