@@ -6,7 +6,7 @@
 // UTF-8 when the bytes are well-formed UTF-8 and as Windows-1252 otherwise;
 // the import says it lost data exactly when the set lacks one of them.
 
-#include "FuzzInput.h"
+#include "ImportHarness.h"
 
 #include "bundles/convala/markup/Convala.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -33,40 +33,6 @@
 #include <string>
 
 namespace {
-
-struct Setting {
-    std::unique_ptr<Scrivly> delegate;
-    Setting()
-    {
-        const std::string folder = kit::FileManager::uniqueTemporaryPath("fuzz-plaintext-import");
-        kit::FileManager::createDirectoryAtPath(folder);
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        kit::UserDefaults::resetStandardUserDefaults();
-        Scrivly::initialize();
-        TextWord::initialize();
-        TextSelection::initialize();
-        delegate = std::make_unique<Scrivly>();
-        Convala::installHooks();
-    }
-};
-
-// The word processor's one Letter page with its main column.
-std::unique_ptr<LayoutDocument> newDocument(Scrivly& delegate)
-{
-    auto document = std::make_unique<LayoutDocument>(delegate.preferences());
-    document->setPageSize(kit::makeSize(612, 792));
-    document->setPaperSize(kit::makeSize(612, 792));
-    document->setMasterPage(std::make_unique<Page>());
-    auto master = std::make_unique<TextItem>();
-    master->setFrame(kit::makeRect(72, 72, 468, 648), false);
-    master->setTextType(1);
-    master->setAutoFlowText(true);
-    master->setMasterFlags(3);
-    master->setName(std::string("MainText"));
-    document->addMasterItem(std::move(master));
-    document->addPages(1, 0);
-    return document;
-}
 
 bool isBlank(char32_t ch) { return ch == ' ' || ch == '\t'; }
 
@@ -118,7 +84,7 @@ std::string lettersOf(const TextFlow& flow)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Setting s;
+    static fuzz::ImportSetting s("fuzz-plaintext-import");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::string file = fuzz::scratchFolder() + "/opened.txt";
     if (!fuzz::writeFile(file, bytes))
@@ -141,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (depth != 0)
         fuzz::fail("the wrapper leaves its group open");
 
-    std::unique_ptr<LayoutDocument> document = newDocument(*s.delegate);
+    std::unique_ptr<LayoutDocument> document = fuzz::newWordProcessorDocument(*s.delegate);
     bool lost = false;
     if (!LayoutDocumentIOMethods::dispatchRTFStream(*document, rtf, &lost, ZynImportOptions{true, nullptr}))
         fuzz::fail("the wrapped text was not read");

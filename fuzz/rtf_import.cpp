@@ -6,78 +6,17 @@
 // their limits with the main column inside the page, and a document that
 // writes itself as RTF again.
 
-#include "FuzzInput.h"
+#include "ImportHarness.h"
 
-#include "bundles/convala/markup/Convala.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
-#include "bundles/convala/markup/LayvaneIOMethods.h"
-#include "bundles/convala/markup/ZynDispatchTable.h"
-#include "bundles/convala/rtf/RTFExportMethods.h"
-#include "bundles/convala/rtf/RTFImportMethods.h"
-
-#include "app/Scrivly.h"
-#include "core/FileManager.h"
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
-#include "core/UserDefaults.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
-#include "foundation/ZMemoryStream.h"
-#include "items/PlacedItem.h"
-#include "items/TextItem.h"
-#include "text/TextFlow.h"
-#include "text/TextSelection.h"
-#include "text/TextWord.h"
-
-#include <cstdlib>
-#include <memory>
-#include <string>
-
-namespace {
-
-struct Setting {
-    std::unique_ptr<Scrivly> delegate;
-    Setting()
-    {
-        const std::string folder = kit::FileManager::uniqueTemporaryPath("fuzz-rtf-import");
-        kit::FileManager::createDirectoryAtPath(folder);
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-        kit::UserDefaults::resetStandardUserDefaults();
-        Scrivly::initialize();
-        TextWord::initialize();
-        TextSelection::initialize();
-        PlacedItem::initialize();
-        delegate = std::make_unique<Scrivly>();
-        Convala::installHooks();
-    }
-};
-
-// The word processor's one Letter page with its main column "MainText".
-std::unique_ptr<LayoutDocument> newDocument(Scrivly& delegate)
-{
-    auto document = std::make_unique<LayoutDocument>(delegate.preferences());
-    document->setPageSize(kit::makeSize(612, 792));
-    document->setPaperSize(kit::makeSize(612, 792));
-    document->setFirstPageNum(1);
-    document->setMasterPage(std::make_unique<Page>());
-    auto master = std::make_unique<TextItem>();
-    master->setFrame(kit::makeRect(72, 72, 468, 648), false);
-    master->setTextType(1);
-    master->setAutoFlowText(true);
-    master->setMasterFlags(3);
-    master->setName(std::string("MainText"));
-    document->addMasterItem(std::move(master));
-    document->addPages(1, 0);
-    return document;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static Setting s;
+    static fuzz::ImportSetting s("fuzz-rtf-import");
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::unique_ptr<LayoutDocument> document = newDocument(*s.delegate);
+    std::unique_ptr<LayoutDocument> document = fuzz::newWordProcessorDocument(*s.delegate);
     const ZynDispatchTable::Depths before = LayvaneIOMethods::markupDispatchTable()->depths();
 
     bool lost = false;
@@ -95,24 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)LayoutDocumentIOMethods::dispatchRTFStream(*document, bytes, &lost, ZynImportOptions{opening, nullptr});
     }
 
-    const ZynDispatchTable::Depths after = LayvaneIOMethods::markupDispatchTable()->depths();
-    for (const std::string& keyword : LayvaneIOMethods::markupDispatchTable()->keywords())
-        if (after.depthOf(keyword) != before.depthOf(keyword))
-            fuzz::fail("a registration outlived the import");
-    const kit::Size page = document->pageSize();
-    if (!(page.width >= RTFImportMethods::MinPageSide && page.width <= RTFImportMethods::MaxPageSide &&
-          page.height >= RTFImportMethods::MinPageSide && page.height <= RTFImportMethods::MaxPageSide))
-        fuzz::fail("a page outside the limits");
-    if (const TextItem* main = RTFLayoutPageSetup::mainMasterColumn(*document)) {
-        const kit::Rect frame = main->frame();
-        if (frame.origin.x < 0 || frame.origin.y < 0 || frame.origin.x + frame.size.width > page.width + 0.01f ||
-            frame.origin.y + frame.size.height > page.height + 0.01f)
-            fuzz::fail("the main column outside the page");
-    }
-    ZMemoryStream stream;
-    RTFExportRun run(stream);
-    RTFExportMethods::writeRTF(*document, run);
-    if (stream.data()->rfind("{\\rtf1", 0) != 0)
-        fuzz::fail("the document does not write itself again");
+    fuzz::checkRegistrationsAsBefore(before);
+    fuzz::checkPagesInsideLimits(*document);
+    fuzz::checkWritesItselfAgain(*document);
     return 0;
 }
