@@ -517,11 +517,6 @@ kit::Object* ZynHTMLMarkupDispatcher::initWithCoder(kit::Coder& coder)
 {
     if (coder.versionForClassName(className()).value_or(0) != 0)
         return nullptr;
-    kit::Object* table = coder.decodeObject();
-    auto* typed = dynamic_cast<ZynDispatchTable*>(table);
-    if (table && !typed)
-        kit::Exception::raise(kit::ArchiverArchiveInconsistencyException,
-                              "HTML markup dispatcher: its table is a " + table->className());
-    dispatchTable_ = typed;
+    dispatchTable_ = ZynDispatchTable::decodeShared(coder, "HTML markup dispatcher");
     return this;
 }

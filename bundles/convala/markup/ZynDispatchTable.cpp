@@ -167,3 +167,13 @@ kit::Object* ZynDispatchTable::initWithCoder(kit::Coder& coder)
     dictionary_ = std::move(dictionary);
     return this;
 }
+
+ZynDispatchTable* ZynDispatchTable::decodeShared(kit::Coder& coder, const std::string& dispatcher)
+{
+    kit::Object* table = coder.decodeObject();
+    auto* typed = dynamic_cast<ZynDispatchTable*>(table);
+    if (table && !typed)
+        kit::Exception::raise(kit::ArchiverArchiveInconsistencyException,
+                              dispatcher + ": its table is a " + table->className());
+    return typed;
+}

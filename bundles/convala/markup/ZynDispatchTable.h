@@ -34,6 +34,10 @@ public:
 
     // Registers the class with the archiver's registry (version 0).
     static void initialize();
+    // The shared table a dispatcher's stored form names (conditionally:
+    // nil when it was not stored); anything else stored there raises, the
+    // message naming the dispatcher.
+    static ZynDispatchTable* decodeShared(kit::Coder& coder, const std::string& dispatcher);
 
     // One new actor for the group's object and selector per keyword, in
     // list order. Nothing for no group or an empty list.
