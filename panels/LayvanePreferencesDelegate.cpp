@@ -162,11 +162,14 @@ LayvanePreferencesDelegate::LayvanePreferencesDelegate()
         // The base's, reached through this class's override.
         {"windowDidChange:", &L::windowDidChange},
     };
-    for (const auto& [name, member] : actions)
-        setAction(name, [this, member](kit::Object* sender) -> kit::Object* {
+    // clang 14 cannot capture a structured binding in a lambda.
+    for (const auto& entry : actions) {
+        const auto member = entry.second;
+        setAction(entry.first, [this, member](kit::Object* sender) -> kit::Object* {
             (this->*member)(sender);
             return this;
         });
+    }
 }
 
 LayvanePreferencesDelegate::~LayvanePreferencesDelegate()
