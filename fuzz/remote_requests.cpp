@@ -10,6 +10,7 @@
 
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
+#include "appkit/FilePanelHandler.h"
 #include "bundles/convala/markup/Convala.h"
 #include "bundles/remotix/ScrivlyAPI.h"
 #include "core/Alert.h"
@@ -39,6 +40,9 @@ struct Setting {
         setenv("HOME", folder.c_str(), 1);
         kit::UserDefaults::resetStandardUserDefaults();
         kit::setAlertHandler(std::make_shared<kit::ScriptedAlertHandler>());
+        // Saving an untitled document asks for a name: no one is there to
+        // give one, so every file panel is cancelled.
+        kit::setFilePanelHandler(std::make_shared<kit::ScriptedFilePanelHandler>());
         Scrivly::initialize();
         TextWord::initialize();
         TextSelection::initialize();
