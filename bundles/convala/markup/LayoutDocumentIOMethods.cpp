@@ -95,6 +95,41 @@ bool isExactlyNamed(const Item* item, const char* name)
     return item && item->name() && *item->name() == name;
 }
 
+// One import into the document, whichever reader: the scope, the context
+// emptied, a run whose registrations go on every way out, the document held
+// while the dispatch reads; then the styles met join the document and lost
+// data is told. registerHandlers answers what must outlive the dispatch
+// (a guard that unregisters, or nothing).
+template <class Register, class Dispatch>
+void runImport(LayoutDocument& document, int runKind, const ZynImportOptions& options, bool* lostData,
+               bool withExtension, Register&& registerHandlers, Dispatch&& dispatch)
+{
+    ZynDispatchTable* table = LayvaneIOMethods::markupDispatchTable();
+    RTFContext& context = *LayvaneIOMethods::rtfContext();
+    {
+        ImportScope scope(document, runKind);
+        beginEditingMainText(document);
+        context.empty();
+        if (withExtension)
+            if (const ZynDocumentContents* contents = document.activeDocumentContents())
+                context.setExtension(contents->extension());
+        ZynImportRun run(document, context, runKind);
+        run.setOptions(options);
+        // What the document class registers goes when the run ends.
+        ZynDispatchTable::Mark mark(*table);
+        [[maybe_unused]] auto registered = registerHandlers(run, *table);
+        run.setDispatchThreshold(ZynImportRun::InitialDispatchThreshold);
+        document.setDispatching(true);
+        document.setReadOnly(true);
+        dispatch(run);
+        if (run.lostData())
+            context.setLostDataDuringImport(true);
+    }
+    LayoutDocumentIOMethods::_integrateImportedStyleList(document, context);
+    if (lostData)
+        *lostData = context.lostDataDuringImport();
+}
+
 } // namespace
 
 LayoutDocumentIOMethods::Reader& LayoutDocumentIOMethods::rtfReader()
@@ -119,29 +154,16 @@ bool LayoutDocumentIOMethods::dispatchICFSource(LayoutDocument& document, ICFByt
                                                 const ZynImportOptions& options)
 {
     const Reader& reader = icfReader();
-    ZynDispatchTable* table = LayvaneIOMethods::markupDispatchTable();
     ZynICFMarkupDispatcher* dispatcher = LayvaneIOMethods::icfMarkupDispatcher();
     if (!reader.registerWithMarkupDispatcher || importRunning)
         return false;
-    RTFContext& context = *LayvaneIOMethods::rtfContext();
-    {
-        ImportScope scope(document, ZynImportRun::ICFRun);
-        beginEditingMainText(document);
-        context.empty();
-        ZynImportRun run(document, context, ZynImportRun::ICFRun);
-        run.setOptions(options);
-        ZynDispatchTable::Mark mark(*table);
-        reader.registerWithMarkupDispatcher(run, *table);
-        run.setDispatchThreshold(ZynImportRun::InitialDispatchThreshold);
-        document.setDispatching(true);
-        document.setReadOnly(true);
-        dispatcher->dispatch(source, run);
-        if (run.lostData())
-            context.setLostDataDuringImport(true);
-    }
-    _integrateImportedStyleList(document, context);
-    if (lostData)
-        *lostData = context.lostDataDuringImport();
+    runImport(
+        document, ZynImportRun::ICFRun, options, lostData, false,
+        [&](ZynImportRun& run, ZynDispatchTable& t) {
+            reader.registerWithMarkupDispatcher(run, t);
+            return 0;
+        },
+        [&](ZynImportRun& run) { dispatcher->dispatch(source, run); });
     return true;
 }
 
@@ -168,7 +190,6 @@ bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, std::s
                                                 bool* lostData, const ZynImportOptions& options)
 {
     const Reader& reader = rtfReader();
-    ZynDispatchTable* table = LayvaneIOMethods::markupDispatchTable();
     ZynMarkupDispatcher* dispatcher = LayvaneIOMethods::markupDispatcher();
     if (!data || !reader.registerWithMarkupDispatcher || importRunning)
         return false;
@@ -176,28 +197,13 @@ bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, std::s
     if (!stream.initWithData(std::move(data)))
         return false;
 
-    RTFContext& context = *LayvaneIOMethods::rtfContext();
-    {
-        ImportScope scope(document, ZynImportRun::RTFRun);
-        beginEditingMainText(document);
-        context.empty();
-        // (The extension of the document's contents joins the context with
-        // the document contents.)
-        ZynImportRun run(document, context, ZynImportRun::RTFRun);
-        run.setOptions(options);
-        // What the document class registers goes when the run ends.
-        ZynDispatchTable::Mark mark(*table);
-        reader.registerWithMarkupDispatcher(run, *table);
-        run.setDispatchThreshold(ZynImportRun::InitialDispatchThreshold);
-        document.setDispatching(true);
-        document.setReadOnly(true);
-        dispatcher->dispatch(&stream, run);
-        if (run.lostData())
-            context.setLostDataDuringImport(true);
-    }
-    _integrateImportedStyleList(document, context);
-    if (lostData)
-        *lostData = context.lostDataDuringImport();
+    runImport(
+        document, ZynImportRun::RTFRun, options, lostData, false,
+        [&](ZynImportRun& run, ZynDispatchTable& t) {
+            reader.registerWithMarkupDispatcher(run, t);
+            return 0;
+        },
+        [&](ZynImportRun& run) { dispatcher->dispatch(&stream, run); });
     return true;
 }
 
@@ -214,7 +220,6 @@ bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, std::
                                                  const std::optional<std::string>& charset)
 {
     const HTMLReader& reader = htmlReader();
-    ZynDispatchTable* table = LayvaneIOMethods::markupDispatchTable();
     ZynHTMLMarkupDispatcher* dispatcher = LayvaneIOMethods::htmlMarkupDispatcher();
     if (!data || !reader.registerWithHTMLMarkupDispatcher || importRunning || data->size() > MaxHTMLLength)
         return false;
@@ -223,38 +228,27 @@ bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, std::
         return false;
     stream.setKnownCharset(charset);
 
-    RTFContext& context = *LayvaneIOMethods::rtfContext();
-    {
-        ImportScope scope(document, ZynImportRun::HTMLRun);
-        beginEditingMainText(document);
-        context.empty();
-        if (const ZynDocumentContents* contents = document.activeDocumentContents())
-            context.setExtension(contents->extension());
-        ZynImportRun run(document, context, ZynImportRun::HTMLRun);
-        run.setOptions(options);
-        ZynDispatchTable::Mark mark(*table);
-        reader.registerWithHTMLMarkupDispatcher(run, *table, stream);
-        // The handlers go on every way out, before the run they act on.
-        struct Unregister {
-            const HTMLReader& reader;
-            ZynImportRun& run;
-            ZynDispatchTable& table;
-            ~Unregister()
-            {
-                if (reader.unregisterWithHTMLMarkupDispatcher)
-                    reader.unregisterWithHTMLMarkupDispatcher(run, table);
-            }
-        } unregister{reader, run, *table};
-        run.setDispatchThreshold(ZynImportRun::InitialDispatchThreshold);
-        document.setDispatching(true);
-        document.setReadOnly(true);
-        dispatcher->dispatch(&stream, run);
-        if (run.lostData())
-            context.setLostDataDuringImport(true);
-    }
-    _integrateImportedStyleList(document, context);
-    if (lostData)
-        *lostData = context.lostDataDuringImport();
+    // The handlers go on every way out, before the run they act on.
+    struct Unregister {
+        Unregister(const HTMLReader& r, ZynImportRun& n, ZynDispatchTable& t) : reader(r), run(n), table(t) {}
+        Unregister(const Unregister&) = delete;
+        Unregister& operator=(const Unregister&) = delete;
+        const HTMLReader& reader;
+        ZynImportRun& run;
+        ZynDispatchTable& table;
+        ~Unregister()
+        {
+            if (reader.unregisterWithHTMLMarkupDispatcher)
+                reader.unregisterWithHTMLMarkupDispatcher(run, table);
+        }
+    };
+    runImport(
+        document, ZynImportRun::HTMLRun, options, lostData, true,
+        [&](ZynImportRun& run, ZynDispatchTable& t) {
+            reader.registerWithHTMLMarkupDispatcher(run, t, stream);
+            return std::make_unique<Unregister>(reader, run, t);
+        },
+        [&](ZynImportRun& run) { dispatcher->dispatch(&stream, run); });
     return true;
 }
 
