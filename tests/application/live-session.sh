@@ -38,12 +38,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display number itself and names it only once it
-# listens: a number picked here could belong to a server still leaving,
-# which would answer the first check and then take the display with it.
-for attempt in 1 2 3; do
+# A display number of this test's own, from its process number: the lowest
+# free one may belong to another test's server that is still leaving, and
+# that server removes its socket after the new one has made it, taking the
+# display with it. The server names the number only once it listens there,
+# and leaves at once when it is in use; then the next is tried.
+for attempt in 1 2 3 4 5 6; do
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    number=$((100 + ($$ * 7 + attempt * 131) % 30000))
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for i in $(seq 1 200); do
         kill -0 "$XVFB_PID" 2>/dev/null || break
