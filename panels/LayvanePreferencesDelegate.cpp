@@ -73,11 +73,6 @@ std::optional<char> decimalTabOf(const std::string& field)
     return Preferences::decimalTabCharForText(field);
 }
 
-struct Increment {
-    kit::WeakRef<kit::Control> LayvanePreferencesDelegate::*field;
-    int type;
-};
-
 } // namespace
 
 // ---- Number fields: what storing accepts.
@@ -363,16 +358,12 @@ void LayvanePreferencesDelegate::displayGeneral()
     if (!prefs)
         return;
     setOn(sDocBox_.get(), prefs->visibleMask() & 0x01);
-    setOn(saveVisiblePanelsBox_.get(), prefs->rememberVisiblePanels());
-    setOn(sBackupBox_.get(), prefs->autoBackupOnSave());
+    for (const Switch& row : generalSwitches())
+        setOn((this->*row.box).get(), row.get(*prefs));
     if (kit::Control* field = sAutoSaveMinutesField_.get())
         field->setIntValue(prefs->autoSaveInterval());
     if (auto* popup = dynamic_cast<kit::PopUpButton*>(gUnitsPopUp_.get()))
         popup->selectItemAtIndex(std::clamp(prefs->units(), 0, std::max(0, popup->numberOfItems() - 1)));
-    setOn(gFastDragBox_.get(), prefs->fastDrag());
-    setOn(gFillBox_.get(), prefs->hasFill());
-    setOn(gLineBox_.get(), prefs->hasLine());
-    setOn(gAPIEnabledBox_.get(), prefs->isAPIEnabled());
     if (kit::Control* field = gLineField_.get()) {
         field->setStringValue(oneDecimal(prefs->lineWidth()));
         field->setEnabled(prefs->hasLine());
@@ -380,16 +371,10 @@ void LayvanePreferencesDelegate::displayGeneral()
     if (kit::Control* field = decimalTabCharField_.get()) {
         field->setStringValue(Preferences::textForDecimalTabChar(prefs->decimalTabChar()));
     }
-    const Increment multipliers[] = {{&LayvanePreferencesDelegate::gIncAlternate_, int(AlternateMask)},
-                                     {&LayvanePreferencesDelegate::gIncShift_, int(ShiftMask)}};
-    for (const Increment& row : multipliers)
+    for (const Increment& row : multiplierFields())
         if (kit::Control* field = (this->*row.field).get())
             field->setStringValue(oneDecimal(prefs->multiplierForMask(unsigned(row.type))));
-    const Increment increments[] = {{&LayvanePreferencesDelegate::gIncMove_, IncrementMove},
-                                    {&LayvanePreferencesDelegate::gIncRotate_, IncrementRotate},
-                                    {&LayvanePreferencesDelegate::gIncLineWidth_, IncrementLineWidth},
-                                    {&LayvanePreferencesDelegate::gIncRunaround_, IncrementRunaround}};
-    for (const Increment& row : increments)
+    for (const Increment& row : generalIncrements())
         if (kit::Control* field = (this->*row.field).get())
             field->setStringValue(oneDecimal(prefs->incrementForType(row.type, 0, 1.0f)));
     if (kit::Control* field = dateFormatField_.get())
@@ -446,21 +431,82 @@ void LayvanePreferencesDelegate::displayText()
         if (index >= 0)
             popup->selectItemAtIndex(index);
     }
-    setOn(tHyphenateBox_.get(), prefs->hyphenate());
-    setOn(tHangPunctBox_.get(), prefs->hungPunctuation());
-    setOn(tSmartPunctBox_.get(), prefs->smartPunctuation());
-    setOn(tAutoKernBox_.get(), prefs->autoKern());
-    setOn(ligaturesBox_.get(), prefs->paragraphLigatures());
-    setOn(tCollapseBlankLines_.get(), prefs->collapseBlankLines());
-    const Increment increments[] = {{&LayvanePreferencesDelegate::tIncLeading_, IncrementLeading},
-                                    {&LayvanePreferencesDelegate::tIncSpacing_, IncrementSpacing},
-                                    {&LayvanePreferencesDelegate::tIncTabs_, IncrementTabs},
-                                    {&LayvanePreferencesDelegate::tIncIndents_, IncrementIndents},
-                                    {&LayvanePreferencesDelegate::tIncAbove_, IncrementAboveBelow},
-                                    {&LayvanePreferencesDelegate::tIncBullets_, IncrementBullet}};
-    for (const Increment& row : increments)
+    for (const Switch& row : textSwitches())
+        setOn((this->*row.box).get(), row.get(*prefs));
+    for (const Increment& row : textIncrements())
         if (kit::Control* field = (this->*row.field).get())
             field->setStringValue(oneDecimal(prefs->incrementForType(row.type, 0, 1.0f)));
+}
+
+const std::vector<LayvanePreferencesDelegate::Switch>& LayvanePreferencesDelegate::generalSwitches()
+{
+    using L = LayvanePreferencesDelegate;
+    static const std::vector<Switch> rows = {
+        {&L::saveVisiblePanelsBox_, [](const Preferences& p) { return p.rememberVisiblePanels(); },
+         &Preferences::setRememberVisiblePanels},
+        {&L::sBackupBox_, [](const Preferences& p) { return p.autoBackupOnSave(); }, &Preferences::setAutoBackupOnSave},
+        {&L::gFastDragBox_, [](const Preferences& p) { return p.fastDrag(); }, &Preferences::setFastDrag},
+        {&L::gFillBox_, [](const Preferences& p) { return p.hasFill(); }, &Preferences::setHasFill},
+        {&L::gLineBox_, [](const Preferences& p) { return p.hasLine(); }, &Preferences::setHasLine},
+        {&L::gAPIEnabledBox_, [](const Preferences& p) { return p.isAPIEnabled(); }, &Preferences::setAPIEnabled},
+    };
+    return rows;
+}
+
+const std::vector<LayvanePreferencesDelegate::Switch>& LayvanePreferencesDelegate::textSwitches()
+{
+    using L = LayvanePreferencesDelegate;
+    static const std::vector<Switch> rows = {
+        {&L::tHyphenateBox_, [](const Preferences& p) { return p.hyphenate() != 0; }, &Preferences::setNewHyphenate},
+        {&L::tHangPunctBox_, [](const Preferences& p) { return p.hungPunctuation() != 0; },
+         &Preferences::setNewHungPunctuation},
+        {&L::tSmartPunctBox_, [](const Preferences& p) { return p.smartPunctuation() != 0; },
+         &Preferences::setNewSmartPunctuation},
+        {&L::tAutoKernBox_, [](const Preferences& p) { return p.autoKern() != 0; }, &Preferences::setNewAutoKern},
+        {&L::ligaturesBox_, [](const Preferences& p) { return p.paragraphLigatures(); },
+         &Preferences::setParagraphLigatures},
+        {&L::tCollapseBlankLines_, [](const Preferences& p) { return p.collapseBlankLines() != 0; },
+         &Preferences::setCollapseBlankLines},
+    };
+    return rows;
+}
+
+const std::vector<LayvanePreferencesDelegate::Increment>& LayvanePreferencesDelegate::generalIncrements()
+{
+    using L = LayvanePreferencesDelegate;
+    static const std::vector<Increment> rows = {{&L::gIncMove_, IncrementMove},
+                                                {&L::gIncRotate_, IncrementRotate},
+                                                {&L::gIncLineWidth_, IncrementLineWidth},
+                                                {&L::gIncRunaround_, IncrementRunaround}};
+    return rows;
+}
+
+const std::vector<LayvanePreferencesDelegate::Increment>& LayvanePreferencesDelegate::textIncrements()
+{
+    using L = LayvanePreferencesDelegate;
+    static const std::vector<Increment> rows = {{&L::tIncLeading_, IncrementLeading}, {&L::tIncSpacing_, IncrementSpacing},
+                                                {&L::tIncTabs_, IncrementTabs},       {&L::tIncIndents_, IncrementIndents},
+                                                {&L::tIncAbove_, IncrementAboveBelow}, {&L::tIncBullets_, IncrementBullet}};
+    return rows;
+}
+
+const std::vector<LayvanePreferencesDelegate::Increment>& LayvanePreferencesDelegate::multiplierFields()
+{
+    using L = LayvanePreferencesDelegate;
+    static const std::vector<Increment> rows = {{&L::gIncAlternate_, int(AlternateMask)},
+                                                {&L::gIncShift_, int(ShiftMask)}};
+    return rows;
+}
+
+std::optional<double> LayvanePreferencesDelegate::checkedNumber(kit::WeakRef<kit::Control> LayvanePreferencesDelegate::*member)
+{
+    kit::Control* field = (this->*member).get();
+    if (!field)
+        return std::nullopt;
+    for (const NumberCheck& check : numberChecks())
+        if (check.field == member && !passes(check, field->stringValue()))
+            return std::nullopt;
+    return parseNumber(field->stringValue());
 }
 
 // ---- Storing. A field whose text does not pass its check is skipped:
@@ -472,50 +518,27 @@ void LayvanePreferencesDelegate::setGeneral()
     Preferences* prefs = preferencesObject();
     if (!prefs)
         return;
-    auto valueOf = [this](kit::WeakRef<kit::Control> LayvanePreferencesDelegate::*member) -> std::optional<double> {
-        kit::Control* field = (this->*member).get();
-        if (!field)
-            return std::nullopt;
-        for (const NumberCheck& check : numberChecks())
-            if (check.field == member && !passes(check, field->stringValue()))
-                return std::nullopt;
-        return parseNumber(field->stringValue());
-    };
     if (kit::Control* box = sDocBox_.get())
         prefs->setVisibleMask((prefs->visibleMask() & ~0x01) | (isOn(box) ? 0x01 : 0));
-    if (kit::Control* box = saveVisiblePanelsBox_.get())
-        prefs->setRememberVisiblePanels(isOn(box));
-    if (kit::Control* box = sBackupBox_.get())
-        prefs->setAutoBackupOnSave(isOn(box));
-    if (auto minutes = valueOf(&LayvanePreferencesDelegate::sAutoSaveMinutesField_))
+    for (const Switch& row : generalSwitches())
+        if (kit::Control* box = (this->*row.box).get())
+            (prefs->*row.set)(isOn(box));
+    if (auto minutes = checkedNumber(&LayvanePreferencesDelegate::sAutoSaveMinutesField_))
         prefs->setAutoSaveInterval(int(*minutes));
     if (auto* popup = dynamic_cast<kit::PopUpButton*>(gUnitsPopUp_.get()))
         if (popup->indexOfSelectedItem() >= 0)
             prefs->setUnits(popup->indexOfSelectedItem());
-    if (kit::Control* box = gFastDragBox_.get())
-        prefs->setFastDrag(isOn(box));
-    if (kit::Control* box = gFillBox_.get())
-        prefs->setHasFill(isOn(box));
-    if (kit::Control* box = gLineBox_.get())
-        prefs->setHasLine(isOn(box));
-    if (kit::Control* box = gAPIEnabledBox_.get())
-        prefs->setAPIEnabled(isOn(box));
     if (kit::Control* field = gLineField_.get(); field && field->isEnabled())
-        if (auto width = valueOf(&LayvanePreferencesDelegate::gLineField_))
+        if (auto width = checkedNumber(&LayvanePreferencesDelegate::gLineField_))
             prefs->setLineWidth(float(*width));
     if (kit::Control* field = decimalTabCharField_.get())
         if (std::optional<char> tab = decimalTabOf(field->stringValue()))
             prefs->setDecimalTabChar(*tab);
-    if (auto value = valueOf(&LayvanePreferencesDelegate::gIncAlternate_))
-        prefs->setMultiplier(float(*value), AlternateMask);
-    if (auto value = valueOf(&LayvanePreferencesDelegate::gIncShift_))
-        prefs->setMultiplier(float(*value), ShiftMask);
-    const Increment increments[] = {{&LayvanePreferencesDelegate::gIncMove_, IncrementMove},
-                                    {&LayvanePreferencesDelegate::gIncRotate_, IncrementRotate},
-                                    {&LayvanePreferencesDelegate::gIncLineWidth_, IncrementLineWidth},
-                                    {&LayvanePreferencesDelegate::gIncRunaround_, IncrementRunaround}};
-    for (const Increment& row : increments)
-        if (auto value = valueOf(row.field))
+    for (const Increment& row : multiplierFields())
+        if (auto value = checkedNumber(row.field))
+            prefs->setMultiplier(float(*value), unsigned(row.type));
+    for (const Increment& row : generalIncrements())
+        if (auto value = checkedNumber(row.field))
             prefs->setIncrement(float(*value), row.type);
     if (kit::Control* field = dateFormatField_.get())
         prefs->setDateFormat(field->stringValue());
@@ -551,33 +574,12 @@ void LayvanePreferencesDelegate::setText()
             if (std::optional<std::string> native =
                     kit::fromUTF8(kit::Encoding::NeXTSTEP, popup->titleOfSelectedItem()))
                 prefs->setLanguage(englishFromNative(*native));
-    if (kit::Control* box = tHyphenateBox_.get())
-        prefs->setNewHyphenate(isOn(box));
-    if (kit::Control* box = tHangPunctBox_.get())
-        prefs->setNewHungPunctuation(isOn(box));
-    if (kit::Control* box = tSmartPunctBox_.get())
-        prefs->setNewSmartPunctuation(isOn(box));
-    if (kit::Control* box = tAutoKernBox_.get())
-        prefs->setNewAutoKern(isOn(box));
-    if (kit::Control* box = ligaturesBox_.get())
-        prefs->setParagraphLigatures(isOn(box));
-    if (kit::Control* box = tCollapseBlankLines_.get())
-        prefs->setCollapseBlankLines(isOn(box));
-    const Increment increments[] = {{&LayvanePreferencesDelegate::tIncLeading_, IncrementLeading},
-                                    {&LayvanePreferencesDelegate::tIncSpacing_, IncrementSpacing},
-                                    {&LayvanePreferencesDelegate::tIncTabs_, IncrementTabs},
-                                    {&LayvanePreferencesDelegate::tIncIndents_, IncrementIndents},
-                                    {&LayvanePreferencesDelegate::tIncAbove_, IncrementAboveBelow},
-                                    {&LayvanePreferencesDelegate::tIncBullets_, IncrementBullet}};
-    for (const Increment& row : increments) {
-        kit::Control* field = (this->*row.field).get();
-        if (!field)
-            continue;
-        const auto check = std::find_if(numberChecks().begin(), numberChecks().end(),
-                                        [&](const NumberCheck& c) { return c.field == row.field; });
-        if (check != numberChecks().end() && passes(*check, field->stringValue()))
-            prefs->setIncrement(float(*parseNumber(field->stringValue())), row.type);
-    }
+    for (const Switch& row : textSwitches())
+        if (kit::Control* box = (this->*row.box).get())
+            (prefs->*row.set)(isOn(box));
+    for (const Increment& row : textIncrements())
+        if (auto value = checkedNumber(row.field))
+            prefs->setIncrement(float(*value), row.type);
 }
 
 void LayvanePreferencesDelegate::setPreferences()

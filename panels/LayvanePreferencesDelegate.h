@@ -118,6 +118,25 @@ public:
 protected:
     static const std::vector<std::pair<const char*, kit::WeakRef<kit::Control> LayvanePreferencesDelegate::*>>&
     controlOutlets();
+    // A switch of a screen and the setting it shows and stores.
+    struct Switch {
+        kit::WeakRef<kit::Control> LayvanePreferencesDelegate::*box;
+        bool (*get)(const Preferences&);
+        void (Preferences::*set)(bool);
+    };
+    static const std::vector<Switch>& generalSwitches();
+    static const std::vector<Switch>& textSwitches();
+    // An increment field of a screen and the increment type it shows and
+    // stores (for multipliers, the modifier mask).
+    struct Increment {
+        kit::WeakRef<kit::Control> LayvanePreferencesDelegate::*field;
+        int type;
+    };
+    static const std::vector<Increment>& generalIncrements();
+    static const std::vector<Increment>& textIncrements();
+    static const std::vector<Increment>& multiplierFields();
+    // The number of a field whose text passes its check; none otherwise.
+    std::optional<double> checkedNumber(kit::WeakRef<kit::Control> LayvanePreferencesDelegate::*member);
     // The first field whose text fails its check (beeped at and selected);
     // nil when all pass.
     kit::Control* firstRefusedNumberField();
