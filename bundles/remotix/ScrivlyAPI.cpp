@@ -26,12 +26,6 @@ ScrivlyAPI* theMainAPI = nullptr;
 
 } // namespace
 
-ScrivlyAPI*& RemotixGlobals::remoteControl()
-{
-    static ScrivlyAPI* root = nullptr;
-    return root;
-}
-
 bool& RemotixGlobals::constrainWindow()
 {
     static bool flag = true;
@@ -42,15 +36,11 @@ ScrivlyAPI::ScrivlyAPI()
 {
     theMainAPI = this;
     memoryManager_.initFromZone();
-    // setRemoteObject: the delegate's side of the link.
-    RemotixGlobals::remoteControl() = this;
     performInitializationOfBundle(nullptr);
 }
 
 ScrivlyAPI::~ScrivlyAPI()
 {
-    if (RemotixGlobals::remoteControl() == this)
-        RemotixGlobals::remoteControl() = nullptr;
     if (theMainAPI == this)
         theMainAPI = nullptr;
 }

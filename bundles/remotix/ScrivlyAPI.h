@@ -110,8 +110,6 @@ private:
 
 // Where the bundle's globals live (one each per process).
 struct RemotixGlobals {
-    // The root object as the delegate remembers it (setRemoteObject:).
-    static ScrivlyAPI*& remoteControl();
     // Off only while a client opens a file: the window constraint leaves
     // the stored frame alone.
     static bool& constrainWindow();
