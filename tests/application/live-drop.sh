@@ -61,6 +61,10 @@ fi
 openMenu 78 8 || fail "the Document menu did not open"
 click 100 141
 waitFor "^Save$" || fail "no save panel"
+# Keys typed before the panel has the keyboard go elsewhere.
+SAVE=$(xdotool search --sync --name "^Save$" | head -n1)
+xdotool windowfocus --sync "$SAVE" || fail "the save panel cannot be focused"
+waitFocus "^Save$" || fail "the save panel does not take the keyboard"
 xdotool type --delay 30 "dropped"
 xdotool key Return
 waitFor "dropped" || fail "the document was not saved"

@@ -11,6 +11,9 @@
 for tool in Xvfb xdotool xwd xwininfo xwdtopnm ${LIVE_TOOLS:-}; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
+# xdotool's --sync waits have no bound: a window that never maps or never
+# takes the focus would hold the test until its time runs out, unexplained.
+xdotool() { timeout 90 xdotool "$@"; }
 WORK=$(mktemp -d /tmp/scrivly-live.XXXXXX)
 mkdir -p "$WORK/run" "$WORK/config" "$WORK/home" "$WORK/docs"
 chmod 700 "$WORK/run"
@@ -43,10 +46,12 @@ trap cleanup EXIT
 # that server removes its socket after the new one has made it, taking the
 # display with it. The server names the number only once it listens there,
 # and leaves at once when it is in use; then the next is tried.
+# It never resets when its last client leaves: a program started while it
+# resets (the test's next program after one ended) is refused the display.
 for attempt in 1 2 3 4 5 6; do
     : >"$WORK/display"
     number=$((100 + ($$ * 7 + attempt * 131) % 30000))
-    Xvfb ":$number" -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for i in $(seq 1 200); do
         kill -0 "$XVFB_PID" 2>/dev/null || break
@@ -157,6 +162,7 @@ saveAs() {
     waitFor "^Save$" || fail "no save panel"
     SAVE=$(xdotool search --sync --name "^Save$" | head -n1)
     xdotool windowfocus --sync "$SAVE" || fail "the save panel cannot be focused"
+    waitFocus "^Save$" || fail "the save panel does not take the keyboard"
     xdotool type --delay 30 "$1"
     xdotool key Return
     waitFor "$1.syb" || fail "$1.syb was not saved"
@@ -203,18 +209,22 @@ focusWindow() {
     done
     fail "$2 does not have the keyboard"
 }
+# The program's visible windows, sorted: a window manager's frames are
+# windows too, and which of a frame and its window comes first in the list
+# depends on how the server numbers them.
+programWindows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | sort; }
 # Opens the Tabs panel from Format > Text of the key window's menu bar (no
 # window manager's decorations above it): the one new window on the screen.
 # Sets TABS.
 openTabsPanel() {
     openMenu 183 8 || fail "the Format menu did not open"
     click 198 51
-    xdotool search --onlyvisible --name "" 2>/dev/null | sort > "$WORK/menus.txt"
+    programWindows > "$WORK/menus.txt"
     # Format > Text > Tabs..., below the Leading submenu.
     xdotool mousemove 323 389 click 1
     TABS=
     for i in $(seq 1 600); do
-        TABS=$(xdotool search --onlyvisible --name "" 2>/dev/null | sort | comm -13 "$WORK/menus.txt" - | head -n1)
+        TABS=$(programWindows | comm -13 "$WORK/menus.txt" - | head -n1)
         [ -n "$TABS" ] && break
         sleep 0.1
     done
@@ -227,9 +237,17 @@ keepShot() {
     mkdir -p "$SCRIVLY_KEEP_SHOTS"
     xwd -root -silent | xwdtopnm 2>/dev/null > "$SCRIVLY_KEEP_SHOTS/$1.ppm"
 }
-# Where window $1 is on the screen: X and Y.
+# Where window $1 is on the screen: X and Y, once two looks agree. A window
+# just shown may still be moved by its program or placed by the window
+# manager, and a click at its first place lands a title bar off.
 placeOf() {
-    info=$(xwininfo -id "$1") || return 1
-    X=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
-    Y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+    last=
+    for i in $(seq 1 50); do
+        info=$(xwininfo -id "$1") || return 1
+        X=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+        Y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+        [ "$X,$Y" = "$last" ] && return 0
+        last="$X,$Y"
+        sleep 0.2
+    done
 }

@@ -21,13 +21,13 @@ keep() { keepShot "small-panels-$1"; }
 newWindow() {
     NEW=
     for i in $(seq 1 600); do
-        NEW=$(xdotool search --onlyvisible --name "" 2>/dev/null | sort | comm -13 "$WORK/windows.txt" - | head -n1)
+        NEW=$(programWindows | comm -13 "$WORK/windows.txt" - | head -n1)
         [ -n "$NEW" ] && return 0
         sleep 0.1
     done
     return 1
 }
-listWindows() { xdotool search --onlyvisible --name "" 2>/dev/null | sort > "$WORK/windows.txt"; }
+listWindows() { programWindows > "$WORK/windows.txt"; }
 # An item of Format > Text, by its place in the submenu.
 textItem() {
     focusWindow "$WINDOW" "Untitled-1"
