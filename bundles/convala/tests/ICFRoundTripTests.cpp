@@ -21,6 +21,7 @@
 #include "text/TextSelection.h"
 
 #include <cmath>
+#include <cstdio>
 
 using namespace convala_test;
 
@@ -59,6 +60,12 @@ protected:
     {
         const std::string file = folder_ + "/round.icf";
         EXPECT_TRUE(kit::FileManager::writeFileAtomically(file, exportICF()));
+        return readFile(file);
+    }
+
+    // An interchange file opened into a new document of one page.
+    LayoutDocument& readFile(const std::string& file)
+    {
         read_ = std::make_unique<LayoutDocument>(delegate_->preferences());
         read_->setPageSize(kit::makeSize(612, 792));
         read_->setPaperSize(kit::makeSize(612, 792));
@@ -75,8 +82,8 @@ protected:
             if (auto* column = dynamic_cast<TextItem*>(item.get()); column && !readColumn_)
                 readColumn_ = column;
         read_->setActiveTextItem(readColumn_);
-        bool lost = false;
-        EXPECT_TRUE(LayoutDocumentIOMethods::dispatchMarkup(*read_, ZynICFPboardType, file, &lost, true));
+        lost_ = false;
+        EXPECT_TRUE(LayoutDocumentIOMethods::dispatchMarkup(*read_, ZynICFPboardType, file, &lost_, true));
         return *read_;
     }
 
@@ -96,8 +103,29 @@ protected:
         return texts;
     }
 
+    // A picture's size and pixels, to compare.
+    static std::string pixelsOf(const std::string& tiff)
+    {
+        const std::unique_ptr<kit::Image> image = kit::Image::imageWithData(tiff);
+        return image ? pixelsOf(*image) : std::string();
+    }
+    static std::string pixelsOf(const PlacedItem& item)
+    {
+        return item.sourceImage() ? pixelsOf(*item.sourceImage()) : std::string();
+    }
+    static std::string pixelsOf(const kit::Image& image)
+    {
+        const auto* bitmap = dynamic_cast<const kit::BitmapImageRep*>(image.bestRepresentationForDevice());
+        if (!bitmap)
+            return {};
+        return std::to_string(bitmap->pixelsWide()) + "x" + std::to_string(bitmap->pixelsHigh()) + ":" +
+               std::string(reinterpret_cast<const char*>(bitmap->bitmapData()),
+                           bitmap->bytesPerRow() * std::size_t(bitmap->pixelsHigh()));
+    }
+
     std::unique_ptr<LayoutDocument> read_;
     TextItem* readColumn_ = nullptr;
+    bool lost_ = false;
 
 private:
     LayoutDocument::DispatchContentsHook contents_;
@@ -475,6 +503,56 @@ TEST_F(ICFRoundTrip, TablesComeBack)
     if (texts.size() == 4 && texts.back().empty())
         texts.pop_back();
     EXPECT_EQ(texts, (std::vector<std::string>{"before", "c0", "c1"}));
+}
+
+// Pictures travel embedded: a placed one keeps its frame, an in-line one
+// its size, and both their pixels.
+TEST_F(ICFRoundTrip, PicturesComeBackInLineAndPlaced)
+{
+    setWords(0, {{"Pictured"}});
+    const std::string path = folder_ + "/picture.tiff";
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, tinyTIFF()));
+    std::shared_ptr<PlacedItem> placed = PlacedItem::initWithContentsOfFile(path, false);
+    ASSERT_NE(placed, nullptr);
+    placed->setFrame(kit::makeRect(36, 700, 144, 72));
+    document_->pageAt(0)->addItems(placed, false);
+    std::unique_ptr<TextWordSpecial> inlined =
+        TextWordSpecial::initFromSourceFileName(InlineImage::Source::path(path), false);
+    ASSERT_NE(inlined, nullptr);
+    inlined->forwardToImage([](Item& item) { item.sizeTo(30, 15, false); });
+    paragraph(0)->addWord(std::move(inlined));
+    // The file is gone by the time the copy is read: only the embedded
+    // bytes can bring the pictures back.
+    const std::string written = exportICF();
+    std::remove(path.c_str());
+    const std::string file = folder_ + "/pictures.icf";
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(file, written));
+
+    LayoutDocument& read = readFile(file);
+    EXPECT_FALSE(lost_);
+    const std::string pixels = pixelsOf(tinyTIFF());
+    std::vector<const PlacedItem*> onPage;
+    for (Item* item : read.pageAt(0)->items())
+        if (auto* each = dynamic_cast<const PlacedItem*>(item))
+            onPage.push_back(each);
+    ASSERT_EQ(onPage.size(), 1u);
+    EXPECT_NEAR(onPage[0]->frame().origin.x, 36.0f, 0.05f);
+    EXPECT_NEAR(onPage[0]->frame().origin.y, 700.0f, 0.05f);
+    EXPECT_NEAR(onPage[0]->frame().size.width, 144.0f, 0.05f);
+    EXPECT_NEAR(onPage[0]->frame().size.height, 72.0f, 0.05f);
+    EXPECT_EQ(pixelsOf(*onPage[0]), pixels);
+
+    const PlacedItem* graphic = nullptr;
+    for (const auto& each : readColumn_->flow()->paragraphList())
+        for (int w = 0; w < each->wordCount(); ++w)
+            if (auto* special = dynamic_cast<const TextWordSpecial*>(each->wordAtIndex(w));
+                special && special->wordType() == TextWordGraphic)
+                graphic = dynamic_cast<const PlacedItem*>(special->heldItem().get());
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_NEAR(graphic->frame().size.width, 30.0f, 0.05f);
+    EXPECT_NEAR(graphic->frame().size.height, 15.0f, 0.05f);
+    EXPECT_EQ(pixelsOf(*graphic), pixels);
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "Pictured");
 }
 
 } // namespace
