@@ -70,6 +70,9 @@ void writeStyleReference(const StyleParagraph* cur, const StyleParagraph* prev, 
         endToken(run);
     }
     if (valid(n)) {
+        // The named style may bring a border of its own: what follows
+        // states the paragraph's whole.
+        run.borderLinesWritten = run.borderShadeWritten = true;
         openToken("STY", run);
         ICFExportMethods::writeTextArgument(base->styleName().value_or(std::string()), run);
         ICFExportMethods::writeInt(n, run);
@@ -430,18 +433,25 @@ void writeHeaderOrFooter(const TextWordSpecial& word, ICFExportRun& run)
 
     // The state is put back however the text's writing ends.
     open.push_back(frame);
+    // The frame's text fills a flow of its own, whose running format
+    // starts without a border.
     struct Restore {
         ICFExportRun& run;
         bool suspended;
         const Page* lastPage;
+        bool lines, shade;
         ~Restore()
         {
             run.framesBeingWritten.pop_back();
             run.suspendPlacedItemProcessing = suspended;
             run.lastPageWritten = lastPage;
+            run.borderLinesWritten = lines;
+            run.borderShadeWritten = shade;
         }
-    } restore{run, run.suspendPlacedItemProcessing, run.lastPageWritten};
+    } restore{run, run.suspendPlacedItemProcessing, run.lastPageWritten, run.borderLinesWritten,
+              run.borderShadeWritten};
     run.suspendPlacedItemProcessing = true;
+    run.borderLinesWritten = run.borderShadeWritten = false;
     ICFExportMethods::writeICF(*frame, run);
     context.setCharStyle(saved.get());
 

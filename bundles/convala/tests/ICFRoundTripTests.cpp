@@ -20,6 +20,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -553,6 +554,93 @@ TEST_F(ICFRoundTrip, PicturesComeBackInLineAndPlaced)
     EXPECT_NEAR(graphic->frame().size.height, 15.0f, 0.05f);
     EXPECT_EQ(pixelsOf(*graphic), pixels);
     EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "Pictured");
+}
+
+// Cells keep their spans, their black border sides and their shading; a
+// white fill is no shading.
+TEST_F(ICFRoundTrip, CellBordersAndShadingComeBack)
+{
+    struct Cell {
+        int row, column, columnSpan, rowSpan;
+        short top, left, bottom, right;
+        float white; // < 0: no fill
+    };
+    const Cell cells[] = {
+        {0, 0, 2, 1, 1, 1, 1, 0, 1.0f}, // shading 0
+        {0, 1, 1, 1, 0, 0, 0, 0, -1},   // covered by the span
+        {0, 2, 1, 2, 2, 0, 2, 1, 0.0f}, // shading 100, two rows high
+        {1, 0, 1, 1, 0, 3, 0, 3, 0.75f}, // shading 25
+        {1, 1, 1, 1, 1, 1, 1, 1, -1},
+        {1, 2, 1, 1, 0, 0, 0, 0, -1},
+    };
+    setWords(0, {{"before"}});
+    auto owned = std::make_unique<TableDefinition>();
+    owned->setMargins({{72.0f, 216.0f}, {216.0f, 360.0f}, {360.0f, 504.0f}});
+    TableDefinition* table = flow_->addTable(std::move(owned));
+    const kit::ColorRef black = kit::Color::colorWithDeviceRed(0, 0, 0, 1);
+    for (int r = 0; r < 2; ++r)
+        table->addRow()->setColumnCount(3);
+    for (const Cell& c : cells) {
+        auto cell = std::make_unique<TableParagraph>(table, c.row, c.column);
+        cell->setParagraphStyle(flow_->firstParagraph()->paragraphStyle()->copy());
+        cell->setColumnSpan(c.columnSpan);
+        cell->setRowSpan(c.rowSpan);
+        if (c.top || c.left || c.bottom || c.right || c.white >= 0) {
+            Border* border = cell->paragraphStyle()->makeBorder();
+            border->setTopStyle(c.top), border->setLeftStyle(c.left);
+            border->setBottomStyle(c.bottom), border->setRightStyle(c.right);
+            border->setTopColor(black), border->setLeftColor(black);
+            border->setBottomColor(black), border->setRightColor(black);
+            if (c.white >= 0)
+                border->setFillColor(kit::Color::colorWithGray(c.white));
+        }
+        cell->addWord(std::make_unique<TextWord>())
+            ->setText(("r" + std::to_string(c.row) + "c" + std::to_string(c.column)).c_str());
+        flow_->addParagraph(std::move(cell));
+    }
+    writeAndRead();
+    EXPECT_FALSE(lost_);
+    std::vector<const TableParagraph*> read;
+    for (const auto& paragraph : readColumn_->flow()->paragraphList())
+        if (const auto* cell = dynamic_cast<const TableParagraph*>(paragraph.get()))
+            read.push_back(cell);
+    ASSERT_EQ(read.size(), std::size(cells));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const Cell& c = cells[i];
+        const TableParagraph& back = *read[i];
+        SCOPED_TRACE("row " + std::to_string(c.row) + " column " + std::to_string(c.column));
+        EXPECT_EQ(back.row(), c.row);
+        EXPECT_EQ(back.column(), c.column);
+        EXPECT_EQ(back.columnSpan(), c.columnSpan);
+        EXPECT_EQ(back.rowSpan(), c.rowSpan);
+        const Border* border = back.paragraphStyle() ? back.paragraphStyle()->border() : nullptr;
+        const short sides[] = {c.top, c.left, c.bottom, c.right};
+        const bool lined = std::any_of(std::begin(sides), std::end(sides), [](short side) { return side != 0; });
+        const bool shaded = c.white >= 0 && c.white < 1.0f;
+        if (!lined && !shaded) {
+            EXPECT_TRUE(!border || (border->topStyle() == 0 && border->leftStyle() == 0 && border->bottomStyle() == 0 &&
+                                    border->rightStyle() == 0 && !border->hasFillColor()));
+            continue;
+        }
+        ASSERT_NE(border, nullptr);
+        EXPECT_EQ(border->topStyle(), c.top);
+        EXPECT_EQ(border->leftStyle(), c.left);
+        EXPECT_EQ(border->bottomStyle(), c.bottom);
+        EXPECT_EQ(border->rightStyle(), c.right);
+        const std::pair<short, const kit::ColorRef*> coloured[] = {{c.top, &border->topColor()},
+                                                                   {c.left, &border->leftColor()},
+                                                                   {c.bottom, &border->bottomColor()},
+                                                                   {c.right, &border->rightColor()}};
+        for (const auto& [style, colour] : coloured)
+            if (style != 0) {
+                ASSERT_TRUE(*colour);
+                EXPECT_NEAR((*colour)->whiteComponent(), 0.0f, 1.0f / 255);
+            }
+        EXPECT_EQ(border->hasFillColor(), shaded);
+        if (shaded && border->hasFillColor()) {
+            EXPECT_NEAR(border->fillColor()->whiteComponent(), c.white, 0.01f);
+        }
+    }
 }
 
 } // namespace
