@@ -84,6 +84,19 @@ void writeStyleReference(const StyleParagraph* cur, const StyleParagraph* prev, 
     }
 }
 
+// Whether the words up to lastWord end in a page break ("HNP"), which ends
+// the paragraph for a reader: an "HNL" after it would add an empty one.
+bool endsWithPageBreak(const TextParagraph& paragraph, int lastWord)
+{
+    for (int w = std::min(lastWord, paragraph.wordCount() - 1); w >= 0; --w) {
+        const TextWord* word = paragraph.wordAtIndex(w);
+        if (!word || (!word->isSpecial() && word->length() == 0))
+            continue;
+        return word->isSpecialType(TextWordPageBreak);
+    }
+    return false;
+}
+
 const StyleParagraph* previousStyleOf(const TextParagraph& paragraph, int index)
 {
     const TextFlow* flow = paragraph.flow();
@@ -145,7 +158,8 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, ICFExportRun& ru
     for (int w = 0; w < paragraph.wordCount(); ++w)
         writeICF(*paragraph.wordAtIndex(w), run);
     const bool last = !flow || index < 0 || index == flow->paragraphCount() - 1;
-    if (!dynamic_cast<const TableParagraph*>(&paragraph) && !last)
+    if (!dynamic_cast<const TableParagraph*>(&paragraph) && !last &&
+        !endsWithPageBreak(paragraph, paragraph.wordCount() - 1))
         simpleToken("HNL", run);
 }
 
@@ -182,7 +196,7 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, const textPoint&
         const int letterTo = isEnd && w == lastWord ? to.letter : ToTheEnd;
         writeICF(*paragraph.wordAtIndex(w), letterFrom, letterTo, run);
     }
-    if (!isEnd)
+    if (!isEnd && !endsWithPageBreak(paragraph, lastWord))
         simpleToken("HNL", run);
 }
 

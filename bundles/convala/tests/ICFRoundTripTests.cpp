@@ -347,6 +347,8 @@ TEST_F(ICFRoundTrip, TokensAndBreaksComeBack)
     EXPECT_EQ(format, std::optional<std::string>("%D.%m.%Y"));
     EXPECT_EQ(merge, "\xABName\xBB");
     EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "Dated broken");
+    // The page break ends its paragraph for the reader: no empty one after.
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()), (std::vector<std::string>{"Dated broken", "next"}));
 }
 
 } // namespace
