@@ -199,11 +199,22 @@ bool Scrivly::saveTo(kit::Object* sender)
     // The first two are the program's own form; the others need the import
     // and export bundle's writers.
     const int previousFlag = document->saveFlag();
+    const bool wasNamed = document->named();
     document->setSaveFlag(Document::SaveModeSaveTo);
     // The word processor's document writes its own form or a foreign one
     // and tells a failure itself.
     if (auto* words = dynamic_cast<ScrivlyDocument*>(document)) {
         const bool written = words->saveFile(path, false);
+        if (written && !wasNamed && words->named()) {
+            // An untitled document has no file to keep: its save to a file
+            // was an ordinary save in the program's own form, and the file
+            // is now the document's. Left in an imported file's format, the
+            // next Save would write that format into it.
+            words->setFileFormat(std::string());
+            words->setSaveFlag(Document::SaveModeSave);
+            words->documentDidSave(path);
+            words->updateWindowTitles();
+        }
         document->setSaveFlag(previousFlag);
         return written;
     }

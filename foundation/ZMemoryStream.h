@@ -17,6 +17,10 @@ public:
     std::string* data() { return data_.get(); }
     const std::string* data() const { return data_.get(); }
 
+    // Room for that many more bytes, made at once: a stream that is known
+    // to grow large (embedded pictures) is not copied over and over as it
+    // grows.
+    void reserve(std::size_t more);
     // Answers the length appended (0 after close or for a negative length).
     int write(const void* bytes, int size);
     // Answers the byte appended, -1 after close.

@@ -65,6 +65,7 @@ enum Op : std::uint8_t {
                      // delete every page, a click, undo and redo), first thumbnail, count, value
     AutonumberingOK, // caret paragraph's level, level tag (minus 4), style, start (2 bytes), width (minus 64),
                      // prefix and suffix texts, attach: the autonumbering panel's OK
+    Interchange,     // save as the interchange format, read back into a new document, compare the text
     OpCount
 };
 

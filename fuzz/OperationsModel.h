@@ -153,6 +153,8 @@ void palette(Model& model, fuzz::Input& in);
 // The pages navigator's commands (OperationsPages.cpp).
 void navigator(Model& model, fuzz::Input& in);
 void autonumberingOK(Model& model, fuzz::Input& in);
+// Saving as the interchange format and reading back (OperationsInterchange.cpp).
+void saveAsInterchange(Model& model, fuzz::Input& in);
 
 // The platform's value classes (kept out of files that include the
 // application kit: both have a Date).

@@ -136,6 +136,7 @@ public:
         case fuzz::ops::Palette: palette(m_, in_); break;
         case fuzz::ops::Navigator: navigator(m_, in_); break;
         case fuzz::ops::AutonumberingOK: autonumberingOK(m_, in_); break;
+        case fuzz::ops::Interchange: saveAsInterchange(m_, in_); break;
         default: break;
         }
     }

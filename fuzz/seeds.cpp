@@ -890,6 +890,21 @@ void operations()
                            .op(Click, {0, 10, 240, 2, 0})
                            .key(Down, 1)
                            .op(Command, {Paste}));
+        // Text with formats, letters of the upper half, a tab, a page
+        // break and a page number, written as interchange and read back.
+        seed("interchange", Operations(mode)
+                                .op(Editing, {0})
+                                .type(words)
+                                .op(CharStyle, {1, 0})
+                                .type("(quoted) 'words' \xe1\xe9\xf1\xfb\xae\t9.")
+                                .key(Return)
+                                .type(words)
+                                .op(Command, {PageBreak})
+                                .op(Variable, {0, 0})
+                                .type("last")
+                                .op(Interchange)
+                                .op(fuzz::ops::Undo)
+                                .op(Interchange));
     }
 }
 

@@ -206,6 +206,32 @@ TEST_F(WordProcessorFilesTest, SaveToWritesTheNativeFormForBothOwnTypesAndKeepsT
     }
 }
 
+// Save To of an untitled document, an imported one among them, is its
+// first save: the document becomes the file it wrote, in the program's own
+// form, and is no longer edited. Left in the imported format, its next Save
+// wrote that format into the ".syb" file.
+TEST_F(WordProcessorFilesTest, SaveToOfAnUntitledImportMakesItTheSavedDocument)
+{
+    ScrivlyDocument* document = newDocument();
+    typeText(*document, "Imported");
+    document->setFileFormat("Quorlen Interchange Format (icf)");
+    document->setEdited(true);
+    ASSERT_FALSE(document->named());
+    ScrivlyDocument::saveToTypeSource() = [] { return std::string("Scrivly Document (syb)"); };
+    const std::string saved = path("saved.syb");
+    panels_->pushAnswer({1, {saved}, {}});
+    ASSERT_TRUE(delegate_->saveTo(nullptr));
+    EXPECT_EQ(document->filename(), saved);
+    EXPECT_FALSE(document->isEdited());
+    EXPECT_EQ(document->fileFormat(), "");
+    // Its next Save writes the program's own form again.
+    typeText(*document, " again");
+    EXPECT_TRUE(document->save(nullptr));
+    std::unique_ptr<LayoutDocument> read = readDocumentFile(saved);
+    ASSERT_NE(dynamic_cast<ScrivlyDocument*>(read.get()), nullptr);
+    EXPECT_EQ(textOf(*read), "Imported again\n");
+}
+
 TEST_F(WordProcessorFilesTest, ForeignSavesGoThroughTheBundleAndFailuresAreTold)
 {
     std::vector<std::string> written;

@@ -221,6 +221,14 @@ bool Pasteboard::setData(const std::string& data, const std::string& type)
     return true;
 }
 
+bool Pasteboard::setData(std::string&& data, const std::string& type)
+{
+    if (!hasType(type))
+        return false;
+    data_[type] = std::move(data);
+    return true;
+}
+
 bool Pasteboard::setString(const std::string& string, const std::string& type)
 {
     return setData(string, type);
@@ -269,6 +277,19 @@ std::optional<std::string> Pasteboard::dataForType(const std::string& type)
             return it->second;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> Pasteboard::takeDataForType(const std::string& type)
+{
+    bridgeWillRead();
+    if (!hasType(type))
+        return std::nullopt;
+    if (auto it = data_.find(type); it != data_.end()) {
+        std::optional<std::string> taken(std::move(it->second));
+        data_.erase(it);
+        return taken;
+    }
+    return dataForType(type);
 }
 
 std::optional<std::string> Pasteboard::stringForType(const std::string& type)
@@ -421,13 +442,13 @@ Pasteboard& Pasteboard::pasteboardByFilteringTypesInPasteboard(Pasteboard& pboar
             }
             if (cur) {
                 all.push_back(target);
-                data[target] = *cur;
+                data[target] = std::move(*cur);
             }
         }
     }
     pb.declareTypes(all, nullptr);
     for (auto& [t, d] : data)
-        pb.setData(d, t);
+        pb.setData(std::move(d), t);
     return pb;
 }
 

@@ -76,10 +76,15 @@ public:
     int addTypes(const std::vector<std::string>& types, PasteboardOwner* owner);
 
     bool setData(const std::string& data, const std::string& type);
+    // The same, taking the bytes over (large data is not copied).
+    bool setData(std::string&& data, const std::string& type);
     bool setString(const std::string& string, const std::string& type);
     // The data of a declared type, asking its owner for promised data first;
     // nothing for an undeclared type or a promise left unkept.
     std::optional<std::string> dataForType(const std::string& type);
+    // The same, taken out of the pasteboard rather than copied: for a
+    // pasteboard made for one request, whose large answer is read once.
+    std::optional<std::string> takeDataForType(const std::string& type);
     std::optional<std::string> stringForType(const std::string& type);
 
     const std::vector<std::string>& types() const;

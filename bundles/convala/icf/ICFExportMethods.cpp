@@ -409,8 +409,12 @@ void ICFExportMethods::writeICFCharacteristics(const StyleParagraph& style, ICFE
         default: break;
         }
     }
-    if (has(StyleBorderMask) && style.border())
-        writeICF(*style.border(), run);
+    if (forced) {
+        if (has(StyleBorderMask) && style.border())
+            writeICF(*style.border(), run);
+    } else {
+        writeICFBorderChange(style.border(), run);
+    }
     if (has(StyleTabsMask))
         writeICFTabs(style, run);
     if (has(StyleWidowControlMask)) {

@@ -80,6 +80,11 @@ public:
     std::set<const Page*> pagesWritten;
     // The underline mode last stated ("SUM"); -1 before the first.
     int lastUnderlineMode = -1;
+    // What the reader's running paragraph format holds of the border the
+    // text wrote last: lines, and a shading. A reader carries both to the
+    // next paragraph, so one without them has to clear them.
+    bool borderLinesWritten = false;
+    bool borderShadeWritten = false;
     // Header and footer frames being written (a marker inside its own
     // frame's text is not written again).
     std::vector<const kit::Object*> framesBeingWritten;
@@ -182,6 +187,10 @@ struct ICFExportMethods {
     static void writeICF(const TableDefinition& table, ICFExportRun& run);
     static void writeICF(const TableParagraph& cell, ICFExportRun& run);
     static void writeICF(const Border& border, ICFExportRun& run);
+    // A paragraph's border in the text: as above, after clearing what the
+    // paragraph before left in the reader's running format and this one
+    // lacks.
+    static void writeICFBorderChange(const Border* border, ICFExportRun& run);
     // One hexadecimal digit a side: top, left, bottom, right.
     static unsigned _ICFStyleCode(const Border* border);
 

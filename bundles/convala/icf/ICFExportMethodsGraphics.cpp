@@ -22,11 +22,16 @@
 #include "items/PlacedItem.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +108,18 @@ void ICFExportMethods::writeICFPlacedGraphicInfo(const Page& page, ICFExportRun&
     std::vector<const PlacedItem*> items;
     for (const auto& item : page.pageItems())
         collectPlacedItems(item.get(), items, 0);
+    // The pictures' streams, two digits a byte, are most of what the page
+    // writes: room for them all at once.
+    std::uintmax_t pictureBytes = 0;
+    for (const PlacedItem* item : items)
+        for (const std::optional<std::string>& file : {item->alienFilename(), item->filename()})
+            if (file && !file->empty()) {
+                if (const std::optional<kit::FileAttributes> attributes = kit::FileManager::fileAttributesAtPath(*file);
+                    attributes && attributes->size <= MaxPictureBytes)
+                    pictureBytes += 2 * attributes->size + 1024; // and its tokens
+                break;
+            }
+    run.stream().reserve(std::size_t(std::min<std::uintmax_t>(pictureBytes, std::uintmax_t(1) << 31)));
     for (const PlacedItem* item : items) {
         const kit::Rect frame = item->frame();
         double white = 1.0;
@@ -217,7 +234,7 @@ std::optional<std::string> ICFExportMethods::makeIntoASCIIStream(const std::stri
         ScratchPasteboard filtered(kit::Pasteboard::pasteboardByFilteringTypesInPasteboard(*source));
         if ((*filtered).availableTypeFromArray({ASCIIMSGPboardType}) != ASCIIMSGPboardType)
             return std::nullopt;
-        data = (*filtered).dataForType(ASCIIMSGPboardType);
+        data = (*filtered).takeDataForType(ASCIIMSGPboardType);
     } catch (const std::exception&) {
         // A filter that fails by throwing gives no picture, as one that
         // answers nothing.
@@ -255,19 +272,42 @@ std::optional<std::string> ICFExportMethods::pictureStreamForMessage(const std::
     if (digits == 0 || digits > 9 || digits + 1 >= message.size() || message[digits] != ' ')
         return std::nullopt;
     const std::string path = message.substr(digits + 1);
-    const std::optional<kit::FileAttributes> attributes = kit::FileManager::fileAttributesAtPath(path);
-    if (!attributes || attributes->size > MaxPictureBytes)
+    // Opened without waiting, so that a pipe is seen for what it is: a
+    // device or a pipe is no picture, it might never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return std::nullopt;
-    // A device or a pipe is no picture: it might never end.
-    const std::optional<std::string> bytes = kit::FileManager::regularFileContentsAtPath(path);
-    if (!bytes || bytes->size() > MaxPictureBytes)
+    struct Close {
+        int fd;
+        ~Close() { ::close(fd); }
+    } closer{fd};
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        std::uintmax_t(info.st_size) > MaxPictureBytes)
         return std::nullopt;
-    static constexpr char digitsOf[] = "0123456789abcdef";
-    std::string hex(bytes->size() * 2, '0');
-    for (std::size_t i = 0; i < bytes->size(); ++i) {
-        const auto b = static_cast<unsigned char>((*bytes)[i]);
-        hex[2 * i] = digitsOf[b >> 4];
-        hex[2 * i + 1] = digitsOf[b & 0xF];
+    // Read in blocks and turned into digits in place, two from one table
+    // look-up a byte: the answer is the only large buffer.
+    static const std::array<std::array<char, 2>, 256> pairs = [] {
+        static constexpr char digitsOf[] = "0123456789abcdef";
+        std::array<std::array<char, 2>, 256> made{};
+        for (std::size_t b = 0; b < made.size(); ++b)
+            made[b] = {digitsOf[b >> 4], digitsOf[b & 0xF]};
+        return made;
+    }();
+    const auto size = std::size_t(info.st_size);
+    std::string hex(size * 2, '\0');
+    std::array<unsigned char, 1 << 16> block;
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, block.data(), std::min(block.size(), size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return std::nullopt; // unreadable, or cut short while read
+        char* out = hex.data() + 2 * done;
+        for (ssize_t i = 0; i < got; ++i, out += 2)
+            std::memcpy(out, pairs[block[std::size_t(i)]].data(), 2);
+        done += std::size_t(got);
     }
     return hex;
 }

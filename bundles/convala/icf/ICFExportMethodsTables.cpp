@@ -101,17 +101,43 @@ unsigned ICFExportMethods::_ICFStyleCode(const Border* border)
            digit(border->rightStyle());
 }
 
+namespace {
+
+int shadeOf(const Border& border)
+{
+    const kit::ColorRef fill = border.fillColor();
+    const double white = fill ? double(fill->whiteComponent()) : 1.0;
+    return ICFExportMethods::toInt((1.0 - white) * 100.0);
+}
+
+void writeShade(int shade, ICFExportRun& run)
+{
+    run.stream().writeOpenToken("SHD");
+    ICFExportMethods::writeInt(1, run);
+    ICFExportMethods::writeInt(shade, run);
+    ICFExportMethods::writeTextArgument("00", run);
+    run.stream().writeEndToken();
+}
+
+} // namespace
+
+void ICFExportMethods::writeICFBorderChange(const Border* border, ICFExportRun& run)
+{
+    const bool filled = border && border->hasFillColor();
+    if (!filled && run.borderShadeWritten)
+        writeShade(0, run);
+    if (border)
+        writeICF(*border, run);
+    else if (run.borderLinesWritten || run.borderShadeWritten)
+        run.stream().writeSimpleToken("PBC");
+    run.borderShadeWritten = filled && shadeOf(*border) != 0;
+    run.borderLinesWritten = border && _ICFStyleCode(border) != 0;
+}
+
 void ICFExportMethods::writeICF(const Border& border, ICFExportRun& run)
 {
-    if (border.hasFillColor()) {
-        const kit::ColorRef fill = border.fillColor();
-        const double white = fill ? double(fill->whiteComponent()) : 1.0;
-        run.stream().writeOpenToken("SHD");
-        writeInt(1, run);
-        writeInt(toInt((1.0 - white) * 100.0), run);
-        writeTextArgument("00", run);
-        run.stream().writeEndToken();
-    }
+    if (border.hasFillColor())
+        writeShade(shadeOf(border), run);
     const unsigned code = _ICFStyleCode(&border);
     if (code == 0) {
         run.stream().writeSimpleToken("PBC");

@@ -70,6 +70,9 @@ void writeStyleReference(const StyleParagraph* cur, const StyleParagraph* prev, 
         endToken(run);
     }
     if (valid(n)) {
+        // The named style may bring a border of its own: what follows
+        // states the paragraph's whole.
+        run.borderLinesWritten = run.borderShadeWritten = true;
         openToken("STY", run);
         ICFExportMethods::writeTextArgument(base->styleName().value_or(std::string()), run);
         ICFExportMethods::writeInt(n, run);
@@ -79,6 +82,19 @@ void writeStyleReference(const StyleParagraph* cur, const StyleParagraph* prev, 
             simpleToken("STE", run);
         }
     }
+}
+
+// Whether the words up to lastWord end in a page break ("HNP"), which ends
+// the paragraph for a reader: an "HNL" after it would add an empty one.
+bool endsWithPageBreak(const TextParagraph& paragraph, int lastWord)
+{
+    for (int w = std::min(lastWord, paragraph.wordCount() - 1); w >= 0; --w) {
+        const TextWord* word = paragraph.wordAtIndex(w);
+        if (!word || (!word->isSpecial() && word->length() == 0))
+            continue;
+        return word->isSpecialType(TextWordPageBreak);
+    }
+    return false;
 }
 
 const StyleParagraph* previousStyleOf(const TextParagraph& paragraph, int index)
@@ -142,7 +158,8 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, ICFExportRun& ru
     for (int w = 0; w < paragraph.wordCount(); ++w)
         writeICF(*paragraph.wordAtIndex(w), run);
     const bool last = !flow || index < 0 || index == flow->paragraphCount() - 1;
-    if (!dynamic_cast<const TableParagraph*>(&paragraph) && !last)
+    if (!dynamic_cast<const TableParagraph*>(&paragraph) && !last &&
+        !endsWithPageBreak(paragraph, paragraph.wordCount() - 1))
         simpleToken("HNL", run);
 }
 
@@ -179,7 +196,7 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, const textPoint&
         const int letterTo = isEnd && w == lastWord ? to.letter : ToTheEnd;
         writeICF(*paragraph.wordAtIndex(w), letterFrom, letterTo, run);
     }
-    if (!isEnd)
+    if (!isEnd && !endsWithPageBreak(paragraph, lastWord))
         simpleToken("HNL", run);
 }
 
@@ -430,18 +447,25 @@ void writeHeaderOrFooter(const TextWordSpecial& word, ICFExportRun& run)
 
     // The state is put back however the text's writing ends.
     open.push_back(frame);
+    // The frame's text fills a flow of its own, whose running format
+    // starts without a border.
     struct Restore {
         ICFExportRun& run;
         bool suspended;
         const Page* lastPage;
+        bool lines, shade;
         ~Restore()
         {
             run.framesBeingWritten.pop_back();
             run.suspendPlacedItemProcessing = suspended;
             run.lastPageWritten = lastPage;
+            run.borderLinesWritten = lines;
+            run.borderShadeWritten = shade;
         }
-    } restore{run, run.suspendPlacedItemProcessing, run.lastPageWritten};
+    } restore{run, run.suspendPlacedItemProcessing, run.lastPageWritten, run.borderLinesWritten,
+              run.borderShadeWritten};
     run.suspendPlacedItemProcessing = true;
+    run.borderLinesWritten = run.borderShadeWritten = false;
     ICFExportMethods::writeICF(*frame, run);
     context.setCharStyle(saved.get());
 

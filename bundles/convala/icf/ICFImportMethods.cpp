@@ -25,6 +25,7 @@
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
+#include "graphics/Image.h"
 #include "items/TextItem.h"
 #include "items/PlacedItem.h"
 #include "document/Page.h"
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <cstdio>
 #include <typeinfo>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1328,90 +1330,73 @@ std::optional<std::string> filteredPicture(long converter, const std::string& pa
     return picture;
 }
 
-void readGraphic(ICFImportState& state, ZynMarkupElement& element)
+// The embedded picture of a "PCT": the picture file's bytes as pairs of
+// hexadecimal digits. None when anything else stands there or a digit is
+// missing: half a picture is no picture.
+std::optional<std::string> pictureFromStream(std::string_view digits)
 {
-    if (element.isTerminator())
-        return;
-    const std::string& code = element.text();
-    if (code == "APO") {
-        state.apoPlacement = intArgument(element, 2).value_or(0);
-        state.apoVertical = intArgument(element, 3).value_or(0);
-        state.apoHorizontal = intArgument(element, 4).value_or(0);
-        state.apoRunaround = intArgument(element, 6).value_or(0) != 0;
-        state.apoFrame = kit::makeRect(twipsToPoints(realArgument(element, 9)).value_or(0),
-                                       twipsToPoints(realArgument(element, 10)).value_or(0),
-                                       std::max(0.0f, twipsToPoints(realArgument(element, 7)).value_or(0)),
-                                       std::max(0.0f, twipsToPoints(realArgument(element, 8)).value_or(0)));
-        const int distancesAt = argumentCount(element) >= 23 ? 20 : 11;
-        for (int i = 0; i < 4; ++i)
-            state.apoDistances[std::size_t(i)] =
-                std::clamp(twipsToPoints(realArgument(element, distancesAt + i)).value_or(0), 0.0f, 1000.0f);
-        return;
+    if (digits.empty() || digits.size() % 2 != 0)
+        return std::nullopt;
+    auto value = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string bytes(digits.size() / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const int high = value(digits[2 * i]), low = value(digits[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes[i] = static_cast<char>(high << 4 | low);
     }
-    if (code == "PDS") {
-        state.pdsConverter = intArgument(element, 1).value_or(0);
-        state.pdsWidth = twipsToPoints(realArgument(element, 5)).value_or(0);
-        state.pdsHeight = twipsToPoints(realArgument(element, 6)).value_or(0);
-        state.sawPDS = true;
-        return;
+    return bytes;
+}
+
+std::shared_ptr<PlacedItem> placedItemFrom(InlineImage::Source source, std::string* error)
+{
+    switch (source.kind) {
+    case InlineImage::Source::Kind::Path: return PlacedItem::initWithContentsOfFile(source.text, false, error);
+    case InlineImage::Source::Kind::Data: return PlacedItem::initFromStream(source.text, error);
+    case InlineImage::Source::Kind::Image:
+        return source.image ? PlacedItem::initWithImage(std::move(source.image)) : nullptr;
+    case InlineImage::Source::Kind::None: break;
     }
-    if (code == "PCT") {
-        // Pictures embedded in the file are not read here: say so.
-        setLostData(element);
-        return;
-    }
-    if (code != "IGR")
-        return;
-    const long placement = state.apoPlacement;
-    const bool sized = state.sawPDS;
-    const float width = state.pdsWidth, height = state.pdsHeight;
-    const kit::Rect apo = state.apoFrame;
-    const long vertical = state.apoVertical, horizontal = state.apoHorizontal;
-    const bool runaround = state.apoRunaround;
-    const std::array<float, 4> distances = state.apoDistances;
-    state.apoFrame = kit::Rect{};
-    state.apoVertical = state.apoHorizontal = 0;
-    state.apoRunaround = false;
-    state.apoPlacement = 0;
-    state.sawPDS = false;
-    state.pdsWidth = state.pdsHeight = 0;
+    return nullptr;
+}
+
+// Puts one picture where the pending record says: on the page of the
+// column being filled, or in-line. False, with nothing added, when the
+// source holds no picture.
+bool putGraphic(ICFImportState& state, ZynMarkupElement& element, const ICFImportState::PendingGraphic& g,
+                InlineImage::Source source)
+{
     LayoutDocument* document = state.activeDocument;
     TextFlow* flow = document ? document->activeTextFlow() : nullptr;
-    if (!flow || skippingText(state))
-        return;
-    const std::optional<std::string_view> written = textArgument(element, 1);
-    if (!need(written, element))
-        return;
-    static constexpr std::size_t MaxPath = 4096;
-    const std::optional<std::string> path =
-        written->size() <= MaxPath ? resolveGraphicPath(std::string(*written)) : std::nullopt;
-    const long converter = sized ? state.pdsConverter : 0;
-    state.pdsConverter = 0;
-    // What the program cannot read itself the filter services may still
-    // make a picture of, in-line.
-    auto fromFilters = [&] {
-        std::optional<std::string> picture =
-            written->size() <= MaxPath ? filteredPicture(converter, path.value_or(std::string())) : std::nullopt;
-        std::string error;
-        TextWord* made = picture ? flow->addGraphic(InlineImage::Source::data(std::move(*picture)), false, &error)
-                                 : nullptr;
-        if (!made || placement == 1)
-            setLostData(element);
-    };
-    if (!path || !isPictureFile(*path)) {
-        fromFilters();
-        return;
-    }
+    if (!flow)
+        return false;
     std::string error;
     TextItem* column = document->activeTextItem();
     Page* page = column ? column->page() : nullptr;
-    if (placement == 1 && page) {
-        std::shared_ptr<PlacedItem> placed = PlacedItem::initWithContentsOfFile(*path, false, &error);
-        if (!placed) {
-            fromFilters();
-            return;
+    if (g.placement == 1 && page) {
+        std::shared_ptr<PlacedItem> placed = placedItemFrom(std::move(source), &error);
+        if (!placed)
+            return false;
+        float w = g.frame.size.width, h = g.frame.size.height;
+        if (g.sawPDS) {
+            // Filter 7 sizes a graphic by its second size when its APO
+            // gives none.
+            if (state.documentFilterID == 7 && g.sawAPO && w == 0 && h == 0) {
+                w = g.secondWidth;
+                h = g.secondHeight;
+            } else {
+                w = g.width;
+                h = g.height;
+            }
         }
-        float w = sized ? width : apo.size.width, h = sized ? height : apo.size.height;
         if (w <= 0 || h <= 0) {
             w = placed->frame().size.width;
             h = placed->frame().size.height;
@@ -1419,9 +1404,9 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
         const kit::Rect frame = column->frame();
         const auto [leftMargin, rightMargin] = documentMargins(state);
         const float pageWidth = pageWidthOf(state);
-        float x = apo.origin.x;
+        float x = g.frame.origin.x;
         if (x == 0) {
-            switch (horizontal) {
+            switch (g.horizontal) {
             case 0:
             case 3: x = leftMargin + state.runningLeftMarginOffset; break;
             case 1: x = rightMargin - state.runningRightMarginOffset - w; break;
@@ -1430,9 +1415,9 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
             default: x = 0; break;
             }
         }
-        float y = apo.origin.y;
+        float y = g.frame.origin.y;
         if (y == 0) {
-            switch (vertical) {
+            switch (g.vertical) {
             case 2: y = frame.origin.y + (frame.size.height - h) / 2; break;
             case 3: y = frame.origin.y + frame.size.height - h; break;
             default: y = frame.origin.y; break;
@@ -1443,26 +1428,123 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
         if (w > 0 && h > 0 && natural.width > 0 && natural.height > 0)
             placed->setFrameSize(kit::makeSize(w, h));
         placed->setFrameOrigin(kit::makePoint(x, y));
-        if (runaround)
-            placed->setRunaround(true, distances[1], distances[3], distances[0], distances[2], 0);
+        if (g.runaround)
+            placed->setRunaround(true, g.distances[1], g.distances[3], g.distances[0], g.distances[2], 0);
+        if (g.shade != 0) {
+            placed->setHasFill(true);
+            placed->setFillColor(kit::Color::colorWithGray(float(100 - std::clamp(g.shade, 0L, 100L)) / 100.0f));
+        }
+        if (g.line != 0) {
+            placed->setHasLine(true);
+            placed->setLineColor(kit::Color::colorWithGray(0.0f));
+        }
         page->addItems(placed, true);
         document->setDispatchingSuspended(false);
-        return;
+        return true;
     }
-    TextWord* word = flow->addGraphic(InlineImage::Source::path(*path), false, &error);
-    if (!word) {
-        fromFilters();
-        return;
-    }
+    TextWord* word = flow->addGraphic(std::move(source), false, &error);
+    if (!word)
+        return false;
     // A picture for the page where there is no page comes in-line.
-    if (placement == 1)
+    if (g.placement == 1)
         setLostData(element);
-    if (auto* graphic = dynamic_cast<TextWordSpecial*>(word); graphic && sized && width > 0 && height > 0)
+    const float width = g.width, height = g.height;
+    if (auto* graphic = dynamic_cast<TextWordSpecial*>(word); graphic && g.sawPDS && width > 0 && height > 0)
         graphic->forwardToImage([width, height](Item& item) {
             const kit::Size size = item.frame().size;
             if (size.width > 0 && size.height > 0 && (size.width != width || size.height != height))
                 item.sizeTo(width, height, false);
         });
+    return true;
+}
+
+// The last fallback for a picture that could not be had: lost data and the
+// placeholder in its place; nothing when even that is missing.
+void putPlaceholder(ICFImportState& state, ZynMarkupElement& element, const ICFImportState::PendingGraphic& g)
+{
+    setLostData(element);
+    if (std::unique_ptr<kit::Image> mystery = kit::Image::imageNamed(MysteryPictureName))
+        putGraphic(state, element, g, InlineImage::Source::picture(std::move(mystery)));
+}
+
+void readGraphic(ICFImportState& state, ZynMarkupElement& element)
+{
+    if (element.isTerminator())
+        return;
+    ICFImportState::PendingGraphic& pending = state.graphic;
+    const std::string& code = element.text();
+    if (code == "APO") {
+        pending.sawAPO = true;
+        pending.placement = intArgument(element, 2).value_or(0);
+        pending.vertical = intArgument(element, 3).value_or(0);
+        pending.horizontal = intArgument(element, 4).value_or(0);
+        pending.runaround = intArgument(element, 6).value_or(0) != 0;
+        pending.frame = kit::makeRect(twipsToPoints(realArgument(element, 9)).value_or(0),
+                                      twipsToPoints(realArgument(element, 10)).value_or(0),
+                                      std::max(0.0f, twipsToPoints(realArgument(element, 7)).value_or(0)),
+                                      std::max(0.0f, twipsToPoints(realArgument(element, 8)).value_or(0)));
+        const int distancesAt = argumentCount(element) >= 23 ? 20 : 11;
+        for (int i = 0; i < 4; ++i)
+            pending.distances[std::size_t(i)] =
+                std::clamp(twipsToPoints(realArgument(element, distancesAt + i)).value_or(0), 0.0f, 1000.0f);
+        pending.line = icf_hex(element, 15).value_or(0) & 0xFFFF;
+        pending.shade = argumentCount(element) > 15 ? std::clamp(intArgument(element, 16).value_or(0), 0L, 100L) : 0;
+        return;
+    }
+    if (code == "PDS") {
+        // A picture announced in-line that never came: its stream was left
+        // out.
+        if (pending.sawPDS && !pending.sawAPO)
+            setLostData(element);
+        if (!pending.sawAPO)
+            pending.placement = intArgument(element, 2).value_or(0);
+        pending.converter = intArgument(element, 1).value_or(0);
+        if (pending.width == 0)
+            pending.width = std::max(0.0f, twipsToPoints(realArgument(element, 5)).value_or(0));
+        if (pending.height == 0)
+            pending.height = std::max(0.0f, twipsToPoints(realArgument(element, 6)).value_or(0));
+        pending.secondWidth = std::max(0.0f, twipsToPoints(realArgument(element, 7)).value_or(0));
+        pending.secondHeight = std::max(0.0f, twipsToPoints(realArgument(element, 8)).value_or(0));
+        pending.sawPDS = true;
+        return;
+    }
+    if (code != "IGR" && code != "PCT" && code != "APF")
+        return;
+    const ICFImportState::PendingGraphic g = std::exchange(pending, ICFImportState::PendingGraphic{});
+    LayoutDocument* document = state.activeDocument;
+    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    if (!flow || skippingText(state))
+        return;
+    if (code == "APF") {
+        // The graphic ends; one whose picture never came was written
+        // without it.
+        if (g.sawAPO || g.sawPDS)
+            putPlaceholder(state, element, g);
+        return;
+    }
+    if (code == "PCT") {
+        const ICFMarkupElement* icf = argumentsOf(element);
+        std::optional<std::string> bytes = icf ? pictureFromStream(icf->parameterValue()) : std::nullopt;
+        if (!bytes || !putGraphic(state, element, g, InlineImage::Source::data(std::move(*bytes))))
+            putPlaceholder(state, element, g);
+        return;
+    }
+    const std::optional<std::string_view> written = textArgument(element, 1);
+    if (!need(written, element))
+        return;
+    static constexpr std::size_t MaxPath = 4096;
+    const std::optional<std::string> path =
+        written->size() <= MaxPath ? resolveGraphicPath(std::string(*written)) : std::nullopt;
+    const long converter = g.sawPDS ? g.converter : 0;
+    if (path && isPictureFile(*path) && putGraphic(state, element, g, InlineImage::Source::path(*path)))
+        return;
+    // What the program cannot read itself the filter services may still
+    // make a picture of.
+    if (written->size() <= MaxPath)
+        if (std::optional<std::string> picture = filteredPicture(converter, path.value_or(std::string())))
+            if (putGraphic(state, element, g, InlineImage::Source::data(std::move(*picture))))
+                return;
+    putPlaceholder(state, element, g);
 }
 
 void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)
@@ -1821,8 +1903,9 @@ ICFImportState& ICFImportMethods::registerHandlersFor(ICFImportFormat format, Zy
 
     registerGroup(table, &state, ICFGroup::Document);
     registerGroup(table, &state, ICFGroup::Graphic);
-    // Our own writer's embedded pictures: heard, so that their loss is told.
+    // Our own writer's embedded pictures, and the end of a placed one.
     table.registerObject(&state, ZynHandler::selector("__readICFGraphic:"), "PCT");
+    table.registerObject(&state, ZynHandler::selector("__readICFGraphic:"), "APF");
     registerGroup(table, &run.context(), ICFGroup::TableSetup);
     registerGroup(table, &run.context(), ICFGroup::Unsupported);
     if (TextFlow* flow = document.activeTextFlow())

@@ -90,15 +90,23 @@ public:
     // The table BRO and BCO add to, and its current row's border codes.
     TableDefinition* mostRecentTable = nullptr;
     std::vector<int> mostRecentTableRowBorders;
-    // What the last APO and PDS said of the next picture.
-    long apoPlacement = 0;
-    long apoVertical = 0, apoHorizontal = 0;
-    bool apoRunaround = false;
-    kit::Rect apoFrame{};
-    std::array<float, 4> apoDistances{}; // top, left, bottom, right
-    bool sawPDS = false;
-    long pdsConverter = 0;
-    float pdsWidth = 0, pdsHeight = 0;
+    // What the last APO and PDS said of the next picture, cleared by the
+    // picture (IGR, PCT) or the graphic's end (APF).
+    struct PendingGraphic {
+        bool sawAPO = false;
+        long placement = 0;
+        long vertical = 0, horizontal = 0;
+        bool runaround = false;
+        kit::Rect frame{};
+        std::array<float, 4> distances{}; // top, left, bottom, right
+        long line = 0;                     // non-zero: a black frame line
+        long shade = 0;                    // percent; 0: no fill
+        bool sawPDS = false;
+        long converter = 0;
+        float width = 0, height = 0;             // the display size
+        float secondWidth = 0, secondHeight = 0; // filter 7's size for an APO of size 0
+    };
+    PendingGraphic graphic;
     // The text of the bullet the last PND defined.
     std::string bulletText;
     // Between a PGN and its EPN (or the paragraph's end): the number's text.
@@ -107,6 +115,9 @@ public:
     // pops only what its own introducer pushed.
     std::vector<bool> charGroupPushed;
 };
+
+// The resources' picture that stands for one that could not be read.
+inline constexpr const char* MysteryPictureName = "NSMysteryDocument";
 
 struct ICFImportMethods {
     // The handlers by name, the interchange reader of the import drivers,

@@ -204,7 +204,9 @@ private:
                 continue;
             }
             std::string arguments;
-            std::optional<std::string> next = gatherArguments(arguments);
+            std::optional<std::string> next =
+                gatherArguments(arguments, code == "PCT" ? ZynICFMarkupDispatcher::MaxPictureStreamBytes
+                                                         : ZynICFMarkupDispatcher::MaxParameterBytes);
             element_.reset();
             element_.setText(code);
             element_.setTextValue(arguments);
@@ -263,11 +265,11 @@ private:
 
     // The arguments up to RS, or up to the token inside that makes this
     // one a container (its code answered).
-    std::optional<std::string> gatherArguments(std::string& arguments)
+    std::optional<std::string> gatherArguments(std::string& arguments, std::size_t bound)
     {
         bool full = false;
         auto add = [&](std::string_view bytes) {
-            if (arguments.size() + bytes.size() > ZynICFMarkupDispatcher::MaxParameterBytes) {
+            if (arguments.size() + bytes.size() > bound) {
                 if (!full)
                     lose();
                 full = true;

@@ -15,7 +15,8 @@
 // container ends the reading.
 //
 // Bounds: at most MaxParameterBytes of arguments are gathered for a token
-// (the rest is passed over, lost); at most MaxOpenContainers are open (a
+// (the rest is passed over, lost), MaxPictureStreamBytes for a picture
+// stream ("PCT"); at most MaxOpenContainers are open (a
 // deeper one is delivered as a simple element and its RS closes nothing of
 // the outer ones); a code that is no code of the format or has no handler
 // is passed over to its RS without gathering; an unclosed container gets no
@@ -88,6 +89,8 @@ void ZYNForwardSeek(ICFByteReader& reader, std::size_t count);
 class ZynICFMarkupDispatcher : public kit::Object {
 public:
     static constexpr std::size_t MaxParameterBytes = std::size_t(1) << 20;
+    // The hexadecimal digits of the largest picture a writer embeds (64 MiB).
+    static constexpr std::size_t MaxPictureStreamBytes = std::size_t(128) << 20;
     static constexpr std::size_t MaxOpenContainers = 64;
     // A run of text is handed on in pieces of at most this many bytes.
     static constexpr std::size_t MaxTextRunBytes = std::size_t(1) << 20;

@@ -14,6 +14,8 @@
 #include "foundation/Border.h"
 #include "foundation/StyleInfo.h"
 #include "items/PlacedItem.h"
+#include "graphics/BitmapImageRep.h"
+#include "graphics/Image.h"
 #include "text/TableDefinition.h"
 #include "text/TableParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -42,6 +44,14 @@ std::string icf(std::string_view text)
             out += c;
     }
     return out;
+}
+
+std::string upper(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
 }
 
 const std::string FontTable = icf("<FDT2|3|00|0|Helvetica|00|1|Times-Roman|00|^");
@@ -77,6 +87,44 @@ protected:
         return flow_->styleCharAt(&point);
     }
     const StyleParagraph* paragraphStyle(int index) { return flow_->paragraphAtIndex(index)->paragraphStyle(); }
+
+    // The picture of the text's first in-line graphic; null without one.
+    const Item* firstGraphic() const
+    {
+        for (const auto& paragraph : flow_->paragraphList())
+            for (int w = 0; w < paragraph->wordCount(); ++w)
+                if (auto* special = dynamic_cast<const TextWordSpecial*>(paragraph->wordAtIndex(w));
+                    special && special->wordType() == TextWordGraphic)
+                    return special->heldItem().get();
+        return nullptr;
+    }
+    std::vector<const PlacedItem*> placedItems() const
+    {
+        std::vector<const PlacedItem*> placed;
+        for (Item* item : document_->pageAt(0)->items())
+            if (auto* each = dynamic_cast<const PlacedItem*>(item))
+                placed.push_back(each);
+        return placed;
+    }
+    // The resources' stand-in for a picture that could not be had, by its
+    // pixels.
+    static bool isPlaceholder(const Item* item)
+    {
+        const auto* placed = dynamic_cast<const PlacedItem*>(item);
+        const std::unique_ptr<kit::Image> mystery = kit::Image::imageNamed(MysteryPictureName);
+        if (!placed || !placed->sourceImage() || !mystery)
+            return false;
+        return pixelsOf(*placed->sourceImage()) == pixelsOf(*mystery);
+    }
+    static std::string pixelsOf(const kit::Image& image)
+    {
+        const auto* bitmap = dynamic_cast<const kit::BitmapImageRep*>(image.bestRepresentationForDevice());
+        if (!bitmap)
+            return {};
+        return std::to_string(bitmap->pixelsWide()) + "x" + std::to_string(bitmap->pixelsHigh()) + ":" +
+               std::string(reinterpret_cast<const char*>(bitmap->bitmapData()),
+                           bitmap->bytesPerRow() * std::size_t(bitmap->pixelsHigh()));
+    }
 };
 
 TEST_F(ICFImport, TextParagraphsAndSpecialWords)
@@ -109,8 +157,8 @@ TEST_F(ICFImport, TextParagraphsAndSpecialWords)
         {"merge field", icf("Dear <ITRName|^"), "Dear <6>", false},
         {"unsupported code", icf("a<FNT1|^b"), "ab", true},
         {"unknown code passed over", icf("a<ZZZ1|^b"), "ab", false},
-        // An embedded picture the reader skips is told.
-        {"embedded picture", icf("a<PCT0|4D4D002A|^b"), "ab", true},
+        // An embedded picture that is no picture gives the placeholder.
+        {"embedded picture", icf("a<PCT0|4D4D002A|^b"), "a  <graphic> b", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -550,7 +598,8 @@ TEST_F(ICFImport, PicturesComeInLineFromRegularFilesOnly)
         lost = false;
         ASSERT_TRUE(read(icf("x<IGR" + path + "|^y"), &lost));
         EXPECT_TRUE(lost);
-        EXPECT_EQ(text(), "xy");
+        EXPECT_EQ(text(), "x  <graphic> y");
+        EXPECT_TRUE(isPlaceholder(firstGraphic()));
     }
     std::remove(fifo.c_str());
     rmdir(folder);
@@ -587,9 +636,106 @@ TEST_F(ICFImport, APictureOnlyAConverterReadsComesFromTheFilterServices)
     lost = false;
     ASSERT_TRUE(read(icf("a<IGR" + std::string(folder) + "/other.wmf|^b"), &lost));
     EXPECT_TRUE(lost);
-    EXPECT_EQ(text(), "ab");
+    EXPECT_EQ(text(), "a  <graphic> b");
+    EXPECT_TRUE(isPlaceholder(firstGraphic()));
     std::remove(drawing.c_str());
     rmdir(folder);
+}
+
+// Pictures our own writer embeds: "PCT" holds the file's bytes as
+// hexadecimal digits, in-line after a "PDS", on the page between "APO" and
+// "APF". One that is missing or bad leaves the placeholder and is told.
+TEST_F(ICFImport, EmbeddedPicturesComeInLineOrOnThePage)
+{
+    const char* resources = std::getenv("SCRIVLY_RESOURCES");
+    ASSERT_NE(resources, nullptr);
+    std::ifstream in(std::string(resources) + "/Anchor.tiff", std::ios::binary);
+    const std::string tiff((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(tiff.empty());
+    std::string hex;
+    for (const char c : tiff) {
+        static constexpr char digits[] = "0123456789abcdef";
+        hex += digits[static_cast<unsigned char>(c) >> 4];
+        hex += digits[static_cast<unsigned char>(c) & 0xF];
+    }
+    const std::string placedAPO = "<APO02|1|4|4|2|0|1440|720|2880|4320|0|0|0|0|0000|0|||0|0|0|0|^";
+    const std::string placedPDS = "<PDS0|1|2880|4320|1440|720|^";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool inlined;     // else on the page
+        bool placeholder; // else the embedded picture
+        float width, height;
+        bool lost;
+    } const cases[] = {
+        {"in-line at its display size", icf("a<PDS0|0|0|0|960|480|320|160|^<PCT" + hex + "^b"), true, false, 48, 24,
+         false},
+        {"upper-case digits", icf("a<PDS0|0|0|0|960|480|320|160|^<PCT" + upper(hex) + "^b"), true, false, 48, 24,
+         false},
+        {"on the page", icf("a" + placedAPO + placedPDS + "<PCT" + hex + "^<APF^b"), false, false, 72, 36, false},
+        {"on the page, its stream left out", icf("a" + placedAPO + placedPDS + "<APF^b"), false, true, 72, 36, true},
+        {"an odd count of digits", icf("a<PCT" + hex.substr(1) + "^b"), true, true, 0, 0, true},
+        {"no digit", icf("a<PCT" + hex.substr(0, 8) + "zz" + hex.substr(10) + "^b"), true, true, 0, 0, true},
+        {"bytes of no picture", icf("a<PCT00ff00ff^b"), true, true, 0, 0, true},
+        {"an empty stream", icf("a<PCT^b"), true, true, 0, 0, true},
+        // An in-line picture announced and never given, then another.
+        {"one stream of two left out", icf("a<PDS0|0|0|0|960|480|^<PDS0|0|0|0|960|480|^<PCT" + hex + "^b"), true,
+         false, 48, 24, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        bool lost = !c.lost;
+        ASSERT_TRUE(read(c.bytes, &lost));
+        EXPECT_EQ(lost, c.lost);
+        const std::vector<const PlacedItem*> placed = placedItems();
+        const Item* picture = c.inlined ? firstGraphic() : (placed.empty() ? nullptr : placed.front());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(placed.size(), c.inlined ? 0u : 1u);
+        EXPECT_EQ(isPlaceholder(picture), c.placeholder);
+        if (c.width > 0) {
+            EXPECT_FLOAT_EQ(picture->frame().size.width, c.width);
+            EXPECT_FLOAT_EQ(picture->frame().size.height, c.height);
+        }
+        if (!c.inlined) {
+            EXPECT_FLOAT_EQ(picture->frame().origin.x, 144.0f);
+            EXPECT_FLOAT_EQ(picture->frame().origin.y, 216.0f);
+            EXPECT_EQ(text(), "ab");
+        }
+    }
+}
+
+// Files of filter 7 size a placed graphic whose APO gives no size by the
+// PDS's second size; others by its display size.
+TEST_F(ICFImport, AnAPOOfNoSizeTakesTheSecondSizeInFilter7Files)
+{
+    const char* resources = std::getenv("SCRIVLY_RESOURCES");
+    ASSERT_NE(resources, nullptr);
+    const std::string picture = std::string(resources) + "/Anchor.tiff";
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string size; // APO arguments 7 and 8
+        float width, height;
+    } const cases[] = {
+        {"filter 7, no size", "<DID7|^", "0|0|", 96, 48},
+        {"filter 7, a size", "<DID7|^", "1440|720|", 48, 24},
+        {"another filter, no size", "<DID3|^", "0|0|", 48, 24},
+        {"no filter named, no size", "", "0|0|", 48, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        bool lost = true;
+        ASSERT_TRUE(read(icf(c.document + "x<APO02|1|0|0|2|0|" + c.size + "2880|4320|0|0|0|0|0000|0|^" +
+                             "<PDS0|1|0|0|960|480|1920|960|^<IGR" + picture + "|^"),
+                         &lost, true));
+        EXPECT_FALSE(lost);
+        const std::vector<const PlacedItem*> placed = placedItems();
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_FLOAT_EQ(placed.front()->frame().size.width, c.width);
+        EXPECT_FLOAT_EQ(placed.front()->frame().size.height, c.height);
+    }
 }
 
 TEST_F(ICFImport, TablesMakeCellsOfTheirRows)

@@ -20,7 +20,9 @@
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 using namespace convala_test;
 
@@ -59,6 +61,12 @@ protected:
     {
         const std::string file = folder_ + "/round.icf";
         EXPECT_TRUE(kit::FileManager::writeFileAtomically(file, exportICF()));
+        return readFile(file);
+    }
+
+    // An interchange file opened into a new document of one page.
+    LayoutDocument& readFile(const std::string& file)
+    {
         read_ = std::make_unique<LayoutDocument>(delegate_->preferences());
         read_->setPageSize(kit::makeSize(612, 792));
         read_->setPaperSize(kit::makeSize(612, 792));
@@ -75,8 +83,8 @@ protected:
             if (auto* column = dynamic_cast<TextItem*>(item.get()); column && !readColumn_)
                 readColumn_ = column;
         read_->setActiveTextItem(readColumn_);
-        bool lost = false;
-        EXPECT_TRUE(LayoutDocumentIOMethods::dispatchMarkup(*read_, ZynICFPboardType, file, &lost, true));
+        lost_ = false;
+        EXPECT_TRUE(LayoutDocumentIOMethods::dispatchMarkup(*read_, ZynICFPboardType, file, &lost_, true));
         return *read_;
     }
 
@@ -96,8 +104,29 @@ protected:
         return texts;
     }
 
+    // A picture's size and pixels, to compare.
+    static std::string pixelsOf(const std::string& tiff)
+    {
+        const std::unique_ptr<kit::Image> image = kit::Image::imageWithData(tiff);
+        return image ? pixelsOf(*image) : std::string();
+    }
+    static std::string pixelsOf(const PlacedItem& item)
+    {
+        return item.sourceImage() ? pixelsOf(*item.sourceImage()) : std::string();
+    }
+    static std::string pixelsOf(const kit::Image& image)
+    {
+        const auto* bitmap = dynamic_cast<const kit::BitmapImageRep*>(image.bestRepresentationForDevice());
+        if (!bitmap)
+            return {};
+        return std::to_string(bitmap->pixelsWide()) + "x" + std::to_string(bitmap->pixelsHigh()) + ":" +
+               std::string(reinterpret_cast<const char*>(bitmap->bitmapData()),
+                           bitmap->bytesPerRow() * std::size_t(bitmap->pixelsHigh()));
+    }
+
     std::unique_ptr<LayoutDocument> read_;
     TextItem* readColumn_ = nullptr;
+    bool lost_ = false;
 
 private:
     LayoutDocument::DispatchContentsHook contents_;
@@ -318,6 +347,8 @@ TEST_F(ICFRoundTrip, TokensAndBreaksComeBack)
     EXPECT_EQ(format, std::optional<std::string>("%D.%m.%Y"));
     EXPECT_EQ(merge, "\xABName\xBB");
     EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "Dated broken");
+    // The page break ends its paragraph for the reader: no empty one after.
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()), (std::vector<std::string>{"Dated broken", "next"}));
 }
 
 } // namespace
@@ -475,6 +506,143 @@ TEST_F(ICFRoundTrip, TablesComeBack)
     if (texts.size() == 4 && texts.back().empty())
         texts.pop_back();
     EXPECT_EQ(texts, (std::vector<std::string>{"before", "c0", "c1"}));
+}
+
+// Pictures travel embedded: a placed one keeps its frame, an in-line one
+// its size, and both their pixels.
+TEST_F(ICFRoundTrip, PicturesComeBackInLineAndPlaced)
+{
+    setWords(0, {{"Pictured"}});
+    const std::string path = folder_ + "/picture.tiff";
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, tinyTIFF()));
+    std::shared_ptr<PlacedItem> placed = PlacedItem::initWithContentsOfFile(path, false);
+    ASSERT_NE(placed, nullptr);
+    placed->setFrame(kit::makeRect(36, 700, 144, 72));
+    document_->pageAt(0)->addItems(placed, false);
+    std::unique_ptr<TextWordSpecial> inlined =
+        TextWordSpecial::initFromSourceFileName(InlineImage::Source::path(path), false);
+    ASSERT_NE(inlined, nullptr);
+    inlined->forwardToImage([](Item& item) { item.sizeTo(30, 15, false); });
+    paragraph(0)->addWord(std::move(inlined));
+    // The file is gone by the time the copy is read: only the embedded
+    // bytes can bring the pictures back.
+    const std::string written = exportICF();
+    std::remove(path.c_str());
+    const std::string file = folder_ + "/pictures.icf";
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(file, written));
+
+    LayoutDocument& read = readFile(file);
+    EXPECT_FALSE(lost_);
+    const std::string pixels = pixelsOf(tinyTIFF());
+    std::vector<const PlacedItem*> onPage;
+    for (Item* item : read.pageAt(0)->items())
+        if (auto* each = dynamic_cast<const PlacedItem*>(item))
+            onPage.push_back(each);
+    ASSERT_EQ(onPage.size(), 1u);
+    EXPECT_NEAR(onPage[0]->frame().origin.x, 36.0f, 0.05f);
+    EXPECT_NEAR(onPage[0]->frame().origin.y, 700.0f, 0.05f);
+    EXPECT_NEAR(onPage[0]->frame().size.width, 144.0f, 0.05f);
+    EXPECT_NEAR(onPage[0]->frame().size.height, 72.0f, 0.05f);
+    EXPECT_EQ(pixelsOf(*onPage[0]), pixels);
+
+    const PlacedItem* graphic = nullptr;
+    for (const auto& each : readColumn_->flow()->paragraphList())
+        for (int w = 0; w < each->wordCount(); ++w)
+            if (auto* special = dynamic_cast<const TextWordSpecial*>(each->wordAtIndex(w));
+                special && special->wordType() == TextWordGraphic)
+                graphic = dynamic_cast<const PlacedItem*>(special->heldItem().get());
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_NEAR(graphic->frame().size.width, 30.0f, 0.05f);
+    EXPECT_NEAR(graphic->frame().size.height, 15.0f, 0.05f);
+    EXPECT_EQ(pixelsOf(*graphic), pixels);
+    EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "Pictured");
+}
+
+// Cells keep their spans, their black border sides and their shading; a
+// white fill is no shading.
+TEST_F(ICFRoundTrip, CellBordersAndShadingComeBack)
+{
+    struct Cell {
+        int row, column, columnSpan, rowSpan;
+        short top, left, bottom, right;
+        float white; // < 0: no fill
+    };
+    const Cell cells[] = {
+        {0, 0, 2, 1, 1, 1, 1, 0, 1.0f}, // shading 0
+        {0, 1, 1, 1, 0, 0, 0, 0, -1},   // covered by the span
+        {0, 2, 1, 2, 2, 0, 2, 1, 0.0f}, // shading 100, two rows high
+        {1, 0, 1, 1, 0, 3, 0, 3, 0.75f}, // shading 25
+        {1, 1, 1, 1, 1, 1, 1, 1, -1},
+        {1, 2, 1, 1, 0, 0, 0, 0, -1},
+    };
+    setWords(0, {{"before"}});
+    auto owned = std::make_unique<TableDefinition>();
+    owned->setMargins({{72.0f, 216.0f}, {216.0f, 360.0f}, {360.0f, 504.0f}});
+    TableDefinition* table = flow_->addTable(std::move(owned));
+    const kit::ColorRef black = kit::Color::colorWithDeviceRed(0, 0, 0, 1);
+    for (int r = 0; r < 2; ++r)
+        table->addRow()->setColumnCount(3);
+    for (const Cell& c : cells) {
+        auto cell = std::make_unique<TableParagraph>(table, c.row, c.column);
+        cell->setParagraphStyle(flow_->firstParagraph()->paragraphStyle()->copy());
+        cell->setColumnSpan(c.columnSpan);
+        cell->setRowSpan(c.rowSpan);
+        if (c.top || c.left || c.bottom || c.right || c.white >= 0) {
+            Border* border = cell->paragraphStyle()->makeBorder();
+            border->setTopStyle(c.top), border->setLeftStyle(c.left);
+            border->setBottomStyle(c.bottom), border->setRightStyle(c.right);
+            border->setTopColor(black), border->setLeftColor(black);
+            border->setBottomColor(black), border->setRightColor(black);
+            if (c.white >= 0)
+                border->setFillColor(kit::Color::colorWithGray(c.white));
+        }
+        cell->addWord(std::make_unique<TextWord>())
+            ->setText(("r" + std::to_string(c.row) + "c" + std::to_string(c.column)).c_str());
+        flow_->addParagraph(std::move(cell));
+    }
+    writeAndRead();
+    EXPECT_FALSE(lost_);
+    std::vector<const TableParagraph*> read;
+    for (const auto& paragraph : readColumn_->flow()->paragraphList())
+        if (const auto* cell = dynamic_cast<const TableParagraph*>(paragraph.get()))
+            read.push_back(cell);
+    ASSERT_EQ(read.size(), std::size(cells));
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const Cell& c = cells[i];
+        const TableParagraph& back = *read[i];
+        SCOPED_TRACE("row " + std::to_string(c.row) + " column " + std::to_string(c.column));
+        EXPECT_EQ(back.row(), c.row);
+        EXPECT_EQ(back.column(), c.column);
+        EXPECT_EQ(back.columnSpan(), c.columnSpan);
+        EXPECT_EQ(back.rowSpan(), c.rowSpan);
+        const Border* border = back.paragraphStyle() ? back.paragraphStyle()->border() : nullptr;
+        const short sides[] = {c.top, c.left, c.bottom, c.right};
+        const bool lined = std::any_of(std::begin(sides), std::end(sides), [](short side) { return side != 0; });
+        const bool shaded = c.white >= 0 && c.white < 1.0f;
+        if (!lined && !shaded) {
+            EXPECT_TRUE(!border || (border->topStyle() == 0 && border->leftStyle() == 0 && border->bottomStyle() == 0 &&
+                                    border->rightStyle() == 0 && !border->hasFillColor()));
+            continue;
+        }
+        ASSERT_NE(border, nullptr);
+        EXPECT_EQ(border->topStyle(), c.top);
+        EXPECT_EQ(border->leftStyle(), c.left);
+        EXPECT_EQ(border->bottomStyle(), c.bottom);
+        EXPECT_EQ(border->rightStyle(), c.right);
+        const std::pair<short, const kit::ColorRef*> coloured[] = {{c.top, &border->topColor()},
+                                                                   {c.left, &border->leftColor()},
+                                                                   {c.bottom, &border->bottomColor()},
+                                                                   {c.right, &border->rightColor()}};
+        for (const auto& [style, colour] : coloured)
+            if (style != 0) {
+                ASSERT_TRUE(*colour);
+                EXPECT_NEAR((*colour)->whiteComponent(), 0.0f, 1.0f / 255);
+            }
+        EXPECT_EQ(border->hasFillColor(), shaded);
+        if (shaded && border->hasFillColor()) {
+            EXPECT_NEAR(border->fillColor()->whiteComponent(), c.white, 0.01f);
+        }
+    }
 }
 
 } // namespace

@@ -126,6 +126,26 @@ TEST(Pasteboard, ConvertersStandInForFilterServices)
     Pasteboard::removeAllConverters();
 }
 
+// A filtered pasteboard's answer is taken out whole, once; the pasteboard
+// holds it no longer, and the other types stay.
+TEST(Pasteboard, AnAnswerTakenIsTakenOnce)
+{
+    Pasteboard::removeAllConverters();
+    Pasteboard::registerConverter("A", "B", [](const std::string& d) { return std::optional<std::string>(d + d); });
+    Pasteboard& source = Pasteboard::pasteboardWithUniqueName();
+    source.declareTypes({"A"}, nullptr);
+    const std::string large(1 << 20, 'x');
+    source.setData(std::string(large), "A");
+    Pasteboard& filtered = Pasteboard::pasteboardByFilteringTypesInPasteboard(source);
+    EXPECT_EQ(filtered.takeDataForType("B"), large + large);
+    EXPECT_FALSE(filtered.takeDataForType("B").has_value());
+    EXPECT_EQ(filtered.dataForType("A"), large);
+    EXPECT_FALSE(filtered.takeDataForType("Q").has_value());
+    filtered.releaseGlobally();
+    source.releaseGlobally();
+    Pasteboard::removeAllConverters();
+}
+
 TEST(Alert, ScriptedAnswersAndFormatting)
 {
     auto scripted = std::make_shared<ScriptedAlertHandler>();
