@@ -431,3 +431,31 @@ TEST_F(PanelInsertMergeTest, TheMenuCommandBringsThePanelAndItFollowsTheMainDocu
     EXPECT_FALSE(view->validateMenuItem(&item));
     kit::Application::sharedApplication().setDelegate(nullptr);
 }
+
+TEST_F(PanelInsertMergeTest, ArrowKeysWalkTheNamesAndShowEachOne)
+{
+    editDocument(document_);
+    delegate_->setMergeTokens({"Age", "City", "Name"});
+    PanelInsertMerge* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->firstResponder(), panel->controls().browser);
+    const std::u16string down(1, char16_t(kit::DownArrowFunctionKey));
+    const std::u16string up(1, char16_t(kit::UpArrowFunctionKey));
+    struct Step {
+        std::u16string key;
+        const char* shown;
+    };
+    const Step steps[] = {{down, "Age"}, {down, "City"}, {down, "Name"}, {down, "Name"}, {up, "City"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.shown);
+        kit::EventScript keys(*panel);
+        keys.at(0.05).keyDown(step.key);
+        play(keys, 0.3);
+        EXPECT_EQ(panel->selectedName(), step.shown);
+        EXPECT_EQ(panel->controls().textfield->stringValue(), step.shown);
+    }
+    // The name chosen by the keys goes in as a double click would put it.
+    panel->insertToken(nullptr);
+    EXPECT_EQ(tokenTexts(*document_), Names{token("City")});
+    EXPECT_TRUE(panel->userTokenList().empty());
+}
