@@ -460,8 +460,10 @@ void PanelInsertMerge::insertToken(kit::Object* sender)
     if (name.empty() || typed != name) {
         clickedAdd(sender);
         name = selectedName();
-        if (name.empty())
-            return; // the name was refused
+        // A refused name leaves the old row chosen: that is not what was
+        // asked for.
+        if (name != typed)
+            return;
     }
     (void)insertNamed(name);
     selectToken(name);

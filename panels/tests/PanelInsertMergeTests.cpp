@@ -353,6 +353,12 @@ TEST_F(PanelInsertMergeTest, ADoubleClickOnTheTypedNameInsertsItWithoutAddingIt)
     EXPECT_EQ(panel->userTokenList(), Names{"Town"});
     EXPECT_EQ(panel->selectedName(), "Town");
 
+    // A typed name that is refused puts nothing in, not the row chosen.
+    type(*panel, "New Town");
+    panel->insertToken(nullptr);
+    EXPECT_EQ(alerts_->shown().size(), 1u);
+    EXPECT_EQ(tokenTexts(*document_).size(), 2u);
+
     // ENDIF and NEXTREC leave no name chosen.
     panel->clickedENDIF(nullptr);
     panel->clickedNEXTREC(nullptr);
