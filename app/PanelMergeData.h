@@ -117,6 +117,15 @@ public:
 
     bool lastPrintSuccessful() const { return lastPrintSuccessful_; }
 
+    // ---- The panel's commands (PanelMergeDataCommands.cpp).
+    // What a pasteboard may offer as data, in the order taken: a string,
+    // then tabular text.
+    static const std::vector<std::string>& acceptedPasteboardTypes();
+    // Loads the general pasteboard, shown.
+    void paste(kit::Object* sender);
+    // An open panel of one file; on OK, the file loaded, shown.
+    void loadFromFile(kit::Object* sender);
+
 protected:
     void printCopies(LayoutDocument& copy);
     // The word processor's own files: their text, as RTF made plain.

@@ -74,6 +74,14 @@ Scrivly::Scrivly()
         row.className.clear();
         addPanelRow(std::move(row));
     }
+    // The insert-merge panel: Format > Insert > Merge Token, through the
+    // page view's insertMergeToken:.
+    addPanelRow({.name = "tokenPanel", .file = "PanelInsertMerge.nib", .className = "PanelInsertMerge",
+                 .action = "runTokenData:",
+                 .prepare = [](kit::Object* made, kit::Object* sender) {
+                     if (auto* panel = dynamic_cast<kit::Receiver*>(made))
+                         panel->performSelector("makeKeyAndOrderFront:", sender);
+                 }});
 }
 
 Scrivly::~Scrivly() { ScrivlyDocument::saveToTypeSource() = nullptr; }
