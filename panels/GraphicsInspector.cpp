@@ -850,8 +850,16 @@ void GraphicsInspector::ok(kit::Object* sender)
     const std::optional<float> width = fieldNumber(widthField());
     const std::optional<float> standoff = fieldNumber(standoffLeft());
     const std::optional<float> angle = fieldNumber(rotationField());
-    const std::optional<std::pair<float, float>> scale =
-        scaleField() ? scalePair(scaleField()->stringValue()) : std::nullopt;
+    // A plain pair and flag: an optional pair here trips GCC's
+    // maybe-uninitialized warning at -O3.
+    std::pair<float, float> scaleValue{0.0f, 0.0f};
+    bool hasScale = false;
+    if (scaleField())
+        if (const auto parsed = scalePair(scaleField()->stringValue())) {
+            scaleValue = *parsed;
+            hasScale = true;
+        }
+    const std::pair<float, float>* scale = hasScale ? &scaleValue : nullptr;
     const bool scaleRefused = scaleField() && !trimmedFieldText(scaleField()->stringValue()).empty() &&
                               (!scale || !(scale->first > 0) || !(scale->second > 0));
     const bool lineOn = lineButton() && lineButton()->state() != 0;
