@@ -17,6 +17,7 @@
 #include "graphics/RecordingContext.h"
 #include "items/PlacedItem.h"
 
+#include <optional>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -165,6 +166,23 @@ TEST_F(PanelImportTest, TheInformationPanelsHiddenActionsNeedAlternate)
     // A file of the resources goes unchanged, up to 1 MiB.
     const std::string resources = folder_ + "/resources";
     ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(resources));
+    // The suites after this one in the same process find the real resources
+    // again, whichever way this one ends.
+    struct RestoredResources {
+        std::optional<std::string> before;
+        RestoredResources()
+        {
+            if (const char* value = std::getenv("SCRIVLY_RESOURCES"))
+                before = value;
+        }
+        ~RestoredResources()
+        {
+            if (before)
+                setenv("SCRIVLY_RESOURCES", before->c_str(), 1);
+            else
+                unsetenv("SCRIVLY_RESOURCES");
+        }
+    } restoredResources;
     setenv("SCRIVLY_RESOURCES", resources.c_str(), 1);
     ASSERT_EQ(kit::Bundle::resourcePath(), resources);
     struct Case {
@@ -203,7 +221,6 @@ TEST_F(PanelImportTest, TheInformationPanelsHiddenActionsNeedAlternate)
     }
     kit::DrawContext::setCurrent(nullptr);
     kit::setCurrentEventModifierFlags(0);
-    unsetenv("SCRIVLY_RESOURCES");
 }
 
 } // namespace
