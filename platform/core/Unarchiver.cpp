@@ -84,9 +84,22 @@ void Unarchiver::readHeader()
         Exception::raise(ArchiverArchiveInconsistencyException,
                          "archive format " + std::to_string(version) + " is not supported");
     pos_ = header;
+    // Room, at once, for as many objects as a typical archive of this size
+    // holds: a document's hundreds of thousands of words are then never
+    // copied into a table twice the size while they are read. Room that is
+    // never written costs no memory.
+    const std::size_t likelyObjects = data_.size() / BytesPerObjectEstimate;
+    objects_.reserve(likelyObjects);
+    entries_.reserve(likelyObjects);
 }
 
-Unarchiver::~Unarchiver() = default;
+Unarchiver::~Unarchiver()
+{
+    // In pool order, as the objects were made.
+    for (Entry& e : entries_)
+        if (e.held)
+            delete e.release().release();
+}
 
 void Unarchiver::damaged(const std::string& why) const
 {
@@ -345,8 +358,10 @@ std::size_t Unarchiver::pool(std::unique_ptr<Object> object, bool fresh)
     }
     if (entries_.size() >= std::size_t(NotShared) - 1)
         damaged("too many objects");
-    const Object* key = object.get();
-    entries_.push_back(Entry{std::move(object), key});
+    entries_.emplace_back();
+    Entry& e = entries_.back();
+    e.object = object.release();
+    e.held = true;
     return entries_.size() - 1;
 }
 
@@ -356,7 +371,7 @@ void Unarchiver::indexEntries()
     // entry (the earlier object there was claimed or released and freed).
     entryIndex_.reserve(entries_.size());
     for (; indexed_ < entries_.size(); ++indexed_)
-        entryIndex_[entries_[indexed_].key] = std::uint32_t(indexed_ + 1);
+        entryIndex_[entries_[indexed_].object] = std::uint32_t(indexed_ + 1);
 }
 
 Unarchiver::Entry* Unarchiver::entryFor(const Object* object)
@@ -368,7 +383,7 @@ Unarchiver::Entry* Unarchiver::entryFor(const Object* object)
     // would have needed this one freed).
     const std::size_t recent = std::min<std::size_t>(entries_.size(), RecentEntries);
     for (std::size_t i = entries_.size(); i > entries_.size() - recent; --i)
-        if (entries_[i - 1].object.get() == object)
+        if (entries_[i - 1].heldObject() == object)
             return &entries_[i - 1];
     // The table catches up only when it is asked, filling many slots in one
     // loop instead of one between every two objects read.
@@ -563,7 +578,7 @@ std::unique_ptr<Object> Unarchiver::claimObject(Object* object, const Object* ow
     }
     e->state = State::Claimed;
     e->owner = claimer;
-    return std::move(e->object);
+    return e->release();
 }
 
 std::shared_ptr<Object> Unarchiver::shareObject(Object* object, const coder_detail::ShareMakers& makers)
@@ -597,7 +612,7 @@ std::shared_ptr<Object> Unarchiver::shareObject(Object* object, const coder_deta
     }
     if (e->inProgress)
         cannotTake(object, "shared", "its own decoding has not finished");
-    Object* raw = e->object.release();
+    Object* raw = e->release().release();
     // A colour made by shared_ptr<Color> knows its owner (shared_from_this).
     if (auto* c = dynamic_cast<Color*>(raw))
         shared_.push_back(std::shared_ptr<Color>(c));
@@ -626,8 +641,8 @@ std::vector<std::unique_ptr<Object>> Unarchiver::releaseUnclaimed()
     for (; released_ < entries_.size(); ++released_) {
         Entry& e = entries_[released_];
         // Objects whose decoding failed half-way stay and die with the decoder.
-        if (e.state == State::Pooled && !e.inProgress && e.object) {
-            out.push_back(std::move(e.object));
+        if (e.state == State::Pooled && !e.inProgress && e.held) {
+            out.push_back(e.release());
             e.state = State::Released;
         }
     }

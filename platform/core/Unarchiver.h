@@ -94,16 +94,28 @@ private:
     static constexpr std::uint32_t NotShared = 0xFFFFFFFFu;
     // How many of the latest entries entryFor looks at before the table.
     static constexpr std::size_t RecentEntries = 8;
+    // A document's archive takes some 23 bytes an object (mostly words).
+    static constexpr std::size_t BytesPerObjectEstimate = 16;
+    // An archive holds an entry for every word of a document: the entry is
+    // kept small (the address doubles as the owning pointer while Pooled).
     struct Entry {
-        std::unique_ptr<Object> object;
-        // The object's address, kept once the object is handed out.
-        const Object* key = nullptr;
+        // The object's address, kept once the object is handed out; the
+        // decoder owns the object while `held` is set.
+        Object* object = nullptr;
         // Who claimed it: the object whose initWithCoder was running then.
         const Object* owner = nullptr;
         // Its shared_ptr in shared_, once shared.
         std::uint32_t shared = NotShared;
         State state = State::Pooled;
         bool inProgress = false;
+        bool held = false;
+        Object* heldObject() const { return held ? object : nullptr; }
+        // Hands the object out: the decoder no longer deletes it.
+        std::unique_ptr<Object> release()
+        {
+            held = false;
+            return std::unique_ptr<Object>(object);
+        }
     };
     struct ClassInfo {
         std::string archivedName;
