@@ -8,6 +8,9 @@
 #include <exception>
 #include <limits>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace kit {
 
 using coder_detail::OutRef;
@@ -20,6 +23,9 @@ namespace {
 constexpr std::size_t MaxSkippedTypeLength = 4096;
 
 constexpr std::uint64_t Saturated = std::numeric_limits<std::uint64_t>::max();
+
+// How much of its own copy the decoder reads before giving the pages back.
+constexpr std::size_t ReleaseStep = std::size_t(1) << 20;
 
 // The fewest bytes a value of the type takes in the stream.
 std::uint64_t minEncodedSize(const TypeEncoding& t)
@@ -392,6 +398,24 @@ Unarchiver::Entry* Unarchiver::entryFor(const Object* object)
     return index && *index ? &entries_[*index - 1] : nullptr;
 }
 
+void Unarchiver::releaseReadBytes()
+{
+    // Borrowed bytes are the caller's. Every read copies what it takes, and
+    // the position never goes back, so the pages behind it are not read
+    // again; given back, they would read as zeros.
+    if (owned_.empty() || pos_ - releasedTo_ < ReleaseStep)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0)
+        return;
+    const auto base = reinterpret_cast<std::uintptr_t>(owned_.data());
+    const std::uintptr_t from = (base + releasedTo_ + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (base + pos_) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    releasedTo_ = to > base ? std::max(releasedTo_, std::size_t(to - base)) : releasedTo_;
+}
+
 Object* Unarchiver::getObject()
 {
     std::uint64_t tag = getVarint();
@@ -440,6 +464,7 @@ Object* Unarchiver::getObject()
     } else if (getVarint() != 0) {
         damaged("class \"" + classes_[classIndex].className + "\" reads fewer units than its object holds");
     }
+    releaseReadBytes();
     return result;
 }
 

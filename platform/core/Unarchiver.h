@@ -32,7 +32,9 @@ namespace kit {
 // the decoder goes, so pointers taken during its decoding don't dangle.
 class Unarchiver : public Coder {
 public:
-    // Throws kit::Exception when data is not an archive of this format.
+    // Throws kit::Exception when data is not an archive of this format. The
+    // decoder's own copy: the memory of the bytes already read is given back
+    // to the system as the reading goes (a document's file is read whole).
     explicit Unarchiver(std::string data);
     // Reads bytes that the caller keeps, unchanged, for as long as the
     // decoder lives: a large archive is not copied first.
@@ -143,6 +145,9 @@ private:
     // One unit whose type string reference was just read.
     void skipUnit(std::uint64_t typesRef);
     Object* getObject();
+    // Gives back the pages of the decoder's own copy that lie wholly before
+    // the reading position, once enough of them have been read.
+    void releaseReadBytes();
     std::size_t getClass();
     std::size_t pool(std::unique_ptr<Object> object, bool fresh);
     void indexEntries();
@@ -153,6 +158,8 @@ private:
     std::string owned_;
     std::string_view data_;
     std::size_t pos_ = 0;
+    // Bytes of owned_ before this one were given back (a page boundary).
+    std::size_t releasedTo_ = 0;
     std::vector<std::string> strings_;
     std::vector<ClassInfo> classes_;
     std::map<std::string, int> versions_;
