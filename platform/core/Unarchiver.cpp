@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@ namespace {
 constexpr std::size_t MaxSkippedTypeLength = 4096;
 
 constexpr std::uint64_t Saturated = std::numeric_limits<std::uint64_t>::max();
+
+// The most objects the tables take room for before they are read.
+constexpr std::size_t MaxReservedObjects = std::size_t(4) << 20;
 
 // How much of its own copy the decoder reads before giving the pages back.
 constexpr std::size_t ReleaseStep = std::size_t(1) << 20;
@@ -94,9 +98,14 @@ void Unarchiver::readHeader()
     // holds: a document's hundreds of thousands of words are then never
     // copied into a table twice the size while they are read. Room that is
     // never written costs no memory.
-    const std::size_t likelyObjects = data_.size() / BytesPerObjectEstimate;
-    objects_.reserve(likelyObjects);
-    entries_.reserve(likelyObjects);
+    // A system that refuses the room up front (no overcommit) still reads
+    // the archive: the tables then grow as they fill.
+    const std::size_t likelyObjects = std::min(data_.size() / BytesPerObjectEstimate, MaxReservedObjects);
+    try {
+        objects_.reserve(likelyObjects);
+        entries_.reserve(likelyObjects);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 Unarchiver::~Unarchiver()
