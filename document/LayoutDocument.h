@@ -31,6 +31,7 @@ class PageLayout;
 class Timer;
 class PrintInfo;
 class ScrollView;
+class Unarchiver;
 }
 class Item;
 class GraphicLink;
@@ -138,6 +139,9 @@ public:
     // read as the package's version.
     std::unique_ptr<LayoutDocument> initFromStream(const std::string& data, bool preOS);
     std::unique_ptr<LayoutDocument> loadFromStream(const std::string& data, bool preOS);
+    // The same, the bytes handed over: their memory goes back to the system
+    // as they are read.
+    std::unique_ptr<LayoutDocument> initFromStream(std::string&& data, bool preOS);
     // After reading: lays out the master layer's text.
     virtual void documentDidRead(kit::Object* sender);
     // The "MissingFiles" alert when linked files are missing.
@@ -749,6 +753,7 @@ private:
     std::vector<std::unique_ptr<kit::Object>> keptFromReading_;
 
     kit::Object* initWithOldCoder(kit::Coder& coder, float version);
+    std::unique_ptr<LayoutDocument> loadFromDecoder(kit::Unarchiver& unarchiver, bool preOS);
     // After the word processor's pages were added: each flow's last
     // paragraph is laid out again (later), which drops empty pages.
     void layOutEndsOfFlows();

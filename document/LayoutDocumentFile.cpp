@@ -138,7 +138,7 @@ LayoutDocument* LayoutDocument::_initFromPrivateTypeFile(const std::string& path
     if (!data || !delegate)
         return nullptr;
     const int fontsMissing = unfoundFontCount;
-    std::unique_ptr<LayoutDocument> document = initFromStream(*data, isPackage);
+    std::unique_ptr<LayoutDocument> document = initFromStream(std::move(*data), isPackage);
     if (!document)
         return nullptr;
     if (kit::FileManager::pathExtension(path) == templateExtension())
@@ -164,7 +164,7 @@ LayoutDocument* LayoutDocument::_initFromOtherTypeFile(const std::string& path, 
     std::optional<std::string> data = readStoredForm(path, "SYB.typedstream", &isPackage);
     if (!data || !delegate)
         return nullptr;
-    std::unique_ptr<LayoutDocument> document = initFromStream(*data, isPackage);
+    std::unique_ptr<LayoutDocument> document = initFromStream(std::move(*data), isPackage);
     if (!document)
         return nullptr;
     document->setForeign(true);
@@ -192,26 +192,39 @@ std::unique_ptr<LayoutDocument> LayoutDocument::initFromStream(const std::string
     return loadFromStream(data, preOS);
 }
 
-std::unique_ptr<LayoutDocument> LayoutDocument::loadFromStream(const std::string& data, bool preOS)
+std::unique_ptr<LayoutDocument> LayoutDocument::initFromStream(std::string&& data, bool preOS)
 {
-    std::unique_ptr<LayoutDocument> document;
-    std::vector<std::unique_ptr<kit::Object>> unclaimed;
     try {
-        kit::Unarchiver unarchiver(data, kit::Unarchiver::BorrowBytes{});
-        // The archive of an old package is read as the package's version
-        // unless it says it is of the current form.
-        if (preOS)
-            unarchiver.setOpenFileVersion(2.6f);
-        document = unarchiver.decodeOwnedObject<LayoutDocument>();
-        if (!document)
-            return nullptr;
-        unclaimed = unarchiver.releaseUnclaimed();
-        document->keptFromReading_ = std::move(unclaimed);
-        document->documentDidRead(this);
+        kit::Unarchiver unarchiver(std::move(data));
+        return loadFromDecoder(unarchiver, preOS);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Reading a document failed: %s\n", e.what());
         return nullptr;
     }
+}
+
+std::unique_ptr<LayoutDocument> LayoutDocument::loadFromStream(const std::string& data, bool preOS)
+{
+    try {
+        kit::Unarchiver unarchiver(data, kit::Unarchiver::BorrowBytes{});
+        return loadFromDecoder(unarchiver, preOS);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Reading a document failed: %s\n", e.what());
+        return nullptr;
+    }
+}
+
+std::unique_ptr<LayoutDocument> LayoutDocument::loadFromDecoder(kit::Unarchiver& unarchiver, bool preOS)
+{
+    // The archive of an old package is read as the package's version
+    // unless it says it is of the current form.
+    if (preOS)
+        unarchiver.setOpenFileVersion(2.6f);
+    std::unique_ptr<LayoutDocument> document = unarchiver.decodeOwnedObject<LayoutDocument>();
+    if (!document)
+        return nullptr;
+    document->keptFromReading_ = unarchiver.releaseUnclaimed();
+    document->documentDidRead(this);
     return document;
 }
 

@@ -88,12 +88,20 @@ void WordLetters::reserve(int entries, int keep)
     const int old = capacity();
     keep = std::clamp(keep, 0, old);
     if (entries <= old) {
+        // Every word made passes here (twice while text is read in): each
+        // array is cleared as one run, not entry by entry.
         const std::size_t tail = std::size_t(old - keep);
+        if (tail == 0)
+            return;
         std::fill_n(widths() + keep, tail, 0.0f);
         clearScreenWidths(keep, old);
-        for (int i = keep; i < old; ++i)
-            setHyphen(i, 0);
-        std::fill_n(text() + keep, tail, 0);
+        if (!onHeap_)
+            std::memset(inline_.hyphens + keep, 0, tail);
+        else if (heapHyphenBytes())
+            std::memset(heapHyphenArea() + keep, 0, tail);
+        else
+            std::fill_n(reinterpret_cast<short*>(heapHyphenArea()) + keep, tail, short(0));
+        std::memset(text() + keep, 0, tail);
         return;
     }
     // Widths that became floats go back to pixels when the kept ones allow.

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace kit {
 
@@ -20,6 +24,12 @@ namespace {
 constexpr std::size_t MaxSkippedTypeLength = 4096;
 
 constexpr std::uint64_t Saturated = std::numeric_limits<std::uint64_t>::max();
+
+// The most objects the tables take room for before they are read.
+constexpr std::size_t MaxReservedObjects = std::size_t(4) << 20;
+
+// How much of its own copy the decoder reads before giving the pages back.
+constexpr std::size_t ReleaseStep = std::size_t(1) << 20;
 
 // The fewest bytes a value of the type takes in the stream.
 std::uint64_t minEncodedSize(const TypeEncoding& t)
@@ -84,9 +94,27 @@ void Unarchiver::readHeader()
         Exception::raise(ArchiverArchiveInconsistencyException,
                          "archive format " + std::to_string(version) + " is not supported");
     pos_ = header;
+    // Room, at once, for as many objects as a typical archive of this size
+    // holds: a document's hundreds of thousands of words are then never
+    // copied into a table twice the size while they are read. Room that is
+    // never written costs no memory.
+    // A system that refuses the room up front (no overcommit) still reads
+    // the archive: the tables then grow as they fill.
+    const std::size_t likelyObjects = std::min(data_.size() / BytesPerObjectEstimate, MaxReservedObjects);
+    try {
+        objects_.reserve(likelyObjects);
+        entries_.reserve(likelyObjects);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
-Unarchiver::~Unarchiver() = default;
+Unarchiver::~Unarchiver()
+{
+    // In pool order, as the objects were made.
+    for (Entry& e : entries_)
+        if (e.held)
+            delete e.release().release();
+}
 
 void Unarchiver::damaged(const std::string& why) const
 {
@@ -345,8 +373,10 @@ std::size_t Unarchiver::pool(std::unique_ptr<Object> object, bool fresh)
     }
     if (entries_.size() >= std::size_t(NotShared) - 1)
         damaged("too many objects");
-    const Object* key = object.get();
-    entries_.push_back(Entry{std::move(object), key});
+    entries_.emplace_back();
+    Entry& e = entries_.back();
+    e.object = object.release();
+    e.held = true;
     return entries_.size() - 1;
 }
 
@@ -356,7 +386,7 @@ void Unarchiver::indexEntries()
     // entry (the earlier object there was claimed or released and freed).
     entryIndex_.reserve(entries_.size());
     for (; indexed_ < entries_.size(); ++indexed_)
-        entryIndex_[entries_[indexed_].key] = std::uint32_t(indexed_ + 1);
+        entryIndex_[entries_[indexed_].object] = std::uint32_t(indexed_ + 1);
 }
 
 Unarchiver::Entry* Unarchiver::entryFor(const Object* object)
@@ -368,13 +398,31 @@ Unarchiver::Entry* Unarchiver::entryFor(const Object* object)
     // would have needed this one freed).
     const std::size_t recent = std::min<std::size_t>(entries_.size(), RecentEntries);
     for (std::size_t i = entries_.size(); i > entries_.size() - recent; --i)
-        if (entries_[i - 1].object.get() == object)
+        if (entries_[i - 1].heldObject() == object)
             return &entries_[i - 1];
     // The table catches up only when it is asked, filling many slots in one
     // loop instead of one between every two objects read.
     indexEntries();
     const std::uint32_t* index = entryIndex_.find(object);
     return index && *index ? &entries_[*index - 1] : nullptr;
+}
+
+void Unarchiver::releaseReadBytes()
+{
+    // Borrowed bytes are the caller's. Every read copies what it takes, and
+    // the position never goes back, so the pages behind it are not read
+    // again; given back, they would read as zeros.
+    if (owned_.empty() || pos_ - releasedTo_ < ReleaseStep)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0)
+        return;
+    const auto base = reinterpret_cast<std::uintptr_t>(owned_.data());
+    const std::uintptr_t from = (base + releasedTo_ + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (base + pos_) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    releasedTo_ = to > base ? std::max(releasedTo_, std::size_t(to - base)) : releasedTo_;
 }
 
 Object* Unarchiver::getObject()
@@ -425,6 +473,7 @@ Object* Unarchiver::getObject()
     } else if (getVarint() != 0) {
         damaged("class \"" + classes_[classIndex].className + "\" reads fewer units than its object holds");
     }
+    releaseReadBytes();
     return result;
 }
 
@@ -563,7 +612,7 @@ std::unique_ptr<Object> Unarchiver::claimObject(Object* object, const Object* ow
     }
     e->state = State::Claimed;
     e->owner = claimer;
-    return std::move(e->object);
+    return e->release();
 }
 
 std::shared_ptr<Object> Unarchiver::shareObject(Object* object, const coder_detail::ShareMakers& makers)
@@ -597,7 +646,7 @@ std::shared_ptr<Object> Unarchiver::shareObject(Object* object, const coder_deta
     }
     if (e->inProgress)
         cannotTake(object, "shared", "its own decoding has not finished");
-    Object* raw = e->object.release();
+    Object* raw = e->release().release();
     // A colour made by shared_ptr<Color> knows its owner (shared_from_this).
     if (auto* c = dynamic_cast<Color*>(raw))
         shared_.push_back(std::shared_ptr<Color>(c));
@@ -626,8 +675,8 @@ std::vector<std::unique_ptr<Object>> Unarchiver::releaseUnclaimed()
     for (; released_ < entries_.size(); ++released_) {
         Entry& e = entries_[released_];
         // Objects whose decoding failed half-way stay and die with the decoder.
-        if (e.state == State::Pooled && !e.inProgress && e.object) {
-            out.push_back(std::move(e.object));
+        if (e.state == State::Pooled && !e.inProgress && e.held) {
+            out.push_back(e.release());
             e.state = State::Released;
         }
     }

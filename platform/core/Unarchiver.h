@@ -32,7 +32,9 @@ namespace kit {
 // the decoder goes, so pointers taken during its decoding don't dangle.
 class Unarchiver : public Coder {
 public:
-    // Throws kit::Exception when data is not an archive of this format.
+    // Throws kit::Exception when data is not an archive of this format. The
+    // decoder's own copy: the memory of the bytes already read is given back
+    // to the system as the reading goes (a document's file is read whole).
     explicit Unarchiver(std::string data);
     // Reads bytes that the caller keeps, unchanged, for as long as the
     // decoder lives: a large archive is not copied first.
@@ -94,16 +96,28 @@ private:
     static constexpr std::uint32_t NotShared = 0xFFFFFFFFu;
     // How many of the latest entries entryFor looks at before the table.
     static constexpr std::size_t RecentEntries = 8;
+    // A document's archive takes some 23 bytes an object (mostly words).
+    static constexpr std::size_t BytesPerObjectEstimate = 16;
+    // An archive holds an entry for every word of a document: the entry is
+    // kept small (the address doubles as the owning pointer while Pooled).
     struct Entry {
-        std::unique_ptr<Object> object;
-        // The object's address, kept once the object is handed out.
-        const Object* key = nullptr;
+        // The object's address, kept once the object is handed out; the
+        // decoder owns the object while `held` is set.
+        Object* object = nullptr;
         // Who claimed it: the object whose initWithCoder was running then.
         const Object* owner = nullptr;
         // Its shared_ptr in shared_, once shared.
         std::uint32_t shared = NotShared;
         State state = State::Pooled;
         bool inProgress = false;
+        bool held = false;
+        Object* heldObject() const { return held ? object : nullptr; }
+        // Hands the object out: the decoder no longer deletes it.
+        std::unique_ptr<Object> release()
+        {
+            held = false;
+            return std::unique_ptr<Object>(object);
+        }
     };
     struct ClassInfo {
         std::string archivedName;
@@ -131,6 +145,9 @@ private:
     // One unit whose type string reference was just read.
     void skipUnit(std::uint64_t typesRef);
     Object* getObject();
+    // Gives back the pages of the decoder's own copy that lie wholly before
+    // the reading position, once enough of them have been read.
+    void releaseReadBytes();
     std::size_t getClass();
     std::size_t pool(std::unique_ptr<Object> object, bool fresh);
     void indexEntries();
@@ -141,6 +158,8 @@ private:
     std::string owned_;
     std::string_view data_;
     std::size_t pos_ = 0;
+    // Bytes of owned_ before this one were given back (a page boundary).
+    std::size_t releasedTo_ = 0;
     std::vector<std::string> strings_;
     std::vector<ClassInfo> classes_;
     std::map<std::string, int> versions_;

@@ -169,7 +169,9 @@ void addTextRun(TextFlow& flow, const std::string& bytes, bool spacesAsTyped)
         }
         if (!end) {
             TextParagraph& current = *flow.currentParagraph();
-            const auto* special = dynamic_cast<const TextWordSpecial*>(current.currentWord());
+            // Asked of every space read: the cast only for a special word.
+            const TextWord* word = current.currentWord();
+            const auto* special = word && word->isSpecial() ? dynamic_cast<const TextWordSpecial*>(word) : nullptr;
             if (c == '\t')
                 addSpecial(current, TextWordTab, spacesAsTyped);
             else if (special && special->insertPoint() > 0 &&

@@ -1137,6 +1137,40 @@ TEST_F(ArchiverTest, OwnershipHoldsForObjectsReadLongBefore)
     }
 }
 
+// The decoder gives back the memory of its own copy of the bytes as it
+// reads: every object of an archive several times that step long still
+// reads whole, up to its last letter, and bytes it borrowed stay the
+// caller's, untouched.
+TEST_F(ArchiverTest, ALargeArchiveReadsWholeWhileItsBytesAreGivenBack)
+{
+    Node root("root");
+    std::size_t letters = 0;
+    for (int i = 0; letters < (std::size_t(5) << 20); ++i) {
+        // Lengths that put object edges at every offset of a page.
+        std::string name = std::to_string(i) + std::string(std::size_t(i % 613), char('a' + i % 26));
+        letters += name.size();
+        root.add(std::move(name));
+    }
+    const std::string bytes = Archiver::archivedDataWithRootObject(&root);
+    ASSERT_GT(bytes.size(), std::size_t(5) << 20);
+    const std::string before = bytes;
+
+    auto same = [&](const Node& read) {
+        ASSERT_EQ(read.children.size(), root.children.size());
+        for (std::size_t i = 0; i < root.children.size(); ++i)
+            ASSERT_EQ(read.children[i]->name, root.children[i]->name) << i;
+    };
+    {
+        Unarchiver owned{std::string(bytes)};
+        same(*owned.decodeOwnedObject<Node>());
+    }
+    {
+        Unarchiver borrowed(bytes, Unarchiver::BorrowBytes{});
+        same(*borrowed.decodeOwnedObject<Node>());
+    }
+    EXPECT_TRUE(bytes == before);
+}
+
 TEST_F(ArchiverTest, AnOwnerMayBeDecodedInsideWhatItOwns)
 {
     // item1's weak reference pulls item2 in first, item2's weak parent
