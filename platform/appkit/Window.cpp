@@ -324,8 +324,11 @@ void Window::orderFront(Object*)
     }
     visible_ = true;
     // A window that has never drawn shows its views' drawing, not a blank,
-    // when it first reaches the screen.
-    if (flushCount_ == 0)
+    // when it first reaches the screen. One that drew before it had a
+    // screen may have drawn only the views that asked (a panel reloading
+    // its list before it was first shown), the rest of its backing still
+    // blank: it is drawn whole as its screen side is made.
+    if (flushCount_ == 0 || !screen_)
         setViewsNeedDisplay(true);
     if (!screen_) {
         screen_ = makeScreen();
