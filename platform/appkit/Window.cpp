@@ -421,8 +421,12 @@ void Window::performClose(Object*)
 
 FieldEditor* Window::fieldEditor(bool create, Object* forObject)
 {
-    if (auto* d = dynamic_cast<WindowFieldEditorDelegate*>(delegate()))
-        if (FieldEditor* own = d->fieldEditorForObject(this, create, forObject))
+    // A window of a kind of its own may answer for its fields as a delegate
+    // does.
+    auto* byDelegate = dynamic_cast<WindowFieldEditorDelegate*>(delegate());
+    auto* byWindow = dynamic_cast<WindowFieldEditorDelegate*>(this);
+    for (WindowFieldEditorDelegate* d : {byDelegate, byWindow == byDelegate ? nullptr : byWindow})
+        if (FieldEditor* own = d ? d->fieldEditorForObject(this, create, forObject) : nullptr)
             return own;
     if (!fieldEditor_ && create)
         fieldEditor_ = std::make_unique<FieldEditor>();
