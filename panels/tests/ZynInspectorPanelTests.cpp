@@ -107,6 +107,17 @@ protected:
     void SetUp() override
     {
         WordProcessorTest::SetUp();
+        // The probes are the window's only inspectors: the program's own
+        // inspector rows leave the group, whichever of their classes other
+        // suites of this process have set up.
+        const std::vector<PanelRow> rows = delegate_->panelRegistry().rows();
+        for (const PanelRow& row : rows) {
+            if (row.group != "Inspectors")
+                continue;
+            PanelRow outside = row;
+            outside.group.clear();
+            delegate_->addPanelRow(outside);
+        }
         scripts().clear();
         ZynInspectorPanel::initialize();
         registerPane<ProbeA>();
