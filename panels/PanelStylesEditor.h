@@ -8,6 +8,7 @@
 
 #include "app/PanelHost.h"
 #include "appkit/ControlTextDelegate.h"
+#include "appkit/FieldEditor.h"
 #include "panels/ParagraphControls.h"
 #include "appkit/NibLoader.h"
 #include "appkit/Panel.h"
@@ -41,6 +42,7 @@ class PanelStylesEditor : public kit::Panel,
                           public HostedPanel,
                           public kit::NibAwaking,
                           public kit::ControlTextDelegate,
+                          public kit::WindowFieldEditorDelegate,
                           protected ParagraphControls {
 public:
     // The style's defined-attribute bits as the editor reads them.
@@ -133,6 +135,10 @@ public:
 
     // ---- Keyboard focus and editing.
     bool makeFirstResponder(kit::Responder* responder) override;
+    // ("fieldEditor:forObject:") The panel's field editor, with the font
+    // panel in use for it: while the bullet text is edited the font panel
+    // sets its editor's font, which the bullet takes when the editing ends.
+    kit::FieldEditor* fieldEditorForObject(kit::Window* window, bool create, kit::Object* object) override;
     bool controlTextShouldBeginEditing(kit::Control* control) override;
     bool controlTextShouldEndEditing(kit::Control* control) override;
 
@@ -208,6 +214,7 @@ private:
     bool placed_ = false;
     // Controls the interface file left out: cells off the window.
     std::vector<std::unique_ptr<kit::Control>> standIns_;
+    std::unique_ptr<kit::FieldEditor> fieldEditor_;
 };
 
 // Builds the editor's window and controls for the host's documents, awake.

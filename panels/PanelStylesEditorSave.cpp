@@ -483,12 +483,8 @@ void PanelStylesEditor::changeFont(kit::Object* sender)
 {
     (void)sender;
     kit::FontManager& fonts = kit::FontManager::sharedFontManager();
-    if (firstResponder() == bulletText_) {
-        if (kit::Font* font = fonts.convertFont(bulletText_->font())) {
-            bulletText_->setFont(font);
-            tick(BulletBit);
-        }
-    } else if (kit::Font* font = fonts.convertFont(panelFont_)) {
+    // While the bullet text is edited the choice is its field editor's.
+    if (kit::Font* font = fonts.convertFont(panelFont_)) {
         loadFont(font);
         tick(FontBit);
     }
@@ -520,6 +516,17 @@ bool PanelStylesEditor::makeFirstResponder(kit::Responder* responder)
         }
     }
     return kit::Panel::makeFirstResponder(responder);
+}
+
+kit::FieldEditor* PanelStylesEditor::fieldEditorForObject(kit::Window* window, bool create, kit::Object* object)
+{
+    (void)window;
+    (void)object;
+    if (!fieldEditor_ && create) {
+        fieldEditor_ = std::make_unique<kit::FieldEditor>();
+        fieldEditor_->setUsesFontPanel(true);
+    }
+    return fieldEditor_.get();
 }
 
 // ---- Typing.
@@ -565,6 +572,8 @@ bool PanelStylesEditor::controlTextShouldEndEditing(kit::Control* control)
         auto* values = dynamic_cast<FontAccessoryValues*>(layvane ? layvane->fontAccessory(false) : nullptr);
         if (kit::ColorRef color = values ? values->color() : nullptr)
             bulletText_->setTextColor(color);
+        if (kit::FieldEditor* editor = bulletText_->currentEditor(); editor && editor->font())
+            bulletText_->setFont(editor->font());
         tick(BulletBit);
     }
     // A value that cannot be taken is refused at once, not at the save.

@@ -780,6 +780,8 @@ bool ParagraphInspector::controlTextShouldEndEditing(kit::Control* control)
     if (auto* values = dynamic_cast<FontAccessoryValues*>(layvane ? layvane->fontAccessory(false) : nullptr))
         if (kit::ColorRef color = values->color())
             bulletText_->setTextColor(color);
+    if (kit::FieldEditor* editor = bulletText_->currentEditor(); editor && editor->font())
+        bulletText_->setFont(editor->font());
     changeBullet(this);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "appkit/Button.h"
 #include "appkit/Control.h"
 #include "appkit/Event.h"
+#include "appkit/FieldEditor.h"
 #include "appkit/MenuItem.h"
 #include "appkit/PopUpButton.h"
 #include "core/Alert.h"
@@ -357,6 +358,17 @@ bool ZynInspectorPanel::makeFirstResponder(kit::Responder* responder)
         if (ZynInspector* inspector = pane->inspector())
             inspector->notifyFirstResponderChanged(responder);
     return true;
+}
+
+kit::FieldEditor* ZynInspectorPanel::fieldEditorForObject(kit::Window* window, bool create, kit::Object* object)
+{
+    (void)window;
+    (void)object;
+    if (!fieldEditor_ && create) {
+        fieldEditor_ = std::make_unique<kit::FieldEditor>();
+        fieldEditor_->setUsesFontPanel(true);
+    }
+    return fieldEditor_.get();
 }
 
 void ZynInspectorPanel::windowDidBecomeKey(kit::Object* notification)

@@ -12,6 +12,7 @@
 // It lives as long as the delegate that made it.
 
 #include "app/PanelHost.h"
+#include "appkit/FieldEditor.h"
 #include "appkit/NibLoader.h"
 #include "appkit/Panel.h"
 #include "document/DocumentPanels.h"
@@ -37,6 +38,7 @@ class ZynInspectorPanel : public kit::Panel,
                           public GroupStarter,
                           public HostedPanel,
                           public SwapViewDelegate,
+                          public kit::WindowFieldEditorDelegate,
                           public kit::NibAwaking {
 public:
     // The file's builder (the window with its controls).
@@ -88,6 +90,10 @@ public:
     // Answers yes whatever the window did; the shown pane's inspector hears
     // of the new first responder.
     bool makeFirstResponder(kit::Responder* responder) override;
+    // ("fieldEditor:forObject:") The window's field editor, with the font
+    // panel in use for it: the font panel's choice reaches a pane's field
+    // while it is edited.
+    kit::FieldEditor* fieldEditorForObject(kit::Window* window, bool create, kit::Object* object) override;
     void windowDidBecomeKey(kit::Object* notification);
     bool windowShouldClose(kit::Object* window);
 
@@ -131,4 +137,5 @@ private:
     bool isLoading_ = false;
     PanelHost* host_ = nullptr; // outlives the window
     kit::Object* owner_ = nullptr; // outlives the window
+    std::unique_ptr<kit::FieldEditor> fieldEditor_;
 };

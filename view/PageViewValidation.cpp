@@ -191,19 +191,28 @@ void PageView::registerCanvasActions()
             return nullptr;
         });
     };
-    const auto toDocument = [this](void (LayoutDocument::*toggle)(kit::Object*)) {
-        return [this, toggle](kit::Object* sender) {
-            if (document_)
-                (document_->*toggle)(sender);
-        };
+    // The document's own toggles. The view is a named capture: reached
+    // through the captured this, the sanitizer's vptr check was made on the
+    // closure's own address and stopped the program.
+    static constexpr struct {
+        const char* name;
+        void (LayoutDocument::*toggle)(kit::Object*);
+    } toDocument[] = {
+        {"showGraphics:", &LayoutDocument::toggleShowGraphics},
+        {"showGuides:", &LayoutDocument::toggleShowGuides},
+        {"showTextRects:", &LayoutDocument::toggleShowTextRects},
+        {"snapToGuides:", &LayoutDocument::toggleSnapToGuides},
+        {"snapToRulers:", &LayoutDocument::toggleSnapToRulers},
+        {"toggleFontMetrics:", &LayoutDocument::toggleFontMetrics},
+        {"toggleTextMarkers:", &LayoutDocument::toggleTextMarkers},
     };
-    command("showGraphics:", toDocument(&LayoutDocument::toggleShowGraphics));
-    command("showGuides:", toDocument(&LayoutDocument::toggleShowGuides));
-    command("showTextRects:", toDocument(&LayoutDocument::toggleShowTextRects));
-    command("snapToGuides:", toDocument(&LayoutDocument::toggleSnapToGuides));
-    command("snapToRulers:", toDocument(&LayoutDocument::toggleSnapToRulers));
-    command("toggleFontMetrics:", toDocument(&LayoutDocument::toggleFontMetrics));
-    command("toggleTextMarkers:", toDocument(&LayoutDocument::toggleTextMarkers));
+    for (const auto& entry : toDocument)
+        setAction(entry.name, [view = this, toggle = entry.toggle](kit::Object* sender) -> kit::Object* {
+            if (LayoutDocument* document = view->document())
+                (document->*toggle)(sender);
+            view->updateCommand(dynamic_cast<kit::MenuItem*>(sender));
+            return nullptr;
+        });
     command("toggleTextEditing:", [this](kit::Object*) {
         if (document_)
             document_->toggleTextEditing(this);

@@ -20,6 +20,7 @@
 #include "foundation/StyleParagraphNamed.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
+#include "graphics/FontManager.h"
 
 #include <cmath>
 #include <functional>
@@ -775,6 +776,51 @@ TEST_F(PanelStylesEditorTest, OnlyNamedStylesOfTheSheetAreEdited)
     EXPECT_EQ(editor_->currentStyle(), nullptr);
     EXPECT_EQ(editor_->updateStyleFromPanel(), nullptr);
     body_ = nullptr;
+}
+
+// The font panel's choice while the bullet text is edited is the bullet's,
+// taken when its editing ends; the paragraph font stays as it was. With the
+// (selectable only) font field chosen instead, the choice is the paragraph
+// font's.
+TEST_F(PanelStylesEditorTest, TheFontPanelSetsTheBulletsFontWhileTheBulletIsEdited)
+{
+    StyleParagraph::setForceParagraphStyleDefinitions(true);
+    body_->updateBullet("*", font_, 18, 0, nullptr);
+    StyleParagraph::setForceParagraphStyleDefinitions(false);
+    kit::FontChange bigger;
+    bigger.action = kit::FontAction::SizeUp;
+    const auto choose = [&bigger] {
+        kit::FontManager& fonts = kit::FontManager::sharedFontManager();
+        fonts.setPendingChange(bigger);
+        kit::Application::sharedApplication().sendAction("changeFont:", nullptr, nullptr);
+        fonts.clearPendingChange();
+    };
+    std::string fontShownBefore, fontShownAfter, fontShownLater;
+    float bulletSize = 0, bulletSizeLater = 0;
+    bool bulletTicked = false, fontTicked = false;
+    Script script(*editor_);
+    script.then([&] {
+        untickAll();
+        fontShownBefore = shown("fontField");
+        field("bulletText")->selectText(nullptr);
+        choose();
+        fontShownAfter = shown("fontField");
+        field("fontField")->selectText(nullptr);
+        bulletSize = field("bulletText")->font() ? field("bulletText")->font()->pointSize() : 0;
+        bulletTicked = ticked("isBulletDefined");
+        fontTicked = ticked("isFontDefined");
+        choose();
+        fontShownLater = shown("fontField");
+        bulletSizeLater = field("bulletText")->font() ? field("bulletText")->font()->pointSize() : 0;
+    });
+    script.click(centre(buttonFor("cancel:")));
+    runEditor(body_, script);
+    EXPECT_FLOAT_EQ(bulletSize, font_->pointSize() + 1);
+    EXPECT_TRUE(bulletTicked);
+    EXPECT_FALSE(fontTicked) << "the paragraph font was changed";
+    EXPECT_EQ(fontShownAfter, fontShownBefore);
+    EXPECT_NE(fontShownLater, fontShownBefore) << "the paragraph font did not take the later choice";
+    EXPECT_FLOAT_EQ(bulletSizeLater, bulletSize);
 }
 
 } // namespace

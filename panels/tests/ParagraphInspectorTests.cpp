@@ -13,6 +13,7 @@
 #include "appkit/ButtonCell.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/Event.h"
+#include "appkit/FieldEditor.h"
 #include "appkit/MenuItem.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/TextField.h"
@@ -21,6 +22,7 @@
 #include "foundation/StyleParagraphNamed.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
+#include "graphics/FontManager.h"
 
 #include <cmath>
 
@@ -496,6 +498,42 @@ TEST_F(ParagraphInspectorTest, BulletsAreAddedNudgedResetAndRemoved)
     inspector_->bulletField()->setStringValue("");
     inspector_->changeBullet(nullptr);
     EXPECT_EQ(style(0)->bullet(), nullptr);
+}
+
+// A font the font panel chose while the bullet text was edited (its window
+// gives it a field editor using the panel, as the inspector window does)
+// is the bullet's when the editing ends, with no key typed.
+TEST_F(ParagraphInspectorTest, TheBulletTakesTheFontChosenWhileItWasEdited)
+{
+    struct FontPanelEditor : kit::Responder, kit::WindowFieldEditorDelegate {
+        std::string className() const override { return "FontPanelEditor"; }
+        kit::FieldEditor* fieldEditorForObject(kit::Window*, bool, kit::Object*) override { return &editor; }
+        kit::FieldEditor editor;
+    } giver;
+    giver.editor.setUsesFontPanel(true);
+    edit();
+    caretAt(0, 0, 1);
+    kit::TextField* bullet = inspector_->bulletField();
+    kit::Window* window = bullet->window();
+    ASSERT_NE(window, nullptr);
+    window->setDelegate(&giver);
+    bullet->setFont(font_);
+    bullet->setStringValue("\xE2\x80\xA2"); // a bullet sign
+    inspector_->changeBullet(nullptr);
+    ASSERT_NE(style(0)->bullet(), nullptr);
+    ASSERT_TRUE(window->makeFirstResponder(bullet));
+    ASSERT_EQ(bullet->currentEditor(), &giver.editor);
+    kit::FontChange bigger;
+    bigger.action = kit::FontAction::SizeUp;
+    kit::FontManager::sharedFontManager().setPendingChange(bigger);
+    EXPECT_TRUE(giver.editor.changeFont(nullptr));
+    kit::FontManager::sharedFontManager().clearPendingChange();
+    window->makeFirstResponder(window);
+    window->setDelegate(nullptr);
+    ASSERT_NE(bullet->font(), nullptr);
+    EXPECT_FLOAT_EQ(bullet->font()->pointSize(), font_->pointSize() + 1);
+    ASSERT_NE(style(0)->bulletFont(), nullptr);
+    EXPECT_FLOAT_EQ(style(0)->bulletFont()->pointSize(), font_->pointSize() + 1);
 }
 
 // The named style and the next style shown are checked whenever used: a

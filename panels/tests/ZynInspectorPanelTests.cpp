@@ -5,7 +5,9 @@
 
 #include "app/tests/WordProcessorFixture.h"
 
+#include "appkit/Application.h"
 #include "appkit/Button.h"
+#include "appkit/FieldEditor.h"
 #include "appkit/MenuItem.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/TextField.h"
@@ -105,6 +107,17 @@ protected:
     void SetUp() override
     {
         WordProcessorTest::SetUp();
+        // The probes are the window's only inspectors: the program's own
+        // inspector rows leave the group, whichever of their classes other
+        // suites of this process have set up.
+        const std::vector<PanelRow> rows = delegate_->panelRegistry().rows();
+        for (const PanelRow& row : rows) {
+            if (row.group != "Inspectors")
+                continue;
+            PanelRow outside = row;
+            outside.group.clear();
+            delegate_->addPanelRow(outside);
+        }
         scripts().clear();
         ZynInspectorPanel::initialize();
         registerPane<ProbeA>();
@@ -464,6 +477,35 @@ TEST_F(InspectorWindowTest, FocusCloseAndForcingAPaneReachTheShownInspector)
     panel->performClose(nullptr);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(scripts()["PlainInspector"].swapOuts, swapOuts + 1);
+}
+
+// A pane's field is edited through the window's field editor with the font
+// panel in use for it: the font panel's choice goes to the edited text, not
+// on up the chain.
+TEST_F(InspectorWindowTest, APanesFieldIsEditedThroughAnEditorThatTakesTheFontPanelsChoice)
+{
+    addRows();
+    ScrivlyDocument* document = newDocument();
+    ASSERT_NE(document, nullptr);
+    selectBox(document);
+    ZynInspectorPanel* panel = window();
+    ASSERT_NE(panel, nullptr);
+    TestPaneInspector* plain = inspector("PlainInspector");
+    plain->makeKeyAndOrderFront(nullptr);
+    panel->makeKeyWindow();
+    ASSERT_TRUE(panel->isKeyWindow());
+    auto* pane = dynamic_cast<ZynInspectorSwapPanel*>(plain->inspectorView());
+    ASSERT_NE(pane, nullptr);
+    auto* field = dynamic_cast<kit::TextField*>(pane->firstText());
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(panel->makeFirstResponder(field));
+    kit::FieldEditor* editor = field->currentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->usesFontPanel());
+    EXPECT_EQ(panel->fieldEditor(false, field), editor);
+    EXPECT_EQ(kit::Application::sharedApplication().targetForAction("changeFont:"), editor);
+    panel->makeFirstResponder(nullptr);
+    EXPECT_NE(kit::Application::sharedApplication().targetForAction("changeFont:"), editor);
 }
 
 TEST_F(InspectorWindowTest, MenuValidationWithAndWithoutADocument)

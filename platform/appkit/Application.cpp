@@ -2,11 +2,13 @@
 #include "core/MainQueue.h"
 
 #include "appkit/Cursor.h"
+#include "appkit/FieldEditor.h"
 #include "appkit/FontPanel.h"
 #include "appkit/Menu.h"
 #include "appkit/MenuItem.h"
 #include "appkit/RunLoop.h"
 #include "appkit/SystemClipboard.h"
+#include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "appkit/WindowScreen.h"
@@ -610,6 +612,17 @@ Window* Application::mainWindow() const
 
 namespace {
 
+// The field editor of an editable text field being edited, while it uses
+// the font panel: it stands before its field in the chain, as the
+// platform's first responder does, so that the font panel's choice is the
+// edited text's.
+FieldEditor* fontPanelEditorOf(Responder* responder)
+{
+    auto* field = dynamic_cast<TextField*>(responder);
+    FieldEditor* editor = field ? field->currentEditor() : nullptr;
+    return editor && editor->usesFontPanel() && field->isEditable() ? editor : nullptr;
+}
+
 void tellDelegate(Window* window, const char* message)
 {
     Receiver* d = window ? window->delegate() : nullptr;
@@ -721,9 +734,12 @@ Receiver* Application::targetForAction(const std::string& action) const
 {
     auto searchChain = [&](Responder* start) -> Receiver* {
         int steps = 0;
-        for (Responder* r = start; r && steps < 10000; r = r->nextResponder(), ++steps)
+        for (Responder* r = start; r && steps < 10000; r = r->nextResponder(), ++steps) {
+            if (FieldEditor* editor = fontPanelEditorOf(r); editor && editor->respondsToSelector(action))
+                return editor;
             if (r->respondsToSelector(action))
                 return r;
+        }
         return nullptr;
     };
     Window* key = keyWindow();

@@ -221,10 +221,11 @@ void PageLayout::rememberShownSize(Size points)
 
 PageLayout* PageLayout::pageLayout()
 {
-    static std::unique_ptr<PageLayout> shared;
-    if (!shared)
-        shared = std::make_unique<PageLayout>();
-    return shared.get();
+    // Lives as long as the program, as the platform's other shared panels
+    // do: destroyed at exit, its window and widgets went after the toolkit
+    // state they use.
+    static auto* shared = new PageLayout;
+    return shared;
 }
 
 TextField* PageLayout::titleField() const

@@ -14,6 +14,16 @@ QLineEdit* lineEdit(const Control& c)
 {
     return static_cast<QLineEdit*>(c.widget());
 }
+
+// A font the font panel chose for the text while it was edited changes the
+// text as typing does: the end of the editing is then the delegate's to
+// check, and it takes the font from the field editor.
+void noteFontChoice(detail::CellEditor& editor, const FieldEditor* fieldEditor, const Control& control)
+{
+    if (editor.isActive() && !editor.isEditing() && fieldEditor && fieldEditor->usesFontPanel() &&
+        fieldEditor->font() && fieldEditor->font() != control.font())
+        editor.textEdited();
+}
 } // namespace
 
 TextField::TextField(const Rect& frame, const std::string& text) : Control(frame)
@@ -150,6 +160,7 @@ bool TextField::becomeFirstResponder()
 
 bool TextField::resignFirstResponder()
 {
+    noteFontChoice(editor_, fieldEditor_.get(), *this);
     if (!editor_.end())
         return false;
     leaveFieldEditor();
@@ -158,6 +169,7 @@ bool TextField::resignFirstResponder()
 
 bool TextField::validateEditing()
 {
+    noteFontChoice(editor_, fieldEditor_.get(), *this);
     return editor_.validate();
 }
 
@@ -205,6 +217,7 @@ void TextField::keyDown(const Event& event)
     switch (c) {
     case TabCharacter:
     case BackTabCharacter: {
+        noteFontChoice(editor_, fieldEditor_.get(), *this);
         if (!editor_.validate())
             return;
         bool back = c == BackTabCharacter || (event.modifierFlags() & ShiftKeyMask);
@@ -218,6 +231,7 @@ void TextField::keyDown(const Event& event)
     case CarriageReturnCharacter:
     case EnterCharacter:
     case NewlineCharacter:
+        noteFontChoice(editor_, fieldEditor_.get(), *this);
         if (!editor_.validate())
             return;
         selectText(this);

@@ -324,8 +324,11 @@ void Window::orderFront(Object*)
     }
     visible_ = true;
     // A window that has never drawn shows its views' drawing, not a blank,
-    // when it first reaches the screen.
-    if (flushCount_ == 0)
+    // when it first reaches the screen. One that drew before it had a
+    // screen may have drawn only the views that asked (a panel reloading
+    // its list before it was first shown), the rest of its backing still
+    // blank: it is drawn whole as its screen side is made.
+    if (flushCount_ == 0 || !screen_)
         setViewsNeedDisplay(true);
     if (!screen_) {
         screen_ = makeScreen();
@@ -418,8 +421,12 @@ void Window::performClose(Object*)
 
 FieldEditor* Window::fieldEditor(bool create, Object* forObject)
 {
-    if (auto* d = dynamic_cast<WindowFieldEditorDelegate*>(delegate()))
-        if (FieldEditor* own = d->fieldEditorForObject(this, create, forObject))
+    // A window of a kind of its own may answer for its fields as a delegate
+    // does.
+    auto* byDelegate = dynamic_cast<WindowFieldEditorDelegate*>(delegate());
+    auto* byWindow = dynamic_cast<WindowFieldEditorDelegate*>(this);
+    for (WindowFieldEditorDelegate* d : {byDelegate, byWindow == byDelegate ? nullptr : byWindow})
+        if (FieldEditor* own = d ? d->fieldEditorForObject(this, create, forObject) : nullptr)
             return own;
     if (!fieldEditor_ && create)
         fieldEditor_ = std::make_unique<FieldEditor>();

@@ -15,7 +15,14 @@ set -u
 PROGRAM=$1
 DOCSHOW=$2
 
+LIVE_TOOLS="pamcut pnmtoplainpnm"
 . "$(dirname "$0")/live-session.sh"
+
+# The colour ("R G B") the screen shows at X $1, Y $2.
+pixelAt() {
+    xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left "$1" -top "$2" -width 1 -height 1 |
+        pnmtoplainpnm | tail -n +4 | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'
+}
 
 # The style and alignment of paragraph $2 (from 1) of document $1.
 styleOf() { "$DOCSHOW" paragraphs "$1" | sed -n "$2p" | awk '{print $NF " " $1}'; }
@@ -135,6 +142,12 @@ xdotool key Return
 gone "Delete Style" || fail "the alert stayed"
 sleep 1
 keepShot deleted
+# Where Quote's row was, the list shows what it shows below its last row,
+# not a row left behind (left of the centred names and icons).
+placeOf "$PANEL" || fail "no place of the styles panel"
+FREED=$(pixelAt $((X + 20)) $((Y + ROW0 + 18)))
+BELOW=$(pixelAt $((X + 20)) $((Y + ROW0 + 120)))
+[ -n "$FREED" ] && [ "$FREED" = "$BELOW" ] || fail "the deleted row's place shows $FREED, the list below it $BELOW"
 saveAs deleted
 "$DOCSHOW" styles deleted.syb | grep -q "Quote;" && fail "Quote is still in the sheet"
 "$DOCSHOW" paragraphs deleted.syb | grep -q " Quote\$" && fail "a paragraph still has Quote"

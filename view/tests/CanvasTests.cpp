@@ -626,6 +626,38 @@ TEST_F(CanvasTest, MenuValidationFollowsSelectionEditingAndTheStacks)
     EXPECT_TRUE(view_->validateMenuItem(&again));
 }
 
+// The View menu's toggles, sent to the page view as a menu sends them:
+// each turns its document setting over and back, and the item's title
+// follows the state.
+TEST_F(CanvasTest, TheViewTogglesTurnTheDocumentsSettingOverAndRetitleTheItem)
+{
+    struct Case {
+        const char* action;
+        bool (LayoutDocument::*state)() const;
+        const char* whenOff;
+        const char* whenOn;
+    };
+    const Case cases[] = {
+        {"showGraphics:", &LayoutDocument::showGraphics, "ShowGraphics", "HideGraphics"},
+        {"showGuides:", &LayoutDocument::showGuides, "ShowGuides", "HideGuides"},
+        {"showTextRects:", &LayoutDocument::showTextRects, "ShowTextRects", "HideTextRects"},
+        {"snapToGuides:", &LayoutDocument::snapToGuides, "SnapGuides", "UnsnapGuides"},
+        {"snapToRulers:", &LayoutDocument::snapToRulers, "SnapRulers", "UnsnapRulers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        const bool before = (document_.get()->*c.state)();
+        kit::MenuItem item("", c.action);
+        for (int turn = 1; turn <= 2; ++turn) {
+            ASSERT_TRUE(view_->respondsToSelector(c.action));
+            view_->performSelector(c.action, &item);
+            const bool now = (document_.get()->*c.state)();
+            EXPECT_EQ(now, turn == 1 ? !before : before);
+            EXPECT_EQ(item.title(), delegate_->valueForStringKey(now ? c.whenOn : c.whenOff));
+        }
+    }
+}
+
 TEST_F(CanvasTest, PasteChecksReadAPasteboardOnlyAfterItChanged)
 {
     EXPECT_EQ(std::string(ZYN_PRIVATEKILL), "ZYNPrivateKillPboard");

@@ -4,6 +4,8 @@
 
 #include "AppKitTesting.h"
 
+#include "appkit/Application.h"
+#include "appkit/ControlTextDelegate.h"
 #include "appkit/FieldEditor.h"
 #include "appkit/TextField.h"
 #include "appkit/Window.h"
@@ -17,6 +19,13 @@ namespace {
 // Gives one field an editor of its own, with the font panel in use for it.
 class OwnEditorDelegate : public Responder, public WindowFieldEditorDelegate {
 public:
+    OwnEditorDelegate()
+    {
+        setAction("changeFont:", [this](Object*) -> Object* {
+            ++fontChanges;
+            return this;
+        });
+    }
     std::string className() const override { return "OwnEditorDelegate"; }
     FieldEditor* fieldEditorForObject(Window*, bool, Object* object) override
     {
@@ -24,6 +33,7 @@ public:
     }
     Object* special = nullptr;
     FieldEditor own;
+    int fontChanges = 0;
 };
 
 class FieldEditorTest : public AppKitTest {
@@ -120,4 +130,78 @@ TEST_F(FieldEditorTest, TheFontPanelSetsTheFontOfAnEditorThatUsesIt)
     EXPECT_FALSE(shared->changeFont(nullptr));
     fm.clearPendingChange();
     EXPECT_EQ(shared->font(), times);
+}
+
+TEST_F(FieldEditorTest, TheFontPanelsChoiceGoesToTheEditorOfTheFieldBeingEditedWhenItUsesThePanel)
+{
+    Font* times = Font::fontWithName("Times-Roman", 12);
+    ASSERT_NE(times, nullptr);
+    for (TextField* f : {plain, special})
+        f->setFont(times);
+    ASSERT_EQ(Application::sharedApplication().keyWindow(), window.get());
+    FontManager& fm = FontManager::sharedFontManager();
+    FontChange bigger;
+    bigger.action = FontAction::SizeUp;
+    const struct {
+        const char* name;
+        TextField* field;
+        bool editable;
+        bool toEditor;
+    } cases[] = {{"own editor", special, true, true},
+                 {"shared editor", plain, true, false},
+                 {"own editor of a field only selectable", special, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->makeFirstResponder(window.get());
+        c.field->setEditable(c.editable);
+        ASSERT_TRUE(window->makeFirstResponder(c.field));
+        FieldEditor* editor = c.field->currentEditor();
+        ASSERT_NE(editor, nullptr);
+        const int before = delegate.fontChanges;
+        fm.setPendingChange(bigger);
+        EXPECT_TRUE(Application::sharedApplication().sendAction("changeFont:", nullptr, nullptr));
+        fm.clearPendingChange();
+        ASSERT_NE(editor->font(), nullptr);
+        EXPECT_FLOAT_EQ(editor->font()->pointSize(), c.toEditor ? 13.0f : 12.0f);
+        EXPECT_EQ(delegate.fontChanges, before + (c.toEditor ? 0 : 1)) << "the window's delegate heard it";
+    }
+    // A choice without a key typed still ends as an edit: the field's
+    // delegate is asked, and can take the font from the editor.
+    struct TakesTheFont : ControlTextDelegate {
+        bool controlTextShouldEndEditing(Control* control) override
+        {
+            auto* field = static_cast<TextField*>(control);
+            taken = field->currentEditor() ? field->currentEditor()->font() : nullptr;
+            return true;
+        }
+        Font* taken = nullptr;
+    } takes;
+    special->setEditable(true);
+    special->setDelegate(&takes);
+    for (bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "a font chosen" : "nothing chosen");
+        takes.taken = nullptr;
+        ASSERT_TRUE(window->makeFirstResponder(special));
+        if (choose) {
+            fm.setPendingChange(bigger);
+            Application::sharedApplication().sendAction("changeFont:", nullptr, nullptr);
+            fm.clearPendingChange();
+        }
+        ASSERT_TRUE(window->makeFirstResponder(window.get()));
+        if (choose) {
+            ASSERT_NE(takes.taken, nullptr);
+            EXPECT_FLOAT_EQ(takes.taken->pointSize(), 13.0f);
+        } else {
+            EXPECT_EQ(takes.taken, nullptr) << "an untouched field's editing ended as an edit";
+        }
+    }
+    special->setDelegate(nullptr);
+
+    // A field no longer edited leaves the action to the chain.
+    Application& app = Application::sharedApplication();
+    special->setEditable(true);
+    ASSERT_TRUE(window->makeFirstResponder(special));
+    EXPECT_EQ(app.targetForAction("changeFont:"), &delegate.own);
+    window->makeFirstResponder(window.get());
+    EXPECT_EQ(app.targetForAction("changeFont:"), &delegate);
 }

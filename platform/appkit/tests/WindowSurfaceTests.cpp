@@ -30,6 +30,21 @@ public:
     }
 };
 
+// One colour over whatever it is asked to draw.
+class FilledView : public View {
+public:
+    FilledView(const Rect& frame, float gray) : View(frame), gray_(gray) {}
+    void drawRect(const Rect& rect) override
+    {
+        DrawContext* c = DrawContext::current();
+        c->setgray(gray_);
+        c->rectfill(rect);
+    }
+
+private:
+    float gray_;
+};
+
 // A window whose screen side can be let go, as a save panel's is after
 // each run.
 class ReshownWindow : public Window {
@@ -80,6 +95,31 @@ TEST_F(WindowSurfaceTest, AWindowOrderedInShowsWhatItDrewBefore)
         EXPECT_EQ(shownPixel(window, 5, 5), 0xFFFFFFFFu);
         window.close();
     }
+}
+
+// A window that drew only some of its views before it first reached the
+// screen (a panel whose list was reloaded and flushed before it was shown)
+// is drawn whole there: the views that never asked to be drawn are not left
+// as the blank backing, nor the area a shrunk view left.
+TEST_F(WindowSurfaceTest, AWindowThatDrewOnlyPartBeforeItWasShownIsDrawnWholeThere)
+{
+    ReshownWindow window(makeRect(100, 100, 120, 80));
+    window.setContentView(std::make_unique<SquareView>());
+    View* list = window.contentView()->addSubview(std::make_unique<FilledView>(makeRect(70, 10, 40, 60), 0.0f));
+    list->setNeedsDisplay(true);
+    window.displayIfNeeded();
+    ASSERT_GT(window.flushCount(), 0);
+    ASSERT_EQ(window.flushedPixel(40, 40), 0xFFFFFFFFu) << "the square was drawn before the window was shown";
+    list->setFrameSize({40, 20});
+    window.displayIfNeeded();
+    window.orderFront(nullptr);
+    ASSERT_NE(window.screen(), nullptr);
+    window.displayIfNeeded();
+    EXPECT_EQ(window.flushedPixel(40, 40), 0xFF0000FFu);
+    EXPECT_EQ(shownPixel(window, 40, 40), 0xFF0000FFu);
+    EXPECT_EQ(shownPixel(window, 90, 50), 0xFFFFFFFFu) << "where the shrunk view was";
+    EXPECT_EQ(shownPixel(window, 90, 20), 0xFF000000u);
+    window.close();
 }
 
 // Moved by the desktop (the user dragging its title bar, a window manager
