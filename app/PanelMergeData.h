@@ -116,6 +116,10 @@ public:
     static void movePageStuffFrom(LayoutDocument* from, LayoutDocument* to, int* lastPage);
 
     bool lastPrintSuccessful() const { return lastPrintSuccessful_; }
+    // A merge driven with no one at the screen (the remote interface)
+    // prints without the print panel, where the template last printed.
+    void setPrintPanelSuppressed(bool flag) { printPanelSuppressed_ = flag; }
+    bool printPanelSuppressed() const { return printPanelSuppressed_; }
 
     // ---- The panel's commands (PanelMergeDataCommands.cpp).
     // What a pasteboard may offer as data, in the order taken: a string,
@@ -154,5 +158,6 @@ protected:
     // One alert per load.
     bool loadAlerted_ = false;
     bool lastPrintSuccessful_ = false;
+    bool printPanelSuppressed_ = false;
     int loadDepth_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
 #include "core/Exception.h"
+#include "graphics/PrintInfo.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/StyleChar.h"
@@ -274,6 +275,16 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         info.orientation = wide ? 1 : 0;
         copy->setPrintInfo(info);
     }
+    // The copy is read from the template's file, which keeps no
+    // destination: it prints where the template last printed.
+    if (const std::shared_ptr<kit::PrintInfo>& from = templateDocument->printSettings()) {
+        auto settings = std::make_shared<kit::PrintInfo>();
+        settings->setPrinterName(from->printerName());
+        settings->setCopies(from->copies());
+        if (from->jobDisposition() == kit::PrintSaveJob)
+            settings->setSavePath(from->savePath());
+        copy->setPrintSettings(std::move(settings));
+    }
     // The main text's flow, held by the first page's column.
     TextItem* column = copy->pages().empty() ? nullptr : copy->mainTextItemForPage(copy->pageAt(0));
     TextFlow* flow = column ? column->flow() : nullptr;
@@ -380,7 +391,7 @@ void PanelMergeData::printCopies(LayoutDocument& copy)
         PageView* view;
         ~PanelAgain() { view->setSuppressPrintPanel(false); }
     } panelAgain{view};
-    view->setSuppressPrintPanel(!firstTimeThru_);
+    view->setSuppressPrintPanel(printPanelSuppressed_ || !firstTimeThru_);
     view->printDocument(nullptr);
     lastPrintSuccessful_ = view->lastPrintSuccessful();
     firstTimeThru_ = false;

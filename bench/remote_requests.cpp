@@ -1,7 +1,9 @@
 // The remote interface as another program meets it: a server process
 // serving a word processor (offscreen) and this process as its client.
-// Trivial requests (the round trip), text by appendString: requests, by one
-// pasteAsciiStream: and by addByte: into an empty document.
+// Trivial requests (the round trip, and its median and 99th percentile), a
+// script of 1,000 mixed requests on a 10-page document, text by appendString:
+// requests, by one pasteAsciiStream: and by addByte: into an empty document.
+// Each checks that what it timed happened.
 
 #include "app/Scrivly.h"
 #include "appkit/Application.h"
@@ -19,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -51,12 +54,11 @@ using kit::remote::Handle;
     if (!connection)
         std::_Exit(1);
     delegate->serveRemoteObject(std::make_unique<ScrivlyAPI>(), std::move(connection));
+    // The program's own loop, asleep until a client's bytes or a timer wake
+    // it (a loop that polled and slept would add its sleep to every trip).
     kit::RunLoop& loop = kit::RunLoop::currentRunLoop();
-    for (;;) {
-        loop.serviceInputSources(kit::DefaultRunLoopMode);
-        loop.fireDueTimers(kit::DefaultRunLoopMode);
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
-    }
+    for (;;)
+        loop.runUntilDate(kit::Date::dateWithTimeIntervalSinceNow(60));
 }
 
 struct Server {
@@ -104,8 +106,45 @@ void BM_TrivialRequest(benchmark::State& state)
     }
     for (auto _ : state)
         benchmark::DoNotOptimize(c->call(Client::Root, "apiVersionString"));
+    if (c->call(Client::Root, "apiVersionString").value.asString().find("Version 2.0") == std::string::npos)
+        state.SkipWithError("the version did not come back");
 }
 BENCHMARK(BM_TrivialRequest)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Every round trip timed on its own: the median and the 99th percentile
+// (microseconds) as counters.
+void BM_TrivialRequestPercentiles(benchmark::State& state)
+{
+    auto c = server().client();
+    if (!c) {
+        state.SkipWithError("no server");
+        return;
+    }
+    constexpr int kTrips = 20000;
+    std::vector<double> micros;
+    micros.reserve(kTrips);
+    int answered = 0;
+    for (auto _ : state) {
+        micros.clear();
+        answered = 0;
+        for (int i = 0; i < kTrips; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const kit::remote::Result r = c->call(Client::Root, "apiVersionString");
+            const auto end = std::chrono::steady_clock::now();
+            micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+            answered += r.value.asString().find("Version 2.0") != std::string::npos;
+        }
+    }
+    if (answered != kTrips) {
+        state.SkipWithError("a round trip answered no version");
+        return;
+    }
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+    state.counters["max_us"] = micros.back();
+}
+BENCHMARK(BM_TrivialRequestPercentiles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A main flow of a new empty document, and the document to close after.
 Handle emptyFlow(Client& c, Handle* document)
@@ -143,13 +182,109 @@ void BM_AppendString100k(benchmark::State& state)
         for (int i = 0; i < 1000; ++i)
             c->call(flow, "appendString:", {kLine});
         state.PauseTiming();
-        if (c->call(flow, "paragraphCount").value.asInt() < 1000)
-            state.SkipWithError("the text did not arrive");
+        const bool arrived = c->call(flow, "paragraphCount").value.asInt() >= 1000;
         closeDocument(*c, document);
+        if (!arrived) {
+            state.SkipWithError("the text did not arrive");
+            break;
+        }
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_AppendString100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Ten pages of text, pasted into a new document; its flow.
+Handle tenPages(Client& c, Handle* document, int* paragraphs)
+{
+    const Handle flow = emptyFlow(c, document);
+    std::string text;
+    int lines = 0;
+    for (; lines < 210; ++lines)
+        text += kLine;
+    c.call(*document, "pasteAsciiStream:", {kit::remote::Bytes{text}});
+    c.call(*document, "recompute");
+    *paragraphs = int(c.call(flow, "paragraphCount").value.asInt());
+    return flow;
+}
+
+// The script: reads and small edits cycling through ten operations of the
+// flow, paragraph and document protocols, each reply checked.
+void BM_Script1000Requests(benchmark::State& state)
+{
+    auto c = server().client();
+    if (!c) {
+        state.SkipWithError("no server");
+        return;
+    }
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Handle document;
+        int paragraphs = 0;
+        const Handle flow = tenPages(*c, &document, &paragraphs);
+        pages = int(c->call(document, "pagesInDocument").value.asInt());
+        if (pages < 10 || paragraphs < 200) {
+            state.SkipWithError("the document is not ten pages");
+            break;
+        }
+        int requests = 0;
+        const char* wrong = nullptr;
+        Handle paragraph;
+        auto expect = [&wrong](bool ok, const char* what) {
+            if (!ok && !wrong)
+                wrong = what;
+        };
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i, ++requests) {
+            // One paragraph for each round of ten (not the empty one after
+            // the last line end).
+            const int index = ((i / 10) * 37) % (paragraphs - 1);
+            switch (i % 10) {
+            case 0:
+                expect(c->call(flow, "paragraphCount").value.asInt() == paragraphs, "paragraphCount");
+                break;
+            case 1:
+                paragraph = c->call(flow, "paragraphAtIndex:", {index}).value.asHandle();
+                expect(!(paragraph == Handle{}), "paragraphAtIndex:");
+                break;
+            case 2:
+                expect(c->call(paragraph, "wordCount").value.asInt() >= 1, "wordCount");
+                break;
+            case 3:
+                expect(!c->call(paragraph, "wordAtIndex:", {0}).value.asList().empty(), "wordAtIndex:");
+                break;
+            case 4:
+                expect(!c->call(paragraph, "isEmpty").value.asBool(), "isEmpty");
+                break;
+            case 5:
+                expect(c->call(paragraph, "pageNumber").value.asInt() >= 1, "pageNumber");
+                break;
+            case 6:
+                c->call(flow, "setInsertPoint:::", {index, 0, 0});
+                break;
+            case 7:
+                c->call(flow, "addByte:", {int('x')});
+                break;
+            case 8:
+                expect(c->call(flow, "currentParagraphIndex").value.asInt() == index, "currentParagraphIndex");
+                break;
+            default:
+                expect(c->call(document, "pagesInDocument").value.asInt() >= 10, "pagesInDocument");
+                break;
+            }
+        }
+        state.PauseTiming();
+        c->call(Client::Root, "freeResources");
+        closeDocument(*c, document);
+        if (wrong || requests != 1000) {
+            state.SkipWithError((std::string("a reply of the script was wrong: ") + (wrong ? wrong : "count")).c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_Script1000Requests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_PasteAscii100k(benchmark::State& state)
 {
@@ -168,7 +303,13 @@ void BM_PasteAscii100k(benchmark::State& state)
         state.ResumeTiming();
         c->call(document, "pasteAsciiStream:", {kit::remote::Bytes{text}});
         state.PauseTiming();
+        const bool arrived =
+            c->call(c->call(document, "mainFlowRemote").value.asHandle(), "paragraphCount").value.asInt() >= 1000;
         closeDocument(*c, document);
+        if (!arrived) {
+            state.SkipWithError("the text did not arrive");
+            break;
+        }
         state.ResumeTiming();
     }
 }
@@ -191,6 +332,13 @@ void BM_AddByte(benchmark::State& state)
         c->call(flow, "appendString:", {before});
     for (auto _ : state)
         c->call(flow, "addByte:", {int('a')});
+    // Every character typed is in the text (the lines hold no "a").
+    const std::string saved = server().folder + "/typed.txt";
+    if (!c->call(document, "saveToASCII:", {saved}).value.asBool())
+        state.SkipWithError("the text was not saved");
+    const std::string text = kit::FileManager::contentsAtPath(saved).value_or("");
+    if (std::count(text.begin(), text.end(), 'a') != std::ptrdiff_t(state.iterations()))
+        state.SkipWithError("a character typed did not arrive");
     closeDocument(*c, document);
 }
 BENCHMARK(BM_AddByte)->Arg(0)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->UseRealTime();

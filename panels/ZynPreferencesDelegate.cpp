@@ -13,11 +13,14 @@ ZynPreferencesDelegate::ZynPreferencesDelegate()
         {"windowDidChange:", &ZynPreferencesDelegate::windowDidChange},
         {"windowDidBecomeKey:", &ZynPreferencesDelegate::windowDidBecomeKey},
     };
-    for (const auto& [name, member] : actions)
-        setAction(name, [this, member](kit::Object* sender) -> kit::Object* {
+    // A named copy: clang 14 cannot capture a structured binding.
+    for (const auto& action : actions) {
+        const auto member = action.second;
+        setAction(action.first, [this, member](kit::Object* sender) -> kit::Object* {
             (this->*member)(sender);
             return this;
         });
+    }
 }
 
 ZynPreferencesDelegate::~ZynPreferencesDelegate() = default;

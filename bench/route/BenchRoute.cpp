@@ -11,13 +11,23 @@
 //   bench_route open FILE                    File > Open, up to the window shown
 //   bench_route save FILE [OUT]              File > Open, then File > Save over
 //                                            FILE, or Save To OUT (OUT.syb in
-//                                            the program's form, OUT.rtf)
+//                                            the program's form, OUT.rtf,
+//                                            OUT.icf)
 //   bench_route print FILE OUT.ps            File > Open, then Print to a file
 //   bench_route text-to-ps FILE.txt OUT.ps   File > Open, every paragraph
 //                                            justified and hyphenated, then
 //                                            Print; checked against FILE.txt
 //   bench_route rtf-read FILE.rtf            the file read into a document
 //                                            without a window (no page drawn)
+//   bench_route make-merge N LETTER DATA     a letter "Dear «Name» of «City»"
+//                                            saved by the program, and a data
+//                                            file of N records
+//   bench_route merge LETTER DATA            the program serving the remote
+//                                            interface (its preference on);
+//                                            another program's client opens
+//                                            LETTER and merges DATA into a
+//                                            new document; checked: a page
+//                                            and the name of every record
 //   bench_route type FILE                    File > Open, the caret in the
 //                                            second paragraph of page 1; keys
 //                                            that add a line (each followed by
@@ -38,6 +48,7 @@
 #include "../BenchText.h"
 
 #include "app/Scrivly.h"
+#include "app/ScrivlyDocument.h"
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
 #include "appkit/Event.h"
@@ -49,6 +60,7 @@
 #include "appkit/PrintOperation.h"
 #include "appkit/RunLoop.h"
 #include "appkit/Window.h"
+#include "client/RemoteClient.h"
 #include "core/FileManager.h"
 #include "document/LayoutDocument.h"
 #include "foundation/Preferences.h"
@@ -58,9 +70,11 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextPoint.h"
+#include "text/TextWordSpecial.h"
 #include "view/PageView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +82,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,7 +112,8 @@ int usage()
     std::fputs("usage: bench_route make-text WORDS OUT.txt\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
                "                   rtf-read FILE.rtf | type FILE   [--text SOURCE.txt] [--pages N] [--hyphenated]\n"
-               "                   [--justify] [--hyphenate] [--restyle] [--repeat N]\n",
+               "                   [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
+               "       bench_route make-merge N LETTER.syb DATA.csv | merge LETTER.syb DATA.csv\n",
                stderr);
     return 2;
 }
@@ -192,6 +208,9 @@ struct Program {
             preferences->setParagraphAlignment(3);
         if (options.hyphenate)
             preferences->setNewHyphenate(true);
+        // Served at the end of the launch, as the user's switch has it.
+        if (options.route == "merge")
+            preferences->setAPIEnabled(true);
         kit::setFilePanelHandler(panels);
         delegate->setCommandLineArguments({"Scrivly"});
         delegate->applicationWillFinishLaunching();
@@ -256,10 +275,12 @@ struct Program {
     {
         if (path.empty())
             return choose("save:");
-        const bool rtf = kit::FileManager::pathExtension(path) == "rtf";
+        const std::string extension = kit::FileManager::pathExtension(path);
         panels->pushAnswer({1, {path}, nullptr});
         if (kit::PopUpButton* popup = delegate->saveToAccessoryPopup()) {
-            popup->selectItemWithTitle(rtf ? "Rich Text Format (rtf)" : document.documentPboardType());
+            popup->selectItemWithTitle(extension == "rtf"   ? "Rich Text Format (rtf)"
+                                       : extension == "icf" ? "Quorlen Interchange Format (icf)"
+                                                            : document.documentPboardType());
             delegate->setSaveToType(popup);
         }
         return choose("saveTo:");
@@ -477,6 +498,121 @@ void typeKeys(Program& program, LayoutDocument& document, const Options& options
                                                    std::to_string(pages) + " before");
 }
 
+// ---- The remote mail merge.
+
+// The letter, saved in the program's form, and the records: "Reader<i>" of
+// a city each.
+int makeMerge(const Options& options)
+{
+    if (options.files.size() != 3)
+        return usage();
+    const int records = std::atoi(options.files[0].c_str());
+    if (records < 1)
+        return usage();
+    Program program;
+    if (!program.start(options))
+        return 2;
+    auto* letter = dynamic_cast<ScrivlyDocument*>(program.delegate->new_(false));
+    TextFlow* flow = letter ? route::mainFlow(*letter) : nullptr;
+    if (!flow)
+        return 2;
+    TextParagraph* paragraph = flow->currentParagraph();
+    auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            paragraph->addByte(static_cast<unsigned char>(*c));
+    };
+    type("Dear ");
+    paragraph->addSpecialWord(TextWordMergeToken)->setText("\xABName\xBB");
+    type(" of ");
+    paragraph->addSpecialWord(TextWordMergeToken)->setText("\xAB" "City\xBB");
+    flow->recomputeAll();
+    flow->completeLayout();
+    if (!letter->saveFile(absolute(options.files[1]), false))
+        return 2;
+    std::string csv = "Name,City\r\n";
+    for (int i = 0; i < records; ++i)
+        csv += "Reader" + std::to_string(i) + ",Paris\r\n";
+    program.close(letter);
+    return kit::FileManager::writeFileAtomically(absolute(options.files[2]), csv) ? 0 : 2;
+}
+
+// Another program's requests, from a thread of this process through the
+// client library, while the program's loop serves them here.
+int mergeRoute(const Options& options, Program& program, Report& report)
+{
+    if (options.files.size() != 2)
+        return usage();
+    const std::string letterPath = absolute(options.files[0]);
+    const std::string data = absolute(options.files[1]);
+    std::atomic<bool> done{false};
+    std::string failure;
+    double openMs = 0, mergeMs = 0;
+    long long pages = 0;
+    const auto asked = Clock::now();
+    std::thread other([&] {
+        using kit::remote::Client;
+        try {
+            std::unique_ptr<Client> client = Client::connect();
+            if (!client) {
+                failure = "no remote interface to connect to";
+            } else {
+                auto start = Clock::now();
+                const kit::remote::Value letter =
+                    client->call(Client::Root, "openFromFile:isVisible:", {letterPath, false}).value;
+                openMs = msBetween(start, Clock::now());
+                start = Clock::now();
+                const kit::remote::Value merged =
+                    client->call(Client::Root, "mergeDocument:dataFile:toPrinter:display:", {letter, data, false, false})
+                        .value;
+                mergeMs = msBetween(start, Clock::now());
+                if (!letter.isHandle() || !merged.isHandle())
+                    failure = "the letter did not open or the merge made no document";
+                else
+                    pages = client->call(merged.asHandle(), "pagesInDocument").value.asInt();
+            }
+        } catch (const kit::Exception& e) {
+            failure = e.name() + ": " + e.reason();
+        }
+        done = true;
+    });
+    // The program's own loop, asleep until the client's bytes wake it.
+    kit::RunLoop& loop = kit::RunLoop::currentRunLoop();
+    while (!done)
+        loop.runUntilDate(kit::Date::dateWithTimeIntervalSinceNow(0.05));
+    other.join();
+    if (!failure.empty()) {
+        std::fprintf(stderr, "bench_route: %s\n", failure.c_str());
+        return 2;
+    }
+    report.figure("open_letter_ms", openMs, "ms");
+    report.figure("merge_request_ms", mergeMs, "ms");
+    report.figure("remote_route_ms", msBetween(asked, Clock::now()), "ms");
+    report.figure("main_to_done_ms", msBetween(processMain, Clock::now()), "ms");
+    const Clock::time_point checks = Clock::now();
+    report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
+
+    // Every record greeted, in order, each on a page of its own.
+    const int records = countOf(readFile(data), "\n") - 1;
+    LayoutDocument* merged = nullptr;
+    for (LayoutDocument* d : program.delegate->documents())
+        if (d && d->filename() != letterPath)
+            merged = d;
+    std::vector<std::string> names;
+    if (TextFlow* flow = merged ? route::mainFlow(*merged) : nullptr)
+        for (const std::string& word : route::wordsOf(*flow))
+            if (word.compare(0, 6, "Reader") == 0)
+                names.push_back(word);
+    int inOrder = 0;
+    while (inOrder < int(names.size()) && names[std::size_t(inOrder)] == "Reader" + std::to_string(inOrder))
+        ++inOrder;
+    report.check(records > 0 && inOrder == records && int(names.size()) == records,
+                 std::to_string(inOrder) + " of " + std::to_string(records) + " records greeted in order");
+    report.check(merged && pages == records && merged->numPages() == records,
+                 std::to_string(pages) + " pages for " + std::to_string(records) + " records");
+    report.figure("checks_ms", msBetween(checks, Clock::now()), "ms");
+    return report.failed ? 1 : 0;
+}
+
 int makeText(const Options& options)
 {
     if (options.files.size() != 2)
@@ -490,6 +626,16 @@ int makeText(const Options& options)
 int run(const Options& options)
 {
     const std::string& r = options.route;
+    if (r == "merge") {
+        Program program;
+        if (!program.start(options)) {
+            std::fputs("bench_route: the program did not start\n", stderr);
+            return 2;
+        }
+        Report report;
+        report.figure("start_ms", msBetween(processMain, Clock::now()), "ms");
+        return mergeRoute(options, program, report);
+    }
     const std::size_t wanted = r == "open" || r == "rtf-read" || r == "type" ? 1 : 2;
     const std::size_t given = options.files.size();
     if (given != wanted && !(r == "save" && given == 1))
@@ -616,8 +762,11 @@ int main(int argc, char** argv)
         return usage();
     if (options->route == "make-text")
         return makeText(*options);
+    if (options->route == "make-merge")
+        return makeMerge(*options);
     if (options->route != "open" && options->route != "save" && options->route != "print" &&
-        options->route != "text-to-ps" && options->route != "rtf-read" && options->route != "type")
+        options->route != "text-to-ps" && options->route != "rtf-read" && options->route != "type" &&
+        options->route != "merge")
         return usage();
     return run(*options);
 }

@@ -26,6 +26,18 @@ PanelMergeData& mergePanel(RemoteCall& c)
     return *panel;
 }
 
+// The merge prints with no one at the screen to answer the print panel:
+// where the template last printed. Put back on every way out, for the
+// user's own merges.
+struct NoPrintPanel {
+    PanelMergeData& panel;
+    bool was = panel.printPanelSuppressed();
+    explicit NoPrintPanel(PanelMergeData& p) : panel(p) { panel.setPrintPanelSuppressed(true); }
+    ~NoPrintPanel() { panel.setPrintPanelSuppressed(was); }
+    NoPrintPanel(const NoPrintPanel&) = delete;
+    NoPrintPanel& operator=(const NoPrintPanel&) = delete;
+};
+
 // The proxy's document while it is open, whether or not the tables still
 // hold the proxy; nil (the template chosen in the panel) without one.
 LayoutDocument* templateOf(RemoteCall& c)
@@ -47,6 +59,7 @@ void addMergeOperations(std::vector<RemoteOperation>& t)
                      panel._setTemplate(templateOf(c));
                      panel.loadDataFromFile(path, false);
                      // The display argument is taken and not passed on.
+                     NoPrintPanel noPanel(panel);
                      c.answer(c.api._returnDocProxy(panel.makeNewDocument(nullptr, false, c.b(2))));
                  }});
     t.push_back({"mergeDocument:pasteboardNamed:toPrinter:display:", Root,
@@ -64,6 +77,7 @@ void addMergeOperations(std::vector<RemoteOperation>& t)
                      pboard.declareTypes({kit::StringPboardType}, nullptr);
                      pboard.setString(c.s(1), kit::StringPboardType);
                      panel.loadDataFromPasteboard(pboard, false);
+                     NoPrintPanel noPanel(panel);
                      c.answer(c.api._returnDocProxy(panel.makeNewDocument(nullptr, false, c.b(2))));
                  }});
 }

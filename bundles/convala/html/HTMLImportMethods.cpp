@@ -103,6 +103,12 @@ void showProgress(TextFlow& flow, ZynImportRun& run, HTMLImportState& state)
     // text stands in one paragraph (DIVs without P) would otherwise lay
     // out the whole growing paragraph again every few kilobytes.
     if (state.openingFile && flow.paragraphCount() != state.paragraphsLaidOut) {
+        // Text runs go in unmeasured (the end of the reading measures the
+        // dirty paragraphs); paragraphs laid out now are measured first, or
+        // they settle with words of no width, a line each, for good.
+        for (int p = std::max(0, state.paragraphsLaidOut - 1); p < flow.paragraphCount(); ++p)
+            if (TextParagraph* paragraph = flow.paragraphAtIndex(p); paragraph && paragraph->dirty())
+                paragraph->recomputeAllWords();
         flow.recomputeUnsettled(nullptr, false);
         state.paragraphsLaidOut = flow.paragraphCount();
     }

@@ -261,6 +261,36 @@ TEST_F(HTMLImport, AnOpenedPageIsLaidOutAsItIsRead)
     EXPECT_LT(std::stoi(shown.front()), std::stoi(shown.back()));
 }
 
+TEST_F(HTMLImport, ParagraphsLaidOutWhileAPageIsReadAreMeasuredFirst)
+{
+    // Mended: the paragraphs laid out every 8,192 bytes had words not yet
+    // measured, settled on one line each and stayed so.
+    std::string paragraph = "<p>";
+    for (int i = 0; i < 120; ++i)
+        paragraph += "word" + std::to_string(i) + (i % 10 == 9 ? "\n" : " ");
+    paragraph += "</p>\n";
+    std::string page;
+    while (page.size() < 40000)
+        page += paragraph;
+    // Where each paragraph's lines fall, and on how many pages: a paste
+    // lays out only at its end.
+    const auto shape = [this] {
+        flow_->completeLayout();
+        std::vector<std::pair<float, float>> ys;
+        for (int p = 0; p < flow_->paragraphCount(); ++p)
+            ys.emplace_back(flow_->paragraphAtIndex(p)->firstY(), flow_->paragraphAtIndex(p)->lastY());
+        return std::make_pair(document_->numPages(), ys);
+    };
+    ASSERT_TRUE(importHTML(page, nullptr, false));
+    const auto pasted = shape();
+    ASSERT_GT(pasted.first, 5) << "6,000 words make pages";
+    fresh();
+    ASSERT_TRUE(importHTML(page, nullptr, true));
+    const auto opened = shape();
+    EXPECT_EQ(opened.first, pasted.first);
+    EXPECT_EQ(opened.second, pasted.second);
+}
+
 TEST_F(HTMLImport, NothingOfAnImportIsLeftForTheNext)
 {
     // Mended: the font a monospace tag replaced belongs to its import.

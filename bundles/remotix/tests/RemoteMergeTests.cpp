@@ -4,7 +4,9 @@
 #include "RemoteTesting.h"
 
 #include "app/MergeDataSource.h"
+#include "app/PanelMergeData.h"
 #include "bundles/convala/tests/MergeReaderDouble.h"
+#include "appkit/PrintOperation.h"
 #include "core/Pasteboard.h"
 #include "text/TextWordSpecial.h"
 
@@ -82,4 +84,52 @@ TEST_F(RemoteMergeTest, RecordsFromAFileOrAPasteboardMergeIntoTheTemplate)
     // The user's clipboard is as it was.
     EXPECT_EQ(kit::Pasteboard::generalPasteboard().stringForType(kit::StringPboardType).value_or(""),
               "the user's clipboard");
+}
+
+TEST_F(RemoteMergeTest, AMergeToThePrinterPrintsEveryRecordWhereTheTemplatePrintedWithoutAPanel)
+{
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path("three.csv"), "Name\nAnn\nBob\nCid\n"));
+    const std::string out = path("merged.ps");
+    int panels = 0;
+    // The person at the screen sends the template's print to a file; the
+    // merge has no one to ask.
+    kit::PrintOperation::setPanelRunner([&](kit::PrintOperation& operation) {
+        ++panels;
+        operation.printInfo().setSavePath(out);
+        return true;
+    });
+    withClient([&](Client& c) {
+        const Handle letter = c.call(root(), "activeDocument").value.asHandle();
+        c.call(letter, "printWithPrintPanel:", {true});
+        const Value merged =
+            c.call(root(), "mergeDocument:dataFile:toPrinter:display:", {letter, path("three.csv"), true, false}).value;
+        EXPECT_TRUE(merged.isHandle());
+    });
+    kit::PrintOperation::setPanelRunner(nullptr);
+    EXPECT_EQ(panels, 1);
+    PanelMergeData* panel = delegate_->mergePanel(false);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->lastPrintSuccessful());
+    // The user's own merges show the panel again.
+    EXPECT_FALSE(panel->printPanelSuppressed());
+    const std::optional<std::string> ps = kit::FileManager::contentsAtPath(out);
+    ASSERT_TRUE(ps);
+    EXPECT_NE(ps->find("%%Pages: 3\n"), std::string::npos);
+
+    if (std::system("command -v gs >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no Ghostscript";
+    const std::string text = path("merged.txt");
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sOutputFile=" + text + " " + out;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string read = kit::FileManager::contentsAtPath(text).value_or("");
+    std::vector<std::size_t> at;
+    for (const char* name : {"Ann", "Bob", "Cid"}) {
+        at.push_back(read.find(name));
+        ASSERT_NE(at.back(), std::string::npos) << name << " in " << read;
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << read;
+    std::size_t dears = 0;
+    for (std::size_t d = read.find("Dear"); d != std::string::npos; d = read.find("Dear", d + 1))
+        ++dears;
+    EXPECT_EQ(dears, 3u) << read;
 }
