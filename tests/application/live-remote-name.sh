@@ -11,6 +11,7 @@
 # SCRIVLY_KEEP_SHOTS=folder keeps the screenshots.
 set -u
 PROGRAM=$1
+LIVE_TOOLS=python3
 
 . "$(dirname "$0")/live-session.sh"
 
@@ -31,7 +32,8 @@ while True:
     held.append(c)
 ' "$SOCKET" >"$WORK/holder.log" 2>&1 &
 HOLDER_PID=$!
-trap 'kill "$HOLDER_PID" 2>/dev/null' EXIT
+# Stopped at exit with the session's own processes.
+SOURCE_PID=$HOLDER_PID
 for i in $(seq 1 100); do
     grep -q listening "$WORK/holder.log" && break
     sleep 0.1
