@@ -9,6 +9,7 @@
 #include "panels/PanelFind.h"
 #include "panels/PanelImport.h"
 #include "panels/PanelInfo.h"
+#include "panels/PanelMergeDataNib.h"
 #include "panels/PanelLayoutAccessory.h"
 #include "panels/PanelPages.h"
 #include "panels/PanelPagesAdd.h"
@@ -43,4 +44,5 @@ void registerPanelInterfaceFiles()
     PanelPagesAdd::initialize();
     CharacterSetPanel::initialize();
     PanelAutonumbering::initialize();
+    PanelMergeDataNib::initialize();
 }
