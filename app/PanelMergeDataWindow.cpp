@@ -192,16 +192,24 @@ void PanelMergeData::makeMatrixConformRows(int rows, int columns)
 
 void PanelMergeData::updateMergePanelBrowser()
 {
+    // The chosen document stays chosen, whatever its name meanwhile (the
+    // merge renames the template while it opens its copy).
+    kit::Browser* browser = docBrowser();
+    const int row = browser ? browser->selectedRowInColumn(0) : -1;
+    LayoutDocument* chosen = row >= 0 && std::size_t(row) < docList_.size() ? docList_[std::size_t(row)].get() : nullptr;
     docList_.clear();
     if (owner_)
         for (LayoutDocument* document : owner_->documents())
             docList_.emplace_back(document);
-    if (kit::Browser* browser = docBrowser()) {
+    if (browser) {
         const HeldFlush held(panel());
         if (browser->numberOfColumns() == 0)
             browser->loadColumnZero();
         else
             browser->reloadColumn(0);
+        for (std::size_t i = 0; chosen && i < docList_.size(); ++i)
+            if (docList_[i].get() == chosen)
+                browser->selectRow(int(i), 0);
     }
     updateMergePanelButtons();
 }

@@ -87,17 +87,15 @@ bool buildWindow(kit::NibLoad& load, PanelMergeData& owner)
     // show as they go.
     ZynLinkedSwapPanel* first = load.addTopLevelObject(std::move(documents));
     ZynLinkedSwapPanel* second = load.addTopLevelObject(std::move(progress));
-    first->setSwapView(swap);
-    second->setSwapView(swap);
-    first->setNextSwapPanel(second);
-    second->setNextSwapPanel(first);
-    swap->setFirstSwapPanel(first);
     ZynLinkedSwapPanel* tablePane = load.addTopLevelObject(std::move(table));
     ZynLinkedSwapPanel* noDataPane = load.addTopLevelObject(std::move(noData));
     tablePane->setSwapView(dataSwap);
     noDataPane->setSwapView(dataSwap);
     kit::Window* made = load.addTopLevelObject(std::move(window));
+    // Chained in this order: the documents shown first, the progress next
+    // (and the documents again before it).
     swap->addSwapPanel(first);
+    swap->addSwapPanel(second);
 
     const std::pair<const char*, kit::Object*> outlets[] = {
         {"panel", made},           {"docBrowser", browser},       {"swapView", swap},

@@ -807,6 +807,17 @@ TEST_F(MergeWindowTest, TheMergeButtonsNeedARecordAndAChosenTemplate)
         EXPECT_EQ(panel_->theDocumentOffset(), c.enabled ? 0 : -1) << c.what;
     }
 
+    // The chosen template stays chosen while the list is refilled, under
+    // another name too (the merge renames it while it opens its copy).
+    panel_->loadDataFromString("Name\nA\n", true);
+    chooseTemplate(other);
+    const std::string name = other->filename();
+    other->setFilename("Temporary");
+    panel_->updateMergePanelBrowser();
+    other->setFilename(name);
+    panel_->updateMergePanelBrowser();
+    EXPECT_EQ(panel_->theDocumentOffset(), 1);
+
     // The paste button follows the general pasteboard after each event.
     panel_->makeKeyAndOrderFront(nullptr);
     kit::Pasteboard& general = kit::Pasteboard::generalPasteboard();
@@ -839,6 +850,7 @@ TEST_F(MergeWindowTest, StopMergeEndsTheRunAfterTheRecordBeingMade)
         chooseTemplate(letter);
         ASSERT_TRUE(panel_->newDocButton()->isEnabled()) << c.what;
         const std::size_t documents = delegate_->documents().size();
+        kit::Window* controls = panel_->swapView()->currentSwapPanel();
         struct Seen {
             std::string title;
             bool printerEnabled = true;
@@ -871,7 +883,9 @@ TEST_F(MergeWindowTest, StopMergeEndsTheRunAfterTheRecordBeingMade)
         EXPECT_FALSE(seen.printerEnabled) << c.what;
         EXPECT_FALSE(seen.pasteEnabled) << c.what;
         EXPECT_FLOAT_EQ(seen.ratio, 0.5f / 4) << c.what;
-        EXPECT_NE(seen.pane, nullptr);
+        // The progress shows in the place of the documents' list.
+        EXPECT_NE(seen.pane, nullptr) << c.what;
+        EXPECT_NE(seen.pane, controls) << c.what;
         EXPECT_EQ(seen.modal, panel_->panel()) << c.what;
         if (c.kept) {
             ASSERT_EQ(delegate_->documents().size(), documents + 1) << c.what;
@@ -892,7 +906,7 @@ TEST_F(MergeWindowTest, StopMergeEndsTheRunAfterTheRecordBeingMade)
         EXPECT_EQ(panel_->newDocButton()->action(), "sendDocument:") << c.what;
         EXPECT_TRUE(panel_->printerButton()->isEnabled()) << c.what;
         EXPECT_TRUE(panel_->fileButton()->isEnabled()) << c.what;
-        EXPECT_NE(panel_->swapView()->currentSwapPanel(), seen.pane) << c.what;
+        EXPECT_EQ(panel_->swapView()->currentSwapPanel(), controls) << c.what;
         EXPECT_FALSE(panel_->merging()) << c.what;
         EXPECT_EQ(panel_->session(), 0) << c.what;
         EXPECT_EQ(kit::Application::sharedApplication().modalWindow(), nullptr) << c.what;
@@ -907,6 +921,8 @@ TEST_F(MergeWindowTest, TheButtonStartsTheMergeOnceItsEventIsOver)
     panel_->loadDataFromString("Name\nAnn\nBob\n", true);
     chooseTemplate(letter);
     const std::size_t documents = delegate_->documents().size();
+    kit::Window* controls = panel_->swapView()->currentSwapPanel();
+    ASSERT_NE(controls, nullptr);
     // Twice: the second request replaces the first.
     panel_->sendDocument(panel_->newDocButton());
     panel_->sendDocument(panel_->newDocButton());
@@ -917,8 +933,13 @@ TEST_F(MergeWindowTest, TheButtonStartsTheMergeOnceItsEventIsOver)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->pages().size(), 2u);
     EXPECT_FLOAT_EQ(panel_->pieChart()->ratio(), 1.0f);
-    // The new document joined the browser's list.
+    // The new document joined the browser's list; the template stays
+    // chosen, and the controls are back.
     EXPECT_EQ(browserRows().size(), 2u);
+    EXPECT_EQ(panel_->theDocumentOffset(), 0);
+    EXPECT_TRUE(panel_->newDocButton()->isEnabled());
+    EXPECT_TRUE(panel_->printerButton()->isEnabled());
+    EXPECT_EQ(panel_->swapView()->currentSwapPanel(), controls);
 }
 
 TEST_F(MergeWindowTest, TheTableDrawsOnlyTheCellsInView)
