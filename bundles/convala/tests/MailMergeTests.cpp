@@ -24,6 +24,9 @@
 #include "text/TextWordSpecial.h"
 #include "app/MergeDataTable.h"
 #include "appkit/CellMatrix.h"
+#include "appkit/Menu.h"
+#include "appkit/MenuItem.h"
+#include "appkit/NibLoader.h"
 #include "appkit/RunLoop.h"
 #include "panels/PanelMergeDataNib.h"
 
@@ -972,4 +975,40 @@ TEST_F(MergeWindowTest, TheTableDrawsOnlyTheCellsInView)
     EXPECT_TRUE(table->getRow(&row, &column, {kit::minX(table->visibleRect()) + 1, kit::maxY(table->visibleRect()) - 1}));
     EXPECT_EQ(row, 10000);
     EXPECT_EQ(column, 0);
+}
+
+TEST_F(MergeWindowTest, DocumentMailMergeShowsTheDelegatesOwnPanel)
+{
+    auto menu = delegate_->makeMainMenu();
+    kit::MenuItem* mailMerge = nullptr;
+    for (kit::MenuItem* top : menu->itemArray())
+        if (top->submenu() && top->title() == "Document")
+            for (kit::MenuItem* item : top->submenu()->itemArray())
+                if (item->action() == "runMergeData:")
+                    mailMerge = item;
+    ASSERT_NE(mailMerge, nullptr);
+    EXPECT_EQ(mailMerge->title(), "Mail Merge\u2026");
+    EXPECT_TRUE(delegate_->validateMenuItem(mailMerge));
+    EXPECT_FALSE(panel_->panel()->isVisible());
+
+    ScrivlyDocument* letter = makeTemplate("x");
+    EXPECT_TRUE(delegate_->performSelector("runMergeData:", mailMerge) != nullptr);
+    EXPECT_TRUE(panel_->panel()->isVisible());
+    // The registry's panel is the one the remote interface drives; the list
+    // shows the documents open now.
+    EXPECT_EQ(delegate_->panel("mergePanel", false), panel_);
+    EXPECT_EQ(delegate_->mergePanel(false), panel_);
+    EXPECT_EQ(browserRows(), (std::vector<std::string>{kit::FileManager::lastPathComponent(letter->filename())}));
+
+    // Without the interface file's builder the command cannot run (and the
+    // panel, once made, still works without a window).
+    kit::NibLoader::unregisterNib(PanelMergeData::InterfaceFile);
+    auto fresh = std::make_unique<Scrivly>();
+    EXPECT_FALSE(fresh->validateMenuItem(mailMerge));
+    PanelMergeData* windowless = fresh->mergePanel(true);
+    ASSERT_NE(windowless, nullptr);
+    EXPECT_EQ(windowless->panel(), nullptr);
+    windowless->loadDataFromString("Name\nA\n", true);
+    EXPECT_EQ(windowless->rowMax(), 2);
+    PanelMergeDataNib::initialize();
 }
