@@ -56,11 +56,14 @@ void PanelMergeData::registerActions()
         {"doubleClickInBrowser:", &PanelMergeData::doubleClickInBrowser},
         {"windowDidUpdate:", &PanelMergeData::windowDidUpdate},
     };
-    for (const auto& [selector, method] : actions)
-        setAction(selector, [this, method](kit::Object* sender) -> kit::Object* {
+    // Not a structured binding: some compilers cannot capture one.
+    for (const auto& entry : actions) {
+        void (PanelMergeData::*method)(kit::Object*) = entry.second;
+        setAction(entry.first, [this, method](kit::Object* sender) -> kit::Object* {
             (this->*method)(sender);
             return this;
         });
+    }
 }
 
 void PanelMergeData::init()
