@@ -1012,3 +1012,34 @@ TEST_F(MergeWindowTest, DocumentMailMergeShowsTheDelegatesOwnPanel)
     EXPECT_EQ(windowless->rowMax(), 2);
     PanelMergeDataNib::initialize();
 }
+
+TEST_F(MergeWindowTest, PasteDataAndLoadFileLoadIntoTheTableShown)
+{
+    const std::string file = writeFile("club.csv", "Name;City\r\nAnn;Oslo\r\nBo;Rome\r\n");
+    kit::Pasteboard& general = kit::Pasteboard::generalPasteboard();
+    general.declareTypes({kit::StringPboardType}, nullptr);
+    general.setString("Name\tAge\nCy\t30\n", kit::StringPboardType);
+    struct Case {
+        const char* what;
+        const char* action;
+        bool chooseFile;
+        std::string title;
+        std::string cell;
+    } cases[] = {
+        {"Paste Data", "paste:", false, "<pasteboard> * Merge Data 1 X 2", "Cy"},
+        {"Load File… cancelled: nothing changes", "loadFromFile:", false, "<pasteboard> * Merge Data 1 X 2", "Cy"},
+        {"Load File… of one file", "loadFromFile:", true, file + " * Merge Data 2 X 2", "Ann"},
+    };
+    for (const Case& c : cases) {
+        if (c.chooseFile)
+            panels_->pushAnswer({.code = kit::FileHandlingPanelOKButton, .paths = {file}, .whileRunning = {}});
+        panel_->performSelector(c.action, nullptr);
+        EXPECT_EQ(panel_->windowTitle(), c.title) << c.what;
+        ASSERT_NE(panel_->matrix(), nullptr) << c.what;
+        EXPECT_EQ(panel_->matrix()->textAt(1, 0), c.cell) << c.what;
+    }
+    // The open panel chose one file.
+    ASSERT_EQ(panels_->shown().size(), 2u);
+    EXPECT_FALSE(panels_->shown().back().allowsMultipleSelection);
+    EXPECT_EQ(panels_->shown().back().className, "NSOpenPanel");
+}
