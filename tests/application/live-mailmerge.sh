@@ -116,8 +116,10 @@ hidden "^Print$" || fail "the print panel stayed"
 
 printed=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile=- "$OUT" 2>/dev/null) ||
     fail "Ghostscript cannot read the printed file"
-sheets=$(grep -c '^%%Page:' "$OUT")
-[ "$sheets" -eq 3 ] || fail "the printed file has $sheets pages, not 3"
+# The pages Ghostscript finds (one bounding box a page), and those the file says.
+sheets=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox "$OUT" 2>&1 | grep -c '^%%BoundingBox')
+[ "$sheets" -eq 3 ] || fail "Ghostscript finds $sheets pages, not 3"
+[ "$(grep -c '^%%Page:' "$OUT")" -eq 3 ] || fail "the printed file does not list 3 pages"
 names=$(printf '%s\n' "$printed" | grep -o 'Zoë Müller\|Bob\|Al\b' | tr '\n' ' ')
 [ "$names" = "Zoë Müller Bob Al " ] || fail "the printed names are \"$names\": $printed"
 [ "$(printf '%s\n' "$printed" | grep -c 'Bonjour!')" -eq 1 ] || fail "the greeting is not printed once: $printed"
