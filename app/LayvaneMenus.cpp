@@ -172,7 +172,7 @@ std::unique_ptr<kit::Menu> Layvane::makeMainMenu()
                                              {"Page Break", "insertPageBreak:"},
                                              {"Header", "insertHeader:"},
                                              {"Footer", "insertFooter:"},
-                                             {"Merge Token", "insertMergeToken:"},
+                                             {"Merge Token...", "insertMergeToken:"},
                                          });
     fill(*addSubmenu(*format, "Line"), {
                                            {"Hairline", "changeLineWidth:", "", -3},

@@ -266,8 +266,7 @@ void PanelMergeData::loadNativeDocument(const std::string& path, bool show)
 
 void PanelMergeData::loadDataFromPasteboard(kit::Pasteboard& pboard, bool show)
 {
-    static const std::vector<std::string> accepted = {kit::StringPboardType, kit::TabularTextPboardType};
-    const std::string type = pboard.availableTypeFromArray(accepted);
+    const std::string type = pboard.availableTypeFromArray(acceptedPasteboardTypes());
     // Neither type: the data stays as it was.
     if (type.empty())
         return;

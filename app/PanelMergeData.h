@@ -78,10 +78,6 @@ public:
     kit::Window* panel() const { return panel_.get(); }
     void makeKeyAndOrderFront(kit::Object* sender);
     bool acceptsFirstResponder() const;
-    // Loads the general pasteboard, shown.
-    void paste(kit::Object* sender);
-    // Runs an open panel for one file and loads it, shown.
-    void loadFromFile(kit::Object* sender);
     // Merges from the window, once the button's event is over.
     void sendDocument(kit::Object* sender);
     void sendPrinter(kit::Object* sender);
@@ -181,6 +177,15 @@ public:
     static void movePageStuffFrom(LayoutDocument* from, LayoutDocument* to, int* lastPage);
 
     bool lastPrintSuccessful() const { return lastPrintSuccessful_; }
+
+    // ---- The panel's commands (PanelMergeDataCommands.cpp).
+    // What a pasteboard may offer as data, in the order taken: a string,
+    // then tabular text.
+    static const std::vector<std::string>& acceptedPasteboardTypes();
+    // Loads the general pasteboard, shown.
+    void paste(kit::Object* sender);
+    // An open panel of one file; on OK, the file loaded, shown.
+    void loadFromFile(kit::Object* sender);
 
 protected:
     void printCopies(LayoutDocument& copy);

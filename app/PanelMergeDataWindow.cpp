@@ -8,19 +8,12 @@
 #include "app/Scrivly.h"
 #include "appkit/Application.h"
 #include "appkit/CellMatrix.h"
-#include "appkit/OpenPanel.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "view/SwapPanels.h"
 
 namespace {
-
-const std::vector<std::string>& acceptedPasteTypes()
-{
-    static const std::vector<std::string> types = {kit::StringPboardType, kit::TabularTextPboardType};
-    return types;
-}
 
 // Flushing held back while the window changes in several steps.
 struct HeldFlush {
@@ -138,22 +131,6 @@ void PanelMergeData::makeKeyAndOrderFront(kit::Object* sender)
 
 bool PanelMergeData::acceptsFirstResponder() const { return panel() && panel()->isKeyWindow(); }
 
-void PanelMergeData::paste(kit::Object* sender)
-{
-    (void)sender;
-    loadDataFromPasteboard(kit::Pasteboard::generalPasteboard(), true);
-}
-
-void PanelMergeData::loadFromFile(kit::Object* sender)
-{
-    (void)sender;
-    kit::OpenPanel* open = kit::OpenPanel::openPanel();
-    open->setAllowsMultipleSelection(false);
-    open->setTitle(stringForKey("Open"));
-    if (open->runModalForTypes({}) == kit::FileHandlingPanelOKButton && !open->filename().empty())
-        loadDataFromFile(open->filename(), true);
-}
-
 // ---- The table.
 
 void PanelMergeData::updateMatrixWithRows(int rows, int columns)
@@ -264,7 +241,7 @@ void PanelMergeData::updateMergePanelButtons()
 void PanelMergeData::_setPasteButtonStatus()
 {
     if (kit::Button* button = pasteButton())
-        button->setEnabled(!kit::Pasteboard::generalPasteboard().availableTypeFromArray(acceptedPasteTypes()).empty());
+        button->setEnabled(!kit::Pasteboard::generalPasteboard().availableTypeFromArray(acceptedPasteboardTypes()).empty());
 }
 
 void PanelMergeData::windowDidUpdate(kit::Object* sender)

@@ -78,6 +78,14 @@ Scrivly::Scrivly()
     // interface uses without a window too; its file's builder hands it over.
     addPanelRow({.name = "mergePanel", .file = PanelMergeData::InterfaceFile, .action = "runMergeData:",
                  .prepare = [this](kit::Object*, kit::Object* sender) { runMergeData(sender); }});
+    // The insert-merge panel: Format > Insert > Merge Token, through the
+    // page view's insertMergeToken:.
+    addPanelRow({.name = "tokenPanel", .file = "PanelInsertMerge.nib", .className = "PanelInsertMerge",
+                 .action = "runTokenData:",
+                 .prepare = [](kit::Object* made, kit::Object* sender) {
+                     if (auto* panel = dynamic_cast<kit::Receiver*>(made))
+                         panel->performSelector("makeKeyAndOrderFront:", sender);
+                 }});
 }
 
 Scrivly::~Scrivly() { ScrivlyDocument::saveToTypeSource() = nullptr; }

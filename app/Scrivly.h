@@ -94,6 +94,12 @@ public:
     // A second, untitled copy of a saved document, opened from its file.
     LayoutDocument* cloneDocument(LayoutDocument* document) { return cloneDocument(document, true); }
     LayoutDocument* cloneDocument(LayoutDocument* document, bool display);
+    // The insert-merge panel (a row of the panels registry), made on the
+    // first request with create; it follows the main page view and the
+    // field names.
+    kit::Object* tokenPanel(bool create);
+    void runTokenData(kit::Object* sender);
+    void setMainPageView(PageView* view) override;
 
 protected:
     std::unique_ptr<Preferences> makePreferences() override;

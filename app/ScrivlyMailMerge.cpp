@@ -26,7 +26,12 @@ void Scrivly::runMergeData(kit::Object* sender)
     }
 }
 
-void Scrivly::setMergeTokens(std::vector<std::string> names) { mergeTokens_ = std::move(names); }
+void Scrivly::setMergeTokens(std::vector<std::string> names)
+{
+    mergeTokens_ = std::move(names);
+    if (auto* panel = dynamic_cast<kit::Receiver*>(tokenPanel(false)))
+        panel->performSelector("updateTokenList", this);
+}
 
 LayoutDocument* Scrivly::cloneDocument(LayoutDocument* document, bool display)
 {
@@ -50,4 +55,15 @@ LayoutDocument* Scrivly::cloneDocument(LayoutDocument* document, bool display)
         copy->setTemplate(false);
     }
     return copy;
+}
+
+kit::Object* Scrivly::tokenPanel(bool create) { return panel("tokenPanel", create); }
+
+void Scrivly::runTokenData(kit::Object* sender) { (void)performSelector("runTokenData:", sender); }
+
+void Scrivly::setMainPageView(PageView* view)
+{
+    Layvane::setMainPageView(view);
+    if (auto* panel = dynamic_cast<kit::Receiver*>(tokenPanel(false)))
+        panel->performSelector("mainPageViewChanged:", mainPageView());
 }

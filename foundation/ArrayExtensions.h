@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -19,10 +20,13 @@ void addObjectIfAbsent(std::vector<T>& array, const T& object)
         array.push_back(object);
 }
 
+// Keeps a sorted array sorted: the string goes after its equals. An array
+// that was not sorted is sorted first, as appending and sorting would.
 inline void addSortedString(std::vector<std::string>& array, const std::string& string)
 {
-    array.push_back(string);
-    std::sort(array.begin(), array.end());
+    if (!std::is_sorted(array.begin(), array.end()))
+        std::sort(array.begin(), array.end());
+    array.insert(std::upper_bound(array.begin(), array.end(), string), string);
 }
 
 // Inserts the elements at the index, keeping their order; nothing for an
@@ -35,11 +39,12 @@ void insertSublist(std::vector<T>& array, const std::vector<T>& sublist, std::si
     array.insert(array.begin() + static_cast<std::ptrdiff_t>(index), sublist.begin(), sublist.end());
 }
 
+// Removes the last equal string, if any.
 inline void removeString(std::vector<std::string>& array, const std::string& string)
 {
-    auto it = std::find(array.begin(), array.end(), string);
-    if (it != array.end())
-        array.erase(it);
+    auto it = std::find(array.rbegin(), array.rend(), string);
+    if (it != array.rend())
+        array.erase(std::next(it).base());
 }
 
 // Replaces the element at the index by the list and answers the element;
@@ -82,9 +87,10 @@ inline int indexOfString(const std::vector<std::string>& array, const std::optio
     return INT_MAX;
 }
 
-inline bool stringExists(const std::vector<std::string>& array, const std::string& string)
+// Whether indexOfString finds the string; a nil string is never there.
+inline bool stringExists(const std::vector<std::string>& array, const std::optional<std::string>& string)
 {
-    return std::find(array.begin(), array.end(), string) != array.end();
+    return string && std::find(array.begin(), array.end(), *string) != array.end();
 }
 
 // Sends the operation with two arguments to every element in order.

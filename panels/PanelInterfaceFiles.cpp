@@ -10,6 +10,7 @@
 #include "panels/PanelImport.h"
 #include "panels/PanelInfo.h"
 #include "panels/PanelMergeDataNib.h"
+#include "panels/PanelInsertMerge.h"
 #include "panels/PanelLayoutAccessory.h"
 #include "panels/PanelPages.h"
 #include "panels/PanelPagesAdd.h"
@@ -45,4 +46,5 @@ void registerPanelInterfaceFiles()
     CharacterSetPanel::initialize();
     PanelAutonumbering::initialize();
     PanelMergeDataNib::initialize();
+    PanelInsertMerge::initialize();
 }

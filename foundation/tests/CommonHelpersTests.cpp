@@ -298,6 +298,58 @@ TEST(FoundationHelpers, ArrayOperations)
     EXPECT_EQ(sorted, (std::vector<std::string>{"b", "c", "d"}));
 }
 
+TEST(FoundationHelpers, SortedNameListsFindAndRemoveTheLastMatch)
+{
+    using List = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        List before;
+        const char* added;
+        List sorted;
+    };
+    const Case adds[] = {
+        {"into the middle", {"b", "d"}, "c", {"b", "c", "d"}},
+        {"at the front", {"b", "d"}, "a", {"a", "b", "d"}},
+        {"an equal", {"b", "d"}, "d", {"b", "d", "d"}},
+        {"into nothing", {}, "x", {"x"}},
+        {"bytes, not letters", {"a", "b"}, "Z", {"Z", "a", "b"}},
+        {"an unsorted list", {"d", "a"}, "c", {"a", "c", "d"}},
+    };
+    for (const Case& c : adds) {
+        SCOPED_TRACE(c.name);
+        List list = c.before;
+        addSortedString(list, c.added);
+        EXPECT_EQ(list, c.sorted);
+    }
+
+    // Names kept with duplicates tagged by position: the last one goes.
+    struct Removal {
+        const char* name;
+        List before;
+        const char* removed;
+        List after;
+    };
+    const Removal removals[] = {
+        {"the last of two", {"x", "a", "x", "b"}, "x", {"x", "a", "b"}},
+        {"the only one", {"a", "x"}, "x", {"a"}},
+        {"none there", {"a"}, "x", {"a"}},
+        {"from nothing", {}, "x", {}},
+    };
+    for (const Removal& c : removals) {
+        SCOPED_TRACE(c.name);
+        List list = c.before;
+        removeString(list, c.removed);
+        EXPECT_EQ(list, c.after);
+    }
+
+    const List names{"City", "Age", "City"};
+    EXPECT_EQ(indexOfString(names, std::string("City")), 2);
+    EXPECT_TRUE(stringExists(names, std::string("Age")));
+    EXPECT_FALSE(stringExists(names, std::string("age")));
+    EXPECT_FALSE(stringExists(names, std::nullopt));
+    EXPECT_FALSE(stringExists(List{""}, std::nullopt));
+}
+
 TEST(FoundationHelpers, OldListsBecomeArraysInOrder)
 {
     kit::Array list;

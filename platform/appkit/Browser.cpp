@@ -199,6 +199,50 @@ void Browser::selectRow(int row, int column)
     openNextColumn(column);
 }
 
+std::string Browser::path() const
+{
+    std::string out;
+    for (int column = 0; column < numberOfColumns(); ++column) {
+        const Cell* cell = columns_[std::size_t(column)].matrix->selectedCell();
+        if (!cell)
+            break;
+        out += "/" + cell->stringValue();
+    }
+    return out.empty() ? "/" : out;
+}
+
+bool Browser::setPath(const std::string& path)
+{
+    if (numberOfColumns() == 0)
+        return path.empty() || path == "/";
+    std::vector<std::string> texts;
+    std::size_t from = path.empty() || path[0] != '/' ? 0 : 1;
+    while (from < path.size()) {
+        std::size_t to = path.find('/', from);
+        if (to == std::string::npos)
+            to = path.size();
+        texts.push_back(path.substr(from, to - from));
+        from = to + 1;
+    }
+    CellMatrix* first = matrixInColumn(0);
+    first->selectCellAtRow(-1, -1);
+    removeColumnsFrom(1);
+    for (std::size_t index = 0; index < texts.size(); ++index) {
+        const int column = int(index);
+        CellMatrix* matrix = matrixInColumn(column);
+        if (!matrix)
+            return false;
+        int row = -1;
+        for (int r = 0; r < matrix->numberOfRows() && row < 0; ++r)
+            if (matrix->cellAtRow(r, 0)->stringValue() == texts[index])
+                row = r;
+        if (row < 0)
+            return false;
+        selectRow(row, column);
+    }
+    return true;
+}
+
 int Browser::columnOfMatrix(const Object* matrix) const
 {
     for (int column = 0; column < numberOfColumns(); ++column)

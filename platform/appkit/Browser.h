@@ -86,6 +86,14 @@ public:
     // Selects the row (and opens the next column for a cell that is not a
     // leaf), as a click would but without sending the action.
     void selectRow(int row, int column);
+    // The texts of the selected cells from column 0, each after a "/"
+    // ("/fruit/apple"); "/" when nothing is selected.
+    std::string path() const;
+    // Selects, column by column, the first row of each text of the path
+    // (opening the next column as a click would, without the action); the
+    // walk stops at a text no row has, with the selection up to there.
+    // Answers whether every text was found; "" or "/" clears the selection.
+    bool setPath(const std::string& path);
 
     // ---- Keys. With arrow keys accepted the browser takes the keyboard:
     // up and down move the selection in the rightmost column that has one

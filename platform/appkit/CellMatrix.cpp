@@ -144,12 +144,16 @@ void CellMatrix::insertRow(int row)
         added.push_back(makeCell());
         adopt(added.back().get());
     }
-    cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(row) * static_cast<size_t>(columns_)),
-                  std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    const size_t first = static_cast<size_t>(row) * static_cast<size_t>(columns_);
+    cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(added.begin()),
+                  std::make_move_iterator(added.end()));
     ++rows_;
     if (selectedRow_ >= row)
         ++selectedRow_;
-    cellsChanged();
+    if (row == rows_ - 1)
+        cellsAppended(first);
+    else
+        cellsChanged();
 }
 
 void CellMatrix::insertColumn(int column)
@@ -243,7 +247,7 @@ void CellMatrix::addRowWithCells(std::vector<std::unique_ptr<Cell>> cells)
         cells_.push_back(std::move(c));
     }
     ++rows_;
-    cellsChanged();
+    cellsAppended(cells_.size() - static_cast<size_t>(columns));
 }
 
 void CellMatrix::addColumnWithCells(std::vector<std::unique_ptr<Cell>> cells)
@@ -841,35 +845,9 @@ void CellMatrix::cellsChanged()
         // The cell being typed into is gone.
         editor_ = detail::CellEditor();
     }
-    QWidget* container = widget();
     std::vector<std::unique_ptr<Slot>> made;
-    for (size_t i = 0; i < cells_.size(); ++i) {
-        auto slot = std::make_unique<Slot>();
-        Cell* cell = cells_[i].get();
-        slot->cell = cell;
-        if (auto* b = dynamic_cast<ButtonCell*>(cell); b && !drawsButtonCells_) {
-            slot->button = detail::makeButtonWidget(b->buttonType());
-            slot->buttonType = b->buttonType();
-            slot->widget = slot->button;
-        } else if (dynamic_cast<FormCell*>(cell)) {
-            slot->widget = new QWidget;
-            slot->label = new QLabel(slot->widget);
-            slot->edit = detail::makeLineEdit(*cell);
-            slot->edit->setParent(slot->widget);
-        } else if (dynamic_cast<TextFieldCell*>(cell)) {
-            slot->edit = detail::makeLineEdit(*cell);
-            slot->widget = slot->edit;
-        }
-        if (slot->edit) {
-            QObject::connect(slot->edit, &QLineEdit::textEdited, [this, cell](const QString&) {
-                if (editor_.cell() == cell && !updating_)
-                    editor_.textEdited();
-            });
-        }
-        if (slot->widget)
-            slot->widget->setParent(container);
-        made.push_back(std::move(slot));
-    }
+    for (size_t i = 0; i < cells_.size(); ++i)
+        made.push_back(makeSlot(cells_[i].get()));
     // The old widgets go only now: the line editor being typed into may be
     // one of them.
     if (editor_.isActive()) {
@@ -884,6 +862,59 @@ void CellMatrix::cellsChanged()
     layoutWidgets();
     updateWidget();
     setNeedsDisplay(true);
+}
+
+void CellMatrix::cellsAppended(size_t first)
+{
+    if (first > cells_.size() || slots_.size() != first) {
+        cellsChanged();
+        return;
+    }
+    bool widgets = false;
+    for (size_t i = first; i < cells_.size(); ++i) {
+        slots_.push_back(makeSlot(cells_[i].get()));
+        widgets = widgets || slots_.back()->widget;
+        // Known at once, so that filling the new cells finds them without
+        // indexing the whole matrix again.
+        cellIndex_[cells_[i].get()] = i;
+    }
+    if (widgets)
+        layoutWidgets();
+    for (size_t i = first; i < cells_.size(); ++i)
+        syncWidget(i);
+    if (columns_ > 0 && !cells_.empty()) {
+        const int firstRow = static_cast<int>(first / static_cast<size_t>(columns_));
+        setNeedsDisplayInRect(unionRect(cellFrameAtRow(firstRow, 0), cellFrameAtRow(rows_ - 1, columns_ - 1)));
+    }
+}
+
+std::unique_ptr<CellMatrix::Slot> CellMatrix::makeSlot(Cell* cell)
+{
+    QWidget* container = widget();
+    auto slot = std::make_unique<Slot>();
+    slot->cell = cell;
+    if (auto* b = dynamic_cast<ButtonCell*>(cell); b && !drawsButtonCells_) {
+        slot->button = detail::makeButtonWidget(b->buttonType());
+        slot->buttonType = b->buttonType();
+        slot->widget = slot->button;
+    } else if (dynamic_cast<FormCell*>(cell)) {
+        slot->widget = new QWidget;
+        slot->label = new QLabel(slot->widget);
+        slot->edit = detail::makeLineEdit(*cell);
+        slot->edit->setParent(slot->widget);
+    } else if (dynamic_cast<TextFieldCell*>(cell)) {
+        slot->edit = detail::makeLineEdit(*cell);
+        slot->widget = slot->edit;
+    }
+    if (slot->edit) {
+        QObject::connect(slot->edit, &QLineEdit::textEdited, [this, cell](const QString&) {
+            if (editor_.cell() == cell && !updating_)
+                editor_.textEdited();
+        });
+    }
+    if (slot->widget)
+        slot->widget->setParent(container);
+    return slot;
 }
 
 void CellMatrix::layoutWidgets()

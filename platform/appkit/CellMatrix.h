@@ -149,6 +149,10 @@ private:
     bool isTextCell(const Cell* cell) const;
     void adopt(Cell* cell);
     void cellsChanged();
+    // Cells added at the end only: the ones before keep their widgets, so
+    // a list filled a row at a time costs no more than one filled at once.
+    void cellsAppended(size_t first);
+    std::unique_ptr<Slot> makeSlot(Cell* cell);
     void layoutWidgets();
     void syncWidget(size_t index);
     void applyRadioSelection();

@@ -22,7 +22,8 @@
 //       "-" for none) and the attach flag;
 //   docshow tokens <document>
 //       prints each date or time token of the text on a line of its own:
-//       "date" or "time" and its format;
+//       "date" or "time" and its format; a merge token as "merge" and its
+//       name (UTF-8);
 //   docshow compare <document> <screen.ppm> <differences.png>
 //       draws the first page with the screen back end at zoom 1, finds it
 //       in the screenshot (a window showing that page at zoom 1), and
@@ -33,6 +34,7 @@
 // Exit status 0 when read (and matching), 1 when not (why on standard
 // error), 2 for wrong arguments.
 
+#include "app/MergeTokens.h"
 #include "app/ScrivlyDocument.h"
 #include "core/Encoding.h"
 #include "document/DocumentFiles.h"
@@ -187,6 +189,10 @@ std::string tokensOf(const LayoutDocument& document)
         for (const auto& paragraph : flow->paragraphList())
             for (const auto& word : paragraph->wordList()) {
                 const bool date = word->isSpecialType(TextWordDate), time = word->isSpecialType(TextWordTime);
+                if (word->isSpecialType(TextWordMergeToken)) {
+                    lines += "merge " + kit::toUTF8(kit::Encoding::NeXTSTEP, MergeTokens::nameOfToken(*word)) + "\n";
+                    continue;
+                }
                 if (!date && !time)
                     continue;
                 const auto* token = static_cast<const TextWordSpecial*>(word.get());

@@ -8,6 +8,8 @@
 #include "appkit/EventScript.h"
 #include "appkit/Window.h"
 
+#include <QWidget>
+
 #include <map>
 #include <set>
 
@@ -203,4 +205,65 @@ TEST_F(BrowserTest, WithoutArrowKeysTheBrowserLeavesTheSelectionAlone)
     browser->keyDown(Event::keyEventWithType(EventType::KeyDown, {}, 0, 0, window->windowNumber(), down, down, false));
     EXPECT_EQ(browser->selectedRowInColumn(0), -1);
     EXPECT_EQ(target.count("pick:"), 0);
+}
+
+TEST_F(BrowserTest, APathSelectsColumnByColumnAndStopsAtATextNoRowHas)
+{
+    struct Case {
+        const char* path;
+        bool found;
+        const char* shown; // the path read back
+        int columns;
+    };
+    const Case cases[] = {
+        {"/fruit/pear", true, "/fruit/pear", 2},
+        {"fruit/apple", true, "/fruit/apple", 2},
+        {"/tree", true, "/tree", 2},
+        {"/stone", true, "/stone", 1},
+        {"/fruit/plum", false, "/fruit", 2},
+        {"/plum/pear", false, "/", 1},
+        {"/", true, "/", 1},
+        {"", true, "/", 1},
+    };
+    browser->loadColumnZero();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        browser->selectRow(2, 0); // something chosen before
+        EXPECT_EQ(browser->setPath(c.path), c.found);
+        EXPECT_EQ(browser->path(), c.shown);
+        EXPECT_EQ(browser->numberOfColumns(), c.columns);
+    }
+    EXPECT_EQ(target.count("pick:"), 0);
+}
+
+TEST_F(BrowserTest, ALongColumnFilledARowAtATimeIsAllThereAndWalkable)
+{
+    // The delegate adds row by row, as most do; every row stays findable
+    // by its cell and drawn by the column's matrix, not by a widget each.
+    constexpr int Count = 10000;
+    tree.top.clear();
+    for (int i = 0; i < Count; ++i)
+        tree.top.push_back("name" + std::to_string(i));
+    browser->setMaxVisibleColumns(1);
+    browser->setAcceptsArrowKeys(true);
+    browser->loadColumnZero();
+    CellMatrix* matrix = browser->matrixInColumn(0);
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_EQ(matrix->numberOfRows(), Count);
+    EXPECT_TRUE(matrix->widget()->findChildren<QWidget*>().isEmpty());
+    for (int row : {0, 1, Count / 2, Count - 1}) {
+        SCOPED_TRACE(row);
+        int foundRow = -1, foundColumn = -1;
+        ASSERT_TRUE(matrix->getRow(&foundRow, &foundColumn, matrix->cellAtRow(row, 0)));
+        EXPECT_EQ(foundRow, row);
+        EXPECT_EQ(matrix->cellAtRow(row, 0)->stringValue(), "name" + std::to_string(row));
+    }
+    EXPECT_TRUE(browser->setPath("/name9999"));
+    EXPECT_EQ(browser->selectedRowInColumn(0), Count - 1);
+    ASSERT_TRUE(window->makeFirstResponder(browser));
+    const std::u16string up(1, char16_t(UpArrowFunctionKey));
+    EventScript(*window).at(0.05).keyDown(up).schedule();
+    app->run();
+    ASSERT_NE(browser->selectedCell(), nullptr);
+    EXPECT_EQ(browser->selectedCell()->stringValue(), "name9998");
 }

@@ -10,6 +10,7 @@
 #include "appkit/PopUpButton.h"
 #include "appkit/Slider.h"
 #include "appkit/TextField.h"
+#include "appkit/TextFieldCell.h"
 #include "appkit/Window.h"
 #include "core/EventState.h"
 
@@ -181,6 +182,36 @@ TEST_F(MatrixTest, RowsAndColumnsComeAndGoKeepingTheirCells)
     EXPECT_FALSE(m->getRow(&r, &c, Point{50, 99}));
     EXPECT_EQ(m->cellAtRow(3, 0), nullptr);
     EXPECT_EQ(m->cellAtRow(-1, 0), nullptr);
+}
+
+TEST_F(MatrixTest, RowsAddedAtTheEndGetTheirWidgetsInPlaceAndTheTypingGoesOn)
+{
+    Window window(makeRect(0, 0, 300, 200));
+    auto* m = add<CellMatrix>(window, makeRect(0, 0, 10, 10), MatrixMode::Track, std::make_unique<TextFieldCell>(), 1, 1);
+    m->setCellSize({60, 20});
+    m->setIntercellSpacing({0, 2});
+    m->cellAtRow(0, 0)->setStringValue("first");
+    window.makeKeyAndOrderFront();
+    m->selectTextAtRow(0, 0);
+    ASSERT_EQ(m->editingCell(), m->cellAtRow(0, 0));
+    m->addRow();
+    std::vector<std::unique_ptr<Cell>> cells;
+    cells.push_back(std::make_unique<TextFieldCell>("third"));
+    m->addRowWithCells(std::move(cells));
+    m->cellAtRow(1, 0)->setStringValue("second");
+    EXPECT_EQ(m->editingCell(), m->cellAtRow(0, 0));
+    const QList<QLineEdit*> edits = m->widget()->findChildren<QLineEdit*>();
+    ASSERT_EQ(edits.size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const int top = row * 22;
+        const auto at = std::find_if(edits.begin(), edits.end(), [&](QLineEdit* e) { return e->geometry().top() == top; });
+        ASSERT_NE(at, edits.end());
+        EXPECT_EQ((*at)->text().toStdString(), m->cellAtRow(row, 0)->stringValue());
+        int r = -1, c = -1;
+        EXPECT_TRUE(m->getRow(&r, &c, m->cellAtRow(row, 0)));
+        EXPECT_EQ(r, row);
+    }
 }
 
 TEST_F(MatrixTest, AFormTabsThroughItsEntriesAndOnToTheNextText)
