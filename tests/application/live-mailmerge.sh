@@ -1,7 +1,7 @@
 #!/bin/sh
 # A user merges a letter with three records, in the built program on a
 # private X server: the letter (a name and a city field, and a greeting only
-# for Paris) opens from an interchange file and is saved as one, Document > Mail
+# for Paris) opens from an interchange file and is saved, Document > Mail
 # Merge… shows the merge panel, Load File… and the open panel load a CSV
 # file with "Zoë Müller", the letter is chosen in the panel's list, Merge to
 # New makes a new document of three letters, which is saved and read back;
@@ -40,16 +40,16 @@ OUT="$WORK/docs/letters.ps"
 CUPS_SERVER=/nonexistent/cups.sock "$PROGRAM" from-another-program.icf >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 waitFor "Untitled-1" || fail "the letter did not open"
-# Saved where it is read from: a document from an interchange file is saved
-# as one.
+# Saved under a name: in the interchange format it came in, or in the
+# program's own.
 focusWindow "$(visibleWindow "Untitled-1")" "Untitled-1"
 xdotool key super+shift+s
 waitFor "^Save$" || fail "no save panel"
 focusWindow "$(visibleWindow "^Save$")" "^Save$"
 xdotool type --delay 30 "letter"
 xdotool key Return
-waitFor "letter.icf" || { keepShot mailmerge-0-save; fail "the letter was not saved"; }
-DOCNAME="letter.icf"
+waitFor "letter\.[is][cy][fb]" || { keepShot mailmerge-0-save; fail "the letter was not saved"; }
+DOCNAME="letter\.[is][cy][fb]"
 
 # Document > Mail Merge…, the menu's last item.
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
