@@ -69,6 +69,7 @@ std::unique_ptr<kit::Menu> Layvane::makeMainMenu()
                                              {"Page Layout...", "runPageLayout:", "P"},
                                              {"Paper...", "runPaper:"},
                                              {"Print...", "printDocument:", "p"},
+                                             {"Mail Merge\u2026", "runMergeData:"},
                                          });
 
     fill(*addSubmenu(*main, "Edit"), {

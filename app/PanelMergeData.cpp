@@ -118,7 +118,11 @@ void MergeDataMatrix::empty()
 
 // ---- The panel.
 
-PanelMergeData::PanelMergeData(Scrivly* owner) : owner_(owner) { setDataFilename("Merge Tool"); }
+PanelMergeData::PanelMergeData(Scrivly* owner) : owner_(owner)
+{
+    registerActions();
+    setDataFilename("Merge Tool");
+}
 
 PanelMergeData::~PanelMergeData() = default;
 
@@ -353,11 +357,13 @@ void PanelMergeData::updateMergePanel(bool show)
     loadMergeTokens(columnMax_);
     if (!show)
         return;
+    updateMatrixWithRows(rowMax_, columnMax_);
     if (!loadFromName_.empty() && rowMax_ >= 2)
         setDataFilename(loadFromName_);
     else
         setDataFilename("");
     loadFromName_.clear();
+    updateMergePanelButtons();
 }
 
 void PanelMergeData::loadMergeTokens(int count)
@@ -375,6 +381,8 @@ void PanelMergeData::loadMergeTokens(int count)
 void PanelMergeData::setDataFilename(const std::string& name)
 {
     dataFilename_ = name.empty() ? "Merge Tool" : name;
+    if (kit::Window* window = panel())
+        window->setTitleWithRepresentedFilename(windowTitle());
 }
 
 std::string PanelMergeData::windowTitle() const

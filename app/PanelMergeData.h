@@ -8,6 +8,16 @@
 // load and the merge work with show and display off.
 
 #include "app/MergeDataSource.h"
+#include "app/MergeDataTable.h"
+#include "appkit/Browser.h"
+#include "appkit/Button.h"
+#include "appkit/ProgressPie.h"
+#include "appkit/ScrollView.h"
+#include "appkit/TextField.h"
+#include "appkit/Window.h"
+#include "view/ZynSizableSwapView.h"
+#include "appkit/NibLoader.h"
+#include "appkit/Receiver.h"
 #include "core/Object.h"
 #include "core/WeakLink.h"
 
@@ -43,15 +53,65 @@ private:
     int columns_ = 0;
 };
 
-class PanelMergeData : public kit::Object, public MergeDataTarget {
+class PanelMergeData : public kit::Receiver,
+                       public MergeDataTarget,
+                       public kit::NibOwner,
+                       public kit::BrowserDelegate {
 public:
     // The largest data file read.
     static constexpr std::size_t MaxDataFileSize = std::size_t(256) << 20;
     static constexpr const char* PasteboardName = "<pasteboard>";
+    static constexpr const char* InterfaceFile = "PanelMergeData.nib";
 
     explicit PanelMergeData(Scrivly* owner);
     ~PanelMergeData() override;
     std::string className() const override { return "PanelMergeData"; }
+
+    // Builds the window from its interface file (when that file's builder
+    // is there: without it the panel works without a window, as the remote
+    // interface drives it), keeps its frame under "Merge Tool" and lists
+    // the open documents.
+    void init();
+    bool setOutlet(const std::string& name, kit::Object* object) override;
+
+    // ---- The window (nil without one).
+    kit::Window* panel() const { return panel_.get(); }
+    void makeKeyAndOrderFront(kit::Object* sender);
+    bool acceptsFirstResponder() const;
+    // Merges from the window, once the button's event is over.
+    void sendDocument(kit::Object* sender);
+    void sendPrinter(kit::Object* sender);
+    void _sendDocument(kit::Object* sender);
+    void _sendPrinter(kit::Object* sender);
+    // The shown table: data rows × columns, the no-data pane below two rows.
+    void updateMatrixWithRows(int rows, int columns);
+    void makeMatrixConformRows(int rows, int columns);
+    MergeDataTable* matrix() const { return matrix_.get(); }
+    void updateMergePanelBrowser();
+    int browserCreateRowsForColumn(kit::Browser* sender, int column, kit::CellMatrix* matrix) override;
+    void pickInBrowser(kit::Object* sender);
+    void updateMergePanelButtons();
+    void _setPasteButtonStatus();
+    void windowDidUpdate(kit::Object* sender);
+    void _changeAction(kit::Button* button, kit::Button* other);
+    void _changeBackAction(kit::Button* button, kit::Button* other);
+    void _mergeSetupPanel();
+    void _mergeCleanupPanel();
+    // The outlets, for tests and the interface file.
+    kit::Browser* docBrowser() const { return docBrowser_.get(); }
+    kit::Button* newDocButton() const { return newDocButton_.get(); }
+    kit::Button* printerButton() const { return printerButton_.get(); }
+    kit::Button* pasteButton() const { return pasteButton_.get(); }
+    kit::Button* fileButton() const { return fileButton_.get(); }
+    kit::ProgressPie* pieChart() const { return pieChart_.get(); }
+    kit::TextField* docnameForProgress() const { return docnameForProgress_.get(); }
+    kit::ScrollView* dataTableView() const { return dataTableView_.get(); }
+    ZynSizableSwapView* dataSwapView() const { return dataSwapView_.get(); }
+    ZynSizableSwapView* swapView() const { return swapView_.get(); }
+    kit::Window* tableSwapView() const { return tableSwapView_.get(); }
+    kit::Window* noDataSwapView() const { return noDataSwapView_.get(); }
+    // The modal session of the merge running from the window (0: none).
+    int session() const { return session_; }
 
     // ---- What the reader fills.
     MergeDataStorage& dataStorage() override { return dataStorage_; }
@@ -91,6 +151,7 @@ public:
     static bool evaluateIfExpression(const std::string* fieldValue, const std::string* value, const std::string& op);
 
     void stopMerge(kit::Object* sender) { (void)sender, abortMerge_ = true; }
+    void doubleClickInBrowser(kit::Object* sender) { (void)sender; }
     bool shouldRunPrintPanel(kit::Object* sender) const { return (void)sender, firstTimeThru_; }
 
     // ---- The template and the merge.
@@ -140,6 +201,12 @@ protected:
     std::string stringForKey(const char* key) const;
     void resetForLoad();
 
+    // With display: the window's progress, and the session's one step
+    // (where "Stop Merge" is clicked).
+    void showProgress(float ratio);
+    void runSessionStep();
+    void registerActions();
+
     Scrivly* owner_ = nullptr;
     MergeDataMatrix dataStorage_;
     kit::WeakLink<LayoutDocument> templateDocument_;
@@ -160,4 +227,25 @@ protected:
     bool lastPrintSuccessful_ = false;
     bool printPanelSuppressed_ = false;
     int loadDepth_ = 0;
+    int session_ = 0;
+    std::string tmpTitle_;
+    std::string tmpAction_;
+    // What the interface file made (the window, its swap panels); the
+    // outlets below point into it. Declared after the data, so that the
+    // table that shows the data goes first.
+    std::vector<std::unique_ptr<kit::Object>> nibObjects_;
+    kit::WeakRef<kit::Window> panel_;
+    kit::WeakRef<kit::ScrollView> dataTableView_;
+    kit::WeakRef<kit::Browser> docBrowser_;
+    kit::WeakRef<kit::Button> newDocButton_;
+    kit::WeakRef<kit::Button> pasteButton_;
+    kit::WeakRef<kit::Button> fileButton_;
+    kit::WeakRef<kit::Button> printerButton_;
+    kit::WeakRef<kit::ProgressPie> pieChart_;
+    kit::WeakRef<kit::TextField> docnameForProgress_;
+    kit::WeakRef<ZynSizableSwapView> dataSwapView_;
+    kit::WeakRef<kit::Window> tableSwapView_;
+    kit::WeakRef<kit::Window> noDataSwapView_;
+    kit::WeakRef<ZynSizableSwapView> swapView_;
+    kit::WeakRef<MergeDataTable> matrix_;
 };

@@ -304,6 +304,27 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
     }
     copy->promotePlacedItemsToHypers();
     int lastPage = 0;
+    // With display the window shows the run's progress, and gives its
+    // controls back however the run ends.
+    struct Progress {
+        PanelMergeData& panel;
+        bool display;
+        ~Progress()
+        {
+            if (!display)
+                return;
+            if (ZynSizableSwapView* swap = panel.swapView())
+                swap->viewPreviousSwapPanel(&panel);
+            panel.updateMergePanelBrowser();
+        }
+    } progress{*this, display};
+    if (display) {
+        if (kit::TextField* name = docnameForProgress())
+            name->setStringValue(templateDocument->filename());
+        showProgress(0.5f / float(rowMax_));
+        if (ZynSizableSwapView* swap = swapView())
+            swap->viewNextSwapPanel(this);
+    }
     // Field columns are looked up once per run.
     std::vector<std::string> fieldNames;
     std::unordered_map<std::string, int> columnOfField;
@@ -313,7 +334,11 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
             columnOfField.emplace(*name, c);
         }
 
+    bool copyMade = false;
     for (int r = 1; r < rowMax_ && !text.empty();) {
+        // Where "Stop Merge" takes effect.
+        if (display)
+            runSessionStep();
         if (abortMerge_) {
             if (r == 1) {
                 copy->reenableNotify();
@@ -323,6 +348,20 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
                 return nullptr;
             }
             break;
+        }
+        // The copy before ends on its last page only once another follows:
+        // a run stopped after it leaves no empty page.
+        if (copyMade) {
+            const std::size_t pagesBefore = copy->pages().size();
+            for (int i = 0; i < kMaxBreaks && copy->pages().size() == pagesBefore; ++i) {
+                caretToEnd(*flow);
+                TextParagraph* last = flow->lastParagraph();
+                last->addSpecialWord(TextWordPageBreak);
+                last->addByte(13);
+                caretToEnd(*flow);
+                flow->completeLayout();
+            }
+            lastPage = int(copy->pages().size()) - 1;
         }
         caretToEnd(*flow);
         const int firstParagraph = flow->paragraphCount() - 1;
@@ -352,21 +391,15 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         flow->completeLayout();
         r = walk.record;
         if (!abortMerge_) {
-            if (r + 1 < rowMax_) {
-                const std::size_t pagesBefore = copy->pages().size();
-                for (int i = 0; i < kMaxBreaks && copy->pages().size() == pagesBefore; ++i) {
-                    caretToEnd(*flow);
-                    TextParagraph* last = flow->lastParagraph();
-                    last->addSpecialWord(TextWordPageBreak);
-                    last->addByte(13);
-                    caretToEnd(*flow);
-                    flow->completeLayout();
-                }
-            }
             movePageStuffFrom(templateDocument, copy, &lastPage);
+            copyMade = true;
+            if (display)
+                showProgress(float(r) / float(rowMax_));
         }
         ++r;
     }
+    if (display && !abortMerge_)
+        showProgress(1.0f);
     copy->reenableNotify();
     copy->setEdited(true);
     if (print && !text.empty())

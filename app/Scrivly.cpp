@@ -74,6 +74,10 @@ Scrivly::Scrivly()
         row.className.clear();
         addPanelRow(std::move(row));
     }
+    // Mail merge: the delegate keeps the data panel, which the remote
+    // interface uses without a window too; its file's builder hands it over.
+    addPanelRow({.name = "mergePanel", .file = PanelMergeData::InterfaceFile, .action = "runMergeData:",
+                 .prepare = [this](kit::Object*, kit::Object* sender) { runMergeData(sender); }});
     // The insert-merge panel: Format > Insert > Merge Token, through the
     // page view's insertMergeToken:.
     addPanelRow({.name = "tokenPanel", .file = "PanelInsertMerge.nib", .className = "PanelInsertMerge",
@@ -91,6 +95,8 @@ std::unique_ptr<LayoutDocument> Scrivly::documentClass() { return std::make_uniq
 void Scrivly::documentDidCreate(LayoutDocument* document)
 {
     Layvane::documentDidCreate(document);
+    if (mergePanel_)
+        mergePanel_->updateMergePanelBrowser();
     // The caret goes into the main text of the page most in view, so that
     // a new or opened document can be typed into at once.
     auto* words = dynamic_cast<ScrivlyDocument*>(document);
@@ -103,6 +109,21 @@ void Scrivly::documentDidCreate(LayoutDocument* document)
         page = words->pageAt(0);
     if (TextItem* main = words->mainTextItemForPage(page))
         view->beginEditingItem(main);
+}
+
+void Scrivly::documentDidSave(LayoutDocument* document)
+{
+    Layvane::documentDidSave(document);
+    if (mergePanel_)
+        mergePanel_->updateMergePanelBrowser();
+}
+
+std::unique_ptr<LayoutDocument> Scrivly::documentDidClose(LayoutDocument* document)
+{
+    std::unique_ptr<LayoutDocument> closed = Layvane::documentDidClose(document);
+    if (mergePanel_)
+        mergePanel_->updateMergePanelBrowser();
+    return closed;
 }
 
 std::unique_ptr<Preferences> Scrivly::makePreferences() { return Preferences::create<ScrivlyPreferences>(); }

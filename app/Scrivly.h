@@ -52,7 +52,10 @@ public:
     std::string className() const override { return "Scrivly"; }
     // New and opened documents are the word processor's.
     std::unique_ptr<LayoutDocument> documentClass() override;
+    // Each also refills the merge panel's list of documents.
     void documentDidCreate(LayoutDocument* document) override;
+    void documentDidSave(LayoutDocument* document) override;
+    std::unique_ptr<LayoutDocument> documentDidClose(LayoutDocument* document) override;
     bool prefersAutomaticTextItems() const override { return true; }
     bool startsWithTextTool() const override { return true; }
     bool prefersEmbeddedTabRulers() const override { return true; }

@@ -10,15 +10,20 @@
 
 PanelMergeData* Scrivly::mergePanel(bool create)
 {
-    if (!mergePanel_ && create)
+    if (!mergePanel_ && create) {
         mergePanel_ = std::make_unique<PanelMergeData>(this);
+        mergePanel_->init();
+    }
     return mergePanel_.get();
 }
 
 void Scrivly::runMergeData(kit::Object* sender)
 {
-    (void)sender;
-    mergePanel(true);
+    if (PanelMergeData* panel = mergePanel(true)) {
+        // The list may have changed while the window was away.
+        panel->updateMergePanelBrowser();
+        panel->makeKeyAndOrderFront(sender);
+    }
 }
 
 void Scrivly::setMergeTokens(std::vector<std::string> names)

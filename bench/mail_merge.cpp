@@ -3,9 +3,11 @@
 // the bundle's interchange reader, and a one-line template with two field
 // tokens merged into a new document of N pages. Each benchmark checks what
 // it made (rows, pages). Twice the records should take about twice the time.
+// The panel has its window (offscreen): a load can be shown in its table.
 
 #include "bundles/convala/markup/Convala.h"
 
+#include "app/MergeDataTable.h"
 #include "app/PanelMergeData.h"
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
@@ -17,6 +19,7 @@
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
+#include "panels/PanelMergeDataNib.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,10 +37,12 @@ struct Setting {
         folder = kit::FileManager::uniqueTemporaryPath("bench-mail-merge");
         kit::FileManager::createDirectoryAtPath(folder);
         setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         kit::UserDefaults::resetStandardUserDefaults();
         Scrivly::initialize();
         TextWord::initialize();
         TextSelection::initialize();
+        PanelMergeDataNib::initialize();
         delegate = std::make_unique<Scrivly>();
         Convala::installHooks();
     }
@@ -98,6 +103,27 @@ void BM_LoadData(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * records);
 }
 BENCHMARK(BM_LoadData)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// As the user sees it: the load, the table made and the window drawn.
+void BM_LoadDataAndShowTable(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const std::string path = dataFile(records);
+    PanelMergeData* panel = setting().delegate->mergePanel(true);
+    if (!panel->panel()) {
+        state.SkipWithError("the panel has no window");
+        return;
+    }
+    for (auto _ : state) {
+        panel->loadDataFromFile(path, true);
+        panel->panel()->display();
+    }
+    const MergeDataTable* table = panel->matrix();
+    if (!table || table->numberOfRows() != records + 1 || table->numberOfColumns() != 8 || table->cellsDrawn() == 0)
+        state.SkipWithError("the table does not show the data");
+    state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_LoadDataAndShowTable)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_MergeIntoNewDocument(benchmark::State& state)
 {

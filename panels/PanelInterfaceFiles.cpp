@@ -9,6 +9,7 @@
 #include "panels/PanelFind.h"
 #include "panels/PanelImport.h"
 #include "panels/PanelInfo.h"
+#include "panels/PanelMergeDataNib.h"
 #include "panels/PanelInsertMerge.h"
 #include "panels/PanelLayoutAccessory.h"
 #include "panels/PanelPages.h"
@@ -44,5 +45,6 @@ void registerPanelInterfaceFiles()
     PanelPagesAdd::initialize();
     CharacterSetPanel::initialize();
     PanelAutonumbering::initialize();
+    PanelMergeDataNib::initialize();
     PanelInsertMerge::initialize();
 }

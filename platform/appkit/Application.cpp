@@ -527,6 +527,59 @@ void Application::stopModalWithCode(int code)
     postEvent(Event::otherEventWithType(EventType::AppKitDefined, {}, 0, Clock::now(), 0), false);
 }
 
+int Application::beginModalSessionForWindow(Window* window)
+{
+    if (!window || window->isClosed())
+        return 0;
+    const int number = nextModalSession_++;
+    modal_.push_back(ModalSession{window->windowNumber(), number});
+    window->makeKeyAndOrderFront(nullptr);
+    updateWindows();
+    return number;
+}
+
+int Application::runModalSession(int session)
+{
+    if (session <= 0 || modal_.empty() || modal_.back().number != session)
+        return RunAbortedResponse;
+    const int windowNumber = modal_.back().windowNumber;
+    if (Window* w = windowWithWindowNumber(windowNumber); !w || w->isClosed())
+        return RunAbortedResponse;
+    RunLoop& loop = RunLoop::currentRunLoop();
+    RunLoop::ModeScope modeScope(loop, ModalPanelRunLoopMode);
+    pumpScreenEvents();
+    releaseScheduledEvents();
+    // Only what waited when the step began: a handler that posts events
+    // cannot keep the step going.
+    for (size_t waiting = queue_.size(); waiting > 0 && !queue_.empty(); --waiting) {
+        if (modal_.empty() || modal_.back().number != session || modal_.back().stopped)
+            break;
+        Event e = queue_.front();
+        queue_.pop_front();
+        setCurrentEvent(e);
+        if (isUserInput(e.type()) && e.windowNumber() != windowNumber) {
+            if (e.type() == EventType::LeftMouseDown)
+                beep();
+            continue;
+        }
+        sendEvent(e);
+    }
+    (void)loop.fireDueTimers(ModalPanelRunLoopMode);
+    (void)loop.serviceInputSources(ModalPanelRunLoopMode);
+    updateWindows();
+    const auto at = std::find_if(modal_.begin(), modal_.end(), [&](const ModalSession& s) { return s.number == session; });
+    if (at == modal_.end())
+        return RunAbortedResponse;
+    return at->stopped ? at->code : RunContinuesResponse;
+}
+
+void Application::endModalSession(int session)
+{
+    const auto at = std::find_if(modal_.begin(), modal_.end(), [&](const ModalSession& s) { return s.number == session; });
+    if (session > 0 && at != modal_.end())
+        modal_.erase(at, modal_.end());
+}
+
 Window* Application::modalWindow() const
 {
     return modal_.empty() ? nullptr : windowWithWindowNumber(modal_.back().windowNumber);

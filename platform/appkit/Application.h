@@ -26,6 +26,8 @@ inline constexpr short WindowActivatedSubtype = 2;
 // Answers of runModalForWindow besides the codes given to stopModalWithCode.
 inline constexpr int RunStoppedResponse = -1000;
 inline constexpr int RunAbortedResponse = -1001;
+// What a step of a modal session answers while the session goes on.
+inline constexpr int RunContinuesResponse = -1002;
 
 // The application object: the event queue, fed by the screen (Qt) and by
 // scripts; the main and modal loops; windows; action dispatch.
@@ -82,6 +84,19 @@ public:
     void stopModalWithCode(int code);
     void abortModal() { stopModalWithCode(RunAbortedResponse); }
     Window* modalWindow() const;
+
+    // A modal session run one step at a time, for work that keeps the
+    // program busy but must let the user stop it (a long merge): begin
+    // shows the window and answers the session's number (0 for a window
+    // that cannot be run); each step handles the events that were waiting
+    // when it began, as the modal loop does, then the due timers of the
+    // modal mode, and never waits. It answers RunContinuesResponse until
+    // the session is stopped, then the code it was stopped with (an ended,
+    // unknown or covered session: RunAbortedResponse). End takes the
+    // session off, with every session begun after it.
+    int beginModalSessionForWindow(Window* window);
+    int runModalSession(int session);
+    void endModalSession(int session);
 
     // ---- Windows.
     Window* windowWithWindowNumber(int windowNumber) const;
@@ -176,6 +191,7 @@ private:
 
     struct ModalSession {
         int windowNumber;
+        int number = 0; // a session run step by step; 0: a modal loop
         bool stopped = false;
         int code = RunStoppedResponse;
     };
@@ -211,6 +227,7 @@ private:
     bool running_ = false;
     bool stopRequested_ = false;
     std::vector<ModalSession> modal_;
+    int nextModalSession_ = 1;
     std::vector<Window*> windows_;
     int keyWindow_ = 0;
     int mainWindow_ = 0;

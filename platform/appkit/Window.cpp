@@ -253,6 +253,23 @@ void Window::setTitle(const std::string& title)
         screen_->showTitle();
 }
 
+void Window::setTitleWithRepresentedFilename(const std::string& path)
+{
+    representedFilename_ = path;
+    // The folder is what comes before the last slash that is not the end.
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash == std::string::npos) {
+        setTitle(trimmed);
+        return;
+    }
+    const std::string name = trimmed.substr(slash + 1);
+    const std::string folder = slash == 0 ? std::string("/") : trimmed.substr(0, slash);
+    setTitle(name.empty() ? folder : name + " \u2014 " + folder);
+}
+
 std::unique_ptr<View> Window::setContentView(std::unique_ptr<View> view)
 {
     if (view && view->superview())

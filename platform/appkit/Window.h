@@ -97,6 +97,12 @@ public:
 
     const std::string& title() const { return title_; }
     void setTitle(const std::string& title);
+    // The file the window stands for. Titled with it, the window shows the
+    // file's name first, then its folder: "letter.syb — /home/me" (a name
+    // without a folder alone).
+    const std::string& representedFilename() const { return representedFilename_; }
+    void setRepresentedFilename(const std::string& path) { representedFilename_ = path; }
+    void setTitleWithRepresentedFilename(const std::string& path);
     // The title the desktop shows: the title, with " — edited" while the
     // document is edited.
     std::string screenTitle() const;
@@ -301,6 +307,7 @@ private:
     unsigned styleMask_;
     Rect contentRect_;
     std::string title_;
+    std::string representedFilename_;
     std::unique_ptr<View> contentView_;
     std::unique_ptr<RasterContext> backing_;
     DrawContext* pictureContext_ = nullptr; // while a view draws a picture of itself

@@ -22,6 +22,13 @@
 #include "foundation/StyleChar.h"
 #include "graphics/Font.h"
 #include "text/TextWordSpecial.h"
+#include "app/MergeDataTable.h"
+#include "appkit/CellMatrix.h"
+#include "appkit/Menu.h"
+#include "appkit/MenuItem.h"
+#include "appkit/NibLoader.h"
+#include "appkit/RunLoop.h"
+#include "panels/PanelMergeDataNib.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -697,4 +704,342 @@ TEST_F(MailMergeTest, AValueTakesItsTokensStyle)
     ASSERT_NE(ann, nullptr) << ::testing::PrintToString(words);
     ASSERT_NE(ann->styleAt(0), nullptr);
     EXPECT_EQ(ann->styleAt(0)->font(), bold);
+}
+
+// ---- The panel's window, built by its interface file.
+
+class MergeWindowTest : public MailMergeTest {
+protected:
+    void SetUp() override
+    {
+        PanelMergeDataNib::initialize();
+        MailMergeTest::SetUp();
+        ASSERT_NE(panel_->panel(), nullptr);
+    }
+
+    // A click on a control of the panel, queued for the next step of the
+    // merge's session.
+    void queueClick(kit::View& control)
+    {
+        const kit::Rect r = control.convertRectToView(control.bounds(), nullptr);
+        const kit::Point at{kit::midX(r), kit::midY(r)};
+        kit::Application& app = kit::Application::sharedApplication();
+        const int window = panel_->panel()->windowNumber();
+        app.postEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, at, 0, kit::Clock::now(), window), false);
+        app.postEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseUp, at, 0, kit::Clock::now(), window), false);
+    }
+
+    // The template chosen in the browser, as a click would.
+    void chooseTemplate(LayoutDocument* document)
+    {
+        panel_->updateMergePanelBrowser();
+        const auto& list = panel_->docList();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == document)
+                panel_->docBrowser()->selectRow(int(i), 0);
+        panel_->pickInBrowser(panel_->docBrowser());
+    }
+
+    std::vector<std::string> browserRows() const
+    {
+        std::vector<std::string> rows;
+        if (kit::CellMatrix* column = panel_->docBrowser()->matrixInColumn(0))
+            for (int r = 0; r < column->numberOfRows(); ++r)
+                rows.push_back(column->cellAtRow(r, 0)->stringValue());
+        return rows;
+    }
+};
+
+TEST_F(MergeWindowTest, ALoadedFileFillsTheTableAndTheTitleAndNoRecordsShowTheNoDataPane)
+{
+    EXPECT_EQ(panel_->panel()->title(), "Merge Tool * Merge Data 0 X 0");
+    EXPECT_EQ(panel_->dataSwapView()->currentSwapPanel(), panel_->noDataSwapView());
+
+    const std::string file = writeFile("people.csv", "Name,City,Age,Zip\r\n\"Zo\xC3\xAB M\xC3\xBCller\",Paris,30,75001\r\n"
+                                                     "Bob,Lyon,41,69001\r\nAl,Nice,25,06000\r\n");
+    panel_->loadDataFromFile(file, true);
+    ASSERT_NE(panel_->matrix(), nullptr);
+    EXPECT_EQ(panel_->matrix()->numberOfRows(), 4);
+    EXPECT_EQ(panel_->matrix()->numberOfColumns(), 4);
+    EXPECT_EQ(panel_->matrix()->textAt(0, 3), "Zip");
+    EXPECT_EQ(panel_->matrix()->textAt(1, 0), ns("Zo\xC3\xAB M\xC3\xBCller"));
+    EXPECT_EQ(panel_->matrix()->textAt(3, 3), "06000");
+    EXPECT_EQ(panel_->matrix()->textAt(4, 0), "");
+    EXPECT_EQ(panel_->dataSwapView()->currentSwapPanel(), panel_->tableSwapView());
+    EXPECT_EQ(panel_->windowTitle(), file + " * Merge Data 3 X 4");
+    EXPECT_EQ(panel_->panel()->representedFilename(), file + " * Merge Data 3 X 4");
+    EXPECT_EQ(panel_->panel()->title(), "people.csv * Merge Data 3 X 4 \u2014 " + kit::FileManager::stringByDeletingLastPathComponent(file));
+    EXPECT_EQ(delegate_->mergeTokens(), (std::vector<std::string>{"Age", "City", "Name", "Zip"}));
+
+    // Field names only: the no-data pane comes back, and the table's pane
+    // has its content again.
+    panel_->loadDataFromString("Name,City\n", true);
+    EXPECT_EQ(panel_->dataSwapView()->currentSwapPanel(), panel_->noDataSwapView());
+    EXPECT_NE(panel_->tableSwapView()->contentView(), nullptr);
+    EXPECT_EQ(panel_->panel()->title(), "Merge Tool * Merge Data 0 X 2");
+}
+
+TEST_F(MergeWindowTest, TheMergeButtonsNeedARecordAndAChosenTemplate)
+{
+    ScrivlyDocument* letter = makeTemplate("\xC2\xAB" "Name\xC2\xBB");
+    ScrivlyDocument* other = makeTemplate("x", "other.syb");
+    panel_->updateMergePanelBrowser();
+    EXPECT_EQ(browserRows(), (std::vector<std::string>{"letter.syb", "other.syb"}));
+
+    struct Case {
+        const char* what;
+        const char* data; // nil: none loaded
+        LayoutDocument* chosen;
+        bool enabled;
+    } cases[] = {
+        {"no data, no template", nullptr, nullptr, false},
+        {"a template without data", nullptr, letter, false},
+        {"records without a template", "Name\nA\n", nullptr, false},
+        {"records and a template", "Name\nA\n", letter, true},
+        {"field names only", "Name\n", letter, false},
+    };
+    for (const Case& c : cases) {
+        panel_->loadDataFromString(c.data ? c.data : "", true);
+        panel_->docBrowser()->loadColumnZero();
+        if (c.chosen)
+            chooseTemplate(c.chosen);
+        else
+            panel_->updateMergePanelButtons();
+        EXPECT_EQ(panel_->newDocButton()->isEnabled(), c.enabled) << c.what;
+        EXPECT_EQ(panel_->printerButton()->isEnabled(), c.enabled) << c.what;
+        EXPECT_EQ(panel_->theDocumentOffset(), c.enabled ? 0 : -1) << c.what;
+    }
+
+    // The chosen template stays chosen while the list is refilled, under
+    // another name too (the merge renames it while it opens its copy).
+    panel_->loadDataFromString("Name\nA\n", true);
+    chooseTemplate(other);
+    const std::string name = other->filename();
+    other->setFilename("Temporary");
+    panel_->updateMergePanelBrowser();
+    other->setFilename(name);
+    panel_->updateMergePanelBrowser();
+    EXPECT_EQ(panel_->theDocumentOffset(), 1);
+
+    // The paste button follows the general pasteboard after each event.
+    panel_->makeKeyAndOrderFront(nullptr);
+    kit::Pasteboard& general = kit::Pasteboard::generalPasteboard();
+    general.declareTypes({kit::StringPboardType}, nullptr);
+    general.setString("Name\nA\n", kit::StringPboardType);
+    panel_->panel()->update();
+    EXPECT_TRUE(panel_->pasteButton()->isEnabled());
+    general.declareTypes({"private type"}, nullptr);
+    panel_->panel()->update();
+    EXPECT_FALSE(panel_->pasteButton()->isEnabled());
+
+    // A document that closes leaves the list.
+    other->setEdited(false);
+    other->close(nullptr);
+    EXPECT_EQ(browserRows(), (std::vector<std::string>{"letter.syb"}));
+}
+
+TEST_F(MergeWindowTest, StopMergeEndsTheRunAfterTheRecordBeingMade)
+{
+    // Clicked before the first record is made: nothing is kept. Clicked
+    // while the first one is made: that copy stays, and no other is made.
+    struct Case {
+        const char* what;
+        bool clickDuringFirstRecord;
+        bool kept;
+    } cases[] = {{"before the first record", false, false}, {"during the first record", true, true}};
+    ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
+    panel_->loadDataFromString("Name\nAnn\nBob\nCy\n", true);
+    for (const Case& c : cases) {
+        chooseTemplate(letter);
+        ASSERT_TRUE(panel_->newDocButton()->isEnabled()) << c.what;
+        const std::size_t documents = delegate_->documents().size();
+        kit::Window* controls = panel_->swapView()->currentSwapPanel();
+        struct Seen {
+            std::string title;
+            bool printerEnabled = true;
+            bool pasteEnabled = true;
+            float ratio = -1;
+            kit::Window* pane = nullptr;
+            kit::Window* modal = nullptr;
+        } seen;
+        // A timer of the session's first step looks at the window and, in
+        // the second case, clicks "Stop Merge".
+        class Watcher : public kit::Receiver {
+        public:
+            std::string className() const override { return "Watcher"; }
+            using kit::Receiver::setAction;
+        } watcher;
+        watcher.setAction("look:", [&](kit::Object*) -> kit::Object* {
+            seen = {panel_->newDocButton()->title(), panel_->printerButton()->isEnabled(),
+                    panel_->pasteButton()->isEnabled(), panel_->pieChart()->ratio(),
+                    panel_->swapView()->currentSwapPanel(), kit::Application::sharedApplication().modalWindow()};
+            if (c.clickDuringFirstRecord)
+                queueClick(*panel_->newDocButton());
+            return nullptr;
+        });
+        watcher.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
+        if (!c.clickDuringFirstRecord)
+            queueClick(*panel_->newDocButton());
+        panel_->_sendDocument(nullptr);
+
+        EXPECT_EQ(seen.title, "Stop Merge") << c.what;
+        EXPECT_FALSE(seen.printerEnabled) << c.what;
+        EXPECT_FALSE(seen.pasteEnabled) << c.what;
+        EXPECT_FLOAT_EQ(seen.ratio, 0.5f / 4) << c.what;
+        // The progress shows in the place of the documents' list.
+        EXPECT_NE(seen.pane, nullptr) << c.what;
+        EXPECT_NE(seen.pane, controls) << c.what;
+        EXPECT_EQ(seen.modal, panel_->panel()) << c.what;
+        if (c.kept) {
+            ASSERT_EQ(delegate_->documents().size(), documents + 1) << c.what;
+            auto* copy = dynamic_cast<ScrivlyDocument*>(panel_->cloneDocument());
+            ASSERT_NE(copy, nullptr);
+            // No page break after the last copy made: no empty page.
+            EXPECT_EQ(linesOf(*copy), (std::vector<std::string>{"Dear Ann"})) << c.what;
+            EXPECT_EQ(copy->pages().size(), 1u) << c.what;
+            EXPECT_FLOAT_EQ(panel_->pieChart()->ratio(), 0.25f) << c.what;
+            copy->setEdited(false);
+            copy->close(nullptr);
+        } else {
+            EXPECT_EQ(delegate_->documents().size(), documents) << c.what;
+            EXPECT_EQ(panel_->cloneDocument(), nullptr) << c.what;
+        }
+        // The window is itself again.
+        EXPECT_EQ(panel_->newDocButton()->title(), "Merge to New") << c.what;
+        EXPECT_EQ(panel_->newDocButton()->action(), "sendDocument:") << c.what;
+        EXPECT_TRUE(panel_->printerButton()->isEnabled()) << c.what;
+        EXPECT_TRUE(panel_->fileButton()->isEnabled()) << c.what;
+        EXPECT_EQ(panel_->swapView()->currentSwapPanel(), controls) << c.what;
+        EXPECT_FALSE(panel_->merging()) << c.what;
+        EXPECT_EQ(panel_->session(), 0) << c.what;
+        EXPECT_EQ(kit::Application::sharedApplication().modalWindow(), nullptr) << c.what;
+        // The template is untouched.
+        EXPECT_EQ(linesOf(*letter), (std::vector<std::string>{"Dear <\xC2\xAB" "Name\xC2\xBB>"})) << c.what;
+    }
+}
+
+TEST_F(MergeWindowTest, TheButtonStartsTheMergeOnceItsEventIsOver)
+{
+    ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
+    panel_->loadDataFromString("Name\nAnn\nBob\n", true);
+    chooseTemplate(letter);
+    const std::size_t documents = delegate_->documents().size();
+    kit::Window* controls = panel_->swapView()->currentSwapPanel();
+    ASSERT_NE(controls, nullptr);
+    // Twice: the second request replaces the first.
+    panel_->sendDocument(panel_->newDocButton());
+    panel_->sendDocument(panel_->newDocButton());
+    EXPECT_EQ(delegate_->documents().size(), documents);
+    kit::RunLoop::currentRunLoop().runUntilDate(kit::Date{kit::Clock::now() + 1});
+    ASSERT_EQ(delegate_->documents().size(), documents + 1);
+    auto* copy = dynamic_cast<ScrivlyDocument*>(panel_->cloneDocument());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->pages().size(), 2u);
+    EXPECT_FLOAT_EQ(panel_->pieChart()->ratio(), 1.0f);
+    // The new document joined the browser's list; the template stays
+    // chosen, and the controls are back.
+    EXPECT_EQ(browserRows().size(), 2u);
+    EXPECT_EQ(panel_->theDocumentOffset(), 0);
+    EXPECT_TRUE(panel_->newDocButton()->isEnabled());
+    EXPECT_TRUE(panel_->printerButton()->isEnabled());
+    EXPECT_EQ(panel_->swapView()->currentSwapPanel(), controls);
+}
+
+TEST_F(MergeWindowTest, TheTableDrawsOnlyTheCellsInView)
+{
+    std::string csv = "F0,F1,F2,F3,F4,F5,F6,F7\n";
+    for (int r = 0; r < 10000; ++r)
+        for (int c = 0; c < 8; ++c)
+            csv += "r" + std::to_string(r) + "c" + std::to_string(c) + (c == 7 ? "\n" : ",");
+    panel_->loadDataFromString(csv, true);
+    MergeDataTable* table = panel_->matrix();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->numberOfRows(), 10001);
+    EXPECT_EQ(table->textAt(10000, 7), "r9999c7");
+    EXPECT_FLOAT_EQ(kit::width(table->frame()), 8 * MergeDataTable::CellWidth);
+    EXPECT_EQ(table->font(), kit::Font::fontWithName("Helvetica", 12));
+
+    const kit::Rect visible = table->visibleRect();
+    const int inView = (int(kit::height(visible) / MergeDataTable::CellHeight) + 2) *
+                       (int(kit::width(visible) / MergeDataTable::CellWidth) + 2);
+    panel_->panel()->display();
+    EXPECT_GT(table->cellsDrawn(), 0);
+    EXPECT_LE(table->cellsDrawn(), inView);
+    // Scrolled to the end: still only what is in view.
+    kit::ScrollView* scroll = panel_->dataTableView();
+    scroll->scrollClipView(scroll->contentView(), {0, kit::height(table->frame()) - kit::height(visible)});
+    panel_->panel()->display();
+    EXPECT_GT(table->cellsDrawn(), 0);
+    EXPECT_LE(table->cellsDrawn(), inView);
+    int row = -1, column = -1;
+    EXPECT_TRUE(table->getRow(&row, &column, {kit::minX(table->visibleRect()) + 1, kit::maxY(table->visibleRect()) - 1}));
+    EXPECT_EQ(row, 10000);
+    EXPECT_EQ(column, 0);
+}
+
+TEST_F(MergeWindowTest, DocumentMailMergeShowsTheDelegatesOwnPanel)
+{
+    auto menu = delegate_->makeMainMenu();
+    kit::MenuItem* mailMerge = nullptr;
+    for (kit::MenuItem* top : menu->itemArray())
+        if (top->submenu() && top->title() == "Document")
+            for (kit::MenuItem* item : top->submenu()->itemArray())
+                if (item->action() == "runMergeData:")
+                    mailMerge = item;
+    ASSERT_NE(mailMerge, nullptr);
+    EXPECT_EQ(mailMerge->title(), "Mail Merge\u2026");
+    EXPECT_TRUE(delegate_->validateMenuItem(mailMerge));
+    EXPECT_FALSE(panel_->panel()->isVisible());
+
+    ScrivlyDocument* letter = makeTemplate("x");
+    EXPECT_TRUE(delegate_->performSelector("runMergeData:", mailMerge) != nullptr);
+    EXPECT_TRUE(panel_->panel()->isVisible());
+    // The registry's panel is the one the remote interface drives; the list
+    // shows the documents open now.
+    EXPECT_EQ(delegate_->panel("mergePanel", false), panel_);
+    EXPECT_EQ(delegate_->mergePanel(false), panel_);
+    EXPECT_EQ(browserRows(), (std::vector<std::string>{kit::FileManager::lastPathComponent(letter->filename())}));
+
+    // Without the interface file's builder the command cannot run (and the
+    // panel, once made, still works without a window).
+    kit::NibLoader::unregisterNib(PanelMergeData::InterfaceFile);
+    auto fresh = std::make_unique<Scrivly>();
+    EXPECT_FALSE(fresh->validateMenuItem(mailMerge));
+    PanelMergeData* windowless = fresh->mergePanel(true);
+    ASSERT_NE(windowless, nullptr);
+    EXPECT_EQ(windowless->panel(), nullptr);
+    windowless->loadDataFromString("Name\nA\n", true);
+    EXPECT_EQ(windowless->rowMax(), 2);
+    PanelMergeDataNib::initialize();
+}
+
+TEST_F(MergeWindowTest, PasteDataAndLoadFileLoadIntoTheTableShown)
+{
+    const std::string file = writeFile("club.csv", "Name;City\r\nAnn;Oslo\r\nBo;Rome\r\n");
+    kit::Pasteboard& general = kit::Pasteboard::generalPasteboard();
+    general.declareTypes({kit::StringPboardType}, nullptr);
+    general.setString("Name\tAge\nCy\t30\n", kit::StringPboardType);
+    struct Case {
+        const char* what;
+        const char* action;
+        bool chooseFile;
+        std::string title;
+        std::string cell;
+    } cases[] = {
+        {"Paste Data", "paste:", false, "<pasteboard> * Merge Data 1 X 2", "Cy"},
+        {"Load File… cancelled: nothing changes", "loadFromFile:", false, "<pasteboard> * Merge Data 1 X 2", "Cy"},
+        {"Load File… of one file", "loadFromFile:", true, file + " * Merge Data 2 X 2", "Ann"},
+    };
+    for (const Case& c : cases) {
+        if (c.chooseFile)
+            panels_->pushAnswer({.code = kit::FileHandlingPanelOKButton, .paths = {file}, .whileRunning = {}});
+        panel_->performSelector(c.action, nullptr);
+        EXPECT_EQ(panel_->windowTitle(), c.title) << c.what;
+        ASSERT_NE(panel_->matrix(), nullptr) << c.what;
+        EXPECT_EQ(panel_->matrix()->textAt(1, 0), c.cell) << c.what;
+    }
+    // The open panel chose one file.
+    ASSERT_EQ(panels_->shown().size(), 2u);
+    EXPECT_FALSE(panels_->shown().back().allowsMultipleSelection);
+    EXPECT_EQ(panels_->shown().back().className, "NSOpenPanel");
 }
