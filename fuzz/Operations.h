@@ -66,6 +66,7 @@ enum Op : std::uint8_t {
     AutonumberingOK, // caret paragraph's level, level tag (minus 4), style, start (2 bytes), width (minus 64),
                      // prefix and suffix texts, attach: the autonumbering panel's OK
     Interchange,     // save as the interchange format, read back into a new document, compare the text
+    MergeToken,      // name (table), then whether the words are counted after: a merge token at the caret
     OpCount
 };
 

@@ -137,6 +137,7 @@ public:
         case fuzz::ops::Navigator: navigator(m_, in_); break;
         case fuzz::ops::AutonumberingOK: autonumberingOK(m_, in_); break;
         case fuzz::ops::Interchange: saveAsInterchange(m_, in_); break;
+        case fuzz::ops::MergeToken: mergeToken(); break;
         default: break;
         }
     }
@@ -498,6 +499,26 @@ private:
             break;
         }
         }
+    }
+
+    // A merge token as the insert panel types it: a field, the control
+    // words, a name with a blank, letters of the upper half, an empty name
+    // and one longer than a word holds. Over a selection it replaces it.
+    void mergeToken()
+    {
+        static const char* const names[] = {"Name", "City", "IF City == Paris", "ENDIF", "NEXTREC",
+                                            "First Name", "Zo\xeb", "", "IF Age > 30"};
+        const std::uint8_t which = b(), count = b();
+        std::string name = names[which % std::size(names)];
+        if (which >= 200)
+            name.assign(300 + which, 'n');
+        note("merge token \"" + name.substr(0, 20) + "\" (" + std::to_string(name.size()) + ")");
+        TextItem* column = edited(0);
+        if (!column)
+            return;
+        column->insertMergeTokenNamed(name, m_.view());
+        if (count & 1)
+            column->countWords(nullptr, m_.view());
     }
 
     // ---- Pages.

@@ -905,6 +905,27 @@ void operations()
                                 .op(Interchange)
                                 .op(fuzz::ops::Undo)
                                 .op(Interchange));
+        // Merge tokens typed as the insert panel types them, over a
+        // selection, counted, undone, saved and read back.
+        seed("merge-tokens", Operations(mode)
+                                 .op(Editing, {0})
+                                 .type("Dear ")
+                                 .op(MergeToken, {0, 0})
+                                 .type(", of ")
+                                 .op(MergeToken, {1, 1})
+                                 .key(Return)
+                                 .op(MergeToken, {2, 0})
+                                 .type(words)
+                                 .op(MergeToken, {3, 1})
+                                 .op(Command, {SelectAll})
+                                 .op(MergeToken, {5, 0})
+                                 .op(fuzz::ops::Undo)
+                                 .op(MergeToken, {6, 1})
+                                 .op(MergeToken, {7, 0})
+                                 .op(MergeToken, {210, 1})
+                                 .op(SaveAndRead)
+                                 .op(fuzz::ops::Undo)
+                                 .op(fuzz::ops::Redo));
     }
 }
 
