@@ -11,6 +11,7 @@
 #include "app/PanelMergeData.h"
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
+#include "appkit/PrintOperation.h"
 #include "core/FileManager.h"
 #include "core/UserDefaults.h"
 #include "items/TextItem.h"
@@ -25,6 +26,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -144,6 +146,38 @@ void BM_MergeIntoNewDocument(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * records);
 }
-BENCHMARK(BM_MergeIntoNewDocument)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeIntoNewDocument)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The merge printed to a PostScript file, the print panel answered once by
+// a runner that names the file, as a person at the screen would.
+void BM_MergeToPostScriptFile(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    PanelMergeData* panel = setting().delegate->mergePanel(true);
+    panel->loadDataFromFile(dataFile(records), false);
+    panel->_setTemplate(letter());
+    const std::string out = setting().folder + "/merged" + std::to_string(records) + ".ps";
+    kit::PrintOperation::setPanelRunner([&](kit::PrintOperation& operation) {
+        operation.printInfo().setSavePath(out);
+        return true;
+    });
+    const std::string pages = "%%Pages: " + std::to_string(records) + "\n";
+    for (auto _ : state) {
+        LayoutDocument* merged = panel->makeNewDocument(nullptr, false, true);
+        state.PauseTiming();
+        const std::optional<std::string> ps = kit::FileManager::contentsAtPath(out);
+        if (!merged || !panel->lastPrintSuccessful() || !ps || ps->find(pages) == std::string::npos) {
+            state.SkipWithError("the merge did not print a page per record into one file");
+            break;
+        }
+        merged->setEdited(false);
+        merged->close(nullptr);
+        kit::FileManager::removeFileAtPath(out);
+        state.ResumeTiming();
+    }
+    kit::PrintOperation::setPanelRunner(nullptr);
+    state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_MergeToPostScriptFile)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace
