@@ -378,17 +378,21 @@ void PanelInsertMerge::clickedAdd(kit::Object* sender)
     const std::string name = typedName();
     if (refuseName(name, "AddToken"))
         return;
-    if (!name.empty()) {
-        if (!stringExists(userTokenList_, name))
-            addSortedString(userTokenList_, name);
-        // A name the data or the document already lists stays one row.
-        if (!sortedHas(tokenList_, name))
-            addSortedString(tokenList_, name);
-        if (controls_.browser)
-            controls_.browser->reloadColumn(0);
-    }
+    if (!name.empty())
+        listUserName(name);
     selectInBrowser(name);
     selectToken(name);
+}
+
+void PanelInsertMerge::listUserName(const std::string& name)
+{
+    if (!stringExists(userTokenList_, name))
+        addSortedString(userTokenList_, name);
+    // A name the data or the document already lists stays one row.
+    if (!sortedHas(tokenList_, name))
+        addSortedString(tokenList_, name);
+    if (controls_.browser)
+        controls_.browser->reloadColumn(0);
 }
 
 void PanelInsertMerge::clickedEdit(kit::Object* sender)
@@ -406,12 +410,7 @@ void PanelInsertMerge::clickedEdit(kit::Object* sender)
             if (!isDataOrDocumentName(old))
                 removeString(tokenList_, old);
         }
-        if (!stringExists(userTokenList_, name))
-            addSortedString(userTokenList_, name);
-        if (!sortedHas(tokenList_, name))
-            addSortedString(tokenList_, name);
-        if (controls_.browser)
-            controls_.browser->reloadColumn(0);
+        listUserName(name);
     }
     selectInBrowser(name);
     selectToken(name);

@@ -123,6 +123,8 @@ private:
     // Selects the row of the name in the browser; none for a name not
     // listed (or empty).
     void selectInBrowser(const std::string& name);
+    // Adds a name of the user's to the lists, once, and shows it.
+    void listUserName(const std::string& name);
     // Whether the name stands in the field names or the document's tokens.
     bool isDataOrDocumentName(const std::string& name) const;
     // The alert for a typed name that cannot be a token; false when the
