@@ -294,6 +294,9 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         return nullptr;
     }
     copy->disableNotify();
+    // Pages are added copy after copy: the canvas and the views follow once,
+    // at the end, not after every page (each time a walk over every page).
+    copy->disableCalcPages();
     // The template's text, once, as a copied selection; the copy starts
     // empty.
     flow->selectAll(column, nullptr);
@@ -341,6 +344,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
             runSessionStep();
         if (abortMerge_) {
             if (r == 1) {
+                copy->reenableCalcPages();
                 copy->reenableNotify();
                 copy->setEdited(false);
                 copy->close(nullptr);
@@ -400,6 +404,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
     }
     if (display && !abortMerge_)
         showProgress(1.0f);
+    copy->reenableCalcPages();
     copy->reenableNotify();
     copy->setEdited(true);
     if (print && !text.empty())

@@ -399,5 +399,8 @@ private:
     // Whether text ran past the chain's last column after the last layout:
     // that column's marker shows it, and is redrawn when it changes.
     bool overflowShown_ = false;
+    // Where the chain of columns ended at the last layout: the next one walks
+    // on from there, not from the first column over the whole chain.
+    kit::WeakLink<TextItem> lastColumnSeen_;
     void showOverflow(TextDocument* doc);
 };

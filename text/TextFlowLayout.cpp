@@ -294,12 +294,16 @@ TextParagraph* TextFlow::layOut(TextParagraph* edited, bool trackDamage, const T
 
 void TextFlow::showOverflow(TextDocument* doc)
 {
-    TextItem* last = firstTextItem_;
-    for (TextItem* c = last; c; c = c->nextColumn()) {
+    TextItem* start = lastColumnSeen_.get();
+    if (!start || start->flow() != this || start->isDisconnected())
+        start = firstTextItem_;
+    TextItem* last = start;
+    for (TextItem* c = start; c; c = c->nextColumn()) {
         last = c;
-        if (c->nextColumn() == firstTextItem_)
+        if (c->nextColumn() == firstTextItem_ || c->nextColumn() == start)
             break;
     }
+    lastColumnSeen_ = last;
     const bool overflows = last && last->continueMarker() == TextItem::ContinueMarker::Plus;
     if (overflows == overflowShown_)
         return;
