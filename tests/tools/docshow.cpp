@@ -24,6 +24,13 @@
 //       prints each date or time token of the text on a line of its own:
 //       "date" or "time" and its format; a merge token as "merge" and its
 //       name (UTF-8);
+//   docshow sample <document>
+//       writes a word-processor document made here with many features:
+//       character formats (fonts, sizes, bold, italic, underline, colour),
+//       accented letters, alignment, spacing, indents, tabs, a named
+//       paragraph style, a bullet, a header and a footer, a page break, a
+//       table with borders, date, page-number and merge tokens, and margins
+//       of its own;
 //   docshow compare <document> <screen.ppm> <differences.png>
 //       draws the first page with the screen back end at zoom 1, finds it
 //       in the screenshot (a window showing that page at zoom 1), and
@@ -51,6 +58,10 @@
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
+#include "tests/documents/SampleDocument.h"
+#include "core/Color.h"
+#include "core/FileManager.h"
+#include "foundation/Border.h"
 
 #include <QImage>
 
@@ -201,13 +212,165 @@ std::string tokensOf(const LayoutDocument& document)
     return lines;
 }
 
+// A paragraph after the last, formatted like the first.
+TextParagraph* newParagraph(TextFlow& flow)
+{
+    auto added = std::make_unique<TextParagraph>();
+    added->setParagraphStyle(flow.firstParagraph()->paragraphStyle()->copy());
+    return flow.addParagraph(std::move(added));
+}
+
+TextWord* addWord(TextParagraph& paragraph, const char* text, kit::Font* font = nullptr, unsigned short special = 0,
+                  kit::ColorRef color = nullptr)
+{
+    TextWord* word = paragraph.addWord(std::make_unique<TextWord>());
+    word->setText(text);
+    if (font) {
+        auto style = std::make_unique<StyleChar>();
+        style->setFont(font);
+        style->setSpecial(special);
+        if (color)
+            style->setColor(color);
+        word->addCharStyle(std::move(style), 0);
+    }
+    return word;
+}
+
+TextWordSpecial* addSpecial(TextParagraph& paragraph, int type, const char* text = "")
+{
+    auto word = std::make_unique<TextWordSpecial>(type);
+    if (*text)
+        word->setText(text);
+    return static_cast<TextWordSpecial*>(paragraph.addWord(std::move(word)));
+}
+
+std::unique_ptr<LayoutDocument> sampleDocument()
+{
+    kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
+    kit::Font* helvetica = kit::Font::fontWithName("Helvetica", 12);
+    auto document = std::make_unique<ScrivlyDocument>();
+    document->setPageSize(kit::makeSize(612, 792));
+    document->setPaperSize(kit::makeSize(612, 792));
+    document->setFirstPageNum(1);
+    document->setMasterPage(std::make_unique<Page>());
+    document->setHeaderFrame(LayoutDocument::defaultHeaderFrame());
+    document->setFooterFrame(LayoutDocument::defaultFooterFrame());
+    document->addPages(1, 0);
+    document->setup();
+    document->setLeftMargin(90);
+    document->setRightMargin(612 - 90);
+    TextItem* main = document->mainTextItemForPage(document->pageAt(0));
+    if (!main || !main->flow())
+        return nullptr;
+    TextFlow& flow = *main->flow();
+
+    StyleInfo* sheet = document->styleInfo();
+    auto body = std::make_unique<StyleParagraphNamed>();
+    body->setStyleName(std::string("Body"));
+    body->setFont(times);
+    body->setAlignment(3);
+    sheet->addStyle(std::move(body), sheet->paragraphStyles());
+    auto* bodyStyle = dynamic_cast<StyleParagraph*>(sheet->styleWithName(std::string("Body"), sheet->paragraphStyles()));
+    flow.firstParagraph()->paragraphStyle()->setFont(times);
+    flow.firstParagraph()->paragraphStyle()->setBasedOnStyle(bodyStyle);
+    auto typing = std::make_unique<StyleChar>();
+    typing->setFont(times);
+    flow.setCharStyle(std::move(typing));
+
+    // Character formats and accented letters, centred.
+    TextParagraph& first = *flow.firstParagraph();
+    addWord(first, "Plain", times);
+    addWord(first, "bold", kit::Font::fontWithName("Helvetica-Bold", 14), StyleBoldFlag | StyleUnderlineFlag);
+    addWord(first, "red", kit::Font::fontWithName("Helvetica-Oblique", 12), StyleItalicFlag,
+            kit::Color::colorWithDeviceRed(1, 0, 0));
+    addWord(first, "large", kit::Font::fontWithName("Times-Roman", 24));
+    addWord(first, "caf\xDD", times);
+    first.paragraphStyle()->setAlignment(2);
+
+    TextParagraph& indented = *newParagraph(flow);
+    addWord(indented, "Indented");
+    addWord(indented, "and");
+    addWord(indented, "spaced");
+    indented.paragraphStyle()->setIndents(36.0f, 18.0f, -18.0f);
+    indented.paragraphStyle()->setSpaceBefore(12.0f);
+    indented.paragraphStyle()->setSpaceAfter(6.0f);
+    indented.paragraphStyle()->setAlignment(1);
+
+    TextParagraph& tabbed = *newParagraph(flow);
+    addWord(tabbed, "Tabbed");
+    StyleTabStop stops[] = {{72.0f, 0, 0}, {144.0f, 1, '.'}, {216.0f, 2, 0}, {288.0f, 3, 0}};
+    tabbed.paragraphStyle()->setTabs(stops, 4);
+    addSpecial(tabbed, TextWordTab)->setTab(0, 72.0f, 0);
+    addWord(tabbed, "after");
+
+    TextParagraph& bulleted = *newParagraph(flow);
+    addWord(bulleted, "Bulleted");
+    bulleted.paragraphStyle()->makeBullet("*", helvetica, 9.0f, 0.0f, nullptr);
+    bulleted.paragraphStyle()->setIndents(18.0f, 0.0f, 0.0f);
+
+    TextParagraph& dated = *newParagraph(flow);
+    addWord(dated, "Dated");
+    addSpecial(dated, TextWordDate)->setFormatString(std::string("%d.%m.%Y"));
+    addSpecial(dated, TextWordMergeToken, "\xABName\xBB");
+    addSpecial(dated, TextWordPageNumber);
+    addSpecial(dated, TextWordLineBreak);
+    addWord(dated, "broken");
+    addSpecial(dated, TextWordPageBreak);
+
+    TextParagraph& next = *newParagraph(flow);
+    addWord(next, "Next");
+    addWord(next, "page");
+
+    // A table of two rows and two columns inside the margins, its cells
+    // lined above and below; a cell's text is indented to its column, as
+    // the interchange reader makes a table.
+    const float left = document->leftMargin(), right = document->rightMargin();
+    const std::vector<ColumnDefinition::Margin> columns = {{left, left + 200.0f}, {left + 220.0f, left + 420.0f}};
+    auto owned = std::make_unique<TableDefinition>();
+    owned->setMargins(columns);
+    TableDefinition* table = flow.addTable(std::move(owned));
+    const kit::ColorRef black = kit::Color::colorWithDeviceRed(0, 0, 0, 1);
+    for (int r = 0; r < 2; ++r) {
+        TableRow* row = table->addRow();
+        row->setColumnCount(2);
+        for (int c = 0; c < 2; ++c) {
+            auto cell = std::make_unique<TableParagraph>(table, r, c);
+            cell->setParagraphStyle(flow.firstParagraph()->paragraphStyle()->copy());
+            cell->paragraphStyle()->setAlignment(0);
+            cell->paragraphStyle()->setIndents(columns[std::size_t(c)].first - left,
+                                               right - columns[std::size_t(c)].second, 0);
+            Border* border = cell->paragraphStyle()->makeBorder();
+            border->setTopStyle(1);
+            border->setBottomStyle(1);
+            border->setTopColor(black);
+            border->setBottomColor(black);
+            cell->addWord(std::make_unique<TextWord>())->setText(("cell" + std::to_string(r) + std::to_string(c)).c_str());
+            flow.addParagraph(std::move(cell));
+        }
+    }
+    addWord(*newParagraph(flow), "End");
+
+    // The footer's marker after the header's, in the text as in the
+    // document's list of flows.
+    sample::addMarker(*document, flow.firstParagraph(), TextWordHeaderMarker, "Header", times);
+    sample::addMarker(*document, flow.paragraphAtIndex(1), TextWordFooterMarker, "Footer", times);
+    for (TextFlow* each : document->flows()) {
+        for (const auto& paragraph : each->paragraphList())
+            paragraph->recomputeAllWords();
+        each->recomputeAll();
+    }
+    document->setEdited(false);
+    return document;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!(((mode == "text" || mode == "columns" || mode == "margins" || mode == "paragraphs" || mode == "styles" ||
-            mode == "pages" || mode == "numbering" || mode == "tokens") && argc == 3) ||
+            mode == "pages" || mode == "numbering" || mode == "tokens" || mode == "sample") &&
+           argc == 3) ||
           (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
                              "       docshow styles <document>\n"
@@ -217,12 +380,22 @@ int main(int argc, char** argv)
                              "       docshow pages <document>\n"
                              "       docshow numbering <document>\n"
                              "       docshow tokens <document>\n"
+                             "       docshow sample <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
         return 2;
     }
     LayoutDocument::initialize();
     ScrivlyDocument::initialize();
     kit::Font::initialize();
+    if (mode == "sample") {
+        const std::unique_ptr<LayoutDocument> made = sampleDocument();
+        const std::optional<std::string> bytes = made ? writeDocumentData(*made) : std::nullopt;
+        if (!bytes || !kit::FileManager::writeFileAtomically(argv[2], *bytes)) {
+            std::fprintf(stderr, "docshow: the sample could not be written to %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     std::unique_ptr<LayoutDocument> document = readDocumentFile(argv[2]);
     if (!document) {
         std::fprintf(stderr, "docshow: %s is not a document that can be read\n", argv[2]);

@@ -177,7 +177,16 @@ void showProgress(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
     run.setDispatchThreshold(offset + ZynImportRun::InitialDispatchThreshold);
 }
 
-void adjustAtEndOfICFParagraph(StyleParagraph& style) { adjustAtEndOfParagraph(style); }
+// Spacing and indents are written for each paragraph that has them, and
+// only then: the next paragraph starts from none, inside the running
+// margins.
+void adjustAtEndOfICFParagraph(StyleParagraph& style, const ICFImportState& state)
+{
+    adjustAtEndOfParagraph(style);
+    style.setSpaceAfter(0);
+    style.setSpaceBefore(0);
+    style.setIndents(state.runningLeftMarginOffset, state.runningRightMarginOffset, 0);
+}
 
 void endParagraph(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
 {
@@ -191,7 +200,7 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
         return;
     }
     if (flow.paragraphStyle()) {
-        adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+        adjustAtEndOfICFParagraph(*flow.paragraphStyle(), state);
         // A bullet is the paragraph's own: the next one starts without.
         if (state.level().bullet)
             flow.paragraphStyle()->setBullet(nullptr);
@@ -1199,7 +1208,7 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
         made->setDecimalPlaces(int(std::clamp(icf->intParameter(6).value_or(0), 0L, 15L)));
         made->setVerticalAlignment(int(std::clamp(icf->intParameter(7).value_or(0), 0L, 3L)));
         if (flow.paragraphStyle())
-            adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+            adjustAtEndOfICFParagraph(*flow.paragraphStyle(), *state);
         TextParagraph* before = paragraph;
         TextParagraph* now = paragraph->breakAtPoint(split, true, std::move(cell));
         if (!now)
@@ -1245,7 +1254,7 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
                 word->breakAt(word->insertPoint());
             word = paragraph->currentWord();
             if (flow.paragraphStyle())
-                adjustAtEndOfICFParagraph(*flow.paragraphStyle());
+                adjustAtEndOfICFParagraph(*flow.paragraphStyle(), *state);
             TextParagraph* next =
                 paragraph->breakAtPoint(word ? paragraph->indexOfWord(word) : paragraph->wordCount() - 1, true);
             if (next && next->autonumberLevel() != 0)

@@ -495,7 +495,9 @@ TEST_F(ICFImport, RulersSetIndentsTabsAndMargins)
     EXPECT_EQ(first->tabs()[0].type, 0);
     EXPECT_FLOAT_EQ(first->tabs()[1].location, 216.0f);
     EXPECT_EQ(first->tabs()[1].type, 2);
-    EXPECT_FLOAT_EQ(paragraphStyle(1)->indentLeft(), 36.0f + 36.0f);
+    // The first paragraph's indents end with it: the second's LRT grows
+    // the running margin's indent, none.
+    EXPECT_FLOAT_EQ(paragraphStyle(1)->indentLeft(), 36.0f);
     EXPECT_FLOAT_EQ(paragraphStyle(1)->indentRight(), -36.0f);
 
     // Pasted, an RSM is a running offset for the indents, not the margins.

@@ -462,6 +462,44 @@ TEST_F(ICFRoundTrip, IndentsComeBack)
     EXPECT_NEAR(style->indentDeltaFirst(), -18.0f, 0.05f);
 }
 
+// Spacing, indents and bullets are the paragraph's own: the plain
+// paragraphs after a spaced, indented or bulleted one come back plain.
+TEST_F(ICFRoundTrip, SpacingAndIndentsStayWithTheirParagraph)
+{
+    // Every paragraph is made (as a copy of the first) before any is set.
+    setWords(0, {{"indented"}});
+    setWords(1, {{"plain"}});
+    setWords(2, {{"bulleted"}});
+    setWords(3, {{"after"}});
+    paragraph(0)->paragraphStyle()->setIndents(36.0f, 18.0f, -18.0f);
+    paragraph(0)->paragraphStyle()->setSpaceBefore(12.0f);
+    paragraph(0)->paragraphStyle()->setSpaceAfter(6.0f);
+    paragraph(2)->paragraphStyle()->makeBullet("*", helvetica_, 9.0f, 0.0f, nullptr);
+    paragraph(2)->paragraphStyle()->setIndents(18.0f, 0.0f, 0.0f);
+    writeAndRead();
+    const TextFlow& flow = *readColumn_->flow();
+    ASSERT_EQ(paragraphTexts(flow), (std::vector<std::string>{"indented", "plain", "bulleted", "after"}));
+    struct Expected {
+        float left, right, first, before, after;
+        bool bullet;
+    };
+    const Expected expected[] = {
+        {36, 18, -18, 12, 6, false}, {0, 0, 0, 0, 0, false}, {18, 0, 0, 0, 0, true}, {0, 0, 0, 0, 0, false}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(paragraphTexts(flow)[std::size_t(i)]);
+        const StyleParagraph* style = flow.paragraphAtIndex(i)->paragraphStyle();
+        EXPECT_NEAR(style->indentLeft(), expected[i].left, 0.05f);
+        EXPECT_NEAR(style->indentRight(), expected[i].right, 0.05f);
+        // A bullet's first line comes back less the bullet's offset.
+        if (!expected[i].bullet) {
+            EXPECT_NEAR(style->indentDeltaFirst(), expected[i].first, 0.05f);
+        }
+        EXPECT_NEAR(style->spaceBefore(), expected[i].before, 0.05f);
+        EXPECT_NEAR(style->spaceAfter(), expected[i].after, 0.05f);
+        EXPECT_EQ(style->bullet() != nullptr && !style->bulletText().empty(), expected[i].bullet);
+    }
+}
+
 TEST_F(ICFRoundTrip, ABulletComesBack)
 {
     setWords(0, {{"bulleted"}});
