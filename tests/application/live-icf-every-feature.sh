@@ -36,11 +36,7 @@ saveTo() {
         sleep 0.5
         keep "$2-type-picked"
     fi
-    click $((X + 310)) $((Y + 311))
-    xdotool key ctrl+a
-    xdotool type --delay 30 "$2"
-    xdotool key Return
-    gone "^Save$" || fail "the Save To panel stayed"
+    nameInSavePanel "$2"
 }
 
 # Waits until the file is on disk and no longer growing.

@@ -55,11 +55,7 @@ waitFor "^Save$" || fail "no Save To panel"
 PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
 placeOf "$PANEL" || fail "no place of the Save To panel"
 keepShot "icf-reopen-2-save-to"
-click $((X + 310)) $((Y + 311))
-xdotool key ctrl+a
-xdotool type --delay 30 "reopened"
-xdotool key Return
-gone "^Save$" || fail "the Save To panel stayed"
+nameInSavePanel reopened
 for i in $(seq 1 300); do
     [ -s reopened.syb ] && break
     sleep 0.1

@@ -64,11 +64,7 @@ xdotool key Down Down Return
 sleep 0.5
 keep 4-type-picked
 # The name field, its text replaced.
-click $((X + 310)) $((Y + 311))
-xdotool key ctrl+a
-xdotool type --delay 30 "copy"
-xdotool key Return
-gone "^Save$" || fail "the Save To panel stayed"
+nameInSavePanel copy
 for i in $(seq 1 300); do
     [ -f copy.icf ] && break
     sleep 0.1

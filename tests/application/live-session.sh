@@ -168,6 +168,15 @@ saveAs() {
     waitFor "$1.syb" || fail "$1.syb was not saved"
     DOCNAME="$1.syb"
 }
+# In the save panel whose place placeOf found (X, Y): the name field's text
+# replaced by $1, Return, and the panel gone.
+nameInSavePanel() {
+    click $((X + 310)) $((Y + 311))
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$1"
+    xdotool key Return
+    gone "^Save$" || fail "the Save To panel stayed"
+}
 # Quit by its key; waits (a minute at most) for the program to end.
 quitProgram() {
     xdotool key super+q
