@@ -88,6 +88,8 @@ saveTo "Untitled-1" back syb
 written back.syb
 waitFor "back.syb" || fail "the document did not take the saved file's name"
 keep 4-saved-back
+# However late the import's alert would have come, it is up by now.
+[ -z "$(visibleWindow "^Import\$")" ] || fail "opening the interchange file told of lost data"
 quitProgram
 
 # The original and the copy, mode by mode.
