@@ -110,6 +110,11 @@ kit::Rect TextParagraph::borderInItem(TextItem* column) const
     } else if (column == lastItem_) {
         bottom = lastBottom();
     } else {
+        // Held by one other column: the walk below would start past it and
+        // run to the chain's end (each page's column asks this of the
+        // paragraph that opens the next page).
+        if (firstItem_ == lastItem_)
+            return {};
         bool between = false;
         int steps = 0;
         for (TextItem* at = firstItem_->nextColumn(); at && at != lastItem_ && steps < MaxChainSteps;

@@ -900,3 +900,43 @@ TEST_F(DrawingTest, APrintedFontIsSentOnceWhereTheTextTakesIt)
     EXPECT_EQ(fonts, (std::vector<std::string>{"/Sc-Fixed-Test [10 0 0 -10 0 0] sf", "/Sc-Fixed-Test [10 0 0 -10 0 0] sf",
                                                "/Sc-Fixed-Test [20 0 0 -20 0 0] sf", "/Sc-Fixed-Test [10 0 0 -10 0 0] sf"}));
 }
+
+// A paragraph's border lies in the columns it runs through and nowhere
+// else: whole height in a column between its ends, nothing in a column
+// before or after it, whatever the chain holds past them (each page's
+// column asks of the paragraph that opens the next page).
+TEST_F(DrawingTest, AParagraphsBorderIsInTheColumnsItRunsThroughOnly)
+{
+    makeChain(6, 100, 60);
+    type("one\n");
+    for (int i = 0; i < 40; ++i)
+        type("word ");
+    type("\nbroken");
+    flow_->currentParagraph()->addSpecialWord(TextWordPageBreak);
+    type("\nlast");
+    layOut();
+    ASSERT_EQ(flow_->paragraphCount(), 4);
+    auto indexOf = [&](const TextItem* column) {
+        for (std::size_t c = 0; c < columns_.size(); ++c)
+            if (columns_[c] == column)
+                return int(c);
+        return -1;
+    };
+    ASSERT_GE(indexOf(para(1)->lastItem()) - indexOf(para(1)->firstItem()), 2) << "the long paragraph has a middle";
+    for (int p = 0; p < flow_->paragraphCount(); ++p) {
+        const int first = indexOf(para(p)->firstItem()), last = indexOf(para(p)->lastItem());
+        ASSERT_GE(first, 0) << p;
+        ASSERT_GE(last, first) << p;
+        for (int c = 0; c < int(columns_.size()); ++c) {
+            const kit::Rect border = para(p)->borderInItem(columns_[std::size_t(c)]);
+            if (c < first || c > last) {
+                EXPECT_EQ(border, kit::Rect{}) << "paragraph " << p << " column " << c;
+            } else {
+                EXPECT_GT(border.size.height, 0) << "paragraph " << p << " column " << c;
+                if (c > first && c < last) {
+                    EXPECT_EQ(border, kit::makeRect(0, 0, 100, 60)) << "paragraph " << p << " column " << c;
+                }
+            }
+        }
+    }
+}
