@@ -238,7 +238,10 @@ std::vector<Page*> LayoutDocument::pagesInRect(const kit::Rect& rect, bool exten
         const kit::Rect r = extended ? extendedPageRectForIndex(int(k), direction) : entry->pageRect();
         if (kit::intersectsRect(r, rect))
             found.push_back(entry);
-        if (to < (vertical ? kit::minY(r) : kit::minX(r)))
+        // Pages begin in order along the tiling; a collapsed run's strip
+        // may sit lower than the page beside it (centred in a spread), so
+        // it ends nothing.
+        if (to < (vertical ? kit::minY(r) : kit::minX(r)) && !dynamic_cast<const PageSet*>(entry))
             break;
     }
     return found;

@@ -415,11 +415,9 @@ void PageView::drawCropMarks(kit::DrawContext& context, float width, float heigh
 
 std::vector<Page*> PageView::pagesMeeting(const kit::Rect& rect) const
 {
-    std::vector<Page*> pages;
+    // Each printed page asks for the pages under it: found by the layout,
+    // not by a walk over the document.
     if (!document_)
-        return pages;
-    for (Page* page : document_->displayedPages())
-        if (page && kit::intersectsRect(page->pageRect(), rect))
-            pages.push_back(page);
-    return pages;
+        return {};
+    return document_->pagesInRect(rect, false, 0);
 }

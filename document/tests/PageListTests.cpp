@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <stdexcept>
 
@@ -828,6 +829,63 @@ TEST(HeadersAndFooters, TheLastApplicableMarkerOnOrBeforeThePage)
         EXPECT_EQ(LayoutDocument::itemForPageNumber(3, 5, withLost, header), &oddPages) << header;
     }
     EXPECT_EQ(LayoutDocument::itemForPageNumber(1, 1, {}, true), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Every layout the canvas makes, runs and a page of its own size among
+// them: the pages a rectangle meets are those a scan of every entry finds,
+// for each page's own rectangle (what printing asks), thin strips along
+// each entry's top and edges, and sweeps across the canvas.
+TEST_F(PageListTest, PagesMeetingARectangleAreThoseAScanFinds)
+{
+    for (int tileMode : {0, 1, 2})
+        for (int sidedMode : {0, 1})
+            for (int firstNumber : {1, 2})
+                for (int mode : {1, 2}) {
+                    LayoutDocument document;
+                    document.setPageSize(kit::makeSize(612, 792));
+                    document.setTileMode(tileMode);
+                    document.setSidedMode(sidedMode);
+                    document.setFirstPageNum(firstNumber);
+                    document.addPages(40, 0);
+                    document.pageAt(9)->setSize(kit::makeSize(792, 1224));
+                    for (int i : {4, 5, 6, 21, 22, 30})
+                        document.pageAt(i)->setCollapsed(true);
+                    document.calcPageRectsFor(mode);
+                    PageView view;
+                    view.setDocument(&document);
+                    std::vector<kit::Rect> rects;
+                    for (Page* entry : document.displayedPages()) {
+                        const kit::Rect r = entry->pageRect();
+                        rects.push_back(r);
+                        rects.push_back(kit::makeRect(kit::minX(r), kit::minY(r), kit::width(r), 1));
+                        rects.push_back(kit::makeRect(kit::minX(r) - 20, kit::minY(r) - 1, 2000, 2));
+                        rects.push_back(kit::makeRect(kit::maxX(r) - 1, kit::minY(r) - 30, 1, 60));
+                        rects.push_back(kit::makeRect(kit::maxX(r), kit::minY(r), 16, 16));
+                    }
+                    const kit::Size canvas = document.canvasSize();
+                    for (float at = -100; at < std::max(canvas.width, canvas.height) + 100; at += 997) {
+                        rects.push_back(kit::makeRect(at, at, 1300, 1300));
+                        rects.push_back(kit::makeRect(0, at, canvas.width, 500));
+                        rects.push_back(kit::makeRect(at, 0, 500, canvas.height));
+                    }
+                    rects.push_back(document.canvasRect());
+                    rects.push_back(kit::Rect{});
+                    for (const kit::Rect& rect : rects) {
+                        std::vector<Page*> scanned;
+                        for (Page* entry : document.displayedPages())
+                            if (kit::intersectsRect(entry->pageRect(), rect))
+                                scanned.push_back(entry);
+                        ASSERT_EQ(view.pagesMeeting(rect), scanned)
+                            << "tile " << tileMode << " sided " << sidedMode << " first " << firstNumber << " mode "
+                            << mode << " rect " << rect.origin.x << "," << rect.origin.y << " " << rect.size.width
+                            << "x" << rect.size.height;
+                    }
+                    view.setDocument(nullptr);
+                }
 }
 
 } // namespace
