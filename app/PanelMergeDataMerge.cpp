@@ -293,10 +293,29 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         copy->close(nullptr);
         return nullptr;
     }
-    copy->disableNotify();
     // Pages are added copy after copy: the canvas and the views follow once,
     // at the end, not after every page (each time a walk over every page).
-    copy->disableCalcPages();
+    // Both come back however the run ends, an exception included; the copy
+    // is held weakly, as a stopped run closes it.
+    struct HeldBack {
+        kit::WeakLink<LayoutDocument> copy;
+        explicit HeldBack(LayoutDocument* held) : copy(held)
+        {
+            held->disableNotify();
+            held->disableCalcPages();
+        }
+        void release()
+        {
+            if (LayoutDocument* held = copy.get()) {
+                copy.reset();
+                held->reenableCalcPages();
+                held->reenableNotify();
+            }
+        }
+        ~HeldBack() { release(); }
+        HeldBack(const HeldBack&) = delete;
+        HeldBack& operator=(const HeldBack&) = delete;
+    } heldBack(copy);
     // The template's text, once, as a copied selection; the copy starts
     // empty.
     flow->selectAll(column, nullptr);
@@ -344,8 +363,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
             runSessionStep();
         if (abortMerge_) {
             if (r == 1) {
-                copy->reenableCalcPages();
-                copy->reenableNotify();
+                heldBack.release();
                 copy->setEdited(false);
                 copy->close(nullptr);
                 cloneDocument_.reset();
@@ -404,8 +422,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
     }
     if (display && !abortMerge_)
         showProgress(1.0f);
-    copy->reenableCalcPages();
-    copy->reenableNotify();
+    heldBack.release();
     copy->setEdited(true);
     if (print && !text.empty())
         printCopies(*copy);

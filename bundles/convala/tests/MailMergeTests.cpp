@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -1042,4 +1043,58 @@ TEST_F(MergeWindowTest, PasteDataAndLoadFileLoadIntoTheTableShown)
     ASSERT_EQ(panels_->shown().size(), 2u);
     EXPECT_FALSE(panels_->shown().back().allowsMultipleSelection);
     EXPECT_EQ(panels_->shown().back().className, "NSOpenPanel");
+}
+
+// Something thrown out of the run (not a record that failed, which the run
+// handles) reaches the caller with the copy made so far and the template
+// both usable: the copy's notices and page rectangles are no longer held,
+// the window's session is over, and the template merges again.
+TEST_F(MergeWindowTest, AnExceptionOutOfTheRunLeavesTheCopyAndTheTemplateUsable)
+{
+    ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
+    panel_->loadDataFromString("Name\nAnn\nBob\nCy\n", true);
+    chooseTemplate(letter);
+    const std::size_t documents = delegate_->documents().size();
+    // The first step of the session asks for another; that one throws,
+    // once the first copy is made.
+    class Thrower : public kit::Receiver {
+    public:
+        std::string className() const override { return "Thrower"; }
+        using kit::Receiver::setAction;
+    } thrower;
+    int calls = 0;
+    thrower.setAction("fail:", [&](kit::Object*) -> kit::Object* {
+        if (++calls == 1) {
+            thrower.performSelector("fail:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
+            return nullptr;
+        }
+        throw std::runtime_error("injected");
+    });
+    thrower.performSelector("fail:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
+    EXPECT_THROW(panel_->_sendDocument(nullptr), std::runtime_error);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(panel_->session(), 0);
+    EXPECT_EQ(kit::Application::sharedApplication().modalWindow(), nullptr);
+    EXPECT_EQ(panel_->newDocButton()->title(), "Merge to New");
+
+    ASSERT_EQ(delegate_->documents().size(), documents + 1);
+    auto* copy = dynamic_cast<ScrivlyDocument*>(panel_->cloneDocument());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isNotifyDisabled());
+    // A page added now is laid out and shown at once.
+    ASSERT_TRUE(copy->addPages(1, int(copy->pages().size())));
+    EXPECT_EQ(copy->numDisplayedPages(), int(copy->pages().size()));
+    EXPECT_GT(kit::height(copy->pageRectAt(copy->numDisplayedPages() - 1)), 0);
+    copy->setEdited(false);
+    copy->close(nullptr);
+
+    EXPECT_FALSE(letter->isNotifyDisabled());
+    EXPECT_EQ(linesOf(*letter), (std::vector<std::string>{"Dear <\xC2\xAB" "Name\xC2\xBB>"}));
+    panel_->_setTemplate(letter);
+    auto* again = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->pages().size(), 3u);
+    EXPECT_FALSE(again->isNotifyDisabled());
+    again->setEdited(false);
+    again->close(nullptr);
 }
