@@ -178,6 +178,6 @@ void BM_MergeToPostScriptFile(benchmark::State& state)
     kit::PrintOperation::setPanelRunner(nullptr);
     state.SetItemsProcessed(state.iterations() * records);
 }
-BENCHMARK(BM_MergeToPostScriptFile)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeToPostScriptFile)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace
