@@ -19,6 +19,7 @@
 #include "core/Color.h"
 #include "core/Exception.h"
 #include "document/DocumentPanels.h"
+#include "foundation/Border.h"
 #include "graphics/PostScriptContext.h"
 #include "graphics/PrintInfo.h"
 #include "graphics/tests/WysiwygSupport.h"
@@ -225,6 +226,49 @@ TEST_F(PrintTest, ThreePagesToAFileRenderedByGhostscript)
         EXPECT_EQ(markerShown(pages[i]), int(i + 1)) << "printed page " << i + 1;
     // The display layout is back.
     EXPECT_EQ(document_->numDisplayedPages(), 3);
+}
+
+// Each printed page shows what lies on it and nothing of the others: a
+// bordered paragraph running from page 1's column into page 2's draws its
+// border on both, page 3 holds only its box, and page 4 nothing at all.
+TEST_F(PrintTest, EachPrintedPageShowsWhatLiesOnItOnly)
+{
+    auto empty = std::make_unique<Page>();
+    empty->setSize(kit::makeSize(612, 792));
+    document_->addPage(std::move(empty));
+    document_->calcPageRectsFor(1);
+    type(flow_, "a\n");
+    for (int i = 0; i < 120; ++i)
+        type(flow_, "word ");
+    type(flow_, "\nlast");
+    ASSERT_EQ(flow_->paragraphCount(), 3);
+    TextParagraph* bordered = flow_->paragraphAtIndex(1);
+    ASSERT_NE(bordered->paragraphStyle(), flow_->paragraphAtIndex(0)->paragraphStyle());
+    bordered->paragraphStyle()->setIndentLeft(20);
+    Border* border = bordered->paragraphStyle()->makeBorder();
+    border->setLeftStyle(1);
+    border->setLeftWidth(2);
+    border->setLeftOffset(6);
+    flow_->recomputeAll();
+    ASSERT_EQ(bordered->firstItem(), first_);
+    ASSERT_EQ(bordered->lastItem(), second_);
+
+    printToFile();
+    view_->printDocument(nullptr);
+    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    EXPECT_NE(printtest::readFile(out_).find("%%Pages: 4\n"), std::string::npos);
+    const std::vector<QImage> pages = render(out_, 4);
+    ASSERT_EQ(pages.size(), 4u);
+    // The border's line stands 6 points left of the indented text, at page
+    // x 86, the column's left edge being at 72.
+    const auto line = [](float top, float bottom) { return kit::makeRect(85, top, 3, bottom - top); };
+    EXPECT_EQ(inkIn(pages[0], line(73, 81)), 0) << "beside the first paragraph";
+    EXPECT_GT(inkIn(pages[0], line(130, 170)), 0) << "the paragraph's start on page 1";
+    EXPECT_GT(inkIn(pages[1], line(73, 81)), 0) << "the paragraph's end on page 2";
+    EXPECT_GT(inkIn(pages[1], kit::makeRect(92, 72, 280, 40)), 0) << "the text on page 2";
+    EXPECT_EQ(markerShown(pages[2]), 3);
+    EXPECT_EQ(inkIn(pages[2], kit::makeRect(60, 60, 330, 130)), 0) << "page 3 has no text";
+    EXPECT_EQ(inkIn(pages[3], kit::makeRect(0, 0, 612, 792)), 0) << "page 4 is empty";
 }
 
 TEST_F(PrintTest, APageListPrintsItsPagesInItsOrder)
