@@ -207,14 +207,27 @@ void appendPostScriptString(std::string& out, std::string_view bytes)
     std::size_t used = 0;
     chunk[used++] = '(';
     std::size_t column = 1;
-    for (unsigned char ch : bytes) {
-        // The longest step: an escape of 4 and a line break of 2, with room
-        // left for the closing parenthesis.
-        if (used + 7 > sizeof chunk) {
+    auto plain = [](unsigned char ch) { return ch >= 32 && ch < 127 && ch != '(' && ch != ')' && ch != '\\'; };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // The longest step: a run up to the wrap column and a line break of
+        // 2, or an escape of 4 and a line break, with room left for the
+        // closing parenthesis.
+        if (used + kWrapColumn + 3 > sizeof chunk) {
             out.append(chunk, used);
             used = 0;
         }
-        if (ch == '(' || ch == ')' || ch == '\\') {
+        const auto ch = static_cast<unsigned char>(bytes[i]);
+        if (plain(ch)) {
+            // Bytes written as they are go in runs, up to the wrap column.
+            const std::size_t limit = std::min(bytes.size(), i + (kWrapColumn - column));
+            std::size_t end = i + 1;
+            while (end < limit && plain(static_cast<unsigned char>(bytes[end])))
+                ++end;
+            std::memcpy(chunk + used, bytes.data() + i, end - i);
+            used += end - i;
+            column += end - i;
+            i = end - 1;
+        } else if (ch == '(' || ch == ')' || ch == '\\') {
             chunk[used++] = '\\';
             chunk[used++] = static_cast<char>(ch);
             column += 2;
@@ -224,9 +237,6 @@ void appendPostScriptString(std::string& out, std::string_view bytes)
             chunk[used++] = static_cast<char>('0' + ((ch >> 3) & 7));
             chunk[used++] = static_cast<char>('0' + (ch & 7));
             column += 4;
-        } else {
-            chunk[used++] = static_cast<char>(ch);
-            ++column;
         }
         if (column >= kWrapColumn) {
             chunk[used++] = '\\';

@@ -228,6 +228,8 @@ TEST(PostScript, NumbersAreShortAndUseAPoint)
     }
 }
 
+namespace {
+
 // What the page's text operators draw, glyph by glyph: each glyph with its
 // (x, y) advance as written, read back from "(...) [...] xsh" (pairs),
 // "(...) [...] xs" (x alone) and "x y rm" (a move after the glyph before).
@@ -296,6 +298,8 @@ ShownText readShownText(const std::string& out)
     return shown;
 }
 
+} // namespace
+
 TEST(PostScript, XyshowWritesEveryAdvanceAsANumberAndBreaksLongLines)
 {
     const kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
@@ -336,6 +340,55 @@ TEST(PostScript, XyshowWritesEveryAdvanceAsANumberAndBreaksLongLines)
         std::istringstream lines(out.substr(out.find("%%EndPageSetup")));
         for (std::string line; std::getline(lines, line);)
             EXPECT_LE(line.size(), 200u + 1 + kit::postScriptNumber(1e15f).size()) << line;
+    }
+}
+
+namespace {
+
+// The string as PostScript writes it, a byte at a time: escapes, and a
+// backslash-newline once a line reaches 200 characters.
+std::string stringByteByByte(std::string_view bytes)
+{
+    std::string out = "(";
+    std::size_t column = 1;
+    for (unsigned char ch : bytes) {
+        if (ch == '(' || ch == ')' || ch == '\\') {
+            out += '\\';
+            out += char(ch);
+            column += 2;
+        } else if (ch < 32 || ch >= 127) {
+            out += '\\';
+            out += char('0' + (ch >> 6));
+            out += char('0' + ((ch >> 3) & 7));
+            out += char('0' + (ch & 7));
+            column += 4;
+        } else {
+            out += char(ch);
+            ++column;
+        }
+        if (column >= 200) {
+            out += "\\\n";
+            column = 0;
+        }
+    }
+    return out + ")";
+}
+
+} // namespace
+
+TEST(PostScript, LongRunsOfPlainBytesBreakWhereEachByteWouldBreakThem)
+{
+    std::vector<std::string> cases = {std::string(5000, 'x'), std::string(198, 'a') + "(" + std::string(400, 'b'),
+                                      std::string(199, 'a') + "\xE9" + std::string(199, 'c') + ")"};
+    // Runs of every length between escapes, past the writer's buffer.
+    std::string varied;
+    for (int i = 0; i < 700; ++i)
+        varied += std::string(std::size_t(i % 211), char('a' + i % 26)) + (i % 2 ? "\\" : "\n");
+    cases.push_back(varied);
+    for (const std::string& bytes : cases) {
+        std::string out;
+        kit::appendPostScriptString(out, bytes);
+        EXPECT_EQ(out, stringByteByByte(bytes)) << bytes.size();
     }
 }
 
