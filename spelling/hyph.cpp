@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
+
 uint16_t hyph_index;
 unsigned char hyphens[2 * HYPH_MAX_POINTS];
 uint16_t dashes_currentLang = HYPH_NO_LANGUAGE;
@@ -33,13 +35,9 @@ struct KnownWord {
 };
 constexpr int KnownWordSlots = 2048;
 constexpr int KnownWordLength = 31;
-KnownWord *knownWords[32];
+std::unique_ptr<KnownWord[]> knownWords[32];
 
-void forgetKnownWords(int number)
-{
-    delete[] knownWords[number];
-    knownWords[number] = nullptr;
-}
+void forgetKnownWords(int number) { knownWords[number].reset(); }
 
 char resourceDir[1024]; // "" when no folder was given
 char lastError[512];
@@ -1434,7 +1432,7 @@ int hyphenate(const unsigned char *first, const unsigned char *last)
     }
     const int number = int(lang - records);
     if (!knownWords[number])
-        knownWords[number] = new KnownWord[KnownWordSlots];
+        knownWords[number] = std::make_unique<KnownWord[]>(KnownWordSlots);
     KnownWord &known = knownWords[number][knownWordSlot()];
     if (known.length == N && memcmp(known.codes, W, size_t(N)) == 0) {
         hyph_index = known.count;
