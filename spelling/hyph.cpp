@@ -10,6 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
+
 uint16_t hyph_index;
 unsigned char hyphens[2 * HYPH_MAX_POINTS];
 uint16_t dashes_currentLang = HYPH_NO_LANGUAGE;
@@ -20,6 +22,22 @@ const HyphRecord *lang = nullptr;
 uint16_t ruleSet = 0;
 HyphRecord records[32];
 unsigned char recordState[32]; // 0 untried, 1 ready, 2 failed
+
+// The points each language's rules gave short words, kept with the
+// language's tables and gone with them: running text meets the same words
+// again and again. Direct-mapped, a word replacing the one in its slot.
+struct KnownWord {
+    unsigned char length = 0; // 0 for an empty slot
+    unsigned char codes[31] = {};
+    unsigned char count = 0;
+    unsigned char sufLetters = 0, preLetters = 0; // 255: no affix
+    unsigned char points[2 * HYPH_MAX_POINTS] = {};
+};
+constexpr int KnownWordSlots = 2048;
+constexpr int KnownWordLength = 31;
+std::unique_ptr<KnownWord[]> knownWords[32];
+
+void forgetKnownWords(int number) { knownWords[number].reset(); }
 
 char resourceDir[1024]; // "" when no folder was given
 char lastError[512];
@@ -1220,6 +1238,7 @@ int selectLanguage(int number)
     if (recordState[number] == 2)
         return -1;
     if (recordState[number] == 0) {
+        forgetKnownWords(number);
         if (hyph_build_record(&records[number], number, resourceDir, lastError, sizeof lastError) != 0) {
             recordState[number] = 2;
             if (warnings)
@@ -1331,6 +1350,7 @@ void hyph_forget(void)
         if (recordState[i] == 1)
             hyph_free_record(&records[i]);
         recordState[i] = 0;
+        forgetKnownWords(i);
     }
     hyph_reset_tables();
     lang = nullptr;
@@ -1376,6 +1396,21 @@ void MakeMap(unsigned char *map, uint16_t language)
             map[kDelimiters[i]] = 1;
 }
 
+namespace {
+
+void hyphenateCodes();
+
+// The slot of the word in W (FNV-1a over its codes).
+unsigned knownWordSlot()
+{
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < N; i++)
+        h = (h ^ W[i]) * 16777619u;
+    return (h ^ (h >> 15)) & (KnownWordSlots - 1);
+}
+
+} // namespace
+
 int hyphenate(const unsigned char *first, const unsigned char *last)
 {
     hyph_index = 0;
@@ -1391,6 +1426,42 @@ int hyphenate(const unsigned char *first, const unsigned char *last)
     N = (int)n;
     for (int i = 0; i < N; i++)
         W[i] = first[i] & 0x3F;
+    if (N > KnownWordLength) {
+        hyphenateCodes();
+        return 0;
+    }
+    const int number = int(lang - records);
+    if (!knownWords[number])
+        knownWords[number] = std::make_unique<KnownWord[]>(KnownWordSlots);
+    KnownWord &known = knownWords[number][knownWordSlot()];
+    if (known.length == N && memcmp(known.codes, W, size_t(N)) == 0) {
+        hyph_index = known.count;
+        memcpy(hyphens, known.points, 2 * size_t(known.count));
+        if (known.sufLetters != 255) {
+            nsuf = 1;
+            suf[0].letters = known.sufLetters;
+        }
+        if (known.preLetters != 255) {
+            npre = 1;
+            pre[0].letters = known.preLetters;
+        }
+        return 0;
+    }
+    hyphenateCodes();
+    known.length = (unsigned char)N;
+    memcpy(known.codes, W, size_t(N));
+    known.count = (unsigned char)(hyph_index < HYPH_MAX_POINTS ? hyph_index : HYPH_MAX_POINTS);
+    memcpy(known.points, hyphens, 2 * size_t(known.count));
+    known.sufLetters = nsuf > 0 ? (unsigned char)suf[0].letters : 255;
+    known.preLetters = npre > 0 ? (unsigned char)pre[0].letters : 255;
+    return 0;
+}
+
+namespace {
+
+// The points of the word in W (N codes) by the current language's rules.
+void hyphenateCodes()
+{
     nsuf = npre = 0;
     islandLo = islandHi = -1;
     mainSuf = -1;
@@ -1400,7 +1471,7 @@ int hyphenate(const unsigned char *first, const unsigned char *last)
 
     if (testWord() || exceptionWord()) {
         finish();
-        return 0;
+        return;
     }
     int start = 0, end = N - 1;
     rootStart = 0;
@@ -1429,8 +1500,9 @@ int hyphenate(const unsigned char *first, const unsigned char *last)
         lang->finalHook(start, end);
     }
     finish();
-    return 0;
 }
+
+} // namespace
 
 int pwd_hyphenate(const unsigned char *word, int length, unsigned char *pairs, int language)
 {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -169,8 +170,23 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules)
         fixedPitch = m.fixedPitch;
     };
     take();
+    // A word measured with nothing but the font's metrics is measured once
+    // per font: the font answers it again.
+    const bool remembered = !styled && !tokenRules && m.tracking == 0 && m.condense == 1 && n > 0 &&
+                            n <= kit::Font::MeasuredWord::MaxLength;
+    const kit::Font::MeasuredWord* known =
+        remembered ? m.font->measuredWord({reinterpret_cast<const char*>(t), std::size_t(n)}) : nullptr;
+    if (known) {
+        for (int i = 0; i < n; ++i) {
+            w[i] = known->advances[i];
+            if (letters_.setScreenWidth(i, known->screenAdvances[i]))
+                w = widthBuffer();
+        }
+        W = known->width;
+        S = known->screenWidth;
+    }
     unsigned char p = 0;
-    for (int i = 0; i <= n; ++i) {
+    for (int i = 0; !known && i <= n; ++i) {
         StyleChar* entry = nullptr;
         if (styled) {
             const auto& styles = styleSlots();
@@ -217,6 +233,17 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules)
                 W += condense * ink.size.width + ink.origin.x - w[i];
         }
         p = c;
+    }
+    if (remembered && !known) {
+        kit::Font::MeasuredWord word;
+        word.length = static_cast<unsigned char>(n);
+        std::memcpy(word.bytes, textBuffer(), std::size_t(n));
+        std::memcpy(word.advances, widthBuffer(), sizeof(float) * std::size_t(n));
+        for (int i = 0; i < n; ++i)
+            word.screenAdvances[i] = letters_.screenWidth(i);
+        word.width = W;
+        word.screenWidth = S;
+        m.font->rememberMeasuredWord(word);
     }
     spaceWidth_ = m.pointSize * (*m.printer)[' '];
     screenSpaceWidth_ = m.screenScale * (*m.screen)[' '];

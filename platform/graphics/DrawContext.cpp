@@ -831,16 +831,18 @@ void DrawContext::xyshow(std::string_view bytes, std::span<const float> offsets)
         return;
     }
     std::span<const float> used = offsets.first(bytes.size() * 2);
-    if (!allFinite(used)) {
-        refuse("xyshow", "non-finite number");
-        return;
-    }
-    emitXyshow(bytes, used);
+    // Floats summed in double stay finite unless one of them is not (an
+    // infinity, or a NaN): the sums answer for every offset in one pass.
     double dx = 0, dy = 0;
     for (std::size_t i = 0; i < used.size(); i += 2) {
         dx += used[i];
         dy += used[i + 1];
     }
+    if (!std::isfinite(dx) || !std::isfinite(dy)) {
+        refuse("xyshow", "non-finite number");
+        return;
+    }
+    emitXyshow(bytes, used);
     advanceCurrentPoint(dx, dy);
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -689,6 +690,39 @@ Point Font::positionOfGlyph(unsigned char code, unsigned char precededByGlyph, b
     if (isNominal)
         *isNominal = true;
     return makePoint(advance(precededByGlyph) + kern(precededByGlyph, code), 0);
+}
+
+namespace {
+
+// The slot of a word's bytes (FNV-1a).
+std::size_t measuredSlot(std::string_view bytes, std::size_t slots)
+{
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : bytes)
+        h = (h ^ c) * 16777619u;
+    return (h ^ (h >> 15)) & (slots - 1);
+}
+
+} // namespace
+
+const Font::MeasuredWord* Font::measuredWord(std::string_view bytes) const
+{
+    if (!measuredWords_ || bytes.empty() || bytes.size() > std::size_t(MeasuredWord::MaxLength))
+        return nullptr;
+    const MeasuredWord& slot = (*measuredWords_)[measuredSlot(bytes, measuredWords_->size())];
+    if (slot.length != bytes.size() || std::memcmp(slot.bytes, bytes.data(), bytes.size()) != 0)
+        return nullptr;
+    return &slot;
+}
+
+void Font::rememberMeasuredWord(const MeasuredWord& word) const
+{
+    if (word.length == 0 || word.length > MeasuredWord::MaxLength)
+        return;
+    if (!measuredWords_)
+        measuredWords_ = std::make_unique<std::array<MeasuredWord, 2048>>();
+    const std::string_view bytes(reinterpret_cast<const char*>(word.bytes), word.length);
+    (*measuredWords_)[measuredSlot(bytes, measuredWords_->size())] = word;
 }
 
 float Font::widthOfString(std::string_view bytes) const

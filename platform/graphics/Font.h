@@ -137,6 +137,27 @@ public:
     // Sum of the advances of the bytes at this font's size (no kerning).
     float widthOfString(std::string_view bytes) const;
 
+    // A short word as the text engine measured it from this font's metrics
+    // alone (no tracking, condensing or styles of its own): each letter's
+    // advance with its kerning, each letter's screen advance, and the
+    // word's widths. Text repeats its words, so the font keeps what was
+    // measured and answers it for the same bytes again: its metrics never
+    // change. A fixed number of entries, each word replacing the one in its
+    // slot. For the thread that lays text out.
+    struct MeasuredWord {
+        static constexpr int MaxLength = 15;
+        unsigned char length = 0; // 0 for an empty slot
+        unsigned char bytes[MaxLength] = {};
+        float advances[MaxLength] = {};
+        float screenAdvances[MaxLength] = {};
+        float width = 0;
+        float screenWidth = 0;
+    };
+    // The word measured before with these bytes, or nullptr.
+    const MeasuredWord* measuredWord(std::string_view bytes) const;
+    // Keeps the word (length 1 to MaxLength; others are not kept).
+    void rememberMeasuredWord(const MeasuredWord& word) const;
+
     // ---- Vertical metrics at this font's size (y up, baseline 0).
     // The union of the ink boxes of the glyphs the encoding reaches. (The
     // URW FontBBox also spans stacked accents no 8-bit code shows, which
@@ -183,6 +204,8 @@ private:
     float naturalHeight_ = 0;
     float descent_ = 0;
     mutable Font* other_ = nullptr; // the screen (or printer) counterpart
+    // Made on the first word remembered.
+    mutable std::unique_ptr<std::array<MeasuredWord, 2048>> measuredWords_;
 };
 
 } // namespace kit

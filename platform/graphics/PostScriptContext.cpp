@@ -32,7 +32,7 @@ const char* const kProcSet =
     "/ml {setmiterlimit} bind def /d {setdash} bind def\n"
     "/t {translate} bind def /sc {scale} bind def /ro {rotate} bind def /cm {concat} bind def\n"
     "/rf {rectfill} bind def /rs {rectstroke} bind def\n"
-    "/sf {selectfont} bind def /sh {show} bind def /xsh {xyshow} bind def\n"
+    "/sf {selectfont} bind def /sh {show} bind def /xsh {xyshow} bind def /xs {xshow} bind def\n"
     "% Matrices are relative to the page's default matrix, saved at page set-up.\n"
     "/sm {Sc_dm matrix concatmatrix setmatrix} bind def\n"
     "/im {Sc_dm setmatrix} bind def\n"
@@ -44,7 +44,7 @@ const char* const kProcSet =
     " /Encoding exch def currentdict end definefont pop} bind def\n"
     "end\n";
 
-const char* const kProcSetName = "Scrivly-Drawing 1.0 0";
+const char* const kProcSetName = "Scrivly-Drawing 1.1 0";
 
 void appendSanitized(std::string& out, std::string_view text)
 {
@@ -207,14 +207,27 @@ void appendPostScriptString(std::string& out, std::string_view bytes)
     std::size_t used = 0;
     chunk[used++] = '(';
     std::size_t column = 1;
-    for (unsigned char ch : bytes) {
-        // The longest step: an escape of 4 and a line break of 2, with room
-        // left for the closing parenthesis.
-        if (used + 7 > sizeof chunk) {
+    auto plain = [](unsigned char ch) { return ch >= 32 && ch < 127 && ch != '(' && ch != ')' && ch != '\\'; };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // The longest step: a run up to the wrap column and a line break of
+        // 2, or an escape of 4 and a line break, with room left for the
+        // closing parenthesis.
+        if (used + kWrapColumn + 3 > sizeof chunk) {
             out.append(chunk, used);
             used = 0;
         }
-        if (ch == '(' || ch == ')' || ch == '\\') {
+        const auto ch = static_cast<unsigned char>(bytes[i]);
+        if (plain(ch)) {
+            // Bytes written as they are go in runs, up to the wrap column.
+            const std::size_t limit = std::min(bytes.size(), i + (kWrapColumn - column));
+            std::size_t end = i + 1;
+            while (end < limit && plain(static_cast<unsigned char>(bytes[end])))
+                ++end;
+            std::memcpy(chunk + used, bytes.data() + i, end - i);
+            used += end - i;
+            column += end - i;
+            i = end - 1;
+        } else if (ch == '(' || ch == ')' || ch == '\\') {
             chunk[used++] = '\\';
             chunk[used++] = static_cast<char>(ch);
             column += 2;
@@ -224,9 +237,6 @@ void appendPostScriptString(std::string& out, std::string_view bytes)
             chunk[used++] = static_cast<char>('0' + ((ch >> 3) & 7));
             chunk[used++] = static_cast<char>('0' + (ch & 7));
             column += 4;
-        } else {
-            chunk[used++] = static_cast<char>(ch);
-            ++column;
         }
         if (column >= kWrapColumn) {
             chunk[used++] = '\\';
@@ -504,14 +514,15 @@ void PostScriptContext::number(double v)
     breakLineIfLong();
 }
 
-void PostScriptContext::numbers(std::span<const float> values)
+void PostScriptContext::numbers(std::span<const float> values, std::size_t stride)
 {
     // number() for each, gathered in a buffer of our own and remembered by
     // value: the advances of every glyph printed pass through here.
     std::string& out = *out_;
     char chunk[4096];
     std::size_t used = 0;
-    for (float v : values) {
+    for (std::size_t k = 0; k < values.size(); k += stride) {
+        const float v = values[k];
         if (used + kNumberRoom + 1 > sizeof chunk) {
             out.append(chunk, used);
             used = 0;
@@ -990,16 +1001,44 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
 {
     if (!body("xyshow"))
         return;
-    appendPostScriptString(*out_, bytes);
-    if (bytes.size() * 4 >= kWrapColumn) {
-        std::size_t newline = out_->rfind('\n');
-        if (newline != std::string::npos && newline + 1 > lineStart_)
-            lineStart_ = newline + 1;
+    auto string = [this](std::string_view shown) {
+        appendPostScriptString(*out_, shown);
+        if (shown.size() * 4 >= kWrapColumn) {
+            std::size_t newline = out_->rfind('\n');
+            if (newline != std::string::npos && newline + 1 > lineStart_)
+                lineStart_ = newline + 1;
+        }
+        out_->append(" [");
+    };
+    const std::size_t n = bytes.size();
+    std::size_t moves = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        moves += offsets[2 * i + 1] != 0 ? 1 : 0;
+    if (moves * 8 > n) {
+        string(bytes);
+        numbers(offsets);
+        closeArray();
+        op("xsh");
+        return;
     }
-    out_->append(" [");
-    numbers(offsets);
-    closeArray();
-    op("xsh");
+    // Text set in lines moves down only from the end of one line to the
+    // start of the next: each line is shown with its advances alone, and
+    // the move down follows it.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float down = offsets[2 * i + 1];
+        if (down == 0 && i + 1 < n)
+            continue;
+        string(bytes.substr(start, i + 1 - start));
+        numbers(offsets.subspan(2 * start, 2 * (i + 1 - start)), 2);
+        closeArray();
+        op("xs");
+        if (down != 0) {
+            numbers({0.0, double(down)});
+            op("rm");
+        }
+        start = i + 1;
+    }
 }
 
 void PostScriptContext::emitUserPath(const UserPath& path, std::span<const float, 4>, UserPathAction action, const DevicePath&)

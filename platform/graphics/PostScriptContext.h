@@ -155,7 +155,8 @@ private:
     bool body(std::string_view op);
     void number(double v);
     void numbers(std::initializer_list<double> values);
-    void numbers(std::span<const float> values);
+    // Every stride-th value from the first.
+    void numbers(std::span<const float> values, std::size_t stride = 1);
     void closeArray();
     void op(std::string_view name);
     void rectOperands(std::span<const Rect> rects);

@@ -197,6 +197,40 @@ TEST_F(HyphEngine, SyllableRulesAndTheEnds)
         EXPECT_EQ(points(c.word, 12), c.points) << c.word;
 }
 
+TEST_F(HyphEngine, AWordMetAgainGetsThePointsOfTheTablesInUse)
+{
+    // Points a language gave a word are kept with its tables, a fixed
+    // number of words: a word met again, one whose place many other words
+    // took meanwhile, and one met after the tables were replaced all get
+    // what the tables in use give.
+    TableFile syllables;
+    syllables.rules(HYPH_SLOT_PROOT, syllableRules());
+    install(12, syllables);
+    const char *const words[] = {"banana", "kartoffel", "nnevellil", "abanto"};
+    std::vector<std::string> first;
+    for (const char *word : words)
+        first.push_back(points(word, 12));
+    EXPECT_EQ(first[0], "1/1 3/1");
+    for (int pass = 0; pass < 2; pass++)
+        for (int k = 0; k < 6000; k++) {
+            std::string other = "ba";
+            for (int n = k; n > 0; n /= 5)
+                other += "aeiou"[n % 5] + std::string(1, "bdkln"[(n / 5) % 5]);
+            points(other.c_str(), 12);
+        }
+    for (std::size_t i = 0; i < std::size(words); i++)
+        EXPECT_EQ(points(words[i], 12), first[i]) << words[i];
+
+    TableFile everywhere;
+    everywhere.rules(HYPH_SLOT_PROOT, everyLetter());
+    install(12, everywhere);
+    EXPECT_EQ(points("banana", 12), "0/4 1/1 2/1 3/1 4/4");
+    // Another language's tables keep their own points.
+    install(14, syllables);
+    EXPECT_EQ(points("banana", 14), "1/1 3/1");
+    EXPECT_EQ(points("banana", 12), "0/4 1/1 2/1 3/1 4/4");
+}
+
 TEST_F(HyphEngine, PointBoundsAndWeightFourAtTheEnds)
 {
     TableFile t;

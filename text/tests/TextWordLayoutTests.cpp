@@ -234,6 +234,55 @@ TEST_F(TextTest, DrawingSendsLongWordsInChunks)
 // Proportional fonts kern: each character's width is its advance, condensed,
 // plus tracking, and the pair it starts adds its kerning (condensed) when both
 // glyphs are encoded. Checked against the font's own pair lookup, exactly.
+TEST_F(TextTest, AWordMeasuredAgainWithItsFontMeasuresAsItsLettersMakeIt)
+{
+    // The font remembers words it measured, a fixed number of them: a word
+    // met again, one whose slot another word took meanwhile, and one too
+    // long to be kept all come out as their letters and pairs make them.
+    setSmartPunctuation(false);
+    kit::Font* times = kit::Font::fontWithName("Times-Roman", 11);
+    ASSERT_NE(times, nullptr);
+    paragraph_->paragraphStyle()->setFont(times);
+    paragraph_->charStyle()->setFont(times);
+    auto expectLetters = [&](const TextWord* word, const std::string& text) {
+        ASSERT_EQ(word->textLength(), int(text.size()));
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            float expected = times->pointSize() * times->widths()[c];
+            if (i + 1 < text.size()) {
+                const auto next = static_cast<unsigned char>(text[i + 1]);
+                if (times->glyphIsEncoded(c) && times->glyphIsEncoded(next))
+                    expected += times->kern(c, next);
+            }
+            ASSERT_EQ(word->widthOfCharAtIdx(int(i)), expected) << text << " " << i;
+        }
+    };
+    const std::string texts[] = {"AVATAR", "WAVE,", "Tot.", "yaW", "LTAVyTAVyLTAVy", "internationalization"};
+    std::vector<float> first;
+    for (const std::string& text : texts) {
+        const TextWord* word = addWord(text.c_str());
+        expectLetters(word, text);
+        first.push_back(word->xWidthForPiece(0));
+    }
+    // More words than the font keeps, twice: each slot is taken over, then
+    // found again.
+    TextWord* other = addWord("x");
+    const std::string letters = "AVWTLYaeoy";
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 0; k < 5000; ++k) {
+            std::string text;
+            for (int n = k + 10 * (k % 7); n > 0; n /= 10)
+                text += letters[std::size_t(n % 10)];
+            other->setText(text.c_str());
+            expectLetters(other, text);
+        }
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const TextWord* again = addWord(texts[i].c_str());
+        expectLetters(again, texts[i]);
+        EXPECT_EQ(again->xWidthForPiece(0), first[i]) << texts[i];
+    }
+}
+
 TEST_F(TextTest, KernedWidthsFollowTheFontsPairs)
 {
     setSmartPunctuation(false);

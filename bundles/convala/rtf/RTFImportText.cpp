@@ -217,6 +217,13 @@ public:
         else
             lost = true;
     }
+    void characters(std::string_view ascii) override
+    {
+        if (symbolFont_)
+            RTFTextDecoder::Output::characters(ascii);
+        else
+            text.append(ascii);
+    }
 
     std::string text;
     bool lost = false;

@@ -65,6 +65,11 @@ public:
         RTFTextEscapes::appendUTF8(text, ch);
         lineHasText = true;
     }
+    void characters(std::string_view ascii) override
+    {
+        text.append(ascii);
+        lineHasText = lineHasText || !ascii.empty();
+    }
 
     std::string text;
     bool lineHasText = false;

@@ -396,7 +396,18 @@ void RTFTextDecoder::text(std::string_view bytes, Output& out, Reading reading)
             table = tableFor(codePage);
         }
         const char32_t entry = table->entry(byte);
-        if (entry == CodePageTable::Lead) {
+        if (entry == byte && byte >= 0x20 && byte < 0x7F) {
+            // Plain text is mostly such bytes: the run goes out whole.
+            std::size_t end = i + 1;
+            while (end < bytes.size()) {
+                const auto next = static_cast<unsigned char>(bytes[end]);
+                if (next < 0x20 || next >= 0x7F || table->entry(next) != next)
+                    break;
+                ++end;
+            }
+            out.characters(bytes.substr(i, end - i));
+            i = end - 1;
+        } else if (entry == CodePageTable::Lead) {
             pending_.assign(1, static_cast<char>(byte));
             pendingCodePage_ = codePage;
         } else if (entry == CodePageTable::None) {

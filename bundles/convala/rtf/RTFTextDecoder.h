@@ -29,6 +29,13 @@ public:
     class Output {
     public:
         virtual void character(char32_t ch) = 0;
+        // A run of printable ASCII (0x20 to 0x7E), each byte the character
+        // it is: character() for each, unless the output takes them whole.
+        virtual void characters(std::string_view ascii)
+        {
+            for (char c : ascii)
+                character(char32_t(static_cast<unsigned char>(c)));
+        }
 
     protected:
         ~Output() = default;
@@ -38,6 +45,7 @@ public:
     public:
         explicit UTF8Output(std::string& text) : text_(text) {}
         void character(char32_t ch) override;
+        void characters(std::string_view ascii) override { text_.append(ascii); }
 
     private:
         std::string& text_;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -47,6 +49,56 @@ TEST(RTFTextDecoder, ReadsEachCodePageThroughTheCLibrary)
         EXPECT_TRUE(decoder.knowsCodePage(c.codePage));
         EXPECT_EQ(decoded(decoder, c.bytes), c.text);
         EXPECT_FALSE(decoder.takeLost());
+    }
+}
+
+// An output that takes runs of plain ASCII whole gets the characters an
+// output taking them one by one gets, in every code page; only bytes each
+// the character they are come as a run.
+TEST(RTFTextDecoder, RunsOfPlainASCIIArriveAsTheSameCharacters)
+{
+    class Runs final : public RTFTextDecoder::Output {
+    public:
+        void character(char32_t ch) override { text += ch; }
+        void characters(std::string_view ascii) override
+        {
+            for (char c : ascii) {
+                EXPECT_TRUE(c >= 0x20 && c < 0x7F) << int(c);
+                text += char32_t(c);
+            }
+            ++runs;
+        }
+        std::u32string text;
+        int runs = 0;
+    };
+    const struct {
+        int codePage;
+        std::vector<std::string> pieces;
+        int runs;
+    } cases[] = {
+        {1252, {"plain words, and more"}, 1},
+        {1252, {"ab\x80" "cd\te\x01" "f"}, 4},
+        {932, {"x\x93", "\xFA" "y z"}, 2},
+        {932, {"\x82", "ab"}, 1}, // 0x82 0x61, then "b"
+        {65001, {"caf\xC3\xA9 ok"}, 2},
+        {RTFTextDecoder::NeXTSTEPCodePage, {"a\xDD" "b"}, 2},
+        {RTFTextDecoder::SymbolCodePage, {"abg"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        RTFTextDecoder one, whole;
+        one.setDocumentCodePage(c.codePage);
+        whole.setDocumentCodePage(c.codePage);
+        Collect byOne;
+        Runs runs;
+        for (const std::string& piece : c.pieces) {
+            one.text(piece, byOne);
+            whole.text(piece, runs);
+        }
+        EXPECT_FALSE(byOne.text.empty());
+        EXPECT_EQ(runs.text, byOne.text);
+        EXPECT_EQ(runs.runs, c.runs);
+        EXPECT_EQ(whole.takeLost(), one.takeLost());
     }
 }
 

@@ -412,6 +412,30 @@ TEST(DrawContextInput, BadArgumentsAreRefusedWithoutSideEffects)
              const float o[] = {1, 0, 1};
              c.xyshow("ab", o);
          }},
+        {"xyshow with a NaN advance",
+         [&](Probe& c) {
+             c.selectfont("KnobFont", 10);
+             c.moveto(0, 0);
+             c.clear();
+             const float o[] = {1, 0, 2, nan, 3, 0};
+             c.xyshow("abc", o);
+         }},
+        {"xyshow with infinite advances that cancel",
+         [&](Probe& c) {
+             c.selectfont("KnobFont", 10);
+             c.moveto(0, 0);
+             c.clear();
+             const float o[] = {inf, 0, -inf, 0};
+             c.xyshow("ab", o);
+         }},
+        {"xyshow with an infinite advance",
+         [&](Probe& c) {
+             c.selectfont("KnobFont", 10);
+             c.moveto(0, 0);
+             c.clear();
+             const float o[] = {1, 0, 3e38f, inf};
+             c.xyshow("ab", o);
+         }},
         {"compositerect unknown operation", [&](Probe& c) { c.compositerect(0, 0, 1, 1, static_cast<kit::CompositeOp>(99)); }},
         {"rectfillListWithGrays short of grays",
          [&](Probe& c) {

@@ -11,6 +11,8 @@
 #include <limits>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using kit::Matrix;
 using kit::PostScriptContext;
@@ -226,38 +228,168 @@ TEST(PostScript, NumbersAreShortAndUseAPoint)
     }
 }
 
+namespace {
+
+// What the page's text operators draw, glyph by glyph: each glyph with its
+// (x, y) advance as written, read back from "(...) [...] xsh" (pairs),
+// "(...) [...] xs" (x alone) and "x y rm" (a move after the glyph before).
+struct ShownText {
+    std::vector<std::pair<std::string, std::string>> advances;
+    int xyshows = 0;
+    int xshows = 0;
+    std::string error;
+};
+
+ShownText readShownText(const std::string& out)
+{
+    ShownText shown;
+    std::size_t at = out.find("%%EndPageSetup");
+    auto token = [&]() {
+        while (at < out.size() && (out[at] == ' ' || out[at] == '\n'))
+            ++at;
+        const std::size_t from = at;
+        while (at < out.size() && out[at] != ' ' && out[at] != '\n' && out[at] != ']')
+            ++at;
+        return out.substr(from, at - from);
+    };
+    while (at != std::string::npos && (at = out.find('(', at)) != std::string::npos) {
+        // The string's bytes, without the line continuations.
+        std::size_t glyphs = 0;
+        for (++at; at < out.size() && out[at] != ')'; ++at) {
+            if (out[at] == '\\') {
+                ++at;
+                if (out[at] == '\n')
+                    continue;
+            }
+            ++glyphs;
+        }
+        ++at;
+        if (out.compare(at, 2, " [") != 0) {
+            shown.error = "no array after a string";
+            return shown;
+        }
+        at += 2;
+        std::vector<std::string> numbers;
+        for (std::string t = token(); !t.empty(); t = token())
+            numbers.push_back(t);
+        ++at; // ']'
+        const std::string op = token();
+        if (op == "xsh" && numbers.size() == 2 * glyphs) {
+            ++shown.xyshows;
+            for (std::size_t i = 0; i < glyphs; ++i)
+                shown.advances.emplace_back(numbers[2 * i], numbers[2 * i + 1]);
+        } else if (op == "xs" && numbers.size() == glyphs) {
+            ++shown.xshows;
+            for (const std::string& x : numbers)
+                shown.advances.emplace_back(x, "0");
+            // A move after the last glyph adds to its advance.
+            const std::size_t back = at;
+            const std::string dx = token(), dy = token(), rm = token();
+            if (rm == "rm" && dx == "0")
+                shown.advances.back().second = dy;
+            else
+                at = back;
+        } else {
+            shown.error = op + " with " + std::to_string(numbers.size()) + " numbers for " +
+                          std::to_string(glyphs) + " glyphs";
+            return shown;
+        }
+    }
+    return shown;
+}
+
+} // namespace
+
 TEST(PostScript, XyshowWritesEveryAdvanceAsANumberAndBreaksLongLines)
 {
     const kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
     ASSERT_NE(times, nullptr);
-    PostScriptContext ps;
-    ps.beginPage("1", 1, kLetter);
-    ps.selectfont(times);
-    ps.moveto(72, 700);
-    const std::string text(300, 'a');
-    std::vector<float> offsets;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const float values[] = {5.328f, -0.00005f, 0, -468.18f, 12345.6789f, 1e15f};
-        offsets.push_back(values[i % 6]);
-        offsets.push_back(i % 50 == 49 ? 14.0f : 0.0f);
+    // Lines of text, moving down at each line's end, are shown a line at a
+    // time with their x advances; glyphs moving up and down often keep
+    // their pairs.
+    const struct {
+        int downEvery;
+        int xyshows;
+        int xshows;
+    } cases[] = {{50, 0, 6}, {3, 1, 0}};
+    for (const auto& c : cases) {
+        PostScriptContext ps;
+        ps.beginPage("1", 1, kLetter);
+        ps.selectfont(times);
+        ps.moveto(72, 700);
+        const std::string text(300, 'a');
+        std::vector<float> offsets;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const float values[] = {5.328f, -0.00005f, 0, -468.18f, 12345.6789f, 1e15f};
+            offsets.push_back(values[i % 6]);
+            offsets.push_back(int(i) % c.downEvery == c.downEvery - 1 ? 14.0f : 0.0f);
+        }
+        ps.xyshow(text, offsets);
+        ps.endDocument();
+        const std::string& out = ps.output();
+        const ShownText shown = readShownText(out);
+        ASSERT_EQ(shown.error, "") << c.downEvery;
+        EXPECT_EQ(shown.xyshows, c.xyshows) << c.downEvery;
+        EXPECT_EQ(shown.xshows, c.xshows) << c.downEvery;
+        ASSERT_EQ(shown.advances.size(), text.size()) << c.downEvery;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            EXPECT_EQ(shown.advances[i].first, kit::postScriptNumber(offsets[2 * i])) << c.downEvery << " " << i;
+            EXPECT_EQ(shown.advances[i].second, kit::postScriptNumber(offsets[2 * i + 1])) << c.downEvery << " " << i;
+        }
+        // A line ends at the first number that takes it past 200 characters.
+        std::istringstream lines(out.substr(out.find("%%EndPageSetup")));
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 200u + 1 + kit::postScriptNumber(1e15f).size()) << line;
     }
-    ps.xyshow(text, offsets);
-    ps.endDocument();
-    const std::string& out = ps.output();
-    const std::size_t open = out.find(") ["), close = out.find("] xsh");
-    ASSERT_NE(open, std::string::npos);
-    ASSERT_NE(close, std::string::npos);
-    std::istringstream numbers(out.substr(open + 3, close - open - 3));
-    std::size_t n = 0;
-    for (std::string token; numbers >> token; ++n) {
-        ASSERT_LT(n, offsets.size());
-        EXPECT_EQ(token, kit::postScriptNumber(offsets[n])) << n;
+}
+
+namespace {
+
+// The string as PostScript writes it, a byte at a time: escapes, and a
+// backslash-newline once a line reaches 200 characters.
+std::string stringByteByByte(std::string_view bytes)
+{
+    std::string out = "(";
+    std::size_t column = 1;
+    for (unsigned char ch : bytes) {
+        if (ch == '(' || ch == ')' || ch == '\\') {
+            out += '\\';
+            out += char(ch);
+            column += 2;
+        } else if (ch < 32 || ch >= 127) {
+            out += '\\';
+            out += char('0' + (ch >> 6));
+            out += char('0' + ((ch >> 3) & 7));
+            out += char('0' + (ch & 7));
+            column += 4;
+        } else {
+            out += char(ch);
+            ++column;
+        }
+        if (column >= 200) {
+            out += "\\\n";
+            column = 0;
+        }
     }
-    EXPECT_EQ(n, offsets.size());
-    // A line ends at the first number that takes it past 200 characters.
-    std::istringstream lines(out.substr(open, close - open));
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_LE(line.size(), 200u + 1 + kit::postScriptNumber(1e15f).size()) << line;
+    return out + ")";
+}
+
+} // namespace
+
+TEST(PostScript, LongRunsOfPlainBytesBreakWhereEachByteWouldBreakThem)
+{
+    std::vector<std::string> cases = {std::string(5000, 'x'), std::string(198, 'a') + "(" + std::string(400, 'b'),
+                                      std::string(199, 'a') + "\xE9" + std::string(199, 'c') + ")"};
+    // Runs of every length between escapes, past the writer's buffer.
+    std::string varied;
+    for (int i = 0; i < 700; ++i)
+        varied += std::string(std::size_t(i % 211), char('a' + i % 26)) + (i % 2 ? "\\" : "\n");
+    cases.push_back(varied);
+    for (const std::string& bytes : cases) {
+        std::string out;
+        kit::appendPostScriptString(out, bytes);
+        EXPECT_EQ(out, stringByteByByte(bytes)) << bytes.size();
+    }
 }
 
 TEST(PostScript, StringsEscapeParenthesesBackslashesAndEightBitBytes)
