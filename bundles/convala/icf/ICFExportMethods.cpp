@@ -509,8 +509,11 @@ void ICFExportMethods::writeICFNonRenewableCharacteristics(const StyleParagraph&
     const bool bullet = style.bullet() && !style.bulletText().empty();
     const float left = style.indentLeft();
     const float first = style.indentDeltaFirst() - (bullet ? style.bulletOffset().x : 0.0f);
-    if (style.spaceBefore() != 0) {
-        intToken("SBF", {twips(style.spaceBefore()), 1}, run);
+    // A reader makes the space before also the space between paragraphs of
+    // one style: what goes out is the space the layout puts above.
+    const float before = run.spaceAboveInForce.value_or(style.spaceBefore());
+    if (before != 0) {
+        intToken("SBF", {twips(before), 1}, run);
         intToken("HNL", {1}, run);
     }
     if (style.spaceAfter() != 0) {
@@ -544,9 +547,10 @@ void ICFExportMethods::writeICFNonRenewableCharacteristics(const StyleParagraph&
         endToken(run);
         intToken("PGN", {1}, run);
         writeLetters(text, run);
-        // The gap's tab inside the number text, which readers skip.
+        // The gap's tab inside the number text, which readers skip; it
+        // carries the gap in twips, which puts the text back after it.
         if (style.bulletOffset().x > 0)
-            simpleToken("TAB", run);
+            intToken("TAB", {std::max(1, twips(style.bulletOffset().x))}, run);
         simpleToken("EPN", run);
     }
 }
