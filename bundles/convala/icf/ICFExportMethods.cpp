@@ -59,6 +59,19 @@ void intToken(const char* code, std::initializer_list<int> values, ICFExportRun&
     endToken(run);
 }
 
+// What a write of the document comes to, roughly: each paragraph writes its
+// whole format and some text. Taken at once, the buffer is not copied and
+// its fresh pages faulted in again each time it doubles, which made a long
+// document cost more than its length.
+std::size_t expectedBytes(const LayoutDocument& document)
+{
+    constexpr std::size_t PerParagraph = 640, Most = std::size_t(16) << 20;
+    std::size_t paragraphs = 0;
+    for (const TextFlow* flow : document.flows())
+        paragraphs += std::size_t(std::max(flow->paragraphCount(), 0));
+    return std::min(paragraphs, Most / PerParagraph) * PerParagraph;
+}
+
 } // namespace
 
 // ---- The run.
@@ -66,6 +79,7 @@ void intToken(const char* code, std::initializer_list<int> values, ICFExportRun&
 ICFExportRun::ICFExportRun(ICFMemoryStream& stream, const LayoutDocument& document)
     : stream_(stream), document_(document), pageSetup_(RTFExportMethods::pageSetupOf(document))
 {
+    stream_.reserve(expectedBytes(document));
 }
 
 ICFExportRun::~ICFExportRun()
