@@ -1,6 +1,6 @@
-// Writing the interchange format: the 400-page benchmark document whole, its
-// first n paragraphs (the time grows with the text and no faster), and the
-// picture streams of placed pictures.
+// Writing the interchange format: the 400-page benchmark document whole, the
+// first n paragraphs of a longer one (the time grows with the text and no
+// faster), and the picture streams of placed pictures.
 
 #include "LaidOutDocument.h"
 
@@ -15,6 +15,9 @@
 #include "document/ZynDocumentContents.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -45,9 +48,31 @@ void BM_WriteICFDocument(benchmark::State& state)
 }
 BENCHMARK(BM_WriteICFDocument)->Unit(benchmark::kMillisecond);
 
+// The benchmark document holds fewer paragraphs than the longest run asks
+// for: a document of 4,096 paragraphs of 20 words each, laid out.
+struct ManyParagraphs : BenchDocument {
+    static constexpr int Paragraphs = 4096;
+    ManyParagraphs() : BenchDocument("bench-icf-paragraphs")
+    {
+        makeDocument();
+        if (!fillParagraphs(Paragraphs, 100)) {
+            std::fprintf(stderr, "icf_export: %d paragraphs on %d pages\n", text->paragraphCount(),
+                         document->numPages());
+            std::abort();
+        }
+        document->setActiveTextItem(first);
+    }
+};
+
+ManyParagraphs& manyParagraphs()
+{
+    static ManyParagraphs doc;
+    return doc;
+}
+
 void BM_WriteICFParagraphs(benchmark::State& state)
 {
-    LaidOutDocument& doc = document();
+    ManyParagraphs& doc = manyParagraphs();
     const int count = std::min(static_cast<int>(state.range(0)), doc.text->paragraphCount());
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -61,6 +86,9 @@ void BM_WriteICFParagraphs(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
     state.SetComplexityN(count);
+    // The document may hold fewer paragraphs than asked for.
+    state.counters["paragraphs"] = count;
+    state.counters["icf_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WriteICFParagraphs)->RangeMultiplier(4)->Range(64, 4096)->Complexity(benchmark::oN)->Unit(
     benchmark::kMillisecond);

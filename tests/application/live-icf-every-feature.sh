@@ -3,8 +3,8 @@
 # Document > Save To… in the built program on a private X server (with a
 # window manager when SCRIVLY_LIVE_WM names one), opened again by a new
 # launch and saved in the program's own form with Save To…: its text, named
-# styles, paragraph formats, tokens, margins and numbering table equal the
-# original's, except for what the interchange format is known not to carry
+# styles, paragraph formats, tokens, margins, numbering table and the first
+# page's lines as laid out equal the original's, except for what the interchange format is known not to carry
 # (each filtered below, with the reason). Skipped (status 77) when no X
 # server can be started here.
 #
@@ -104,9 +104,20 @@ same() {
         status=1
     fi
 }
-for mode in text styles paragraphs margins numbering; do
+for mode in text styles margins numbering; do
     same "$mode" "$(show $mode sample.syb)" "$(show $mode back.syb)"
 done
+# The first page's lines as laid out: the header's and footer's, then the
+# text's down to the page break, each with its baseline, first letter and
+# bullet. The dated line's letters start elsewhere: its date comes back
+# as "%D" (below), which docshow's layout sets to another width.
+firstPage() { sed -n '1,7p' | awk 'NR == 7 { $2 = "_" } { print }'; }
+same lines "$(show lines sample.syb | firstPage)" "$(show lines back.syb | firstPage)"
+# A paragraph after one of its own named style comes back with the space
+# laid out above it (its space between) as its space before: the lines
+# show that it stays where it was.
+noBefore() { awk '{ $3 = "_"; print }'; }
+same paragraphs "$(show paragraphs sample.syb | noBefore)" "$(show paragraphs back.syb | noBefore)"
 # A date's day element comes back as "%D" (a limit of the format's reader).
 same tokens "$(show tokens sample.syb)" "$(show tokens back.syb | sed '/^date /s/%D/%d/g')"
 [ "$status" = 0 ] || { cat "$WORK/app.log" "$WORK/app2.log"; exit 1; }

@@ -16,6 +16,11 @@
 //       prints each paragraph's format on a line of its own: alignment,
 //       left indent and space before in points, leading as stored, the
 //       bullet (or "-") and the named style it is based on (or "-");
+//   docshow lines <document>
+//       lays the document out and prints each paragraph's first line on a
+//       line of its own: its baseline and its first letter's x in its
+//       column, and its bullet's x (or "-"), in tenths of a point; "-" for
+//       a paragraph without letters;
 //   docshow numbering <document>
 //       prints each level of the paragraph numbering table on a line of
 //       its own: level, style, start, width, prefix and suffix (UTF-8,
@@ -65,6 +70,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -114,6 +120,37 @@ std::string paragraphsOf(const LayoutDocument& document)
             std::snprintf(line, sizeof line, "%d %g %g %g ", style->alignment(), double(style->indentLeft()),
                           double(style->spaceBefore()), double(style->absoluteLeading()));
             lines += line + bullet + " " + name + "\n";
+        }
+    return lines;
+}
+
+std::string linesOf(LayoutDocument& document)
+{
+    for (TextFlow* flow : document.flows())
+        flow->completeLayout();
+    std::string lines;
+    for (TextFlow* flow : document.flows())
+        for (const auto& paragraph : flow->paragraphList()) {
+            const TextWord* first = nullptr;
+            for (int i = 0; i < paragraph->wordCount() && !first; ++i)
+                if (const TextWord* word = paragraph->wordAtIndex(i); word && !word->isSpecial() && word->length())
+                    first = word;
+            if (!first) {
+                lines += "-\n";
+                continue;
+            }
+            const float x = first->xOriginForPiece(0);
+            char line[128];
+            std::snprintf(line, sizeof line, "%.1f %.1f ", double(first->yOriginForPiece(0)), double(x));
+            const StyleParagraph* style = paragraph->paragraphStyle();
+            if (style && style->bullet()) {
+                // Where the bullet is drawn: its offset before the first letter.
+                char bullet[32];
+                std::snprintf(bullet, sizeof bullet, "%.1f", double(std::max(0.0f, x - style->bulletOffset().x)));
+                lines += line + std::string(bullet) + "\n";
+            } else {
+                lines += line + std::string("-\n");
+            }
         }
     return lines;
 }
@@ -369,7 +406,7 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!(((mode == "text" || mode == "columns" || mode == "margins" || mode == "paragraphs" || mode == "styles" ||
-            mode == "pages" || mode == "numbering" || mode == "tokens" || mode == "sample") &&
+            mode == "pages" || mode == "numbering" || mode == "tokens" || mode == "sample" || mode == "lines") &&
            argc == 3) ||
           (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
@@ -378,6 +415,7 @@ int main(int argc, char** argv)
                              "       docshow margins <document>\n"
                              "       docshow paragraphs <document>\n"
                              "       docshow pages <document>\n"
+                             "       docshow lines <document>\n"
                              "       docshow numbering <document>\n"
                              "       docshow tokens <document>\n"
                              "       docshow sample <document>\n"
@@ -419,6 +457,10 @@ int main(int argc, char** argv)
     }
     if (mode == "paragraphs") {
         std::fputs(paragraphsOf(*document).c_str(), stdout);
+        return 0;
+    }
+    if (mode == "lines") {
+        std::fputs(linesOf(*document).c_str(), stdout);
         return 0;
     }
     // The pages, then the entries shown (a collapsed run is one).

@@ -59,6 +59,19 @@ void intToken(const char* code, std::initializer_list<int> values, ICFExportRun&
     endToken(run);
 }
 
+// What a write of the document comes to, roughly: each paragraph writes its
+// whole format and some text. Taken at once, the buffer is not copied and
+// its fresh pages faulted in again each time it doubles, which made a long
+// document cost more than its length.
+std::size_t expectedBytes(const LayoutDocument& document)
+{
+    constexpr std::size_t PerParagraph = 640, Most = std::size_t(16) << 20;
+    std::size_t paragraphs = 0;
+    for (const TextFlow* flow : document.flows())
+        paragraphs += std::size_t(std::max(flow->paragraphCount(), 0));
+    return std::min(paragraphs, Most / PerParagraph) * PerParagraph;
+}
+
 } // namespace
 
 // ---- The run.
@@ -66,6 +79,7 @@ void intToken(const char* code, std::initializer_list<int> values, ICFExportRun&
 ICFExportRun::ICFExportRun(ICFMemoryStream& stream, const LayoutDocument& document)
     : stream_(stream), document_(document), pageSetup_(RTFExportMethods::pageSetupOf(document))
 {
+    stream_.reserve(expectedBytes(document));
 }
 
 ICFExportRun::~ICFExportRun()
@@ -509,8 +523,11 @@ void ICFExportMethods::writeICFNonRenewableCharacteristics(const StyleParagraph&
     const bool bullet = style.bullet() && !style.bulletText().empty();
     const float left = style.indentLeft();
     const float first = style.indentDeltaFirst() - (bullet ? style.bulletOffset().x : 0.0f);
-    if (style.spaceBefore() != 0) {
-        intToken("SBF", {twips(style.spaceBefore()), 1}, run);
+    // A reader makes the space before also the space between paragraphs of
+    // one style: what goes out is the space the layout puts above.
+    const float before = run.spaceAboveInForce.value_or(style.spaceBefore());
+    if (before != 0) {
+        intToken("SBF", {twips(before), 1}, run);
         intToken("HNL", {1}, run);
     }
     if (style.spaceAfter() != 0) {
@@ -544,9 +561,10 @@ void ICFExportMethods::writeICFNonRenewableCharacteristics(const StyleParagraph&
         endToken(run);
         intToken("PGN", {1}, run);
         writeLetters(text, run);
-        // The gap's tab inside the number text, which readers skip.
+        // The gap's tab inside the number text, which readers skip; it
+        // carries the gap in twips, which puts the text back after it.
         if (style.bulletOffset().x > 0)
-            simpleToken("TAB", run);
+            intToken("TAB", {std::max(1, twips(style.bulletOffset().x))}, run);
         simpleToken("EPN", run);
     }
 }

@@ -74,6 +74,10 @@ public:
     bool suspendPlacedItemProcessing = false;
     // The previous tab word of the paragraph wrote "AFR".
     bool lastTabWasRightTab = false;
+    // While a paragraph that follows one of its own named style writes its
+    // format: the space its layout puts above it (its space between), which
+    // goes out as its space before.
+    std::optional<float> spaceAboveInForce;
     // The last page whose placed graphics were written, and every page
     // whose graphics are out.
     const Page* lastPageWritten = nullptr;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -104,6 +105,31 @@ const StyleParagraph* previousStyleOf(const TextParagraph& paragraph, int index)
     return previous ? previous->paragraphStyle() : nullptr;
 }
 
+// A plain paragraph after one of its own named style is laid out with its
+// space between above it, whatever its space before: that space, or none
+// when the layout takes the space before.
+std::optional<float> spaceBetweenAbove(const TextParagraph& paragraph, const StyleParagraph* cur,
+                                       const StyleParagraph* prev)
+{
+    if (!cur || !prev || dynamic_cast<const TableParagraph*>(&paragraph))
+        return std::nullopt;
+    if (!cur->basedOnStyle() || prev->basedOnStyle() != cur->basedOnStyle())
+        return std::nullopt;
+    return paragraph.spaceBetween();
+}
+
+// The space above in force while a paragraph writes its format.
+class SpaceAboveScope {
+public:
+    SpaceAboveScope(ICFExportRun& run, std::optional<float> space) : run_(run) { run_.spaceAboveInForce = space; }
+    ~SpaceAboveScope() { run_.spaceAboveInForce.reset(); }
+    SpaceAboveScope(const SpaceAboveScope&) = delete;
+    SpaceAboveScope& operator=(const SpaceAboveScope&) = delete;
+
+private:
+    ICFExportRun& run_;
+};
+
 } // namespace
 
 // ---- Frames and flows.
@@ -150,6 +176,7 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, ICFExportRun& ru
             index <= 0 || !prev || cur->differencesFromStyle(prev) != 0 || basedOnDiffers(cur, prev);
         if (reference)
             writeStyleReference(cur, prev, true, run);
+        const SpaceAboveScope above(run, spaceBetweenAbove(paragraph, cur, prev));
         writeICFCharacteristics(*cur, run);
         writeICFStyleDiffs(cur->charStyle(), run);
         run.context().setCharStyle(cur->charStyle());
@@ -174,6 +201,7 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, const textPoint&
     const bool isEnd = index == to.paragraph;
     if (cur) {
         const bool reference = isStart || !prev || cur->differencesFromStyle(prev) != 0;
+        const SpaceAboveScope above(run, spaceBetweenAbove(paragraph, cur, prev));
         if (reference) {
             writeStyleReference(cur, prev, false, run);
             writeICFCharacteristics(*cur, run);

@@ -194,6 +194,7 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
     if (!paragraph)
         return;
     state.skippingNumberText = false;
+    state.bulletGapOpen = false;
     state.level().leftIndentSet = state.level().rightIndentSet = false;
     if (dynamic_cast<TableParagraph*>(paragraph)) {
         addSpecial(*paragraph, TextWordLineBreak, true);
@@ -256,6 +257,32 @@ std::string dateFormat(const ICFMarkupElement& element, bool* cut)
     return format;
 }
 
+// The tab after a bullet's text, inside its number text: the paragraph's
+// first line began at the bullet, and its text begins after the gap. The
+// gap in twips when the tab gives it; else, for a first line hanging out of
+// the left indent, the text goes to the left indent.
+void placeBulletGap(TextParagraph& paragraph, const ZynMarkupElement& element, ICFImportState& state)
+{
+    state.bulletGapOpen = false;
+    StyleParagraph* style = paragraph.paragraphStyle();
+    if (!style || !style->bullet())
+        return;
+    const auto [left, right, first] = state.indentsBeforeBullet;
+    float gap = 0;
+    if (const std::optional<long> twips = intArgument(element, 1); twips && *twips > 0)
+        gap = float(std::min(*twips, 20L * long(RTFImportMethods::MaxPageSide))) / 20.0f;
+    else if (first < 0)
+        gap = -first;
+    if (gap <= 0)
+        return;
+    auto bullet = std::make_unique<StyleBullet>(*style->bullet());
+    bullet->color = style->bullet()->color ? style->bullet()->color->copy() : nullptr;
+    bullet->offset.x = gap;
+    style->setBullet(std::move(bullet));
+    // The bullet stands in the gap now, not at the text's start.
+    style->setIndents(left, right, first + gap);
+}
+
 void readText(TextFlow& flow, ZynMarkupElement& element)
 {
     ZynImportRun* run = runOf(element);
@@ -266,6 +293,9 @@ void readText(TextFlow& flow, ZynMarkupElement& element)
         return;
     const std::string& code = element.text();
     if (skippingText(*state)) {
+        if (code == "TAB" && state->bulletGapOpen && state->skippingNumberText && !state->processingStyles &&
+            state->commentDepth == 0)
+            placeBulletGap(*paragraph, element, *state);
         // A number's text ends with its paragraph, whatever follows.
         if (state->skippingNumberText && (code == "HNL" || code == "HNP") && !state->processingStyles &&
             state->commentDepth == 0)
@@ -1075,8 +1105,11 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
         if (!paragraph)
             return;
         if (state->level().bullet) {
-            if (StyleParagraph* style = paragraph->paragraphStyle())
+            if (StyleParagraph* style = paragraph->paragraphStyle()) {
+                state->indentsBeforeBullet = {style->indentLeft(), style->indentRight(), style->indentDeltaFirst()};
                 style->updateBullet(state->bulletText, nullptr, 0, 0, style->color());
+                state->bulletGapOpen = true;
+            }
             return;
         }
         const std::optional<long> level = icf->intParameter(1);
@@ -1092,6 +1125,7 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
         flow.recomputeAutonumberingFrom(flow.indexOfParagraph(paragraph));
     } else if (code == "EPN") {
         state->skippingNumberText = false;
+        state->bulletGapOpen = false;
     }
 }
 

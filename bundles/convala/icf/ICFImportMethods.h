@@ -111,6 +111,13 @@ public:
     std::string bulletText;
     // Between a PGN and its EPN (or the paragraph's end): the number's text.
     bool skippingNumberText = false;
+    // A bullet's number text whose gap has not yet been read, and the
+    // paragraph's indents before the bullet came (a bullet at the first
+    // line's start pushes them to make room for itself).
+    bool bulletGapOpen = false;
+    struct {
+        float left = 0, right = 0, first = 0;
+    } indentsBeforeBullet;
     // Character groups whose introducer pushed a saved style: a terminator
     // pops only what its own introducer pushed.
     std::vector<bool> charGroupPushed;

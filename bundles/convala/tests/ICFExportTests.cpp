@@ -762,7 +762,7 @@ TEST_F(ICFExport, SpacingIndentsAndABulletAreWrittenInEveryParagraph)
     ICFExportMethods::writeICFNonRenewableCharacteristics(style, writer.run);
     // The bullet's gap comes off the first line; its tab stands inside the
     // number text, before "EPN".
-    EXPECT_EQ(writer.text(), "<SBF120|1|><HNL1|><IPS2|1|1800|1620|1440|><PND1|1|-|6|0||0|><PGN1|>-<TAB><EPN>");
+    EXPECT_EQ(writer.text(), "<SBF120|1|><HNL1|><IPS2|1|1800|1620|1440|><PND1|1|-|6|0||0|><PGN1|>-<TAB180|><EPN>");
 
     StyleParagraph hanging;
     hanging.setIndents(0.0f, 0.0f, 36.0f);

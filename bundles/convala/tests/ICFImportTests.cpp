@@ -552,6 +552,58 @@ TEST_F(ICFImport, NumbersAndBullets)
     EXPECT_EQ(document_->paragraphNumberingCount(), 0);
 }
 
+// A bullet's first line begins at the bullet; the text after it begins
+// where its gap ends. Files of other writers put the gap's tab inside the
+// number text, after it, or nowhere; this program's writer gives the gap in
+// twips.
+TEST_F(ICFImport, ABulletStandsInItsGapBeforeTheText)
+{
+    struct Case {
+        const char* name;
+        const char* paragraph;
+        float left, first, offset;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Hanging out of the left indent: the text goes to the left indent.
+        {"gap inside", "<IPS10|5|^<PND1|1|-|6|0||0|^<PGN1|^-<TAB^<EPN^item", 72, 0, 36, "item"},
+        // The gap as a tab of the text: as before, the bullet at the first
+        // line's start and the tab word after it.
+        {"gap after", "<IPS10|5|^<PND1|1|-|6|0||0|^<PGN1|^-<EPN^<TAB^item", 72, -36, 0, "<tab>item"},
+        {"no gap", "<IPS10|5|^<PND1|1|-|6|0||0|^<PGN1|^- <EPN^item", 72, -36, 0, "item"},
+        // A first line that does not hang has no place to go to.
+        {"not hanging", "<IPS10|11|^<PND1|1|-|6|0||0|^<PGN1|^-<TAB^<EPN^item", 72, 7.2f, 0, "item"},
+        // The gap given: only the first tab of the number text counts.
+        {"gap given", "<IPS10|5|^<PND1|1|-|6|0||0|^<PGN1|^-<TAB180|^<TAB^<EPN^item", 72, -27, 9, "item"},
+        {"tab after EPN", "<IPS10|5|^<PND1|1|-|6|0||0|^<PGN1|^-<EPN^item<TAB^x", 72, -36, 0, "item <tab>x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        ASSERT_TRUE(read(icf(std::string(c.paragraph) + "<HNL^plain")));
+        const StyleParagraph* style = paragraphStyle(0);
+        ASSERT_NE(style->bullet(), nullptr);
+        EXPECT_EQ(style->bulletText(), "-");
+        EXPECT_NEAR(style->indentLeft(), c.left, 0.01f);
+        EXPECT_NEAR(style->indentDeltaFirst(), c.first, 0.01f);
+        EXPECT_NEAR(style->bulletOffset().x, c.offset, 0.01f);
+        EXPECT_FLOAT_EQ(style->bulletOffset().y, 0.0f);
+        EXPECT_EQ(text(), std::string(c.text) + "\nplain");
+        // The next paragraph starts plain.
+        EXPECT_EQ(paragraphStyle(1)->bullet(), nullptr);
+        EXPECT_FLOAT_EQ(paragraphStyle(1)->indentDeltaFirst(), 0.0f);
+    }
+
+    // A tab in the number text of a numbered paragraph, or of a bullet in a
+    // style definition, moves nothing.
+    fresh();
+    ASSERT_TRUE(read(icf("<PND1|1||0|0|.|0|^<IPS10|5|^<PGN1|^1.<TAB^<EPN^numbered"), nullptr, true));
+    EXPECT_EQ(paragraphStyle(0)->bullet(), nullptr);
+    EXPECT_NEAR(paragraphStyle(0)->indentDeltaFirst(), -36.0f, 0.01f);
+    EXPECT_EQ(flow_->paragraphAtIndex(0)->autonumberLevel(), 1);
+    EXPECT_EQ(text().find("1."), std::string::npos) << text();
+}
+
 TEST_F(ICFImport, PicturesComeInLineFromRegularFilesOnly)
 {
     const char* resources = std::getenv("SCRIVLY_RESOURCES");

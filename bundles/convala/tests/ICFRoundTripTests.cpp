@@ -8,7 +8,10 @@
 // - a border side's colour travels as three bits (pure red comes back half red);
 // - line heights come back as automatic leading with the space that makes
 //   the same height;
-// - a date's day element comes back as "%D".
+// - a date's day element comes back as "%D";
+// - a paragraph after one of its own named style comes back with the space
+//   laid out above it (its space between) as its space before;
+// - a bullet comes back in the paragraph's font and colour, on its baseline.
 
 #include "ICFExportTestSupport.h"
 
@@ -23,10 +26,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <string>
 
 using namespace convala_test;
 
 namespace {
+
+// Where a bullet and its paragraph's first letter are drawn: the bullet
+// its offset to the left of the letter, never left of the column.
+struct BulletPlace {
+    float letter, bullet;
+};
 
 class ICFRoundTrip : public ICFExport {
 protected:
@@ -122,6 +133,49 @@ protected:
         return std::to_string(bitmap->pixelsWide()) + "x" + std::to_string(bitmap->pixelsHigh()) + ":" +
                std::string(reinterpret_cast<const char*>(bitmap->bitmapData()),
                            bitmap->bytesPerRow() * std::size_t(bitmap->pixelsHigh()));
+    }
+
+    // Each paragraph's first letter and bullet as laid out.
+    static std::vector<BulletPlace> bulletPlaces(TextFlow& flow)
+    {
+        layOut(flow);
+        std::vector<BulletPlace> places;
+        for (const auto& paragraph : flow.paragraphList()) {
+            const TextWord* first = firstLetters(*paragraph);
+            const float x = first ? first->xOriginForPiece(0) : -1.0f;
+            const StyleParagraph* style = paragraph->paragraphStyle();
+            const float offset = style && style->bullet() ? style->bulletOffset().x : 0.0f;
+            places.push_back({x, std::max(0.0f, x - offset)});
+        }
+        return places;
+    }
+
+    // Each paragraph's first baseline as laid out, in its column.
+    static std::vector<float> baselines(TextFlow& flow)
+    {
+        layOut(flow);
+        std::vector<float> lines;
+        for (const auto& paragraph : flow.paragraphList())
+            if (const TextWord* first = firstLetters(*paragraph))
+                lines.push_back(first->yOriginForPiece(0));
+        return lines;
+    }
+
+    static void layOut(TextFlow& flow)
+    {
+        for (const auto& paragraph : flow.paragraphList()) {
+            paragraph->recomputeAllWords();
+            paragraph->setDirty(true);
+        }
+        flow.recomputeAll();
+    }
+
+    static const TextWord* firstLetters(const TextParagraph& paragraph)
+    {
+        for (int i = 0; i < paragraph.wordCount(); ++i)
+            if (const TextWord* word = paragraph.wordAtIndex(i); word && !word->isSpecial() && word->length())
+                return word;
+        return nullptr;
     }
 
     std::unique_ptr<LayoutDocument> read_;
@@ -490,10 +544,7 @@ TEST_F(ICFRoundTrip, SpacingAndIndentsStayWithTheirParagraph)
         const StyleParagraph* style = flow.paragraphAtIndex(i)->paragraphStyle();
         EXPECT_NEAR(style->indentLeft(), expected[i].left, 0.05f);
         EXPECT_NEAR(style->indentRight(), expected[i].right, 0.05f);
-        // A bullet's first line comes back less the bullet's offset.
-        if (!expected[i].bullet) {
-            EXPECT_NEAR(style->indentDeltaFirst(), expected[i].first, 0.05f);
-        }
+        EXPECT_NEAR(style->indentDeltaFirst(), expected[i].first, 0.05f);
         EXPECT_NEAR(style->spaceBefore(), expected[i].before, 0.05f);
         EXPECT_NEAR(style->spaceAfter(), expected[i].after, 0.05f);
         EXPECT_EQ(style->bullet() != nullptr && !style->bulletText().empty(), expected[i].bullet);
@@ -511,6 +562,91 @@ TEST_F(ICFRoundTrip, ABulletComesBack)
     ASSERT_EQ(flow.paragraphCount(), 2);
     EXPECT_EQ(flow.paragraphAtIndex(0)->paragraphStyle()->bulletText(), "-");
     EXPECT_EQ(paragraphTexts(flow), (std::vector<std::string>{"bulleted", "plain"}));
+}
+
+TEST_F(ICFRoundTrip, ABulletAndItsFirstLetterKeepTheirPlaces)
+{
+    struct Case {
+        float left, first, offset;
+    };
+    // Hanging at the left indent, hanging further, indented beyond it, and
+    // hanging out to the column's edge.
+    const Case cases[] = {{18, 0, 9}, {36, -18, 9}, {36, 18, 12}, {9, 0, 9}};
+    const int n = int(std::size(cases));
+    // Every paragraph is made (as a copy of the first) before any is set.
+    for (int i = 0; i < n; ++i)
+        setWords(i, {{"Bulleted"}, {"text"}});
+    setWords(n, {{"plain"}});
+    for (int i = 0; i < n; ++i) {
+        paragraph(i)->paragraphStyle()->makeBullet("*", helvetica_, cases[i].offset, 0.0f, nullptr);
+        paragraph(i)->paragraphStyle()->setIndents(cases[i].left, 0.0f, cases[i].first);
+    }
+    const std::vector<BulletPlace> written = bulletPlaces(*flow_);
+    writeAndRead();
+    TextFlow& flow = *readColumn_->flow();
+    ASSERT_EQ(flow.paragraphCount(), n + 1);
+    const std::vector<BulletPlace> read = bulletPlaces(flow);
+    for (int i = 0; i < n; ++i) {
+        SCOPED_TRACE(i);
+        const StyleParagraph* style = flow.paragraphAtIndex(i)->paragraphStyle();
+        ASSERT_NE(style->bullet(), nullptr);
+        EXPECT_EQ(style->bulletText(), "*");
+        EXPECT_NEAR(style->indentLeft(), cases[i].left, 0.05f);
+        EXPECT_NEAR(style->indentDeltaFirst(), cases[i].first, 0.05f);
+        EXPECT_NEAR(read[std::size_t(i)].letter, written[std::size_t(i)].letter, 0.05f);
+        EXPECT_NEAR(read[std::size_t(i)].bullet, written[std::size_t(i)].bullet, 0.05f);
+        // The bullet is drawn clear of the text it leads.
+        EXPECT_LT(read[std::size_t(i)].bullet + helvetica_->widthOfString("*"), read[std::size_t(i)].letter + 0.05f);
+    }
+    EXPECT_EQ(flow.paragraphAtIndex(n)->paragraphStyle()->bullet(), nullptr);
+    EXPECT_NEAR(read[std::size_t(n)].letter, written[std::size_t(n)].letter, 0.05f);
+    EXPECT_EQ(paragraphTexts(flow).back(), "plain");
+}
+
+// Paragraphs of one named style are parted by its space between, the others
+// by the larger of the space after the one and before the next: the lines
+// keep their places.
+TEST_F(ICFRoundTrip, ParagraphsKeepTheirLinesWithSpaceBeforeAfterAndBetween)
+{
+    StyleParagraphNamed* body = named("Body");
+    StyleParagraphNamed* quote = named("Quote");
+    struct Case {
+        StyleParagraphNamed* base;
+        float before, after, between;
+    };
+    const Case cases[] = {
+        {body, 12, 6, 0},    // the first of its style: its space before
+        {body, 12, 6, 0},    // two of one style: nothing between them
+        {body, 12, 6, 4},    // a third: its space between
+        {quote, 3, 6, 0},    // another style: the larger of 6 after and 3 before
+        {quote, 10, 20, 2},  // its space between, not its space before
+        {nullptr, 5, 0, 0},  // no style: 20 after the quote
+        {nullptr, 8, 0, 30}, // no style: its space before, never between
+        {body, 0, 0, 9},     // a style after none: no space
+        {body, 0, 0, 0},
+    };
+    const int n = int(std::size(cases));
+    for (int i = 0; i < n; ++i)
+        setWords(i, {{"Line"}, {std::to_string(i)}});
+    for (int i = 0; i < n; ++i) {
+        TextParagraph* p = paragraph(i);
+        if (cases[i].base)
+            p->setBasedOnStyle(cases[i].base);
+        p->paragraphStyle()->setSpaceBefore(cases[i].before);
+        p->paragraphStyle()->setSpaceAfter(cases[i].after);
+        p->paragraphStyle()->setSpaceBetween(cases[i].between);
+    }
+    const std::vector<float> written = baselines(*flow_);
+    ASSERT_EQ(written.size(), std::size_t(n));
+    writeAndRead();
+    TextFlow& flow = *readColumn_->flow();
+    ASSERT_EQ(flow.paragraphCount(), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_NE(flow.paragraphAtIndex(i)->paragraphStyle()->basedOnStyle() == nullptr, cases[i].base != nullptr) << i;
+    const std::vector<float> read = baselines(flow);
+    ASSERT_EQ(read.size(), std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(read[std::size_t(i)], written[std::size_t(i)], 0.05f) << "line " << i;
 }
 
 TEST_F(ICFRoundTrip, TablesComeBack)
