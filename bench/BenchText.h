@@ -5,6 +5,8 @@
 // that every benchmark that lays out or prints "the long document" sees the
 // same words.
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -42,6 +44,39 @@ inline std::string plainText(int words)
             text += paragraph[i];
         }
         text += '\n';
+    }
+    return text;
+}
+
+// Prose-like text: the same paragraph lengths, words drawn from `vocabulary`
+// (shuffled with a fixed seed) as often as their rank says (Zipf), so that a
+// few words come back all the time and most are seen once or twice, as in
+// running text. The small vocabulary above lets every word be met again;
+// this does not.
+inline std::string proseText(int words, std::vector<std::string> vocabulary)
+{
+    std::string text;
+    if (vocabulary.empty())
+        return text;
+    std::mt19937 random(12345);
+    std::shuffle(vocabulary.begin(), vocabulary.end(), random);
+    std::vector<double> rankEnds;
+    rankEnds.reserve(vocabulary.size());
+    double sum = 0;
+    for (std::size_t rank = 0; rank < vocabulary.size(); ++rank)
+        rankEnds.push_back(sum += 1.0 / double(rank + 1));
+    std::uniform_real_distribution<double> pick(0, sum);
+    int made = 0;
+    while (made < words) {
+        const int count = 20 + int(random() % 181);
+        for (int i = 0; i < count; ++i) {
+            const auto at = std::lower_bound(rankEnds.begin(), rankEnds.end(), pick(random)) - rankEnds.begin();
+            if (i > 0)
+                text += ' ';
+            text += vocabulary[std::min(std::size_t(at), vocabulary.size() - 1)];
+        }
+        text += '\n';
+        made += count;
     }
     return text;
 }

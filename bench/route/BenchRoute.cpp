@@ -8,6 +8,8 @@
 //
 //   bench_route make-text WORDS OUT.txt      the benchmark text (paragraphs
 //                                            of 20 to 200 words, a line each)
+//     [--vocabulary WORDLIST]                or prose-like text drawn from the
+//                                            list's plain words (one a line)
 //   bench_route open FILE                    File > Open, up to the window shown
 //   bench_route save FILE [OUT]              File > Open, then File > Save over
 //                                            FILE, or Save To OUT (OUT.syb in
@@ -99,6 +101,7 @@ struct Options {
     std::string route;
     std::vector<std::string> files;
     std::string text;
+    std::string vocabulary;
     int pages = 0;
     int repeat = 0;
     bool hyphenated = false;
@@ -109,7 +112,7 @@ struct Options {
 
 int usage()
 {
-    std::fputs("usage: bench_route make-text WORDS OUT.txt\n"
+    std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
                "                   rtf-read FILE.rtf | type FILE   [--text SOURCE.txt] [--pages N] [--hyphenated]\n"
                "                   [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
@@ -131,11 +134,11 @@ std::optional<Options> parse(int argc, char** argv)
                 return std::nullopt;
             return std::string(argv[++i]);
         };
-        if (arg == "--text") {
+        if (arg == "--text" || arg == "--vocabulary") {
             auto v = value();
             if (!v)
                 return std::nullopt;
-            options.text = *v;
+            (arg == "--text" ? options.text : options.vocabulary) = *v;
         } else if (arg == "--pages" || arg == "--repeat") {
             auto v = value();
             if (!v)
@@ -618,8 +621,26 @@ int makeText(const Options& options)
     if (options.files.size() != 2)
         return usage();
     const int words = std::atoi(options.files[0].c_str());
+    std::string text;
+    if (options.vocabulary.empty()) {
+        text = benchtext::plainText(words);
+    } else {
+        // Letters only: the yardstick reads its input as bytes of ASCII.
+        std::ifstream list(options.vocabulary);
+        std::vector<std::string> vocabulary;
+        for (std::string word; std::getline(list, word);)
+            if (!word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+                    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                }))
+                vocabulary.push_back(word);
+        if (vocabulary.size() < 1000) {
+            std::fprintf(stderr, "bench_route: %s holds too few plain words\n", options.vocabulary.c_str());
+            return 2;
+        }
+        text = benchtext::proseText(words, std::move(vocabulary));
+    }
     std::ofstream out(options.files[1], std::ios::binary);
-    out << benchtext::plainText(words);
+    out << text;
     return out.good() ? 0 : 2;
 }
 
