@@ -12,16 +12,20 @@
 #include "text/TextWord.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace textprefetch {
 
 constexpr std::size_t CacheLine = 64;
 
+// Every line the object lies on: one that does not start a line spans one
+// more than its size says.
 inline void object(const void* at, std::size_t size)
 {
-    const char* bytes = static_cast<const char*>(at);
-    for (std::size_t offset = 0; offset < size; offset += CacheLine) {
-        __builtin_prefetch(bytes + offset);
+    const auto from = reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t(CacheLine - 1);
+    const auto to = reinterpret_cast<std::uintptr_t>(at) + size;
+    for (std::uintptr_t line = from; line < to; line += CacheLine) {
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
         // A loop that only asks for memory has no effect the compiler must
         // keep, and it drops the loop: this marks one it may not.
         asm volatile("");
