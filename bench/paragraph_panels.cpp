@@ -7,6 +7,7 @@
 #include "LaidOutDocument.h"
 #include "TypingWindow.h"
 
+#include "app/Scrivly.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -24,7 +25,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,9 +51,7 @@ struct PanelDocument : BenchDocument {
         for (int i = 0; i < MaxStyles; ++i)
             if (!sheet->addNewStyleInStyles(sheet->stylesForType(0)))
                 fail("no style " + std::to_string(i));
-        if (!fillParagraphs(Paragraphs, 300))
-            fail(std::to_string(text->paragraphCount()) + " paragraphs on " + std::to_string(document->numPages()) +
-                 " pages");
+        pasteParagraphs();
 
         view = editingView();
         if (!view)
@@ -69,6 +71,39 @@ struct PanelDocument : BenchDocument {
         document->detachView(view.get());
         delegate->setMainPageView(nullptr);
         delegate->setMainDocument(nullptr);
+    }
+
+    // The paragraphs pasted as plain text into the first column, as a user
+    // pastes them (each a copy of the paragraph style in force), and laid
+    // out. Each of 20 words; the set-up stops unless every paragraph
+    // arrived justified in Times 12 and they fill at least 300 pages.
+    void pasteParagraphs()
+    {
+        static const char* const words[] = {"the", "measuring", "of", "paragraphs", "through", "columns", "and", "pages"};
+        std::string plain;
+        for (int p = 0; p < Paragraphs; ++p) {
+            if (p > 0)
+                plain += '\n';
+            for (int w = 0; w < 20; ++w) {
+                if (w > 0)
+                    plain += ' ';
+                plain += words[(p + w) % 8];
+            }
+        }
+        TextSelection::initialize();
+        textPoint start{0, 0, 0};
+        TextSelection::selectionFromPlainText(plain)->insertInFlow(text, &start, true);
+        text->recomputeAll();
+        if (text->paragraphCount() != Paragraphs || document->numPages() < 300 || !text->isSettled())
+            fail(std::to_string(text->paragraphCount()) + " paragraphs on " + std::to_string(document->numPages()) +
+                 " pages");
+        for (int p = 0; p < Paragraphs; ++p) {
+            const TextParagraph* paragraph = text->paragraphAtIndex(p);
+            const StyleParagraph* style = paragraph->paragraphStyle();
+            if (paragraph->wordCount() < 20 || style->alignment() != 3 || style->font() != font ||
+                (p > 0 && style == text->paragraphAtIndex(p - 1)->paragraphStyle()))
+                fail("paragraph " + std::to_string(p) + " is not 20 words justified in Times 12 in a style of its own");
+        }
     }
 
     // Paragraph i based on one of the first `styles` named styles.
@@ -104,6 +139,11 @@ struct PanelDocument : BenchDocument {
 
 PanelDocument& panelDocument()
 {
+    // The heap as the program's process sets it up before any document:
+    // on 4 KB pages a document this size misses the address cache on most
+    // reads, which the program does not.
+    static const bool prepared = (Scrivly::prepareProcess(), true);
+    (void)prepared;
     static PanelDocument doc;
     return doc;
 }
@@ -148,23 +188,51 @@ void BM_CaretIntoAnotherParagraph(benchmark::State& state)
 }
 BENCHMARK(BM_CaretIntoAnotherParagraph)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
+// What a change must leave: every selected paragraph holds what was
+// written (`holds` answers why not, or nothing), the paragraph after the
+// selection is as it was, and the whole flow is laid out again.
+template <typename Value>
+void checkChange(PanelDocument& doc, int count, const std::function<std::string(const TextParagraph*)>& holds,
+                 const std::function<Value(const TextParagraph*)>& valueOf, const std::optional<Value>& afterBefore)
+{
+    for (int p = 0; p < count; ++p)
+        if (const std::string why = holds(doc.text->paragraphAtIndex(p)); !why.empty())
+            fail("paragraph " + std::to_string(p) + " " + why);
+    if (afterBefore && valueOf(doc.text->paragraphAtIndex(count)) != *afterBefore)
+        fail("the paragraph after the selection changed");
+    if (!doc.text->isSettled())
+        fail("the layout is not complete");
+}
+
+// The value of the paragraph after the first `count`, when there is one.
+template <typename Value>
+std::optional<Value> afterSelection(PanelDocument& doc, int count, const std::function<Value(const TextParagraph*)>& valueOf)
+{
+    if (count >= doc.text->paragraphCount())
+        return std::nullopt;
+    return valueOf(doc.text->paragraphAtIndex(count));
+}
+
 // Alignment written into the first 1,000 or all 10,000 paragraphs, laid out.
 void BM_AlignmentOfSelection(benchmark::State& state)
 {
     PanelDocument& doc = panelDocument();
     const int count = int(state.range(0));
     doc.select(count);
+    const std::function<int(const TextParagraph*)> alignment = [](const TextParagraph* p) {
+        return p->paragraphStyle()->alignment();
+    };
+    const std::optional<int> after = afterSelection(doc, count, alignment);
     int tag = 3;
     for (auto _ : state) {
         tag = tag == 3 ? 0 : 3;
         doc.inspector->alignmentMatrix()->selectCellWithTag(tag);
         doc.inspector->changeAlignment(nullptr);
     }
-    for (int p : {0, count / 2, count - 1})
-        if (doc.text->paragraphAtIndex(p)->paragraphStyle()->alignment() != tag)
-            fail("paragraph " + std::to_string(p) + " did not take the alignment");
-    if (!doc.text->isSettled())
-        fail("the layout is not complete");
+    checkChange<int>(
+        doc, count,
+        [&](const TextParagraph* p) { return alignment(p) == tag ? "" : "did not take the alignment"; },
+        alignment, after);
 }
 BENCHMARK(BM_AlignmentOfSelection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -174,16 +242,20 @@ void BM_TrackingOfSelection(benchmark::State& state)
     PanelDocument& doc = panelDocument();
     const int count = int(state.range(0));
     doc.select(count);
+    const std::function<float(const TextParagraph*)> tracking = [](const TextParagraph* p) {
+        return p->paragraphStyle()->tracking();
+    };
+    const std::optional<float> after = afterSelection(doc, count, tracking);
     int value = 0;
     for (auto _ : state) {
         value = value == 0 ? 1 : 0;
         doc.inspector->control("tracking")->setIntValue(value);
         doc.inspector->changeTracking(nullptr);
     }
-    if (doc.text->paragraphAtIndex(count - 1)->paragraphStyle()->tracking() != float(value))
-        fail("the last paragraph did not take the tracking");
-    if (!doc.text->isSettled())
-        fail("the layout is not complete");
+    checkChange<float>(
+        doc, count,
+        [&](const TextParagraph* p) { return tracking(p) == float(value) ? "" : "did not take the tracking"; },
+        tracking, after);
 }
 BENCHMARK(BM_TrackingOfSelection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -193,20 +265,30 @@ void BM_SpaceStepOfSelection(benchmark::State& state)
     PanelDocument& doc = panelDocument();
     const int count = int(state.range(0));
     doc.select(count);
-    const float before = doc.text->paragraphAtIndex(count - 1)->paragraphStyle()->spaceBefore();
+    const std::function<float(const TextParagraph*)> spaceBefore = [](const TextParagraph* p) {
+        return p->paragraphStyle()->spaceBefore();
+    };
+    std::vector<float> before;
+    for (int p = 0; p < count; ++p)
+        before.push_back(spaceBefore(doc.text->paragraphAtIndex(p)));
+    const std::optional<float> after = afterSelection(doc, count, spaceBefore);
     const float step = doc.delegate->preferences()->flagsIncrement(IncrementAboveBelow);
+    if (step == 0.0f)
+        fail("the space step is 0");
     int sign = -1, steps = 0;
     for (auto _ : state) {
         sign = -sign;
         doc.inspector->step(6, sign, nullptr);
         steps += sign;
     }
-    // Up and down in turn: the last paragraph ends where the steps add up to.
-    const float after = doc.text->paragraphAtIndex(count - 1)->paragraphStyle()->spaceBefore();
-    if (step == 0.0f || std::fabs(after - (before + step * float(steps))) > 0.001f)
-        fail("the space steps did not reach the last paragraph");
-    if (!doc.text->isSettled())
-        fail("the layout is not complete");
+    // Up and down in turn: each paragraph ends where its steps add up to.
+    checkChange<float>(
+        doc, count,
+        [&](const TextParagraph* p) {
+            const float expected = before[std::size_t(doc.text->indexOfParagraph(p))] + step * float(steps);
+            return std::fabs(spaceBefore(p) - expected) <= 0.001f ? "" : "did not take the space step";
+        },
+        spaceBefore, after);
 }
 BENCHMARK(BM_SpaceStepOfSelection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -221,6 +303,10 @@ void BM_TabsApplyToSelection(benchmark::State& state)
     tabs.setPanelHost(doc.delegate.get());
     tabs.init(nullptr);
     tabs.updateFromParagraph(doc.text->paragraphAtIndex(0));
+    const std::function<std::size_t(const TextParagraph*)> stops = [](const TextParagraph* p) {
+        return p->paragraphStyle()->tabs().size();
+    };
+    const std::optional<std::size_t> after = afterSelection(doc, count, stops);
     float at = 72;
     for (auto _ : state) {
         at = at == 72 ? 108 : 72;
@@ -229,15 +315,13 @@ void BM_TabsApplyToSelection(benchmark::State& state)
             tabs.removeTab(tabs.tabs());
         tabs.addTab(0, at); // adds and applies
     }
-    for (int p : {0, count / 2, count - 1}) {
-        const auto& stops = doc.text->paragraphAtIndex(p)->paragraphStyle()->tabs();
-        if (stops.size() != 1 || stops.front().location != at)
-            fail("paragraph " + std::to_string(p) + " did not take the stop");
-    }
-    if (count < PanelDocument::Paragraphs && !doc.text->paragraphAtIndex(count)->paragraphStyle()->tabs().empty())
-        fail("a paragraph after the selection took the stop");
-    if (!doc.text->isSettled())
-        fail("the layout is not complete");
+    checkChange<std::size_t>(
+        doc, count,
+        [&](const TextParagraph* p) {
+            const auto& held = p->paragraphStyle()->tabs();
+            return held.size() == 1 && held.front().location == at ? "" : "did not take the stop";
+        },
+        stops, after);
     doc.text->selectBetween(nullptr, nullptr, SelectionChar);
     PanelTabs::resetWorkingState();
 }

@@ -18,6 +18,7 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextPrefetch.h"
 #include "text/TextSelection.h"
 #include "view/PageView.h"
 #include "view/RulerViewInset.h"
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -396,19 +398,31 @@ void PanelTabs::apply(kit::Object* sender, bool isIndent, int adjustAutonumber)
     bool stepped = false, styled = false;
     const int levels = document->paragraphNumberingCount();
     StyleInfo* sheet = host_ ? host_->styleInfo() : nullptr;
+    // The sheet's style of each level, looked up once for the whole
+    // selection: the sheet does not change while the paragraphs take it.
+    std::unordered_map<short, const StyleParagraph*> styleOfLevel;
+    auto styleFor = [&](short target) {
+        const auto known = styleOfLevel.find(target);
+        if (known != styleOfLevel.end())
+            return known->second;
+        const StyleParagraph* found = nullptr;
+        if (const StyleList* styles = sheet ? sheet->stylesForType(0) : nullptr)
+            for (auto it = styles->rbegin(); it != styles->rend() && !found; ++it)
+                if (auto* style = dynamic_cast<const StyleParagraph*>(it->get());
+                    style && style->autonumberLevel() == target)
+                    found = style;
+        styleOfLevel.emplace(target, found);
+        return found;
+    };
     for (int index = last; index >= first; --index) {
         TextParagraph* paragraph = flow->paragraphAtIndex(index);
         if (!paragraph)
             continue;
+        textprefetch::ahead(*flow, index, -1, false);
         const short level = paragraph->autonumberLevel();
         if ((adjustAutonumber < 0 && level > 1) || (adjustAutonumber > 0 && level < levels)) {
             const short target = static_cast<short>(level + adjustAutonumber);
-            const StyleParagraph* found = nullptr;
-            if (const StyleList* styles = sheet ? sheet->stylesForType(0) : nullptr)
-                for (auto it = styles->rbegin(); it != styles->rend() && !found; ++it)
-                    if (auto* style = dynamic_cast<const StyleParagraph*>(it->get());
-                        style && style->autonumberLevel() == target)
-                        found = style;
+            const StyleParagraph* found = styleFor(target);
             if (found) {
                 paragraph->setStylePara(found);
                 styled = true;

@@ -23,6 +23,7 @@
 #include "panels/AutoLead.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextPrefetch.h"
 #include "text/TextSelection.h"
 
 #include <algorithm>
@@ -181,6 +182,7 @@ bool ParagraphInspector::_changeParagraphAttribute(StyleOperation operation, boo
             TextParagraph* paragraph = flow->paragraphAtIndex(index);
             if (!paragraph)
                 continue;
+            textprefetch::ahead(*flow, index, -1, recomputeWords);
             if (recomputeWords) {
                 std::unique_ptr<StyleParagraph> copy = paragraph->paragraphStyle()->copy();
                 copy->setDefinedFlags(0);

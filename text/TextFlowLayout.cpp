@@ -7,6 +7,7 @@
 #include "text/TableParagraph.h"
 #include "text/TextDocument.h"
 #include "text/TextParagraph.h"
+#include "text/TextPrefetch.h"
 #include "text/TextWord.h"
 
 #include <algorithm>
@@ -244,6 +245,7 @@ TextParagraph* TextFlow::layOut(TextParagraph* edited, bool trackDamage, const T
             StyleParagraph::setForceParagraphStyleDefinitions(false);
             moved->setColumnStart(ColumnStartNext);
         }
+        textprefetch::ahead(*this, i, 1, true);
         const bool changed = paragraph->_compute(trackDamage && paragraph == edited);
         laid.add(i);
         if (moved) {

@@ -10,6 +10,8 @@
 #include "appkit/RunLoop.h"
 #include "appkit/TextField.h"
 #include "core/Color.h"
+#include "foundation/StyleInfo.h"
+#include "foundation/StyleParagraph.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
 
@@ -612,6 +614,46 @@ TEST_F(IndentStepTest, LeftStepsMoveTheAutonumberLevelWithinTheNumberingLevels)
         SCOPED_TRACE(index++);
         (panel_.*c.step)(nullptr);
         EXPECT_EQ(flow_->currentParagraph()->autonumberLevel(), c.level);
+    }
+}
+
+// Each selected paragraph steps to the sheet's style of its own new level,
+// also when the selection holds paragraphs of different levels.
+TEST_F(IndentStepTest, EachSelectedParagraphTakesTheStyleOfItsOwnNewLevel)
+{
+    document_->setParagraphNumbering(std::vector<TextDocument::NumberingLevel>(4), 3);
+    // The panel reads the sheet the delegate takes from the page view that
+    // comes forward.
+    delegate_->setMainPageView(nullptr);
+    delegate_->setMainPageView(view_);
+    StyleInfo* sheet = delegate_->styleInfo();
+    ASSERT_EQ(sheet, document_->styleInfo());
+    // Told apart by their space above, both defined in the style as the
+    // styles panel defines them.
+    const bool wasForced = StyleParagraph::forceParagraphStyleDefinitions();
+    StyleParagraph::setForceParagraphStyleDefinitions(true);
+    for (short level : {2, 3}) {
+        auto* style = dynamic_cast<StyleParagraph*>(sheet->addNewStyleInStyles(sheet->stylesForType(0)));
+        ASSERT_NE(style, nullptr);
+        style->setAutonumberLevel(level);
+        style->setSpaceBefore(float(level * 10));
+    }
+    StyleParagraph::setForceParagraphStyleDefinitions(wasForced);
+    document_->setDefaultTabSpacing(36);
+    const short levels[] = {1, 2, 1};
+    for (int p = 0; p < 3; ++p)
+        flow_->paragraphAtIndex(p)->setAutonumberLevel(levels[p]);
+    edit();
+    textPoint from{0, 0, 0}, to{};
+    flow_->paragraphAtIndex(2)->lastTextPoint(&to);
+    flow_->selectBetween(&from, &to, SelectionChar);
+    panel_.indentLeftIn(nullptr);
+    const short expected[] = {2, 3, 2};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE(p);
+        const StyleParagraph* style = flow_->paragraphAtIndex(p)->paragraphStyle();
+        EXPECT_EQ(style->autonumberLevel(), expected[p]);
+        EXPECT_FLOAT_EQ(style->spaceBefore(), float(expected[p] * 10));
     }
 }
 
