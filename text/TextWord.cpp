@@ -13,8 +13,8 @@
 #include <cstring>
 
 // A document holds a word for every few letters: a word of up to ten
-// letters is one allocation of 192 bytes in a 64-bit build (malloc adds 8).
-static_assert(sizeof(void*) != 8 || sizeof(TextWord) <= 184, "a short word no longer fits its allocation");
+// letters is one allocation of 176 bytes in a 64-bit build (malloc adds 8).
+static_assert(sizeof(void*) != 8 || sizeof(TextWord) <= 168, "a short word no longer fits its allocation");
 
 namespace {
 
@@ -65,6 +65,7 @@ TextWord::~TextWord() = default;
 TextWord* TextWord::initWithText(const char* text, kit::Font* font)
 {
     (void)font;
+    keepWholeWidths();
     wordPieceInfo_.assign(1, WordPiece{});
     numWordPieces_ = 1;
     hyphenCount_ = -1;
@@ -84,8 +85,7 @@ std::unique_ptr<TextWord> TextWord::copy() const
     word->setText(text());
     word->wordPieceInfo_ = wordPieceInfo_;
     word->numWordPieces_ = numWordPieces_;
-    word->wholeWidth_ = wholeWidth_;
-    word->wholeScreenWidth_ = wholeScreenWidth_;
+    word->wholeMeasured_ = wholeMeasured_;
     return word;
 }
 

@@ -152,8 +152,16 @@ public:
     float ascent() const { return wordPieceInfo_[0].height - descent_; }
     float spaceWidth() const { return spaceWidth_; }
     float screenSpaceWidth() const { return screenSpaceWidth_; }
-    void setXWidth(float w) { wordPieceInfo_[0].width = w; }
-    void setScreenWidth(float w) { wordPieceInfo_[0].screenWidth = w; }
+    void setXWidth(float w)
+    {
+        keepWholeWidths();
+        wordPieceInfo_[0].width = w;
+    }
+    void setScreenWidth(float w)
+    {
+        keepWholeWidths();
+        wordPieceInfo_[0].screenWidth = w;
+    }
 
     // ---- Hyphen points (computed on first need after a change).
     void setHyphens();
@@ -272,25 +280,50 @@ protected:
     TextDocument* flowDocument() const;
     void readPlainWord(kit::Coder& coder);
 
+    // The whole word's widths as last measured (-1 before that): a word the
+    // layout cut into pieces takes them back when it is whole again. Until
+    // the first piece's widths change they are the first piece's, and the
+    // word keeps no copy.
+    float wholeWidth() const
+    {
+        return wordPieceInfo_.hasWhole() ? wordPieceInfo_.wholeWidth() : wholeMeasured_ ? wordPieceInfo_[0].width : -1;
+    }
+    float wholeScreenWidth() const
+    {
+        return wordPieceInfo_.hasWhole() ? wordPieceInfo_.wholeScreenWidth()
+                                         : wholeMeasured_ ? wordPieceInfo_[0].screenWidth : -1;
+    }
+    // The first piece's widths were just measured as the whole word's.
+    void measuredWhole()
+    {
+        wholeMeasured_ = true;
+        wordPieceInfo_.dropWhole();
+    }
+    // Before the first piece's widths change: the whole widths stay as they are.
+    void keepWholeWidths()
+    {
+        if (wholeMeasured_ && !wordPieceInfo_.hasWhole())
+            wordPieceInfo_.setWhole(wordPieceInfo_[0].width, wordPieceInfo_[0].screenWidth);
+    }
+
     // A document holds hundreds of thousands of words: the fields are in
     // an order that leaves no gaps between them, and the two storage members
     // let the fields after them take the room their alignment leaves at
     // their ends.
     TextParagraph* paragraph_ = nullptr; // not retained
-    // The pieces and the style slots (none while empty).
+    // The pieces, the style slots (none while empty) and the whole widths
+    // while they differ from the first piece's.
     [[no_unique_address]] WordPieceList wordPieceInfo_;
-    // The whole word's widths as last measured (-1 before that): a word the
-    // layout cut into pieces takes them back when it is whole again.
-    float wholeWidth_ = -1;
-    float wholeScreenWidth_ = -1;
     float descent_ = 0;
     float spaceWidth_ = 0;
     float screenSpaceWidth_ = 0;
     // text, widths, screenWidths and hyphen points (hyphenCount in use).
     [[no_unique_address]] WordLetters letters_;
-    bool selected_ = false;
+    bool selected_ : 1 = false;
     // False in special words, whose length and letters are their own.
-    bool plain_ = true;
+    bool plain_ : 1 = true;
+    // The whole widths were measured (wholeWidth()).
+    bool wholeMeasured_ : 1 = false;
     short length_ = 0;
     short maxlength_ = 0;
     short insertPoint_ = 0;

@@ -87,6 +87,7 @@ void TextWord::readPlainWord(kit::Coder& coder)
     const float v = storedVersion(coder);
     wordPieceInfo_.dropStyles();
     hyphenCount_ = -1;
+    keepWholeWidths();
     wordPieceInfo_.assign(1, WordPiece{});
     numWordPieces_ = 1;
     insertPoint_ = 0;

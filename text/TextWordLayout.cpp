@@ -126,7 +126,7 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules)
     if (length_ == 0 || !isVisible()) {
         leastScreenWidth();
         first.width = first.screenWidth = 0.0001f;
-        wholeWidth_ = wholeScreenWidth_ = first.width;
+        measuredWhole();
         first.height = H;
         spaceWidth_ = m.font->widthOfString(" ");
         screenSpaceWidth_ = m.screenMetrics->widthOfString(" ");
@@ -253,8 +253,7 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules)
         descent_ = m.font->descent();
     first.width = std::max(W, 0.001f);
     first.screenWidth = std::max(S, 0.001f);
-    wholeWidth_ = first.width;
-    wholeScreenWidth_ = first.screenWidth;
+    measuredWhole();
     first.height = H;
 }
 
@@ -302,6 +301,7 @@ void TextWord::hyphenateAt(int k)
 {
     if (numWordPieces_ >= WholeWord)
         return;
+    keepWholeWidths();
     const int last = numWordPieces_ - 1;
     k = std::clamp(k, firstOffsetForPiece(last), int(length_));
     if (std::size_t(numWordPieces_) >= wordPieceInfo_.size())
@@ -340,6 +340,7 @@ void TextWord::removeLastWordPiece()
 {
     if (numWordPieces_ <= 1)
         return;
+    keepWholeWidths();
     const int last = numWordPieces_ - 1;
     const int from = firstOffsetForPiece(last);
     WordPiece& keep = wordPieceInfo_[std::size_t(last - 1)];
@@ -351,9 +352,10 @@ void TextWord::removeLastWordPiece()
     }
     keep.lastChar = -1;
     --numWordPieces_;
-    if (numWordPieces_ == 1 && wholeWidth_ >= 0) {
-        keep.width = wholeWidth_;
-        keep.screenWidth = wholeScreenWidth_;
+    if (numWordPieces_ == 1 && wholeWidth() >= 0) {
+        keep.width = wholeWidth();
+        keep.screenWidth = wholeScreenWidth();
+        measuredWhole();
     }
 }
 
@@ -362,11 +364,12 @@ void TextWord::emptyWordPieces()
     if (numWordPieces_ <= 1)
         return;
     WordPiece& first = wordPieceInfo_[0];
-    if (wholeWidth_ >= 0) {
+    if (const float whole = wholeWidth(), screenWhole = wholeScreenWidth(); whole >= 0) {
         // As measured: the sum of the letters leaves out the ink of the last
         // and the least width of an empty word.
-        first.width = wholeWidth_;
-        first.screenWidth = wholeScreenWidth_;
+        first.width = whole;
+        first.screenWidth = screenWhole;
+        measuredWhole();
     } else {
         first.width = first.screenWidth = 0;
         const float* w = charWidthArray();

@@ -15,6 +15,8 @@ WordPieceList::WordPieceList(const WordPieceList& other) : first_(other.first_)
 {
     if (other.size() > 1)
         more().pieces = other.more_->pieces;
+    if (other.hasWhole())
+        setWhole(other.wholeWidth(), other.wholeScreenWidth());
 }
 
 WordPieceList& WordPieceList::operator=(const WordPieceList& other)
@@ -25,9 +27,30 @@ WordPieceList& WordPieceList::operator=(const WordPieceList& other)
             more().pieces = other.more_->pieces;
         else if (more_)
             more_->pieces.clear();
+        if (other.hasWhole())
+            setWhole(other.wholeWidth(), other.wholeScreenWidth());
+        else
+            dropWhole();
         releaseIfEmpty();
     }
     return *this;
+}
+
+void WordPieceList::setWhole(float width, float screenWidth)
+{
+    More& m = more();
+    m.wholeWidth = width;
+    m.wholeScreenWidth = screenWidth;
+    m.hasWhole = true;
+}
+
+void WordPieceList::dropWhole()
+{
+    if (more_) {
+        more_->hasWhole = false;
+        more_->wholeWidth = more_->wholeScreenWidth = -1;
+    }
+    releaseIfEmpty();
 }
 
 WordPieceList::More& WordPieceList::more()
@@ -39,7 +62,7 @@ WordPieceList::More& WordPieceList::more()
 
 void WordPieceList::releaseIfEmpty()
 {
-    if (more_ && more_->pieces.empty() && more_->styles.empty())
+    if (more_ && more_->pieces.empty() && more_->styles.empty() && !more_->hasWhole)
         more_.reset();
 }
 
@@ -96,7 +119,8 @@ void WordLetters::reserve(int entries, int keep)
         std::fill_n(widths() + keep, tail, 0.0f);
         clearScreenWidths(keep, old);
         if (!onHeap_)
-            std::memset(inline_.hyphens + keep, 0, tail);
+            for (int i = keep; i < old; ++i)
+                setHyphen(i, 0);
         else if (heapHyphenBytes())
             std::memset(heapHyphenArea() + keep, 0, tail);
         else

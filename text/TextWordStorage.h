@@ -38,7 +38,8 @@ public:
 
     WordPieceList() = default;
     ~WordPieceList();
-    // The pieces are copied; each list keeps its own style slots.
+    // The pieces and the whole widths are copied; each list keeps its own
+    // style slots.
     WordPieceList(const WordPieceList& other);
     WordPieceList& operator=(const WordPieceList& other);
 
@@ -48,6 +49,14 @@ public:
     // Sizes below one keep the first piece.
     void resize(std::size_t n);
     void assign(std::size_t n, const WordPiece& piece);
+
+    // The whole word's widths, kept here only while they differ from the
+    // first piece's (the word is cut, or its first piece was resized).
+    bool hasWhole() const { return more_ && more_->hasWhole; }
+    float wholeWidth() const { return more_->wholeWidth; }
+    float wholeScreenWidth() const { return more_->wholeScreenWidth; }
+    void setWhole(float width, float screenWidth);
+    void dropWhole();
 
     // Empty while the word has none.
     bool hasStyles() const { return more_ && !more_->styles.empty(); }
@@ -59,6 +68,9 @@ private:
     struct More {
         std::vector<WordPiece> pieces; // after the first
         StyleSlots styles;
+        float wholeWidth = -1;
+        float wholeScreenWidth = -1;
+        bool hasWhole = false;
         ~More();
     };
     More& more();
@@ -148,15 +160,17 @@ public:
     int hyphen(int i) const
     {
         if (!onHeap_)
-            return inline_.hyphens[i];
+            return (inline_.hyphens[i / 2] >> (i % 2 * 4)) & 0x0F;
         return heapHyphenBytes() ? heapHyphenArea()[i] : reinterpret_cast<const short*>(heapHyphenArea())[i];
     }
     // The offset is below capacity(), as every offset into the letters is.
     void setHyphen(int i, int offset)
     {
-        if (!onHeap_)
-            inline_.hyphens[i] = static_cast<unsigned char>(offset);
-        else if (heapHyphenBytes())
+        if (!onHeap_) {
+            unsigned char& pair = inline_.hyphens[i / 2];
+            const int shift = i % 2 * 4;
+            pair = static_cast<unsigned char>((pair & ~(0x0F << shift)) | ((offset & 0x0F) << shift));
+        } else if (heapHyphenBytes())
             heapHyphenArea()[i] = static_cast<unsigned char>(offset);
         else
             reinterpret_cast<short*>(heapHyphenArea())[i] = static_cast<short>(offset);
@@ -170,9 +184,11 @@ private:
         float widths[InlineCapacity];
         unsigned char screenPixels[InlineCapacity];
         unsigned char text[InlineCapacity];
-        // Offsets below InlineCapacity: a byte holds each.
-        unsigned char hyphens[InlineCapacity];
+        // Offsets below InlineCapacity: half a byte holds each (point i in
+        // the low half of byte i / 2 when i is even).
+        unsigned char hyphens[(InlineCapacity + 1) / 2];
     };
+    static_assert(InlineCapacity <= 16, "an inline hyphen point is half a byte");
     // A block holds, capacity entries each: the widths; the screen widths
     // when they are floats; the hyphen points (bytes while every offset fits
     // one, shorts beyond); the screen widths when they are pixels; the

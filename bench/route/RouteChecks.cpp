@@ -5,6 +5,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include <sys/resource.h>
@@ -115,7 +116,18 @@ WordComparison compareWords(const std::vector<std::string>& expected, const std:
     return result;
 }
 
-double peakResidentMiB() { return statusMiB("VmHWM"); }
+double peakResidentMiB()
+{
+    // Where the memory is, mapping by mapping, when asked for: the file
+    // named by SCRIVLY_ROUTE_SMAPS gets the process's smaps as the peak is
+    // read.
+    if (const char* path = std::getenv("SCRIVLY_ROUTE_SMAPS")) {
+        std::ifstream in("/proc/self/smaps", std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
+        out << in.rdbuf();
+    }
+    return statusMiB("VmHWM");
+}
 double residentMiB() { return statusMiB("VmRSS"); }
 
 long memoryFaults()

@@ -371,7 +371,7 @@ std::size_t Unarchiver::pool(std::unique_ptr<Object> object, bool fresh)
         if (old && (old->state == State::Pooled || old->state == State::Shared))
             throw std::logic_error("an object handed to the decoder twice");
     }
-    if (entries_.size() >= std::size_t(NotShared) - 1)
+    if (entries_.size() >= std::size_t(NoEntry) - 1)
         damaged("too many objects");
     entries_.emplace_back();
     Entry& e = entries_.back();
@@ -405,6 +405,38 @@ Unarchiver::Entry* Unarchiver::entryFor(const Object* object)
     indexEntries();
     const std::uint32_t* index = entryIndex_.find(object);
     return index && *index ? &entries_[*index - 1] : nullptr;
+}
+
+Unarchiver::Entry* Unarchiver::heldEntryFor(const Object* object)
+{
+    static_assert(sizeof(void*) != 8 || sizeof(Entry) == 16, "an entry for every word: keep it small");
+    if (!object)
+        return nullptr;
+    auto found = [&](std::size_t i) {
+        claimHint_ = i + 1;
+        return &entries_[i];
+    };
+    const std::size_t end = entries_.size();
+    // The next element of the list being claimed: past the objects its
+    // predecessor made while it was read.
+    for (std::size_t i = claimHint_, stop = std::min(end, claimHint_ + NextEntries); i < stop; ++i)
+        if (entries_[i].heldObject() == object)
+            return found(i);
+    // A list's first element, or an object read inside its owner.
+    const std::size_t tail = end - std::min(end, TailEntries);
+    for (std::size_t i = end; i > tail; --i)
+        if (entries_[i - 1].heldObject() == object)
+            return found(i - 1);
+    // Older entries that were still held when the table caught up (an
+    // entry that holds its object is the latest for its address, so a
+    // later entry replaces the slot).
+    for (; heldIndexed_ < tail; ++heldIndexed_)
+        if (entries_[heldIndexed_].held)
+            heldIndex_[entries_[heldIndexed_].object] = std::uint32_t(heldIndexed_);
+    const std::uint32_t* index = heldIndex_.find(object);
+    if (index && entries_[*index].heldObject() == object)
+        return found(*index);
+    return nullptr;
 }
 
 void Unarchiver::releaseReadBytes()
@@ -588,7 +620,10 @@ std::unique_ptr<Object> Unarchiver::claimObject(Object* object, const Object* ow
 {
     if (!object)
         return nullptr;
-    Entry* e = entryFor(object);
+    Entry* e = heldEntryFor(object);
+    // Not held: the table of every entry tells why.
+    if (!e)
+        e = entryFor(object);
     if (!e)
         cannotTake(object, "claimed", "it is owned elsewhere (an interned or shared object)");
     switch (e->state) {
@@ -601,17 +636,26 @@ std::unique_ptr<Object> Unarchiver::claimObject(Object* object, const Object* ow
     // in first), so claiming an object still being decoded is fine; what a
     // hostile stream must not make is an ownership cycle.
     const Object* claimer = owner ? owner : decoding_.empty() ? nullptr : decoding_.back().object;
+    if (claimer == object)
+        cannotTake(object, "claimed", "it would own itself (an ownership cycle)");
+    // The object being decoded is the usual claimer: its entry is known.
+    std::uint32_t claimerEntry = NoEntry;
+    if (claimer && !decoding_.empty() && claimer == decoding_.back().object) {
+        claimerEntry = std::uint32_t(decoding_.back().entry);
+    } else if (claimer) {
+        if (const Entry* ce = entryFor(claimer))
+            claimerEntry = std::uint32_t(indexOf(ce));
+    }
+    const std::size_t self = indexOf(e);
     std::size_t steps = 0;
-    for (const Object* k = claimer; k; ++steps) {
-        if (k == object || steps > entries_.size())
+    for (std::uint32_t k = claimerEntry; k != NoEntry; ++steps) {
+        if (k == self || steps > entries_.size())
             cannotTake(object, "claimed", "it would own itself (an ownership cycle)");
-        // The object being decoded is the usual claimer: its entry is known.
-        const Entry* ke = !decoding_.empty() && k == decoding_.back().object ? &entries_[decoding_.back().entry]
-                                                                             : entryFor(k);
-        k = ke && ke->state == State::Claimed ? ke->owner : nullptr;
+        const Entry& ke = entries_[k];
+        k = ke.state == State::Claimed ? ke.link : NoEntry;
     }
     e->state = State::Claimed;
-    e->owner = claimer;
+    e->link = claimerEntry;
     return e->release();
 }
 
@@ -623,7 +667,9 @@ std::shared_ptr<Object> Unarchiver::shareObject(Object* object, const coder_deta
     // own: shared objects (a few colours, many times over) are found at once.
     if (const std::uint32_t* shared = sharedIndex_.find(object))
         return shared_[*shared];
-    Entry* e = entryFor(object);
+    Entry* e = heldEntryFor(object);
+    if (!e)
+        e = entryFor(object);
     if (!e) {
         std::shared_ptr<Object> s;
         try {
@@ -639,7 +685,7 @@ std::shared_ptr<Object> Unarchiver::shareObject(Object* object, const coder_deta
         return s;
     }
     switch (e->state) {
-    case State::Shared: return shared_[e->shared];
+    case State::Shared: return shared_[e->link];
     case State::Claimed: cannotTake(object, "shared", "it was claimed");
     case State::Released: cannotTake(object, "shared", "it was handed out by releaseUnclaimed");
     case State::Pooled: break;
@@ -652,9 +698,9 @@ std::shared_ptr<Object> Unarchiver::shareObject(Object* object, const coder_deta
         shared_.push_back(std::shared_ptr<Color>(c));
     else
         shared_.push_back(makers.adopt(raw));
-    e->shared = std::uint32_t(shared_.size() - 1);
+    e->link = std::uint32_t(shared_.size() - 1);
     e->state = State::Shared;
-    sharedIndex_[object] = e->shared;
+    sharedIndex_[object] = e->link;
     return shared_.back();
 }
 

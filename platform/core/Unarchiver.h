@@ -93,21 +93,28 @@ protected:
 
 private:
     enum class State : std::uint8_t { Pooled, Claimed, Shared, Released };
-    static constexpr std::uint32_t NotShared = 0xFFFFFFFFu;
+    // No entry: an owner the decoder never held, or a link not set.
+    static constexpr std::uint32_t NoEntry = 0xFFFFFFFFu;
     // How many of the latest entries entryFor looks at before the table.
     static constexpr std::size_t RecentEntries = 8;
+    // How far a claim looks on from the entry the previous claim took (over
+    // entries claimed already), and back from the latest entry, before it
+    // asks a table; entries that recent are never in the table.
+    static constexpr std::size_t NextEntries = 16;
+    static constexpr std::size_t TailEntries = 512;
     // A document's archive takes some 23 bytes an object (mostly words).
     static constexpr std::size_t BytesPerObjectEstimate = 16;
     // An archive holds an entry for every word of a document: the entry is
-    // kept small (the address doubles as the owning pointer while Pooled).
+    // kept to 16 bytes (the address doubles as the owning pointer while
+    // Pooled, and one number serves the owner and the shared_ptr).
     struct Entry {
         // The object's address, kept once the object is handed out; the
         // decoder owns the object while `held` is set.
         Object* object = nullptr;
-        // Who claimed it: the object whose initWithCoder was running then.
-        const Object* owner = nullptr;
-        // Its shared_ptr in shared_, once shared.
-        std::uint32_t shared = NotShared;
+        // Claimed: the entry of who claimed it (the object whose
+        // initWithCoder was running then), NoEntry for an owner the decoder
+        // never held. Shared: its shared_ptr in shared_.
+        std::uint32_t link = NoEntry;
         State state = State::Pooled;
         bool inProgress = false;
         bool held = false;
@@ -152,6 +159,14 @@ private:
     std::size_t pool(std::unique_ptr<Object> object, bool fresh);
     void indexEntries();
     Entry* entryFor(const Object* object);
+    // The entry that holds the object, or nullptr. Claims come in pool
+    // order (a list's elements one after another, its first element read
+    // shortly before), so a claim seldom needs a table, and the table it
+    // may need lists only what the decoder still held when it was filled:
+    // a document's words, claimed as soon as their paragraph is read, are
+    // never in one.
+    Entry* heldEntryFor(const Object* object);
+    std::size_t indexOf(const Entry* e) const { return std::size_t(e - entries_.data()); }
     [[noreturn]] void cannotTake(const Object* object, const char* what, const char* why) const;
 
     // The archive: its own copy, or the caller's bytes.
@@ -173,6 +188,13 @@ private:
     PointerMap<std::uint32_t> entryIndex_;
     // Entries before this one are in entryIndex_.
     std::size_t indexed_ = 0;
+    // Where each held address's entry was, for entries that the decoder
+    // held when they were listed (a slot may be stale: heldEntryFor checks).
+    PointerMap<std::uint32_t> heldIndex_;
+    // Entries before this one were offered to heldIndex_.
+    std::size_t heldIndexed_ = 0;
+    // The entry after the one the latest claim took.
+    std::size_t claimHint_ = 0;
     std::vector<std::shared_ptr<Object>> shared_;
     // Where each shared object's shared_ptr is in shared_.
     PointerMap<std::uint32_t> sharedIndex_;

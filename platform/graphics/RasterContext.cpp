@@ -290,7 +290,9 @@ struct RasterContext::Impl {
     };
     std::vector<PlacedGlyph> placed;
     std::vector<std::uint8_t> runCoverage;
-    QImage runImage;
+    // Kept by area, not by the widest and the tallest run apart: a line of
+    // ticks and a column of labels would otherwise make a window-sized image.
+    std::vector<QRgb> runPixels;
 
     void drawGlyphs(const GraphicsState& s, std::string_view bytes, const std::vector<QPointF>& origins,
                     bool useCache);
@@ -735,13 +737,14 @@ void RasterContext::Impl::composeGlyphs(std::span<const PlacedGlyph> run, const 
     const int w = box.width(), h = box.height();
     if (run.empty() || w <= 0 || h <= 0)
         return;
-    if (runImage.width() < w || runImage.height() < h) {
-        runImage = QImage(std::max(w, runImage.width()), std::max(h, runImage.height()),
-                          QImage::Format_ARGB32_Premultiplied);
-        if (runImage.isNull())
-            return;
-    }
-    runCoverage.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    const std::size_t area = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (runPixels.size() < area)
+        runPixels.resize(area);
+    QImage runImage(reinterpret_cast<uchar*>(runPixels.data()), w, h, static_cast<qsizetype>(w) * 4,
+                    QImage::Format_ARGB32_Premultiplied);
+    if (runImage.isNull())
+        return;
+    runCoverage.assign(area, 0);
     for (const PlacedGlyph& g : run) {
         const detail::GlyphImage& glyph = *g.image;
         const int count = g.box.width();

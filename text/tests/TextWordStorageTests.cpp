@@ -400,3 +400,65 @@ TEST_F(TextTest, TrackedScreenWidthsAddUpAcrossPieces)
         EXPECT_FLOAT_EQ(word->screenWidthForPiece(0), 8 * (6.0f + tracking));
     }
 }
+
+// A short word keeps its hyphen points in half a byte each: every offset it
+// can hold comes back at every index, a reserve clears the points it does
+// not keep, and a block made for more letters takes every point along.
+TEST_F(TextTest, HyphenPointsOfShortWordsKeepEveryOffset)
+{
+    WordLetters letters;
+    const int n = letters.capacity();
+    auto fill = [&](int shift) {
+        for (int i = 0; i < n; ++i)
+            letters.setHyphen(i, (i + shift) % n);
+    };
+    for (int shift = 0; shift < n; ++shift) {
+        SCOPED_TRACE(shift);
+        fill(shift);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(letters.hyphen(i), (i + shift) % n) << "point " << i;
+    }
+    fill(n - 1);
+    letters.reserve(n, 5);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(letters.hyphen(i), i < 5 ? (i + n - 1) % n : 0) << "point " << i;
+    fill(3);
+    letters.reserve(3 * n, n);
+    ASSERT_FALSE(letters.isInline());
+    for (int i = 0; i < 3 * n; ++i)
+        EXPECT_EQ(letters.hyphen(i), i < n ? (i + 3) % n : 0) << "point " << i;
+}
+
+// A word cut by the layout takes back its measured widths when it is whole
+// again: cut and joined piece by piece, copied while cut, and measured
+// while cut (the measure then spans the whole word).
+TEST_F(TextTest, AWordMadeWholeTakesBackItsMeasuredWidths)
+{
+    setSmartPunctuation(false);
+    TextWord* word = addWord("abcdefgh");
+    ASSERT_FLOAT_EQ(word->xWidthForPiece(0), 48);
+    word->hyphenateAt(3);
+    word->hyphenateAt(6);
+    ASSERT_EQ(word->numWordPieces(), 3);
+    EXPECT_FLOAT_EQ(word->xWidthForPiece(0), 18);
+    word->removeLastWordPiece();
+    word->removeLastWordPiece();
+    ASSERT_EQ(word->numWordPieces(), 1);
+    EXPECT_FLOAT_EQ(word->xWidthForPiece(0), 48);
+    EXPECT_FLOAT_EQ(word->screenWidthForPiece(0), 48);
+
+    word->hyphenateAt(5);
+    std::unique_ptr<TextWord> copied = word->copy();
+    copied->emptyWordPieces();
+    EXPECT_FLOAT_EQ(copied->xWidthForPiece(0), 48);
+    EXPECT_FLOAT_EQ(copied->screenWidthForPiece(0), 48);
+
+    word->computeWithStyle(nullptr);
+    ASSERT_EQ(word->numWordPieces(), 2);
+    word->removeLastWordPiece();
+    EXPECT_FLOAT_EQ(word->xWidthForPiece(0), 48);
+    EXPECT_FLOAT_EQ(word->screenWidthForPiece(0), 48);
+    word->hyphenateAt(2);
+    word->emptyWordPieces();
+    EXPECT_FLOAT_EQ(word->xWidthForPiece(0), 48);
+}

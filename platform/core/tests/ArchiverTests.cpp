@@ -1087,35 +1087,45 @@ TEST_F(ArchiverTest, HostileStreamsCannotMakeOwnershipCycles)
 // (claimed, shared, its owner) holds however long ago the object was read.
 TEST_F(ArchiverTest, OwnershipHoldsForObjectsReadLongBefore)
 {
-    constexpr int Count = 200;
-    std::vector<std::unique_ptr<kit::String>> strings;
-    Archiver ar;
-    for (int i = 0; i < Count; ++i) {
-        strings.push_back(std::make_unique<kit::String>("s" + std::to_string(i)));
-        ar.encodeObject(strings.back().get());
-    }
-    for (int i = 1; i < Count; i += 2)
-        ar.encodeObject(strings[std::size_t(i)].get()); // back references
+    // Claimed in the order read, and against it, a few or thousands of
+    // objects after they were read.
+    for (const int Count : {200, 5000}) {
+        SCOPED_TRACE(Count);
+        std::vector<std::unique_ptr<kit::String>> strings;
+        Archiver ar;
+        for (int i = 0; i < Count; ++i) {
+            strings.push_back(std::make_unique<kit::String>("s" + std::to_string(i)));
+            ar.encodeObject(strings.back().get());
+        }
+        for (int i = 1; i < Count; i += 2)
+            ar.encodeObject(strings[std::size_t(i)].get()); // back references
 
-    Unarchiver u(ar.data());
-    std::vector<Object*> read;
-    for (int i = 0; i < Count; ++i)
-        read.push_back(u.decodeObject());
-    std::vector<std::unique_ptr<kit::String>> claimed;
-    for (int i = 0; i < Count; i += 2) {
-        claimed.push_back(u.claim<kit::String>(read[std::size_t(i)]));
-        EXPECT_EQ(claimed.back().get(), read[std::size_t(i)]);
-        EXPECT_EQ(claimed.back()->value(), "s" + std::to_string(i));
+        Unarchiver u(ar.data());
+        std::vector<Object*> read;
+        for (int i = 0; i < Count; ++i)
+            read.push_back(u.decodeObject());
+        std::vector<int> order;
+        for (int i = 0; i < Count; i += 4)
+            order.push_back(i);
+        for (int i = Count - 2; i >= 0; i -= 4)
+            order.push_back(i);
+        std::vector<std::unique_ptr<kit::String>> claimed;
+        for (const int i : order) {
+            claimed.push_back(u.claim<kit::String>(read[std::size_t(i)]));
+            EXPECT_EQ(claimed.back().get(), read[std::size_t(i)]);
+            EXPECT_EQ(claimed.back()->value(), "s" + std::to_string(i));
+        }
+        EXPECT_EQ(claimed.size(), std::size_t(Count / 2));
+        for (int i = 0; i < Count; i += 2)
+            EXPECT_THROW(u.claim<kit::String>(read[std::size_t(i)]), kit::Exception) << i;
+        for (int i = 1; i < Count; i += 2) {
+            auto shared = u.decodeSharedObject<kit::String>();
+            EXPECT_EQ(shared.get(), read[std::size_t(i)]);
+            EXPECT_EQ(shared, u.share<kit::String>(read[std::size_t(i)]));
+        }
+        EXPECT_THROW(u.claim<kit::String>(read[1]), kit::Exception); // shared
+        EXPECT_TRUE(u.releaseUnclaimed().empty());
     }
-    for (int i = 0; i < Count; i += 2)
-        EXPECT_THROW(u.claim<kit::String>(read[std::size_t(i)]), kit::Exception) << i;
-    for (int i = 1; i < Count; i += 2) {
-        auto shared = u.decodeSharedObject<kit::String>();
-        EXPECT_EQ(shared.get(), read[std::size_t(i)]);
-        EXPECT_EQ(shared, u.share<kit::String>(read[std::size_t(i)]));
-    }
-    EXPECT_THROW(u.claim<kit::String>(read[1]), kit::Exception); // shared
-    EXPECT_TRUE(u.releaseUnclaimed().empty());
 
     // A ring of owners longer than that: the last node owns the first, found
     // only by following every owner back.
