@@ -17,7 +17,7 @@
 set -u
 PROGRAM=$1
 DOCSHOW=$2
-LIVE_TOOLS="pamcut ppmhist xclip"
+LIVE_TOOLS="pamcut pamarith ppmhist xclip"
 
 . "$(dirname "$0")/live-session.sh"
 
@@ -80,6 +80,9 @@ for n in 1 2 3 4; do
 done
 # The front window (the last one) shows its white page, not black.
 placeOf "$(xdotool search --name "Untitled-4" | head -n1)" || fail "no place of Untitled-4"
+# The part on the screen (a frame's border may pass its edge).
+[ $((X + WIDTH)) -le "$SCREEN_W" ] || WIDTH=$((SCREEN_W - X))
+[ $((Y + HEIGHT)) -le "$SCREEN_H" ] || HEIGHT=$((SCREEN_H - Y))
 pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" "$WORK/root.ppm" > "$WORK/front.ppm" ||
     fail "the window's part of the screenshot cannot be cut"
 black=$(ppmhist -noheader "$WORK/front.ppm" | awk '$1 == 0 && $2 == 0 && $3 == 0 { print $5 }')
@@ -95,6 +98,19 @@ cutFromRoot() {
     xwd -root -silent > "$WORK/root.xwd" && xwdtopnm "$WORK/root.xwd" > "$WORK/root.ppm" 2>/dev/null &&
         pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" "$WORK/root.ppm" > "$2"
 }
+# One look at window $1 as $2: the lightest of four screenshots taken over
+# more than a blink of the caret, which a key window shows for 0.6 s and
+# hides for 0.6 s. A slow comparison on a loaded machine (a look may take
+# twenty seconds) leaves few looks in a minute, and each single screenshot
+# may catch the caret shown, a difference from the drawn page.
+lookAt() {
+    cutFromRoot "$1" "$2" || return 1
+    for shot in 2 3 4; do
+        sleep 0.4
+        cutFromRoot "$1" "$WORK/again.ppm" && pamarith -max "$2" "$WORK/again.ppm" > "$WORK/lighter.ppm" &&
+            mv "$WORK/lighter.ppm" "$2" || return 1
+    done
+}
 keepShot() {
     [ -n "${SCRIVLY_KEEP_SHOTS:-}" ] && mkdir -p "$SCRIVLY_KEEP_SHOTS" && cp "$1" "$SCRIVLY_KEEP_SHOTS/$2"
     return 0
@@ -103,15 +119,19 @@ keepShot() {
 # page found in the screenshot and equal to it), a minute at most.
 showsDocument() {
     until=$(($(date +%s) + 60))
+    : >"$WORK/looks.txt"
     while [ "$(date +%s)" -le "$until" ]; do
-        if cutFromRoot "$1" "$WORK/shown.ppm" && pamcut -cropbottom 16 "$WORK/shown.ppm" > "$WORK/page.ppm" &&
+        if lookAt "$1" "$WORK/shown.ppm" && pamcut -cropbottom 16 "$WORK/shown.ppm" > "$WORK/page.ppm" &&
             "$DOCSHOW" compare "$2" "$WORK/page.ppm" "$WORK/differences.png" > "$WORK/compare.txt" 2>&1; then
             keepShot "$WORK/shown.ppm" "$3.ppm"
             return 0
         fi
+        date +%s.%N >>"$WORK/looks.txt"
         sleep 0.2
     done
+    awk 'NR == 1 { first = $1 } { last = $1 } END { if (NR > 1) printf "%d looks, %.2f s apart\n", NR, (last - first) / (NR - 1) }' "$WORK/looks.txt"
     keepShot "$WORK/shown.ppm" "$3.ppm"
+    keepShot "$WORK/differences.png" "$3-differences.png"
     echo "$(cat "$WORK/compare.txt")"
     return 1
 }
