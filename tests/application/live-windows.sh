@@ -2,8 +2,9 @@
 # Windows of the built program show what they hold, on a private X server
 # (with a window manager when SCRIVLY_LIVE_WM names one): text typed and
 # selected becomes the desktop's primary selection; new documents opened
-# while others exist lie inside the screen and are not black in a
-# screenshot of the root; the title says whether the document is edited.
+# while others exist lie inside the part of the screen the desktop leaves
+# to windows (above a task bar) and are not black in a screenshot of the
+# root; the title says whether the document is edited.
 # A document opened from the Open panel and one handed over by a second
 # launch show the document's page on the root; a window the desktop moved
 # stays where it was put through Save, Revert and its alert, and a
@@ -71,12 +72,19 @@ placeOf() {
 }
 # A window manager's frame may add a border of a few pixels round each.
 BORDER=4
+# The part of the screen a window manager leaves to windows (less a task
+# bar), when it names one.
+set -- $(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+AREA_X=${1:-0}
+AREA_Y=${2:-0}
+AREA_W=${3:-$SCREEN_W}
+AREA_H=${4:-$SCREEN_H}
 for n in 1 2 3 4; do
     id=$(xdotool search --name "Untitled-$n" | head -n1)
     placeOf "$id" || fail "no place of Untitled-$n"
-    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le $((SCREEN_W + BORDER)) ] &&
-        [ $((Y + HEIGHT)) -le $((SCREEN_H + BORDER)) ] ||
-        fail "Untitled-$n lies at $X,$Y ${WIDTH}x$HEIGHT, outside the ${SCREEN_W}x$SCREEN_H screen"
+    [ "$X" -ge "$AREA_X" ] && [ "$Y" -ge "$AREA_Y" ] && [ $((X + WIDTH)) -le $((AREA_X + AREA_W + BORDER)) ] &&
+        [ $((Y + HEIGHT)) -le $((AREA_Y + AREA_H + BORDER)) ] ||
+        fail "Untitled-$n lies at $X,$Y ${WIDTH}x$HEIGHT, outside the ${AREA_W}x$AREA_H+$AREA_X+$AREA_Y the desktop leaves to windows"
 done
 # The front window (the last one) shows its white page, not black.
 placeOf "$(xdotool search --name "Untitled-4" | head -n1)" || fail "no place of Untitled-4"
