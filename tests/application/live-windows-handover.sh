@@ -2,8 +2,8 @@
 # Documents handed over by second launches show their page on the root
 # whatever the running program is doing when they arrive, on a private X
 # server (with a window manager when SCRIVLY_LIVE_WM names one): while its
-# only window is an icon, while its save panel runs its modal loop, and
-# while an alert waits for an answer. The windows that were up meanwhile
+# only window is an icon, while its save panel or its Open panel runs its
+# loop, and while an alert waits for an answer. The windows that were up meanwhile
 # show their page again once the panel and the alert are gone.
 # Skipped (status 77) when no X server can be started here.
 #
@@ -89,7 +89,7 @@ focusWindow "$(visibleWindow "^Save$")" "^Save$"
 xdotool type --delay 30 "first"
 xdotool key Return
 waitFor "first.syb" || fail "the first document was not saved"
-for name in iconic modal alert; do
+for name in iconic modal opening alert; do
     cp first.syb "$name.syb" || fail "the saved document cannot be copied"
 done
 
@@ -112,6 +112,18 @@ xdotool key Escape
 gone "^Save$" || fail "the Save As panel stays"
 waitFor "modal.syb" || fail "modal.syb did not open"
 showsDocument modal.syb modal || fail "the window handed over while the save panel ran does not show its page"
+
+# The Open panel's loop runs.
+focusWindow "$(visibleWindow "modal.syb")" "modal.syb"
+xdotool key super+o
+waitFor "^Open$" || fail "no open panel"
+handOver opening.syb
+sleep 1
+focusWindow "$(visibleWindow "^Open$")" "^Open$"
+xdotool key Escape
+gone "^Open$" || fail "the Open panel stays"
+waitFor "opening.syb" || fail "opening.syb did not open"
+showsDocument opening.syb opening || fail "the window handed over while the Open panel ran does not show its page"
 
 # An alert waits for its answer (Revert of an edited document).
 focusWindow "$(visibleWindow "modal.syb")" "modal.syb"
