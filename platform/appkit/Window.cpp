@@ -334,8 +334,11 @@ void Window::orderFront(Object*)
     if (closed_)
         return;
     if (!visible_) {
-        const Rect kept = constrainFrameRectHook() ? constrainFrameRectHook()(frame(), mainScreenFrame())
-                                                   : constrainFrameRect(frame(), styleMask_, mainScreenFrame());
+        // Under a desktop's task bar the window's bottom (its scroller, the
+        // page field) could not be reached.
+        const Rect visible = visibleScreenFrame();
+        const Rect kept = constrainFrameRectHook() ? constrainFrameRectHook()(frame(), visible)
+                                                   : constrainFrameRect(frame(), styleMask_, visible);
         if (kept != frame())
             setFrame(kept, false);
     }

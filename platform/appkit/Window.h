@@ -51,6 +51,10 @@ public:
     // The main screen's frame in screen coordinates (origin at its bottom
     // left).
     static Rect mainScreenFrame();
+    // The part of the main screen's frame windows come onto: the frame less
+    // what the desktop keeps for itself (a task bar, a panel), the whole
+    // frame where it keeps nothing.
+    static Rect visibleScreenFrame();
     // Every screen's frame in the same coordinates (the main screen's first).
     static std::vector<Rect> screenFrames();
     // A frame worth restoring: finite, with an area, and meeting some
@@ -127,8 +131,8 @@ public:
     virtual bool canBecomeMainWindow() const { return (styleMask_ & TitledWindowMask) != 0; }
 
     // Brings the window in front of the program's others. A window coming
-    // onto the screen is kept inside it: moved in, and a resizable one
-    // taller or wider than the screen made to fit.
+    // onto the screen is kept inside its visible part (visibleScreenFrame):
+    // moved in, and a resizable one taller or wider than that made to fit.
     void orderFront(Object* sender = nullptr);
     void orderOut(Object* sender = nullptr);
     void makeKeyAndOrderFront(Object* sender = nullptr);
@@ -250,7 +254,7 @@ public:
     void restoreCachedImageInRect(const Rect& rect);
     void discardCachedImage();
 
-    // The frame kept inside the main screen's frame (see orderFront).
+    // The frame kept inside the screen's frame given (see orderFront).
     static Rect constrainFrameRect(const Rect& frame, unsigned styleMask, const Rect& screen);
     // A loaded bundle may replace that rule for every window (empty: the
     // rule above).

@@ -991,6 +991,23 @@ Rect Window::mainScreenFrame()
     return makeRect(0, 0, 1024, 768);
 }
 
+Rect Window::visibleScreenFrame()
+{
+    Application::sharedApplication();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return mainScreenFrame();
+    // The desktop's work area (a window manager names it on the root), in
+    // our coordinates running up from the screen's bottom left.
+    const QRect area = screen->geometry();
+    const QRect usable = screen->availableGeometry().intersected(area);
+    if (usable.isEmpty())
+        return mainScreenFrame();
+    return makeRect(float(usable.left() - area.left()),
+                    float(area.top() + area.height() - (usable.top() + usable.height())), float(usable.width()),
+                    float(usable.height()));
+}
+
 std::vector<Rect> Window::screenFrames()
 {
     Application::sharedApplication();

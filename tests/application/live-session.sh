@@ -6,9 +6,14 @@
 # test sets APP_PID (and SOURCE_PID) to have them stopped at exit. With
 # SCRIVLY_LIVE_WM=openbox the session runs that window manager (skipped with
 # 77 when it is not installed); with SCRIVLY_LIVE_COMPOSITOR=xcompmgr also a
-# compositing manager, as most desktops have (skipped likewise).
+# compositing manager, as most desktops have (skipped likewise). Either may
+# be a command line ("picom --backend glx"); xfwm4 runs in a session bus of
+# its own, as it needs one. SCRIVLY_LIVE_DEPTH sets the screen's depth (24
+# unless set: 16 is a common older one); SCRIVLY_LIVE_NESTED=Xephyr runs the
+# session on that server nested in the private one, as in a desktop's
+# window.
 # The tools every live test needs, and those the test names in LIVE_TOOLS.
-for tool in Xvfb xdotool xwd xwininfo xwdtopnm ${LIVE_TOOLS:-}; do
+for tool in Xvfb xdotool xwd xwininfo xwdtopnm ${SCRIVLY_LIVE_NESTED:-} ${LIVE_TOOLS:-}; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 # xdotool's --sync waits have no bound: a window that never maps or never
@@ -22,6 +27,7 @@ APP_PID=
 SOURCE_PID=
 WM_PID=
 COMPOSITOR_PID=
+NESTED_PID=
 # Whether process $1 is one this test started and it has not ended: the
 # number of one that ended may already belong to another test's X server
 # or program (process numbers wrap within a test run).
@@ -36,6 +42,7 @@ cleanup() {
     stop "$COMPOSITOR_PID"
     stop "$WM_PID"
     stop "$APP_PID"
+    stop "$NESTED_PID"
     stop "$XVFB_PID"
     rm -rf "$WORK"
 }
@@ -51,7 +58,7 @@ trap cleanup EXIT
 for attempt in 1 2 3 4 5 6; do
     : >"$WORK/display"
     number=$((100 + ($$ * 7 + attempt * 131) % 30000))
-    Xvfb ":$number" -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$number" -displayfd 3 -screen 0 "1280x900x${SCRIVLY_LIVE_DEPTH:-24}" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for i in $(seq 1 200); do
         kill -0 "$XVFB_PID" 2>/dev/null || break
@@ -66,14 +73,43 @@ for attempt in 1 2 3 4 5 6; do
     XVFB_PID=
 done
 [ -n "$XVFB_PID" ] || { echo "SKIP: Xvfb did not start: $(cat "$WORK/xvfb.log")"; exit 77; }
+if [ -n "${SCRIVLY_LIVE_NESTED:-}" ]; then
+    # The nested server is a window of the private one; the session runs on it.
+    : >"$WORK/nested-display"
+    number=$((100 + ($$ * 7 + 977) % 30000))
+    "$SCRIVLY_LIVE_NESTED" ":$number" -displayfd 3 -screen "1280x900x${SCRIVLY_LIVE_DEPTH:-24}" -nolisten tcp -noreset \
+        3>"$WORK/nested-display" >"$WORK/nested.log" 2>&1 &
+    NESTED_PID=$!
+    for i in $(seq 1 200); do
+        kill -0 "$NESTED_PID" 2>/dev/null || break
+        grep -q '^[0-9][0-9]*$' "$WORK/nested-display" && break
+        sleep 0.1
+    done
+    grep -q '^[0-9][0-9]*$' "$WORK/nested-display" ||
+        { echo "SKIP: $SCRIVLY_LIVE_NESTED did not start: $(cat "$WORK/nested.log")"; exit 77; }
+    export DISPLAY=":$(head -n1 "$WORK/nested-display")"
+    for i in $(seq 1 100); do
+        xdotool getdisplaygeometry >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+fi
 export XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/config" HOME="$WORK/home" QT_QPA_PLATFORM=xcb
 if [ -n "${SCRIVLY_LIVE_WM:-}" ]; then
-    command -v "$SCRIVLY_LIVE_WM" >/dev/null 2>&1 || { echo "SKIP: $SCRIVLY_LIVE_WM is not installed"; exit 77; }
+    wm=${SCRIVLY_LIVE_WM%% *}
+    command -v "$wm" >/dev/null 2>&1 || { echo "SKIP: $wm is not installed"; exit 77; }
+    WM_COMMAND=$SCRIVLY_LIVE_WM
+    # xfwm4 reads its settings through a session bus; the accessibility bus
+    # is not wanted.
+    if [ "$wm" = xfwm4 ]; then
+        command -v dbus-run-session >/dev/null 2>&1 || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
+        export NO_AT_BRIDGE=1
+        WM_COMMAND="dbus-run-session -- $SCRIVLY_LIVE_WM"
+    fi
     # The window manager is in charge once it names itself on the root. On
     # a loaded machine one sometimes leaves at once, unable to open the
     # display the checks above reached: it is started again.
     for attempt in 1 2 3; do
-        "$SCRIVLY_LIVE_WM" >"$WORK/wm.log" 2>&1 &
+        $WM_COMMAND >"$WORK/wm.log" 2>&1 &
         WM_PID=$!
         for i in $(seq 1 200); do
             xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
@@ -89,19 +125,22 @@ if [ -n "${SCRIVLY_LIVE_WM:-}" ]; then
     [ -n "$WM_PID" ] || { echo "FAIL: $SCRIVLY_LIVE_WM did not start: $(cat "$WORK/wm.log"); X server alive: $(kill -0 "$XVFB_PID" 2>/dev/null && echo yes || echo no); $(cat "$WORK/xvfb.log")"; exit 1; }
 fi
 if [ -n "${SCRIVLY_LIVE_COMPOSITOR:-}" ]; then
-    command -v "$SCRIVLY_LIVE_COMPOSITOR" >/dev/null 2>&1 ||
-        { echo "SKIP: $SCRIVLY_LIVE_COMPOSITOR is not installed"; exit 77; }
+    compositor=${SCRIVLY_LIVE_COMPOSITOR%% *}
+    command -v "$compositor" >/dev/null 2>&1 || { echo "SKIP: $compositor is not installed"; exit 77; }
+    # xcompmgr alone draws nothing: -c composites.
+    COMPOSITOR_COMMAND=$SCRIVLY_LIVE_COMPOSITOR
+    [ "$COMPOSITOR_COMMAND" = xcompmgr ] && COMPOSITOR_COMMAND="xcompmgr -c"
     # Windows drawn off the screen and put together by the compositor: a
     # window whose drawing never reaches its surface shows black.
-    "$SCRIVLY_LIVE_COMPOSITOR" -c >"$WORK/compositor.log" 2>&1 &
+    $COMPOSITOR_COMMAND >"$WORK/compositor.log" 2>&1 &
     COMPOSITOR_PID=$!
-    # In charge once its window is there.
+    # In charge once its window (named as the program) is there.
     for i in $(seq 1 200); do
-        xdotool search --name "^$SCRIVLY_LIVE_COMPOSITOR\$" >/dev/null 2>&1 && break
+        xdotool search --name "^$compositor\$" >/dev/null 2>&1 && break
         sleep 0.1
     done
-    xdotool search --name "^$SCRIVLY_LIVE_COMPOSITOR\$" >/dev/null 2>&1 ||
-        { echo "FAIL: $SCRIVLY_LIVE_COMPOSITOR did not start: $(cat "$WORK/compositor.log")"; exit 1; }
+    xdotool search --name "^$compositor\$" >/dev/null 2>&1 ||
+        { echo "FAIL: $compositor did not start: $(cat "$WORK/compositor.log")"; exit 1; }
 fi
 # The program's behaviour is tested here; leaks are the unit tests' concern.
 export ASAN_OPTIONS=detect_leaks=0
@@ -222,15 +261,26 @@ focusWindow() {
 # windows too, and which of a frame and its window comes first in the list
 # depends on how the server numbers them.
 programWindows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | sort; }
-# Opens the Tabs panel from Format > Text of the key window's menu bar (no
-# window manager's decorations above it): the one new window on the screen.
-# Sets TABS.
+# Where the menu bar's inside lies: MENU_X and MENU_Y (0, 0 unless a window
+# manager decorates it).
+menuBarPlace() {
+    MENU_X=0
+    MENU_Y=0
+    bar=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^Scrivly$' 2>/dev/null | head -n1)
+    [ -n "$bar" ] || return 0
+    info=$(xwininfo -id "$bar") || return 0
+    MENU_X=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
+    MENU_Y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
+}
+# Opens the Tabs panel from Format > Text of the key window's menu bar: the
+# one new window on the screen. Sets TABS.
 openTabsPanel() {
-    openMenu 183 8 || fail "the Format menu did not open"
-    click 198 51
+    menuBarPlace
+    openMenu $((MENU_X + 183)) $((MENU_Y + 8)) || fail "the Format menu did not open"
+    click $((MENU_X + 198)) $((MENU_Y + 51))
     programWindows > "$WORK/menus.txt"
     # Format > Text > Tabs..., below the Leading submenu.
-    xdotool mousemove 323 389 click 1
+    xdotool mousemove $((MENU_X + 323)) $((MENU_Y + 389)) click 1
     TABS=
     for i in $(seq 1 600); do
         TABS=$(programWindows | comm -13 "$WORK/menus.txt" - | head -n1)

@@ -2,8 +2,9 @@
 # Windows of the built program show what they hold, on a private X server
 # (with a window manager when SCRIVLY_LIVE_WM names one): text typed and
 # selected becomes the desktop's primary selection; new documents opened
-# while others exist lie inside the screen and are not black in a
-# screenshot of the root; the title says whether the document is edited.
+# while others exist lie inside the part of the screen the desktop leaves
+# to windows (above a task bar) and are not black in a screenshot of the
+# root; the title says whether the document is edited.
 # A document opened from the Open panel and one handed over by a second
 # launch show the document's page on the root; a window the desktop moved
 # stays where it was put through Save, Revert and its alert, and a
@@ -17,7 +18,7 @@
 set -u
 PROGRAM=$1
 DOCSHOW=$2
-LIVE_TOOLS="pamcut ppmhist xclip"
+LIVE_TOOLS="pamcut pamarith ppmhist xclip"
 
 . "$(dirname "$0")/live-session.sh"
 
@@ -71,15 +72,25 @@ placeOf() {
 }
 # A window manager's frame may add a border of a few pixels round each.
 BORDER=4
+# The part of the screen a window manager leaves to windows (less a task
+# bar), when it names one.
+set -- $(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+AREA_X=${1:-0}
+AREA_Y=${2:-0}
+AREA_W=${3:-$SCREEN_W}
+AREA_H=${4:-$SCREEN_H}
 for n in 1 2 3 4; do
     id=$(xdotool search --name "Untitled-$n" | head -n1)
     placeOf "$id" || fail "no place of Untitled-$n"
-    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le $((SCREEN_W + BORDER)) ] &&
-        [ $((Y + HEIGHT)) -le $((SCREEN_H + BORDER)) ] ||
-        fail "Untitled-$n lies at $X,$Y ${WIDTH}x$HEIGHT, outside the ${SCREEN_W}x$SCREEN_H screen"
+    [ "$X" -ge "$AREA_X" ] && [ "$Y" -ge "$AREA_Y" ] && [ $((X + WIDTH)) -le $((AREA_X + AREA_W + BORDER)) ] &&
+        [ $((Y + HEIGHT)) -le $((AREA_Y + AREA_H + BORDER)) ] ||
+        fail "Untitled-$n lies at $X,$Y ${WIDTH}x$HEIGHT, outside the ${AREA_W}x$AREA_H+$AREA_X+$AREA_Y the desktop leaves to windows"
 done
 # The front window (the last one) shows its white page, not black.
 placeOf "$(xdotool search --name "Untitled-4" | head -n1)" || fail "no place of Untitled-4"
+# The part on the screen (a frame's border may pass its edge).
+[ $((X + WIDTH)) -le "$SCREEN_W" ] || WIDTH=$((SCREEN_W - X))
+[ $((Y + HEIGHT)) -le "$SCREEN_H" ] || HEIGHT=$((SCREEN_H - Y))
 pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" "$WORK/root.ppm" > "$WORK/front.ppm" ||
     fail "the window's part of the screenshot cannot be cut"
 black=$(ppmhist -noheader "$WORK/front.ppm" | awk '$1 == 0 && $2 == 0 && $3 == 0 { print $5 }')
@@ -95,6 +106,19 @@ cutFromRoot() {
     xwd -root -silent > "$WORK/root.xwd" && xwdtopnm "$WORK/root.xwd" > "$WORK/root.ppm" 2>/dev/null &&
         pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" "$WORK/root.ppm" > "$2"
 }
+# One look at window $1 as $2: the lightest of four screenshots taken over
+# more than a blink of the caret, which a key window shows for 0.6 s and
+# hides for 0.6 s. A slow comparison on a loaded machine (a look may take
+# twenty seconds) leaves few looks in a minute, and each single screenshot
+# may catch the caret shown, a difference from the drawn page.
+lookAt() {
+    cutFromRoot "$1" "$2" || return 1
+    for shot in 2 3 4; do
+        sleep 0.4
+        cutFromRoot "$1" "$WORK/again.ppm" && pamarith -max "$2" "$WORK/again.ppm" > "$WORK/lighter.ppm" &&
+            mv "$WORK/lighter.ppm" "$2" || return 1
+    done
+}
 keepShot() {
     [ -n "${SCRIVLY_KEEP_SHOTS:-}" ] && mkdir -p "$SCRIVLY_KEEP_SHOTS" && cp "$1" "$SCRIVLY_KEEP_SHOTS/$2"
     return 0
@@ -103,15 +127,19 @@ keepShot() {
 # page found in the screenshot and equal to it), a minute at most.
 showsDocument() {
     until=$(($(date +%s) + 60))
+    : >"$WORK/looks.txt"
     while [ "$(date +%s)" -le "$until" ]; do
-        if cutFromRoot "$1" "$WORK/shown.ppm" && pamcut -cropbottom 16 "$WORK/shown.ppm" > "$WORK/page.ppm" &&
+        if lookAt "$1" "$WORK/shown.ppm" && pamcut -cropbottom 16 "$WORK/shown.ppm" > "$WORK/page.ppm" &&
             "$DOCSHOW" compare "$2" "$WORK/page.ppm" "$WORK/differences.png" > "$WORK/compare.txt" 2>&1; then
             keepShot "$WORK/shown.ppm" "$3.ppm"
             return 0
         fi
+        date +%s.%N >>"$WORK/looks.txt"
         sleep 0.2
     done
+    awk 'NR == 1 { first = $1 } { last = $1 } END { if (NR > 1) printf "%d looks, %.2f s apart\n", NR, (last - first) / (NR - 1) }' "$WORK/looks.txt"
     keepShot "$WORK/shown.ppm" "$3.ppm"
+    keepShot "$WORK/differences.png" "$3-differences.png"
     echo "$(cat "$WORK/compare.txt")"
     return 1
 }
