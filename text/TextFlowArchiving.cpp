@@ -10,6 +10,7 @@
 #include "core/Exception.h"
 #include "core/Values.h"
 #include "foundation/ArrayExtensions.h"
+#include "foundation/Border.h"
 #include "foundation/StoredColor.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
@@ -169,6 +170,20 @@ void TextFlow::adoptTablesOfCells(kit::Coder& coder)
                                       [&](const auto& owned) { return owned.get() == table; });
         if (!held)
             tables_.push_back(coder.claim<TableDefinition>(table, *this));
+    }
+    // The room above a row for its cells' top borders is not stored: without
+    // it the rows of a table read from the interchange format, saved and
+    // opened again, would close up.
+    for (const auto& table : tables_)
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (TableRow* row = table->rowAtIndex(r))
+                row->setThickestTopBorder(0.0f);
+    for (const auto& paragraph : paragraphList_) {
+        const auto* cell = dynamic_cast<const TableParagraph*>(paragraph.get());
+        TableRow* row = cell ? cell->tableRow() : nullptr;
+        const Border* border = row && cell->paragraphStyle() ? cell->paragraphStyle()->border() : nullptr;
+        if (border && border->topStyle() != 0 && border->topWidth() > row->thickestTopBorder())
+            row->setThickestTopBorder(border->topWidth());
     }
 }
 

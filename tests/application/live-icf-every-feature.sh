@@ -4,7 +4,8 @@
 # window manager when SCRIVLY_LIVE_WM names one), opened again by a new
 # launch and saved in the program's own form with Save To…: its text, named
 # styles, paragraph formats, tokens, margins, numbering table and the first
-# page's lines as laid out equal the original's, except for what the interchange format is known not to carry
+# page's and the second's (a table) lines as laid out equal the original's,
+# except for what the interchange format is known not to carry
 # (each filtered below, with the reason). Skipped (status 77) when no X
 # server can be started here.
 #
@@ -113,6 +114,13 @@ done
 # as "%D" (below), which docshow's layout sets to another width.
 firstPage() { sed -n '1,7p' | awk 'NR == 7 { $2 = "_" } { print }'; }
 same lines "$(show lines sample.syb | firstPage)" "$(show lines back.syb | firstPage)"
+# The second page's: the table's cells row by row, each beside the other
+# cells of its row, and the paragraph after the table below it.
+secondPage() { sed -n '8,$p'; }
+same lines "$(show lines sample.syb | secondPage)" "$(show lines back.syb | secondPage)"
+# Rows stacked, not laid over each other: the second row is lower.
+show lines sample.syb | secondPage | awk 'NR == 2 { first = $1 } NR == 4 { second = $1 } END { exit !(second > first) }' ||
+    { echo "FAIL: the sample's table rows are not one below the other"; status=1; }
 # A paragraph after one of its own named style comes back with the space
 # laid out above it (its space between) as its space before: the lines
 # show that it stays where it was.

@@ -370,6 +370,11 @@ std::unique_ptr<LayoutDocument> sampleDocument()
     for (int r = 0; r < 2; ++r) {
         TableRow* row = table->addRow();
         row->setColumnCount(2);
+        // Its height follows its cells, as in every table the program
+        // reads: a fixed row of no height lays every row on the first. Its
+        // cells' top borders have room above it, as readers give it.
+        row->setIsAutoHeight(1);
+        row->setThickestTopBorder(Border::defaultWidthForStyle(1));
         for (int c = 0; c < 2; ++c) {
             auto cell = std::make_unique<TableParagraph>(table, r, c);
             cell->setParagraphStyle(flow.firstParagraph()->paragraphStyle()->copy());

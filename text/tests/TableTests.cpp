@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
 #include "core/Values.h"
+#include "foundation/Border.h"
 #include "text/TableDefinition.h"
 #include "text/TableParagraph.h"
 
@@ -487,6 +488,39 @@ TEST_F(TableTest, AFlowKeepsItsTablesThroughTheStoredForm)
     TextFlow plain;
     auto none = roundTrip(plain);
     EXPECT_TRUE(none->tables().empty());
+}
+
+// The room above a row for its cells' top borders is not stored: reading
+// gives each row the widest top border of its cells, or none.
+TEST_F(TableTest, ARowReadBackHasRoomForItsCellsTopBorders)
+{
+    makeTable(3, 2);
+    struct Case {
+        int row, column;
+        short top, bottom;
+        float topWidth;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1, 0.75f}, {0, 1, 6, 0, 3.0f}, // the wider of two
+        {1, 1, 0, 5, 2.0f},                     // a bottom border, or a width without a style: no room
+    };
+    for (const Case& c : cases) {
+        Border* border = cell(c.row, c.column)->paragraphStyle()->makeBorder();
+        border->setTopStyle(c.top), border->setBottomStyle(c.bottom);
+        border->setTopWidth(c.topWidth);
+    }
+    table_->rowAtIndex(2)->setThickestTopBorder(4.0f); // no cell of it has a top border
+    auto back = roundTrip(*flow_);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->tables().size(), 1u);
+    const TableDefinition* table = back->tables()[0].get();
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(table->rowAtIndex(0)->thickestTopBorder(), 3.0f);
+    EXPECT_EQ(table->rowAtIndex(1)->thickestTopBorder(), 0.0f);
+    EXPECT_EQ(table->rowAtIndex(2)->thickestTopBorder(), 0.0f);
+    // The first cell is laid out below the room, as before the save.
+    auto* first = static_cast<TableParagraph*>(back->paragraphAtIndex(1));
+    EXPECT_EQ(first->topBorderWidth(), 3.0f);
 }
 
 TEST_F(TableTest, AStoredCellsTableThatNoFlowKeptIsTakenByItsFlow)

@@ -819,4 +819,54 @@ TEST_F(ICFRoundTrip, CellBordersAndShadingComeBack)
     }
 }
 
+// The cells of a table lined above and below, rows of their cells' height
+// and one of a height of its own, and the paragraph after the table: each
+// first letter stays where it was laid out.
+TEST_F(ICFRoundTrip, TableCellsAndTheParagraphAfterKeepTheirPlaces)
+{
+    setWords(0, {{"before"}});
+    auto owned = std::make_unique<TableDefinition>();
+    owned->setMargins({{72.0f, 272.0f}, {292.0f, 492.0f}});
+    TableDefinition* table = flow_->addTable(std::move(owned));
+    const kit::ColorRef black = kit::Color::colorWithDeviceRed(0, 0, 0, 1);
+    const float heights[] = {0, 0, 30}; // 0: the cells' height
+    for (int r = 0; r < int(std::size(heights)); ++r) {
+        TableRow* row = table->addRow();
+        row->setColumnCount(2);
+        row->setIsAutoHeight(heights[r] == 0 ? 1 : 0);
+        row->setHeight(heights[r]);
+        // The room above the row for its cells' top borders, as readers
+        // make it.
+        row->setThickestTopBorder(Border::defaultWidthForStyle(1));
+        for (int c = 0; c < 2; ++c) {
+            auto cell = std::make_unique<TableParagraph>(table, r, c);
+            cell->setParagraphStyle(flow_->firstParagraph()->paragraphStyle()->copy());
+            cell->paragraphStyle()->setIndents(c == 0 ? 0.0f : 220.0f, c == 0 ? 268.0f : 48.0f, 0);
+            Border* border = cell->paragraphStyle()->makeBorder();
+            border->setTopStyle(1), border->setBottomStyle(1);
+            border->setTopColor(black), border->setBottomColor(black);
+            cell->addWord(std::make_unique<TextWord>())->setText(("r" + std::to_string(r) + "c" + std::to_string(c)).c_str());
+            flow_->addParagraph(std::move(cell));
+        }
+    }
+    flow_->addParagraph(std::make_unique<TextParagraph>())->addWord(std::make_unique<TextWord>("after"));
+    flow_->lastParagraph()->setParagraphStyle(flow_->firstParagraph()->paragraphStyle()->copy());
+    const std::vector<float> lines = baselines(*flow_);
+    const std::vector<BulletPlace> places = bulletPlaces(*flow_);
+    writeAndRead();
+    EXPECT_FALSE(lost_);
+    TextFlow& flow = *readColumn_->flow();
+    std::vector<std::string> texts = paragraphTexts(flow);
+    ASSERT_GE(texts.size(), lines.size());
+    EXPECT_EQ(texts[lines.size() - 1], "after");
+    const std::vector<float> readLines = baselines(flow);
+    const std::vector<BulletPlace> readPlaces = bulletPlaces(flow);
+    ASSERT_EQ(readLines.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        EXPECT_NEAR(readLines[i], lines[i], 0.05f);
+        EXPECT_NEAR(readPlaces[i].letter, places[i].letter, 0.05f);
+    }
+}
+
 } // namespace
