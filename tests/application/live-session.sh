@@ -310,3 +310,62 @@ placeOf() {
         sleep 0.2
     done
 }
+# Where window $1 lies: X, Y (once placed, as placeOf), WIDTH and HEIGHT
+# (its inside; xwininfo reads it right under a window manager's frame too).
+areaOf() {
+    placeOf "$1" || return 1
+    info=$(xwininfo -id "$1") || return 1
+    WIDTH=$(echo "$info" | sed -n 's/.*Width: *//p')
+    HEIGHT=$(echo "$info" | sed -n 's/.*Height: *//p')
+}
+# The part of one screenshot of the root where window $1 lies (the part on
+# the screen: a frame's border may pass its edge), as $2.
+cutFromRoot() {
+    areaOf "$1" || return 1
+    screen=$(xdotool getdisplaygeometry) || return 1
+    [ $((X + WIDTH)) -le "${screen% *}" ] || WIDTH=$((${screen% *} - X))
+    [ $((Y + HEIGHT)) -le "${screen#* }" ] || HEIGHT=$((${screen#* } - Y))
+    xwd -root -silent > "$WORK/root.xwd" && xwdtopnm "$WORK/root.xwd" > "$WORK/root.ppm" 2>/dev/null &&
+        pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" "$WORK/root.ppm" > "$2"
+}
+# One look at window $1 as $2: the lightest of four screenshots taken over
+# more than a blink of the caret, which a key window shows for 0.6 s and
+# hides for 0.6 s. A slow comparison on a loaded machine (a look may take
+# twenty seconds) leaves few looks in a minute, and each single screenshot
+# may catch the caret shown, a difference from the drawn page.
+lookAt() {
+    cutFromRoot "$1" "$2" || return 1
+    for shot in 2 3 4; do
+        sleep 0.4
+        cutFromRoot "$1" "$WORK/again.ppm" && pamarith -max "$2" "$WORK/again.ppm" > "$WORK/lighter.ppm" &&
+            mv "$WORK/lighter.ppm" "$2" || return 1
+    done
+}
+# File $1 kept as $2 in SCRIVLY_KEEP_SHOTS, when it is set.
+keepImage() {
+    [ -n "${SCRIVLY_KEEP_SHOTS:-}" ] && mkdir -p "$SCRIVLY_KEEP_SHOTS" && cp "$1" "$SCRIVLY_KEEP_SHOTS/$2"
+    return 0
+}
+# Waits until the window titled like $1 shows the first page of document $2
+# (the page docshow draws, found in the screenshot and equal to it), a
+# minute at most; keeps the last look as $3. DOCSHOW names the tool.
+showsDocument() {
+    until=$(($(date +%s) + 60))
+    : >"$WORK/looks.txt"
+    while [ "$(date +%s)" -le "$until" ]; do
+        id=$(visibleWindow "$1")
+        if [ -n "$id" ] && lookAt "$id" "$WORK/shown.ppm" &&
+            pamcut -cropbottom 16 "$WORK/shown.ppm" > "$WORK/page.ppm" &&
+            "$DOCSHOW" compare "$2" "$WORK/page.ppm" "$WORK/differences.png" > "$WORK/compare.txt" 2>&1; then
+            keepImage "$WORK/shown.ppm" "$3.ppm"
+            return 0
+        fi
+        date +%s.%N >>"$WORK/looks.txt"
+        sleep 0.2
+    done
+    awk 'NR == 1 { first = $1 } { last = $1 } END { if (NR > 1) printf "%d looks, %.2f s apart\n", NR, (last - first) / (NR - 1) }' "$WORK/looks.txt"
+    keepImage "$WORK/shown.ppm" "$3.ppm"
+    keepImage "$WORK/differences.png" "$3-differences.png"
+    cat "$WORK/compare.txt"
+    return 1
+}

@@ -17,61 +17,6 @@ LIVE_TOOLS="pamcut pamarith"
 
 . "$(dirname "$0")/live-session.sh"
 
-SCREEN_W=$(xdotool getdisplaygeometry | cut -d' ' -f1)
-SCREEN_H=$(xdotool getdisplaygeometry | cut -d' ' -f2)
-# The part of one screenshot of the root where window $1 lies (the part on
-# the screen), as $2.
-cutFromRoot() {
-    info=$(xwininfo -id "$1") || return 1
-    X=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
-    Y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
-    WIDTH=$(echo "$info" | sed -n 's/.*Width: *//p')
-    HEIGHT=$(echo "$info" | sed -n 's/.*Height: *//p')
-    [ $((X + WIDTH)) -le "$SCREEN_W" ] || WIDTH=$((SCREEN_W - X))
-    [ $((Y + HEIGHT)) -le "$SCREEN_H" ] || HEIGHT=$((SCREEN_H - Y))
-    xwd -root -silent > "$WORK/root.xwd" && xwdtopnm "$WORK/root.xwd" > "$WORK/root.ppm" 2>/dev/null &&
-        pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" "$WORK/root.ppm" > "$2"
-}
-# One look at window $1 as $2: the lightest of four screenshots taken over
-# more than a blink of the caret, which a key window shows for 0.6 s and
-# hides for 0.6 s. A slow comparison on a loaded machine (a look may take
-# twenty seconds) leaves few looks in a minute, and each single screenshot
-# may catch the caret shown, a difference from the drawn page.
-lookAt() {
-    cutFromRoot "$1" "$2" || return 1
-    for shot in 2 3 4; do
-        sleep 0.4
-        cutFromRoot "$1" "$WORK/again.ppm" && pamarith -max "$2" "$WORK/again.ppm" > "$WORK/lighter.ppm" &&
-            mv "$WORK/lighter.ppm" "$2" || return 1
-    done
-}
-keepImage() {
-    [ -n "${SCRIVLY_KEEP_SHOTS:-}" ] && mkdir -p "$SCRIVLY_KEEP_SHOTS" && cp "$1" "$SCRIVLY_KEEP_SHOTS/$2"
-    return 0
-}
-# Waits until the window titled like $1 shows the first page of document
-# $1 (found in the screenshot and equal to it), a minute at most; keeps the
-# last look as $2.
-showsDocument() {
-    until=$(($(date +%s) + 60))
-    : >"$WORK/looks.txt"
-    while [ "$(date +%s)" -le "$until" ]; do
-        id=$(visibleWindow "$1")
-        if [ -n "$id" ] && lookAt "$id" "$WORK/shown.ppm" &&
-            pamcut -cropbottom 16 "$WORK/shown.ppm" > "$WORK/page.ppm" &&
-            "$DOCSHOW" compare "$1" "$WORK/page.ppm" "$WORK/differences.png" > "$WORK/compare.txt" 2>&1; then
-            keepImage "$WORK/shown.ppm" "$2.ppm"
-            return 0
-        fi
-        date +%s.%N >>"$WORK/looks.txt"
-        sleep 0.2
-    done
-    awk 'NR == 1 { first = $1 } { last = $1 } END { if (NR > 1) printf "%d looks, %.2f s apart\n", NR, (last - first) / (NR - 1) }' "$WORK/looks.txt"
-    keepImage "$WORK/shown.ppm" "$2.ppm"
-    keepImage "$WORK/differences.png" "$2-differences.png"
-    cat "$WORK/compare.txt"
-    return 1
-}
 # A second launch handing the file over; the launch itself ends at once.
 handOver() {
     "$PROGRAM" "$1" >"$WORK/launch-$1.log" 2>&1 || fail "the second launch of $1 failed: $(cat "$WORK/launch-$1.log")"
@@ -99,7 +44,7 @@ if [ -n "${SCRIVLY_LIVE_WM:-}" ]; then
 fi
 handOver iconic.syb
 waitFor "iconic.syb" || fail "iconic.syb did not open"
-showsDocument iconic.syb iconic || fail "the window handed over while the other was an icon does not show its page"
+showsDocument iconic.syb iconic.syb iconic || fail "the window handed over while the other was an icon does not show its page"
 
 # The save panel's modal loop runs: the document opens then or after it.
 focusWindow "$(visibleWindow "iconic.syb")" "iconic.syb"
@@ -111,7 +56,7 @@ focusWindow "$(visibleWindow "^Save$")" "^Save$"
 xdotool key Escape
 gone "^Save$" || fail "the Save As panel stays"
 waitFor "modal.syb" || fail "modal.syb did not open"
-showsDocument modal.syb modal || fail "the window handed over while the save panel ran does not show its page"
+showsDocument modal.syb modal.syb modal || fail "the window handed over while the save panel ran does not show its page"
 
 # The Open panel's loop runs.
 focusWindow "$(visibleWindow "modal.syb")" "modal.syb"
@@ -123,7 +68,7 @@ focusWindow "$(visibleWindow "^Open$")" "^Open$"
 xdotool key Escape
 gone "^Open$" || fail "the Open panel stays"
 waitFor "opening.syb" || fail "opening.syb did not open"
-showsDocument opening.syb opening || fail "the window handed over while the Open panel ran does not show its page"
+showsDocument opening.syb opening.syb opening || fail "the window handed over while the Open panel ran does not show its page"
 
 # An alert waits for its answer (Revert of an edited document).
 focusWindow "$(visibleWindow "modal.syb")" "modal.syb"
@@ -137,11 +82,11 @@ focusWindow "$(visibleWindow "^Revert$")" "^Revert$"
 xdotool key Return
 gone "^Revert$" || fail "the Revert alert stays"
 waitFor "alert.syb" || fail "alert.syb did not open"
-showsDocument alert.syb alert || fail "the window handed over while an alert waited does not show its page"
+showsDocument alert.syb alert.syb alert || fail "the window handed over while an alert waited does not show its page"
 for i in $(seq 1 600); do
     xdotool search --onlyvisible --name "modal.syb.*edited" >/dev/null 2>&1 || break
     sleep 0.1
 done
 focusWindow "$(visibleWindow "modal.syb")" "modal.syb"
-showsDocument modal.syb reverted || fail "the reverted window does not show its page"
+showsDocument modal.syb modal.syb reverted || fail "the reverted window does not show its page"
 echo "PASS"

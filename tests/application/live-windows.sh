@@ -61,15 +61,6 @@ sleep 1
 xwd -root -silent > "$WORK/root.xwd" || fail "no screenshot"
 xwdtopnm "$WORK/root.xwd" > "$WORK/root.ppm" 2>/dev/null || fail "the screenshot cannot be read"
 [ -n "${SCRIVLY_KEEP_SHOTS:-}" ] && mkdir -p "$SCRIVLY_KEEP_SHOTS" && cp "$WORK/root.ppm" "$SCRIVLY_KEEP_SHOTS/"
-# Where the window's inside lies on the screen (xwininfo reads it right
-# under a window manager's frame too).
-placeOf() {
-    info=$(xwininfo -id "$1") || return 1
-    X=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
-    Y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
-    WIDTH=$(echo "$info" | sed -n 's/.*Width: *//p')
-    HEIGHT=$(echo "$info" | sed -n 's/.*Height: *//p')
-}
 # A window manager's frame may add a border of a few pixels round each.
 BORDER=4
 # The part of the screen a window manager leaves to windows (less a task
@@ -81,13 +72,13 @@ AREA_W=${3:-$SCREEN_W}
 AREA_H=${4:-$SCREEN_H}
 for n in 1 2 3 4; do
     id=$(xdotool search --name "Untitled-$n" | head -n1)
-    placeOf "$id" || fail "no place of Untitled-$n"
+    areaOf "$id" || fail "no place of Untitled-$n"
     [ "$X" -ge "$AREA_X" ] && [ "$Y" -ge "$AREA_Y" ] && [ $((X + WIDTH)) -le $((AREA_X + AREA_W + BORDER)) ] &&
         [ $((Y + HEIGHT)) -le $((AREA_Y + AREA_H + BORDER)) ] ||
         fail "Untitled-$n lies at $X,$Y ${WIDTH}x$HEIGHT, outside the ${AREA_W}x$AREA_H+$AREA_X+$AREA_Y the desktop leaves to windows"
 done
 # The front window (the last one) shows its white page, not black.
-placeOf "$(xdotool search --name "Untitled-4" | head -n1)" || fail "no place of Untitled-4"
+areaOf "$(xdotool search --name "Untitled-4" | head -n1)" || fail "no place of Untitled-4"
 # The part on the screen (a frame's border may pass its edge).
 [ $((X + WIDTH)) -le "$SCREEN_W" ] || WIDTH=$((SCREEN_W - X))
 [ $((Y + HEIGHT)) -le "$SCREEN_H" ] || HEIGHT=$((SCREEN_H - Y))
@@ -97,52 +88,6 @@ black=$(ppmhist -noheader "$WORK/front.ppm" | awk '$1 == 0 && $2 == 0 && $3 == 0
 total=$((WIDTH * HEIGHT))
 [ $(( ${black:-0} * 4 )) -lt "$total" ] || fail "Untitled-4 shows ${black} black pixels of $total"
 
-# The part of a screenshot of the root where a window lies, in one request
-# (the part on the screen).
-cutFromRoot() {
-    placeOf "$1" || return 1
-    [ $((X + WIDTH)) -le "$SCREEN_W" ] || WIDTH=$((SCREEN_W - X))
-    [ $((Y + HEIGHT)) -le "$SCREEN_H" ] || HEIGHT=$((SCREEN_H - Y))
-    xwd -root -silent > "$WORK/root.xwd" && xwdtopnm "$WORK/root.xwd" > "$WORK/root.ppm" 2>/dev/null &&
-        pamcut -left "$X" -top "$Y" -width "$WIDTH" -height "$HEIGHT" "$WORK/root.ppm" > "$2"
-}
-# One look at window $1 as $2: the lightest of four screenshots taken over
-# more than a blink of the caret, which a key window shows for 0.6 s and
-# hides for 0.6 s. A slow comparison on a loaded machine (a look may take
-# twenty seconds) leaves few looks in a minute, and each single screenshot
-# may catch the caret shown, a difference from the drawn page.
-lookAt() {
-    cutFromRoot "$1" "$2" || return 1
-    for shot in 2 3 4; do
-        sleep 0.4
-        cutFromRoot "$1" "$WORK/again.ppm" && pamarith -max "$2" "$WORK/again.ppm" > "$WORK/lighter.ppm" &&
-            mv "$WORK/lighter.ppm" "$2" || return 1
-    done
-}
-keepShot() {
-    [ -n "${SCRIVLY_KEEP_SHOTS:-}" ] && mkdir -p "$SCRIVLY_KEEP_SHOTS" && cp "$1" "$SCRIVLY_KEEP_SHOTS/$2"
-    return 0
-}
-# Waits until the window shows the first page of the document (the drawn
-# page found in the screenshot and equal to it), a minute at most.
-showsDocument() {
-    until=$(($(date +%s) + 60))
-    : >"$WORK/looks.txt"
-    while [ "$(date +%s)" -le "$until" ]; do
-        if lookAt "$1" "$WORK/shown.ppm" && pamcut -cropbottom 16 "$WORK/shown.ppm" > "$WORK/page.ppm" &&
-            "$DOCSHOW" compare "$2" "$WORK/page.ppm" "$WORK/differences.png" > "$WORK/compare.txt" 2>&1; then
-            keepShot "$WORK/shown.ppm" "$3.ppm"
-            return 0
-        fi
-        date +%s.%N >>"$WORK/looks.txt"
-        sleep 0.2
-    done
-    awk 'NR == 1 { first = $1 } { last = $1 } END { if (NR > 1) printf "%d looks, %.2f s apart\n", NR, (last - first) / (NR - 1) }' "$WORK/looks.txt"
-    keepShot "$WORK/shown.ppm" "$3.ppm"
-    keepShot "$WORK/differences.png" "$3-differences.png"
-    echo "$(cat "$WORK/compare.txt")"
-    return 1
-}
 # Waits until less than a quarter of the window is black, a minute at most.
 notBlack() {
     until=$(($(date +%s) + 60))
@@ -150,13 +95,13 @@ notBlack() {
         if cutFromRoot "$1" "$WORK/shown.ppm"; then
             black=$(ppmhist -noheader "$WORK/shown.ppm" | awk '$1 == 0 && $2 == 0 && $3 == 0 { print $5 }')
             if [ $(( ${black:-0} * 4 )) -lt $((WIDTH * HEIGHT)) ]; then
-                keepShot "$WORK/shown.ppm" "$2.ppm"
+                keepImage "$WORK/shown.ppm" "$2.ppm"
                 return 0
             fi
         fi
         sleep 0.2
     done
-    keepShot "$WORK/shown.ppm" "$2.ppm"
+    keepImage "$WORK/shown.ppm" "$2.ppm"
     return 1
 }
 
@@ -177,31 +122,31 @@ focusWindow "$(visibleWindow "^Open$")" "^Open$"
 xdotool type --delay 30 "second.syb"
 xdotool key Return
 waitFor "second.syb" || fail "second.syb did not open"
-showsDocument "$(visibleWindow "second.syb")" second.syb opened ||
+showsDocument second.syb second.syb opened ||
     fail "the window opened from the Open panel does not show its page"
 
 # Handed over by a second launch.
 "$PROGRAM" third.syb >"$WORK/second-launch.log" 2>&1 || fail "the second launch failed: $(cat "$WORK/second-launch.log")"
 waitFor "third.syb" || fail "third.syb did not open"
 THIRD=$(visibleWindow "third.syb")
-showsDocument "$THIRD" third.syb handed-over || fail "the window handed over by a second launch does not show its page"
+showsDocument third.syb third.syb handed-over || fail "the window handed over by a second launch does not show its page"
 
 # Moved by the desktop, then saved, reverted and saved as: it stays.
-placeOf "$THIRD"
+areaOf "$THIRD"
 FROM="$X,$Y"
 TO_X=$((X + 200))
 TO_Y=$((Y - 40))
 xdotool windowmove "$THIRD" "$TO_X" "$TO_Y"
 for i in $(seq 1 100); do
-    placeOf "$THIRD" && [ "$X,$Y" != "$FROM" ] && break
+    areaOf "$THIRD" && [ "$X,$Y" != "$FROM" ] && break
     sleep 0.1
 done
 MOVED="$X,$Y"
 [ "$MOVED" != "$FROM" ] || fail "the window did not move from $FROM"
 staysPut() {
-    placeOf "$THIRD" || fail "no place of third.syb"
+    areaOf "$THIRD" || fail "no place of third.syb"
     [ "$X,$Y" = "$MOVED" ] || fail "after $1 the window lies at $X,$Y, not where it was moved to ($MOVED)"
-    showsDocument "$THIRD" third.syb "$2" || fail "after $1 the window does not show its page"
+    showsDocument third.syb third.syb "$2" || fail "after $1 the window does not show its page"
 }
 focusWindow "$THIRD" "third.syb"
 xdotool type --delay 20 " kept"
