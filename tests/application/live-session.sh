@@ -48,6 +48,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Waits (20 s at most) until X server $1, started with -displayfd, has
+# written its display number into file $2, or has left.
+waitDisplayNumber() {
+    for i in $(seq 1 200); do
+        kill -0 "$1" 2>/dev/null || return
+        grep -q '^[0-9][0-9]*$' "$2" && return
+        sleep 0.1
+    done
+}
 # A display number of this test's own, from its process number: the lowest
 # free one may belong to another test's server that is still leaving, and
 # that server removes its socket after the new one has made it, taking the
@@ -60,11 +69,7 @@ for attempt in 1 2 3 4 5 6; do
     number=$((100 + ($$ * 7 + attempt * 131) % 30000))
     Xvfb ":$number" -displayfd 3 -screen 0 "1280x900x${SCRIVLY_LIVE_DEPTH:-24}" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    for i in $(seq 1 200); do
-        kill -0 "$XVFB_PID" 2>/dev/null || break
-        grep -q '^[0-9][0-9]*$' "$WORK/display" && break
-        sleep 0.1
-    done
+    waitDisplayNumber "$XVFB_PID" "$WORK/display"
     if kill -0 "$XVFB_PID" 2>/dev/null && grep -q '^[0-9][0-9]*$' "$WORK/display"; then
         export DISPLAY=":$(head -n1 "$WORK/display")"
         xdotool getdisplaygeometry >/dev/null 2>&1 && break
@@ -80,11 +85,7 @@ if [ -n "${SCRIVLY_LIVE_NESTED:-}" ]; then
     "$SCRIVLY_LIVE_NESTED" ":$number" -displayfd 3 -screen "1280x900x${SCRIVLY_LIVE_DEPTH:-24}" -nolisten tcp -noreset \
         3>"$WORK/nested-display" >"$WORK/nested.log" 2>&1 &
     NESTED_PID=$!
-    for i in $(seq 1 200); do
-        kill -0 "$NESTED_PID" 2>/dev/null || break
-        grep -q '^[0-9][0-9]*$' "$WORK/nested-display" && break
-        sleep 0.1
-    done
+    waitDisplayNumber "$NESTED_PID" "$WORK/nested-display"
     grep -q '^[0-9][0-9]*$' "$WORK/nested-display" ||
         { echo "SKIP: $SCRIVLY_LIVE_NESTED did not start: $(cat "$WORK/nested.log")"; exit 77; }
     export DISPLAY=":$(head -n1 "$WORK/nested-display")"
