@@ -10,9 +10,12 @@
 #include "graphics/Image.h"
 #include "graphics/RasterContext.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace kit {
 
@@ -356,7 +359,7 @@ void Window::orderFront(Object*)
         // A screen side made after the window drew (first ordered in, or
         // made again) starts blank, and no view asks to be drawn again.
         if (screen_ && flushCount_ > 0)
-            screen_->showImage(flushed_.data(), flushedWidth_, flushedHeight_);
+            screen_->showImage(*flushed_);
     }
     placeViewsOnScreen();
     if (screen_)
@@ -841,14 +844,23 @@ void Window::flushWindow()
     needsFlush_ = false;
     ++flushCount_;
     placeViewsOnScreen();
-    flushedWidth_ = backing_->width();
-    flushedHeight_ = backing_->height();
-    flushed_.resize(static_cast<size_t>(flushedWidth_) * static_cast<size_t>(flushedHeight_));
-    for (int y = 0; y < flushedHeight_; ++y)
-        std::memcpy(flushed_.data() + static_cast<size_t>(y) * static_cast<size_t>(flushedWidth_),
-                    backing_->scanLine(y), static_cast<size_t>(flushedWidth_) * sizeof(std::uint32_t));
+    const int w = backing_->width();
+    const int h = backing_->height();
+    // The screen side keeps the image it was handed without copying it:
+    // while it still holds the last one, the new flush goes into a fresh
+    // image rather than detaching (copying) pixels about to be overwritten.
+    if (!flushed_ || !flushed_->isDetached() || flushed_->width() != w || flushed_->height() != h) {
+        flushed_ = std::make_unique<QImage>();
+        if (w > 0 && h > 0) {
+            *flushed_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            if (flushed_->isNull())
+                throw std::bad_alloc();
+        }
+    }
+    for (int y = 0; y < h; ++y)
+        std::memcpy(flushed_->scanLine(y), backing_->scanLine(y), static_cast<size_t>(w) * sizeof(std::uint32_t));
     if (screen_)
-        screen_->showImage(flushed_.data(), flushedWidth_, flushedHeight_);
+        screen_->showImage(*flushed_);
 }
 
 void Window::update()
@@ -869,10 +881,11 @@ void Window::flushWindowIfNeeded()
 
 std::uint32_t Window::flushedPixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= flushedWidth_ || y >= flushedHeight_)
+    if (!flushed_ || x < 0 || y < 0 || x >= flushed_->width() || y >= flushed_->height())
         return 0;
-    std::uint32_t p = flushed_[static_cast<size_t>(flushedHeight_ - 1 - y) * static_cast<size_t>(flushedWidth_) +
-                               static_cast<size_t>(x)];
+    // Rows are kept top first; the window's y runs up from the bottom.
+    const auto* row = reinterpret_cast<const std::uint32_t*>(flushed_->constScanLine(flushed_->height() - 1 - y));
+    std::uint32_t p = row[x];
     unsigned a = p >> 24;
     if (a == 0)
         return 0;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class QImage;
+
 namespace kit {
 
 class Cursor;
@@ -337,9 +339,9 @@ private:
     WeakRef<View> initialFirstResponder_;
     struct Cache;
     std::unique_ptr<Cache> cache_;
-    std::vector<std::uint32_t> flushed_;
-    int flushedWidth_ = 0;
-    int flushedHeight_ = 0;
+    // The image last flushed, the very one the screen side shows (shared,
+    // not copied); none before the first flush.
+    std::unique_ptr<QImage> flushed_;
     std::unique_ptr<Image> miniwindowImage_;
     std::unique_ptr<detail::WindowScreen> screen_;
     std::unique_ptr<FieldEditor> fieldEditor_;

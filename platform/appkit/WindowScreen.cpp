@@ -763,18 +763,7 @@ public:
         }
     }
 
-    void showImage(const std::uint32_t* pixels, int width, int height) override
-    {
-        if (width <= 0 || height <= 0) {
-            widget_->setImage(QImage());
-            return;
-        }
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(image.scanLine(y), pixels + static_cast<size_t>(y) * static_cast<size_t>(width),
-                        static_cast<size_t>(width) * sizeof(std::uint32_t));
-        widget_->setImage(std::move(image));
-    }
+    void showImage(const QImage& image) override { widget_->setImage(image); }
 
     QWidget* widget() const override { return widget_; }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+class QImage;
 class QWidget;
 
 namespace kit {
@@ -66,8 +67,9 @@ public:
     // The icon the desktop shows for the window (premultiplied 0xAARRGGBB
     // rows, top first); no pixels: the program's own.
     virtual void setIcon(const std::uint32_t* pixels, int width, int height) = 0;
-    // Premultiplied 0xAARRGGBB rows, top first.
-    virtual void showImage(const std::uint32_t* pixels, int width, int height) = 0;
+    // Premultiplied 0xAARRGGBB rows, top first. The widget keeps a shared
+    // copy of the image, not of its pixels.
+    virtual void showImage(const QImage& image) = 0;
     // The widget that shows the window; the Qt widgets of its controls are
     // its children.
     virtual QWidget* widget() const = 0;

@@ -34,6 +34,7 @@ public:
 class FilledView : public View {
 public:
     FilledView(const Rect& frame, float gray) : View(frame), gray_(gray) {}
+    void setGray(float gray) { gray_ = gray; }
     void drawRect(const Rect& rect) override
     {
         DrawContext* c = DrawContext::current();
@@ -119,6 +120,57 @@ TEST_F(WindowSurfaceTest, AWindowThatDrewOnlyPartBeforeItWasShownIsDrawnWholeThe
     EXPECT_EQ(shownPixel(window, 40, 40), 0xFF0000FFu);
     EXPECT_EQ(shownPixel(window, 90, 50), 0xFFFFFFFFu) << "where the shrunk view was";
     EXPECT_EQ(shownPixel(window, 90, 20), 0xFF000000u);
+    window.close();
+}
+
+// The screen shows every pixel of the last flush, after a flush of the whole
+// window, after a second flush that redrew only one view (the screen still
+// holding the first image), and after the window took a new size: no stale
+// or blank part of an earlier image.
+TEST_F(WindowSurfaceTest, TheScreenShowsEveryPixelOfTheLastFlush)
+{
+    ReshownWindow window(makeRect(100, 100, 120, 80));
+    window.setContentView(std::make_unique<SquareView>());
+    auto* strip = static_cast<FilledView*>(
+        window.contentView()->addSubview(std::make_unique<FilledView>(makeRect(70, 10, 40, 60), 0.0f)));
+    strip->setAutoresizingMask(0);
+    window.orderFront(nullptr);
+    ASSERT_NE(window.screen(), nullptr);
+    QWidget* widget = window.screen()->widget();
+    ASSERT_NE(widget, nullptr);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::uint32_t strip;
+    } steps[] = {
+        {"the whole window", [&] { window.display(); }, 0xFF000000u},
+        {"one view redrawn",
+         [&] {
+             strip->setGray(1.0f);
+             strip->setNeedsDisplay(true);
+             window.displayIfNeeded();
+         },
+         0xFFFFFFFFu},
+        {"a new size", [&] { window.setContentSize({150, 90}); window.display(); }, 0xFFFFFFFFu},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int flushes = window.flushCount();
+        step.change();
+        ASSERT_GT(window.flushCount(), flushes);
+        ASSERT_EQ(window.flushedPixel(90, 20), step.strip);
+        ASSERT_EQ(window.flushedPixel(40, 40), 0xFF0000FFu);
+        const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const Rect content = window.contentRect();
+        ASSERT_EQ(shown.width(), static_cast<int>(width(content)));
+        ASSERT_EQ(shown.height(), static_cast<int>(height(content)));
+        int wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, shown.height() - 1 - y) != window.flushedPixel(x, y) && wrong++ == 0)
+                    ADD_FAILURE() << "first differing pixel at " << x << "," << y;
+        EXPECT_EQ(wrong, 0);
+    }
     window.close();
 }
 
