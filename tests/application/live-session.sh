@@ -210,6 +210,16 @@ saveAs() {
 }
 # In the save panel whose place placeOf found (X, Y): the name field's text
 # replaced by $1, Return, and the panel gone.
+# Saves the window titled like $1, never saved, as $2.syb with the Save key.
+saveWithKey() {
+    focusWindow "$(visibleWindow "$1")" "$1"
+    xdotool key super+s
+    waitFor "^Save$" || fail "no save panel"
+    focusWindow "$(visibleWindow "^Save$")" "^Save$"
+    xdotool type --delay 30 "$2"
+    xdotool key Return
+    waitFor "$2.syb" || fail "$2.syb was not saved"
+}
 nameInSavePanel() {
     click $((X + 310)) $((Y + 311))
     xdotool key ctrl+a

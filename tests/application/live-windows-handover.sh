@@ -28,12 +28,7 @@ waitFor "Untitled-1" || fail "no untitled document window"
 focusWindow "$(visibleWindow "Untitled-1")" "Untitled-1"
 xdotool type --delay 20 "Handed over"
 waitFor "Untitled-1.*edited" || fail "typing did not edit Untitled-1"
-xdotool key super+s
-waitFor "^Save$" || fail "no save panel"
-focusWindow "$(visibleWindow "^Save$")" "^Save$"
-xdotool type --delay 30 "first"
-xdotool key Return
-waitFor "first.syb" || fail "the first document was not saved"
+saveWithKey "Untitled-1" first
 for name in iconic modal opening alert; do
     cp first.syb "$name.syb" || fail "the saved document cannot be copied"
 done

@@ -106,13 +106,7 @@ notBlack() {
 }
 
 # The first document saved, and copied to two more files.
-focusWindow "$(visibleWindow "Untitled-1")" "Untitled-1"
-xdotool key super+s
-waitFor "^Save$" || fail "no save panel"
-focusWindow "$(visibleWindow "^Save$")" "^Save$"
-xdotool type --delay 30 "first"
-xdotool key Return
-waitFor "first.syb" || fail "the first document was not saved"
+saveWithKey "Untitled-1" first
 cp first.syb second.syb && cp first.syb third.syb || fail "the saved document cannot be copied"
 
 # Opened from the Open panel while other windows are on the screen.
