@@ -983,16 +983,27 @@ void PostScriptContext::emitMakefont(const Matrix&, const FontState& f)
         font(f);
 }
 
+namespace {
+
+// A string long enough to be broken over lines moves where the output's
+// last line begins.
+void appendShownString(std::string& out, std::size_t& lineStart, std::string_view bytes)
+{
+    appendPostScriptString(out, bytes);
+    if (bytes.size() * 4 >= kWrapColumn) {
+        std::size_t newline = out.rfind('\n');
+        if (newline != std::string::npos && newline + 1 > lineStart)
+            lineStart = newline + 1;
+    }
+}
+
+} // namespace
+
 void PostScriptContext::emitShow(std::string_view bytes)
 {
     if (!body("show"))
         return;
-    appendPostScriptString(*out_, bytes);
-    if (bytes.size() * 4 >= kWrapColumn) {
-        std::size_t newline = out_->rfind('\n');
-        if (newline != std::string::npos && newline + 1 > lineStart_)
-            lineStart_ = newline + 1;
-    }
+    appendShownString(*out_, lineStart_, bytes);
     out_->push_back(' ');
     op("sh");
 }
@@ -1002,12 +1013,7 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
     if (!body("xyshow"))
         return;
     auto string = [this](std::string_view shown) {
-        appendPostScriptString(*out_, shown);
-        if (shown.size() * 4 >= kWrapColumn) {
-            std::size_t newline = out_->rfind('\n');
-            if (newline != std::string::npos && newline + 1 > lineStart_)
-                lineStart_ = newline + 1;
-        }
+        appendShownString(*out_, lineStart_, shown);
         out_->append(" [");
     };
     const std::size_t n = bytes.size();
