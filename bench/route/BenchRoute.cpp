@@ -647,16 +647,19 @@ int makeText(const Options& options)
 int run(const Options& options)
 {
     const std::string& r = options.route;
-    if (r == "merge") {
-        Program program;
+    Program program;
+    Report report;
+    // As a user starts it: the start itself is part of what the route costs.
+    auto startProgram = [&] {
         if (!program.start(options)) {
             std::fputs("bench_route: the program did not start\n", stderr);
-            return 2;
+            return false;
         }
-        Report report;
         report.figure("start_ms", msBetween(processMain, Clock::now()), "ms");
-        return mergeRoute(options, program, report);
-    }
+        return true;
+    };
+    if (r == "merge")
+        return startProgram() ? mergeRoute(options, program, report) : 2;
     const std::size_t wanted = r == "open" || r == "rtf-read" || r == "type" ? 1 : 2;
     const std::size_t given = options.files.size();
     if (given != wanted && !(r == "save" && given == 1))
@@ -664,13 +667,8 @@ int run(const Options& options)
     const std::string input = absolute(options.files[0]);
     const std::string output = given == 2 ? absolute(options.files[1]) : std::string();
 
-    Program program;
-    if (!program.start(options)) {
-        std::fputs("bench_route: the program did not start\n", stderr);
+    if (!startProgram())
         return 2;
-    }
-    Report report;
-    report.figure("start_ms", msBetween(processMain, Clock::now()), "ms");
 
     if (r == "type") {
         auto start = Clock::now();
