@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 
 using namespace hyphtest;
@@ -502,6 +503,16 @@ TEST_F(HyphEngine, SuffixesAndPrefixesBringTheirPoints)
         EXPECT_EQ(points("walking", 15), "3/1");
         // Without an onset list the prefix's point goes and the rules see the whole word.
         EXPECT_EQ(points("unbolted", 15), onsets ? "1/0 4/1" : "1/1 4/1") << onsets;
+        // A word met again (kept from its first time) answers its own affixes.
+        for (int pass = 0; pass < 2; pass++)
+            for (const auto& [word, suffix, prefix] : {std::tuple{"walking", 3, 0}, {"bolted", 0, 0},
+                                                       {"unbolted", 0, 2}, {"banana", 0, 0}}) {
+                points(word, 15);
+                int suffixLetters = -1, prefixLetters = -1;
+                hyph_last_affixes(&suffixLetters, &prefixLetters);
+                EXPECT_EQ(suffixLetters, suffix) << word << " pass " << pass;
+                EXPECT_EQ(prefixLetters, prefix) << word << " pass " << pass;
+            }
     }
 }
 
