@@ -270,11 +270,14 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
             adjustDrawStateForStyleChar(draw, s, curX, curY);
     };
 
+    // Grown, never shrunk nor cleared: getSelectionRects fills the entries
+    // it answers, and only those are read.
     std::vector<kit::Rect> rects;
     std::vector<float> yOrigins;
     std::vector<int> firstOffsets;
     std::vector<int> lastOffsets;
     const bool transformed = column->isTransformed();
+    const int sendAt = draw.batch.sendAt();
     for (int wi = first; wi <= last; ++wi) {
         TextWord* word = wordAtIndex(wi);
         const int from = wi == first ? l0 : 0;
@@ -282,10 +285,15 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
         // Exclusive end of the letters drawn.
         const int to = lastWordCut ? std::min(lastLetter + 1, word->length()) : TextWord::WholeWord;
         const std::size_t room = std::size_t(std::max<int>(word->numWordPieces(), 1));
-        rects.assign(room, kit::Rect{});
-        yOrigins.assign(room, 0.0f);
-        firstOffsets.assign(room, 0);
-        lastOffsets.assign(room, 0);
+        if (rects.size() < room) {
+            rects.resize(room);
+            yOrigins.resize(room);
+            firstOffsets.resize(room);
+            lastOffsets.resize(room);
+        }
+        // A word without styles of its own changes nothing of the state
+        // letter by letter.
+        const bool styled = word->hasStyles();
         const int n = std::clamp(word->getSelectionRects(rects.data(), yOrigins.data(), firstOffsets.data(),
                                                          lastOffsets.data(), from, to),
                                  0, int(room));
@@ -306,8 +314,11 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
             // A tracking tighter than the glyphs are wide moves the pen
             // back: the glyphs then stand outside the piece, which is never
             // narrower than nothing.
-            kit::Rect reach = r;
-            if (!special) {
+            // The glyphs' reach holds the piece, so a piece in sight needs
+            // no look at its letters.
+            bool inSight = transformed || kit::intersectsRect(kit::insetRect(r, -r.size.height, -r.size.height), bounds);
+            if (!inSight && !special) {
+                kit::Rect reach = r;
                 float pen = 0.0f, leftmost = 0.0f, rightmost = std::max(r.size.width, 0.0f);
                 for (int i = a; i < b; ++i) {
                     pen += screenMetrics ? word->screenWidthOfCharAtIdx(i) : word->widthOfCharAtIdx(i);
@@ -316,13 +327,13 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                 }
                 reach.origin.x += leftmost;
                 reach.size.width = rightmost - leftmost;
+                inSight = kit::intersectsRect(kit::insetRect(reach, -r.size.height, -r.size.height), bounds);
             }
-            if (!transformed &&
-                !kit::intersectsRect(kit::insetRect(reach, -r.size.height, -r.size.height), bounds)) {
+            if (!inSight) {
                 // Out of sight: only the styles, so that what follows is right.
                 if (special) {
                     apply(word->styleAt(0));
-                } else {
+                } else if (styled) {
                     for (int i = a; i < b; ++i)
                         apply(word->styleAt(i));
                 }
@@ -347,8 +358,8 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                     endDecorationsOfState(draw, curX);
                     startDecorationsOfState(draw, pieceX, y);
                 }
-                if (draw.batch.count() > TextGlyphBatch::CheckAbove)
-                    flushXYbuffIfNeeded(draw.batch);
+                if (draw.batch.count() >= sendAt)
+                    flushXYbuff(draw.batch);
                 batch(' ', pieceX - curX, y - curY);
                 curX = pieceX;
                 curY = y;
@@ -357,19 +368,35 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                 const bool wordUnderline = draw.state.special() & StyleWordUnderlineFlag;
                 if (wordUnderline && a < b)
                     addUnderline(draw.runs, curX, curY, draw.state.color());
-                const char* text = word->text();
-                for (int i = a; i < b; ++i) {
-                    apply(word->styleAt(i));
-                    if (draw.batch.count() > TextGlyphBatch::CheckAbove)
-                        flushXYbuffIfNeeded(draw.batch);
-                    const float w = screenMetrics ? word->screenWidthOfCharAtIdx(i) : word->widthOfCharAtIdx(i);
-                    batch(static_cast<unsigned char>(text[i]), w, 0.0f);
-                    curX += w;
+                const auto* text = reinterpret_cast<const unsigned char*>(word->text());
+                if (styled || screenMetrics) {
+                    for (int i = a; i < b; ++i) {
+                        if (styled)
+                            apply(word->styleAt(i));
+                        if (draw.batch.count() >= sendAt)
+                            flushXYbuff(draw.batch);
+                        const float w = screenMetrics ? word->screenWidthOfCharAtIdx(i) : word->widthOfCharAtIdx(i);
+                        draw.batch.add(text[i], w, 0.0f);
+                        curX += w;
+                    }
+                } else if (b <= word->maxlength()) {
+                    if (a < b)
+                        curX = draw.batch.addLetters(text + a, word->charWidthArray() + a, b - a, sendAt, curX);
+                } else {
+                    for (int i = a; i < b; ++i) {
+                        if (draw.batch.count() >= sendAt)
+                            flushXYbuff(draw.batch);
+                        const float w = word->widthOfCharAtIdx(i);
+                        draw.batch.add(text[i], w, 0.0f);
+                        curX += w;
+                    }
                 }
+                if (a < b)
+                    lastBatched = text[b - 1];
                 const bool cutHere = lastWordCut && k == n - 1 && b < word->length();
                 if ((p < word->numWordPieces() - 1 || cutHere) && !isDash(lastBatched)) {
-                    if (draw.batch.count() > TextGlyphBatch::CheckAbove)
-                        flushXYbuffIfNeeded(draw.batch);
+                    if (draw.batch.count() >= sendAt)
+                        flushXYbuff(draw.batch);
                     batch('-', 0.0f, 0.0f);
                 }
                 if (wordUnderline)
@@ -433,7 +460,8 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
             for (int i = 1; i < word->length(); ++i)
                 apply(word->styleAt(i));
         }
-        apply(word->styleAt(word->length()));
+        if (word->hasStyles())
+            apply(word->styleAt(word->length()));
 
         const bool drawnToEnd = !lastWordCut || end >= word->length();
         if (markers && n > 0 && drawnToEnd) {

@@ -387,6 +387,53 @@ TEST_F(DrawingTest, ALongParagraphIsSentInBatchesOfTheOutputsSize)
     }
 }
 
+TEST_F(DrawingTest, PrintedLettersAdvanceByTheirOwnWidthsInFullBatches)
+{
+    makeChain(1, 400, 100000);
+    for (int i = 0; i < 600; ++i)
+        type("abcdefg ");
+    layOut();
+    // Widths of their own, letter by letter, unlike the layout's: each
+    // letter's move shows which width it was given.
+    auto widthOf = [](int w, int i) { return 1.0f + float((w * 7 + i) % 5) * 0.25f; };
+    TextParagraph* p = para(0);
+    for (int w = 0; w < p->wordCount(); ++w)
+        for (int i = 0; i < p->wordAtIndex(w)->length(); ++i)
+            p->wordAtIndex(w)->setWidthOfChar(widthOf(w, i), i);
+    struct Case {
+        bool eps;
+        std::size_t batch;
+    };
+    for (const Case& c : {Case{false, 200}, Case{true, 4094}}) {
+        SCOPED_TRACE(c.eps);
+        recording_.setDrawingToScreen(false);
+        recording_.setEPSOperation(c.eps);
+        draw();
+        const auto shows = ops("xyshow");
+        ASSERT_GT(shows.size(), 1u);
+        for (std::size_t k = 0; k + 1 < shows.size(); ++k)
+            EXPECT_EQ(shows[k]->text.size(), c.batch) << k;
+        int w = 0, i = 0, letters = 0;
+        for (const kit::RecordedOp* op : shows) {
+            ASSERT_EQ(op->numbers.size(), 2 * op->text.size());
+            for (std::size_t g = 0; g < op->text.size(); ++g) {
+                if (op->text[g] == ' ')
+                    continue;
+                ASSERT_LT(w, p->wordCount());
+                EXPECT_EQ(op->text[g], "abcdefg"[i]);
+                EXPECT_FLOAT_EQ(op->numbers[2 * g], widthOf(w, i)) << "word " << w << " letter " << i;
+                EXPECT_FLOAT_EQ(op->numbers[2 * g + 1], 0.0f);
+                ++letters;
+                if (++i == 7) {
+                    i = 0;
+                    ++w;
+                }
+            }
+        }
+        EXPECT_EQ(letters, 600 * 7);
+    }
+}
+
 TEST_F(DrawingTest, AColumnWithoutTextDrawsNothing)
 {
     makeChain(2, 200, 500);
