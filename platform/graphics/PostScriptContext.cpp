@@ -117,36 +117,63 @@ namespace {
 // and 4 decimals.
 constexpr std::size_t kNumberRoom = 24;
 
-// The number as appendPostScriptNumber writes it, into `at` (kNumberRoom
-// bytes); answers the end, or null for a value of 1e14 or more, which has
-// no fixed decimals. Text is mostly numbers, so this stays out of the
-// library: llround is a call, and a string append per digit is slow.
+// "00" to "99", two digits written at once.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[std::size_t(2 * i)] = char('0' + i / 10);
+        pairs[std::size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return pairs;
+}();
+
+template <class Unsigned>
+char* putPairBackwards(char* p, Unsigned pair)
+{
+    p -= 2;
+    std::memcpy(p, kDigitPairs.data() + 2 * std::size_t(pair), 2);
+    return p;
+}
+
 // Writes magnitude (in ten-thousandths) backwards from end; answers the start.
 template <class Unsigned>
 char* putDigitsBackwards(char* end, Unsigned magnitude)
 {
     char* p = end;
     Unsigned whole = magnitude / 10000;
-    unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+    const unsigned fraction = static_cast<unsigned>(magnitude % 10000);
     if (fraction) {
-        int places = 4;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --places;
-        }
-        for (int i = 0; i < places; ++i) {
-            *--p = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
+        // Four decimals as two pairs, without their trailing zeros.
+        const unsigned high = fraction / 100, low = fraction % 100;
+        if (low == 0) {
+            if (high % 10 == 0)
+                *--p = static_cast<char>('0' + high / 10);
+            else
+                p = putPairBackwards(p, high);
+        } else {
+            if (low % 10 == 0)
+                *--p = static_cast<char>('0' + low / 10);
+            else
+                p = putPairBackwards(p, low);
+            p = putPairBackwards(p, high);
         }
         *--p = '.';
     }
-    do {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole);
+    while (whole >= 100) {
+        p = putPairBackwards(p, whole % 100);
+        whole /= 100;
+    }
+    if (whole >= 10)
+        p = putPairBackwards(p, whole);
+    else
+        *--p = static_cast<char>('0' + whole);
     return p;
 }
 
+// The number as appendPostScriptNumber writes it, into `at` (kNumberRoom
+// bytes); answers the end, or null for a value of 1e14 or more, which has
+// no fixed decimals. Text is mostly numbers, so this stays out of the
+// library: llround is a call, and a string append per digit is slow.
 char* putNumber(char* at, double value)
 {
     if (!std::isfinite(value)) {
