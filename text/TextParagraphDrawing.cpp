@@ -31,6 +31,21 @@ constexpr int MaxChainSteps = 100000;
 
 bool differsByOne(float a, float b) { return std::trunc(a - b) != 0.0f; }
 
+// kit::intersectsRect(kit::insetRect(r, -grow, -grow), bounds) with the
+// same arithmetic, inline: every piece of every word drawn asks it.
+bool grownMeets(const kit::Rect& r, float grow, const kit::Rect& bounds)
+{
+    const kit::Rect grown = kit::makeRect(r.origin.x + -grow, r.origin.y + -grow, r.size.width - 2 * -grow,
+                                          r.size.height - 2 * -grow);
+    const float x0 = std::max(kit::minX(grown), kit::minX(bounds));
+    const float y0 = std::max(kit::minY(grown), kit::minY(bounds));
+    const float x1 = std::min(kit::maxX(grown), kit::maxX(bounds));
+    const float y1 = std::min(kit::maxY(grown), kit::maxY(bounds));
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    return x1 - x0 > 0.0f && y1 - y0 > 0.0f;
+}
+
 // Drawing states, one per nesting level: an in-line graphic or a token may
 // draw text while a paragraph is being drawn.
 class DrawStatePool {
@@ -316,7 +331,7 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
             // narrower than nothing.
             // The glyphs' reach holds the piece, so a piece in sight needs
             // no look at its letters.
-            bool inSight = transformed || kit::intersectsRect(kit::insetRect(r, -r.size.height, -r.size.height), bounds);
+            bool inSight = transformed || grownMeets(r, r.size.height, bounds);
             if (!inSight && !special) {
                 kit::Rect reach = r;
                 float pen = 0.0f, leftmost = 0.0f, rightmost = std::max(r.size.width, 0.0f);
@@ -327,7 +342,7 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                 }
                 reach.origin.x += leftmost;
                 reach.size.width = rightmost - leftmost;
-                inSight = kit::intersectsRect(kit::insetRect(reach, -r.size.height, -r.size.height), bounds);
+                inSight = grownMeets(reach, r.size.height, bounds);
             }
             if (!inSight) {
                 // Out of sight: only the styles, so that what follows is right.
