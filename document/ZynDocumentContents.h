@@ -86,6 +86,7 @@ public:
     bool isWrapper() const;
     std::optional<std::string> serializedRepresentation() const;
     const kit::FileWrapper* fileWrapper() const { return fileWrapper_.get(); }
+    kit::FileWrapper* fileWrapper() { return fileWrapper_.get(); }
 
     std::optional<std::string> documentFilename() const;
     void setDocumentFilename(const std::optional<std::string>& name) { documentFilename_ = name; }
