@@ -49,7 +49,7 @@ public:
 
     // ---- Making contents.
     static std::unique_ptr<ZynDocumentContents> initType(const std::string& type);
-    static std::unique_ptr<ZynDocumentContents> initRTF(const std::string& rtf);
+    static std::unique_ptr<ZynDocumentContents> initRTF(std::string rtf);
     static std::unique_ptr<ZynDocumentContents> initRTFDFile(const std::string& path);
     static std::unique_ptr<ZynDocumentContents> initASCII(const std::string& text);
     static std::unique_ptr<ZynDocumentContents> initICF(const std::string& name);
