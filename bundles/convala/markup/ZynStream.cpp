@@ -53,9 +53,9 @@ void ZynStream::setOwnedData(std::string data)
 
 void ZynStream::releaseReadBytes()
 {
-    // A smaller block lives among the heap's others: its pages would be
-    // faulted in again as soon as the heap reuses them, which costs more
-    // than the room they take meanwhile.
+    // Only a large file pays: pages given back are faulted in again where
+    // the heap reuses them after the read, and a small file's bytes are
+    // little of the read's peak.
     if (!releasable_ || length_ < ReleaseFrom || offset_ < releasedTo_ + ReleaseStep)
         return;
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
