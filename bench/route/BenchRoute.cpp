@@ -271,6 +271,17 @@ struct Program {
         application->updateWindows();
     }
 
+    // File > Quit (the document's changes let go, as a user answering the
+    // quit check would), then what the program does once its loop stops.
+    bool quit(LayoutDocument* document)
+    {
+        document->setEdited(false);
+        if (!choose("terminate:"))
+            return false;
+        Scrivly::endAfterQuit(std::move(made));
+        return true;
+    }
+
     // File > Save over the document's own file; or Save To, the
     // accessory's pop-up set to the program's own form or to RTF by the
     // path's extension.
@@ -683,7 +694,8 @@ int run(const Options& options)
         const Clock::time_point done = Clock::now();
         checkDocument(*document, options, report);
         report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
-        program.close(document);
+        if (!program.quit(document))
+            return 2;
         return report.failed ? 1 : 0;
     }
 
@@ -768,7 +780,11 @@ int run(const Options& options)
                      written + " written");
     }
     report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
-    program.close(document);
+    // The program ends as a user ends it, timed up to the process's own end.
+    const Clock::time_point quitting = Clock::now();
+    if (!program.quit(document))
+        return 2;
+    report.figure("quit_ms", msBetween(quitting, Clock::now()), "ms");
     return report.failed ? 1 : 0;
 }
 
