@@ -2,7 +2,7 @@
 // entry points: the program's start-up (the import bundle, the class
 // set-up, the main interface file and the launch, in an offscreen window),
 // then the File menu's items as a user chooses them, the panels answered by
-// a script. Each run prints what it measured and what it checked to
+// a script, and File > Quit at the end. Each run prints what it measured and what it checked to
 // standard error, and ends with status 1 when a check fails, 2 when the
 // route could not run at all.
 //
