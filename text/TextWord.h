@@ -71,6 +71,10 @@ public:
     // hyphen points left for the layout to find where a line ends
     // (hyphenCount -1). Throws as setText for a text too long for a word.
     static std::unique_ptr<TextWord> wordForText(std::string_view text);
+    // A word of letters as they were read (no smart punctuation), the caret
+    // after them, as addString leaves a new word; no NUL among them, and no
+    // more than MaxWordLength (else it throws as setText does).
+    static std::unique_ptr<TextWord> wordOfLetters(std::string_view letters, short langId);
     ~TextWord() override;
     TextWord(const TextWord&) = delete;
     TextWord& operator=(const TextWord&) = delete;
