@@ -187,6 +187,19 @@ void addTextRun(TextFlow& flow, const std::string& bytes, bool spacesAsTyped)
                 current.addByte(32, i == 0 || i + 1 == bytes.size(), true);
         }
         start = i + 1;
+        // Past a separator, the pieces and spaces up to a tab (short of a
+        // space that ends the run) go in whole.
+        const TextWord* word = end || note ? nullptr : flow.currentParagraph()->currentWord();
+        if (word && !word->isSpecial() && start < bytes.size()) {
+            std::size_t stop = bytes.find('\t', start);
+            if (stop == std::string::npos)
+                stop = bytes.back() == ' ' ? bytes.size() - 1 : bytes.size();
+            if (stop > start) {
+                flow.currentParagraph()->addPlainRun(std::string_view(bytes).substr(start, stop - start));
+                start = stop;
+                i = stop - 1;
+            }
+        }
     }
     flow.currentParagraph()->setDirty(true);
 }
