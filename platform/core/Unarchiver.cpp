@@ -75,6 +75,20 @@ std::uint64_t minEncodedSize(const TypeEncoding& t)
 
 } // namespace
 
+namespace detail {
+
+void* mapTable(std::size_t bytes)
+{
+    void* table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (table == MAP_FAILED)
+        throw std::bad_alloc();
+    return table;
+}
+
+void unmapTable(void* table, std::size_t bytes) noexcept { ::munmap(table, bytes); }
+
+} // namespace detail
+
 Unarchiver::Unarchiver(std::string data) : owned_(std::move(data))
 {
     data_ = owned_;
