@@ -572,3 +572,16 @@ std::unique_ptr<LayoutDocument> LayoutDocument::makeDocument() const
 {
     return std::make_unique<LayoutDocument>(preferences_);
 }
+
+void LayoutDocument::dropOthersObjectsFromKeptLists()
+{
+    std::vector<const kit::Object*> kept;
+    kept.reserve(keptFromReading_.size());
+    for (const auto& object : keptFromReading_)
+        kept.push_back(object.get());
+    std::sort(kept.begin(), kept.end());
+    for (const auto& object : keptFromReading_)
+        if (auto* list = dynamic_cast<kit::Array*>(object.get()))
+            list->removeUnownedObjectsIf(
+                [&](const kit::Object* element) { return !std::binary_search(kept.begin(), kept.end(), element); });
+}
