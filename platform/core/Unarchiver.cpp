@@ -89,6 +89,8 @@ std::size_t mappedSize(std::size_t bytes) { return (bytes + HugePage - 1) & ~(Hu
 
 void* mapTable(std::size_t bytes)
 {
+    if (bytes > std::numeric_limits<std::size_t>::max() / 2)
+        throw std::bad_alloc();
     // Mapped a huge page larger, then cut to start on a huge page.
     const std::size_t size = mappedSize(bytes);
     void* room = ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -19,8 +19,8 @@ namespace detail {
 // freed, for a table too large to be worth a heap block: a table that lives
 // only while an archive is read then leaves no hole in the heap (already
 // in memory, and filled later, if at all, behind the blocks after it), and
-// its reserved but unwritten part takes no memory even where the heap is
-// on huge pages. Smaller tables come from the heap.
+// the huge pages of its reserve that are never written take no memory.
+// Smaller tables come from the heap.
 void* mapTable(std::size_t bytes);
 void unmapTable(void* table, std::size_t bytes) noexcept;
 inline constexpr std::size_t MappedTableBytes = std::size_t(1) << 20;
