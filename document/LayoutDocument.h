@@ -142,6 +142,9 @@ public:
     // The same, the bytes handed over: their memory goes back to the system
     // as they are read.
     std::unique_ptr<LayoutDocument> initFromStream(std::string&& data, bool preOS);
+    // What the read of this document's archive left that nothing claimed,
+    // kept as long as the document.
+    const std::vector<std::unique_ptr<kit::Object>>& keptFromReading() const { return keptFromReading_; }
     // After reading: lays out the master layer's text.
     virtual void documentDidRead(kit::Object* sender);
     // The "MissingFiles" alert when linked files are missing.
@@ -751,6 +754,10 @@ private:
     // claimed: items, styles and words may still point at them. Declared
     // first, so they go last.
     std::vector<std::unique_ptr<kit::Object>> keptFromReading_;
+    // A kept list names none of the objects others own: they may free them
+    // (a word deleted in an edit), and a document's lists of words would
+    // keep a pointer for every word.
+    void dropOthersObjectsFromKeptLists();
 
     kit::Object* initWithOldCoder(kit::Coder& coder, float version);
     std::unique_ptr<LayoutDocument> loadFromDecoder(kit::Unarchiver& unarchiver, bool preOS);

@@ -224,6 +224,7 @@ std::unique_ptr<LayoutDocument> LayoutDocument::loadFromDecoder(kit::Unarchiver&
     if (!document)
         return nullptr;
     document->keptFromReading_ = unarchiver.releaseUnclaimed();
+    document->dropOthersObjectsFromKeptLists();
     document->documentDidRead(this);
     return document;
 }

@@ -846,16 +846,24 @@ void Window::flushWindow()
     placeViewsOnScreen();
     const int w = backing_->width();
     const int h = backing_->height();
-    // The screen side keeps the image it was handed without copying it:
-    // while it still holds the last one, the new flush goes into a fresh
-    // image rather than detaching (copying) pixels about to be overwritten.
+    // The screen side keeps the image it was handed without copying it. It
+    // lets go of it before the pixels are written over, so that they are
+    // written in place: neither detached (copied) nor put in a fresh image
+    // while the screen still holds the old one (the window's pixels held
+    // three times over). An image still held elsewhere is not written over.
+    if (screen_ && flushed_)
+        screen_->releaseImage();
     if (!flushed_ || !flushed_->isDetached() || flushed_->width() != w || flushed_->height() != h) {
-        flushed_ = std::make_unique<QImage>();
+        auto fresh = std::make_unique<QImage>();
         if (w > 0 && h > 0) {
-            *flushed_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
-            if (flushed_->isNull())
+            *fresh = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            if (fresh->isNull()) {
+                if (screen_ && flushed_)
+                    screen_->showImage(*flushed_);
                 throw std::bad_alloc();
+            }
         }
+        flushed_ = std::move(fresh);
     }
     for (int y = 0; y < h; ++y)
         std::memcpy(flushed_->scanLine(y), backing_->scanLine(y), static_cast<size_t>(w) * sizeof(std::uint32_t));

@@ -240,6 +240,8 @@ public:
     // What the screen shows at (x, y) in base coordinates (unpremultiplied
     // 0xAARRGGBB); 0 outside.
     std::uint32_t flushedPixel(int x, int y) const;
+    // The image the screen shows (shared with it); none before the first flush.
+    const QImage* flushedImage() const { return flushed_.get(); }
     // The backing image's pixel at base coordinates (x, y), y up.
     std::uint32_t backingPixel(int x, int y) const;
 

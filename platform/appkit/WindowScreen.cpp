@@ -312,6 +312,10 @@ public:
         update();
     }
 
+    // No paint can come before the image is handed back (no event is
+    // served in between), so nothing is marked to be painted.
+    void releaseImage() { image_ = QImage(); }
+
     int windowNumber() const { return window_.windowNumber(); }
 
     bool floating_ = false;
@@ -764,6 +768,7 @@ public:
     }
 
     void showImage(const QImage& image) override { widget_->setImage(image); }
+    void releaseImage() override { widget_->releaseImage(); }
 
     QWidget* widget() const override { return widget_; }
 

@@ -70,6 +70,10 @@ public:
     // Premultiplied 0xAARRGGBB rows, top first. The widget keeps a shared
     // copy of the image, not of its pixels.
     virtual void showImage(const QImage& image) = 0;
+    // Lets go of the image last shown, just before the window hands it
+    // over again refilled: without it the window would make another
+    // window-sized image for every flush. Nothing is painted in between.
+    virtual void releaseImage() {}
     // The widget that shows the window; the Qt widgets of its controls are
     // its children.
     virtual QWidget* widget() const = 0;

@@ -75,6 +75,41 @@ std::uint64_t minEncodedSize(const TypeEncoding& t)
 
 } // namespace
 
+namespace detail {
+
+namespace {
+
+// Tables are filled in order and read near where they were filled: on huge
+// pages their filling costs a fault every 2 MB rather than every 4 KB.
+constexpr std::uintptr_t HugePage = std::uintptr_t(2) << 20;
+
+std::size_t mappedSize(std::size_t bytes) { return (bytes + HugePage - 1) & ~(HugePage - 1); }
+
+} // namespace
+
+void* mapTable(std::size_t bytes)
+{
+    if (bytes > std::numeric_limits<std::size_t>::max() / 2)
+        throw std::bad_alloc();
+    // Mapped a huge page larger, then cut to start on a huge page.
+    const std::size_t size = mappedSize(bytes);
+    void* room = ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto from = reinterpret_cast<std::uintptr_t>(room);
+    const std::uintptr_t start = (from + HugePage - 1) & ~(HugePage - 1);
+    if (start > from)
+        ::munmap(room, start - from);
+    if (start + size < from + size + HugePage)
+        ::munmap(reinterpret_cast<void*>(start + size), from + size + HugePage - (start + size));
+    ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(start);
+}
+
+void unmapTable(void* table, std::size_t bytes) noexcept { ::munmap(table, mappedSize(bytes)); }
+
+} // namespace detail
+
 Unarchiver::Unarchiver(std::string data) : owned_(std::move(data))
 {
     data_ = owned_;

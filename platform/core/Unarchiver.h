@@ -5,12 +5,57 @@
 
 #include <cstdint>
 #include <map>
+#include <new>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kit {
+
+namespace detail {
+
+// Room of its own, mapped from the system and given back to it whole when
+// freed, for a table too large to be worth a heap block: a table that lives
+// only while an archive is read then leaves no hole in the heap (already
+// in memory, and filled later, if at all, behind the blocks after it), and
+// the huge pages of its reserve that are never written take no memory.
+// Smaller tables come from the heap.
+void* mapTable(std::size_t bytes);
+void unmapTable(void* table, std::size_t bytes) noexcept;
+inline constexpr std::size_t MappedTableBytes = std::size_t(1) << 20;
+
+template <class T>
+struct TableAllocator {
+    using value_type = T;
+    TableAllocator() = default;
+    template <class U>
+    TableAllocator(const TableAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        if (n * sizeof(T) >= MappedTableBytes)
+            return static_cast<T*>(mapTable(n * sizeof(T)));
+        return std::allocator<T>().allocate(n);
+    }
+    void deallocate(T* table, std::size_t n) noexcept
+    {
+        if (n * sizeof(T) >= MappedTableBytes)
+            unmapTable(table, n * sizeof(T));
+        else
+            std::allocator<T>().deallocate(table, n);
+    }
+    template <class U>
+    bool operator==(const TableAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+} // namespace detail
 
 // Reads an archive written by Archiver, unit by unit. Every damaged or
 // mismatched input throws kit::Exception named
@@ -180,11 +225,11 @@ private:
     std::map<std::string, int> versions_;
     std::map<std::string, std::string> substitutions_;
     // What each object record answers, by the record's number.
-    std::vector<Object*> objects_;
+    std::vector<Object*, detail::TableAllocator<Object*>> objects_;
     // Every object the decoder was handed, in pool order, and where each
     // address's latest entry is (an address may come again once its first
     // object, claimed, has been freed).
-    std::vector<Entry> entries_;
+    std::vector<Entry, detail::TableAllocator<Entry>> entries_;
     PointerMap<std::uint32_t> entryIndex_;
     // Entries before this one are in entryIndex_.
     std::size_t indexed_ = 0;

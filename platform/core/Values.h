@@ -6,6 +6,7 @@
 
 #include "core/Object.h"
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -137,6 +138,21 @@ public:
     // every element from the coder so that the array owns them (throws as
     // Coder::claim does).
     void claimElements(Coder& coder);
+    // Takes off the list, in order, each element the array does not own for
+    // which drop(element) is true, and gives back the list's spare room.
+    template <class Drop>
+    void removeUnownedObjectsIf(Drop drop)
+    {
+        std::vector<const Object*> owned;
+        owned.reserve(owned_.size());
+        for (const auto& o : owned_)
+            owned.push_back(o.get());
+        std::sort(owned.begin(), owned.end());
+        std::erase_if(items_, [&](Object* o) {
+            return !std::binary_search(owned.begin(), owned.end(), o) && drop(static_cast<const Object*>(o));
+        });
+        items_.shrink_to_fit();
+    }
 
     std::string className() const override { return "Array"; }
     void encodeWithCoder(Coder& coder) const override;

@@ -292,6 +292,9 @@ struct RasterContext::Impl {
     std::vector<std::uint8_t> runCoverage;
     // Kept by area, not by the widest and the tallest run apart: a line of
     // ticks and a column of labels would otherwise make a window-sized image.
+    // A run is composed in bands of at most this many pixels (a line of
+    // text at screen sizes is one band).
+    static constexpr int RunScratchPixels = 32 * 1024;
     std::vector<QRgb> runPixels;
 
     void drawGlyphs(const GraphicsState& s, std::string_view bytes, const std::vector<QPointF>& origins,
@@ -737,38 +740,49 @@ void RasterContext::Impl::composeGlyphs(std::span<const PlacedGlyph> run, const 
     const int w = box.width(), h = box.height();
     if (run.empty() || w <= 0 || h <= 0)
         return;
-    const std::size_t area = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-    if (runPixels.size() < area)
-        runPixels.resize(area);
-    QImage runImage(reinterpret_cast<uchar*>(runPixels.data()), w, h, static_cast<qsizetype>(w) * 4,
-                    QImage::Format_ARGB32_Premultiplied);
-    if (runImage.isNull())
-        return;
-    runCoverage.assign(area, 0);
-    for (const PlacedGlyph& g : run) {
-        const detail::GlyphImage& glyph = *g.image;
-        const int count = g.box.width();
-        for (int y = g.box.top(); y <= g.box.bottom(); ++y) {
-            const std::uint8_t* src = glyph.coverage.data() +
-                                      static_cast<std::size_t>(y - g.y) * static_cast<std::size_t>(glyph.width) +
-                                      static_cast<std::size_t>(g.box.left() - g.x);
-            std::uint8_t* dst = runCoverage.data() + static_cast<std::size_t>(y - box.top()) * static_cast<std::size_t>(w) +
-                                static_cast<std::size_t>(g.box.left() - box.left());
-            // Overlapping glyphs combine as two fills over each other would.
-            for (int x = 0; x < count; ++x) {
-                const unsigned a = dst[x], b = src[x];
-                dst[x] = static_cast<std::uint8_t>(a + b - (a * b + 127) / 255);
+    // A few rows at a time: the scratch stays small however tall the run
+    // (large type), and it is kept with the context.
+    const int bandRows = std::clamp(RunScratchPixels / w, 1, h);
+    const std::size_t bandArea = static_cast<std::size_t>(w) * static_cast<std::size_t>(bandRows);
+    if (runPixels.size() < bandArea)
+        runPixels.resize(bandArea);
+    painter.resetTransform();
+    for (int top = box.top(); top <= box.bottom(); top += bandRows) {
+        const int rows = std::min(bandRows, box.bottom() + 1 - top);
+        const int bottom = top + rows - 1;
+        const std::size_t area = static_cast<std::size_t>(w) * static_cast<std::size_t>(rows);
+        QImage runImage(reinterpret_cast<uchar*>(runPixels.data()), w, rows, static_cast<qsizetype>(w) * 4,
+                        QImage::Format_ARGB32_Premultiplied);
+        if (runImage.isNull())
+            return;
+        runCoverage.assign(area, 0);
+        for (const PlacedGlyph& g : run) {
+            const int from = std::max(g.box.top(), top), to = std::min(g.box.bottom(), bottom);
+            if (from > to)
+                continue;
+            const detail::GlyphImage& glyph = *g.image;
+            const int count = g.box.width();
+            for (int y = from; y <= to; ++y) {
+                const std::uint8_t* src = glyph.coverage.data() +
+                                          static_cast<std::size_t>(y - g.y) * static_cast<std::size_t>(glyph.width) +
+                                          static_cast<std::size_t>(g.box.left() - g.x);
+                std::uint8_t* dst = runCoverage.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
+                                    static_cast<std::size_t>(g.box.left() - box.left());
+                // Overlapping glyphs combine as two fills over each other would.
+                for (int x = 0; x < count; ++x) {
+                    const unsigned a = dst[x], b = src[x];
+                    dst[x] = static_cast<std::uint8_t>(a + b - (a * b + 127) / 255);
+                }
             }
         }
+        for (int y = 0; y < rows; ++y) {
+            const std::uint8_t* cov = runCoverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            auto* out = reinterpret_cast<QRgb*>(runImage.scanLine(y));
+            for (int x = 0; x < w; ++x)
+                out[x] = shades[cov[x]];
+        }
+        painter.drawImage(QPoint(box.left(), top), runImage, QRect(0, 0, w, rows));
     }
-    for (int y = 0; y < h; ++y) {
-        const std::uint8_t* cov = runCoverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-        auto* out = reinterpret_cast<QRgb*>(runImage.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            out[x] = shades[cov[x]];
-    }
-    painter.resetTransform();
-    painter.drawImage(box.topLeft(), runImage, QRect(0, 0, w, h));
 }
 
 void RasterContext::setGlyphCacheLimit(std::size_t bytes) { impl_->glyphs.setLimit(bytes); }

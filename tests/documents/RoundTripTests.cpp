@@ -5,6 +5,7 @@
 
 #include "core/Archiver.h"
 #include "core/Unarchiver.h"
+#include "core/Values.h"
 #include "document/Guide.h"
 #include "document/Page.h"
 #include "foundation/StyleInfo.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <sys/wait.h>
 
 namespace {
@@ -67,6 +69,34 @@ TEST_F(RoundTrip, ADocumentReadsBackEqualAndWritesTheSameBytes)
                             [&](const auto& item) { return item.get() == header->objectReference(); }));
 
     EXPECT_TRUE(bytesOf(*read) == first);
+}
+
+// What a read leaves unclaimed stays with the document, but no list of it
+// names a word or anything else the document's text owns: an edit may free
+// those, and a document's lists of words would hold a pointer a word.
+TEST_F(RoundTrip, WhatAReadKeepsNamesNothingTheTextOwns)
+{
+    std::unique_ptr<LayoutDocument> made = makeDocument(1200);
+    std::unique_ptr<LayoutDocument> read = readDocumentData(bytesOf(*made));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(textOf(*read), textOf(*made));
+    std::set<const kit::Object*> kept, words;
+    for (const auto& object : read->keptFromReading())
+        kept.insert(object.get());
+    for (TextFlow* flow : read->flows())
+        for (const auto& paragraph : flow->paragraphList())
+            for (const auto& word : paragraph->wordList())
+                words.insert(word.get());
+    ASSERT_GT(words.size(), 1000u);
+    int wordsNamed = 0, othersNamed = 0;
+    for (const auto& object : read->keptFromReading())
+        if (const auto* list = dynamic_cast<const kit::Array*>(object.get()))
+            for (const kit::Object* element : list->objects()) {
+                wordsNamed += int(words.count(element));
+                othersNamed += int(!kept.count(element) && !list->ownsObject(element));
+            }
+    EXPECT_EQ(wordsNamed, 0);
+    EXPECT_EQ(othersNamed, 0);
 }
 
 TEST_F(RoundTrip, AFlowReachedThroughItsHeaderMarkerKeepsItsColumnAndParagraphs)

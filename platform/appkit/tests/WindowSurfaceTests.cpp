@@ -138,6 +138,7 @@ TEST_F(WindowSurfaceTest, TheScreenShowsEveryPixelOfTheLastFlush)
     ASSERT_NE(window.screen(), nullptr);
     QWidget* widget = window.screen()->widget();
     ASSERT_NE(widget, nullptr);
+    window.display();
     struct Step {
         const char* name;
         std::function<void()> change;
@@ -156,8 +157,18 @@ TEST_F(WindowSurfaceTest, TheScreenShowsEveryPixelOfTheLastFlush)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         const int flushes = window.flushCount();
+        const QImage* image = window.flushedImage();
+        ASSERT_NE(image, nullptr);
+        const QSize size = image->size();
+        const uchar* pixels = image->constBits();
         step.change();
         ASSERT_GT(window.flushCount(), flushes);
+        // Flushed again at the same size, the pixels the screen holds are
+        // written over in place: no other window-sized image is made while
+        // the screen still holds the last one.
+        if (window.flushedImage()->size() == size) {
+            EXPECT_EQ(window.flushedImage()->constBits(), pixels);
+        }
         ASSERT_EQ(window.flushedPixel(90, 20), step.strip);
         ASSERT_EQ(window.flushedPixel(40, 40), 0xFF0000FFu);
         const QImage shown = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);

@@ -1088,8 +1088,10 @@ TEST_F(ArchiverTest, HostileStreamsCannotMakeOwnershipCycles)
 TEST_F(ArchiverTest, OwnershipHoldsForObjectsReadLongBefore)
 {
     // Claimed in the order read, and against it, a few or thousands of
-    // objects after they were read.
-    for (const int Count : {200, 5000}) {
+    // objects after they were read; with a document's number of objects,
+    // more than the decoder made room for from the archive's size, its
+    // tables grow out of the heap into mappings of their own and on.
+    for (const int Count : {200, 5000, 140000}) {
         SCOPED_TRACE(Count);
         std::vector<std::unique_ptr<kit::String>> strings;
         Archiver ar;

@@ -97,6 +97,26 @@ TEST(ValueArray, OwnedElementsLeaveWithTheirLastListing)
     EXPECT_THROW(array.addObject(nullptr), std::logic_error);
 }
 
+// Taken off a list: only elements it does not own, in order, each listing.
+TEST(ValueArray, ElementsDroppedFromAListAreOnlyThoseItDoesNotOwn)
+{
+    String a("a"), b("b");
+    Array array;
+    Object* owned = array.addOwnedObject(std::make_unique<String>("b"));
+    array.addObject(&a);
+    array.addObject(&b);
+    array.addObject(&a);
+    array.removeUnownedObjectsIf([](const Object* o) { return o->description() == "b"; });
+    ASSERT_EQ(array.count(), 3u); // the owned "b" stays
+    EXPECT_EQ(array.objectAt(0), owned);
+    EXPECT_EQ(array.objectAt(1), &a);
+    EXPECT_EQ(array.objectAt(2), &a);
+    array.removeUnownedObjectsIf([](const Object*) { return true; });
+    ASSERT_EQ(array.count(), 1u);
+    EXPECT_EQ(array.objectAt(0), owned);
+    EXPECT_TRUE(array.ownsObject(owned));
+}
+
 TEST(ValueDictionary, KeysMatchByValueAndOwnedEntriesAreFreed)
 {
     String item1("item 1"), item2("item 2");

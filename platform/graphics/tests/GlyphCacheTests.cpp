@@ -104,6 +104,8 @@ TEST(GlyphCache, CachedGlyphsMatchOutlinesFilledAtTheirExactPositions)
         {"flipped font", "Helvetica-Bold", 11, 72, 7.7f, 20, 0, 0, 0, 1, 1, 0, Matrix{1, 0, 0, -1, 0, 0}, false, true},
         {"clipped", "Times-Roman", 30, 72, 2.5f, 30, 0, 0, 0, 1, 1, 0, none, true, true},
         {"off the left edge", "Times-Roman", 24, 72, -7.4f, 25, 0, 0, 0, 1, 1, 0, none, false, true},
+        // A run taller than one band of the composing scratch.
+        {"large type, composed in bands", "Times-Roman", 30, 216, 2.3f, 30.4f, 0, 0, 0, 1, 1, 0, none, false, true},
         {"too large to cache", "Times-Roman", 300, 72, 0, 10, 0, 0, 0, 1, 1, 0, none, false, false},
     };
     const std::string text = "Hamburgefonstiv WAVE fi 0123 @{\xDD\xE1}";
