@@ -201,6 +201,8 @@ public:
     kit::Connection* remoteConnection() const { return remoteConnection_.get(); }
     // The program is about to end: the remote client that asked is told.
     void appWillTerminate(kit::Object* sender);
+    // The program has ended its loop: no remote request arrives any more.
+    void stopServingRemoteRequests();
     // The deepest screen has colours; its bits per sample.
     bool useColor() const;
     int bitDepth() const;

@@ -128,6 +128,8 @@ void Layvane::serveRemoteObject(std::unique_ptr<kit::Object> root, std::unique_p
     api->serveOn(*remoteConnection_);
 }
 
+void Layvane::stopServingRemoteRequests() { remoteConnection_.reset(); }
+
 void Layvane::appWillTerminate(kit::Object* sender)
 {
     (void)sender;

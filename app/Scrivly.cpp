@@ -365,9 +365,25 @@ int Scrivly::runMain(const std::vector<std::string>& arguments, const std::strin
     delegate->applicationWillFinishLaunching();
     delegate->appDidInit(&application, false);
     application.run();
-
     launcher.reset();
-    application.setMainMenu(nullptr);
-    made.clear();
+    endAfterQuit(std::move(made));
     return 0;
+}
+
+void Scrivly::endAfterQuit(std::vector<std::unique_ptr<kit::Object>> made)
+{
+    std::vector<std::unique_ptr<kit::Object>>& kept = keptAfterQuit();
+    for (std::unique_ptr<kit::Object>& object : made) {
+        if (auto* delegate = dynamic_cast<Layvane*>(object.get()))
+            delegate->stopServingRemoteRequests();
+        kept.push_back(std::move(object));
+    }
+}
+
+std::vector<std::unique_ptr<kit::Object>>& Scrivly::keptAfterQuit()
+{
+    // Never destroyed, like the application itself: what it holds stays
+    // reachable until the process ends.
+    static auto* kept = new std::vector<std::unique_ptr<kit::Object>>;
+    return *kept;
 }

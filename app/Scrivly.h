@@ -48,6 +48,16 @@ public:
     // launches and runs the event loop. The exit status: 0, or 1 when the
     // program could not start.
     static int runMain(const std::vector<std::string>& arguments, const std::string& mainInterface);
+    // What follows a Quit that stopped the loop (and closed the launch
+    // connection): no remote request is taken any more, and the program's
+    // objects (the open documents among them) stay whole until the process
+    // ends, which takes their memory back at once: taking a long document
+    // apart a word at a time is time the user would wait on. They stay
+    // reachable, never leaked.
+    static void endAfterQuit(std::vector<std::unique_ptr<kit::Object>> made);
+    // What endAfterQuit keeps (a process that goes on, as a test does, may
+    // let it go).
+    static std::vector<std::unique_ptr<kit::Object>>& keptAfterQuit();
 
     std::string className() const override { return "Scrivly"; }
     // New and opened documents are the word processor's.

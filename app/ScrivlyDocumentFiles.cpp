@@ -110,7 +110,7 @@ bool ScrivlyDocument::_initFromStandardAlienFile(const std::string& path)
         contents = ZynDocumentContents::initRTFDFile(path);
     } else if (hasExtension(path, {"rtf", "RTF"})) {
         if (std::optional<std::string> data = kit::FileManager::regularFileContentsAtPath(path))
-            contents = ZynDocumentContents::initRTF(*data);
+            contents = ZynDocumentContents::initRTF(std::move(*data));
     } else if (isHTMLName(path)) {
         if (std::optional<std::string> data = kit::FileManager::regularFileContentsAtPath(path))
             contents = htmlContents(*data, path);
@@ -174,7 +174,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     }
     if (!document->activeDocumentContents()) {
         if (std::optional<std::string> rtf = ZYNMapAsciiFile(path)) {
-            auto contents = ZynDocumentContents::initRTF(*rtf);
+            auto contents = ZynDocumentContents::initRTF(std::move(*rtf));
             contents->setFileFormat(std::string(ASCIIFormat));
             document->setActiveDocumentContents(std::move(contents));
         }

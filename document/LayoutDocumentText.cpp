@@ -73,12 +73,22 @@ int LayoutDocument::indexOfPage(const Page* page) const
 {
     if (!page)
         return PageNotFound;
-    for (std::size_t i = pageIndexHint_; i < pages_.size() && i < pageIndexHint_ + 2; ++i)
-        if (pages_[i].get() == page)
-            return static_cast<int>(pageIndexHint_ = i);
-    for (std::size_t i = 0; i < pages_.size(); ++i)
-        if (pages_[i].get() == page)
-            return static_cast<int>(pageIndexHint_ = i);
+    // Askers walk the pages in order or stay near one: look outward from
+    // where the last answer was, so a walk over every page stays linear.
+    const std::size_t n = pages_.size();
+    if (n == 0)
+        return PageNotFound;
+    const std::size_t hint = std::min(pageIndexHint_, n - 1);
+    for (std::size_t d = 0; d < n; ++d) {
+        const bool after = hint + d < n;
+        const bool before = d > 0 && d <= hint;
+        if (!after && !before)
+            break;
+        if (after && pages_[hint + d].get() == page)
+            return static_cast<int>(pageIndexHint_ = hint + d);
+        if (before && pages_[hint - d].get() == page)
+            return static_cast<int>(pageIndexHint_ = hint - d);
+    }
     return PageNotFound;
 }
 

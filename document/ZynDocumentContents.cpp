@@ -7,6 +7,7 @@
 #include "foundation/PlainTextRTF.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -89,10 +90,10 @@ std::unique_ptr<ZynDocumentContents> ZynDocumentContents::initType(const std::st
     return contents;
 }
 
-std::unique_ptr<ZynDocumentContents> ZynDocumentContents::initRTF(const std::string& rtf)
+std::unique_ptr<ZynDocumentContents> ZynDocumentContents::initRTF(std::string rtf)
 {
     auto contents = std::make_unique<ZynDocumentContents>();
-    contents->fileWrapper_ = kit::FileWrapper::initRegularFileWithContents(rtf);
+    contents->fileWrapper_ = kit::FileWrapper::initRegularFileWithContents(std::move(rtf));
     contents->fileWrapper_->setPreferredFilename("TXT.rtf");
     contents->extension_ = "rtf";
     contents->currentType_ = kit::RTFPboardType;

@@ -49,7 +49,7 @@ public:
 
     // ---- Making contents.
     static std::unique_ptr<ZynDocumentContents> initType(const std::string& type);
-    static std::unique_ptr<ZynDocumentContents> initRTF(const std::string& rtf);
+    static std::unique_ptr<ZynDocumentContents> initRTF(std::string rtf);
     static std::unique_ptr<ZynDocumentContents> initRTFDFile(const std::string& path);
     static std::unique_ptr<ZynDocumentContents> initASCII(const std::string& text);
     static std::unique_ptr<ZynDocumentContents> initICF(const std::string& name);
@@ -86,6 +86,7 @@ public:
     bool isWrapper() const;
     std::optional<std::string> serializedRepresentation() const;
     const kit::FileWrapper* fileWrapper() const { return fileWrapper_.get(); }
+    kit::FileWrapper* fileWrapper() { return fileWrapper_.get(); }
 
     std::optional<std::string> documentFilename() const;
     void setDocumentFilename(const std::optional<std::string>& name) { documentFilename_ = name; }

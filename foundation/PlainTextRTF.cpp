@@ -2,14 +2,46 @@
 
 #include "core/Encoding.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-bool needsEscape(unsigned char c) { return c == '{' || c == '}' || c == '\\' || c == '\n' || c == '\r'; }
+constexpr bool needsEscape(unsigned char c) { return c == '{' || c == '}' || c == '\\' || c == '\n' || c == '\r'; }
+
+// What ends a run copied whole: an escape always, a byte of the upper half
+// when the text goes as Unicode. One lookup a byte.
+constexpr unsigned char EndsRunAlways = 1;
+constexpr unsigned char EndsUnicodeRun = 2;
+constexpr std::array<unsigned char, 256> RunEnds = [] {
+    std::array<unsigned char, 256> ends{};
+    for (int c = 0; c < 256; ++c) {
+        const bool escape = needsEscape(static_cast<unsigned char>(c));
+        ends[std::size_t(c)] = static_cast<unsigned char>((escape ? EndsRunAlways : 0) |
+                                                          (escape || c >= 0x80 ? EndsUnicodeRun : 0));
+    }
+    return ends;
+}();
+
+// True when every byte is ASCII, eight at a time.
+bool isASCII(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, text.data() + i, sizeof chunk);
+        if (chunk & 0x8080808080808080ull)
+            return false;
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    return true;
+}
 
 // "\uN" takes a signed 16-bit number; a character past the first plane goes
 // as its two UTF-16 halves. The space ends the number, so that a digit
@@ -36,16 +68,19 @@ void appendUnicode(std::string& rtf, char32_t ch)
 
 std::string PlainTextRTF::wrap(std::string_view header, std::string_view text)
 {
-    const bool utf8 = kit::isWellFormedUTF8(text);
+    // ASCII alone is UTF-8 with nothing to go as Unicode.
+    const bool ascii = isASCII(text);
+    const bool utf8 = ascii || kit::isWellFormedUTF8(text);
     if (utf8 && text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
         text.remove_prefix(ByteOrderMark.size());
     bool unicode = false;
-    if (utf8)
+    if (utf8 && !ascii)
         for (const char c : text)
             if (static_cast<unsigned char>(c) >= 0x80) {
                 unicode = true;
                 break;
             }
+    const unsigned char ends = unicode ? EndsUnicodeRun : EndsRunAlways;
 
     std::string rtf;
     rtf.reserve(header.size() + text.size() + text.size() / 8 + 8);
@@ -56,12 +91,8 @@ std::string PlainTextRTF::wrap(std::string_view header, std::string_view text)
     while (i < text.size()) {
         // Runs that need no escape are copied whole.
         std::size_t run = i;
-        while (run < text.size()) {
-            const auto c = static_cast<unsigned char>(text[run]);
-            if (needsEscape(c) || (unicode && c >= 0x80))
-                break;
+        while (run < text.size() && !(RunEnds[static_cast<unsigned char>(text[run])] & ends))
             ++run;
-        }
         rtf.append(text.data() + i, run - i);
         if (run == text.size())
             break;

@@ -29,9 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string folder = kit::FileWrapper::initDirectoryWithFileWrappers(std::move(files))->serializedRepresentation();
         (void)LayoutDocumentIOMethods::dispatchMarkup(*document, kit::RTFDPboardType, folder, &lost, true);
     } else {
-        // The first byte's low bit: pasted rather than opened.
+        // The first byte's low bit: pasted rather than opened. An opened
+        // file's bytes are handed to the read, as the program hands them.
         const bool opening = size == 0 || (data[0] & 1) == 0;
-        (void)LayoutDocumentIOMethods::dispatchRTFStream(*document, bytes, &lost, ZynImportOptions{opening, nullptr});
+        if (opening)
+            (void)LayoutDocumentIOMethods::dispatchRTFStream(*document, std::string(bytes), &lost,
+                                                             ZynImportOptions{true, nullptr});
+        else
+            (void)LayoutDocumentIOMethods::dispatchRTFStream(*document, bytes, &lost, ZynImportOptions{false, nullptr});
     }
 
     fuzz::checkRegistrationsAsBefore(before);

@@ -253,12 +253,7 @@ void TextParagraph::recomputeAllWords()
 {
     // Each word starts from the style the one before it ended in, so no word
     // looks back through the paragraph for it.
-    StyleChar* style = charStyle();
-    for (const auto& word : wordList_) {
-        word->computeWithStyle(style);
-        if (StyleChar* last = word->lastStyle())
-            style = last;
-    }
+    TextWord::computeAllWithStyle(wordList_, charStyle());
 }
 
 // ---- Caret.

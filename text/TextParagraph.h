@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -207,6 +208,11 @@ public:
     void addByte(unsigned char c, bool recomputeWord) { addByte(c, recomputeWord, true); }
     virtual void addByte(unsigned char c, bool recomputeWord, bool ignoreFence);
     void addString(const char* s, bool worryAboutStyle);
+    // The pieces and spaces of text (no tab) as addString(piece, false) and
+    // addByte(' ', false, true) add them one after another; while an import
+    // holds the measuring back and the caret ends a plain word of no styles,
+    // each space and the piece after it make their word in one step.
+    void addPlainRun(std::string_view text);
     TextWord* addSpecialWord(int type);
     TextWord* processSpecialWord(int type);
     // An in-line graphic of the picture at the source, at the caret; nil,

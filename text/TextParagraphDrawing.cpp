@@ -31,6 +31,21 @@ constexpr int MaxChainSteps = 100000;
 
 bool differsByOne(float a, float b) { return std::trunc(a - b) != 0.0f; }
 
+// kit::intersectsRect(kit::insetRect(r, -grow, -grow), bounds) with the
+// same arithmetic, inline: every piece of every word drawn asks it.
+bool grownMeets(const kit::Rect& r, float grow, const kit::Rect& bounds)
+{
+    const kit::Rect grown = kit::makeRect(r.origin.x + -grow, r.origin.y + -grow, r.size.width - 2 * -grow,
+                                          r.size.height - 2 * -grow);
+    const float x0 = std::max(kit::minX(grown), kit::minX(bounds));
+    const float y0 = std::max(kit::minY(grown), kit::minY(bounds));
+    const float x1 = std::min(kit::maxX(grown), kit::maxX(bounds));
+    const float y1 = std::min(kit::maxY(grown), kit::maxY(bounds));
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    return x1 - x0 > 0.0f && y1 - y0 > 0.0f;
+}
+
 // Drawing states, one per nesting level: an in-line graphic or a token may
 // draw text while a paragraph is being drawn.
 class DrawStatePool {
@@ -270,11 +285,14 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
             adjustDrawStateForStyleChar(draw, s, curX, curY);
     };
 
+    // Grown, never shrunk nor cleared: getSelectionRects fills the entries
+    // it answers, and only those are read.
     std::vector<kit::Rect> rects;
     std::vector<float> yOrigins;
     std::vector<int> firstOffsets;
     std::vector<int> lastOffsets;
     const bool transformed = column->isTransformed();
+    const int sendAt = draw.batch.sendAt();
     for (int wi = first; wi <= last; ++wi) {
         TextWord* word = wordAtIndex(wi);
         const int from = wi == first ? l0 : 0;
@@ -282,10 +300,15 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
         // Exclusive end of the letters drawn.
         const int to = lastWordCut ? std::min(lastLetter + 1, word->length()) : TextWord::WholeWord;
         const std::size_t room = std::size_t(std::max<int>(word->numWordPieces(), 1));
-        rects.assign(room, kit::Rect{});
-        yOrigins.assign(room, 0.0f);
-        firstOffsets.assign(room, 0);
-        lastOffsets.assign(room, 0);
+        if (rects.size() < room) {
+            rects.resize(room);
+            yOrigins.resize(room);
+            firstOffsets.resize(room);
+            lastOffsets.resize(room);
+        }
+        // A word without styles of its own changes nothing of the state
+        // letter by letter.
+        const bool styled = word->hasStyles();
         const int n = std::clamp(word->getSelectionRects(rects.data(), yOrigins.data(), firstOffsets.data(),
                                                          lastOffsets.data(), from, to),
                                  0, int(room));
@@ -306,8 +329,11 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
             // A tracking tighter than the glyphs are wide moves the pen
             // back: the glyphs then stand outside the piece, which is never
             // narrower than nothing.
-            kit::Rect reach = r;
-            if (!special) {
+            // The glyphs' reach holds the piece, so a piece in sight needs
+            // no look at its letters.
+            bool inSight = transformed || grownMeets(r, r.size.height, bounds);
+            if (!inSight && !special) {
+                kit::Rect reach = r;
                 float pen = 0.0f, leftmost = 0.0f, rightmost = std::max(r.size.width, 0.0f);
                 for (int i = a; i < b; ++i) {
                     pen += screenMetrics ? word->screenWidthOfCharAtIdx(i) : word->widthOfCharAtIdx(i);
@@ -316,13 +342,13 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                 }
                 reach.origin.x += leftmost;
                 reach.size.width = rightmost - leftmost;
+                inSight = grownMeets(reach, r.size.height, bounds);
             }
-            if (!transformed &&
-                !kit::intersectsRect(kit::insetRect(reach, -r.size.height, -r.size.height), bounds)) {
+            if (!inSight) {
                 // Out of sight: only the styles, so that what follows is right.
                 if (special) {
                     apply(word->styleAt(0));
-                } else {
+                } else if (styled) {
                     for (int i = a; i < b; ++i)
                         apply(word->styleAt(i));
                 }
@@ -347,8 +373,8 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                     endDecorationsOfState(draw, curX);
                     startDecorationsOfState(draw, pieceX, y);
                 }
-                if (draw.batch.count() > TextGlyphBatch::CheckAbove)
-                    flushXYbuffIfNeeded(draw.batch);
+                if (draw.batch.count() >= sendAt)
+                    flushXYbuff(draw.batch);
                 batch(' ', pieceX - curX, y - curY);
                 curX = pieceX;
                 curY = y;
@@ -357,19 +383,37 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                 const bool wordUnderline = draw.state.special() & StyleWordUnderlineFlag;
                 if (wordUnderline && a < b)
                     addUnderline(draw.runs, curX, curY, draw.state.color());
-                const char* text = word->text();
-                for (int i = a; i < b; ++i) {
-                    apply(word->styleAt(i));
-                    if (draw.batch.count() > TextGlyphBatch::CheckAbove)
-                        flushXYbuffIfNeeded(draw.batch);
-                    const float w = screenMetrics ? word->screenWidthOfCharAtIdx(i) : word->widthOfCharAtIdx(i);
-                    batch(static_cast<unsigned char>(text[i]), w, 0.0f);
-                    curX += w;
+                const auto* text = reinterpret_cast<const unsigned char*>(word->text());
+                if (styled || screenMetrics) {
+                    for (int i = a; i < b; ++i) {
+                        if (styled)
+                            apply(word->styleAt(i));
+                        if (draw.batch.count() >= sendAt)
+                            flushXYbuff(draw.batch);
+                        const float w = screenMetrics ? word->screenWidthOfCharAtIdx(i) : word->widthOfCharAtIdx(i);
+                        draw.batch.add(text[i], w, 0.0f);
+                        curX += w;
+                    }
+                } else if (b <= word->maxlength()) {
+                    // Room for the advances of a word that reads them from its font.
+                    float advances[WordLetters::InlineCapacity];
+                    if (a < b)
+                        curX = draw.batch.addLetters(text + a, word->charWidths(a, b, advances), b - a, sendAt, curX);
+                } else {
+                    for (int i = a; i < b; ++i) {
+                        if (draw.batch.count() >= sendAt)
+                            flushXYbuff(draw.batch);
+                        const float w = word->widthOfCharAtIdx(i);
+                        draw.batch.add(text[i], w, 0.0f);
+                        curX += w;
+                    }
                 }
+                if (a < b)
+                    lastBatched = text[b - 1];
                 const bool cutHere = lastWordCut && k == n - 1 && b < word->length();
                 if ((p < word->numWordPieces() - 1 || cutHere) && !isDash(lastBatched)) {
-                    if (draw.batch.count() > TextGlyphBatch::CheckAbove)
-                        flushXYbuffIfNeeded(draw.batch);
+                    if (draw.batch.count() >= sendAt)
+                        flushXYbuff(draw.batch);
                     batch('-', 0.0f, 0.0f);
                 }
                 if (wordUnderline)
@@ -433,7 +477,8 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
             for (int i = 1; i < word->length(); ++i)
                 apply(word->styleAt(i));
         }
-        apply(word->styleAt(word->length()));
+        if (word->hasStyles())
+            apply(word->styleAt(word->length()));
 
         const bool drawnToEnd = !lastWordCut || end >= word->length();
         if (markers && n > 0 && drawnToEnd) {

@@ -19,6 +19,10 @@ class Font;
 
 // ---- Glyph batch.
 
+class TextGlyphBatch;
+// Sends the batch (when it holds anything) and empties it.
+void flushXYbuff(TextGlyphBatch& batch);
+
 // Characters and the move of the current point after each, sent as one
 // xyshow. Every addition is checked against the capacity: a full batch is
 // sent before anything more goes in, whatever the caller checked before.
@@ -40,7 +44,23 @@ public:
     int count() const { return count_; }
     // The last character added since the batch was last emptied; 0 for none.
     unsigned char lastChar() const { return count_ > 0 ? chars_[std::size_t(count_ - 1)] : 0; }
-    void add(unsigned char c, float dx, float dy);
+    void add(unsigned char c, float dx, float dy)
+    {
+        if (count_ >= Capacity)
+            flushXYbuff(*this);
+        chars_[std::size_t(count_)] = c;
+        moves_[std::size_t(2 * count_)] = dx;
+        moves_[std::size_t(2 * count_ + 1)] = dy;
+        ++count_;
+    }
+    // Adds letters, each moving the point by its advance alone, sending the
+    // batch whenever it holds sendAt characters before the next goes in;
+    // answers x moved by the advances one after the other.
+    float addLetters(const unsigned char* letters, const float* advances, int n, int sendAt, float x);
+    // The count at which the drawing loop sends the batch before adding
+    // another character: what flushXYbuffIfNeeded does for each count above
+    // CheckAbove, decided once for the context.
+    int sendAt() const;
     // A vertical move: onto the last character's move, or a blank for an
     // empty batch.
     void addVerticalMove(float dy);
@@ -57,8 +77,6 @@ private:
     std::array<float, 2 * Capacity> moves_{};
 };
 
-// Sends the batch (when it holds anything) and empties it.
-void flushXYbuff(TextGlyphBatch& batch);
 // Sends it when it reached the threshold of the output: ScreenFlushAt on
 // screen and in EPS output, PrintFlushAt when printing.
 void flushXYbuffIfNeeded(TextGlyphBatch& batch);

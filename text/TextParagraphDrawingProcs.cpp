@@ -8,6 +8,7 @@
 #include "graphics/DrawContext.h"
 #include "graphics/Font.h"
 
+#include <algorithm>
 #include <cmath>
 #include <span>
 #include <string>
@@ -63,14 +64,26 @@ void TextGlyphBatch::empty()
     moves_[0] = moves_[1] = 0.0f;
 }
 
-void TextGlyphBatch::add(unsigned char c, float dx, float dy)
+float TextGlyphBatch::addLetters(const unsigned char* letters, const float* advances, int n, int sendAt, float x)
 {
-    if (count_ >= Capacity)
-        flushXYbuff(*this);
-    chars_[std::size_t(count_)] = c;
-    moves_[std::size_t(2 * count_)] = dx;
-    moves_[std::size_t(2 * count_ + 1)] = dy;
-    ++count_;
+    const int full = std::clamp(sendAt, 1, Capacity);
+    for (int i = 0; i < n;) {
+        if (count_ >= full)
+            flushXYbuff(*this);
+        const int m = std::min(n - i, full - count_);
+        unsigned char* c = chars_.data() + count_;
+        float* move = moves_.data() + 2 * std::size_t(count_);
+        for (int j = 0; j < m; ++j) {
+            const float w = advances[i + j];
+            c[j] = letters[i + j];
+            move[2 * j] = w;
+            move[2 * j + 1] = 0.0f;
+            x += w;
+        }
+        count_ += m;
+        i += m;
+    }
+    return x;
 }
 
 void TextGlyphBatch::addVerticalMove(float dy)
@@ -110,6 +123,12 @@ void flushXYbuff(TextGlyphBatch& batch)
         }
     }
     batch.empty();
+}
+
+int TextGlyphBatch::sendAt() const
+{
+    const bool large = context_->isDrawingToScreen() || context_->isEPSOperation();
+    return std::max(CheckAbove + 1, large ? ScreenFlushAt : PrintFlushAt);
 }
 
 void flushXYbuffIfNeeded(TextGlyphBatch& batch)

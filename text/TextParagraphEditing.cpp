@@ -1,5 +1,7 @@
 #include "text/TextParagraph.h"
 
+#include "foundation/ApplicationDelegate.h"
+#include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TextFlow.h"
@@ -101,6 +103,47 @@ void TextParagraph::addString(const char* s, bool worryAboutStyle)
         return;
     prepareForAddByte(s[0]);
     currentWord_->addString(s, worryAboutStyle);
+}
+
+void TextParagraph::addPlainRun(std::string_view text)
+{
+    // The measuring a new word would take waits for the import's end.
+    const bool gated = flow_ && flow_->importGate();
+    short langId = 0;
+    if (gated)
+        if (Preferences* p = Main ? Main->preferences() : nullptr)
+            langId = static_cast<short>(p->languageId());
+    auto addPiece = [this](std::string_view piece) {
+        if (!piece.empty())
+            addString(std::string(piece).c_str(), false);
+    };
+    std::size_t end = std::min(text.find(' '), text.size());
+    addPiece(text.substr(0, end));
+    bool made = false;
+    // text[end] is a space; the piece after it runs to the next one.
+    while (end < text.size()) {
+        const std::size_t start = end + 1;
+        bool nul = false;
+        for (end = start; end < text.size() && text[end] != ' '; ++end)
+            nul = nul || text[end] == 0;
+        const std::string_view piece = text.substr(start, end - start);
+        // Whichever prepareForAddByte runs, it leaves a plain word as it is.
+        TextWord* word = currentWord_;
+        if (gated && !nul && piece.size() <= std::size_t(TextWord::MaxWordLength) && word && !word->isSpecial() &&
+            !word->hasStyles() && word->insertPoint() == word->length()) {
+            const bool last = !wordList_.empty() && wordList_.back().get() == word;
+            const int at = last ? wordCount() : indexOfWord(word) + 1;
+            currentWord_ = insertWord(TextWord::wordOfLetters(piece, langId), at);
+            if (const int n = word->textLength(); n > 0 && word->text()[n - 1] == ' ')
+                word->stripTrailingSpaces();
+            made = true;
+        } else {
+            addByte(32, false, true);
+            addPiece(piece);
+        }
+    }
+    if (made)
+        setDirty(true);
 }
 
 TextWord* TextParagraph::addSpecialWord(int type)

@@ -152,6 +152,29 @@ std::unique_ptr<TextWord> TextWord::wordForText(std::string_view text)
     return word;
 }
 
+std::unique_ptr<TextWord> TextWord::wordOfLetters(std::string_view letters, short langId)
+{
+    const std::size_t n = letters.size();
+    if (n > std::size_t(MaxWordLength))
+        kit::Exception::raise(kit::RangeException, "a word of " + std::to_string(n) + " characters is too long");
+    std::unique_ptr<TextWord> word(new TextWord(HyphensLater{}));
+    word->langId_ = langId;
+    // The two spare entries setText leaves. A new word's letters are zero
+    // as far as they reach: only a longer word needs buffers made.
+    const int capacity = int(n) + 2;
+    if (word->letters_.capacity() >= capacity)
+        word->maxlength_ = static_cast<short>(capacity);
+    else
+        word->allocateBuffers(capacity);
+    std::memcpy(word->textBuffer(), letters.data(), n);
+    word->length_ = word->insertPoint_ = static_cast<short>(n);
+    // A word of no letters has its points (none) at once, as a new empty
+    // word has.
+    if (n == 0)
+        word->hyphenCount_ = 0;
+    return word;
+}
+
 void TextWord::storeText(const char* s, std::size_t n)
 {
     if (n > std::size_t(MaxWordLength))

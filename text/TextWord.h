@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,10 @@ public:
     // hyphen points left for the layout to find where a line ends
     // (hyphenCount -1). Throws as setText for a text too long for a word.
     static std::unique_ptr<TextWord> wordForText(std::string_view text);
+    // A word of letters as they were read (no smart punctuation), the caret
+    // after them, as addString leaves a new word; no NUL among them, and no
+    // more than MaxWordLength (else it throws as setText does).
+    static std::unique_ptr<TextWord> wordOfLetters(std::string_view letters, short langId);
     ~TextWord() override;
     TextWord(const TextWord&) = delete;
     TextWord& operator=(const TextWord&) = delete;
@@ -139,11 +144,20 @@ public:
     // ---- Measuring.
     // The paragraph's font is given to a style without one.
     virtual void computeWithStyle(StyleChar* style);
+    // computeWithStyle for each word of a paragraph in turn, the first from
+    // the style given, each after it from the style the one before it ended
+    // in; the metrics of a style are looked up once for the words it sets.
+    static void computeAllWithStyle(std::span<const std::unique_ptr<TextWord>> words, StyleChar* style);
     float widthOfCharAtIdx(int i) const { return validIndex(i) ? letters_.width(i) : 0.0f; }
     float screenWidthOfCharAtIdx(int i) const { return validIndex(i) ? letters_.screenWidth(i) : 0.0f; }
     void setWidthOfChar(float w, int i);
     void setScreenWidthOfChar(float w, int i);
     WidthArray charWidthArray() const { return letters_.widths(); }
+    // The printer advances of letters [from, to) in one array: the word's
+    // own floats when it keeps them, else written into `into`, which has
+    // room for them (a word that keeps none has no more than
+    // WordLetters::InlineCapacity entries).
+    const float* charWidths(int from, int to, float* into) const { return letters_.widthsFrom(from, to, into); }
     WidthArray screenWidthArray() const { return letters_.screenWidths(); }
     WidthArray activeWidthArray() const { return usesScreenMetrics() ? screenWidthArray() : charWidthArray(); }
     // True when hit tests, rectangles and drawing use the screen values.
@@ -273,11 +287,15 @@ protected:
                           int count = 0);
     void invalidateHyphens();
     // Measures from the starting style; token words look at style entries 0
-    // and 1 only and kern every pair.
-    void measureRun(StyleChar* firstStyle, bool tokenRules);
+    // and 1 only and kern every pair. A pass over many words keeps in `pass`
+    // the metrics of the style it last loaded.
+    struct KnownMetrics;
+    void measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* pass = nullptr);
     // Measures from the word's own first style, else the one given, else the
     // style in force before it.
     void measureFromStyle(StyleChar* style, bool tokenRules);
+    // The same once the import gate is known to be open.
+    void measureFromStyleUngated(StyleChar* style, bool tokenRules, KnownMetrics* pass);
     // A new empty word of this word's class (splitting).
     virtual std::unique_ptr<TextWord> newWordOfSameClass() const;
     TextDocument* flowDocument() const;

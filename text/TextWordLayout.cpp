@@ -99,6 +99,11 @@ void TextWord::measureFromStyle(StyleChar* style, bool tokenRules)
 {
     if (importGate())
         return;
+    measureFromStyleUngated(style, tokenRules, nullptr);
+}
+
+void TextWord::measureFromStyleUngated(StyleChar* style, bool tokenRules, KnownMetrics* pass)
+{
     StyleChar* start = nullptr;
     if (hasStyles() && styleSlots()[0] && length_ > 0)
         start = styleSlots()[0].get();
@@ -107,14 +112,45 @@ void TextWord::measureFromStyle(StyleChar* style, bool tokenRules)
     else
         start = styleInForce(-1, nullptr);
     if (start)
-        measureRun(start, tokenRules);
+        measureRun(start, tokenRules, pass);
 }
 
-void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules)
+// Nothing a pass of measuring does changes a style's metrics once it has a
+// font: the words a style sets share what was looked up for the first.
+struct TextWord::KnownMetrics {
+    const StyleChar* style = nullptr;
+    const TextParagraph* paragraph = nullptr;
+    RunMetrics metrics;
+};
+
+void TextWord::computeAllWithStyle(std::span<const std::unique_ptr<TextWord>> words, StyleChar* style)
+{
+    if (words.empty())
+        return;
+    // One paragraph's words, in one document: the gate is the same for all.
+    const bool gated = words.front()->importGate();
+    KnownMetrics pass;
+    for (const auto& word : words) {
+        if (word->isSpecial())
+            word->computeWithStyle(style);
+        else if (!gated)
+            word->measureFromStyleUngated(style, false, &pass);
+        if (StyleChar* last = word->lastStyle())
+            style = last;
+    }
+}
+
+void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* pass)
 {
     RunMetrics m;
-    if (!loadMetrics(firstStyle, paragraph_, m))
-        return;
+    if (pass && pass->style == firstStyle && pass->paragraph == paragraph_) {
+        m = pass->metrics;
+    } else {
+        if (!loadMetrics(firstStyle, paragraph_, m))
+            return;
+        if (pass)
+            *pass = {firstStyle, paragraph_, m};
+    }
     descent_ = std::max(0.0f, m.descent);
     float W = 0, S = 0, H = m.baseHeight > 0 ? m.baseHeight : 0;
     WordPiece& first = wordPieceInfo_[0];

@@ -192,6 +192,16 @@ public:
     {
         return onHeap_ ? WidthArray(heapWidths()) : WidthArray(inline_.advances, inline_.text, inline_.measured, false);
     }
+    // Entries [from, to) of the advances in one array: the block's, else
+    // written into `into`.
+    const float* widthsFrom(int from, int to, float* into) const
+    {
+        if (onHeap_)
+            return heapWidths() + from;
+        for (int i = from; i < to; ++i)
+            into[i - from] = width(i);
+        return into;
+    }
     // The advances to change, as floats from here on.
     float* widthsToChange()
     {

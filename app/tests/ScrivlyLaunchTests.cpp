@@ -6,12 +6,22 @@
 
 #include "appkit/Connection.h"
 #include "appkit/RunLoop.h"
+#include "app/RemoteAPIRoot.h"
+#include "core/WeakLink.h"
 
 #include <atomic>
 #include <sys/stat.h>
 #include <thread>
 
 namespace {
+
+// A remote interface that answers nothing: only its connection matters.
+class SilentRemoteRoot : public kit::Object, public RemoteAPIRoot {
+public:
+    std::string className() const override { return "SilentRemoteRoot"; }
+    void serveOn(kit::Connection&) override {}
+    void remoteApplicationWillTerminate() override {}
+};
 
 class ScrivlyLaunch : public WordProcessorTest {
 protected:
@@ -92,6 +102,36 @@ TEST_F(ScrivlyLaunch, WithoutARunningProgramNothingIsHandedOver)
 {
     std::string why;
     EXPECT_EQ(Scrivly::handOverToRunningProgram({"Scrivly", path("x.syb")}, &why), Scrivly::HandOver::NoProgram);
+}
+
+// After Quit the program's objects are not taken apart (the process's end
+// takes their memory back), yet no request may reach them: the remote
+// interface's name is free for the next program at once.
+TEST_F(ScrivlyLaunch, AQuitKeepsTheDocumentsWholeAndFreesTheRemoteInterfaceName)
+{
+    const std::string name = "ScrivlyQuitTest";
+    delegate_->serveRemoteObject(std::make_unique<SilentRemoteRoot>(), kit::Connection::serviceConnectionWithName(name));
+    ASSERT_NE(delegate_->remoteConnection(), nullptr);
+    EXPECT_EQ(kit::Connection::serviceConnectionWithName(name), nullptr) << "the name is served";
+    ScrivlyDocument* open = newDocument();
+    typeText(*open, "Kept as it was.");
+    kit::WeakLink<LayoutDocument> document(open);
+    auto words = [&] {
+        return document.get()->mainTextItemForPage(document.get()->pageAt(0))->flow()->paragraphAtIndex(0)->wordCount();
+    };
+    const int typed = words();
+    ASSERT_GT(typed, 1);
+
+    std::vector<std::unique_ptr<kit::Object>> made;
+    made.push_back(std::move(delegate_));
+    Scrivly::endAfterQuit(std::move(made));
+
+    EXPECT_NE(kit::Connection::serviceConnectionWithName(name), nullptr) << "the name is still taken after Quit";
+    ASSERT_NE(document.get(), nullptr);
+    EXPECT_EQ(words(), typed);
+    // This process goes on: what the quit kept goes now.
+    Scrivly::keptAfterQuit().clear();
+    EXPECT_EQ(document.get(), nullptr);
 }
 
 } // namespace

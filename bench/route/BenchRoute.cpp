@@ -2,7 +2,7 @@
 // entry points: the program's start-up (the import bundle, the class
 // set-up, the main interface file and the launch, in an offscreen window),
 // then the File menu's items as a user chooses them, the panels answered by
-// a script. Each run prints what it measured and what it checked to
+// a script, and File > Quit at the end. Each run prints what it measured and what it checked to
 // standard error, and ends with status 1 when a check fails, 2 when the
 // route could not run at all.
 //
@@ -269,6 +269,17 @@ struct Program {
         document->setEdited(false);
         document->close(nullptr);
         application->updateWindows();
+    }
+
+    // File > Quit (the document's changes let go, as a user answering the
+    // quit check would), then what the program does once its loop stops.
+    bool quit(LayoutDocument* document)
+    {
+        document->setEdited(false);
+        if (!choose("terminate:"))
+            return false;
+        Scrivly::endAfterQuit(std::move(made));
+        return true;
     }
 
     // File > Save over the document's own file; or Save To, the
@@ -683,7 +694,8 @@ int run(const Options& options)
         const Clock::time_point done = Clock::now();
         checkDocument(*document, options, report);
         report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
-        program.close(document);
+        if (!program.quit(document))
+            return 2;
         return report.failed ? 1 : 0;
     }
 
@@ -768,7 +780,11 @@ int run(const Options& options)
                      written + " written");
     }
     report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
-    program.close(document);
+    // The program ends as a user ends it, timed up to the process's own end.
+    const Clock::time_point quitting = Clock::now();
+    if (!program.quit(document))
+        return 2;
+    report.figure("quit_ms", msBetween(quitting, Clock::now()), "ms");
     return report.failed ? 1 : 0;
 }
 

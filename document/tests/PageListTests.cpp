@@ -889,3 +889,27 @@ TEST_F(PageListTest, PagesMeetingARectangleAreThoseAScanFinds)
 }
 
 } // namespace
+
+// Asked in any order, after pages go from either end, every page is found
+// at its place and a page no longer listed is not.
+TEST_F(PageListTest, EveryPageIsFoundAtItsPlaceWhateverWasAskedBefore)
+{
+    makePages(12);
+    auto expectAll = [&](const std::vector<int>& order) {
+        for (int i : order)
+            EXPECT_EQ(document_.indexOfPage(document_.pageAt(i)), i) << "page " << i;
+    };
+    expectAll({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    expectAll({11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
+    expectAll({5, 0, 11, 6, 1, 10, 3, 3, 9});
+
+    // The last answer was near the end; the end goes away.
+    EXPECT_EQ(document_.indexOfPage(document_.pageAt(11)), 11);
+    std::vector<std::unique_ptr<Page>> gone = document_.deletePages(4, 8);
+    ASSERT_EQ(document_.numPages(), 8);
+    for (const auto& page : gone)
+        EXPECT_EQ(document_.indexOfPage(page.get()), LayoutDocument::PageNotFound);
+    expectAll({7, 0, 4, 3, 5});
+    EXPECT_EQ(document_.indexOfPage(nullptr), LayoutDocument::PageNotFound);
+    EXPECT_EQ(document_.indexOfPage(document_.masterPage()), LayoutDocument::PageNotFound);
+}

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kit {
 
@@ -254,6 +255,13 @@ const std::string& FileWrapper::regularFileContents() const
     if (kind_ != Kind::RegularFile)
         Exception::raise(InternalInconsistencyException, "regularFileContents of a wrapper that is not a file");
     return contents_;
+}
+
+std::string FileWrapper::takeRegularFileContents()
+{
+    if (kind_ != Kind::RegularFile)
+        Exception::raise(InternalInconsistencyException, "takeRegularFileContents of a wrapper that is not a file");
+    return std::exchange(contents_, std::string());
 }
 
 const std::string& FileWrapper::symbolicLinkDestination() const

@@ -67,6 +67,8 @@ public:
     const std::string& regularFileContents() const;
     const std::string& symbolicLinkDestination() const;
     const Wrappers& fileWrappers() const;
+    // A file's contents handed over; the wrapper is left an empty file.
+    std::string takeRegularFileContents();
 
     // Adds to a folder under the wrapper's preferred file name (its filename
     // when none is preferred); a name in use gets " 2", " 3", ... before its

@@ -6,6 +6,7 @@
 #include "graphics/Font.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -116,36 +117,63 @@ namespace {
 // and 4 decimals.
 constexpr std::size_t kNumberRoom = 24;
 
-// The number as appendPostScriptNumber writes it, into `at` (kNumberRoom
-// bytes); answers the end, or null for a value of 1e14 or more, which has
-// no fixed decimals. Text is mostly numbers, so this stays out of the
-// library: llround is a call, and a string append per digit is slow.
+// "00" to "99", two digits written at once.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[std::size_t(2 * i)] = char('0' + i / 10);
+        pairs[std::size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return pairs;
+}();
+
+template <class Unsigned>
+char* putPairBackwards(char* p, Unsigned pair)
+{
+    p -= 2;
+    std::memcpy(p, kDigitPairs.data() + 2 * std::size_t(pair), 2);
+    return p;
+}
+
 // Writes magnitude (in ten-thousandths) backwards from end; answers the start.
 template <class Unsigned>
 char* putDigitsBackwards(char* end, Unsigned magnitude)
 {
     char* p = end;
     Unsigned whole = magnitude / 10000;
-    unsigned fraction = static_cast<unsigned>(magnitude % 10000);
+    const unsigned fraction = static_cast<unsigned>(magnitude % 10000);
     if (fraction) {
-        int places = 4;
-        while (fraction % 10 == 0) {
-            fraction /= 10;
-            --places;
-        }
-        for (int i = 0; i < places; ++i) {
-            *--p = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
+        // Four decimals as two pairs, without their trailing zeros.
+        const unsigned high = fraction / 100, low = fraction % 100;
+        if (low == 0) {
+            if (high % 10 == 0)
+                *--p = static_cast<char>('0' + high / 10);
+            else
+                p = putPairBackwards(p, high);
+        } else {
+            if (low % 10 == 0)
+                *--p = static_cast<char>('0' + low / 10);
+            else
+                p = putPairBackwards(p, low);
+            p = putPairBackwards(p, high);
         }
         *--p = '.';
     }
-    do {
-        *--p = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole);
+    while (whole >= 100) {
+        p = putPairBackwards(p, whole % 100);
+        whole /= 100;
+    }
+    if (whole >= 10)
+        p = putPairBackwards(p, whole);
+    else
+        *--p = static_cast<char>('0' + whole);
     return p;
 }
 
+// The number as appendPostScriptNumber writes it, into `at` (kNumberRoom
+// bytes); answers the end, or null for a value of 1e14 or more, which has
+// no fixed decimals. Text is mostly numbers, so this stays out of the
+// library: llround is a call, and a string append per digit is slow.
 char* putNumber(char* at, double value)
 {
     if (!std::isfinite(value)) {
@@ -200,14 +228,27 @@ std::string postScriptNumber(double value)
     return s;
 }
 
-void appendPostScriptString(std::string& out, std::string_view bytes)
+namespace {
+
+// Bytes a string literal holds as they are.
+constexpr std::array<bool, 256> kPlainBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int ch = 32; ch < 127; ++ch)
+        plain[std::size_t(ch)] = ch != '(' && ch != ')' && ch != '\\';
+    return plain;
+}();
+
+// appendPostScriptString; answers where in out its last line break is, or
+// npos when it made none.
+std::size_t appendStringLiteral(std::string& out, std::string_view bytes)
 {
     // Gathered in a buffer of our own: every printed glyph passes through here.
     char chunk[4096];
     std::size_t used = 0;
+    std::size_t lastBreak = std::string::npos;
     chunk[used++] = '(';
     std::size_t column = 1;
-    auto plain = [](unsigned char ch) { return ch >= 32 && ch < 127 && ch != '(' && ch != ')' && ch != '\\'; };
+    auto plain = [](unsigned char ch) { return kPlainBytes[ch]; };
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         // The longest step: a run up to the wrap column and a line break of
         // 2, or an escape of 4 and a line break, with room left for the
@@ -240,12 +281,21 @@ void appendPostScriptString(std::string& out, std::string_view bytes)
         }
         if (column >= kWrapColumn) {
             chunk[used++] = '\\';
+            lastBreak = out.size() + used;
             chunk[used++] = '\n';
             column = 0;
         }
     }
     chunk[used++] = ')';
     out.append(chunk, used);
+    return lastBreak;
+}
+
+} // namespace
+
+void appendPostScriptString(std::string& out, std::string_view bytes)
+{
+    appendStringLiteral(out, bytes);
 }
 
 // ---- The writer.
@@ -520,41 +570,57 @@ void PostScriptContext::numbers(std::span<const float> values, std::size_t strid
     // value: the advances of every glyph printed pass through here.
     std::string& out = *out_;
     char chunk[4096];
-    std::size_t used = 0;
-    for (std::size_t k = 0; k < values.size(); k += stride) {
-        const float v = values[k];
-        if (used + kNumberRoom + 1 > sizeof chunk) {
-            out.append(chunk, used);
-            used = 0;
-        }
-        char* end = chunk + used;
-        std::uint32_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        WrittenNumber& memo = numberMemo_[(bits * 2654435761u) >> 23];
-        if (memo.length != 0 && memo.bits == bits) {
-            std::memcpy(end, memo.text, sizeof memo.text);
-            end += memo.length;
-        } else if (char* written = putNumber(end, v)) {
-            if (std::size_t length = std::size_t(written - end); length <= sizeof memo.text) {
-                memo.bits = bits;
-                memo.length = std::uint8_t(length);
-                std::memcpy(memo.text, end, length);
-            }
-            end = written;
-        } else {
-            out.append(chunk, used);
-            used = 0;
-            number(v);
+    char* end = chunk;
+    // Where in the chunk the line passes the wrap column: a number ending
+    // beyond it ends the line, as breakLineIfLong ends it.
+    auto wrapOffset = [&] {
+        return std::ptrdiff_t(kWrapColumn) + std::ptrdiff_t(lineStart_) - std::ptrdiff_t(out.size());
+    };
+    std::ptrdiff_t wrapAt = wrapOffset();
+    const std::size_t count = stride == 0 ? 0 : (values.size() + stride - 1) / stride;
+    for (std::size_t k = 0; k < count;) {
+        // As many numbers as the chunk has room for, without a check each.
+        const std::size_t fit = std::size_t(chunk + sizeof chunk - end) / (kNumberRoom + 1);
+        if (fit == 0) {
+            out.append(chunk, std::size_t(end - chunk));
+            wrapAt -= end - chunk;
+            end = chunk;
             continue;
         }
-        // Past the wrap column the line ends after this number, as breakLineIfLong ends it.
-        const bool wrap = out.size() + std::size_t(end - chunk) - lineStart_ > kWrapColumn;
-        *end++ = wrap ? '\n' : ' ';
-        used = std::size_t(end - chunk);
-        if (wrap)
-            lineStart_ = out.size() + used;
+        const std::size_t stop = std::min(count, k + fit);
+        for (; k < stop; ++k) {
+            const float v = values[k * stride];
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            WrittenNumber& memo = numberMemo_[(bits * 2654435761u) >> 23];
+            if (memo.length != 0 && memo.bits == bits) {
+                std::memcpy(end, memo.text, sizeof memo.text);
+                end += memo.length;
+            } else if (char* written = putNumber(end, v)) {
+                if (std::size_t length = std::size_t(written - end); length <= sizeof memo.text) {
+                    memo.bits = bits;
+                    memo.length = std::uint8_t(length);
+                    std::memcpy(memo.text, end, length);
+                }
+                end = written;
+            } else {
+                out.append(chunk, std::size_t(end - chunk));
+                end = chunk;
+                number(v);
+                wrapAt = wrapOffset();
+                ++k;
+                break;
+            }
+            if (end - chunk > wrapAt) {
+                *end++ = '\n';
+                lineStart_ = out.size() + std::size_t(end - chunk);
+                wrapAt = wrapOffset();
+            } else {
+                *end++ = ' ';
+            }
+        }
     }
-    out.append(chunk, used);
+    out.append(chunk, std::size_t(end - chunk));
 }
 
 void PostScriptContext::numbers(std::initializer_list<double> values)
@@ -989,9 +1055,16 @@ namespace {
 // last line begins.
 void appendShownString(std::string& out, std::size_t& lineStart, std::string_view bytes)
 {
-    appendPostScriptString(out, bytes);
+    const std::size_t from = out.size();
+    std::size_t newline = appendStringLiteral(out, bytes);
     if (bytes.size() * 4 >= kWrapColumn) {
-        std::size_t newline = out.rfind('\n');
+        // Only a line break from lineStart on moves it: one the string made
+        // is the last, else one between lineStart and the string.
+        if (newline == std::string::npos && from > lineStart) {
+            const void* at = memrchr(out.data() + lineStart, '\n', from - lineStart);
+            if (at)
+                newline = std::size_t(static_cast<const char*>(at) - out.data());
+        }
         if (newline != std::string::npos && newline + 1 > lineStart)
             lineStart = newline + 1;
     }
@@ -1017,9 +1090,18 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
         out_->append(" [");
     };
     const std::size_t n = bytes.size();
+    // The glyphs that move the point down (line ends), gathered in one pass
+    // when they are few.
+    constexpr std::size_t kFewMoves = 64;
+    std::array<std::size_t, kFewMoves> moved;
     std::size_t moves = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        moves += offsets[2 * i + 1] != 0 ? 1 : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (offsets[2 * i + 1] != 0) {
+            if (moves < kFewMoves)
+                moved[moves] = i;
+            ++moves;
+        }
+    }
     if (moves * 8 > n) {
         string(bytes);
         numbers(offsets);
@@ -1031,7 +1113,12 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
     // start of the next: each line is shown with its advances alone, and
     // the move down follows it.
     std::size_t start = 0;
+    std::size_t next = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        if (moves <= kFewMoves) {
+            // Straight to the next line end, or the last glyph.
+            i = next < moves ? moved[next++] : n - 1;
+        }
         const float down = offsets[2 * i + 1];
         if (down == 0 && i + 1 < n)
             continue;

@@ -63,6 +63,10 @@ TEST_F(Contents, PlainTextBecomesRTFWithItsSpecialCharactersEscaped)
         {"{\xC3\xA9}\n", header + "\\uc0 \\{\\u233 \\}\\\n}"},
         {"caf\xE9 \x80", header + "caf\xE9 \x80}"},
         {"\xC3\xA9\xC3", header + "\xC3\xA9\xC3}"},
+        // The first letter past plain ASCII decides, wherever it lies.
+        {"abcdefgh\xC3\xA9", header + "\\uc0 abcdefgh\\u233 }"},
+        {"abcdefghijklmno\xC3\xA9xyz", header + "\\uc0 abcdefghijklmno\\u233 xyz}"},
+        {"abcdefghijklmnop\xE9", header + "abcdefghijklmnop\xE9}"},
         // Line ends of every kind end one paragraph each.
         {"a\r\nb\rc\r\r\nd\r", header + "a\\\nb\\\nc\\\n\\\nd\\\n}"},
     };

@@ -387,6 +387,53 @@ TEST_F(DrawingTest, ALongParagraphIsSentInBatchesOfTheOutputsSize)
     }
 }
 
+TEST_F(DrawingTest, PrintedLettersAdvanceByTheirOwnWidthsInFullBatches)
+{
+    makeChain(1, 400, 100000);
+    for (int i = 0; i < 600; ++i)
+        type("abcdefg ");
+    layOut();
+    // Widths of their own, letter by letter, unlike the layout's: each
+    // letter's move shows which width it was given.
+    auto widthOf = [](int w, int i) { return 1.0f + float((w * 7 + i) % 5) * 0.25f; };
+    TextParagraph* p = para(0);
+    for (int w = 0; w < p->wordCount(); ++w)
+        for (int i = 0; i < p->wordAtIndex(w)->length(); ++i)
+            p->wordAtIndex(w)->setWidthOfChar(widthOf(w, i), i);
+    struct Case {
+        bool eps;
+        std::size_t batch;
+    };
+    for (const Case& c : {Case{false, 200}, Case{true, 4094}}) {
+        SCOPED_TRACE(c.eps);
+        recording_.setDrawingToScreen(false);
+        recording_.setEPSOperation(c.eps);
+        draw();
+        const auto shows = ops("xyshow");
+        ASSERT_GT(shows.size(), 1u);
+        for (std::size_t k = 0; k + 1 < shows.size(); ++k)
+            EXPECT_EQ(shows[k]->text.size(), c.batch) << k;
+        int w = 0, i = 0, letters = 0;
+        for (const kit::RecordedOp* op : shows) {
+            ASSERT_EQ(op->numbers.size(), 2 * op->text.size());
+            for (std::size_t g = 0; g < op->text.size(); ++g) {
+                if (op->text[g] == ' ')
+                    continue;
+                ASSERT_LT(w, p->wordCount());
+                EXPECT_EQ(op->text[g], "abcdefg"[i]);
+                EXPECT_FLOAT_EQ(op->numbers[2 * g], widthOf(w, i)) << "word " << w << " letter " << i;
+                EXPECT_FLOAT_EQ(op->numbers[2 * g + 1], 0.0f);
+                ++letters;
+                if (++i == 7) {
+                    i = 0;
+                    ++w;
+                }
+            }
+        }
+        EXPECT_EQ(letters, 600 * 7);
+    }
+}
+
 TEST_F(DrawingTest, AColumnWithoutTextDrawsNothing)
 {
     makeChain(2, 200, 500);
@@ -728,6 +775,46 @@ TEST_F(DrawingTest, AQuickRedrawStartsInTheColumnItsParagraphBeginsIn)
 
 // A left indent wider than the column is cut back by the layout: a redraw
 // of only the part of the column where the text stands draws it.
+TEST_F(DrawingTest, APartialRedrawDrawsTheLinesWithinALineOfItsRectangle)
+{
+    makeChain(1, 60, 400);
+    columns_[0]->setFrame(kit::makeRect(100, 100, 60, 400), false);
+    // Two words a line, line k of the letter 'a' + k.
+    for (int k = 0; k < 20; ++k) {
+        const std::string word(4, char('a' + k));
+        type((word + " " + word + " ").c_str());
+    }
+    layOut();
+    for (int k = 0; k < 20; ++k) {
+        ASSERT_FLOAT_EQ(word(0, 2 * k)->lineStartForPiece(0), 10.0f * float(k)) << k;
+        ASSERT_FLOAT_EQ(word(0, 2 * k + 1)->lineStartForPiece(0), 10.0f * float(k)) << k;
+    }
+    struct Case {
+        const char* name;
+        kit::Rect rect; // in the column
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"a band inside line 4", kit::makeRect(0, 45, 60, 2), "def"},
+        {"the top edge of line 10", kit::makeRect(0, 99, 60, 2), "ijkl"},
+        {"within a line below the last", kit::makeRect(0, 205, 60, 2), "t"},
+        {"more than a line below the last", kit::makeRect(0, 211, 60, 50), ""},
+        {"above the column", kit::makeRect(0, -40, 60, 20), ""},
+        {"the whole column", kit::makeRect(0, 0, 60, 400), "abcdefghijklmnopqrst"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recording_.reset();
+        columns_[0]->drawSelf(view_.paint(recording_, {}), kit::offsetRect(c.rect, 100, 100));
+        std::string want;
+        for (char line : c.lines)
+            want += std::string(8, line);
+        std::string shown = shownText();
+        std::erase(shown, ' ');
+        EXPECT_EQ(shown, want);
+    }
+}
+
 TEST_F(DrawingTest, TextLeftOfAnIndentWiderThanItsColumnIsDrawnInAPartialRedraw)
 {
     makeChain(1, 26, 40);

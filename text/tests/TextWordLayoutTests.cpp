@@ -325,3 +325,59 @@ TEST_F(TextTest, KernedWidthsFollowTheFontsPairs)
         }
     }
 }
+
+TEST_F(TextTest, AParagraphMeasuredInOnePassMeasuresEachWordAsItsStylesMakeIt)
+{
+    // The pass looks a style's metrics up once for the words it sets: a word
+    // with styles of its own, and the words after it set in the style it ends
+    // in, come out as each measured on its own does.
+    setSmartPunctuation(false);
+    kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
+    kit::Font* helvetica = kit::Font::fontWithName("Helvetica-Oblique", 9.5f);
+    ASSERT_NE(times, nullptr);
+    ASSERT_NE(helvetica, nullptr);
+    paragraph_->paragraphStyle()->setFont(times);
+    paragraph_->charStyle()->setFont(times);
+    auto styled = [&](kit::Font* font, float condense) {
+        auto style = paragraph_->charStyle()->copy();
+        style->setFont(font);
+        style->setCondense(condense);
+        return style;
+    };
+    addWord("AVA");
+    addWord("Tot")->addCharStyle(styled(helvetica, 0.8f), 0);
+    addWord("WAVE");
+    addWord("yaW")->addCharStyle(styled(times, 1.25f), 1);
+    addWord("x");
+    add(std::make_unique<TextWordSpecial>(TextWordTab));
+    addWord("LTAV");
+    auto measures = [&] {
+        std::string out;
+        for (int w = 0; w < paragraph_->wordCount(); ++w) {
+            const TextWord* word = paragraph_->wordAtIndex(w);
+            out += "[" + std::to_string(word->xWidthForPiece(0)) + " " + std::to_string(word->screenWidthForPiece(0)) +
+                   " space " + std::to_string(word->spaceWidth()) + " descent " + std::to_string(word->descent()) +
+                   " ascent " + std::to_string(word->ascent());
+            for (int i = 0; i < word->textLength(); ++i)
+                out += " " + std::to_string(word->widthOfCharAtIdx(i));
+            out += "]";
+        }
+        return out;
+    };
+    // Each word on its own, from the style the one before it ends in.
+    StyleChar* style = paragraph_->charStyle();
+    for (int w = 0; w < paragraph_->wordCount(); ++w) {
+        TextWord* word = paragraph_->wordAtIndex(w);
+        word->computeWithStyle(style);
+        if (StyleChar* last = word->lastStyle())
+            style = last;
+    }
+    const std::string alone = measures();
+    // Wrong measures first, so that the pass must make every one (a tab's
+    // width is the layout's).
+    for (int w = 0; w < paragraph_->wordCount(); ++w)
+        if (!paragraph_->wordAtIndex(w)->isSpecial())
+            paragraph_->wordAtIndex(w)->setXWidth(1);
+    paragraph_->recomputeAllWords();
+    EXPECT_EQ(measures(), alone);
+}

@@ -44,7 +44,7 @@ void Convala::installHooks()
     // an interchange file the contents name (read where it is; only a
     // converter's temporary output is removed).
     LayoutDocument::dispatchContentsHook() = [](LayoutDocument& document, bool interchange, bool* lostData) {
-        const ZynDocumentContents* contents = document.activeDocumentContents();
+        ZynDocumentContents* contents = document.activeDocumentContents();
         // A web page: its folder holds the page as "TXT.rtf".
         if (contents && contents->currentType() == ZynHTMLPboardType) {
             const std::optional<std::string> data = contents->serializedRepresentation();
@@ -60,14 +60,14 @@ void Convala::installHooks()
                 return false;
             return LayoutDocumentIOMethods::dispatchMarkup(document, kit::RTFDPboardType, *data, lostData, true);
         }
-        // One copy of the file's bytes for the read, which owns it: the
-        // contents may go with a document closed while it is read.
-        const kit::FileWrapper* file = contents->fileWrapper();
+        // The file's bytes are handed to the read, which owns them: the
+        // contents may go with a document closed while it is read, and a
+        // large file is held once, its pages given back as they are read.
+        kit::FileWrapper* file = contents->fileWrapper();
         if (!file || !file->isRegularFile())
             return false;
-        return LayoutDocumentIOMethods::dispatchRTFStream(
-            document, std::make_shared<const std::string>(file->regularFileContents()), lostData,
-            ZynImportOptions{true, nullptr});
+        return LayoutDocumentIOMethods::dispatchRTFStream(document, file->takeRegularFileContents(), lostData,
+                                                          ZynImportOptions{true, nullptr});
     };
     if (LayoutDocumentIOMethods::rtfReader().registerWithMarkupDispatcher) {
         // What the document could not hold is told once the data is in.

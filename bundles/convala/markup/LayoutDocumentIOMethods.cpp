@@ -189,14 +189,29 @@ bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, const 
 bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, std::shared_ptr<const std::string> data,
                                                 bool* lostData, const ZynImportOptions& options)
 {
-    const Reader& reader = rtfReader();
-    ZynMarkupDispatcher* dispatcher = LayvaneIOMethods::markupDispatcher();
-    if (!data || !reader.registerWithMarkupDispatcher || importRunning)
+    if (!data || !rtfReader().registerWithMarkupDispatcher || importRunning)
         return false;
     ZynMarkupStream stream;
     if (!stream.initWithData(std::move(data)))
         return false;
+    return dispatchRTFMarkup(document, stream, lostData, options);
+}
 
+bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, std::string&& data, bool* lostData,
+                                                const ZynImportOptions& options)
+{
+    if (!rtfReader().registerWithMarkupDispatcher || importRunning)
+        return false;
+    ZynMarkupStream stream;
+    stream.initWithOwnedData(std::move(data));
+    return dispatchRTFMarkup(document, stream, lostData, options);
+}
+
+bool LayoutDocumentIOMethods::dispatchRTFMarkup(LayoutDocument& document, ZynMarkupStream& stream, bool* lostData,
+                                                const ZynImportOptions& options)
+{
+    const Reader& reader = rtfReader();
+    ZynMarkupDispatcher* dispatcher = LayvaneIOMethods::markupDispatcher();
     runImport(
         document, ZynImportRun::RTFRun, options, lostData, false,
         [&](ZynImportRun& run, ZynDispatchTable& t) {

@@ -30,6 +30,7 @@ class TextFlow;
 class TextItem;
 class ZynDispatchTable;
 class ZynImportRun;
+class ZynMarkupStream;
 struct ZynImportOptions;
 
 struct LayoutDocumentIOMethods {
@@ -74,6 +75,10 @@ struct LayoutDocumentIOMethods {
     // is held once while it is read.
     static bool dispatchRTFStream(LayoutDocument& document, std::shared_ptr<const std::string> data,
                                   bool* lostData, const ZynImportOptions& options);
+    // The same on bytes handed over (a file's, which nobody else reads):
+    // a large file's pages go back to the system as they are read.
+    static bool dispatchRTFStream(LayoutDocument& document, std::string&& data, bool* lostData,
+                                  const ZynImportOptions& options);
     // Interchange-format bytes into the document at its main text, in the
     // same order as RTF, with the interchange dispatcher. False when nothing
     // was read (no reader, another import running).
@@ -124,4 +129,8 @@ struct LayoutDocumentIOMethods {
     // "MainText" (or the column so named), else the copy of an automatic
     // master column, else its first column with text; nil for none.
     static TextItem* mainTextItemForPage(const Page* page);
+
+private:
+    static bool dispatchRTFMarkup(LayoutDocument& document, ZynMarkupStream& stream, bool* lostData,
+                                  const ZynImportOptions& options);
 };

@@ -71,6 +71,15 @@ ZynMarkupStream* ZynMarkupStream::initWithData(std::shared_ptr<const std::string
     return this;
 }
 
+ZynMarkupStream* ZynMarkupStream::initWithOwnedData(std::string data)
+{
+    if (data.compare(0, RTFSignature.size(), RTFSignature) != 0)
+        data = wrapAsRTF(data);
+    setOwnedData(std::move(data));
+    setUpForRTF();
+    return this;
+}
+
 std::string ZynMarkupStream::wrapAsRTF(std::string_view text)
 {
     std::string out;
@@ -92,6 +101,8 @@ std::string ZynMarkupStream::wrapAsRTF(std::string_view text)
 
 ZynMarkupStream* ZynMarkupStream::getNextElement(ZynToken* element)
 {
+    // Nothing before the element about to be read is looked at again.
+    releaseReadBytes();
     if (auto* markup = dynamic_cast<ZynMarkupElement*>(element))
         markup->reset();
     getNextToken(element);

@@ -31,6 +31,9 @@ public:
     // The stream over the data, wrapped as RTF unless it begins with
     // "{\rtf"; nil for nil data.
     ZynMarkupStream* initWithData(std::shared_ptr<const std::string> data);
+    // The same over bytes the stream alone holds: the pages of a large file
+    // behind the element being read go back to the system as it reads.
+    ZynMarkupStream* initWithOwnedData(std::string data);
 
     // Plain text as RTF: "{\rtf0\ansi ", the bytes with "{", "}", backslash
     // and each line end escaped (so each line end reads as a paragraph

@@ -2,8 +2,12 @@
 
 #include "core/FileManager.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
 
 ZynStream::~ZynStream() = default;
 
@@ -37,6 +41,33 @@ void ZynStream::setData(std::shared_ptr<const std::string> data)
     }
     offset_ = 0;
     keep_ = std::move(data);
+    releasable_ = false;
+    releasedTo_ = 0;
+}
+
+void ZynStream::setOwnedData(std::string data)
+{
+    setData(std::make_shared<const std::string>(std::move(data)));
+    releasable_ = true;
+}
+
+void ZynStream::releaseReadBytes()
+{
+    // Only a large file pays: pages given back are faulted in again where
+    // the heap reuses them after the read, and a small file's bytes are
+    // little of the read's peak.
+    if (!releasable_ || length_ < ReleaseFrom || offset_ < releasedTo_ + ReleaseStep)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    if (page == 0 || (page & (page - 1)) != 0)
+        return;
+    const auto base = reinterpret_cast<std::uintptr_t>(bytes_);
+    const std::uintptr_t from = (base + releasedTo_ + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (base + offset_) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    if (to > base)
+        releasedTo_ = std::max(releasedTo_, std::size_t(to - base));
 }
 
 int ZynStream::read(void* buffer, int ofSize)
@@ -98,4 +129,6 @@ void ZynStream::close()
     bytes_ = nullptr;
     length_ = 0;
     offset_ = 0;
+    releasable_ = false;
+    releasedTo_ = 0;
 }

@@ -26,6 +26,10 @@ public:
 
     // Takes the data (none for nil) and starts at its first byte.
     void setData(std::shared_ptr<const std::string> data);
+    // Takes bytes nobody else reads: as the read goes on, a large block's
+    // pages behind the reading position go back to the system
+    // (releaseReadBytes), and read as zeros after.
+    void setOwnedData(std::string data);
 
     // The next byte as 0 to 255, or -1 at the end of the data.
     int getc()
@@ -64,6 +68,14 @@ public:
     // Lets go of the data.
     void close();
 
+    // Owned data of at least ReleaseFrom bytes gives back its whole pages
+    // before offset() (rounded down), in steps of ReleaseStep. Bytes before
+    // the last element read are not looked at again: the position only goes
+    // back within it.
+    static constexpr std::size_t ReleaseFrom = std::size_t(16) << 20;
+    static constexpr std::size_t ReleaseStep = std::size_t(1) << 20;
+    void releaseReadBytes();
+
 protected:
     // The bytes from the read position on.
     const unsigned char* bytes() const { return bytes_; }
@@ -74,4 +86,6 @@ private:
     const unsigned char* bytes_ = nullptr;
     std::size_t length_ = 0;
     std::size_t offset_ = 0;
+    bool releasable_ = false;
+    std::size_t releasedTo_ = 0;
 };

@@ -21,6 +21,7 @@
 #include "text/TextPoint.h"
 #include "core/Object.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -190,6 +191,9 @@ public:
 
     // ---- Characters.
     RTFTextDecoder decoder;
+    // The end of the heap's room last asked to come in huge pages (0 until
+    // the read's first progress step).
+    std::uintptr_t heapAdvisedTo = 0;
     // Set by "\widowctrl": what "\pard" gives a paragraph's widow control.
     short documentWidowControl = 0;
 

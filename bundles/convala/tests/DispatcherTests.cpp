@@ -482,3 +482,51 @@ TEST(ZynMarkupDispatcher, TheRunHearsTheGroupsItReads)
     dispatcher.dispatch(&stream, run);
     EXPECT_EQ(run.braces, "{{{}}{}{}}");
 }
+
+// A large file handed over to the stream gives its pages back as it is
+// read: everything the dispatcher looks back at (a token read again, a
+// destination marker without a word, a skipped group searched for text,
+// binary data) must still be there, so the reading is the same as over
+// shared bytes, to the last element.
+TEST(ZynMarkupDispatcher, AFileHandedOverReadsAsSharedBytesDo)
+{
+    std::string rtf = "{\\rtf1 ";
+    const std::string filler(1500, 'x');
+    for (int i = 0; rtf.size() < ZynStream::ReleaseFrom + 3 * ZynStream::ReleaseStep; ++i) {
+        const std::string n = std::to_string(i);
+        rtf += "{\\b word" + n + "}" + filler + " {\\* not a word " + n + "}{\\*\\unknown" + n + " hidden}";
+        // Every so often a skipped picture that holds content, at the end
+        // the only one.
+        if (i % 997 == 0)
+            rtf += "{\\pict\\bin4 }}}}}";
+        rtf += "\\bin3 {}\\" + n + "\\par\n";
+    }
+    rtf += "{\\pict 0102}last\\par}";
+    const std::vector<std::string> keywords = {"rtf", "b", "par", "zyntext"};
+
+    auto read = [&](bool handedOver, bool* lost) {
+        ZynDispatchTable table;
+        Recorder recorder;
+        registerKeywords(table, recorder, keywords);
+        ZynMarkupDispatcher dispatcher(&table);
+        ZynMarkupStream stream;
+        if (handedOver)
+            stream.initWithOwnedData(std::string(rtf));
+        else
+            stream.initWithData(std::make_shared<const std::string>(rtf));
+        ZynDispatchRun run;
+        dispatcher.dispatch(&stream, run);
+        *lost = run.lostData();
+        return recorder.log;
+    };
+    bool sharedLost = false, ownedLost = false;
+    const Log shared = read(false, &sharedLost);
+    const Log owned = read(true, &ownedLost);
+    ASSERT_GT(shared.size(), 4u);
+    EXPECT_EQ(shared[shared.size() - 3], "\"last\"");
+    EXPECT_TRUE(sharedLost);
+    EXPECT_EQ(ownedLost, sharedLost);
+    ASSERT_EQ(owned.size(), shared.size());
+    EXPECT_TRUE(owned == shared) << "the first difference is element "
+                                 << (std::mismatch(owned.begin(), owned.end(), shared.begin()).first - owned.begin());
+}

@@ -614,7 +614,12 @@ TEST(FileWrapper, AddingAndRemovingWrappers)
     EXPECT_THROW(file->fileWrappers(), kit::Exception);
     EXPECT_THROW(file->symbolicLinkDestination(), kit::Exception);
     EXPECT_THROW(folder->regularFileContents(), kit::Exception);
+    EXPECT_THROW(folder->takeRegularFileContents(), kit::Exception);
     EXPECT_THROW(file->addRegularFileWithContents("x", "y"), kit::Exception);
+    // Contents handed over leave an empty file behind.
+    EXPECT_EQ(file->takeRegularFileContents(), "x");
+    EXPECT_TRUE(file->isRegularFile());
+    EXPECT_EQ(file->regularFileContents(), "");
 }
 
 TEST(FileWrapper, SerializedFormRoundTrips)

@@ -343,6 +343,74 @@ TEST(PostScript, XyshowWritesEveryAdvanceAsANumberAndBreaksLongLines)
     }
 }
 
+TEST(PostScript, AdvanceArraysBreakTheirLinesWhereNumberByNumberWritingWould)
+{
+    const kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
+    ASSERT_NE(times, nullptr);
+    // Arrays longer than the writer gathers at once, with numbers of every
+    // length and one beyond fixed decimals.
+    const struct {
+        int downEvery;
+        bool pairs; // xyshow's (x, y) pairs, else xshow's x alone
+    } cases[] = {{3, true}, {250, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.downEvery);
+        PostScriptContext ps;
+        ps.beginPage("1", 1, kLetter);
+        ps.selectfont(times);
+        ps.moveto(72, 700);
+        const std::string text(300, 'a');
+        std::vector<float> offsets;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const float values[] = {5.328f, 0, 1e15f, -468.18f, 12345.6789f, 7.0f, 0.25f};
+            offsets.push_back(values[i % 7]);
+            offsets.push_back(int(i) % c.downEvery == c.downEvery - 1 ? 14.0f : 0.0f);
+        }
+        ps.xyshow(text, offsets);
+        ps.endDocument();
+        const std::string& out = ps.output();
+        // The arrays in order: one of every pair, or one per line of x alone.
+        std::vector<std::vector<float>> arrays;
+        if (c.pairs) {
+            arrays.push_back(offsets);
+        } else {
+            arrays.emplace_back();
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                arrays.back().push_back(offsets[2 * i]);
+                if (offsets[2 * i + 1] != 0 && i + 1 < text.size())
+                    arrays.emplace_back();
+            }
+        }
+        std::size_t at = out.find("%%EndPageSetup");
+        ASSERT_NE(at, std::string::npos);
+        for (const std::vector<float>& values : arrays) {
+            const std::size_t open = out.find(" [", at);
+            ASSERT_NE(open, std::string::npos);
+            const std::size_t from = open + 2;
+            std::size_t column = from - (out.rfind('\n', from) + 1);
+            std::string want;
+            for (float v : values) {
+                const std::string n = kit::postScriptNumber(v);
+                want += n;
+                column += n.size();
+                if (column > 200) {
+                    want += '\n';
+                    column = 0;
+                } else {
+                    want += ' ';
+                    ++column;
+                }
+            }
+            if (want.back() == ' ')
+                want.back() = ']';
+            else
+                want += ']';
+            EXPECT_EQ(out.substr(from, want.size()), want);
+            at = from + want.size();
+        }
+    }
+}
+
 namespace {
 
 // The string as PostScript writes it, a byte at a time: escapes, and a
