@@ -395,8 +395,10 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                         curX += w;
                     }
                 } else if (b <= word->maxlength()) {
+                    // Room for the advances of a word that reads them from its font.
+                    float advances[WordLetters::InlineCapacity];
                     if (a < b)
-                        curX = draw.batch.addLetters(text + a, word->charWidthArray() + a, b - a, sendAt, curX);
+                        curX = draw.batch.addLetters(text + a, word->charWidths(a, b, advances), b - a, sendAt, curX);
                 } else {
                     for (int i = a; i < b; ++i) {
                         if (draw.batch.count() >= sendAt)

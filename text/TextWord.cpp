@@ -13,8 +13,8 @@
 #include <cstring>
 
 // A document holds a word for every few letters: a word of up to ten
-// letters is one allocation of 176 bytes in a 64-bit build (malloc adds 8).
-static_assert(sizeof(void*) != 8 || sizeof(TextWord) <= 168, "a short word no longer fits its allocation");
+// letters is one allocation of 128 bytes in a 64-bit build (malloc adds 8).
+static_assert(sizeof(void*) != 8 || sizeof(TextWord) <= 120, "a short word no longer fits its allocation");
 
 namespace {
 
@@ -189,7 +189,7 @@ void TextWord::storeText(const char* s, std::size_t n)
         std::memcpy(t, s, n);
     // A shorter text leaves no widths of the old one after its end.
     if (int(n) < length_) {
-        std::fill(widthBuffer() + n + 1, widthBuffer() + maxlength_, 0.0f);
+        letters_.clearWidths(int(n) + 1, maxlength_);
         letters_.clearScreenWidths(int(n) + 1, maxlength_);
     }
     length_ = static_cast<short>(n);
@@ -408,7 +408,7 @@ void TextWord::addByte(unsigned char c, bool recompute)
         std::move_backward(styleSlots().begin() + std::ptrdiff_t(at), styleSlots().begin() + length_ + 1,
                            styleSlots().begin() + length_ + 2);
     if (!recompute && !importGate()) {
-        std::memmove(widthBuffer() + at + 1, widthBuffer() + at, tail * sizeof(float));
+        letters_.moveWidths(int(at) + 1, int(at), int(tail));
         letters_.moveScreenWidths(int(at) + 1, int(at), int(tail));
     }
     ++length_;
@@ -476,7 +476,6 @@ void TextWord::deleteFrom(int a, int b)
     b = std::min(b, length_ - 1);
     for (int count = b - a + 1; count > 0 && a < length_; --count) {
         unsigned char* t = textBuffer();
-        float* w = widthBuffer();
         const std::size_t at = std::size_t(a);
         if (hasStyles()) {
             auto& styles = styleSlots();
@@ -488,11 +487,11 @@ void TextWord::deleteFrom(int a, int b)
         }
         const std::size_t tail = std::size_t(length_) - at; // includes the NUL
         std::memmove(t + at, t + at + 1, tail);
-        std::memmove(w + at, w + at + 1, (tail - 1) * sizeof(float));
+        letters_.moveWidths(int(at), int(at) + 1, int(tail - 1));
         letters_.moveScreenWidths(int(at), int(at) + 1, int(tail - 1));
         --length_;
         t[length_] = 0;
-        w[length_] = 0.0f;
+        letters_.clearWidths(length_, length_ + 1);
         letters_.clearScreenWidths(length_, length_ + 1);
     }
     insertPoint_ = static_cast<short>(std::min<int>(a, length_));
@@ -545,10 +544,10 @@ TextWord* TextWord::transposeCurrent()
 void TextWord::stripTrailingSpaces()
 {
     const int oldLength = length_;
-    while (length_ > 0 && textBuffer()[length_ - 1] == ' ') {
+    while (length_ > 0 && letters()[length_ - 1] == ' ') {
         --length_;
         textBuffer()[length_] = 0;
-        widthBuffer()[length_] = 0.0f;
+        letters_.clearWidths(length_, length_ + 1);
         letters_.clearScreenWidths(length_, length_ + 1);
     }
     if (insertPoint_ > length_)
@@ -583,7 +582,7 @@ void TextWord::adjustLigaturesFrom(int a, int b)
     a = std::max(a, 0);
     if (!paragraph_ || !paragraph_->ligatures()) {
         for (int i = a; i < b - 1 && i < length_; ++i) {
-            unsigned char c = textBuffer()[i];
+            unsigned char c = letters()[i];
             if (c != TextFiLigature && c != TextFlLigature)
                 continue;
             textBuffer()[i] = 'f';
@@ -596,10 +595,10 @@ void TextWord::adjustLigaturesFrom(int a, int b)
     for (bool again = true; again;) {
         again = false;
         for (int i = a; i <= b - 2 && i + 1 < length_; ++i) {
-            unsigned char* t = textBuffer();
+            const unsigned char* t = letters();
             const unsigned char next = t[i + 1];
             if (t[i] == 'f' && (next == 'i' || next == 'l')) {
-                t[i] = next == 'i' ? TextFiLigature : TextFlLigature;
+                textBuffer()[i] = next == 'i' ? TextFiLigature : TextFlLigature;
                 deleteFrom(i + 1, i + 1);
                 --b;
                 again = true;
@@ -665,7 +664,7 @@ TextWord* TextWord::breakAt(int k, bool recompute)
     if (k < length_) {
         textBuffer()[k] = 0;
         length_ = static_cast<short>(k);
-        std::fill(widthBuffer() + k, widthBuffer() + maxlength_, 0.0f);
+        letters_.clearWidths(k, maxlength_);
         letters_.clearScreenWidths(k, maxlength_);
         if (insertPoint_ > length_)
             insertPoint_ = length_;
@@ -699,7 +698,7 @@ void TextWord::append(TextWord* other)
     ensureCapacity(std::max<int>(total, other->length_) + 2);
     if (other->hasStyles())
         createStylesIfNeeded();
-    std::memcpy(textBuffer() + length_, other->textBuffer(), std::size_t(other->length_) + 1);
+    std::memcpy(textBuffer() + length_, other->letters(), std::size_t(other->length_) + 1);
     if (other->hasStyles())
         for (int i = 0; i <= other->length_; ++i)
             styleSlots()[std::size_t(length_ + i)] = std::move(other->styleSlots()[std::size_t(i)]);

@@ -148,11 +148,16 @@ public:
     // the style given, each after it from the style the one before it ended
     // in; the metrics of a style are looked up once for the words it sets.
     static void computeAllWithStyle(std::span<const std::unique_ptr<TextWord>> words, StyleChar* style);
-    float widthOfCharAtIdx(int i) const { return validIndex(i) ? letters_.widths()[i] : 0.0f; }
+    float widthOfCharAtIdx(int i) const { return validIndex(i) ? letters_.width(i) : 0.0f; }
     float screenWidthOfCharAtIdx(int i) const { return validIndex(i) ? letters_.screenWidth(i) : 0.0f; }
     void setWidthOfChar(float w, int i);
     void setScreenWidthOfChar(float w, int i);
-    const float* charWidthArray() const { return letters_.widths(); }
+    WidthArray charWidthArray() const { return letters_.widths(); }
+    // The printer advances of letters [from, to) in one array: the word's
+    // own floats when it keeps them, else written into `into`, which has
+    // room for them (a word that keeps none has no more than
+    // WordLetters::InlineCapacity entries).
+    const float* charWidths(int from, int to, float* into) const { return letters_.widthsFrom(from, to, into); }
     WidthArray screenWidthArray() const { return letters_.screenWidths(); }
     WidthArray activeWidthArray() const { return usesScreenMetrics() ? screenWidthArray() : charWidthArray(); }
     // True when hit tests, rectangles and drawing use the screen values.
@@ -263,10 +268,13 @@ protected:
     void ensureCapacity(int entries);
     // Sets `maxlength` entries of every buffer, zero-filled.
     void allocateBuffers(int capacity);
-    // The per-letter arrays, maxlength entries each.
+    // The per-letter arrays, maxlength entries each. The letters and the
+    // advances to change: from here on the advances are kept as floats.
     unsigned char* textBuffer() { return letters_.text(); }
     const unsigned char* textBuffer() const { return letters_.text(); }
-    float* widthBuffer() { return letters_.widths(); }
+    // The letters to read, whatever form the advances are in.
+    const unsigned char* letters() const { return letters_.text(); }
+    float* widthBuffer() { return letters_.widthsToChange(); }
     // The style array; only while hasStyles().
     std::vector<std::unique_ptr<StyleChar>>& styleSlots() { return wordPieceInfo_.styles(); }
     const std::vector<std::unique_ptr<StyleChar>>& styleSlots() const { return *wordPieceInfo_.styles(); }
@@ -330,7 +338,8 @@ protected:
     float descent_ = 0;
     float spaceWidth_ = 0;
     float screenSpaceWidth_ = 0;
-    // text, widths, screenWidths and hyphen points (hyphenCount in use).
+    // text, widths, screenWidths and hyphen points (hyphenCount in use);
+    // a short word measured with its font alone reads its widths from it.
     [[no_unique_address]] WordLetters letters_;
     bool selected_ : 1 = false;
     // False in special words, whose length and letters are their own.

@@ -71,7 +71,7 @@ void TextWord::setHyphens()
     hyphenCount_ = 0;
     if (length_ <= 5)
         return;
-    const unsigned char* t = textBuffer();
+    const unsigned char* t = letters();
     int end = length_;
     int stripped = 0;
     while (end > 1 && isStrippable(t[end - 1])) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -156,10 +157,11 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     // The least width, kept by a word with no letter measured below; the
     // loop writes over it otherwise (and a screen width of it would turn the
     // word's pixels into floats).
-    widthBuffer()[0] = 0.001f;
+    auto leastWidth = [&] { widthBuffer()[0] = 0.001f; };
     auto leastScreenWidth = [&] { letters_.setScreenWidth(0, 0.001f); };
 
     if (length_ == 0 || !isVisible()) {
+        leastWidth();
         leastScreenWidth();
         first.width = first.screenWidth = 0.0001f;
         measuredWhole();
@@ -169,22 +171,37 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
         return;
     }
     if (isSpecialType(5)) {
+        leastWidth();
         leastScreenWidth();
         first.height = m.height;
         descent_ = m.descent;
         return;
     }
 
-    const unsigned char* t = textBuffer();
+    const unsigned char* t = letters();
     int n = length_;
-    // t and w move when a screen width turns the arrays into floats.
     if (t[n - 1] == ' ')
         --n;
-    if (n == 0)
-        leastScreenWidth();
     bool metEntry = false;
     const bool styled = hasStyles();
-    float* w = widthBuffer();
+    // A short word measured with nothing but its font's metrics keeps no
+    // advances: it reads them from the font's (and its letters' kerning)
+    // as this loop computes them. The loop measures into `derived` then.
+    const bool derive = plain_ && !styled && !tokenRules && n > 0 && m.tracking == 0 && m.condense == 1 &&
+                        maxlength_ <= WordLetters::InlineCapacity &&
+                        letters_.capacity() <= WordLetters::InlineCapacity &&
+                        letters_.widthsZeroFrom(n, letters_.capacity());
+    float derived[WordLetters::InlineCapacity];
+    float derivedScreen[WordLetters::InlineCapacity];
+    float* w = derived;
+    if (!derive) {
+        leastWidth();
+        if (n == 0)
+            leastScreenWidth();
+        // t and w move when a screen width turns the arrays into floats.
+        w = widthBuffer();
+        t = letters();
+    }
     // The run's metrics in locals: a store into the width arrays could
     // otherwise alias them and force a reload of each for every letter.
     float size = 0, condense = 1, tracking = 0, screenScale = 1;
@@ -213,7 +230,7 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     const kit::Font::MeasuredWord* known =
         remembered ? m.font->measuredWord({reinterpret_cast<const char*>(t), std::size_t(n)}) : nullptr;
     if (known) {
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !derive; ++i) {
             w[i] = known->advances[i];
             if (letters_.setScreenWidth(i, known->screenAdvances[i]))
                 w = widthBuffer();
@@ -246,9 +263,11 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
         w[i] = cw;
         W += cw;
         const float csw = screenScale * screen[c] + tracking;
-        if (letters_.setScreenWidth(i, csw)) {
+        if (derive) {
+            derivedScreen[i] = csw;
+        } else if (letters_.setScreenWidth(i, csw)) {
             w = widthBuffer();
-            t = textBuffer();
+            t = letters();
         }
         S += csw;
         if (i > 0 && !fixedPitch && (tokenRules || (encoded[c] && encoded[p]))) {
@@ -273,13 +292,27 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     if (remembered && !known) {
         kit::Font::MeasuredWord word;
         word.length = static_cast<unsigned char>(n);
-        std::memcpy(word.bytes, textBuffer(), std::size_t(n));
-        std::memcpy(word.advances, widthBuffer(), sizeof(float) * std::size_t(n));
+        std::memcpy(word.bytes, t, std::size_t(n));
+        std::memcpy(word.advances, w, sizeof(float) * std::size_t(n));
         for (int i = 0; i < n; ++i)
-            word.screenAdvances[i] = letters_.screenWidth(i);
+            word.screenAdvances[i] = derive ? derivedScreen[i] : letters_.screenWidth(i);
         word.width = W;
         word.screenWidth = S;
         m.font->rememberMeasuredWord(word);
+    }
+    if (derive) {
+        letters_.deriveFrom(m.font->letterAdvances(), n);
+#ifndef NDEBUG
+        // What the word reads back is what was measured, bit for bit.
+        for (int i = 0; i < n; ++i) {
+            const float back = letters_.width(i), screenBack = letters_.screenWidth(i);
+            const float measured = known ? known->advances[i] : derived[i];
+            const float screenMeasured = known ? known->screenAdvances[i] : derivedScreen[i];
+            if (std::memcmp(&back, &measured, sizeof back) != 0 ||
+                std::memcmp(&screenBack, &screenMeasured, sizeof back) != 0)
+                std::abort();
+        }
+#endif
     }
     spaceWidth_ = m.pointSize * (*m.printer)[' '];
     screenSpaceWidth_ = m.screenScale * (*m.screen)[' '];
@@ -348,7 +381,7 @@ void TextWord::hyphenateAt(int k)
     // Sum the shorter side, so that a long word cut line by line costs
     // each line only its own letters.
     const int from = firstOffsetForPiece(last);
-    const float* w = charWidthArray();
+    const WidthArray w = charWidthArray();
     const WidthArray sw = screenWidthArray();
     if (k - from < length_ - k) {
         float before = 0, screenBefore = 0;
@@ -380,7 +413,7 @@ void TextWord::removeLastWordPiece()
     const int last = numWordPieces_ - 1;
     const int from = firstOffsetForPiece(last);
     WordPiece& keep = wordPieceInfo_[std::size_t(last - 1)];
-    const float* w = charWidthArray();
+    const WidthArray w = charWidthArray();
     const WidthArray sw = screenWidthArray();
     for (int i = from; i < length_; ++i) {
         keep.width += w[i];
@@ -408,7 +441,7 @@ void TextWord::emptyWordPieces()
         measuredWhole();
     } else {
         first.width = first.screenWidth = 0;
-        const float* w = charWidthArray();
+        const WidthArray w = charWidthArray();
         const WidthArray sw = screenWidthArray();
         for (int i = 0; i < length_; ++i) {
             first.width += w[i];
@@ -429,8 +462,8 @@ void TextWord::findPiece(int piece, kit::Font* font, float maxWidth, int start, 
     if (hyphenCount_ == -1)
         setHyphens();
     start = std::max(start, 0);
-    const unsigned char* t = textBuffer();
-    const float* w = charWidthArray();
+    const unsigned char* t = letters();
+    const WidthArray w = charWidthArray();
     if (hyphenCount_ > 0 && font) {
         const float hyphen = font->advancementForGlyph('-').width;
         int fitted = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 // ---- Pieces and style slots.
 
@@ -116,16 +117,29 @@ void WordLetters::reserve(int entries, int keep)
         const std::size_t tail = std::size_t(old - keep);
         if (tail == 0)
             return;
-        std::fill_n(widths() + keep, tail, 0.0f);
-        clearScreenWidths(keep, old);
-        if (!onHeap_)
+        if (!onHeap_) {
+            if (inline_.advances && keep < inline_.measured) {
+                if (keep == 0) {
+                    inline_.advances = nullptr;
+                    inline_.measured = 0;
+                } else {
+                    keepAdvances();
+                }
+            }
+        }
+        if (!onHeap_) {
             for (int i = keep; i < old; ++i)
                 setHyphen(i, 0);
-        else if (heapHyphenBytes())
+            std::memset(inline_.text + keep, 0, tail);
+            return;
+        }
+        std::fill_n(heapWidths() + keep, tail, 0.0f);
+        clearScreenWidths(keep, old);
+        if (heapHyphenBytes())
             std::memset(heapHyphenArea() + keep, 0, tail);
         else
             std::fill_n(reinterpret_cast<short*>(heapHyphenArea()) + keep, tail, short(0));
-        std::memset(text() + keep, 0, tail);
+        std::memset(heapText() + keep, 0, tail);
         return;
     }
     // Widths that became floats go back to pixels when the kept ones allow.
@@ -133,6 +147,16 @@ void WordLetters::reserve(int entries, int keep)
     for (int i = 0; i < keep && !floats; ++i)
         floats = !isPixel(screenWidth(i));
     rebuild(entries, keep, floats);
+}
+
+void WordLetters::keepAdvances()
+{
+    if (onHeap_)
+        return;
+    bool floats = false;
+    for (int i = 0; i < InlineCapacity && !floats; ++i)
+        floats = !isPixel(screenWidth(i));
+    rebuild(InlineCapacity, InlineCapacity, floats);
 }
 
 void WordLetters::rebuild(int entries, int keep, bool floats)
@@ -146,8 +170,8 @@ void WordLetters::rebuild(int entries, int keep, bool floats)
     const std::size_t pointSize = hyphenSize(entries);
     auto* madePixels = madePoints + count * pointSize;
     auto* madeText = madePixels + (floats ? 0 : count);
-    std::copy_n(widths(), keep, madeWidths);
     for (int i = 0; i < keep; ++i) {
+        madeWidths[i] = width(i);
         if (floats)
             madeScreen[i] = screenWidth(i);
         else
@@ -157,7 +181,7 @@ void WordLetters::rebuild(int entries, int keep, bool floats)
         else
             reinterpret_cast<short*>(madePoints)[i] = static_cast<short>(hyphen(i));
     }
-    std::copy_n(text(), keep, madeText);
+    std::copy_n(std::as_const(*this).text(), keep, madeText);
     if (onHeap_)
         delete[] heap_.block;
     heap_ = Heap{entries, block};
@@ -165,22 +189,80 @@ void WordLetters::rebuild(int entries, int keep, bool floats)
     screenFloats_ = floats;
 }
 
+bool WordLetters::leaveBlock(int count)
+{
+    if (capacity() > InlineCapacity || count < 0 || count > InlineCapacity)
+        return false;
+    Inline made{};
+    const int kept = capacity();
+    std::copy_n(heapText(), kept, made.text);
+    for (int i = 0; i < kept; ++i)
+        made.hyphens[i / 2] = static_cast<unsigned char>(made.hyphens[i / 2] | (hyphen(i) & 0x0F) << (i % 2 * 4));
+    delete[] heap_.block;
+    inline_ = made;
+    onHeap_ = false;
+    screenFloats_ = false;
+    return true;
+}
+
+bool WordLetters::blockZeroFrom(int from, int to) const
+{
+    for (int i = std::max(from, 0); i < to; ++i)
+        if (heapWidths()[i] != 0.0f || screenWidth(i) != 0.0f)
+            return false;
+    return true;
+}
+
+void WordLetters::clearWidths(int from, int to)
+{
+    if (from >= to)
+        return;
+    if (!onHeap_) {
+        if (!inline_.advances || from >= inline_.measured)
+            return;
+        keepAdvances();
+    }
+    std::fill(heapWidths() + from, heapWidths() + to, 0.0f);
+}
+
 void WordLetters::clearScreenWidths(int from, int to)
 {
     if (from >= to)
         return;
+    if (!onHeap_) {
+        if (!inline_.advances || from >= inline_.measured)
+            return;
+        keepAdvances();
+    }
     if (screenFloats_)
         std::fill(heapScreenFloats() + from, heapScreenFloats() + to, 0.0f);
     else
-        std::fill(screenPixels() + from, screenPixels() + to, 0);
+        std::fill(heapScreenPixels() + from, heapScreenPixels() + to, 0);
+}
+
+void WordLetters::moveWidths(int to, int from, int count)
+{
+    if (count <= 0)
+        return;
+    if (!onHeap_) {
+        if (!inline_.advances)
+            return;
+        keepAdvances();
+    }
+    std::memmove(heapWidths() + to, heapWidths() + from, std::size_t(count) * sizeof(float));
 }
 
 void WordLetters::moveScreenWidths(int to, int from, int count)
 {
     if (count <= 0)
         return;
+    if (!onHeap_) {
+        if (!inline_.advances)
+            return;
+        keepAdvances();
+    }
     if (screenFloats_)
         std::memmove(heapScreenFloats() + to, heapScreenFloats() + from, std::size_t(count) * sizeof(float));
     else
-        std::memmove(screenPixels() + to, screenPixels() + from, std::size_t(count));
+        std::memmove(heapScreenPixels() + to, heapScreenPixels() + from, std::size_t(count));
 }

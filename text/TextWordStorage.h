@@ -5,6 +5,8 @@
 // such a word needs lives inside the word, so that making one costs a single
 // allocation (the word's own) and its letters lie beside its fields.
 
+#include "graphics/Font.h"
+
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -83,33 +85,76 @@ private:
     WordPiece first_{};
 };
 
+// The advance of letter i of a word measured with nothing but a font's
+// metrics, as the measuring computes it: the letter's advance with the
+// kerning of the pair it begins (`count` letters measured). A pair without
+// kerning adds 0, which leaves the advance as it is.
+inline float derivedAdvance(const kit::LetterAdvances& a, const unsigned char* text, int count, std::ptrdiff_t i)
+{
+    const unsigned char c = text[i];
+    float width = a.printer[c];
+    if (i + 1 < count) {
+        if (const float* row = a.kerning[c]) {
+            float pair = row[text[i + 1]] * a.pointSize;
+            if (a.kernInPixels)
+                pair = std::round(pair);
+            width += pair;
+        }
+    }
+    return width;
+}
+
 // Read access to one of a word's advance arrays, whichever form it is kept
-// in: floats, or whole pixels in bytes.
+// in: floats, whole pixels in bytes, or derived from the letters and the
+// font they were measured with.
 class WidthArray {
 public:
     WidthArray(const float* floats) : floats_(floats) {}
     explicit WidthArray(const unsigned char* pixels) : pixels_(pixels) {}
-    float operator[](std::ptrdiff_t i) const { return floats_ ? floats_[i] : float(pixels_[i]); }
+    // `count` letters measured with `advances` (none: every entry is 0).
+    WidthArray(const kit::LetterAdvances* advances, const unsigned char* text, int count, bool screen)
+        : advances_(advances), text_(text), count_(count), screen_(screen)
+    {
+    }
+    float operator[](std::ptrdiff_t i) const
+    {
+        if (floats_)
+            return floats_[i];
+        if (pixels_)
+            return float(pixels_[i]);
+        if (!advances_ || i >= count_)
+            return 0.0f;
+        return screen_ ? advances_->screen[text_[i]] : derivedAdvance(*advances_, text_, count_, i);
+    }
 
 private:
     const float* floats_ = nullptr;
     const unsigned char* pixels_ = nullptr;
+    const kit::LetterAdvances* advances_ = nullptr;
+    const unsigned char* text_ = nullptr;
+    int count_ = 0;
+    bool screen_ = false;
 };
 
 // The per-letter arrays of a word: its letters (bytes of the documents' set),
 // the printer and the screen advance of each, and its hyphen points (never
-// more than its letters). All four have room for capacity() entries. Up to
-// InlineCapacity entries are kept inside the word; a longer word keeps the
-// four arrays together in one block of its own.
+// more than its letters). All four have room for capacity() entries.
 //
-// Screen advances are whole pixels unless the text is tracked or a tab or a
-// picture sets its own: while every one is a whole number of pixels up to
-// 255 they are kept as bytes, and the first that is not turns them into
-// floats (in a block, whatever the word's length) for the word's life.
+// Up to InlineCapacity entries are kept inside the word, the letters and the
+// hyphen points only: the advances of such a word are either all 0 (not
+// measured) or those the font it was measured with gives its letters, read
+// through a pointer to that font's advances. A longer word, and a short one
+// whose advances are anything else (tracked, condensed, styled letters, a
+// tab or picture, or changed without being measured again), keeps the four
+// arrays together in one block of its own, the advances as floats.
+//
+// In a block, screen advances are whole pixels unless the text is tracked or
+// a tab or a picture sets its own: while every one is a whole number of
+// pixels up to 255 they are kept as bytes, and the first that is not turns
+// them into floats for the block's life.
 class WordLetters {
 public:
-    // Words of up to ten letters with the two entries setText leaves spare:
-    // with them the word fills the allocation it takes anyway.
+    // Words of up to ten letters with the two entries setText leaves spare.
     static constexpr int InlineCapacity = 12;
 
     WordLetters() : inline_{} {}
@@ -126,36 +171,101 @@ public:
     // every array keep their values; all the others are zero afterwards.
     void reserve(int entries, int keep);
 
-    unsigned char* text() { return onHeap_ ? heapText() : inline_.text; }
+    // The letters to change: the advances are kept as floats from here on
+    // when they were derived from the letters.
+    unsigned char* text()
+    {
+        if (!onHeap_ && inline_.advances)
+            keepAdvances();
+        return onHeap_ ? heapText() : inline_.text;
+    }
     const unsigned char* text() const { return onHeap_ ? heapText() : inline_.text; }
-    float* widths() { return onHeap_ ? heapWidths() : inline_.widths; }
-    const float* widths() const { return onHeap_ ? heapWidths() : inline_.widths; }
+    float width(std::ptrdiff_t i) const
+    {
+        if (onHeap_)
+            return heapWidths()[i];
+        return inline_.advances && i < inline_.measured
+                   ? derivedAdvance(*inline_.advances, inline_.text, inline_.measured, i)
+                   : 0.0f;
+    }
+    WidthArray widths() const
+    {
+        return onHeap_ ? WidthArray(heapWidths()) : WidthArray(inline_.advances, inline_.text, inline_.measured, false);
+    }
+    // Entries [from, to) of the advances in one array: the block's, else
+    // written into `into`.
+    const float* widthsFrom(int from, int to, float* into) const
+    {
+        if (onHeap_)
+            return heapWidths() + from;
+        for (int i = from; i < to; ++i)
+            into[i - from] = width(i);
+        return into;
+    }
+    // The advances to change, as floats from here on.
+    float* widthsToChange()
+    {
+        if (!onHeap_)
+            keepAdvances();
+        return heapWidths();
+    }
     WidthArray screenWidths() const
     {
-        return screenFloats_ ? WidthArray(heapScreenFloats()) : WidthArray(screenPixels());
+        if (!onHeap_)
+            return WidthArray(inline_.advances, inline_.text, inline_.measured, true);
+        return screenFloats_ ? WidthArray(heapScreenFloats()) : WidthArray(heapScreenPixels());
     }
-    float screenWidth(int i) const
+    float screenWidth(std::ptrdiff_t i) const
     {
-        return screenFloats_ ? heapScreenFloats()[i] : float(screenPixels()[i]);
+        if (!onHeap_)
+            return inline_.advances && i < inline_.measured ? inline_.advances->screen[inline_.text[i]] : 0.0f;
+        return screenFloats_ ? heapScreenFloats()[i] : float(heapScreenPixels()[i]);
     }
-    // Answers true when the value moved the arrays (they became floats):
-    // pointers taken from widths() and text() before are stale then.
+    // Answers true when the value moved the arrays (into a block, or as
+    // floats): pointers taken from widths and text before are stale then.
     bool setScreenWidth(int i, float width)
     {
-        if (!screenFloats_ && isPixel(width)) {
-            screenPixels()[i] = static_cast<unsigned char>(width);
-            return false;
+        bool moved = false;
+        if (!onHeap_) {
+            keepAdvances();
+            moved = true;
         }
-        const bool moved = !screenFloats_;
-        if (moved)
+        if (!screenFloats_ && isPixel(width)) {
+            heapScreenPixels()[i] = static_cast<unsigned char>(width);
+            return moved;
+        }
+        if (!screenFloats_) {
             rebuild(capacity(), capacity(), true);
+            moved = true;
+        }
         heapScreenFloats()[i] = width;
         return moved;
     }
-    // Entries [from, to) of the screen advances become zero.
+    // The first `count` letters were measured with nothing but these
+    // advances, and every other entry of both advance arrays is 0: a word
+    // that fits inside goes back there. False (nothing changed) when the
+    // word does not fit.
+    bool deriveFrom(const kit::LetterAdvances& advances, int count)
+    {
+        if (onHeap_ && !leaveBlock(count))
+            return false;
+        inline_.advances = &advances;
+        inline_.measured = static_cast<unsigned char>(count);
+        return true;
+    }
+    // Entries [from, to) of the advances become zero.
+    void clearWidths(int from, int to);
     void clearScreenWidths(int from, int to);
-    // `count` screen advances from `from` to `to`, as memmove moves them.
+    // `count` advances from `from` to `to`, as memmove moves them.
+    void moveWidths(int to, int from, int count);
     void moveScreenWidths(int to, int from, int count);
+    // True when entries [from, to) of both advance arrays are 0.
+    bool widthsZeroFrom(int from, int to) const
+    {
+        if (!onHeap_)
+            return !inline_.advances || from >= inline_.measured || from >= to;
+        return blockZeroFrom(from, to);
+    }
     // Hyphen point i, an offset into the letters; i below capacity().
     int hyphen(int i) const
     {
@@ -181,14 +291,18 @@ private:
     static bool isPixel(float v) { return v >= 0.0f && v <= 255.0f && float(int(v)) == v && !std::signbit(v); }
 
     struct Inline {
-        float widths[InlineCapacity];
-        unsigned char screenPixels[InlineCapacity];
+        // Null while not measured: every advance is 0.
+        const kit::LetterAdvances* advances;
         unsigned char text[InlineCapacity];
         // Offsets below InlineCapacity: half a byte holds each (point i in
         // the low half of byte i / 2 when i is even).
         unsigned char hyphens[(InlineCapacity + 1) / 2];
+        // The letters the advances were measured for; after them every
+        // advance is 0.
+        unsigned char measured;
     };
     static_assert(InlineCapacity <= 16, "an inline hyphen point is half a byte");
+    static_assert(InlineCapacity < 256, "the measured letters are counted in a byte");
     // A block holds, capacity entries each: the widths; the screen widths
     // when they are floats; the hyphen points (bytes while every offset fits
     // one, shorts beyond); the screen widths when they are pixels; the
@@ -197,6 +311,13 @@ private:
         int capacity;
         unsigned char* block;
     };
+    // A block of no more than InlineCapacity entries gives its letters and
+    // hyphen points back inside; false for a larger one.
+    bool leaveBlock(int count);
+    bool blockZeroFrom(int from, int to) const;
+    // The inside form's advances, whatever they are, go into a block of its
+    // capacity as floats.
+    void keepAdvances();
     // A new block of `entries` entries, screen widths as floats or pixels,
     // with the first `keep` entries of every array.
     void rebuild(int entries, int keep, bool floats);
@@ -217,8 +338,6 @@ private:
     }
     unsigned char* heapScreenPixels() const { return heapHyphenArea() + n() * hyphenSize(heap_.capacity); }
     unsigned char* heapText() const { return heapScreenPixels() + (screenFloats_ ? 0 : n()); }
-    unsigned char* screenPixels() { return onHeap_ ? heapScreenPixels() : inline_.screenPixels; }
-    const unsigned char* screenPixels() const { return onHeap_ ? heapScreenPixels() : inline_.screenPixels; }
 
     // The block takes the room of the arrays it replaces.
     union {

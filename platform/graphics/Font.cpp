@@ -725,6 +725,27 @@ void Font::rememberMeasuredWord(const MeasuredWord& word) const
     (*measuredWords_)[measuredSlot(bytes, measuredWords_->size())] = word;
 }
 
+const LetterAdvances& Font::makeLetterAdvances() const
+{
+    auto made = std::make_unique<LetterAdvances>();
+    const std::array<float, 256>& printer = widths();
+    const Font* screen = screenFont();
+    const std::array<float, 256>& screenWidths = (screen ? screen : this)->widths();
+    const float screenScale = screen ? 1.0f : size_;
+    const bool fixed = isFixedPitch();
+    for (int code = 0; code < 256; ++code) {
+        // Measuring adds a tracking of 0, which makes -0 into 0.
+        made->printer[code] = size_ * printer[code] + 0.0f;
+        made->screen[code] = screenScale * screenWidths[code] + 0.0f;
+        // A pair's second code without a glyph has no kerning in its row.
+        made->kerning[code] = fixed || !face_->encoded[code] ? nullptr : face_->kerningRows[code];
+    }
+    made->pointSize = size_;
+    made->kernInPixels = screen_;
+    letterAdvances_ = std::move(made);
+    return *letterAdvances_;
+}
+
 float Font::widthOfString(std::string_view bytes) const
 {
     const std::array<float, 256>& w = widths();

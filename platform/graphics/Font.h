@@ -42,6 +42,22 @@ struct FontFaceInfo {
 // Sizes are keyed by the bits of the float: 12.0f and the next float above
 // it are two fonts, since they measure differently. A face's metrics are
 // read from its AFM file on first use.
+// Every code's advance at one font's size as the text engine measures a
+// letter with no tracking, condensing or style of its own: the printer
+// advance (pointSize * widths()[code]), the screen advance (the screen
+// font's, or the printer advance when the font has none), and the kerning
+// of the pairs each code starts at 1 point by second code (0 for a second
+// code without a glyph; nullptr when the code starts none or the font is
+// fixed pitch). A short word measured that way keeps a pointer to it
+// instead of an advance per letter. It lives as long as its font.
+struct LetterAdvances {
+    std::array<float, 256> printer{};
+    std::array<float, 256> screen{};
+    std::array<const float*, 256> kerning{};
+    float pointSize = 0;
+    bool kernInPixels = false;
+};
+
 class Font : public Object {
 public:
     // Registers the class with the archiver. Safe to call more than once;
@@ -157,6 +173,11 @@ public:
     const MeasuredWord* measuredWord(std::string_view bytes) const;
     // Keeps the word (length 1 to MaxLength; others are not kept).
     void rememberMeasuredWord(const MeasuredWord& word) const;
+    // Made on first use.
+    const LetterAdvances& letterAdvances() const
+    {
+        return letterAdvances_ ? *letterAdvances_ : makeLetterAdvances();
+    }
 
     // ---- Vertical metrics at this font's size (y up, baseline 0).
     // The union of the ink boxes of the glyphs the encoding reaches. (The
@@ -193,6 +214,7 @@ private:
     friend struct FontTable;
 
     Font(const detail::FontFace* face, float size, bool screen);
+    const LetterAdvances& makeLetterAdvances() const;
 
     const detail::FontFace* face_ = nullptr;
     float size_ = 0;
@@ -206,6 +228,7 @@ private:
     mutable Font* other_ = nullptr; // the screen (or printer) counterpart
     // Made on the first word remembered.
     mutable std::unique_ptr<std::array<MeasuredWord, 2048>> measuredWords_;
+    mutable std::unique_ptr<LetterAdvances> letterAdvances_;
 };
 
 } // namespace kit

@@ -462,3 +462,89 @@ TEST_F(TextTest, AWordMadeWholeTakesBackItsMeasuredWidths)
     word->emptyWordPieces();
     EXPECT_FLOAT_EQ(word->xWidthForPiece(0), 48);
 }
+
+// A short word measured with nothing but its font's metrics reads its
+// advances from the font instead of keeping them; a word with a style entry
+// of the same font keeps them as floats. Edited the same way, measured again
+// or not, the two must give back the same advances bit for bit, in every
+// entry: the edits that do not measure keep what the word was measured with,
+// moved as the letters move.
+TEST_F(TextTest, AWordReadingItsFontsAdvancesGivesWhatAWordKeepingThemGives)
+{
+    setSmartPunctuation(false);
+    auto bitsOf = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    kit::Font* times = kit::Font::fontWithName("Times-Roman", 11.5f);
+    kit::Font* courier = kit::Font::fontWithName("Courier", 10);
+    ASSERT_NE(times, nullptr);
+    ASSERT_NE(courier, nullptr);
+    ASSERT_LT(times->kern('A', 'V'), 0.0f);
+    struct Edit {
+        const char* what;
+        std::function<void(TextWord*)> apply;
+    };
+    const Edit edits[] = {
+        {"none", [](TextWord*) {}},
+        {"typed without measuring",
+         [](TextWord* w) {
+             w->setInsertPoint(2);
+             w->addByte('x', false);
+         }},
+        {"inserted without measuring",
+         [](TextWord* w) {
+             w->setInsertPoint(1);
+             w->addString("Vy", false);
+         }},
+        {"typed and measured",
+         [](TextWord* w) {
+             w->setInsertPoint(1);
+             w->addByte('W', true);
+         }},
+        {"letters deleted", [](TextWord* w) { w->deleteFrom(1, 2); }},
+        {"trailing spaces stripped", [](TextWord* w) { w->stripTrailingSpaces(); }},
+        {"broken without measuring", [](TextWord* w) { w->breakAt(3, false); }},
+        {"a letter's advance set", [](TextWord* w) { w->setWidthOfChar(9.5f, 1); }},
+        {"a screen advance set", [](TextWord* w) { w->setScreenWidthOfChar(2.5f, 0); }},
+        {"grown past the room inside", [](TextWord* w) { w->growCapacityBy(20); }},
+        {"transposed",
+         [](TextWord* w) {
+             w->setInsertPoint(1);
+             w->transposeCurrent();
+         }},
+        {"case changed", [](TextWord* w) { w->convertCase(1, 0, 3); }},
+    };
+    for (kit::Font* font : {times, courier}) {
+        // A text of its own: the style entries of the words before would be
+        // in force otherwise.
+        flow_ = std::make_unique<TextFlow>();
+        paragraph_ = flow_->firstParagraph();
+        paragraph_->paragraphStyle()->setFont(font);
+        auto style = std::make_unique<StyleChar>();
+        style->setFont(font);
+        flow_->setCharStyle(std::move(style));
+        for (const char* text : {"AVATAR ", "WAVE,", "Ty. ", "LTAVyTAV"}) {
+            for (const Edit& edit : edits) {
+                SCOPED_TRACE(font->fontName() + " \"" + text + "\" " + edit.what);
+                TextWord* derived = addWord(text);
+                TextWord* kept = addWord(text);
+                auto own = std::make_unique<StyleChar>();
+                own->setFont(font);
+                kept->addCharStyle(std::move(own), 0);
+                kept->computeWithStyle(nullptr);
+                ASSERT_TRUE(kept->hasStyles());
+                edit.apply(derived);
+                edit.apply(kept);
+                ASSERT_EQ(bytes(derived), bytes(kept));
+                ASSERT_EQ(derived->maxlength(), kept->maxlength());
+                for (int i = 0; i < kept->maxlength(); ++i) {
+                    EXPECT_EQ(bitsOf(derived->widthOfCharAtIdx(i)), bitsOf(kept->widthOfCharAtIdx(i))) << i;
+                    EXPECT_EQ(bitsOf(derived->charWidthArray()[i]), bitsOf(kept->charWidthArray()[i])) << i;
+                    EXPECT_EQ(bitsOf(derived->screenWidthOfCharAtIdx(i)), bitsOf(kept->screenWidthOfCharAtIdx(i)))
+                        << i;
+                    EXPECT_EQ(bitsOf(derived->screenWidthArray()[i]), bitsOf(kept->screenWidthArray()[i])) << i;
+                }
+                EXPECT_EQ(derived->xWidthForPiece(0), kept->xWidthForPiece(0));
+                EXPECT_EQ(derived->screenWidthForPiece(0), kept->screenWidthForPiece(0));
+            }
+        }
+    }
+}
