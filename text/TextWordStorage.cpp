@@ -213,27 +213,27 @@ bool WordLetters::blockZeroFrom(int from, int to) const
     return true;
 }
 
+bool WordLetters::storedForChangeFrom(int from)
+{
+    if (onHeap_)
+        return true;
+    if (!inline_.advances || from >= inline_.measured)
+        return false;
+    keepAdvances();
+    return true;
+}
+
 void WordLetters::clearWidths(int from, int to)
 {
-    if (from >= to)
+    if (from >= to || !storedForChangeFrom(from))
         return;
-    if (!onHeap_) {
-        if (!inline_.advances || from >= inline_.measured)
-            return;
-        keepAdvances();
-    }
     std::fill(heapWidths() + from, heapWidths() + to, 0.0f);
 }
 
 void WordLetters::clearScreenWidths(int from, int to)
 {
-    if (from >= to)
+    if (from >= to || !storedForChangeFrom(from))
         return;
-    if (!onHeap_) {
-        if (!inline_.advances || from >= inline_.measured)
-            return;
-        keepAdvances();
-    }
     if (screenFloats_)
         std::fill(heapScreenFloats() + from, heapScreenFloats() + to, 0.0f);
     else
@@ -242,25 +242,15 @@ void WordLetters::clearScreenWidths(int from, int to)
 
 void WordLetters::moveWidths(int to, int from, int count)
 {
-    if (count <= 0)
+    if (count <= 0 || !storedForChangeFrom(0))
         return;
-    if (!onHeap_) {
-        if (!inline_.advances)
-            return;
-        keepAdvances();
-    }
     std::memmove(heapWidths() + to, heapWidths() + from, std::size_t(count) * sizeof(float));
 }
 
 void WordLetters::moveScreenWidths(int to, int from, int count)
 {
-    if (count <= 0)
+    if (count <= 0 || !storedForChangeFrom(0))
         return;
-    if (!onHeap_) {
-        if (!inline_.advances)
-            return;
-        keepAdvances();
-    }
     if (screenFloats_)
         std::memmove(heapScreenFloats() + to, heapScreenFloats() + from, std::size_t(count) * sizeof(float));
     else

@@ -318,6 +318,10 @@ private:
     // The inside form's advances, whatever they are, go into a block of its
     // capacity as floats.
     void keepAdvances();
+    // Before a change to entries from `from` on: advances read from the font
+    // are kept in a block first. False when the change reaches none of them
+    // (they all read as zero there) and nothing needs doing.
+    bool storedForChangeFrom(int from);
     // A new block of `entries` entries, screen widths as floats or pixels,
     // with the first `keep` entries of every array.
     void rebuild(int entries, int keep, bool floats);
