@@ -298,6 +298,31 @@ ShownText readShownText(const std::string& out)
     return shown;
 }
 
+// 300 letters shown by xyshow, their x advances cycling through `values`,
+// each `downEvery`-th moving down 14 points.
+struct ShownRun {
+    std::string text = std::string(300, 'a');
+    std::vector<float> offsets;
+    std::string out;
+};
+
+ShownRun showRun(const kit::Font* font, const std::vector<float>& values, int downEvery)
+{
+    ShownRun run;
+    PostScriptContext ps;
+    ps.beginPage("1", 1, kLetter);
+    ps.selectfont(font);
+    ps.moveto(72, 700);
+    for (std::size_t i = 0; i < run.text.size(); ++i) {
+        run.offsets.push_back(values[i % values.size()]);
+        run.offsets.push_back(int(i) % downEvery == downEvery - 1 ? 14.0f : 0.0f);
+    }
+    ps.xyshow(run.text, run.offsets);
+    ps.endDocument();
+    run.out = ps.output();
+    return run;
+}
+
 } // namespace
 
 TEST(PostScript, XyshowWritesEveryAdvanceAsANumberAndBreaksLongLines)
@@ -313,20 +338,10 @@ TEST(PostScript, XyshowWritesEveryAdvanceAsANumberAndBreaksLongLines)
         int xshows;
     } cases[] = {{50, 0, 6}, {3, 1, 0}};
     for (const auto& c : cases) {
-        PostScriptContext ps;
-        ps.beginPage("1", 1, kLetter);
-        ps.selectfont(times);
-        ps.moveto(72, 700);
-        const std::string text(300, 'a');
-        std::vector<float> offsets;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const float values[] = {5.328f, -0.00005f, 0, -468.18f, 12345.6789f, 1e15f};
-            offsets.push_back(values[i % 6]);
-            offsets.push_back(int(i) % c.downEvery == c.downEvery - 1 ? 14.0f : 0.0f);
-        }
-        ps.xyshow(text, offsets);
-        ps.endDocument();
-        const std::string& out = ps.output();
+        const ShownRun run = showRun(times, {5.328f, -0.00005f, 0, -468.18f, 12345.6789f, 1e15f}, c.downEvery);
+        const std::string& text = run.text;
+        const std::vector<float>& offsets = run.offsets;
+        const std::string& out = run.out;
         const ShownText shown = readShownText(out);
         ASSERT_EQ(shown.error, "") << c.downEvery;
         EXPECT_EQ(shown.xyshows, c.xyshows) << c.downEvery;
@@ -355,20 +370,10 @@ TEST(PostScript, AdvanceArraysBreakTheirLinesWhereNumberByNumberWritingWould)
     } cases[] = {{3, true}, {250, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.downEvery);
-        PostScriptContext ps;
-        ps.beginPage("1", 1, kLetter);
-        ps.selectfont(times);
-        ps.moveto(72, 700);
-        const std::string text(300, 'a');
-        std::vector<float> offsets;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const float values[] = {5.328f, 0, 1e15f, -468.18f, 12345.6789f, 7.0f, 0.25f};
-            offsets.push_back(values[i % 7]);
-            offsets.push_back(int(i) % c.downEvery == c.downEvery - 1 ? 14.0f : 0.0f);
-        }
-        ps.xyshow(text, offsets);
-        ps.endDocument();
-        const std::string& out = ps.output();
+        const ShownRun run = showRun(times, {5.328f, 0, 1e15f, -468.18f, 12345.6789f, 7.0f, 0.25f}, c.downEvery);
+        const std::string& text = run.text;
+        const std::vector<float>& offsets = run.offsets;
+        const std::string& out = run.out;
         // The arrays in order: one of every pair, or one per line of x alone.
         std::vector<std::vector<float>> arrays;
         if (c.pairs) {
