@@ -48,8 +48,8 @@ void BM_WriteICFDocument(benchmark::State& state)
 }
 BENCHMARK(BM_WriteICFDocument)->Unit(benchmark::kMillisecond);
 
-// The benchmark document holds fewer paragraphs than the longest run asks
-// for: a document of 4,096 paragraphs of 20 words each, laid out.
+// A document of as many paragraphs as the longest run writes (4,096 of 20
+// words each), laid out.
 struct ManyParagraphs : BenchDocument {
     static constexpr int Paragraphs = 4096;
     ManyParagraphs() : BenchDocument("bench-icf-paragraphs")
@@ -73,7 +73,7 @@ ManyParagraphs& manyParagraphs()
 void BM_WriteICFParagraphs(benchmark::State& state)
 {
     ManyParagraphs& doc = manyParagraphs();
-    const int count = std::min(static_cast<int>(state.range(0)), doc.text->paragraphCount());
+    const int count = static_cast<int>(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
         ICFMemoryStream stream;
@@ -86,8 +86,6 @@ void BM_WriteICFParagraphs(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
     state.SetComplexityN(count);
-    // The document may hold fewer paragraphs than asked for.
-    state.counters["paragraphs"] = count;
     state.counters["icf_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_WriteICFParagraphs)->RangeMultiplier(4)->Range(64, 4096)->Complexity(benchmark::oN)->Unit(

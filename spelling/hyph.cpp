@@ -1238,7 +1238,6 @@ int selectLanguage(int number)
     if (recordState[number] == 2)
         return -1;
     if (recordState[number] == 0) {
-        forgetKnownWords(number);
         if (hyph_build_record(&records[number], number, resourceDir, lastError, sizeof lastError) != 0) {
             recordState[number] = 2;
             if (warnings)

@@ -184,11 +184,12 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
         --n;
     bool metEntry = false;
     const bool styled = hasStyles();
-    // A short word measured with nothing but its font's metrics keeps no
-    // advances: it reads them from the font's (and its letters' kerning)
-    // as this loop computes them. The loop measures into `derived` then.
-    const bool derive = plain_ && !styled && !tokenRules && n > 0 && m.tracking == 0 && m.condense == 1 &&
-                        maxlength_ <= WordLetters::InlineCapacity &&
+    // Measured with nothing but its font's metrics.
+    const bool fontAlone = !styled && !tokenRules && n > 0 && m.tracking == 0 && m.condense == 1;
+    // A short word measured so keeps no advances: it reads them from the
+    // font's (and its letters' kerning) as this loop computes them. The loop
+    // measures into `derived` then.
+    const bool derive = plain_ && fontAlone && maxlength_ <= WordLetters::InlineCapacity &&
                         letters_.capacity() <= WordLetters::InlineCapacity &&
                         letters_.widthsZeroFrom(n, letters_.capacity());
     float derived[WordLetters::InlineCapacity];
@@ -225,8 +226,7 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     take();
     // A word measured with nothing but the font's metrics is measured once
     // per font: the font answers it again.
-    const bool remembered = !styled && !tokenRules && m.tracking == 0 && m.condense == 1 && n > 0 &&
-                            n <= kit::Font::MeasuredWord::MaxLength;
+    const bool remembered = fontAlone && n <= kit::Font::MeasuredWord::MaxLength;
     const kit::Font::MeasuredWord* known =
         remembered ? m.font->measuredWord({reinterpret_cast<const char*>(t), std::size_t(n)}) : nullptr;
     if (known) {

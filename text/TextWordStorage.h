@@ -116,6 +116,8 @@ public:
         : advances_(advances), text_(text), count_(count), screen_(screen)
     {
     }
+    // The advances are read from a font's table, not kept.
+    bool readsFontAdvances() const { return !floats_ && !pixels_ && advances_; }
     float operator[](std::ptrdiff_t i) const
     {
         if (floats_)

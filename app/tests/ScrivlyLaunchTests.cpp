@@ -127,9 +127,12 @@ TEST_F(ScrivlyLaunch, AQuitKeepsTheDocumentsWholeAndFreesTheRemoteInterfaceName)
     Scrivly::endAfterQuit(std::move(made));
 
     EXPECT_NE(kit::Connection::serviceConnectionWithName(name), nullptr) << "the name is still taken after Quit";
-    ASSERT_NE(document.get(), nullptr);
-    EXPECT_EQ(words(), typed);
-    // This process goes on: what the quit kept goes now.
+    EXPECT_NE(document.get(), nullptr) << "the document was taken apart";
+    if (document.get()) {
+        EXPECT_EQ(words(), typed);
+    }
+    // This process goes on: what the quit kept goes now, whatever failed
+    // above, so that later tests find no delegate of this one.
     Scrivly::keptAfterQuit().clear();
     EXPECT_EQ(document.get(), nullptr);
 }

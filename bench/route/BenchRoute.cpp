@@ -780,7 +780,8 @@ int run(const Options& options)
                      written + " written");
     }
     report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
-    // The program ends as a user ends it, timed up to the process's own end.
+    // The program ends as a user ends it: File > Quit, timed until it
+    // returns (the process's exit after it is in the whole run's time).
     const Clock::time_point quitting = Clock::now();
     if (!program.quit(document))
         return 2;

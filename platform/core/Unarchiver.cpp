@@ -100,8 +100,9 @@ void* mapTable(std::size_t bytes)
     const std::uintptr_t start = (from + HugePage - 1) & ~(HugePage - 1);
     if (start > from)
         ::munmap(room, start - from);
-    if (start + size < from + size + HugePage)
-        ::munmap(reinterpret_cast<void*>(start + size), from + size + HugePage - (start + size));
+    // The tail past the table is never empty: start lies less than a huge
+    // page past from.
+    ::munmap(reinterpret_cast<void*>(start + size), from + HugePage - start);
     ::madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(start);
 }

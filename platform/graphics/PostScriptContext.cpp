@@ -1090,18 +1090,10 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
         out_->append(" [");
     };
     const std::size_t n = bytes.size();
-    // The glyphs that move the point down (line ends), gathered in one pass
-    // when they are few.
-    constexpr std::size_t kFewMoves = 64;
-    std::array<std::size_t, kFewMoves> moved;
+    // The glyphs that move the point down (line ends).
     std::size_t moves = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (offsets[2 * i + 1] != 0) {
-            if (moves < kFewMoves)
-                moved[moves] = i;
-            ++moves;
-        }
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        moves += offsets[2 * i + 1] != 0 ? 1 : 0;
     if (moves * 8 > n) {
         string(bytes);
         numbers(offsets);
@@ -1113,12 +1105,7 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
     // start of the next: each line is shown with its advances alone, and
     // the move down follows it.
     std::size_t start = 0;
-    std::size_t next = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (moves <= kFewMoves) {
-            // Straight to the next line end, or the last glyph.
-            i = next < moves ? moved[next++] : n - 1;
-        }
         const float down = offsets[2 * i + 1];
         if (down == 0 && i + 1 < n)
             continue;

@@ -65,7 +65,18 @@ xwdtopnm "$WORK/root.xwd" > "$WORK/root.ppm" 2>/dev/null || fail "the screenshot
 BORDER=4
 # The part of the screen a window manager leaves to windows (less a task
 # bar), when it names one.
-set -- $(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+workArea() { xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= *//p' | tr -d ','; }
+if [ -n "${SCRIVLY_LIVE_TASK_BAR:-}" ]; then
+    # Without the task bar's room taken from the work area there is nothing
+    # to check windows against.
+    tries=0
+    until [ "$(workArea | cut -d' ' -f4)" -lt "$SCREEN_H" ] 2>/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 50 ] || fail "the task bar takes no room from the work area ($(workArea))"
+        sleep 0.2
+    done
+fi
+set -- $(workArea)
 AREA_X=${1:-0}
 AREA_Y=${2:-0}
 AREA_W=${3:-$SCREEN_W}

@@ -88,13 +88,18 @@ TEST_F(RoundTrip, WhatAReadKeepsNamesNothingTheTextOwns)
             for (const auto& word : paragraph->wordList())
                 words.insert(word.get());
     ASSERT_GT(words.size(), 1000u);
-    int wordsNamed = 0, othersNamed = 0;
+    int wordsNamed = 0, othersNamed = 0, lists = 0;
     for (const auto& object : read->keptFromReading())
-        if (const auto* list = dynamic_cast<const kit::Array*>(object.get()))
+        if (const auto* list = dynamic_cast<const kit::Array*>(object.get())) {
+            ++lists;
             for (const kit::Object* element : list->objects()) {
                 wordsNamed += int(words.count(element));
                 othersNamed += int(!kept.count(element) && !list->ownsObject(element));
             }
+        }
+    // The read keeps lists (the paragraphs' stored ones): there was
+    // something to sift.
+    EXPECT_GT(lists, 0);
     EXPECT_EQ(wordsNamed, 0);
     EXPECT_EQ(othersNamed, 0);
 }

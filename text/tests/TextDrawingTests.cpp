@@ -773,8 +773,6 @@ TEST_F(DrawingTest, AQuickRedrawStartsInTheColumnItsParagraphBeginsIn)
     EXPECT_EQ(paragraph, 0);
 }
 
-// A left indent wider than the column is cut back by the layout: a redraw
-// of only the part of the column where the text stands draws it.
 TEST_F(DrawingTest, APartialRedrawDrawsTheLinesWithinALineOfItsRectangle)
 {
     makeChain(1, 60, 400);
@@ -815,6 +813,8 @@ TEST_F(DrawingTest, APartialRedrawDrawsTheLinesWithinALineOfItsRectangle)
     }
 }
 
+// A left indent wider than the column is cut back by the layout: a redraw
+// of only the part of the column where the text stands draws it.
 TEST_F(DrawingTest, TextLeftOfAnIndentWiderThanItsColumnIsDrawnInAPartialRedraw)
 {
     makeChain(1, 26, 40);

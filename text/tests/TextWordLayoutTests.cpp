@@ -231,9 +231,6 @@ TEST_F(TextTest, DrawingSendsLongWordsInChunks)
     EXPECT_EQ(context.gsaveDepth(), 0);
 }
 
-// Proportional fonts kern: each character's width is its advance, condensed,
-// plus tracking, and the pair it starts adds its kerning (condensed) when both
-// glyphs are encoded. Checked against the font's own pair lookup, exactly.
 TEST_F(TextTest, AWordMeasuredAgainWithItsFontMeasuresAsItsLettersMakeIt)
 {
     // The font remembers words it measured, a fixed number of them: a word
@@ -283,6 +280,9 @@ TEST_F(TextTest, AWordMeasuredAgainWithItsFontMeasuresAsItsLettersMakeIt)
     }
 }
 
+// Proportional fonts kern: each character's width is its advance, condensed,
+// plus tracking, and the pair it starts adds its kerning (condensed) when both
+// glyphs are encoded. Checked against the font's own pair lookup, exactly.
 TEST_F(TextTest, KernedWidthsFollowTheFontsPairs)
 {
     setSmartPunctuation(false);

@@ -531,6 +531,9 @@ TEST_F(TextTest, AWordReadingItsFontsAdvancesGivesWhatAWordKeepingThemGives)
                 kept->addCharStyle(std::move(own), 0);
                 kept->computeWithStyle(nullptr);
                 ASSERT_TRUE(kept->hasStyles());
+                // Measured with its font alone, a short word keeps no advances.
+                EXPECT_TRUE(derived->charWidthArray().readsFontAdvances());
+                EXPECT_FALSE(kept->charWidthArray().readsFontAdvances());
                 edit.apply(derived);
                 edit.apply(kept);
                 ASSERT_EQ(bytes(derived), bytes(kept));

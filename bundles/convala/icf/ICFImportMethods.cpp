@@ -275,10 +275,7 @@ void placeBulletGap(TextParagraph& paragraph, const ZynMarkupElement& element, I
         gap = -first;
     if (gap <= 0)
         return;
-    auto bullet = std::make_unique<StyleBullet>(*style->bullet());
-    bullet->color = style->bullet()->color ? style->bullet()->color->copy() : nullptr;
-    bullet->offset.x = gap;
-    style->setBullet(std::move(bullet));
+    style->moveBulletBy(style->bulletOffset().x - gap, 0.0f);
     // The bullet stands in the gap now, not at the text's start.
     style->setIndents(left, right, first + gap);
 }
