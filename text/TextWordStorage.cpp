@@ -133,7 +133,10 @@ void WordLetters::reserve(int entries, int keep)
             return;
         }
         if (heap_.lettersOnly) {
-            std::memset(heapHyphenArea() + keep, 0, tail);
+            if (heap_.hyphensInBlock)
+                std::memset(heapHyphenArea() + keep, 0, tail);
+            else if (keep < HeapHyphens)
+                std::fill(heap_.hyphens + keep, heap_.hyphens + HeapHyphens, 0);
             std::memset(heapText() + keep, 0, tail);
             return;
         }
@@ -193,23 +196,29 @@ void WordLetters::rebuild(int entries, int keep, bool floats)
     std::copy_n(std::as_const(*this).text(), keep, madeText);
     if (onHeap_)
         delete[] heap_.block;
-    heap_ = Heap{block, nullptr, entries, 0, false};
+    heap_ = Heap{block, nullptr, entries, 0, false, false, {}};
     onHeap_ = true;
     screenFloats_ = floats;
 }
 
-void WordLetters::rebuildLettersOnly(int entries, int keep)
+void WordLetters::rebuildLettersOnly(int entries, int keep, bool hyphensInBlock)
 {
+    for (int i = HeapHyphens; i < keep && !hyphensInBlock; ++i)
+        hyphensInBlock = hyphen(i) != 0;
     const std::size_t count = std::size_t(entries);
-    auto* block = new unsigned char[2 * count]();
-    for (int i = 0; i < keep; ++i)
-        block[i] = static_cast<unsigned char>(hyphen(i));
-    std::copy_n(std::as_const(*this).text(), keep, block + count);
-    const kit::LetterAdvances* advances = fontAdvances();
-    const int measured = measuredCount();
+    auto* block = new unsigned char[(hyphensInBlock ? 2 : 1) * count]();
+    std::copy_n(std::as_const(*this).text(), keep, block);
+    Heap made{block, fontAdvances(), entries, static_cast<unsigned short>(measuredCount()), true, hyphensInBlock, {}};
+    for (int i = 0; i < keep; ++i) {
+        const auto point = static_cast<unsigned char>(hyphen(i));
+        if (hyphensInBlock)
+            block[count + std::size_t(i)] = point;
+        else if (i < HeapHyphens)
+            made.hyphens[i] = point;
+    }
     if (onHeap_)
         delete[] heap_.block;
-    heap_ = Heap{block, advances, entries, static_cast<unsigned short>(measured), true};
+    heap_ = made;
     onHeap_ = true;
     screenFloats_ = false;
 }

@@ -290,16 +290,31 @@ public:
     {
         if (!onHeap_)
             return (inline_.hyphens[i / 2] >> (i % 2 * 4)) & 0x0F;
+        if (heap_.lettersOnly && !heap_.hyphensInBlock)
+            return i < HeapHyphens ? heap_.hyphens[i] : 0;
         return heapHyphenBytes() ? heapHyphenArea()[i] : reinterpret_cast<const short*>(heapHyphenArea())[i];
     }
     // The offset is below capacity(), as every offset into the letters is.
+    // A point past the first HeapHyphens of a block of letters only moves
+    // the letters: pointers taken from text() before are stale then.
     void setHyphen(int i, int offset)
     {
         if (!onHeap_) {
             unsigned char& pair = inline_.hyphens[i / 2];
             const int shift = i % 2 * 4;
             pair = static_cast<unsigned char>((pair & ~(0x0F << shift)) | ((offset & 0x0F) << shift));
-        } else if (heapHyphenBytes())
+            return;
+        }
+        if (heap_.lettersOnly && !heap_.hyphensInBlock) {
+            if (i < HeapHyphens) {
+                heap_.hyphens[i] = static_cast<unsigned char>(offset);
+                return;
+            }
+            if (offset == 0)
+                return;
+            rebuildLettersOnly(capacity(), capacity(), true);
+        }
+        if (heapHyphenBytes())
             heapHyphenArea()[i] = static_cast<unsigned char>(offset);
         else
             reinterpret_cast<short*>(heapHyphenArea())[i] = static_cast<short>(offset);
@@ -326,8 +341,11 @@ private:
     // when they are floats; the hyphen points (bytes while every offset fits
     // one, shorts beyond); the screen widths when they are pixels; the
     // letters. Every array stays aligned for its type. A block of letters
-    // only holds the hyphen points (bytes) and the letters, and reads the
-    // advances as the inside form does.
+    // only holds the letters, and the hyphen points (bytes) after them only
+    // when there are more than HeapHyphens of them; it reads the advances as
+    // the inside form does. A long word has few points, and the block of a
+    // word of up to 24 entries then takes malloc's smallest chunk.
+    static constexpr int HeapHyphens = 8;
     struct Heap {
         unsigned char* block;
         // Letters only: null while not measured.
@@ -336,6 +354,10 @@ private:
         // Letters only: the letters the advances were measured for.
         unsigned short measured;
         bool lettersOnly;
+        // Letters only: the points follow the letters in the block; else
+        // the first HeapHyphens are here, and every later one is 0.
+        bool hyphensInBlock;
+        unsigned char hyphens[HeapHyphens];
     };
     static_assert(sizeof(Heap) <= sizeof(Inline), "a block takes no more room than the inside form");
     static_assert(DerivedCapacity <= 256, "a block of letters only keeps its hyphen points in bytes");
@@ -358,8 +380,9 @@ private:
     // letters only; false for a larger one.
     bool leaveBlock(int count);
     // A block of letters only, of `entries` entries, with the first `keep`
-    // letters and hyphen points and the advances read as they were.
-    void rebuildLettersOnly(int entries, int keep);
+    // letters and hyphen points and the advances read as they were; the
+    // points in the block when asked or when more than HeapHyphens are kept.
+    void rebuildLettersOnly(int entries, int keep, bool hyphensInBlock = false);
     bool blockZeroFrom(int from, int to) const;
     // The inside form's advances, whatever they are, go into a block of its
     // capacity as floats.
@@ -385,14 +408,14 @@ private:
     unsigned char* heapHyphenArea() const
     {
         if (heap_.lettersOnly)
-            return heap_.block;
+            return heap_.block + n();
         return reinterpret_cast<unsigned char*>(heapWidths() + (screenFloats_ ? 2 : 1) * n());
     }
     unsigned char* heapScreenPixels() const { return heapHyphenArea() + n() * hyphenSize(heap_.capacity); }
     unsigned char* heapText() const
     {
         if (heap_.lettersOnly)
-            return heap_.block + n();
+            return heap_.block;
         return heapScreenPixels() + (screenFloats_ ? 0 : n());
     }
 

@@ -429,6 +429,44 @@ TEST_F(TextTest, HyphenPointsOfShortWordsKeepEveryOffset)
         EXPECT_EQ(letters.hyphen(i), i < n ? (i + 3) % n : 0) << "point " << i;
 }
 
+// A long word whose advances are read from its font keeps its first few
+// hyphen points beside the block of its letters, and moves them into the
+// block when a later point is set: every point and every letter must come
+// back whatever the count of points, through the block growing and through
+// a reserve that clears what it does not keep.
+TEST_F(TextTest, HyphenPointsOfLongWordsKeepEveryOffsetWhereverTheyAreKept)
+{
+    const int n = 20;
+    for (int points : {0, 1, 8, 9, n}) {
+        SCOPED_TRACE(std::to_string(points) + " points");
+        WordLetters letters;
+        letters.reserve(n, 0);
+        ASSERT_FALSE(letters.isInline());
+        ASSERT_TRUE(letters.keepsNoAdvances());
+        const std::string word = "Hyphenation points!";
+        std::copy(word.begin(), word.end(), letters.text());
+        auto point = [&](int i) { return i < points ? (i * 7 + 3) % n : 0; };
+        for (int i = 0; i < points; ++i)
+            letters.setHyphen(i, point(i));
+        auto expectAll = [&](int entries, int kept) {
+            ASSERT_EQ(letters.capacity(), entries);
+            for (int i = 0; i < entries; ++i) {
+                EXPECT_EQ(letters.hyphen(i), i < kept ? point(i) : 0) << "point " << i;
+                EXPECT_EQ(letters.text()[i], i < kept && i < int(word.size()) ? word[std::size_t(i)] : '\0')
+                    << "letter " << i;
+            }
+        };
+        expectAll(n, n);
+        letters.reserve(n + 10, n);
+        expectAll(n + 10, n);
+        letters.reserve(n + 10, 5);
+        expectAll(n + 10, 5);
+        letters.reserve(WordLetters::DerivedCapacity + 1, 5);
+        ASSERT_FALSE(letters.keepsNoAdvances());
+        expectAll(WordLetters::DerivedCapacity + 1, 5);
+    }
+}
+
 // A word cut by the layout takes back its measured widths when it is whole
 // again: cut and joined piece by piece, copied while cut, and measured
 // while cut (the measure then spans the whole word).
