@@ -143,13 +143,13 @@ private:
 // more than its letters). All four have room for capacity() entries.
 //
 // A word of up to DerivedCapacity entries keeps its letters and hyphen points
-// only (inside the word up to InlineCapacity entries, else in a block of just
-// those two arrays): its advances are either all 0 (not measured) or those
-// the font it was measured with gives its letters, read through a pointer to
-// that font's advances. A longer word, and any word whose advances are
-// anything else (tracked, condensed, styled letters, a tab or picture, or
-// changed without being measured again), keeps the four arrays together in
-// one block of its own, the advances as floats.
+// only (inside the word up to InlineCapacity entries, else in a block of its
+// letters, the first points beside it): its advances are either all 0 (not
+// measured) or those the font it was measured with gives its letters, read
+// through a pointer to that font's advances. A longer word, and any word
+// whose advances are anything else (tracked, condensed, styled letters, a tab
+// or picture, or changed without being measured again), keeps the four
+// arrays together in one block of its own, the advances as floats.
 //
 // In a block, screen advances are whole pixels unless the text is tracked or
 // a tab or a picture sets its own: while every one is a whole number of
