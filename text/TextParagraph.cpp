@@ -256,6 +256,8 @@ void TextParagraph::recomputeAllWords()
     TextWord::computeAllWithStyle(wordList_, charStyle());
 }
 
+void TextParagraph::trimWordList() { wordList_.shrink_to_fit(); }
+
 // ---- Caret.
 
 void TextParagraph::setInsertToStart()

@@ -179,6 +179,9 @@ public:
     // insertWord of each word, in order from index on, in one pass.
     void insertWords(std::vector<std::unique_ptr<TextWord>> words, int index);
     void recomputeAllWords();
+    // The word list gives back the room it grew into: for a paragraph read
+    // whole, not one being typed into, which would only grow it again.
+    void trimWordList();
     // Words measured again and the paragraph marked for layout when the
     // style is this paragraph's own style object.
     void recomputeIfParagraphStyle(const StyleParagraph* style);

@@ -396,7 +396,7 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                     }
                 } else if (b <= word->maxlength()) {
                     // Room for the advances of a word that reads them from its font.
-                    float advances[WordLetters::InlineCapacity];
+                    float advances[WordLetters::DerivedCapacity];
                     if (a < b)
                         curX = draw.batch.addLetters(text + a, word->charWidths(a, b, advances), b - a, sendAt, curX);
                 } else {

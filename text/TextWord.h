@@ -156,7 +156,7 @@ public:
     // The printer advances of letters [from, to) in one array: the word's
     // own floats when it keeps them, else written into `into`, which has
     // room for them (a word that keeps none has no more than
-    // WordLetters::InlineCapacity entries).
+    // WordLetters::DerivedCapacity entries).
     const float* charWidths(int from, int to, float* into) const { return letters_.widthsFrom(from, to, into); }
     WidthArray screenWidthArray() const { return letters_.screenWidths(); }
     WidthArray activeWidthArray() const { return usesScreenMetrics() ? screenWidthArray() : charWidthArray(); }
@@ -339,7 +339,7 @@ protected:
     float spaceWidth_ = 0;
     float screenSpaceWidth_ = 0;
     // text, widths, screenWidths and hyphen points (hyphenCount in use);
-    // a short word measured with its font alone reads its widths from it.
+    // a word measured with its font alone reads its widths from it.
     [[no_unique_address]] WordLetters letters_;
     bool selected_ : 1 = false;
     // False in special words, whose length and letters are their own.

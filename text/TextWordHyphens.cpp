@@ -132,8 +132,9 @@ void TextWord::setHyphens()
         if (found < maxlength_)
             letters_.setHyphen(found++, point);
     };
+    // Adding a point can move the letters.
     for (int i = 0; i <= length_ - 3; ++i)
-        if (isDash(t[i]))
+        if (isDash(letters()[i]))
             add(i + 1);
     if (found == 0) {
         hyphenate(codes, codes + count - 1);

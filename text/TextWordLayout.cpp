@@ -186,14 +186,14 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     const bool styled = hasStyles();
     // Measured with nothing but its font's metrics.
     const bool fontAlone = !styled && !tokenRules && n > 0 && m.tracking == 0 && m.condense == 1;
-    // A short word measured so keeps no advances: it reads them from the
-    // font's (and its letters' kerning) as this loop computes them. The loop
+    // A word measured so keeps no advances: it reads them from the font's
+    // (and its letters' kerning) as this loop computes them. The loop
     // measures into `derived` then.
-    const bool derive = plain_ && fontAlone && maxlength_ <= WordLetters::InlineCapacity &&
-                        letters_.capacity() <= WordLetters::InlineCapacity &&
+    const bool derive = plain_ && fontAlone && maxlength_ <= WordLetters::DerivedCapacity &&
+                        letters_.capacity() <= WordLetters::DerivedCapacity &&
                         letters_.widthsZeroFrom(n, letters_.capacity());
-    float derived[WordLetters::InlineCapacity];
-    float derivedScreen[WordLetters::InlineCapacity];
+    float derived[WordLetters::DerivedCapacity];
+    float derivedScreen[WordLetters::DerivedCapacity];
     float* w = derived;
     if (!derive) {
         leastWidth();

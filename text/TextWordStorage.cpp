@@ -111,26 +111,33 @@ void WordLetters::reserve(int entries, int keep)
 {
     const int old = capacity();
     keep = std::clamp(keep, 0, old);
+    // Advances read from the font that are not all kept: none kept reads as
+    // all 0, some kept must be kept as they read now.
+    const bool someDerivedGo = keepsNoAdvances() && fontAdvances() && keep < measuredCount();
+    if (someDerivedGo && keep == 0) {
+        setFontAdvances(nullptr, 0);
+    }
+    const bool keepDerived = keepsNoAdvances() && !(someDerivedGo && keep > 0);
     if (entries <= old) {
         // Every word made passes here (twice while text is read in): each
         // array is cleared as one run, not entry by entry.
         const std::size_t tail = std::size_t(old - keep);
         if (tail == 0)
             return;
-        if (!onHeap_) {
-            if (inline_.advances && keep < inline_.measured) {
-                if (keep == 0) {
-                    inline_.advances = nullptr;
-                    inline_.measured = 0;
-                } else {
-                    keepAdvances();
-                }
-            }
-        }
+        if (!keepDerived)
+            keepAdvances();
         if (!onHeap_) {
             for (int i = keep; i < old; ++i)
                 setHyphen(i, 0);
             std::memset(inline_.text + keep, 0, tail);
+            return;
+        }
+        if (heap_.lettersOnly) {
+            if (heap_.hyphensInBlock)
+                std::memset(heapHyphenArea() + keep, 0, tail);
+            else if (keep < HeapHyphens)
+                std::fill(heap_.hyphens + keep, heap_.hyphens + HeapHyphens, 0);
+            std::memset(heapText() + keep, 0, tail);
             return;
         }
         std::fill_n(heapWidths() + keep, tail, 0.0f);
@@ -142,6 +149,10 @@ void WordLetters::reserve(int entries, int keep)
         std::memset(heapText() + keep, 0, tail);
         return;
     }
+    if (keepDerived && entries <= DerivedCapacity) {
+        rebuildLettersOnly(entries, keep);
+        return;
+    }
     // Widths that became floats go back to pixels when the kept ones allow.
     bool floats = false;
     for (int i = 0; i < keep && !floats; ++i)
@@ -151,12 +162,13 @@ void WordLetters::reserve(int entries, int keep)
 
 void WordLetters::keepAdvances()
 {
-    if (onHeap_)
+    if (!keepsNoAdvances())
         return;
+    const int entries = capacity();
     bool floats = false;
-    for (int i = 0; i < InlineCapacity && !floats; ++i)
+    for (int i = 0; i < entries && !floats; ++i)
         floats = !isPixel(screenWidth(i));
-    rebuild(InlineCapacity, InlineCapacity, floats);
+    rebuild(entries, entries, floats);
 }
 
 void WordLetters::rebuild(int entries, int keep, bool floats)
@@ -184,17 +196,45 @@ void WordLetters::rebuild(int entries, int keep, bool floats)
     std::copy_n(std::as_const(*this).text(), keep, madeText);
     if (onHeap_)
         delete[] heap_.block;
-    heap_ = Heap{entries, block};
+    heap_ = Heap{block, nullptr, entries, 0, false, false, {}};
     onHeap_ = true;
     screenFloats_ = floats;
 }
 
+void WordLetters::rebuildLettersOnly(int entries, int keep, bool hyphensInBlock)
+{
+    for (int i = HeapHyphens; i < keep && !hyphensInBlock; ++i)
+        hyphensInBlock = hyphen(i) != 0;
+    const std::size_t count = std::size_t(entries);
+    auto* block = new unsigned char[(hyphensInBlock ? 2 : 1) * count]();
+    std::copy_n(std::as_const(*this).text(), keep, block);
+    Heap made{block, fontAdvances(), entries, static_cast<unsigned short>(measuredCount()), true, hyphensInBlock, {}};
+    for (int i = 0; i < keep; ++i) {
+        const auto point = static_cast<unsigned char>(hyphen(i));
+        if (hyphensInBlock)
+            block[count + std::size_t(i)] = point;
+        else if (i < HeapHyphens)
+            made.hyphens[i] = point;
+    }
+    if (onHeap_)
+        delete[] heap_.block;
+    heap_ = made;
+    onHeap_ = true;
+    screenFloats_ = false;
+}
+
 bool WordLetters::leaveBlock(int count)
 {
-    if (capacity() > InlineCapacity || count < 0 || count > InlineCapacity)
-        return false;
-    Inline made{};
     const int kept = capacity();
+    if (kept > DerivedCapacity || count < 0 || count > kept)
+        return false;
+    if (kept > InlineCapacity) {
+        // The advances go; what the block's letters read is set by the caller.
+        rebuildLettersOnly(kept, kept);
+        setFontAdvances(nullptr, 0);
+        return true;
+    }
+    Inline made{};
     std::copy_n(heapText(), kept, made.text);
     for (int i = 0; i < kept; ++i)
         made.hyphens[i / 2] = static_cast<unsigned char>(made.hyphens[i / 2] | (hyphen(i) & 0x0F) << (i % 2 * 4));
@@ -215,9 +255,9 @@ bool WordLetters::blockZeroFrom(int from, int to) const
 
 bool WordLetters::storedForChangeFrom(int from)
 {
-    if (onHeap_)
+    if (!keepsNoAdvances())
         return true;
-    if (!inline_.advances || from >= inline_.measured)
+    if (!fontAdvances() || from >= measuredCount())
         return false;
     keepAdvances();
     return true;

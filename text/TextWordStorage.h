@@ -142,12 +142,13 @@ private:
 // the printer and the screen advance of each, and its hyphen points (never
 // more than its letters). All four have room for capacity() entries.
 //
-// Up to InlineCapacity entries are kept inside the word, the letters and the
-// hyphen points only: the advances of such a word are either all 0 (not
+// A word of up to DerivedCapacity entries keeps its letters and hyphen points
+// only (inside the word up to InlineCapacity entries, else in a block of its
+// letters, the first points beside it): its advances are either all 0 (not
 // measured) or those the font it was measured with gives its letters, read
-// through a pointer to that font's advances. A longer word, and a short one
-// whose advances are anything else (tracked, condensed, styled letters, a
-// tab or picture, or changed without being measured again), keeps the four
+// through a pointer to that font's advances. A longer word, and any word
+// whose advances are anything else (tracked, condensed, styled letters, a tab
+// or picture, or changed without being measured again), keeps the four
 // arrays together in one block of its own, the advances as floats.
 //
 // In a block, screen advances are whole pixels unless the text is tracked or
@@ -158,6 +159,10 @@ class WordLetters {
 public:
     // Words of up to ten letters with the two entries setText leaves spare.
     static constexpr int InlineCapacity = 12;
+    // The most entries of a word that reads its advances from its font:
+    // nearly every word of a text, and little enough for the measuring and
+    // the drawing to hold its advances on the stack.
+    static constexpr int DerivedCapacity = 64;
 
     WordLetters() : inline_{} {}
     ~WordLetters();
@@ -166,6 +171,8 @@ public:
 
     int capacity() const { return onHeap_ ? heap_.capacity : InlineCapacity; }
     bool isInline() const { return !onHeap_; }
+    // The advances are read from a font (or all 0), not kept.
+    bool keepsNoAdvances() const { return !onHeap_ || heap_.lettersOnly; }
     // True while the screen advances are kept as whole pixels.
     bool screenInPixels() const { return !screenFloats_; }
     // Room for at least `entries` entries in every array: inside while they
@@ -177,50 +184,60 @@ public:
     // when they were derived from the letters.
     unsigned char* text()
     {
-        if (!onHeap_ && inline_.advances)
+        if (keepsNoAdvances() && fontAdvances())
             keepAdvances();
         return onHeap_ ? heapText() : inline_.text;
     }
     const unsigned char* text() const { return onHeap_ ? heapText() : inline_.text; }
     float width(std::ptrdiff_t i) const
     {
-        if (onHeap_)
+        if (!keepsNoAdvances())
             return heapWidths()[i];
-        return inline_.advances && i < inline_.measured
-                   ? derivedAdvance(*inline_.advances, inline_.text, inline_.measured, i)
-                   : 0.0f;
+        const kit::LetterAdvances* a = fontAdvances();
+        const int measured = measuredCount();
+        return a && i < measured ? derivedAdvance(*a, text(), measured, i) : 0.0f;
     }
     WidthArray widths() const
     {
-        return onHeap_ ? WidthArray(heapWidths()) : WidthArray(inline_.advances, inline_.text, inline_.measured, false);
+        return keepsNoAdvances() ? WidthArray(fontAdvances(), text(), measuredCount(), false)
+                                 : WidthArray(heapWidths());
     }
     // Entries [from, to) of the advances in one array: the block's, else
-    // written into `into`.
+    // written into `into` (room for DerivedCapacity entries is enough).
     const float* widthsFrom(int from, int to, float* into) const
     {
-        if (onHeap_)
+        if (!keepsNoAdvances())
             return heapWidths() + from;
-        for (int i = from; i < to; ++i)
-            into[i - from] = width(i);
+        // The drawing reads every letter here: the form is looked at once.
+        const kit::LetterAdvances* a = fontAdvances();
+        const int measured = a ? measuredCount() : 0;
+        const unsigned char* t = text();
+        int i = from;
+        for (; i < to && i < measured; ++i)
+            into[i - from] = derivedAdvance(*a, t, measured, i);
+        for (; i < to; ++i)
+            into[i - from] = 0.0f;
         return into;
     }
     // The advances to change, as floats from here on.
     float* widthsToChange()
     {
-        if (!onHeap_)
+        if (keepsNoAdvances())
             keepAdvances();
         return heapWidths();
     }
     WidthArray screenWidths() const
     {
-        if (!onHeap_)
-            return WidthArray(inline_.advances, inline_.text, inline_.measured, true);
+        if (keepsNoAdvances())
+            return WidthArray(fontAdvances(), text(), measuredCount(), true);
         return screenFloats_ ? WidthArray(heapScreenFloats()) : WidthArray(heapScreenPixels());
     }
     float screenWidth(std::ptrdiff_t i) const
     {
-        if (!onHeap_)
-            return inline_.advances && i < inline_.measured ? inline_.advances->screen[inline_.text[i]] : 0.0f;
+        if (keepsNoAdvances()) {
+            const kit::LetterAdvances* a = fontAdvances();
+            return a && i < measuredCount() ? a->screen[text()[i]] : 0.0f;
+        }
         return screenFloats_ ? heapScreenFloats()[i] : float(heapScreenPixels()[i]);
     }
     // Answers true when the value moved the arrays (into a block, or as
@@ -228,7 +245,7 @@ public:
     bool setScreenWidth(int i, float width)
     {
         bool moved = false;
-        if (!onHeap_) {
+        if (keepsNoAdvances()) {
             keepAdvances();
             moved = true;
         }
@@ -245,14 +262,14 @@ public:
     }
     // The first `count` letters were measured with nothing but these
     // advances, and every other entry of both advance arrays is 0: a word
-    // that fits inside goes back there. False (nothing changed) when the
-    // word does not fit.
+    // that keeps its advances gives them up (inside the word when it fits).
+    // False (nothing changed) for a word of more than DerivedCapacity
+    // entries.
     bool deriveFrom(const kit::LetterAdvances& advances, int count)
     {
-        if (onHeap_ && !leaveBlock(count))
+        if (!keepsNoAdvances() && !leaveBlock(count))
             return false;
-        inline_.advances = &advances;
-        inline_.measured = static_cast<unsigned char>(count);
+        setFontAdvances(&advances, count);
         return true;
     }
     // Entries [from, to) of the advances become zero.
@@ -264,8 +281,8 @@ public:
     // True when entries [from, to) of both advance arrays are 0.
     bool widthsZeroFrom(int from, int to) const
     {
-        if (!onHeap_)
-            return !inline_.advances || from >= inline_.measured || from >= to;
+        if (keepsNoAdvances())
+            return !fontAdvances() || from >= measuredCount() || from >= to;
         return blockZeroFrom(from, to);
     }
     // Hyphen point i, an offset into the letters; i below capacity().
@@ -273,16 +290,31 @@ public:
     {
         if (!onHeap_)
             return (inline_.hyphens[i / 2] >> (i % 2 * 4)) & 0x0F;
+        if (heap_.lettersOnly && !heap_.hyphensInBlock)
+            return i < HeapHyphens ? heap_.hyphens[i] : 0;
         return heapHyphenBytes() ? heapHyphenArea()[i] : reinterpret_cast<const short*>(heapHyphenArea())[i];
     }
     // The offset is below capacity(), as every offset into the letters is.
+    // A point past the first HeapHyphens of a block of letters only moves
+    // the letters: pointers taken from text() before are stale then.
     void setHyphen(int i, int offset)
     {
         if (!onHeap_) {
             unsigned char& pair = inline_.hyphens[i / 2];
             const int shift = i % 2 * 4;
             pair = static_cast<unsigned char>((pair & ~(0x0F << shift)) | ((offset & 0x0F) << shift));
-        } else if (heapHyphenBytes())
+            return;
+        }
+        if (heap_.lettersOnly && !heap_.hyphensInBlock) {
+            if (i < HeapHyphens) {
+                heap_.hyphens[i] = static_cast<unsigned char>(offset);
+                return;
+            }
+            if (offset == 0)
+                return;
+            rebuildLettersOnly(capacity(), capacity(), true);
+        }
+        if (heapHyphenBytes())
             heapHyphenArea()[i] = static_cast<unsigned char>(offset);
         else
             reinterpret_cast<short*>(heapHyphenArea())[i] = static_cast<short>(offset);
@@ -308,14 +340,49 @@ private:
     // A block holds, capacity entries each: the widths; the screen widths
     // when they are floats; the hyphen points (bytes while every offset fits
     // one, shorts beyond); the screen widths when they are pixels; the
-    // letters. Every array stays aligned for its type.
+    // letters. Every array stays aligned for its type. A block of letters
+    // only holds the letters, and the hyphen points (bytes) after them only
+    // when there are more than HeapHyphens of them; it reads the advances as
+    // the inside form does. A long word has few points, and the block of a
+    // word of up to 24 entries then takes malloc's smallest chunk.
+    static constexpr int HeapHyphens = 8;
     struct Heap {
-        int capacity;
         unsigned char* block;
+        // Letters only: null while not measured.
+        const kit::LetterAdvances* advances;
+        int capacity;
+        // Letters only: the letters the advances were measured for.
+        unsigned short measured;
+        bool lettersOnly;
+        // Letters only: the points follow the letters in the block; else
+        // the first HeapHyphens are here, and every later one is 0.
+        bool hyphensInBlock;
+        unsigned char hyphens[HeapHyphens];
     };
-    // A block of no more than InlineCapacity entries gives its letters and
-    // hyphen points back inside; false for a larger one.
+    static_assert(sizeof(Heap) <= sizeof(Inline), "a block takes no more room than the inside form");
+    static_assert(DerivedCapacity <= 256, "a block of letters only keeps its hyphen points in bytes");
+
+    const kit::LetterAdvances* fontAdvances() const { return onHeap_ ? heap_.advances : inline_.advances; }
+    int measuredCount() const { return onHeap_ ? heap_.measured : inline_.measured; }
+    // Only while keepsNoAdvances().
+    void setFontAdvances(const kit::LetterAdvances* advances, int count)
+    {
+        if (onHeap_) {
+            heap_.advances = advances;
+            heap_.measured = static_cast<unsigned short>(count);
+        } else {
+            inline_.advances = advances;
+            inline_.measured = static_cast<unsigned char>(count);
+        }
+    }
+    // A block of no more than DerivedCapacity entries gives its advances up:
+    // its letters and hyphen points go back inside, or into a block of
+    // letters only; false for a larger one.
     bool leaveBlock(int count);
+    // A block of letters only, of `entries` entries, with the first `keep`
+    // letters and hyphen points and the advances read as they were; the
+    // points in the block when asked or when more than HeapHyphens are kept.
+    void rebuildLettersOnly(int entries, int keep, bool hyphensInBlock = false);
     bool blockZeroFrom(int from, int to) const;
     // The inside form's advances, whatever they are, go into a block of its
     // capacity as floats.
@@ -340,10 +407,17 @@ private:
     bool heapHyphenBytes() const { return heap_.capacity <= ByteHyphensUpTo; }
     unsigned char* heapHyphenArea() const
     {
+        if (heap_.lettersOnly)
+            return heap_.block + n();
         return reinterpret_cast<unsigned char*>(heapWidths() + (screenFloats_ ? 2 : 1) * n());
     }
     unsigned char* heapScreenPixels() const { return heapHyphenArea() + n() * hyphenSize(heap_.capacity); }
-    unsigned char* heapText() const { return heapScreenPixels() + (screenFloats_ ? 0 : n()); }
+    unsigned char* heapText() const
+    {
+        if (heap_.lettersOnly)
+            return heap_.block;
+        return heapScreenPixels() + (screenFloats_ ? 0 : n());
+    }
 
     // The block takes the room of the arrays it replaces.
     union {

@@ -429,6 +429,44 @@ TEST_F(TextTest, HyphenPointsOfShortWordsKeepEveryOffset)
         EXPECT_EQ(letters.hyphen(i), i < n ? (i + 3) % n : 0) << "point " << i;
 }
 
+// A long word whose advances are read from its font keeps its first few
+// hyphen points beside the block of its letters, and moves them into the
+// block when a later point is set: every point and every letter must come
+// back whatever the count of points, through the block growing and through
+// a reserve that clears what it does not keep.
+TEST_F(TextTest, HyphenPointsOfLongWordsKeepEveryOffsetWhereverTheyAreKept)
+{
+    const int n = 20;
+    for (int points : {0, 1, 8, 9, n}) {
+        SCOPED_TRACE(std::to_string(points) + " points");
+        WordLetters letters;
+        letters.reserve(n, 0);
+        ASSERT_FALSE(letters.isInline());
+        ASSERT_TRUE(letters.keepsNoAdvances());
+        const std::string word = "Hyphenation points!";
+        std::copy(word.begin(), word.end(), letters.text());
+        auto point = [&](int i) { return i < points ? (i * 7 + 3) % n : 0; };
+        for (int i = 0; i < points; ++i)
+            letters.setHyphen(i, point(i));
+        auto expectAll = [&](int entries, int kept) {
+            ASSERT_EQ(letters.capacity(), entries);
+            for (int i = 0; i < entries; ++i) {
+                EXPECT_EQ(letters.hyphen(i), i < kept ? point(i) : 0) << "point " << i;
+                EXPECT_EQ(letters.text()[i], i < kept && i < int(word.size()) ? word[std::size_t(i)] : '\0')
+                    << "letter " << i;
+            }
+        };
+        expectAll(n, n);
+        letters.reserve(n + 10, n);
+        expectAll(n + 10, n);
+        letters.reserve(n + 10, 5);
+        expectAll(n + 10, 5);
+        letters.reserve(WordLetters::DerivedCapacity + 1, 5);
+        ASSERT_FALSE(letters.keepsNoAdvances());
+        expectAll(WordLetters::DerivedCapacity + 1, 5);
+    }
+}
+
 // A word cut by the layout takes back its measured widths when it is whole
 // again: cut and joined piece by piece, copied while cut, and measured
 // while cut (the measure then spans the whole word).
@@ -463,12 +501,13 @@ TEST_F(TextTest, AWordMadeWholeTakesBackItsMeasuredWidths)
     EXPECT_FLOAT_EQ(word->xWidthForPiece(0), 48);
 }
 
-// A short word measured with nothing but its font's metrics reads its
-// advances from the font instead of keeping them; a word with a style entry
-// of the same font keeps them as floats. Edited the same way, measured again
-// or not, the two must give back the same advances bit for bit, in every
-// entry: the edits that do not measure keep what the word was measured with,
-// moved as the letters move.
+// A word measured with nothing but its font's metrics reads its advances
+// from the font instead of keeping them, inside the word when short, beside
+// its letters in a block when long; a word with a style entry of the same
+// font keeps them as floats, as does a word too long to read them. Edited the
+// same way, measured again or not, the two must give back the same advances
+// bit for bit, in every entry: the edits that do not measure keep what the
+// word was measured with, moved as the letters move.
 TEST_F(TextTest, AWordReadingItsFontsAdvancesGivesWhatAWordKeepingThemGives)
 {
     setSmartPunctuation(false);
@@ -505,6 +544,14 @@ TEST_F(TextTest, AWordReadingItsFontsAdvancesGivesWhatAWordKeepingThemGives)
         {"a letter's advance set", [](TextWord* w) { w->setWidthOfChar(9.5f, 1); }},
         {"a screen advance set", [](TextWord* w) { w->setScreenWidthOfChar(2.5f, 0); }},
         {"grown past the room inside", [](TextWord* w) { w->growCapacityBy(20); }},
+        {"grown past the room of advances read from the font",
+         [](TextWord* w) { w->growCapacityBy(WordLetters::DerivedCapacity); }},
+        {"grown, typed into and measured",
+         [](TextWord* w) {
+             w->growCapacityBy(WordLetters::DerivedCapacity);
+             w->setInsertPoint(3);
+             w->addByte('A', true);
+         }},
         {"transposed",
          [](TextWord* w) {
              w->setInsertPoint(1);
@@ -521,18 +568,23 @@ TEST_F(TextTest, AWordReadingItsFontsAdvancesGivesWhatAWordKeepingThemGives)
         auto style = std::make_unique<StyleChar>();
         style->setFont(font);
         flow_->setCharStyle(std::move(style));
-        for (const char* text : {"AVATAR ", "WAVE,", "Ty. ", "LTAVyTAV"}) {
+        // Short, long, and longer than a word reading its font's advances
+        // may be.
+        const std::string tooLong = "AV" + std::string(std::size_t(WordLetters::DerivedCapacity), 'y') + "TA";
+        for (const std::string& text : {std::string("AVATAR "), std::string("WAVE,"), std::string("Ty. "),
+                                        std::string("LTAVyTAV"), std::string("AVATARWAVELTAVyTAV "),
+                                        std::string("Ty.WAVELTAVyTAVATAR,"), tooLong}) {
             for (const Edit& edit : edits) {
                 SCOPED_TRACE(font->fontName() + " \"" + text + "\" " + edit.what);
-                TextWord* derived = addWord(text);
-                TextWord* kept = addWord(text);
+                TextWord* derived = addWord(text.c_str());
+                TextWord* kept = addWord(text.c_str());
                 auto own = std::make_unique<StyleChar>();
                 own->setFont(font);
                 kept->addCharStyle(std::move(own), 0);
                 kept->computeWithStyle(nullptr);
                 ASSERT_TRUE(kept->hasStyles());
-                // Measured with its font alone, a short word keeps no advances.
-                EXPECT_TRUE(derived->charWidthArray().readsFontAdvances());
+                // Measured with its font alone, a word keeps no advances.
+                EXPECT_EQ(derived->charWidthArray().readsFontAdvances(), text != tooLong);
                 EXPECT_FALSE(kept->charWidthArray().readsFontAdvances());
                 edit.apply(derived);
                 edit.apply(kept);

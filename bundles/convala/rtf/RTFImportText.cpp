@@ -330,6 +330,7 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
     run.document().setDispatchingSuspended(true);
     paragraph->recomputeAllWords();
     run.document().setDispatchingSuspended(false);
+    paragraph->trimWordList();
     showProgress(flow, run, state);
 }
 
