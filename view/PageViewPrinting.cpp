@@ -24,7 +24,9 @@
 #include "graphics/PostScriptContext.h"
 #include "graphics/PrintInfo.h"
 #include "items/Item.h"
+#include "text/TextFlow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -141,6 +143,19 @@ PageView* PageView::commonPrintPanelStuff(kit::Object* sender)
     if (!document_)
         return this;
     LayoutDocument& document = *document_;
+    // Text an edit left for the idle layout may still add or drop pages:
+    // the page count the print takes must be the finished one, and laying
+    // out later would put the display page rectangles back mid-print.
+    // Laying out one flow may take pages, and other flows' columns, away:
+    // the flows are asked for again after each.
+    for (int round = 0; round < 100000; ++round) {
+        const std::vector<TextFlow*> flows = document.flows();
+        const auto waiting =
+            std::find_if(flows.begin(), flows.end(), [](TextFlow* flow) { return flow && flow->hasPendingLayout(); });
+        if (waiting == flows.end())
+            break;
+        (*waiting)->completeLayout();
+    }
     const std::shared_ptr<kit::PrintInfo> info = printSettingsOf(document);
 
     // The pages take their print layout for the print and their display
