@@ -174,13 +174,17 @@ bool setErrnoFrom(const std::error_code& ec)
     return true;
 }
 
-bool writeTemporaryFile(int fd, const void* data, std::size_t size, mode_t mode)
+bool writeTemporaryFile(int fd, const void* data, std::size_t size, mode_t mode, bool sync)
 {
-    return ::fchmod(fd, mode) == 0 && FileManager::writeAllToDescriptor(fd, std::string_view(static_cast<const char*>(data), size)) && ::fsync(fd) == 0;
+    return ::fchmod(fd, mode) == 0 &&
+           FileManager::writeAllToDescriptor(fd, std::string_view(static_cast<const char*>(data), size)) &&
+           (!sync || ::fsync(fd) == 0);
 }
 
-bool writeAtomically(const std::string& path, const void* data, std::size_t size)
+bool writeAtomically(const std::string& path, const void* data, std::size_t size,
+                     FileManager::Durability durability = FileManager::Durability::Synced)
 {
+    const bool sync = durability == FileManager::Durability::Synced;
     if (path.empty()) {
         errno = ENOENT;
         return false;
@@ -201,7 +205,7 @@ bool writeAtomically(const std::string& path, const void* data, std::size_t size
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
-    bool ok = writeTemporaryFile(fd.get(), data, size, mode);
+    bool ok = writeTemporaryFile(fd.get(), data, size, mode, sync);
     ok = fd.close() && ok;
     if (ok)
         ok = ::rename(temporary.c_str(), target.c_str()) == 0;
@@ -210,7 +214,8 @@ bool writeAtomically(const std::string& path, const void* data, std::size_t size
         ::unlink(temporary.c_str());
         return false;
     }
-    syncFolder(parentFolder(target));
+    if (sync)
+        syncFolder(parentFolder(target));
     return true;
 }
 
@@ -436,9 +441,9 @@ std::optional<FileAttributes> FileManager::fileAttributesAtPath(const std::strin
     return attributes;
 }
 
-bool FileManager::writeFileAtomically(const std::string& path, std::string_view bytes)
+bool FileManager::writeFileAtomically(const std::string& path, std::string_view bytes, Durability durability)
 {
-    return writeAtomically(path, bytes.data(), bytes.size());
+    return writeAtomically(path, bytes.data(), bytes.size(), durability);
 }
 
 bool FileManager::writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes)

@@ -156,7 +156,10 @@ PrintResult PrintJob::writeToFile(std::string_view postscript, const std::string
         return result;
     }
     errno = 0;
-    if (!FileManager::writeFileAtomically(path, postscript)) {
+    // Replaced atomically, but not waited for on disk: a print is made
+    // again from the document whenever wanted, and for ten megabytes the
+    // wait costs as much as the write.
+    if (!FileManager::writeFileAtomically(path, postscript, FileManager::Durability::Unsynced)) {
         result.error = "cannot write \"" + path + "\": " + (errno ? std::strerror(errno) : "unknown error");
         return result;
     }

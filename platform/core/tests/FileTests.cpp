@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -173,24 +174,37 @@ TEST(FileManager, AtomicWriteFollowsASymbolicLinkToItsTarget)
 
 TEST(FileManager, FailedAtomicWriteLeavesOldFileAndRemovesTemporary)
 {
-    TempFolder dir;
-    const std::string path = dir / "keep";
-    put(path, "old contents");
-    {
-        FileSizeLimit limit(1024);
-        EXPECT_FALSE(FileManager::writeFileAtomically(path, std::string(64 * 1024, 'x')));
-    }
-    EXPECT_EQ(get(path), "old contents");
-    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"keep"});
+    for (const auto durability : {FileManager::Durability::Synced, FileManager::Durability::Unsynced}) {
+        SCOPED_TRACE(durability == FileManager::Durability::Synced ? "synced" : "unsynced");
+        TempFolder dir;
+        const std::string path = dir / "keep";
+        put(path, "old contents");
+        {
+            FileSizeLimit limit(1024);
+            errno = 0;
+            EXPECT_FALSE(FileManager::writeFileAtomically(path, std::string(64 * 1024, 'x'), durability));
+            EXPECT_EQ(errno, EFBIG);
+        }
+        EXPECT_EQ(get(path), "old contents");
+        EXPECT_EQ(names(dir.path()), std::vector<std::string>{"keep"});
 
-    // A folder in the way, and a missing parent folder.
-    fs::create_directory(dir / "sub");
-    put(dir / "sub/inside", "x");
-    EXPECT_FALSE(FileManager::writeFileAtomically(dir / "sub", std::string_view("data")));
-    EXPECT_EQ(get(dir / "sub/inside"), "x");
-    EXPECT_FALSE(FileManager::writeFileAtomically(dir / "missing/file", std::string_view("data")));
-    EXPECT_FALSE(FileManager::writeFileAtomically("", std::string_view("data")));
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"keep", "sub"}));
+        // A folder in the way, and a missing parent folder.
+        fs::create_directory(dir / "sub");
+        put(dir / "sub/inside", "x");
+        EXPECT_FALSE(FileManager::writeFileAtomically(dir / "sub", std::string_view("data"), durability));
+        EXPECT_EQ(get(dir / "sub/inside"), "x");
+        EXPECT_FALSE(FileManager::writeFileAtomically(dir / "missing/file", std::string_view("data"), durability));
+        EXPECT_FALSE(FileManager::writeFileAtomically("", std::string_view("data"), durability));
+        EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"keep", "sub"}));
+
+        // Unsynced output still replaces the old file whole, keeping its
+        // permissions.
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        ASSERT_TRUE(FileManager::writeFileAtomically(path, std::string_view("new contents"), durability));
+        EXPECT_EQ(get(path), "new contents");
+        EXPECT_EQ(FileManager::fileAttributesAtPath(path)->permissions, 0640u);
+        EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"keep", "sub"}));
+    }
 }
 
 // The read that meets the end of a file must not copy the whole file into
