@@ -174,14 +174,17 @@ bool setErrnoFrom(const std::error_code& ec)
     return true;
 }
 
-bool writeTemporaryFile(int fd, const void* data, std::size_t size, mode_t mode, bool sync)
+bool writeTemporaryFile(int fd, std::span<const std::string_view> pieces, mode_t mode, bool sync)
 {
-    return ::fchmod(fd, mode) == 0 &&
-           FileManager::writeAllToDescriptor(fd, std::string_view(static_cast<const char*>(data), size)) &&
-           (!sync || ::fsync(fd) == 0);
+    if (::fchmod(fd, mode) != 0)
+        return false;
+    for (std::string_view piece : pieces)
+        if (!FileManager::writeAllToDescriptor(fd, piece))
+            return false;
+    return !sync || ::fsync(fd) == 0;
 }
 
-bool writeAtomically(const std::string& path, const void* data, std::size_t size,
+bool writeAtomically(const std::string& path, std::span<const std::string_view> pieces,
                      FileManager::Durability durability = FileManager::Durability::Synced)
 {
     const bool sync = durability == FileManager::Durability::Synced;
@@ -205,7 +208,7 @@ bool writeAtomically(const std::string& path, const void* data, std::size_t size
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
-    bool ok = writeTemporaryFile(fd.get(), data, size, mode, sync);
+    bool ok = writeTemporaryFile(fd.get(), pieces, mode, sync);
     ok = fd.close() && ok;
     if (ok)
         ok = ::rename(temporary.c_str(), target.c_str()) == 0;
@@ -443,12 +446,19 @@ std::optional<FileAttributes> FileManager::fileAttributesAtPath(const std::strin
 
 bool FileManager::writeFileAtomically(const std::string& path, std::string_view bytes, Durability durability)
 {
-    return writeAtomically(path, bytes.data(), bytes.size(), durability);
+    return writeAtomically(path, std::span<const std::string_view>(&bytes, 1), durability);
 }
 
 bool FileManager::writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes)
 {
-    return writeAtomically(path, bytes.data(), bytes.size());
+    const std::string_view piece(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return writeAtomically(path, std::span<const std::string_view>(&piece, 1));
+}
+
+bool FileManager::writeFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                                      Durability durability)
+{
+    return writeAtomically(path, pieces, durability);
 }
 
 std::optional<std::string> FileManager::contentsAtPath(const std::string& path)

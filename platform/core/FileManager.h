@@ -76,6 +76,9 @@ public:
     static bool writeFileAtomically(const std::string& path, std::string_view bytes,
                                     Durability durability = Durability::Synced);
     static bool writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
+    // The file made of the pieces one after another, written as above.
+    static bool writeFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                                    Durability durability);
 
     // The whole file; nullopt when it cannot be read (absent, a folder, a
     // pipe or socket, no permission).

@@ -435,9 +435,11 @@ void PostScriptContext::endDocument()
     if (phase_ == Phase::PageSetup || phase_ == Phase::Page)
         endPage();
 
-    // The header, prologue and set-up go in front of the pages, in the
-    // pages' own buffer when it has room: no second copy of the document.
-    std::string o;
+    // The header, prologue and set-up, known only now, are kept apart from
+    // the pages: whoever writes the file writes them first, and the pages
+    // are never moved to make room in front of them.
+    std::string& o = header_;
+    o.clear();
     o.reserve(prologue_.size() + setup_.size() + 8192);
     o += kind_ == Kind::EPS ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n";
     Rect box = hasBox(info_.boundingBox) ? info_.boundingBox : pagesBox_;
@@ -512,20 +514,43 @@ void PostScriptContext::endDocument()
     if (!setup_.empty() && setup_.back() != '\n')
         o += '\n';
     o += "%%EndSetup\n";
-    pagesText_.insert(0, o);
     pagesText_ += "%%Trailer\nend\n%%EOF\n";
-    output_ = std::move(pagesText_);
-    pagesText_ = std::string();
 
     phase_ = Phase::Done;
     out_ = nullptr;
+}
+
+const std::string& PostScriptContext::output() const
+{
+    if (phase_ == Phase::Done && !header_.empty()) {
+        output_.reserve(header_.size() + pagesText_.size());
+        output_ = header_;
+        output_ += pagesText_;
+        header_ = std::string();
+        pagesText_ = std::string();
+    }
+    return output_;
+}
+
+std::string PostScriptContext::takeOutput()
+{
+    output();
+    return std::move(output_);
+}
+
+std::array<std::string, 2> PostScriptContext::takeOutputPieces()
+{
+    if (!header_.empty() || !pagesText_.empty())
+        return {std::move(header_), std::move(pagesText_)};
+    return {std::string(), std::move(output_)};
 }
 
 bool PostScriptContext::writeToFile(const std::string& path) const
 {
     if (phase_ != Phase::Done)
         return false;
-    return FileManager::writeFileAtomically(path, std::string_view(output_));
+    const std::string_view pieces[] = {header_, pagesText_, output_};
+    return FileManager::writeFileAtomically(path, pieces, FileManager::Durability::Synced);
 }
 
 // ---- Output helpers.

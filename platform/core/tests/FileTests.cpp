@@ -160,6 +160,17 @@ TEST(FileManager, AtomicWriteReplacesContentsKeepsPermissionsAndLeavesNoTemporar
     ASSERT_TRUE(FileManager::writeFileAtomically(path, std::span<const unsigned char>(bytes)));
     EXPECT_EQ(get(path), "\x01\x02\x03");
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"doc.scrivly"});
+
+    // Pieces, empty ones among them, one after another.
+    const std::string_view pieces[] = {"head ", "", std::string_view("a\0b", 3), ""};
+    for (const auto durability : {FileManager::Durability::Synced, FileManager::Durability::Unsynced}) {
+        ASSERT_TRUE(FileManager::writeFileAtomically(path, pieces, durability));
+        EXPECT_EQ(get(path), std::string("head a\0b", 8));
+        EXPECT_EQ(FileManager::fileAttributesAtPath(path)->permissions, 0640u);
+        ASSERT_TRUE(FileManager::writeFileAtomically(path, std::span<const std::string_view>(), durability));
+        EXPECT_EQ(get(path), "");
+    }
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"doc.scrivly"});
 }
 
 TEST(FileManager, AtomicWriteFollowsASymbolicLinkToItsTarget)
