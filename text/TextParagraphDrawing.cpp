@@ -32,8 +32,9 @@ constexpr int MaxChainSteps = 100000;
 bool differsByOne(float a, float b) { return std::trunc(a - b) != 0.0f; }
 
 // kit::intersectsRect(kit::insetRect(r, -grow, -grow), bounds) with the
-// same arithmetic, inline: every piece of every word drawn asks it.
-bool grownMeets(const kit::Rect& r, float grow, const kit::Rect& bounds)
+// same arithmetic, inline: every piece of every word drawn asks it (the
+// compiler left it a call, its arguments passed through memory).
+inline __attribute__((always_inline)) bool grownMeets(const kit::Rect& r, float grow, const kit::Rect& bounds)
 {
     const kit::Rect grown = kit::makeRect(r.origin.x + -grow, r.origin.y + -grow, r.size.width - 2 * -grow,
                                           r.size.height - 2 * -grow);
