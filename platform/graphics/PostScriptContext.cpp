@@ -1129,11 +1129,12 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
     // Text set in lines moves down only from the end of one line to the
     // start of the next: each line is shown with its advances alone, and
     // the move down follows it.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t start = 0; start < n;) {
+        // The line's last glyph: the one that moves down, or the batch's last.
+        std::size_t i = start;
+        while (i + 1 < n && offsets[2 * i + 1] == 0)
+            ++i;
         const float down = offsets[2 * i + 1];
-        if (down == 0 && i + 1 < n)
-            continue;
         string(bytes.substr(start, i + 1 - start));
         numbers(offsets.subspan(2 * start, 2 * (i + 1 - start)), 2);
         closeArray();
