@@ -194,8 +194,9 @@ char* putNumber(char* at, double value)
         *at = '0';
         return at + 1;
     }
-    char digits[kNumberRoom];
-    char* const end = digits + sizeof digits;
+    // Room past the end for the last of the eight-byte copies below.
+    char digits[kNumberRoom + 8];
+    char* const end = digits + kNumberRoom;
     const unsigned long long magnitude =
         scaled < 0 ? static_cast<unsigned long long>(-scaled) : static_cast<unsigned long long>(scaled);
     // Nearly every number fits 32 bits, whose divisions are cheaper.
@@ -203,8 +204,12 @@ char* putNumber(char* at, double value)
                                          : putDigitsBackwards(end, magnitude);
     if (scaled < 0)
         *--p = '-';
+    // Eight bytes at a time, no call for a few: `at` has room for whole
+    // words (a number is at most 20 bytes), and what lies past the number
+    // is written over or never used.
     const std::size_t length = static_cast<std::size_t>(end - p);
-    std::memcpy(at, p, length);
+    for (std::size_t i = 0; i < length; i += 8)
+        std::memcpy(at + i, p + i, 8);
     return at + length;
 }
 
