@@ -184,6 +184,26 @@ bool writeTemporaryFile(int fd, std::span<const std::string_view> pieces, mode_t
     return !sync || ::fsync(fd) == 0;
 }
 
+// Puts the temporary file in the place of the regular file at target, the
+// name holding either file at every moment. Unsynced, a rename over the old
+// file costs the time of starting the new one's write-out there and then
+// (ext4 does, to make up for the missing sync); swapping the two names and
+// removing the old file under the temporary name costs a fraction of it.
+bool replaceUnsynced(const std::string& temporary, const std::string& target)
+{
+    if (renameTwo(temporary, target, RENAME_EXCHANGE) != 0)
+        return ::rename(temporary.c_str(), target.c_str()) == 0;
+    struct stat old;
+    if (::lstat(temporary.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+        // A folder took the file's place meanwhile: it goes back.
+        renameTwo(temporary, target, RENAME_EXCHANGE);
+        errno = EISDIR;
+        return false;
+    }
+    ::unlink(temporary.c_str());
+    return true;
+}
+
 bool writeAtomically(const std::string& path, std::span<const std::string_view> pieces,
                      FileManager::Durability durability = FileManager::Durability::Synced)
 {
@@ -201,7 +221,8 @@ bool writeAtomically(const std::string& path, std::span<const std::string_view> 
         }
     }
     mode_t mode = 0666 & ~currentUmask();
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (replacing)
         mode = st.st_mode & 07777;
 
     std::string temporary = temporaryPattern(target, ".save-");
@@ -211,7 +232,8 @@ bool writeAtomically(const std::string& path, std::span<const std::string_view> 
     bool ok = writeTemporaryFile(fd.get(), pieces, mode, sync);
     ok = fd.close() && ok;
     if (ok)
-        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+        ok = !sync && replacing ? replaceUnsynced(temporary, target)
+                                : ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ErrnoKeeper keep;
         ::unlink(temporary.c_str());

@@ -171,6 +171,20 @@ TEST(FileManager, AtomicWriteReplacesContentsKeepsPermissionsAndLeavesNoTemporar
         EXPECT_EQ(get(path), "");
     }
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"doc.scrivly"});
+
+    // Another name of the old file keeps the old contents: only the name
+    // written to is replaced.
+    put(path, "old");
+    fs::create_hard_link(path, dir / "other");
+    for (const auto durability : {FileManager::Durability::Synced, FileManager::Durability::Unsynced}) {
+        ASSERT_TRUE(FileManager::writeFileAtomically(path, std::string_view("new"), durability));
+        EXPECT_EQ(get(path), "new");
+        EXPECT_EQ(get(dir / "other"), "old");
+        put(path, "old");
+        fs::remove(dir / "other");
+        fs::create_hard_link(path, dir / "other");
+    }
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"doc.scrivly", "other"}));
 }
 
 TEST(FileManager, AtomicWriteFollowsASymbolicLinkToItsTarget)
