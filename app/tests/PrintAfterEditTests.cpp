@@ -5,7 +5,6 @@
 #include "WordProcessorFixture.h"
 
 #include "appkit/PrintOperation.h"
-#include "appkit/Window.h"
 #include "document/Page.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
@@ -29,7 +28,7 @@ int countOf(const std::string& text, const std::string& what)
 
 TEST_F(WordProcessorTest, APrintRightAfterAnEditThatAddsAPageHasEveryPageAndWord)
 {
-    auto* document = dynamic_cast<ScrivlyDocument*>(delegate_->new_(true));
+    ScrivlyDocument* document = newDocument();
     ASSERT_NE(document, nullptr);
     // Paragraphs of one line each, every one with a word of its own, until
     // the text fills its first page and a little of a second.
@@ -43,11 +42,10 @@ TEST_F(WordProcessorTest, APrintRightAfterAnEditThatAddsAPageHasEveryPageAndWord
     TextFlow* flow = document->mainTextItemForPage(document->pageAt(0))->flow();
     auto* view = dynamic_cast<PageView*>(document->mainView());
     ASSERT_NE(view, nullptr);
-    kit::Window* window = view->window();
-    ASSERT_NE(window, nullptr);
 
-    // The caret at the start of the text, and empty lines typed there until
-    // the last text needs a page more; nothing idle runs in between.
+    // The caret at the start of the text, and empty lines typed there
+    // through the page view's keys until the last text needs a page more;
+    // nothing idle runs in between.
     textPoint caret{0, 0, 0};
     flow->setCurrentPoint(&caret);
     view->beginEditingItem(flow->item(caret));
@@ -57,7 +55,7 @@ TEST_F(WordProcessorTest, APrintRightAfterAnEditThatAddsAPageHasEveryPageAndWord
     ASSERT_EQ(lastOnPage, pagesBefore - 1);
     const std::u16string newline(1, u'\r');
     for (int i = 0; i < Paragraphs; ++i)
-        window->sendEvent(key(newline));
+        view->keyDown(key(newline));
     ASSERT_TRUE(flow->hasPendingLayout()) << "the edit left text for the idle layout";
 
     const std::string out = path("printed.ps");
