@@ -32,8 +32,9 @@ constexpr int MaxChainSteps = 100000;
 bool differsByOne(float a, float b) { return std::trunc(a - b) != 0.0f; }
 
 // kit::intersectsRect(kit::insetRect(r, -grow, -grow), bounds) with the
-// same arithmetic, inline: every piece of every word drawn asks it.
-bool grownMeets(const kit::Rect& r, float grow, const kit::Rect& bounds)
+// same arithmetic, inline: every piece of every word drawn asks it (the
+// compiler left it a call, its arguments passed through memory).
+inline __attribute__((always_inline)) bool grownMeets(const kit::Rect& r, float grow, const kit::Rect& bounds)
 {
     const kit::Rect grown = kit::makeRect(r.origin.x + -grow, r.origin.y + -grow, r.size.width - 2 * -grow,
                                           r.size.height - 2 * -grow);
@@ -309,18 +310,36 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
         // A word without styles of its own changes nothing of the state
         // letter by letter.
         const bool styled = word->hasStyles();
-        const int n = std::clamp(word->getSelectionRects(rects.data(), yOrigins.data(), firstOffsets.data(),
-                                                         lastOffsets.data(), from, to),
-                                 0, int(room));
         const bool special = word->isSpecial();
-        const int type = word->wordType();
-        const int end = to == TextWord::WholeWord ? word->length() : to;
+        // Only special words have a type of their own, or a length that
+        // may change as they draw.
+        const int type = special ? word->wordType() : 0;
+        const int length = word->length();
+        const bool single = word->numWordPieces() == 1;
+        int n = 0;
+        if (!screen && !special && single && from == 0 && to == TextWord::WholeWord) {
+            // A whole printed word on one line: its one rectangle is its
+            // piece's, as getSelectionRects answers it in printer metrics.
+            const WordPiece& piece = word->piece(0);
+            rects[0] = kit::makeRect(piece.x, piece.lineStart, piece.width, piece.lineHeight);
+            yOrigins[0] = piece.y;
+            firstOffsets[0] = 0;
+            lastOffsets[0] = length - 1;
+            n = 1;
+        } else {
+            n = std::clamp(word->getSelectionRects(rects.data(), yOrigins.data(), firstOffsets.data(),
+                                                   lastOffsets.data(), from, to),
+                           0, int(room));
+        }
+        const int end = to == TextWord::WholeWord ? length : to;
         bool boxed = false;
         for (int k = 0; k < n; ++k) {
             const kit::Rect& r = rects[std::size_t(k)];
-            const int a = special ? 0 : std::clamp(firstOffsets[std::size_t(k)], 0, word->length());
-            const int p = pieceOfLetter(word, a);
-            const int b = special ? word->length() : std::min(end, word->endOffsetForPiece(p));
+            const int a = special ? 0 : std::clamp(firstOffsets[std::size_t(k)], 0, length);
+            const int p = single ? 0 : pieceOfLetter(word, a);
+            // The last piece ends with the word.
+            const int b = special ? word->length()
+                                  : std::min(end, p >= word->numWordPieces() - 1 ? length : word->endOffsetForPiece(p));
             const float y = yOrigins[std::size_t(k)];
             const float pieceX = r.origin.x;
             // Glyphs ink past their piece (overhangs, accents, tails): a
@@ -410,7 +429,7 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                 }
                 if (a < b)
                     lastBatched = text[b - 1];
-                const bool cutHere = lastWordCut && k == n - 1 && b < word->length();
+                const bool cutHere = lastWordCut && k == n - 1 && b < length;
                 if ((p < word->numWordPieces() - 1 || cutHere) && !isDash(lastBatched)) {
                     if (draw.batch.count() >= sendAt)
                         flushXYbuff(draw.batch);

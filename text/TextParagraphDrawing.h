@@ -9,6 +9,7 @@
 #include "core/Color.h"
 #include "foundation/StyleChar.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -56,7 +57,25 @@ public:
     // Adds letters, each moving the point by its advance alone, sending the
     // batch whenever it holds sendAt characters before the next goes in;
     // answers x moved by the advances one after the other.
-    float addLetters(const unsigned char* letters, const float* advances, int n, int sendAt, float x);
+    float addLetters(const unsigned char* letters, const float* advances, int n, int sendAt, float x)
+    {
+        // Nearly every word fits the batch as it stands: nothing to send,
+        // and no call for it.
+        if (n > 0 && count_ + n <= std::clamp(sendAt, 1, Capacity)) {
+            unsigned char* c = chars_.data() + count_;
+            float* move = moves_.data() + 2 * std::size_t(count_);
+            for (int j = 0; j < n; ++j) {
+                const float w = advances[j];
+                c[j] = letters[j];
+                move[2 * j] = w;
+                move[2 * j + 1] = 0.0f;
+                x += w;
+            }
+            count_ += n;
+            return x;
+        }
+        return addLettersInBatches(letters, advances, n, sendAt, x);
+    }
     // The count at which the drawing loop sends the batch before adding
     // another character: what flushXYbuffIfNeeded does for each count above
     // CheckAbove, decided once for the context.
@@ -71,6 +90,7 @@ public:
 
 private:
     friend void flushXYbuff(TextGlyphBatch& batch);
+    float addLettersInBatches(const unsigned char* letters, const float* advances, int n, int sendAt, float x);
     kit::DrawContext* context_;
     int count_ = 0;
     std::array<unsigned char, Capacity + 1> chars_{};

@@ -64,7 +64,8 @@ void TextGlyphBatch::empty()
     moves_[0] = moves_[1] = 0.0f;
 }
 
-float TextGlyphBatch::addLetters(const unsigned char* letters, const float* advances, int n, int sendAt, float x)
+float TextGlyphBatch::addLettersInBatches(const unsigned char* letters, const float* advances, int n, int sendAt,
+                                          float x)
 {
     const int full = std::clamp(sendAt, 1, Capacity);
     for (int i = 0; i < n;) {

@@ -24,7 +24,9 @@
 #include "graphics/PostScriptContext.h"
 #include "graphics/PrintInfo.h"
 #include "items/Item.h"
+#include "text/TextFlow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -40,7 +42,14 @@ constexpr int PrintFailed = 2;
 std::string text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
 
 // A number as the C format %g writes it, whatever the locale (and no "-0").
-std::string g(double value) { return kit::Locale::formatFloat(value == 0 ? 0.0 : value, "%g"); }
+// Every page's set-up writes a few, nearly always whole points, which %g
+// writes as the integer they are (up to six digits).
+std::string g(double value)
+{
+    if (value == std::trunc(value) && std::fabs(value) < 1e6)
+        return std::to_string(static_cast<long long>(value));
+    return kit::Locale::formatFloat(value, "%g");
+}
 
 // The print accessory, made on first use: the one source of the options
 // the user chose for printing.
@@ -141,6 +150,19 @@ PageView* PageView::commonPrintPanelStuff(kit::Object* sender)
     if (!document_)
         return this;
     LayoutDocument& document = *document_;
+    // Text an edit left for the idle layout may still add or drop pages:
+    // the page count the print takes must be the finished one, and laying
+    // out later would put the display page rectangles back mid-print.
+    // Laying out one flow may take pages, and other flows' columns, away:
+    // the flows are asked for again after each.
+    for (int round = 0; round < 100000; ++round) {
+        const std::vector<TextFlow*> flows = document.flows();
+        const auto waiting =
+            std::find_if(flows.begin(), flows.end(), [](TextFlow* flow) { return flow && flow->hasPendingLayout(); });
+        if (waiting == flows.end())
+            break;
+        (*waiting)->completeLayout();
+    }
     const std::shared_ptr<kit::PrintInfo> info = printSettingsOf(document);
 
     // The pages take their print layout for the print and their display

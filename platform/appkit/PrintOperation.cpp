@@ -72,6 +72,7 @@ bool PrintOperation::runOperation()
 {
     error_.clear();
     result_ = {};
+    pieces_ = {};
     postscript_.clear();
     pages_ = 0;
     if (!eps_ && showPanels_ && panelRunner() && !panelRunner()(*this))
@@ -99,10 +100,11 @@ bool PrintOperation::runOperation()
         result_.ok = true;
         return true;
     }
+    const std::string_view pieces[] = {pieces_[0], pieces_[1]};
     if (info_->jobDisposition() == PrintSaveJob)
-        result_ = PrintJob::writeToFile(postscript_, info_->savePath());
+        result_ = PrintJob::writeToFile(pieces, info_->savePath());
     else
-        result_ = PrintJob::sendToPrinter(postscript_, info_->printerName(), info_->copies(),
+        result_ = PrintJob::sendToPrinter(pieces, info_->printerName(), info_->copies(),
                                           title_.empty() ? "Untitled" : title_);
     error_ = result_.error;
     return result_.ok;
@@ -184,8 +186,18 @@ bool PrintOperation::writeDocument()
         return false;
     }
     ps.endDocument();
-    postscript_ = ps.takeOutput();
+    pieces_ = ps.takeOutputPieces();
     return true;
+}
+
+const std::string& PrintOperation::postScript() const
+{
+    if (postscript_.empty() && !(pieces_[0].empty() && pieces_[1].empty())) {
+        postscript_.reserve(pieces_[0].size() + pieces_[1].size());
+        postscript_ = pieces_[0];
+        postscript_ += pieces_[1];
+    }
+    return postscript_;
 }
 
 // ---- The view's standard printing behaviour.

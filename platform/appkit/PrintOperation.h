@@ -3,6 +3,7 @@
 #include "graphics/PrintInfo.h"
 #include "graphics/PrintJob.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,7 +59,7 @@ public:
     const std::string& lastError() const { return error_; }
     const PrintResult& result() const { return result_; }
     // The document written by the last run.
-    const std::string& postScript() const { return postscript_; }
+    const std::string& postScript() const;
     int pageCount() const { return pages_; }
 
 private:
@@ -72,7 +73,10 @@ private:
     bool showPanels_ = true;
     std::string title_;
     std::unique_ptr<PostScriptContext> context_;
-    std::string postscript_;
+    // The document as the writer hands it over (header, pages), written
+    // piece by piece; postscript_ joins them when someone asks for all.
+    std::array<std::string, 2> pieces_;
+    mutable std::string postscript_;
     int pages_ = 0;
     std::string error_;
     PrintResult result_;

@@ -174,13 +174,40 @@ bool setErrnoFrom(const std::error_code& ec)
     return true;
 }
 
-bool writeTemporaryFile(int fd, const void* data, std::size_t size, mode_t mode)
+bool writeTemporaryFile(int fd, std::span<const std::string_view> pieces, mode_t mode, bool sync)
 {
-    return ::fchmod(fd, mode) == 0 && FileManager::writeAllToDescriptor(fd, std::string_view(static_cast<const char*>(data), size)) && ::fsync(fd) == 0;
+    if (::fchmod(fd, mode) != 0)
+        return false;
+    for (std::string_view piece : pieces)
+        if (!FileManager::writeAllToDescriptor(fd, piece))
+            return false;
+    return !sync || ::fsync(fd) == 0;
 }
 
-bool writeAtomically(const std::string& path, const void* data, std::size_t size)
+// Puts the temporary file in the place of the regular file at target, the
+// name holding either file at every moment. Unsynced, a rename over the old
+// file costs the time of starting the new one's write-out there and then
+// (ext4 does, to make up for the missing sync); swapping the two names and
+// removing the old file under the temporary name costs a fraction of it.
+bool replaceUnsynced(const std::string& temporary, const std::string& target)
 {
+    if (renameTwo(temporary, target, RENAME_EXCHANGE) != 0)
+        return ::rename(temporary.c_str(), target.c_str()) == 0;
+    struct stat old;
+    if (::lstat(temporary.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+        // A folder took the file's place meanwhile: it goes back.
+        renameTwo(temporary, target, RENAME_EXCHANGE);
+        errno = EISDIR;
+        return false;
+    }
+    ::unlink(temporary.c_str());
+    return true;
+}
+
+bool writeAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                     FileManager::Durability durability = FileManager::Durability::Synced)
+{
+    const bool sync = durability == FileManager::Durability::Synced;
     if (path.empty()) {
         errno = ENOENT;
         return false;
@@ -194,23 +221,26 @@ bool writeAtomically(const std::string& path, const void* data, std::size_t size
         }
     }
     mode_t mode = 0666 & ~currentUmask();
-    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (replacing)
         mode = st.st_mode & 07777;
 
     std::string temporary = temporaryPattern(target, ".save-");
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
-    bool ok = writeTemporaryFile(fd.get(), data, size, mode);
+    bool ok = writeTemporaryFile(fd.get(), pieces, mode, sync);
     ok = fd.close() && ok;
     if (ok)
-        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+        ok = !sync && replacing ? replaceUnsynced(temporary, target)
+                                : ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ErrnoKeeper keep;
         ::unlink(temporary.c_str());
         return false;
     }
-    syncFolder(parentFolder(target));
+    if (sync)
+        syncFolder(parentFolder(target));
     return true;
 }
 
@@ -436,14 +466,21 @@ std::optional<FileAttributes> FileManager::fileAttributesAtPath(const std::strin
     return attributes;
 }
 
-bool FileManager::writeFileAtomically(const std::string& path, std::string_view bytes)
+bool FileManager::writeFileAtomically(const std::string& path, std::string_view bytes, Durability durability)
 {
-    return writeAtomically(path, bytes.data(), bytes.size());
+    return writeAtomically(path, std::span<const std::string_view>(&bytes, 1), durability);
 }
 
 bool FileManager::writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes)
 {
-    return writeAtomically(path, bytes.data(), bytes.size());
+    const std::string_view piece(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return writeAtomically(path, std::span<const std::string_view>(&piece, 1));
+}
+
+bool FileManager::writeFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                                      Durability durability)
+{
+    return writeAtomically(path, pieces, durability);
 }
 
 std::optional<std::string> FileManager::contentsAtPath(const std::string& path)

@@ -68,8 +68,17 @@ public:
     // temporary is removed and the answer is false. An existing file keeps
     // its permissions; a new one gets 0666 less the umask. A symbolic link at
     // path is followed: its target is replaced and the link stays.
-    static bool writeFileAtomically(const std::string& path, std::string_view bytes);
+    // Synced waits until the file and its folder are on disk, so that the
+    // new contents survive a crash of the system too; Unsynced leaves that
+    // to the system, for output that can be made again whenever wanted.
+    // Either way the replacement is atomic and a failed write is reported.
+    enum class Durability { Synced, Unsynced };
+    static bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                                    Durability durability = Durability::Synced);
     static bool writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes);
+    // The file made of the pieces one after another, written as above.
+    static bool writeFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                                    Durability durability);
 
     // The whole file; nullopt when it cannot be read (absent, a folder, a
     // pipe or socket, no permission).

@@ -194,8 +194,9 @@ char* putNumber(char* at, double value)
         *at = '0';
         return at + 1;
     }
-    char digits[kNumberRoom];
-    char* const end = digits + sizeof digits;
+    // Room past the end for the last of the eight-byte copies below.
+    char digits[kNumberRoom + 8];
+    char* const end = digits + kNumberRoom;
     const unsigned long long magnitude =
         scaled < 0 ? static_cast<unsigned long long>(-scaled) : static_cast<unsigned long long>(scaled);
     // Nearly every number fits 32 bits, whose divisions are cheaper.
@@ -203,8 +204,12 @@ char* putNumber(char* at, double value)
                                          : putDigitsBackwards(end, magnitude);
     if (scaled < 0)
         *--p = '-';
+    // Eight bytes at a time, no call for a few: `at` has room for whole
+    // words (a number is at most 20 bytes), and what lies past the number
+    // is written over or never used.
     const std::size_t length = static_cast<std::size_t>(end - p);
-    std::memcpy(at, p, length);
+    for (std::size_t i = 0; i < length; i += 8)
+        std::memcpy(at + i, p + i, 8);
     return at + length;
 }
 
@@ -435,9 +440,11 @@ void PostScriptContext::endDocument()
     if (phase_ == Phase::PageSetup || phase_ == Phase::Page)
         endPage();
 
-    // The header, prologue and set-up go in front of the pages, in the
-    // pages' own buffer when it has room: no second copy of the document.
-    std::string o;
+    // The header, prologue and set-up, known only now, are kept apart from
+    // the pages: whoever writes the file writes them first, and the pages
+    // are never moved to make room in front of them.
+    std::string& o = header_;
+    o.clear();
     o.reserve(prologue_.size() + setup_.size() + 8192);
     o += kind_ == Kind::EPS ? "%!PS-Adobe-3.0 EPSF-3.0\n" : "%!PS-Adobe-3.0\n";
     Rect box = hasBox(info_.boundingBox) ? info_.boundingBox : pagesBox_;
@@ -512,20 +519,43 @@ void PostScriptContext::endDocument()
     if (!setup_.empty() && setup_.back() != '\n')
         o += '\n';
     o += "%%EndSetup\n";
-    pagesText_.insert(0, o);
     pagesText_ += "%%Trailer\nend\n%%EOF\n";
-    output_ = std::move(pagesText_);
-    pagesText_ = std::string();
 
     phase_ = Phase::Done;
     out_ = nullptr;
+}
+
+const std::string& PostScriptContext::output() const
+{
+    if (phase_ == Phase::Done && !header_.empty()) {
+        output_.reserve(header_.size() + pagesText_.size());
+        output_ = header_;
+        output_ += pagesText_;
+        header_ = std::string();
+        pagesText_ = std::string();
+    }
+    return output_;
+}
+
+std::string PostScriptContext::takeOutput()
+{
+    output();
+    return std::move(output_);
+}
+
+std::array<std::string, 2> PostScriptContext::takeOutputPieces()
+{
+    if (!header_.empty() || !pagesText_.empty())
+        return {std::move(header_), std::move(pagesText_)};
+    return {std::string(), std::move(output_)};
 }
 
 bool PostScriptContext::writeToFile(const std::string& path) const
 {
     if (phase_ != Phase::Done)
         return false;
-    return FileManager::writeFileAtomically(path, std::string_view(output_));
+    const std::string_view pieces[] = {header_, pagesText_, output_};
+    return FileManager::writeFileAtomically(path, pieces, FileManager::Durability::Synced);
 }
 
 // ---- Output helpers.
@@ -1104,11 +1134,12 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
     // Text set in lines moves down only from the end of one line to the
     // start of the next: each line is shown with its advances alone, and
     // the move down follows it.
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t start = 0; start < n;) {
+        // The line's last glyph: the one that moves down, or the batch's last.
+        std::size_t i = start;
+        while (i + 1 < n && offsets[2 * i + 1] == 0)
+            ++i;
         const float down = offsets[2 * i + 1];
-        if (down == 0 && i + 1 < n)
-            continue;
         string(bytes.substr(start, i + 1 - start));
         numbers(offsets.subspan(2 * start, 2 * (i + 1 - start)), 2);
         closeArray();

@@ -75,9 +75,12 @@ public:
     bool isFinished() const { return phase_ == Phase::Done; }
     int pageCount() const { return pages_; }
     // The document, complete after endDocument (empty before).
-    const std::string& output() const { return output_; }
-    // The document handed over without a copy; output() is empty after.
-    std::string takeOutput() { return std::move(output_); }
+    const std::string& output() const;
+    // The document handed over; output() is empty after.
+    std::string takeOutput();
+    // The document handed over without a copy, as its header and its
+    // pages, to be written one after the other; output() is empty after.
+    std::array<std::string, 2> takeOutputPieces();
     // Writes output() atomically; false when unfinished or the write fails.
     bool writeToFile(const std::string& path) const;
 
@@ -172,8 +175,11 @@ private:
     PostScriptDocumentInfo info_;
     std::string prologue_;  // text sent to the prologue
     std::string setup_;     // text sent to the document set-up
-    std::string pagesText_; // the pages
-    std::string output_;
+    // Once the document is done: its header, and the pages with the
+    // trailer, until output() joins them.
+    mutable std::string header_;
+    mutable std::string pagesText_; // the pages
+    mutable std::string output_;
     std::string* out_ = nullptr; // where operators go now
     std::size_t lineStart_ = 0;  // where out_'s last line begins
     int pages_ = 0;

@@ -5,6 +5,7 @@
 #include <cups/cups.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -83,11 +84,17 @@ bool connect(Connection& c, std::string& error)
 
 } // namespace
 
-PrintResult PrintJob::sendToPrinter(std::string_view postscript, const std::string& destinationName, int copies,
+PrintResult PrintJob::sendToPrinter(std::string_view postscript, const std::string& destination, int copies,
                                     const std::string& title)
 {
+    return sendToPrinter(std::span<const std::string_view>(&postscript, 1), destination, copies, title);
+}
+
+PrintResult PrintJob::sendToPrinter(std::span<const std::string_view> pieces, const std::string& destinationName,
+                                    int copies, const std::string& title)
+{
     PrintResult result;
-    if (postscript.empty()) {
+    if (std::all_of(pieces.begin(), pieces.end(), [](std::string_view piece) { return piece.empty(); })) {
         result.error = "there is nothing to print";
         return result;
     }
@@ -125,10 +132,11 @@ PrintResult PrintJob::sendToPrinter(std::string_view postscript, const std::stri
     // The document follows the request in chunks.
     http_status_t status = cups.cupsSendRequest(c.http, request, resource.c_str(), CUPS_LENGTH_VARIABLE);
     constexpr std::size_t kChunk = 1 << 16;
-    for (std::size_t at = 0; status == HTTP_STATUS_CONTINUE && at < postscript.size(); at += kChunk) {
-        const std::size_t n = std::min(kChunk, postscript.size() - at);
-        status = cups.cupsWriteRequestData(c.http, postscript.data() + at, n);
-    }
+    for (std::string_view piece : pieces)
+        for (std::size_t at = 0; status == HTTP_STATUS_CONTINUE && at < piece.size(); at += kChunk) {
+            const std::size_t n = std::min(kChunk, piece.size() - at);
+            status = cups.cupsWriteRequestData(c.http, piece.data() + at, n);
+        }
     ipp_t* response = status == HTTP_STATUS_CONTINUE ? cups.cupsGetResponse(c.http, resource.c_str()) : nullptr;
     cups.ippDelete(request);
     if (!response) {
@@ -150,13 +158,21 @@ PrintResult PrintJob::sendToPrinter(std::string_view postscript, const std::stri
 
 PrintResult PrintJob::writeToFile(std::string_view postscript, const std::string& path)
 {
+    return writeToFile(std::span<const std::string_view>(&postscript, 1), path);
+}
+
+PrintResult PrintJob::writeToFile(std::span<const std::string_view> pieces, const std::string& path)
+{
     PrintResult result;
     if (path.empty()) {
         result.error = "no file to print to";
         return result;
     }
     errno = 0;
-    if (!FileManager::writeFileAtomically(path, postscript)) {
+    // Replaced atomically, but not waited for on disk: a print is made
+    // again from the document whenever wanted, and for ten megabytes the
+    // wait costs as much as the write.
+    if (!FileManager::writeFileAtomically(path, pieces, FileManager::Durability::Unsynced)) {
         result.error = "cannot write \"" + path + "\": " + (errno ? std::strerror(errno) : "unknown error");
         return result;
     }

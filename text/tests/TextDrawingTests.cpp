@@ -434,6 +434,82 @@ TEST_F(DrawingTest, PrintedLettersAdvanceByTheirOwnWidthsInFullBatches)
     }
 }
 
+// Printed, every piece of every word starts where the layout placed it:
+// justified lines, words broken over lines, a word cut by a column's end
+// and taken up by the next column.
+TEST_F(DrawingTest, PrintedWordPiecesStartWhereTheLayoutPutsThem)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        float width, height;
+        int alignment;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"justified lines", 1, 200, 500, 3, "a bb ccc dddd eeeee ffffff ggg hh i jjjjjjj kk lll mmmm nnnnn o pp"},
+        {"words over two lines", 1, 60, 500, 0, "ab 123456789012345 cd abcdefghijklmnopq ef"},
+        {"centred, cut by the column end", 2, 60, 20, 2, "abc defgh 123456789012345 ij klmnop"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        makeChain(c.columns, c.width, c.height);
+        type(c.text);
+        para(0)->paragraphStyle()->setAlignment(c.alignment);
+        layOut();
+        // Every letter printed, in order, with the point it is shown at.
+        struct Shown {
+            unsigned char glyph;
+            float x, y;
+        };
+        std::vector<Shown> shown;
+        recording_.setDrawingToScreen(false);
+        for (int column = 0; column < c.columns; ++column) {
+            draw(column);
+            float x = 0, y = 0;
+            for (const kit::RecordedOp& op : recording_.ops()) {
+                if (op.name == "moveto") {
+                    x = op.numbers[0];
+                    y = op.numbers[1];
+                } else if (op.name == "rmoveto") {
+                    x += op.numbers[0];
+                    y += op.numbers[1];
+                } else if (op.name == "xyshow") {
+                    ASSERT_EQ(op.numbers.size(), 2 * op.text.size());
+                    for (std::size_t g = 0; g < op.text.size(); ++g) {
+                        // Blanks move to the next piece; hyphens end a piece.
+                        if (op.text[g] != ' ' && op.text[g] != '-')
+                            shown.push_back({static_cast<unsigned char>(op.text[g]), x, y});
+                        x += op.numbers[2 * g];
+                        y += op.numbers[2 * g + 1];
+                    }
+                }
+            }
+        }
+        std::size_t at = 0;
+        int pieces = 0;
+        for (int w = 0; w < para(0)->wordCount(); ++w) {
+            const TextWord* each = word(0, w);
+            if (each->isSpecial())
+                continue;
+            pieces += each->numWordPieces() > 1 ? 1 : 0;
+            for (int p = 0; p < each->numWordPieces(); ++p) {
+                const std::size_t first = at + std::size_t(each->firstOffsetForPiece(p));
+                ASSERT_LT(first, shown.size()) << "word " << w;
+                EXPECT_EQ(shown[first].glyph, static_cast<unsigned char>(each->text()[each->firstOffsetForPiece(p)]));
+                EXPECT_FLOAT_EQ(shown[first].x, each->xOriginForPiece(p)) << "word " << w << " piece " << p;
+                EXPECT_FLOAT_EQ(shown[first].y, each->yOriginForPiece(p)) << "word " << w << " piece " << p;
+            }
+            at += std::size_t(each->length());
+        }
+        EXPECT_EQ(at, shown.size()) << "every letter printed once";
+        if (c.width < 100) {
+            EXPECT_GT(pieces, 0) << "a word broken over lines";
+        }
+    }
+}
+
 TEST_F(DrawingTest, AColumnWithoutTextDrawsNothing)
 {
     makeChain(2, 200, 500);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -159,6 +160,31 @@ TEST(FileManager, AtomicWriteReplacesContentsKeepsPermissionsAndLeavesNoTemporar
     ASSERT_TRUE(FileManager::writeFileAtomically(path, std::span<const unsigned char>(bytes)));
     EXPECT_EQ(get(path), "\x01\x02\x03");
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"doc.scrivly"});
+
+    // Pieces, empty ones among them, one after another.
+    const std::string_view pieces[] = {"head ", "", std::string_view("a\0b", 3), ""};
+    for (const auto durability : {FileManager::Durability::Synced, FileManager::Durability::Unsynced}) {
+        ASSERT_TRUE(FileManager::writeFileAtomically(path, pieces, durability));
+        EXPECT_EQ(get(path), std::string("head a\0b", 8));
+        EXPECT_EQ(FileManager::fileAttributesAtPath(path)->permissions, 0640u);
+        ASSERT_TRUE(FileManager::writeFileAtomically(path, std::span<const std::string_view>(), durability));
+        EXPECT_EQ(get(path), "");
+    }
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"doc.scrivly"});
+
+    // Another name of the old file keeps the old contents: only the name
+    // written to is replaced.
+    put(path, "old");
+    fs::create_hard_link(path, dir / "other");
+    for (const auto durability : {FileManager::Durability::Synced, FileManager::Durability::Unsynced}) {
+        ASSERT_TRUE(FileManager::writeFileAtomically(path, std::string_view("new"), durability));
+        EXPECT_EQ(get(path), "new");
+        EXPECT_EQ(get(dir / "other"), "old");
+        put(path, "old");
+        fs::remove(dir / "other");
+        fs::create_hard_link(path, dir / "other");
+    }
+    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"doc.scrivly", "other"}));
 }
 
 TEST(FileManager, AtomicWriteFollowsASymbolicLinkToItsTarget)
@@ -173,24 +199,37 @@ TEST(FileManager, AtomicWriteFollowsASymbolicLinkToItsTarget)
 
 TEST(FileManager, FailedAtomicWriteLeavesOldFileAndRemovesTemporary)
 {
-    TempFolder dir;
-    const std::string path = dir / "keep";
-    put(path, "old contents");
-    {
-        FileSizeLimit limit(1024);
-        EXPECT_FALSE(FileManager::writeFileAtomically(path, std::string(64 * 1024, 'x')));
-    }
-    EXPECT_EQ(get(path), "old contents");
-    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"keep"});
+    for (const auto durability : {FileManager::Durability::Synced, FileManager::Durability::Unsynced}) {
+        SCOPED_TRACE(durability == FileManager::Durability::Synced ? "synced" : "unsynced");
+        TempFolder dir;
+        const std::string path = dir / "keep";
+        put(path, "old contents");
+        {
+            FileSizeLimit limit(1024);
+            errno = 0;
+            EXPECT_FALSE(FileManager::writeFileAtomically(path, std::string(64 * 1024, 'x'), durability));
+            EXPECT_EQ(errno, EFBIG);
+        }
+        EXPECT_EQ(get(path), "old contents");
+        EXPECT_EQ(names(dir.path()), std::vector<std::string>{"keep"});
 
-    // A folder in the way, and a missing parent folder.
-    fs::create_directory(dir / "sub");
-    put(dir / "sub/inside", "x");
-    EXPECT_FALSE(FileManager::writeFileAtomically(dir / "sub", std::string_view("data")));
-    EXPECT_EQ(get(dir / "sub/inside"), "x");
-    EXPECT_FALSE(FileManager::writeFileAtomically(dir / "missing/file", std::string_view("data")));
-    EXPECT_FALSE(FileManager::writeFileAtomically("", std::string_view("data")));
-    EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"keep", "sub"}));
+        // A folder in the way, and a missing parent folder.
+        fs::create_directory(dir / "sub");
+        put(dir / "sub/inside", "x");
+        EXPECT_FALSE(FileManager::writeFileAtomically(dir / "sub", std::string_view("data"), durability));
+        EXPECT_EQ(get(dir / "sub/inside"), "x");
+        EXPECT_FALSE(FileManager::writeFileAtomically(dir / "missing/file", std::string_view("data"), durability));
+        EXPECT_FALSE(FileManager::writeFileAtomically("", std::string_view("data"), durability));
+        EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"keep", "sub"}));
+
+        // Unsynced output still replaces the old file whole, keeping its
+        // permissions.
+        ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        ASSERT_TRUE(FileManager::writeFileAtomically(path, std::string_view("new contents"), durability));
+        EXPECT_EQ(get(path), "new contents");
+        EXPECT_EQ(FileManager::fileAttributesAtPath(path)->permissions, 0640u);
+        EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"keep", "sub"}));
+    }
 }
 
 // The read that meets the end of a file must not copy the whole file into

@@ -737,6 +737,18 @@ TEST(PostScript, WriteToFileWritesTheFinishedDocument)
     const std::string whole = ps.output();
     EXPECT_EQ(ps.takeOutput(), whole);
     EXPECT_TRUE(ps.output().empty());
+
+    // Handed over in pieces, header first, the same document: the pages
+    // were never moved to put the header in front.
+    PostScriptContext again;
+    again.beginPage("1", 1, kLetter);
+    again.rectfill(1, 2, 3, 4);
+    again.endDocument();
+    const std::array<std::string, 2> pieces = again.takeOutputPieces();
+    EXPECT_EQ(pieces[0] + pieces[1], whole);
+    EXPECT_EQ(pieces[0].find("%!PS-Adobe-3.0\n"), 0u);
+    EXPECT_EQ(pieces[1].find("%%Page: 1 1\n"), 0u);
+    EXPECT_TRUE(again.output().empty());
 }
 
 // ---- Rendering with Ghostscript.
