@@ -152,6 +152,7 @@ private:
     float baseIndent_ = 0; // the line's left indent before hung punctuation
     int wordsOnLine_ = 0, gapWords_ = 0, tabsOnLine_ = 0;
     int lastWord_ = -1;
+    int lastTab_ = -1; // the last tab word on the line, or -1
     int activeTab_ = -1;
     float rightTabX_ = NoTabPending, rightTabSX_ = NoTabPending;
     int split_ = 0;
@@ -213,7 +214,7 @@ void TextParagraph::LineLayout::measureWords()
 {
     x_ = sx_ = lineIndent_;
     wordsOnLine_ = gapWords_ = tabsOnLine_ = 0;
-    lastWord_ = -1;
+    lastWord_ = lastTab_ = -1;
     activeTab_ = -1;
     rightTabX_ = rightTabSX_ = NoTabPending;
     split_ = 0;
@@ -253,10 +254,12 @@ void TextParagraph::LineLayout::measureWords()
                 activeTab_ = 8;
                 ++tabsOnLine_;
                 gapWords_ = 0;
+                lastTab_ = w;
                 count(w, word);
                 continue;
             }
             if (alignment_ == Right || alignment_ == Centre) {
+                lastTab_ = w;
                 count(w, word);
                 continue;
             }
@@ -318,6 +321,7 @@ void TextParagraph::LineLayout::measureWords()
             activeTab_ = kind;
             gapWords_ = 0;
             ++tabsOnLine_;
+            lastTab_ = w;
             count(w, word);
             continue;
         }
@@ -600,18 +604,19 @@ void TextParagraph::LineLayout::placeLine()
 
     const float baseY = y_ + baseline_;
     const float lineTop = y_ - (advance_ - lineHeight_) * 0.5f;
-    int lastTab = -1;
-    for (int w = start_.word; w <= lastWord_; ++w)
-        if (p_.wordAtIndex(w)->wordType() == TextWordTab)
-            lastTab = w;
+    // Every word up to lastWord_ went through measureWords, which noted
+    // the last tab among them.
+    const int lastTab = lastTab_;
     bool justify = true;
     float pending = NoTabPending, pendingScreen = NoTabPending;
     for (int w = start_.word; w <= lastWord_; ++w) {
         TextWord* word = p_.wordAtIndex(w);
         const int type = word->wordType();
         const int piece = w == start_.word ? start_.piece : 0;
-        const float oldX = word->xOriginForPiece(piece), oldY = word->yOriginForPiece(piece);
-        const float oldLineStart = word->lineStartForPiece(piece);
+        // Only damage tracking asks where the word stood.
+        const float oldX = track_ ? word->xOriginForPiece(piece) : 0.0f;
+        const float oldY = track_ ? word->yOriginForPiece(piece) : 0.0f;
+        const float oldLineStart = track_ ? word->lineStartForPiece(piece) : 0.0f;
         auto put = [&](float px, float psx) {
             word->setOrigin({px, baseY}, piece);
             word->setScreenX(psx, piece);
@@ -671,7 +676,7 @@ void TextParagraph::LineLayout::placeLine()
             pendingScreen = sx;
             continue;
         }
-        if (!display_ && word->length() != 0 && w > start_.word && x > rightLimit_ + 0.5f) {
+        if (!display_ && w > start_.word && x > rightLimit_ + 0.5f && word->length() != 0) {
             // Justification pushed it past the limit: it opens the next line.
             if (w == lastWord_)
                 giveBackSplit();
@@ -690,7 +695,7 @@ void TextParagraph::LineLayout::placeLine()
         // A piece cut at the line's end is drawn with a hyphen after it,
         // whose ink the column's redraws must reach as well.
         const float hyphen =
-            !word->isSpecial() && piece < word->numWordPieces() - 1 && font_ ? font_->widthOfString("-") : 0.0f;
+            piece < word->numWordPieces() - 1 && font_ && !word->isSpecial() ? font_->widthOfString("-") : 0.0f;
         if (x + hyphen > frame_.size.width)
             column_->setNewHangRight(x + hyphen - frame_.size.width);
         if (sx + hyphen > frame_.size.width)
