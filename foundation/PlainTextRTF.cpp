@@ -27,6 +27,27 @@ constexpr std::array<unsigned char, 256> RunEnds = [] {
     return ends;
 }();
 
+// Where an eight-byte step from `from` on meets a byte that may end a run (a
+// byte to escape or below 0x20; with `high`, one of the upper half too): the
+// bytes before it need no look each.
+std::size_t plainStretchEnd(std::string_view text, std::size_t from, bool high)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    const std::uint64_t upper = high ? highs : 0;
+    std::size_t at = from;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, text.data() + at, 8);
+        // Line ends are among the bytes below 0x20.
+        const std::uint64_t below = (x - ones * 0x20) & ~x & highs;
+        if ((below | (x & upper) | hasZero(x ^ (ones * '{')) | hasZero(x ^ (ones * '}')) |
+             hasZero(x ^ (ones * '\\'))) != 0)
+            break;
+    }
+    return at;
+}
+
 // True when every byte is ASCII, eight at a time.
 bool isASCII(std::string_view text)
 {
@@ -90,7 +111,7 @@ std::string PlainTextRTF::wrap(std::string_view header, std::string_view text)
     std::size_t i = 0;
     while (i < text.size()) {
         // Runs that need no escape are copied whole.
-        std::size_t run = i;
+        std::size_t run = plainStretchEnd(text, i, unicode);
         while (run < text.size() && !(RunEnds[static_cast<unsigned char>(text[run])] & ends))
             ++run;
         rtf.append(text.data() + i, run - i);

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +36,25 @@ constexpr std::array<std::uint8_t, 256> makeTextMap()
     return m;
 }
 constexpr std::array<std::uint8_t, 256> TextMap = makeTextMap();
+
+// Where the bytes from `from` on stop being ordinary text (TextMap 0), or
+// where an eight-byte step meets one that may not be: eight bytes a step.
+std::size_t ordinaryEnd(std::string_view bytes, std::size_t from)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    std::size_t at = from;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t x = 0;
+        std::memcpy(&x, bytes.data() + at, 8);
+        // Line ends and NULs are among the bytes below 0x20.
+        const std::uint64_t below = (x - ones * 0x20) & ~x & highs;
+        if ((below | hasZero(x ^ (ones * '\\')) | hasZero(x ^ (ones * '{')) | hasZero(x ^ (ones * '}')) |
+             hasZero(x ^ (ones * ';'))) != 0)
+            break;
+    }
+    return at;
+}
 
 } // namespace
 
@@ -182,6 +202,7 @@ ZynMarkupStream* ZynMarkupStream::getTextElement(ZynMarkupElement* element)
         // Whole stretches of ordinary bytes at a time.
         const std::size_t start = at;
         std::uint8_t kind = 0;
+        at = ordinaryEnd(all, at);
         while (at < all.size() && (kind = TextMap[static_cast<unsigned char>(all[at])]) == 0)
             ++at;
         run.append(all.substr(start, at - start));

@@ -138,6 +138,15 @@ TEST(ZynMarkupStream, TextRunsEndAtControlCharactersAndDropLineEnds)
         {std::string("nu\0l}", 5), "nul", '}'},
         {"to the end", "to the end", -1}, // and the last byte is not read twice
         {"x", "x", -1},
+        // Past eight bytes, each stop at another place of an eight-byte step.
+        {"a123456789bcdefg;hijklmnop", "a123456789bcdefg", ';'},
+        {"a123456789bcdefghi{jklmnopqr", "a123456789bcdefghi", '{'},
+        {"a123456789bcdefghijk}lmnopqrst", "a123456789bcdefghijk", '}'},
+        {"a123456789bcd\\par more", "a123456789bcd", '\\'},
+        {"a123456789bcdefghij\nklmnopqrstuvwxyz0123\r\n4567;", "a123456789bcdefghijklmnopqrstuvwxyz01234567", ';'},
+        {std::string("a123456789\0bcdefghijklmnop}", 27), "a123456789bcdefghijklmnop", '}'},
+        // Bytes above 0x7F and other control bytes are text.
+        {"\xE9t\xE9 and a tab\there, caf\xC3\xA9{", "\xE9t\xE9 and a tab\there, caf\xC3\xA9", '{'},
     };
     for (const Case& c : cases) {
         ZynMarkupStream stream("{\\rtf1 " + c.data);
