@@ -609,19 +609,28 @@ void TextParagraph::LineLayout::placeLine()
     const int lastTab = lastTab_;
     bool justify = true;
     float pending = NoTabPending, pendingScreen = NoTabPending;
-    for (int w = start_.word; w <= lastWord_; ++w) {
+    // What the loop reads of the layout, in locals: a word's floats stored
+    // through a pointer could otherwise be the layout's, to be read again
+    // after every store.
+    const int firstWord = start_.word, firstPiece = start_.piece;
+    const bool track = track_, display = display_;
+    const float advance = advance_, limit = rightLimit_, frameWidth = frame_.size.width;
+    const float spaceDelta = wordSpaceDelta_, screenSpaceDelta = screenWordSpaceDelta_;
+    kit::Font* const font = font_;
+    float widest = widest_;
+    for (int w = firstWord; w <= lastWord_; ++w) {
         TextWord* word = p_.wordAtIndex(w);
         const int type = word->wordType();
-        const int piece = w == start_.word ? start_.piece : 0;
+        const int piece = w == firstWord ? firstPiece : 0;
         // Only damage tracking asks where the word stood.
-        const float oldX = track_ ? word->xOriginForPiece(piece) : 0.0f;
-        const float oldY = track_ ? word->yOriginForPiece(piece) : 0.0f;
-        const float oldLineStart = track_ ? word->lineStartForPiece(piece) : 0.0f;
+        const float oldX = track ? word->xOriginForPiece(piece) : 0.0f;
+        const float oldY = track ? word->yOriginForPiece(piece) : 0.0f;
+        const float oldLineStart = track ? word->lineStartForPiece(piece) : 0.0f;
         auto put = [&](float px, float psx) {
             word->setOrigin({px, baseY}, piece);
             word->setScreenX(psx, piece);
-            word->setLineStart(lineTop, advance_, piece);
-            if (track_)
+            word->setLineStart(lineTop, advance, piece);
+            if (track)
                 damage(word, piece, oldX, oldY, oldLineStart, lineTop);
         };
         if (isBreakWord(type)) {
@@ -676,7 +685,7 @@ void TextParagraph::LineLayout::placeLine()
             pendingScreen = sx;
             continue;
         }
-        if (!display_ && w > start_.word && x > rightLimit_ + 0.5f && word->length() != 0) {
+        if (!display && w > firstWord && x > limit + 0.5f && word->length() != 0) {
             // Justification pushed it past the limit: it opens the next line.
             if (w == lastWord_)
                 giveBackSplit();
@@ -691,24 +700,25 @@ void TextParagraph::LineLayout::placeLine()
         put(x, sx);
         x += word->xWidthForPiece(piece);
         sx += word->screenWidthForPiece(piece);
-        widest_ = std::max(widest_, std::min(x + mirrored, rightLimit_));
+        widest = std::max(widest, std::min(x + mirrored, limit));
         // A piece cut at the line's end is drawn with a hyphen after it,
         // whose ink the column's redraws must reach as well.
         const float hyphen =
-            piece < word->numWordPieces() - 1 && font_ && !word->isSpecial() ? font_->widthOfString("-") : 0.0f;
-        if (x + hyphen > frame_.size.width)
-            column_->setNewHangRight(x + hyphen - frame_.size.width);
-        if (sx + hyphen > frame_.size.width)
-            column_->setNewScreenHangRight(sx + hyphen - frame_.size.width);
+            piece < word->numWordPieces() - 1 && font && !word->isSpecial() ? font->widthOfString("-") : 0.0f;
+        if (x + hyphen > frameWidth)
+            column_->setNewHangRight(x + hyphen - frameWidth);
+        if (sx + hyphen > frameWidth)
+            column_->setNewScreenHangRight(sx + hyphen - frameWidth);
         if (word->isVisible()) {
             const bool stretch = justify && w > lastTab;
-            x += gapOf(word) + (stretch ? gap : 0.0f);
-            sx += screenGapOf(word) + (stretch ? screenGap : 0.0f);
+            x += (spaceDelta + word->spaceWidth()) + (stretch ? gap : 0.0f);
+            sx += (screenSpaceDelta + word->screenSpaceWidth()) + (stretch ? screenGap : 0.0f);
         }
         pending = pendingScreen = NoTabPending;
         if (type == TextWordPageNumber || type == TextWordLastPageNumber)
             p_.containsWordTokens_ = true;
     }
+    widest_ = widest;
 }
 
 bool TextParagraph::LineLayout::emptyMultiPieceWords(int from, bool askStyles)

@@ -338,28 +338,6 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
 
 // ---- Pieces.
 
-void TextWord::setOrigin(kit::Point origin, int p)
-{
-    if (p < 0 || p >= numWordPieces_)
-        return;
-    wordPieceInfo_[std::size_t(p)].x = origin.x;
-    wordPieceInfo_[std::size_t(p)].y = origin.y;
-}
-
-void TextWord::setScreenX(float x, int p)
-{
-    if (p >= 0 && p < numWordPieces_)
-        wordPieceInfo_[std::size_t(p)].screenX = x;
-}
-
-void TextWord::setLineStart(float start, float height, int p)
-{
-    if (p < 0 || p >= numWordPieces_)
-        return;
-    wordPieceInfo_[std::size_t(p)].lineStart = start;
-    wordPieceInfo_[std::size_t(p)].lineHeight = height;
-}
-
 int TextWord::firstOffsetForPiece(int p) const
 {
     if (p <= 0)
