@@ -238,7 +238,8 @@ void TextParagraph::LineLayout::measureWords()
     int w = start_.word;
     for (; w < count_; ++w) {
         TextWord* word = p_.wordAtIndex(w);
-        const int type = word->wordType();
+        const bool plain = word->isPlainWord();
+        const int type = plain ? 0 : word->wordType();
         const int piece = w == start_.word ? start_.piece : 0;
         const float gap = gapOf(word), screenGap = screenGapOf(word);
         if (type == TextWordTab) {
@@ -340,7 +341,7 @@ void TextParagraph::LineLayout::measureWords()
             rightLimit_ = x_ + width;
             fits = true;
         }
-        if (!fits && (afterAligned || !word->isVisible() || word->length() == 0))
+        if (!fits && (afterAligned || !(plain || word->isVisible()) || word->length() == 0))
             fits = true;
         if (!fits) {
             if (gapWords_ > 0) {
@@ -620,7 +621,8 @@ void TextParagraph::LineLayout::placeLine()
     float widest = widest_;
     for (int w = firstWord; w <= lastWord_; ++w) {
         TextWord* word = p_.wordAtIndex(w);
-        const int type = word->wordType();
+        const bool plain = word->isPlainWord();
+        const int type = plain ? 0 : word->wordType();
         const int piece = w == firstWord ? firstPiece : 0;
         // Only damage tracking asks where the word stood.
         const float oldX = track ? word->xOriginForPiece(piece) : 0.0f;
@@ -703,13 +705,13 @@ void TextParagraph::LineLayout::placeLine()
         widest = std::max(widest, std::min(x + mirrored, limit));
         // A piece cut at the line's end is drawn with a hyphen after it,
         // whose ink the column's redraws must reach as well.
-        const float hyphen =
-            piece < word->numWordPieces() - 1 && font && !word->isSpecial() ? font->widthOfString("-") : 0.0f;
+        const bool cut = piece < word->numWordPieces() - 1 && font && (plain || !word->isSpecial());
+        const float hyphen = cut ? font->widthOfString("-") : 0.0f;
         if (x + hyphen > frameWidth)
             column_->setNewHangRight(x + hyphen - frameWidth);
         if (sx + hyphen > frameWidth)
             column_->setNewScreenHangRight(sx + hyphen - frameWidth);
-        if (word->isVisible()) {
+        if (plain || word->isVisible()) {
             const bool stretch = justify && w > lastTab;
             x += (spaceDelta + word->spaceWidth()) + (stretch ? gap : 0.0f);
             sx += (screenSpaceDelta + word->screenSpaceWidth()) + (stretch ? screenGap : 0.0f);

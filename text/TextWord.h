@@ -101,6 +101,9 @@ public:
     {
         return plain_ && unsigned(index) < unsigned(length_) ? int(letters_.text()[index]) : -1;
     }
+    // Not special: of type 0 and visible. Not virtual: the line layout asks
+    // it of every word.
+    bool isPlainWord() const { return plain_; }
     short maxlength() const { return maxlength_; }
     virtual const char* charAtIndex(int index) const;
     // Throws kit::Exception (range) when the word is already as long as a
