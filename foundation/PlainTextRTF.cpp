@@ -27,22 +27,25 @@ constexpr std::array<unsigned char, 256> RunEnds = [] {
     return ends;
 }();
 
-// Where an eight-byte step from `from` on meets a byte that may end a run (a
-// byte to escape or below 0x20; with `high`, one of the upper half too): the
-// bytes before it need no look each.
+// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on
+// x86-64, plain code where there is none).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Where a sixteen-byte step from `from` on meets a byte that may end a run
+// (a byte to escape or below 0x20; with `high`, one of the upper half too):
+// the bytes before it need no look each.
 std::size_t plainStretchEnd(std::string_view text, std::size_t from, bool high)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
-    const std::uint64_t upper = high ? highs : 0;
+    const unsigned char upper = high ? 0x7F : 0xFF;
     std::size_t at = from;
-    for (; at + 8 <= text.size(); at += 8) {
-        std::uint64_t x = 0;
-        std::memcpy(&x, text.data() + at, 8);
+    for (; at + 16 <= text.size(); at += 16) {
+        Bytes16 v;
+        std::memcpy(&v, text.data() + at, sizeof v);
         // Line ends are among the bytes below 0x20.
-        const std::uint64_t below = (x - ones * 0x20) & ~x & highs;
-        if ((below | (x & upper) | hasZero(x ^ (ones * '{')) | hasZero(x ^ (ones * '}')) |
-             hasZero(x ^ (ones * '\\'))) != 0)
+        const auto stop = (v < 0x20) | (v > upper) | (v == '{') | (v == '}') | (v == '\\');
+        std::uint64_t halves[2];
+        std::memcpy(halves, &stop, sizeof halves);
+        if ((halves[0] | halves[1]) != 0)
             break;
     }
     return at;

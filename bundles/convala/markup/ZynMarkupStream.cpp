@@ -37,20 +37,23 @@ constexpr std::array<std::uint8_t, 256> makeTextMap()
 }
 constexpr std::array<std::uint8_t, 256> TextMap = makeTextMap();
 
+// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on
+// x86-64, plain code where there is none).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
 // Where the bytes from `from` on stop being ordinary text (TextMap 0), or
-// where an eight-byte step meets one that may not be: eight bytes a step.
+// where a sixteen-byte step meets one that may not be.
 std::size_t ordinaryEnd(std::string_view bytes, std::size_t from)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
     std::size_t at = from;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t x = 0;
-        std::memcpy(&x, bytes.data() + at, 8);
+    for (; at + 16 <= bytes.size(); at += 16) {
+        Bytes16 v;
+        std::memcpy(&v, bytes.data() + at, sizeof v);
         // Line ends and NULs are among the bytes below 0x20.
-        const std::uint64_t below = (x - ones * 0x20) & ~x & highs;
-        if ((below | hasZero(x ^ (ones * '\\')) | hasZero(x ^ (ones * '{')) | hasZero(x ^ (ones * '}')) |
-             hasZero(x ^ (ones * ';'))) != 0)
+        const auto stop = (v < 0x20) | (v == '\\') | (v == '{') | (v == '}') | (v == ';');
+        std::uint64_t halves[2];
+        std::memcpy(halves, &stop, sizeof halves);
+        if ((halves[0] | halves[1]) != 0)
             break;
     }
     return at;

@@ -87,20 +87,22 @@ const char* iconvName(int codePage)
 bool isHighSurrogate(char32_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool isLowSurrogate(char32_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
-// Where the printable ASCII (0x20 to 0x7E) from `from` on ends, or where an
-// eight-byte step meets a byte outside it: eight bytes a step, as plain text
-// is mostly such bytes.
+// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on
+// x86-64, plain code where there is none).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Where the printable ASCII (0x20 to 0x7E) from `from` on ends, or where a
+// sixteen-byte step meets a byte outside it: plain text is mostly such bytes.
 std::size_t printableEnd(std::string_view bytes, std::size_t from)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     std::size_t at = from;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t x = 0;
-        std::memcpy(&x, bytes.data() + at, 8);
-        // Some byte is below 0x20; some byte is above 0x7E.
-        const std::uint64_t below = (x - ones * 0x20) & ~x & highs;
-        const std::uint64_t above = ((x + ones) | x) & highs;
-        if ((below | above) != 0)
+    for (; at + 16 <= bytes.size(); at += 16) {
+        Bytes16 v;
+        std::memcpy(&v, bytes.data() + at, sizeof v);
+        const auto outside = (v < 0x20) | (v > 0x7E);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &outside, sizeof halves);
+        if ((halves[0] | halves[1]) != 0)
             break;
     }
     return at;

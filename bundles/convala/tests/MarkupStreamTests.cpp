@@ -138,11 +138,12 @@ TEST(ZynMarkupStream, TextRunsEndAtControlCharactersAndDropLineEnds)
         {std::string("nu\0l}", 5), "nul", '}'},
         {"to the end", "to the end", -1}, // and the last byte is not read twice
         {"x", "x", -1},
-        // Past eight bytes, each stop at another place of an eight-byte step.
-        {"a123456789bcdefg;hijklmnop", "a123456789bcdefg", ';'},
-        {"a123456789bcdefghi{jklmnopqr", "a123456789bcdefghi", '{'},
-        {"a123456789bcdefghijk}lmnopqrst", "a123456789bcdefghijk", '}'},
-        {"a123456789bcd\\par more", "a123456789bcd", '\\'},
+        // Each stop at another place of a sixteen-byte step (the run starts at
+        // the data's first byte), with text after it.
+        {"a123456789bcdefg;hijklmnopqrstuvwxyz0123", "a123456789bcdefg", ';'},
+        {"a123456{89bcdefghijklmnopqrstu", "a123456", '{'},
+        {"a123456789bcdef}ghijklmnopqrstu", "a123456789bcdef", '}'},
+        {"a123456789bcdefghij12345\\par and more text", "a123456789bcdefghij12345", '\\'},
         {"a123456789bcdefghij\nklmnopqrstuvwxyz0123\r\n4567;", "a123456789bcdefghijklmnopqrstuvwxyz01234567", ';'},
         {std::string("a123456789\0bcdefghijklmnop}", 27), "a123456789bcdefghijklmnop", '}'},
         // Bytes above 0x7F and other control bytes are text.

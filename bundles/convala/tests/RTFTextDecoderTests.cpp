@@ -78,7 +78,7 @@ TEST(RTFTextDecoder, RunsOfPlainASCIIArriveAsTheSameCharacters)
     } cases[] = {
         {1252, {"plain words, and more"}, 1},
         {1252, {"ab\x80" "cd\te\x01" "f"}, 4},
-        // Bytes that end a run at each place of an eight-byte step, and past it.
+        // Bytes that end a run at several places of a sixteen-byte step, and past it.
         {1252, {"abcdefg\x01" "abcdefgh\x02" "abcdefghi\x7F" "abcdefghijklmnop\xFF" "abcdefghijklmnopq"}, 5},
         {1252, {"0123456789abcdef\x1F" "\x80" "x"}, 2},
         {932, {"x\x93", "\xFA" "y z"}, 2},
