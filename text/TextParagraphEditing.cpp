@@ -10,6 +10,7 @@
 #include "text/TextWordSpecial.h"
 
 #include <algorithm>
+#include <cstring>
 
 void TextParagraph::prepareForAddByte(char c)
 {
@@ -117,27 +118,65 @@ void TextParagraph::addPlainRun(std::string_view text)
         if (!piece.empty())
             addString(std::string(piece).c_str(), false);
     };
-    std::size_t end = std::min(text.find(' '), text.size());
+    const char* const bytes = text.data();
+    const std::size_t size = text.size();
+    std::size_t end = std::min(text.find(' '), size);
     addPiece(text.substr(0, end));
+    if (end >= size)
+        return;
+    // A NUL is rare: only a run that holds one asks of each piece.
+    const bool anyNul = std::memchr(bytes, 0, size) != nullptr;
+    if (gated) {
+        // Every space makes a word: room for them all at once, and a
+        // paragraph read in one run keeps no more room than its words take.
+        const std::size_t need = wordList_.size() + std::size_t(std::count(bytes + end, bytes + size, ' '));
+        if (need > wordList_.capacity())
+            wordList_.reserve(std::max(need, 2 * wordList_.capacity()));
+    }
+    // insertWord at the end, for a plain word just made.
+    auto append = [this](std::unique_ptr<TextWord> word) {
+        const int at = wordCount();
+        TextWord* added = word.get();
+        wordList_.push_back(std::move(word));
+        noteWordsChangedFrom(at);
+        added->TextWord::insertInParagraph(this);
+        currentWord_ = added;
+    };
     bool made = false;
+    // The caret ends the word the last step appended: plain, unstyled, no
+    // space in its letters.
+    bool steady = false;
     // text[end] is a space; the piece after it runs to the next one.
-    while (end < text.size()) {
+    while (end < size) {
         const std::size_t start = end + 1;
-        bool nul = false;
-        for (end = start; end < text.size() && text[end] != ' '; ++end)
-            nul = nul || text[end] == 0;
-        const std::string_view piece = text.substr(start, end - start);
+        const void* space = std::memchr(bytes + start, ' ', size - start);
+        end = space ? std::size_t(static_cast<const char*>(space) - bytes) : size;
+        const std::string_view piece(bytes + start, end - start);
+        const bool nul = anyNul && piece.find('\0') != std::string_view::npos;
+        if (!gated || nul || piece.size() > std::size_t(TextWord::MaxWordLength)) {
+            steady = false;
+            addByte(32, false, true);
+            addPiece(piece);
+            continue;
+        }
+        if (steady) {
+            append(TextWord::wordOfLetters(piece, langId));
+            continue;
+        }
         // Whichever prepareForAddByte runs, it leaves a plain word as it is.
         TextWord* word = currentWord_;
-        if (gated && !nul && piece.size() <= std::size_t(TextWord::MaxWordLength) && word && !word->isSpecial() &&
-            !word->hasStyles() && word->insertPoint() == word->length()) {
+        if (word && !word->isSpecial() && !word->hasStyles() && word->insertPoint() == word->length()) {
             const bool last = !wordList_.empty() && wordList_.back().get() == word;
-            const int at = last ? wordCount() : indexOfWord(word) + 1;
-            currentWord_ = insertWord(TextWord::wordOfLetters(piece, langId), at);
+            if (last)
+                append(TextWord::wordOfLetters(piece, langId));
+            else
+                currentWord_ = insertWord(TextWord::wordOfLetters(piece, langId), indexOfWord(word) + 1);
+            steady = last;
             if (const int n = word->textLength(); n > 0 && word->text()[n - 1] == ' ')
                 word->stripTrailingSpaces();
             made = true;
         } else {
+            steady = false;
             addByte(32, false, true);
             addPiece(piece);
         }

@@ -152,6 +152,7 @@ private:
     float baseIndent_ = 0; // the line's left indent before hung punctuation
     int wordsOnLine_ = 0, gapWords_ = 0, tabsOnLine_ = 0;
     int lastWord_ = -1;
+    int lastTab_ = -1; // the last tab word on the line, or -1
     int activeTab_ = -1;
     float rightTabX_ = NoTabPending, rightTabSX_ = NoTabPending;
     int split_ = 0;
@@ -213,7 +214,7 @@ void TextParagraph::LineLayout::measureWords()
 {
     x_ = sx_ = lineIndent_;
     wordsOnLine_ = gapWords_ = tabsOnLine_ = 0;
-    lastWord_ = -1;
+    lastWord_ = lastTab_ = -1;
     activeTab_ = -1;
     rightTabX_ = rightTabSX_ = NoTabPending;
     split_ = 0;
@@ -237,7 +238,8 @@ void TextParagraph::LineLayout::measureWords()
     int w = start_.word;
     for (; w < count_; ++w) {
         TextWord* word = p_.wordAtIndex(w);
-        const int type = word->wordType();
+        const bool plain = word->isPlainWord();
+        const int type = plain ? 0 : word->wordType();
         const int piece = w == start_.word ? start_.piece : 0;
         const float gap = gapOf(word), screenGap = screenGapOf(word);
         if (type == TextWordTab) {
@@ -253,10 +255,12 @@ void TextParagraph::LineLayout::measureWords()
                 activeTab_ = 8;
                 ++tabsOnLine_;
                 gapWords_ = 0;
+                lastTab_ = w;
                 count(w, word);
                 continue;
             }
             if (alignment_ == Right || alignment_ == Centre) {
+                lastTab_ = w;
                 count(w, word);
                 continue;
             }
@@ -318,6 +322,7 @@ void TextParagraph::LineLayout::measureWords()
             activeTab_ = kind;
             gapWords_ = 0;
             ++tabsOnLine_;
+            lastTab_ = w;
             count(w, word);
             continue;
         }
@@ -336,7 +341,7 @@ void TextParagraph::LineLayout::measureWords()
             rightLimit_ = x_ + width;
             fits = true;
         }
-        if (!fits && (afterAligned || !word->isVisible() || word->length() == 0))
+        if (!fits && (afterAligned || !(plain || word->isVisible()) || word->length() == 0))
             fits = true;
         if (!fits) {
             if (gapWords_ > 0) {
@@ -600,23 +605,34 @@ void TextParagraph::LineLayout::placeLine()
 
     const float baseY = y_ + baseline_;
     const float lineTop = y_ - (advance_ - lineHeight_) * 0.5f;
-    int lastTab = -1;
-    for (int w = start_.word; w <= lastWord_; ++w)
-        if (p_.wordAtIndex(w)->wordType() == TextWordTab)
-            lastTab = w;
+    // Every word up to lastWord_ went through measureWords, which noted
+    // the last tab among them.
+    const int lastTab = lastTab_;
     bool justify = true;
     float pending = NoTabPending, pendingScreen = NoTabPending;
-    for (int w = start_.word; w <= lastWord_; ++w) {
+    // What the loop reads of the layout, in locals: a word's floats stored
+    // through a pointer could otherwise be the layout's, to be read again
+    // after every store.
+    const int firstWord = start_.word, firstPiece = start_.piece;
+    const bool track = track_, display = display_;
+    const float advance = advance_, limit = rightLimit_, frameWidth = frame_.size.width;
+    const float spaceDelta = wordSpaceDelta_, screenSpaceDelta = screenWordSpaceDelta_;
+    kit::Font* const font = font_;
+    float widest = widest_;
+    for (int w = firstWord; w <= lastWord_; ++w) {
         TextWord* word = p_.wordAtIndex(w);
-        const int type = word->wordType();
-        const int piece = w == start_.word ? start_.piece : 0;
-        const float oldX = word->xOriginForPiece(piece), oldY = word->yOriginForPiece(piece);
-        const float oldLineStart = word->lineStartForPiece(piece);
+        const bool plain = word->isPlainWord();
+        const int type = plain ? 0 : word->wordType();
+        const int piece = w == firstWord ? firstPiece : 0;
+        // Only damage tracking asks where the word stood.
+        const float oldX = track ? word->xOriginForPiece(piece) : 0.0f;
+        const float oldY = track ? word->yOriginForPiece(piece) : 0.0f;
+        const float oldLineStart = track ? word->lineStartForPiece(piece) : 0.0f;
         auto put = [&](float px, float psx) {
             word->setOrigin({px, baseY}, piece);
             word->setScreenX(psx, piece);
-            word->setLineStart(lineTop, advance_, piece);
-            if (track_)
+            word->setLineStart(lineTop, advance, piece);
+            if (track)
                 damage(word, piece, oldX, oldY, oldLineStart, lineTop);
         };
         if (isBreakWord(type)) {
@@ -671,7 +687,7 @@ void TextParagraph::LineLayout::placeLine()
             pendingScreen = sx;
             continue;
         }
-        if (!display_ && word->length() != 0 && w > start_.word && x > rightLimit_ + 0.5f) {
+        if (!display && w > firstWord && x > limit + 0.5f && word->length() != 0) {
             // Justification pushed it past the limit: it opens the next line.
             if (w == lastWord_)
                 giveBackSplit();
@@ -686,24 +702,25 @@ void TextParagraph::LineLayout::placeLine()
         put(x, sx);
         x += word->xWidthForPiece(piece);
         sx += word->screenWidthForPiece(piece);
-        widest_ = std::max(widest_, std::min(x + mirrored, rightLimit_));
+        widest = std::max(widest, std::min(x + mirrored, limit));
         // A piece cut at the line's end is drawn with a hyphen after it,
         // whose ink the column's redraws must reach as well.
-        const float hyphen =
-            !word->isSpecial() && piece < word->numWordPieces() - 1 && font_ ? font_->widthOfString("-") : 0.0f;
-        if (x + hyphen > frame_.size.width)
-            column_->setNewHangRight(x + hyphen - frame_.size.width);
-        if (sx + hyphen > frame_.size.width)
-            column_->setNewScreenHangRight(sx + hyphen - frame_.size.width);
-        if (word->isVisible()) {
+        const bool cut = piece < word->numWordPieces() - 1 && font && (plain || !word->isSpecial());
+        const float hyphen = cut ? font->widthOfString("-") : 0.0f;
+        if (x + hyphen > frameWidth)
+            column_->setNewHangRight(x + hyphen - frameWidth);
+        if (sx + hyphen > frameWidth)
+            column_->setNewScreenHangRight(sx + hyphen - frameWidth);
+        if (plain || word->isVisible()) {
             const bool stretch = justify && w > lastTab;
-            x += gapOf(word) + (stretch ? gap : 0.0f);
-            sx += screenGapOf(word) + (stretch ? screenGap : 0.0f);
+            x += (spaceDelta + word->spaceWidth()) + (stretch ? gap : 0.0f);
+            sx += (screenSpaceDelta + word->screenSpaceWidth()) + (stretch ? screenGap : 0.0f);
         }
         pending = pendingScreen = NoTabPending;
         if (type == TextWordPageNumber || type == TextWordLastPageNumber)
             p_.containsWordTokens_ = true;
     }
+    widest_ = widest;
 }
 
 bool TextParagraph::LineLayout::emptyMultiPieceWords(int from, bool askStyles)

@@ -101,6 +101,9 @@ public:
     {
         return plain_ && unsigned(index) < unsigned(length_) ? int(letters_.text()[index]) : -1;
     }
+    // Not special: of type 0 and visible. Not virtual: the line layout asks
+    // it of every word.
+    bool isPlainWord() const { return plain_; }
     short maxlength() const { return maxlength_; }
     virtual const char* charAtIndex(int index) const;
     // Throws kit::Exception (range) when the word is already as long as a
@@ -189,9 +192,26 @@ public:
     short numWordPieces() const { return numWordPieces_; }
     short maxWordPiece() const { return static_cast<short>(wordPieceInfo_.size()); }
     const WordPiece& piece(int index) const { return wordPieceInfo_[pieceIndex(index)]; }
-    void setOrigin(kit::Point origin, int piece);
-    void setScreenX(float x, int piece);
-    void setLineStart(float start, float height, int piece);
+    // Inline: the line layout places every word of a flow with them.
+    void setOrigin(kit::Point origin, int p)
+    {
+        if (p < 0 || p >= numWordPieces_)
+            return;
+        wordPieceInfo_[std::size_t(p)].x = origin.x;
+        wordPieceInfo_[std::size_t(p)].y = origin.y;
+    }
+    void setScreenX(float x, int p)
+    {
+        if (p >= 0 && p < numWordPieces_)
+            wordPieceInfo_[std::size_t(p)].screenX = x;
+    }
+    void setLineStart(float start, float height, int p)
+    {
+        if (p < 0 || p >= numWordPieces_)
+            return;
+        wordPieceInfo_[std::size_t(p)].lineStart = start;
+        wordPieceInfo_[std::size_t(p)].lineHeight = height;
+    }
     float xOriginForPiece(int p) const { return piece(p).x; }
     float yOriginForPiece(int p) const { return piece(p).y; }
     float screenOriginForPiece(int p) const { return piece(p).screenX; }

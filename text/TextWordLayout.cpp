@@ -131,12 +131,22 @@ void TextWord::computeAllWithStyle(std::span<const std::unique_ptr<TextWord>> wo
     const bool gated = words.front()->importGate();
     KnownMetrics pass;
     for (const auto& word : words) {
-        if (word->isSpecial())
+        if (word->isSpecial()) {
             word->computeWithStyle(style);
-        else if (!gated)
-            word->measureFromStyleUngated(style, false, &pass);
-        if (StyleChar* last = word->lastStyle())
-            style = last;
+            if (StyleChar* last = word->lastStyle())
+                style = last;
+            continue;
+        }
+        // A word of no styles starts from the style given, and ends in it.
+        if (!gated) {
+            if (style && !word->hasStyles())
+                word->measureRun(style, false, &pass);
+            else
+                word->measureFromStyleUngated(style, false, &pass);
+        }
+        if (word->hasStyles())
+            if (StyleChar* last = word->lastStyle())
+                style = last;
     }
 }
 
@@ -327,28 +337,6 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
 }
 
 // ---- Pieces.
-
-void TextWord::setOrigin(kit::Point origin, int p)
-{
-    if (p < 0 || p >= numWordPieces_)
-        return;
-    wordPieceInfo_[std::size_t(p)].x = origin.x;
-    wordPieceInfo_[std::size_t(p)].y = origin.y;
-}
-
-void TextWord::setScreenX(float x, int p)
-{
-    if (p >= 0 && p < numWordPieces_)
-        wordPieceInfo_[std::size_t(p)].screenX = x;
-}
-
-void TextWord::setLineStart(float start, float height, int p)
-{
-    if (p < 0 || p >= numWordPieces_)
-        return;
-    wordPieceInfo_[std::size_t(p)].lineStart = start;
-    wordPieceInfo_[std::size_t(p)].lineHeight = height;
-}
 
 int TextWord::firstOffsetForPiece(int p) const
 {

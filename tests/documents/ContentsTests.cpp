@@ -69,6 +69,11 @@ TEST_F(Contents, PlainTextBecomesRTFWithItsSpecialCharactersEscaped)
         {"abcdefghijklmnop\xE9", header + "abcdefghijklmnop\xE9}"},
         // Line ends of every kind end one paragraph each.
         {"a\r\nb\rc\r\r\nd\r", header + "a\\\nb\\\nc\\\n\\\nd\\\n}"},
+        // Bytes to escape at several places of a sixteen-byte step.
+        {"abcdefg{abcdefgh}abcdefghi\\abcdefghijk\nabcdefghijklm\r\nend",
+         header + "abcdefg\\{abcdefgh\\}abcdefghi\\\\abcdefghijk\\\nabcdefghijklm\\\nend}"},
+        {"a tab\tand more {caf\xC3\xA9}", header + "\\uc0 a tab\tand more \\{caf\\u233 \\}}"},
+        {"abcdefghijklmnop\xE9{", header + "abcdefghijklmnop\xE9\\{}"},
     };
     for (const auto& e : encodings)
         EXPECT_EQ(ZYNAsciiToRTFStream(e.text), e.rtf) << e.text;

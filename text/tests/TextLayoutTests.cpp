@@ -199,6 +199,29 @@ TEST_F(LayoutTest, AlignmentJustificationAndHangingPunctuation)
     EXPECT_FLOAT_EQ(columns_[0]->hangRight(), 6);
 }
 
+// Only the gaps after a justified line's last tab stretch: the words before
+// it stay where the tab's stop expects them.
+TEST_F(LayoutTest, AJustifiedLineStretchesOnlyTheGapsAfterItsLastTab)
+{
+    makeChain(1, 100, 500);
+    newFlow();
+    paragraph_ = flow_->firstParagraph();
+    paragraph_->paragraphStyle()->setFont(font_);
+    paragraph_->paragraphStyle()->setAlignment(3);
+    document_->setDefaultTabSpacing(36);
+    columns_[0]->setFlow(flow_.get());
+    flow_->setFirstTextItem(columns_[0]);
+    // Line 1: a, b, the tab to 36, then c, d and eeee in 84 of 100 points:
+    // 16 spread over the two gaps after the tab.
+    type("a b\tc d eeee ffff");
+    layOut();
+    const float xs[] = {0, 12, 24, 36, 56, 76, 0};
+    ASSERT_EQ(paragraph_->wordCount(), int(std::size(xs)));
+    for (std::size_t i = 0; i < std::size(xs); ++i)
+        EXPECT_NEAR(xOf(0, int(i)), xs[i], 0.001) << "word " << i;
+    EXPECT_GT(lineOf(0, 6), lineOf(0, 5));
+}
+
 TEST_F(LayoutTest, ExtraSpacesAtALineEndDoNotPushARightAlignedLine)
 {
     makeChain(1, 100, 500);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
@@ -85,6 +87,27 @@ const char* iconvName(int codePage)
 bool isHighSurrogate(char32_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool isLowSurrogate(char32_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
+// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on
+// x86-64, plain code where there is none).
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+// Where the printable ASCII (0x20 to 0x7E) from `from` on ends, or where a
+// sixteen-byte step meets a byte outside it: plain text is mostly such bytes.
+std::size_t printableEnd(std::string_view bytes, std::size_t from)
+{
+    std::size_t at = from;
+    for (; at + 16 <= bytes.size(); at += 16) {
+        Bytes16 v;
+        std::memcpy(&v, bytes.data() + at, sizeof v);
+        const auto outside = (v < 0x20) | (v > 0x7E);
+        std::uint64_t halves[2];
+        std::memcpy(halves, &outside, sizeof halves);
+        if ((halves[0] | halves[1]) != 0)
+            break;
+    }
+    return at;
+}
+
 } // namespace
 
 // One code page: what each byte is (a character, the lead byte of a longer
@@ -96,6 +119,55 @@ public:
     enum class Result { Character, Incomplete, Invalid };
 
     explicit CodePageTable(int codePage)
+    {
+        fill(codePage);
+        keepsPrintable_ = true;
+        for (unsigned char b = 0x20; b < 0x7F; ++b)
+            keepsPrintable_ = keepsPrintable_ && table_[b] == b;
+    }
+    ~CodePageTable()
+    {
+        if (usable())
+            iconv_close(converter_);
+    }
+    CodePageTable(const CodePageTable&) = delete;
+    CodePageTable& operator=(const CodePageTable&) = delete;
+
+    char32_t entry(unsigned char byte) const { return table_[byte]; }
+    // Every byte of printable ASCII is the character it is.
+    bool keepsPrintable() const { return keepsPrintable_; }
+
+    // The bytes of one character, as the code page has them.
+    Result convert(std::string_view bytes, char32_t* ch)
+    {
+        if (!usable())
+            return Result::Invalid;
+        iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+        char* in = const_cast<char*>(bytes.data());
+        std::size_t inLeft = bytes.size();
+        std::array<char, 16> buffer{};
+        char* out = buffer.data();
+        std::size_t outLeft = buffer.size();
+        if (iconv(converter_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+            if (errno == EINVAL)
+                return Result::Incomplete;
+            return Result::Invalid;
+        }
+        // A converter that holds a letter back for the accent that may
+        // follow (Vietnamese) gives it up here.
+        iconv(converter_, nullptr, nullptr, &out, &outLeft);
+        const std::size_t produced = buffer.size() - outLeft;
+        if (produced != 4)
+            return Result::Invalid;
+        const auto* u = reinterpret_cast<const unsigned char*>(buffer.data());
+        *ch = char32_t(u[0]) | char32_t(u[1]) << 8 | char32_t(u[2]) << 16 | char32_t(u[3]) << 24;
+        return Result::Character;
+    }
+
+private:
+    bool usable() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
+
+    void fill(int codePage)
     {
         table_.fill(None);
         if (codePage == NeXTSTEPCodePage) {
@@ -131,48 +203,10 @@ public:
             }
         }
     }
-    ~CodePageTable()
-    {
-        if (usable())
-            iconv_close(converter_);
-    }
-    CodePageTable(const CodePageTable&) = delete;
-    CodePageTable& operator=(const CodePageTable&) = delete;
-
-    char32_t entry(unsigned char byte) const { return table_[byte]; }
-
-    // The bytes of one character, as the code page has them.
-    Result convert(std::string_view bytes, char32_t* ch)
-    {
-        if (!usable())
-            return Result::Invalid;
-        iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-        char* in = const_cast<char*>(bytes.data());
-        std::size_t inLeft = bytes.size();
-        std::array<char, 16> buffer{};
-        char* out = buffer.data();
-        std::size_t outLeft = buffer.size();
-        if (iconv(converter_, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) {
-            if (errno == EINVAL)
-                return Result::Incomplete;
-            return Result::Invalid;
-        }
-        // A converter that holds a letter back for the accent that may
-        // follow (Vietnamese) gives it up here.
-        iconv(converter_, nullptr, nullptr, &out, &outLeft);
-        const std::size_t produced = buffer.size() - outLeft;
-        if (produced != 4)
-            return Result::Invalid;
-        const auto* u = reinterpret_cast<const unsigned char*>(buffer.data());
-        *ch = char32_t(u[0]) | char32_t(u[1]) << 8 | char32_t(u[2]) << 16 | char32_t(u[3]) << 24;
-        return Result::Character;
-    }
-
-private:
-    bool usable() const { return converter_ != reinterpret_cast<iconv_t>(-1); }
 
     std::array<char32_t, 256> table_{};
     iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+    bool keepsPrintable_ = false;
 };
 
 RTFTextDecoder::RTFTextDecoder() : frames_(1) {}
@@ -398,7 +432,7 @@ void RTFTextDecoder::text(std::string_view bytes, Output& out, Reading reading)
         const char32_t entry = table->entry(byte);
         if (entry == byte && byte >= 0x20 && byte < 0x7F) {
             // Plain text is mostly such bytes: the run goes out whole.
-            std::size_t end = i + 1;
+            std::size_t end = table->keepsPrintable() ? printableEnd(bytes, i + 1) : i + 1;
             while (end < bytes.size()) {
                 const auto next = static_cast<unsigned char>(bytes[end]);
                 if (next < 0x20 || next >= 0x7F || table->entry(next) != next)

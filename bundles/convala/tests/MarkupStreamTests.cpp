@@ -138,6 +138,16 @@ TEST(ZynMarkupStream, TextRunsEndAtControlCharactersAndDropLineEnds)
         {std::string("nu\0l}", 5), "nul", '}'},
         {"to the end", "to the end", -1}, // and the last byte is not read twice
         {"x", "x", -1},
+        // Each stop at another place of a sixteen-byte step (the run starts at
+        // the data's first byte), with text after it.
+        {"a123456789bcdefg;hijklmnopqrstuvwxyz0123", "a123456789bcdefg", ';'},
+        {"a123456{89bcdefghijklmnopqrstu", "a123456", '{'},
+        {"a123456789bcdef}ghijklmnopqrstu", "a123456789bcdef", '}'},
+        {"a123456789bcdefghij12345\\par and more text", "a123456789bcdefghij12345", '\\'},
+        {"a123456789bcdefghij\nklmnopqrstuvwxyz0123\r\n4567;", "a123456789bcdefghijklmnopqrstuvwxyz01234567", ';'},
+        {std::string("a123456789\0bcdefghijklmnop}", 27), "a123456789bcdefghijklmnop", '}'},
+        // Bytes above 0x7F and other control bytes are text.
+        {"\xE9t\xE9 and a tab\there, caf\xC3\xA9{", "\xE9t\xE9 and a tab\there, caf\xC3\xA9", '{'},
     };
     for (const Case& c : cases) {
         ZynMarkupStream stream("{\\rtf1 " + c.data);

@@ -114,6 +114,8 @@ TEST_F(PlainRun, MakesTheWordsThatEachPieceAndSpaceMakeOneByOne)
         // A NUL ends the piece it is in, as it ends a C string.
         "be\0fore after"s,
         "\0lone next"s,
+        // A NUL in a piece after words made in one step.
+        "one two th\0ree four"s,
         "a b c d e f g h i j k l",
         // Ten letters and more: past what a word keeps inside itself.
         "abcdefghij abcdefghijklmnopqrstuvwxyz x",

@@ -78,6 +78,9 @@ TEST(RTFTextDecoder, RunsOfPlainASCIIArriveAsTheSameCharacters)
     } cases[] = {
         {1252, {"plain words, and more"}, 1},
         {1252, {"ab\x80" "cd\te\x01" "f"}, 4},
+        // Bytes that end a run at several places of a sixteen-byte step, and past it.
+        {1252, {"abcdefg\x01" "abcdefgh\x02" "abcdefghi\x7F" "abcdefghijklmnop\xFF" "abcdefghijklmnopq"}, 5},
+        {1252, {"0123456789abcdef\x1F" "\x80" "x"}, 2},
         {932, {"x\x93", "\xFA" "y z"}, 2},
         {932, {"\x82", "ab"}, 1}, // 0x82 0x61, then "b"
         {65001, {"caf\xC3\xA9 ok"}, 2},
