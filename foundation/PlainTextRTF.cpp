@@ -1,5 +1,6 @@
 #include "foundation/PlainTextRTF.h"
 
+#include "core/ByteSteps.h"
 #include "core/Encoding.h"
 
 #include <array>
@@ -27,28 +28,16 @@ constexpr std::array<unsigned char, 256> RunEnds = [] {
     return ends;
 }();
 
-// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on
-// x86-64, plain code where there is none).
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
 // Where a sixteen-byte step from `from` on meets a byte that may end a run
 // (a byte to escape or below 0x20; with `high`, one of the upper half too):
 // the bytes before it need no look each.
 std::size_t plainStretchEnd(std::string_view text, std::size_t from, bool high)
 {
     const unsigned char upper = high ? 0x7F : 0xFF;
-    std::size_t at = from;
-    for (; at + 16 <= text.size(); at += 16) {
-        Bytes16 v;
-        std::memcpy(&v, text.data() + at, sizeof v);
-        // Line ends are among the bytes below 0x20.
-        const auto stop = (v < 0x20) | (v > upper) | (v == '{') | (v == '}') | (v == '\\');
-        std::uint64_t halves[2];
-        std::memcpy(halves, &stop, sizeof halves);
-        if ((halves[0] | halves[1]) != 0)
-            break;
-    }
-    return at;
+    // Line ends are among the bytes below 0x20.
+    return kit::unmarkedStepsEnd(text, from, [upper](kit::Bytes16 v) {
+        return (v < 0x20) | (v > upper) | (v == '{') | (v == '}') | (v == '\\');
+    });
 }
 
 // True when every byte is ASCII, eight at a time.

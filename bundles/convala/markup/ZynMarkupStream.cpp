@@ -1,6 +1,7 @@
 #include "bundles/convala/markup/ZynMarkupStream.h"
 
 #include "bundles/convala/markup/ZynMarkupElement.h"
+#include "core/ByteSteps.h"
 
 #include <algorithm>
 #include <array>
@@ -37,26 +38,14 @@ constexpr std::array<std::uint8_t, 256> makeTextMap()
 }
 constexpr std::array<std::uint8_t, 256> TextMap = makeTextMap();
 
-// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on
-// x86-64, plain code where there is none).
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
 // Where the bytes from `from` on stop being ordinary text (TextMap 0), or
 // where a sixteen-byte step meets one that may not be.
 std::size_t ordinaryEnd(std::string_view bytes, std::size_t from)
 {
-    std::size_t at = from;
-    for (; at + 16 <= bytes.size(); at += 16) {
-        Bytes16 v;
-        std::memcpy(&v, bytes.data() + at, sizeof v);
-        // Line ends and NULs are among the bytes below 0x20.
-        const auto stop = (v < 0x20) | (v == '\\') | (v == '{') | (v == '}') | (v == ';');
-        std::uint64_t halves[2];
-        std::memcpy(halves, &stop, sizeof halves);
-        if ((halves[0] | halves[1]) != 0)
-            break;
-    }
-    return at;
+    // Line ends and NULs are among the bytes below 0x20.
+    return kit::unmarkedStepsEnd(bytes, from, [](kit::Bytes16 v) {
+        return (v < 0x20) | (v == '\\') | (v == '{') | (v == '}') | (v == ';');
+    });
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "bundles/convala/rtf/RTFTextDecoder.h"
 
+#include "core/ByteSteps.h"
 #include "core/Encoding.h"
 
 #include <algorithm>
@@ -87,25 +88,11 @@ const char* iconvName(int codePage)
 bool isHighSurrogate(char32_t ch) { return ch >= 0xD800 && ch <= 0xDBFF; }
 bool isLowSurrogate(char32_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
-// Sixteen bytes compared at once (the compiler's vector extension: SSE2 on
-// x86-64, plain code where there is none).
-using Bytes16 = unsigned char __attribute__((vector_size(16)));
-
 // Where the printable ASCII (0x20 to 0x7E) from `from` on ends, or where a
 // sixteen-byte step meets a byte outside it: plain text is mostly such bytes.
 std::size_t printableEnd(std::string_view bytes, std::size_t from)
 {
-    std::size_t at = from;
-    for (; at + 16 <= bytes.size(); at += 16) {
-        Bytes16 v;
-        std::memcpy(&v, bytes.data() + at, sizeof v);
-        const auto outside = (v < 0x20) | (v > 0x7E);
-        std::uint64_t halves[2];
-        std::memcpy(halves, &outside, sizeof halves);
-        if ((halves[0] | halves[1]) != 0)
-            break;
-    }
-    return at;
+    return kit::unmarkedStepsEnd(bytes, from, [](kit::Bytes16 v) { return (v < 0x20) | (v > 0x7E); });
 }
 
 } // namespace
