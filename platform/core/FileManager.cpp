@@ -184,26 +184,6 @@ bool writeTemporaryFile(int fd, std::span<const std::string_view> pieces, mode_t
     return !sync || ::fsync(fd) == 0;
 }
 
-// Puts the temporary file in the place of the regular file at target, the
-// name holding either file at every moment. Unsynced, a rename over the old
-// file costs the time of starting the new one's write-out there and then
-// (ext4 does, to make up for the missing sync); swapping the two names and
-// removing the old file under the temporary name costs a fraction of it.
-bool replaceUnsynced(const std::string& temporary, const std::string& target)
-{
-    if (renameTwo(temporary, target, RENAME_EXCHANGE) != 0)
-        return ::rename(temporary.c_str(), target.c_str()) == 0;
-    struct stat old;
-    if (::lstat(temporary.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
-        // A folder took the file's place meanwhile: it goes back.
-        renameTwo(temporary, target, RENAME_EXCHANGE);
-        errno = EISDIR;
-        return false;
-    }
-    ::unlink(temporary.c_str());
-    return true;
-}
-
 bool writeAtomically(const std::string& path, std::span<const std::string_view> pieces,
                      FileManager::Durability durability = FileManager::Durability::Synced)
 {
@@ -221,8 +201,7 @@ bool writeAtomically(const std::string& path, std::span<const std::string_view> 
         }
     }
     mode_t mode = 0666 & ~currentUmask();
-    const bool replacing = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (replacing)
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         mode = st.st_mode & 07777;
 
     std::string temporary = temporaryPattern(target, ".save-");
@@ -231,9 +210,11 @@ bool writeAtomically(const std::string& path, std::span<const std::string_view> 
         return false;
     bool ok = writeTemporaryFile(fd.get(), pieces, mode, sync);
     ok = fd.close() && ok;
+    // Unsynced, a rename over an old file still costs ext4 the new
+    // contents' write-out: that keeps a crash soon after from leaving an
+    // empty file where the old one was.
     if (ok)
-        ok = !sync && replacing ? replaceUnsynced(temporary, target)
-                                : ::rename(temporary.c_str(), target.c_str()) == 0;
+        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {
         ErrnoKeeper keep;
         ::unlink(temporary.c_str());
