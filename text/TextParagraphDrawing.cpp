@@ -337,9 +337,7 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
             const kit::Rect& r = rects[std::size_t(k)];
             const int a = special ? 0 : std::clamp(firstOffsets[std::size_t(k)], 0, length);
             const int p = single ? 0 : pieceOfLetter(word, a);
-            // The last piece ends with the word.
-            const int b = special ? word->length()
-                                  : std::min(end, p >= word->numWordPieces() - 1 ? length : word->endOffsetForPiece(p));
+            const int b = special ? word->length() : std::min(end, word->endOffsetForPiece(p));
             const float y = yOrigins[std::size_t(k)];
             const float pieceX = r.origin.x;
             // Glyphs ink past their piece (overhangs, accents, tails): a
@@ -413,19 +411,10 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
                         draw.batch.add(text[i], w, 0.0f);
                         curX += w;
                     }
-                } else if (b <= word->maxlength()) {
+                } else if (a < b) {
                     // Room for the advances of a word that reads them from its font.
                     float advances[WordLetters::DerivedCapacity];
-                    if (a < b)
-                        curX = draw.batch.addLetters(text + a, word->charWidths(a, b, advances), b - a, sendAt, curX);
-                } else {
-                    for (int i = a; i < b; ++i) {
-                        if (draw.batch.count() >= sendAt)
-                            flushXYbuff(draw.batch);
-                        const float w = word->widthOfCharAtIdx(i);
-                        draw.batch.add(text[i], w, 0.0f);
-                        curX += w;
-                    }
+                    curX = draw.batch.addLetters(text + a, word->charWidths(a, b, advances), b - a, sendAt, curX);
                 }
                 if (a < b)
                     lastBatched = text[b - 1];

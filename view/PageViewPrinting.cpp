@@ -42,14 +42,7 @@ constexpr int PrintFailed = 2;
 std::string text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
 
 // A number as the C format %g writes it, whatever the locale (and no "-0").
-// Every page's set-up writes a few, nearly always whole points, which %g
-// writes as the integer they are (up to six digits).
-std::string g(double value)
-{
-    if (value == std::trunc(value) && std::fabs(value) < 1e6)
-        return std::to_string(static_cast<long long>(value));
-    return kit::Locale::formatFloat(value, "%g");
-}
+std::string g(double value) { return kit::Locale::formatFloat(value == 0 ? 0.0 : value, "%g"); }
 
 // The print accessory, made on first use: the one source of the options
 // the user chose for printing.

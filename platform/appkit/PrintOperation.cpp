@@ -186,7 +186,11 @@ bool PrintOperation::writeDocument()
         return false;
     }
     ps.endDocument();
-    pieces_ = ps.takeOutputPieces();
+    // An EPS file goes to its caller whole; a print is written piece by piece.
+    if (eps_)
+        postscript_ = ps.takeOutput();
+    else
+        pieces_ = ps.takeOutputPieces();
     return true;
 }
 

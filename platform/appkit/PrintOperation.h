@@ -73,8 +73,9 @@ private:
     bool showPanels_ = true;
     std::string title_;
     std::unique_ptr<PostScriptContext> context_;
-    // The document as the writer hands it over (header, pages), written
-    // piece by piece; postscript_ joins them when someone asks for all.
+    // A print as the writer hands it over (header, pages), written piece
+    // by piece; postscript_ holds an EPS file, or joins a print's pieces
+    // when someone asks for all.
     std::array<std::string, 2> pieces_;
     mutable std::string postscript_;
     int pages_ = 0;

@@ -545,6 +545,8 @@ std::string PostScriptContext::takeOutput()
 
 std::array<std::string, 2> PostScriptContext::takeOutputPieces()
 {
+    if (phase_ != Phase::Done)
+        return {};
     if (!header_.empty() || !pagesText_.empty())
         return {std::move(header_), std::move(pagesText_)};
     return {std::string(), std::move(output_)};

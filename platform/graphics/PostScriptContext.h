@@ -79,7 +79,8 @@ public:
     // The document handed over; output() is empty after.
     std::string takeOutput();
     // The document handed over without a copy, as its header and its
-    // pages, to be written one after the other; output() is empty after.
+    // pages, to be written one after the other (empty before endDocument);
+    // output() is empty after.
     std::array<std::string, 2> takeOutputPieces();
     // Writes output() atomically; false when unfinished or the write fails.
     bool writeToFile(const std::string& path) const;

@@ -156,11 +156,6 @@ PrintResult PrintJob::sendToPrinter(std::span<const std::string_view> pieces, co
     return result;
 }
 
-PrintResult PrintJob::writeToFile(std::string_view postscript, const std::string& path)
-{
-    return writeToFile(std::span<const std::string_view>(&postscript, 1), path);
-}
-
 PrintResult PrintJob::writeToFile(std::span<const std::string_view> pieces, const std::string& path)
 {
     PrintResult result;

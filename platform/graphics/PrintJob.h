@@ -27,12 +27,12 @@ public:
     // is a failure.
     static PrintResult sendToPrinter(std::string_view postscript, const std::string& destination, int copies,
                                      const std::string& title);
-    // Through a temporary file beside the target, renamed over it once
-    // complete: a failure (a full disk) leaves nothing new under the name.
-    static PrintResult writeToFile(std::string_view postscript, const std::string& path);
-    // The same for a document in pieces, sent or written one after another.
+    // The same for a document in pieces, sent one after another.
     static PrintResult sendToPrinter(std::span<const std::string_view> pieces, const std::string& destination,
                                      int copies, const std::string& title);
+    // The pieces one after another through a temporary file beside the
+    // target, renamed over it once complete: a failure (a full disk) leaves
+    // nothing new under the name.
     static PrintResult writeToFile(std::span<const std::string_view> pieces, const std::string& path);
 
     // The destinations the print system offers, and its default (empty
