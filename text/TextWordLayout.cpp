@@ -10,6 +10,7 @@
 #include "text/TextParagraphDrawing.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -311,16 +312,17 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
         m.font->rememberMeasuredWord(word);
     }
     if (derive) {
-        letters_.deriveFrom(m.font->letterAdvances(), n);
+        // The loop measured into locals only: the word must take the font's.
+        [[maybe_unused]] const bool took = letters_.deriveFrom(m.font->letterAdvances(), n);
+        assert(took);
 #ifndef NDEBUG
         // What the word reads back is what was measured, bit for bit.
         for (int i = 0; i < n; ++i) {
             const float back = letters_.width(i), screenBack = letters_.screenWidth(i);
             const float measured = known ? known->advances[i] : derived[i];
             const float screenMeasured = known ? known->screenAdvances[i] : derivedScreen[i];
-            if (std::memcmp(&back, &measured, sizeof back) != 0 ||
-                std::memcmp(&screenBack, &screenMeasured, sizeof back) != 0)
-                std::abort();
+            assert(std::memcmp(&back, &measured, sizeof back) == 0 &&
+                   std::memcmp(&screenBack, &screenMeasured, sizeof back) == 0);
         }
 #endif
     }

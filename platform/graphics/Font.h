@@ -35,20 +35,13 @@ struct FontFaceInfo {
     int traits = 0;         // FontManager trait bits
 };
 
-// A font: a face by PostScript name at one point size. Fonts are interned:
-// the same name and size always answer the same Font*, and callers compare
-// fonts by pointer. Every font lives until the program ends.
-//
-// Sizes are keyed by the bits of the float: 12.0f and the next float above
-// it are two fonts, since they measure differently. A face's metrics are
-// read from its AFM file on first use.
 // Every code's advance at one font's size as the text engine measures a
 // letter with no tracking, condensing or style of its own: the printer
 // advance (pointSize * widths()[code]), the screen advance (the screen
 // font's, or the printer advance when the font has none), and the kerning
 // of the pairs each code starts at 1 point by second code (0 for a second
 // code without a glyph; nullptr when the code starts none or the font is
-// fixed pitch). A short word measured that way keeps a pointer to it
+// fixed pitch). A word measured that way keeps a pointer to it
 // instead of an advance per letter. It lives as long as its font.
 struct LetterAdvances {
     std::array<float, 256> printer{};
@@ -58,6 +51,13 @@ struct LetterAdvances {
     bool kernInPixels = false;
 };
 
+// A font: a face by PostScript name at one point size. Fonts are interned:
+// the same name and size always answer the same Font*, and callers compare
+// fonts by pointer. Every font lives until the program ends.
+//
+// Sizes are keyed by the bits of the float: 12.0f and the next float above
+// it are two fonts, since they measure differently. A face's metrics are
+// read from its AFM file on first use.
 class Font : public Object {
 public:
     // Registers the class with the archiver. Safe to call more than once;
