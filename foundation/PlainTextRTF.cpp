@@ -3,6 +3,7 @@
 #include "core/ByteSteps.h"
 #include "core/Encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -103,9 +104,17 @@ std::string PlainTextRTF::wrap(std::string_view header, std::string_view text)
     std::size_t i = 0;
     while (i < text.size()) {
         // Runs that need no escape are copied whole.
-        std::size_t run = plainStretchEnd(text, i, unicode);
-        while (run < text.size() && !(RunEnds[static_cast<unsigned char>(text[run])] & ends))
-            ++run;
+        // A step may stop for a byte that needs no escape (a tab): the bytes
+        // of that step are looked at one by one, then steps again.
+        std::size_t run = i;
+        for (;;) {
+            run = plainStretchEnd(text, run, unicode);
+            const std::size_t stepEnd = std::min(text.size(), run + 16);
+            while (run < stepEnd && !(RunEnds[static_cast<unsigned char>(text[run])] & ends))
+                ++run;
+            if (run < stepEnd || run == text.size())
+                break;
+        }
         rtf.append(text.data() + i, run - i);
         if (run == text.size())
             break;

@@ -147,11 +147,13 @@ public:
         owned.reserve(owned_.size());
         for (const auto& o : owned_)
             owned.push_back(o.get());
-        std::sort(owned.begin(), owned.end());
-        std::erase_if(items_, [&](Object* o) {
+        if (owned.size() > 1)
+            std::sort(owned.begin(), owned.end());
+        const std::size_t removed = std::erase_if(items_, [&](Object* o) {
             return !std::binary_search(owned.begin(), owned.end(), o) && drop(static_cast<const Object*>(o));
         });
-        items_.shrink_to_fit();
+        if (removed > 0)
+            items_.shrink_to_fit();
     }
 
     std::string className() const override { return "Array"; }

@@ -194,9 +194,16 @@ ZynMarkupStream* ZynMarkupStream::getTextElement(ZynMarkupElement* element)
         // Whole stretches of ordinary bytes at a time.
         const std::size_t start = at;
         std::uint8_t kind = 0;
-        at = ordinaryEnd(all, at);
-        while (at < all.size() && (kind = TextMap[static_cast<unsigned char>(all[at])]) == 0)
-            ++at;
+        // A step may stop for a byte that does not end the run (a tab): the
+        // bytes of that step are looked at one by one, then steps again.
+        for (;;) {
+            at = ordinaryEnd(all, at);
+            const std::size_t stepEnd = std::min(all.size(), at + 16);
+            while (at < stepEnd && (kind = TextMap[static_cast<unsigned char>(all[at])]) == 0)
+                ++at;
+            if (at < stepEnd || at == all.size())
+                break;
+        }
         run.append(all.substr(start, at - start));
         if (at == all.size() || kind == 1)
             break;
