@@ -13,6 +13,7 @@
 #include "bundles/convala/rtf/RTFFontNames.h"
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
+#include "app/ScrivlyDocument.h"
 #include "document/LayoutDocument.h"
 #include "document/ZynDocumentContents.h"
 #include "core/Exception.h"
@@ -416,7 +417,12 @@ void readCharStyle(StyleChar& style, ZynMarkupElement& element)
             setLostData(element);
         kit::Font* font = style.font();
         bool changed = false;
-        if (const std::optional<long> number = intArgument(element, 4)) {
+        // Without a font number (the size alone, in three arguments) the
+        // font stays; a font number that is no number is lost.
+        const std::optional<long> number = count >= 4 ? intArgument(element, 4) : std::nullopt;
+        if (count >= 4 && !number)
+            setLostData(element);
+        if (number) {
             kit::Font* tableFont = run->context().fontAtIndex(int(*number & 0xFFFF));
             if (tableFont && !font) {
                 font = tableFont;
@@ -439,8 +445,6 @@ void readCharStyle(StyleChar& style, ZynMarkupElement& element)
                     if (kit::Font* bold = fm.convertFontToHaveTrait(font, kit::BoldFontMask))
                         font = bold;
             }
-        } else {
-            setLostData(element);
         }
         if (!font)
             font = bodyFont();
@@ -1127,9 +1131,38 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
 }
 
 // ---- Tables. A column section is read as ordinary paragraphs: the text
-// engine keeps no column sections.
+// engine keeps no column sections. One that stands before any text of an
+// opened file gives the word processor's page its columns.
 
 constexpr long MaxTableColumns = 64;
+
+// Whether nothing has been read into the flow yet.
+bool holdsNoText(const TextFlow& flow)
+{
+    if (flow.paragraphCount() != 1)
+        return false;
+    const TextParagraph* paragraph = flow.paragraphAtIndex(0);
+    for (int i = 0; paragraph && i < paragraph->wordCount(); ++i)
+        if (const TextWord* word = paragraph->wordAtIndex(i); word && (word->isSpecial() || word->length() > 0))
+            return false;
+    return true;
+}
+
+// The page's columns from a column section at the start of the text: their
+// count, and the gutter between the first two. False when the section is
+// not the page's or the document refuses the columns.
+bool readPageColumns(const TextFlow& flow, const std::vector<ColumnDefinition::Margin>& margins,
+                     const ICFImportState& state)
+{
+    auto* document = dynamic_cast<ScrivlyDocument*>(state.activeDocument);
+    if (!document || state.format != ICFImportFormat::ICF || !state.openingFile || state.flowNestLevel != 1 ||
+        margins.empty() || !holdsNoText(flow))
+        return false;
+    const int count = int(margins.size());
+    const float gutter =
+        count > 1 ? std::max(0.0f, margins[1].first - margins[0].second) : document->columnGutterWidth();
+    return document->resetDocumentColumnCount(count, gutter);
+}
 
 void readTable(TextFlow& flow, ZynMarkupElement& element)
 {
@@ -1147,10 +1180,6 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
         const std::optional<long> flags = icf->hexParameter(1);
         const std::optional<long> columns = icf->intParameter(2);
         if (!flags || !columns || *columns < 1 || *columns > MaxTableColumns) {
-            setLostData(element);
-            return;
-        }
-        if (!(*flags & 0x8)) {
             setLostData(element);
             return;
         }
@@ -1175,6 +1204,11 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
                 return;
             }
             margins.emplace_back(*left, *right);
+        }
+        if (!(*flags & 0x8)) {
+            if (!readPageColumns(flow, margins, *state))
+                setLostData(element);
+            return;
         }
         auto table = std::make_unique<TableDefinition>();
         table->setMargins(std::move(margins));

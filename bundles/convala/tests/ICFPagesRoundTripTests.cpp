@@ -1,0 +1,249 @@
+// Word-processor documents saved with Save To in the interchange format and
+// opened again as a user opens them come back on the pages they had: as
+// many pages, each paragraph starting on the page it started on (page
+// breaks, whether words or paragraph formats), the page's columns, and as
+// many words split across lines. The documents: prose justified and
+// hyphenated at one and a half lines, the same in two columns, LibreOffice's
+// page breaks (its RTF, as committed and as LibreOffice writes it where it
+// is installed), a page break after a table, and a header of the program's
+// own.
+
+#include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
+
+#include "core/FileManager.h"
+#include "core/Pasteboard.h"
+#include "document/Page.h"
+#include "foundation/StyleChar.h"
+#include "foundation/StyleParagraph.h"
+#include "text/TableParagraph.h"
+#include "text/TextWordSpecial.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* ICFType = "Quorlen Interchange Format (icf)";
+
+const char* const Prose[] = {
+    "Typesetting international correspondence demands extraordinary responsibility from every word "
+    "processor, because justified paragraphs without hyphenation leave conspicuous rivers between "
+    "characteristically unbreakable multisyllabic expressions, and administrative documentation "
+    "frequently contains institutionalised terminology.",
+    "Comprehensive specifications describe telecommunications infrastructure, interdisciplinary "
+    "considerations and unconventional typographical arrangements; experienced compositors "
+    "nevertheless recommend straightforward measurements, consistent indentation and "
+    "understandable punctuation throughout.",
+    "Hyphenation algorithms distinguish prefixes, suffixes and roots: incomprehensibility, "
+    "internationalisation, counterrevolutionary, photosynthesis, thermodynamics, electroencephalography "
+    "and disestablishmentarianism break between syllables, whereas abbreviations never do.",
+};
+
+// What a user sees of a document's pages.
+struct Pages {
+    int pages = 0;
+    int columns = 0;
+    float gutter = 0;
+    // Each paragraph that holds words: its first word and the page its
+    // first line stands on.
+    std::vector<std::pair<std::string, int>> starts;
+    int splitWords = 0;
+    int words = 0;
+};
+
+class ICFPagesRoundTrip : public ConvalaWordProcessorTest {
+protected:
+    void TearDown() override
+    {
+        ScrivlyDocument::saveToTypeSource() = nullptr;
+        kit::Pasteboard::removeAllConverters();
+        ConvalaWordProcessorTest::TearDown();
+    }
+
+    static TextFlow* mainFlow(ScrivlyDocument& document)
+    {
+        TextItem* column = document.mainTextItemForPage(document.pageAt(0));
+        return column ? column->flow() : nullptr;
+    }
+
+    ScrivlyDocument* opened(const std::string& name, const std::string& bytes)
+    {
+        const std::string file = path(name);
+        if (!kit::FileManager::writeFileAtomically(file, bytes))
+            return nullptr;
+        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, false));
+    }
+
+    // RTF of the prose, a paragraph each, repeated.
+    static std::string proseRTF(int times, const std::string& format)
+    {
+        std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times-Roman;}}\n";
+        for (int i = 0; i < times; ++i)
+            for (const char* paragraph : Prose)
+                out += "\\pard" + format + "\\plain\\f0\\fs24 " + paragraph + "\\par\n";
+        return out + "}";
+    }
+
+    // Every paragraph justified and hyphenated at the spacing, laid out
+    // again, as the paragraph inspector does to the whole text.
+    static void restyle(ScrivlyDocument& document, float spacing)
+    {
+        TextFlow* flow = mainFlow(document);
+        for (const auto& paragraph : flow->paragraphList()) {
+            StyleParagraph* style = paragraph->paragraphStyle();
+            style->setAlignment(3);
+            style->setHyphenate(true);
+            style->setLineSpacing(spacing);
+            paragraph->recomputeAllWords();
+            paragraph->setDirty(true);
+        }
+        flow->recomputeAll();
+    }
+
+    static Pages pagesOf(ScrivlyDocument& document)
+    {
+        Pages pages;
+        TextFlow* flow = mainFlow(document);
+        if (!flow)
+            return pages;
+        flow->completeLayout();
+        pages.pages = document.numPages();
+        pages.columns = document.columnCount();
+        pages.gutter = document.columnGutterWidth();
+        for (const auto& paragraph : flow->paragraphList()) {
+            std::string first;
+            for (int w = 0; w < paragraph->wordCount(); ++w) {
+                const TextWord* word = paragraph->wordAtIndex(w);
+                if (word->isSpecial() || word->length() == 0)
+                    continue;
+                ++pages.words;
+                if (word->numWordPieces() > 1)
+                    ++pages.splitWords;
+                if (first.empty())
+                    first.assign(word->text(), std::size_t(word->length()));
+            }
+            if (first.empty())
+                continue;
+            const TextItem* item = paragraph->firstItem();
+            const Page* page = item ? item->page() : nullptr;
+            int index = -1;
+            for (int i = 0; page && i < document.numPages(); ++i)
+                if (document.pageAt(i) == page)
+                    index = i;
+            pages.starts.emplace_back(first, index);
+        }
+        return pages;
+    }
+
+    // Save To the interchange format, then File > Open of the file written.
+    ScrivlyDocument* savedAndOpened(ScrivlyDocument& document, const std::string& name)
+    {
+        ScrivlyDocument::saveToTypeSource() = [] { return std::string(ICFType); };
+        document.setSaveFlag(Document::SaveModeSaveTo);
+        const std::string file = path(name);
+        const bool saved = document.saveFile(file, false);
+        document.setSaveFlag(Document::SaveModeSave);
+        if (!saved)
+            return nullptr;
+        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, false));
+    }
+
+    // The document saved and opened again: the same pages, and nothing
+    // said to be lost either way.
+    void expectSamePages(ScrivlyDocument* document, const std::string& name, int atLeastPages = 1,
+                         int atLeastSplit = 0)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_NE(document, nullptr);
+        const Pages before = pagesOf(*document);
+        ASSERT_GE(before.pages, atLeastPages);
+        ASSERT_GE(before.splitWords, atLeastSplit);
+        const std::size_t alerts = alerts_->shown().size();
+        back_ = savedAndOpened(*document, name + ".icf");
+        ASSERT_NE(back_, nullptr);
+        const Pages after = pagesOf(*back_);
+        EXPECT_EQ(after.pages, before.pages);
+        EXPECT_EQ(after.columns, before.columns);
+        if (before.columns > 1) {
+            EXPECT_NEAR(after.gutter, before.gutter, 0.05f);
+        }
+        EXPECT_EQ(after.starts, before.starts);
+        EXPECT_EQ(after.words, before.words);
+        EXPECT_EQ(after.splitWords, before.splitWords);
+        EXPECT_EQ(alerts_->shown().size(), alerts)
+            << (alerts_->shown().size() > alerts ? alerts_->shown().back().message : std::string());
+    }
+
+    // The document opened again.
+    ScrivlyDocument* back_ = nullptr;
+};
+
+TEST_F(ICFPagesRoundTrip, HyphenatedProseAtOneAndAHalfLines)
+{
+    ScrivlyDocument* document = opened("prose.rtf", proseRTF(6, ""));
+    ASSERT_NE(document, nullptr);
+    restyle(*document, 1.5f);
+    expectSamePages(document, "prose", 2, 10);
+    // The spacing stays relative to each line's font, and hyphenation on.
+    ASSERT_NE(back_, nullptr);
+    const StyleParagraph* style = mainFlow(*back_)->firstParagraph()->paragraphStyle();
+    EXPECT_FLOAT_EQ(style->lineSpacing(), 1.5f);
+    EXPECT_EQ(style->absoluteLeading(), StyleAutoLeading);
+    EXPECT_TRUE(style->hyphenate());
+}
+
+TEST_F(ICFPagesRoundTrip, TwoColumns)
+{
+    ScrivlyDocument* document = opened("columns.rtf", proseRTF(8, ""));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->resetDocumentColumnCount(2, 30.0f));
+    restyle(*document, 1.0f);
+    expectSamePages(document, "columns", 2, 10);
+}
+
+// LibreOffice writes its page breaks as paragraph formats (\pagebb), the
+// page's columns as \cols.
+TEST_F(ICFPagesRoundTrip, LibreOfficePageBreaks)
+{
+    const std::optional<std::string> rtf =
+        kit::FileManager::contentsAtPath(std::string(SCRIVLY_FIXTURES_DIR) + "/libreoffice_pages.rtf");
+    ASSERT_TRUE(rtf);
+    ScrivlyDocument* document = opened("libreoffice.rtf", *rtf);
+    ASSERT_NE(document, nullptr);
+    expectSamePages(document, "libreoffice", 2);
+}
+
+TEST_F(ICFPagesRoundTrip, PageBreaksAfterATableAndBetweenParagraphs)
+{
+    // A break as a word ending a paragraph, a break as the format of the
+    // paragraph after a table, and one of a paragraph after a plain one.
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times-Roman;}}\n"
+                            "\\pard\\plain\\f0\\fs24 Opening words\\page\n"
+                            "\\pard\\plain\\f0\\fs24 Second page\\par\n"
+                            "\\trowd\\cellx2000\\cellx4000\\pard\\intbl\\plain\\f0\\fs24 Cell\\cell Other\\cell\\row\n"
+                            "\\pard\\pagebb\\plain\\f0\\fs24 Third page\\par\n"
+                            "\\pard\\plain\\f0\\fs24 Still third\\par\n"
+                            "\\pard\\pagebb\\plain\\f0\\fs24 Fourth page\\par\n"
+                            "\\pard\\plain\\f0\\fs24 Last words\\par}";
+    ScrivlyDocument* document = opened("breaks.rtf", rtf);
+    ASSERT_NE(document, nullptr);
+    expectSamePages(document, "breaks", 4);
+}
+
+// A header as the program makes one, from a file's header: its runs have
+// no font of their own. Saved and opened again, nothing is said lost.
+TEST_F(ICFPagesRoundTrip, AHeaderOfTheProgramsOwn)
+{
+    const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times-Roman;}}"
+                            "{\\header\\pard\\plain\\f0\\fs20 Running head\\par}"
+                            "\\pard\\plain\\f0\\fs24 Body text\\par}";
+    ScrivlyDocument* document = opened("header.rtf", rtf);
+    ASSERT_NE(document, nullptr);
+    expectSamePages(document, "header");
+    ASSERT_NE(back_, nullptr);
+    EXPECT_NE(textOf(*back_).find("Running head"), std::string::npos) << textOf(*back_);
+}
+
+} // namespace
