@@ -211,6 +211,34 @@ TEST_F(ICFImport, CharacterFormats)
     EXPECT_EQ(styleOfWord(0, 6)->font()->familyName(), "Helvetica");
 }
 
+// A font given by its size alone (three arguments, the size in 120ths of a
+// point) is a size change and no loss; a font number that is no number, or
+// no size, is.
+TEST_F(ICFImport, AFontGivenByItsSizeAloneIsNoLoss)
+{
+    struct Case {
+        const char* code;
+        float size;
+        const char* family;
+        bool lost;
+    } const cases[] = {
+        {"<SPF0|0|2880|^", 24.0f, "Helvetica", false},
+        {"<SPF0|0|1200|1|^", 10.0f, "Times", false},
+        {"<SPF0|0|10|1|240|Times|^", 12.0f, "Times", false},
+        {"<SPF0|0|10|x|360|^", 18.0f, "Helvetica", true},
+        {"<SPF0|0|0|0|0||^", 12.0f, "Helvetica", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        fresh();
+        bool lost = false;
+        ASSERT_TRUE(read(FontTable + icf(c.code) + "x", &lost));
+        EXPECT_FLOAT_EQ(styleOfWord(0, 0)->font()->pointSize(), c.size);
+        EXPECT_EQ(styleOfWord(0, 0)->font()->familyName(), c.family);
+        EXPECT_EQ(lost, c.lost);
+    }
+}
+
 // A font change keeps the style's other flags.
 TEST_F(ICFImport, AFontChangeKeepsUnderlineAndStrikeout)
 {
@@ -260,6 +288,22 @@ TEST_F(ICFImport, LineHeights)
         else
             EXPECT_FLOAT_EQ(leading, StyleAutoLeading);
     }
+}
+
+// Spacing in half lines (a fraction allowed) after a height that sets
+// single spacing; hyphenation on and off, for the paragraph it starts and
+// the ones after.
+TEST_F(ICFImport, RelativeSpacingAndHyphenation)
+{
+    ASSERT_TRUE(read(icf("<LNH0|^<RSP0|3|^<BHP^a<HNL^<LNH0|^<RSP0|2.3|^b<HNL^<LNH0|^<EHP^c")));
+    EXPECT_EQ(text(), "a\nb\nc");
+    EXPECT_FLOAT_EQ(paragraphStyle(0)->charStyle()->lineSpacing(), 1.5f);
+    EXPECT_FLOAT_EQ(paragraphStyle(0)->charStyle()->leading(), StyleAutoLeading);
+    EXPECT_TRUE(paragraphStyle(0)->hyphenate());
+    EXPECT_FLOAT_EQ(paragraphStyle(1)->charStyle()->lineSpacing(), 1.15f);
+    EXPECT_TRUE(paragraphStyle(1)->hyphenate());
+    EXPECT_FLOAT_EQ(paragraphStyle(2)->charStyle()->lineSpacing(), 1.0f);
+    EXPECT_FALSE(paragraphStyle(2)->hyphenate());
 }
 
 TEST_F(ICFImport, ParagraphBordersAndShading)

@@ -68,12 +68,13 @@ protected:
         return column ? column->flow() : nullptr;
     }
 
+    // A file opened as a user opens it: shown, and what it lost told.
     ScrivlyDocument* opened(const std::string& name, const std::string& bytes)
     {
         const std::string file = path(name);
         if (!kit::FileManager::writeFileAtomically(file, bytes))
             return nullptr;
-        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, false));
+        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, true));
     }
 
     // RTF of the prose, a paragraph each, repeated.
@@ -147,7 +148,7 @@ protected:
         document.setSaveFlag(Document::SaveModeSave);
         if (!saved)
             return nullptr;
-        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, false));
+        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, true));
     }
 
     // The document saved and opened again: the same pages, and nothing
@@ -230,6 +231,44 @@ TEST_F(ICFPagesRoundTrip, PageBreaksAfterATableAndBetweenParagraphs)
     ScrivlyDocument* document = opened("breaks.rtf", rtf);
     ASSERT_NE(document, nullptr);
     expectSamePages(document, "breaks", 4);
+}
+
+// A column section in the format's own terms (flags 0: columns, not a
+// table; positions in tenths of an inch, then in twips): before any text of
+// an opened file it gives the page its columns; after text it is read as
+// paragraphs, and the loss is told.
+TEST_F(ICFPagesRoundTrip, AColumnSectionBeforeTheTextGivesThePageItsColumns)
+{
+    auto icf = [](const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out += c == '<' ? std::string("\x1B\x1D") : c == '|' ? std::string("\x1F") : c == '^' ? std::string("\x1E")
+                                                                                                    : std::string(1, c);
+        return out;
+    };
+    // Three columns of 144 points between margins of 72 and 540, gutters of
+    // 18 points.
+    const std::string section = "<CDS00|3|10|30|0|32|52|0|55|75|0|1440|4320|0|4680|7560|0|7920|10800|0|^";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int columns;
+        bool told;
+    } const cases[] = {
+        {"first", icf(section + "Column text"), 3, false},
+        {"after text", icf("Some text<HNL^" + section + "more"), 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t alerts = alerts_->shown().size();
+        ScrivlyDocument* document = opened(std::string(c.name) + ".icf", c.bytes);
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->columnCount(), c.columns);
+        if (c.columns > 1) {
+            EXPECT_NEAR(document->columnGutterWidth(), 18.0f, 0.01f);
+        }
+        EXPECT_EQ(alerts_->shown().size(), alerts + (c.told ? 1 : 0));
+    }
 }
 
 // A header as the program makes one, from a file's header: its runs have
