@@ -271,18 +271,28 @@ TEST_F(ICFPagesRoundTrip, AColumnSectionBeforeTheTextGivesThePageItsColumns)
     }
 }
 
-// A header as the program makes one, from a file's header: its runs have
-// no font of their own. Saved and opened again, nothing is said lost.
-TEST_F(ICFPagesRoundTrip, AHeaderOfTheProgramsOwn)
+// Headers as the program makes them: one from a file's header, and a
+// footer made with Format > Footer and typed into, whose runs have no font
+// of their own. Saved and opened again, nothing is said lost.
+TEST_F(ICFPagesRoundTrip, HeadersOfTheProgramsOwn)
 {
     const std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times-Roman;}}"
                             "{\\header\\pard\\plain\\f0\\fs20 Running head\\par}"
                             "\\pard\\plain\\f0\\fs24 Body text\\par}";
     ScrivlyDocument* document = opened("header.rtf", rtf);
     ASSERT_NE(document, nullptr);
+    TextItem* main = document->mainTextItemForPage(document->pageAt(0));
+    TextWordSpecial* marker = main->insertFooter(nullptr, nullptr);
+    ASSERT_NE(marker, nullptr);
+    auto* footer = dynamic_cast<TextItem*>(marker->objectReference());
+    ASSERT_NE(footer, nullptr);
+    ASSERT_NE(footer->flow(), nullptr);
+    for (char c : std::string("Typed footer"))
+        footer->flow()->processKey(std::uint16_t(c), nullptr, footer);
     expectSamePages(document, "header");
     ASSERT_NE(back_, nullptr);
     EXPECT_NE(textOf(*back_).find("Running head"), std::string::npos) << textOf(*back_);
+    EXPECT_NE(textOf(*back_).find("Typed footer"), std::string::npos) << textOf(*back_);
 }
 
 } // namespace
