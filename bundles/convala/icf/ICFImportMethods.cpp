@@ -300,6 +300,8 @@ void readText(TextFlow& flow, ZynMarkupElement& element)
             endParagraph(flow, *run, *state);
         return;
     }
+    if (state->flowNestLevel == 1)
+        state->mainTextArrived = true;
     auto firstAboveZero = [&] {
         const std::optional<long> first = intArgument(element, 1);
         return first && *first > 0;
@@ -1136,27 +1138,19 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
 
 constexpr long MaxTableColumns = 64;
 
-// Whether nothing has been read into the flow yet.
-bool holdsNoText(const TextFlow& flow)
+// The page's columns from a column section before the main text: their
+// count, and the gutter between the first two, taken when a file is opened
+// into the word processor; a paste leaves the page alone, as it leaves the
+// margins. False when the section is not the page's or the document
+// refuses the columns.
+bool readPageColumns(const std::vector<ColumnDefinition::Margin>& margins, const ICFImportState& state)
 {
-    if (flow.paragraphCount() != 1)
+    if (state.format != ICFImportFormat::ICF || state.flowNestLevel != 1 || state.mainTextArrived || margins.empty())
         return false;
-    const TextParagraph* paragraph = flow.paragraphAtIndex(0);
-    for (int i = 0; paragraph && i < paragraph->wordCount(); ++i)
-        if (const TextWord* word = paragraph->wordAtIndex(i); word && (word->isSpecial() || word->length() > 0))
-            return false;
-    return true;
-}
-
-// The page's columns from a column section at the start of the text: their
-// count, and the gutter between the first two. False when the section is
-// not the page's or the document refuses the columns.
-bool readPageColumns(const TextFlow& flow, const std::vector<ColumnDefinition::Margin>& margins,
-                     const ICFImportState& state)
-{
+    if (!state.openingFile)
+        return true;
     auto* document = dynamic_cast<ScrivlyDocument*>(state.activeDocument);
-    if (!document || state.format != ICFImportFormat::ICF || !state.openingFile || state.flowNestLevel != 1 ||
-        margins.empty() || !holdsNoText(flow))
+    if (!document)
         return false;
     const int count = int(margins.size());
     const float gutter =
@@ -1206,7 +1200,7 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
             margins.emplace_back(*left, *right);
         }
         if (!(*flags & 0x8)) {
-            if (!readPageColumns(flow, margins, *state))
+            if (!readPageColumns(margins, *state))
                 setLostData(element);
             return;
         }

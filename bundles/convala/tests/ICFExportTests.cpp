@@ -311,6 +311,26 @@ TEST_F(ICFExport, ParagraphsNameTheirStyleOnceAndEndBetweenEachOther)
     EXPECT_EQ(count(text, "<ERJ>"), 3u + 1u) << text;
 }
 
+// A paragraph whose format starts it on a new page: the format has only the
+// page break that ends a paragraph, so the paragraph before ends with it,
+// once, also where it ends with a page break of its own.
+TEST_F(ICFExport, APageBreakBeforeAParagraphEndsTheOneBefore)
+{
+    setWords(0, {{"one"}});
+    setWords(1, {{"two"}});
+    setWords(2, {{"three"}});
+    addSpecial(2, TextWordPageBreak);
+    setWords(3, {{"four"}});
+    paragraph(1)->paragraphStyle()->setColumnStart(3);
+    paragraph(3)->paragraphStyle()->setColumnStart(3);
+    const std::string text = readable(exportICF());
+    EXPECT_NE(text.find("one<HNP>"), std::string::npos) << text;
+    EXPECT_NE(text.find("two<HNL>"), std::string::npos) << text;
+    EXPECT_NE(text.find("three<HNP>"), std::string::npos) << text;
+    EXPECT_EQ(count(text, "<HNP>"), 2u) << text;
+    EXPECT_EQ(count(text, "<HNL>"), 1u) << text;
+}
+
 TEST_F(ICFExport, AStyleIsWrittenAfterItsBaseAndALoopInNumberOrder)
 {
     StyleParagraphNamed* quote = named("Quote");

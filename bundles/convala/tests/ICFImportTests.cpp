@@ -290,6 +290,32 @@ TEST_F(ICFImport, LineHeights)
     }
 }
 
+// A column section before the text is the page's: a paste leaves the page
+// alone without a word, as it leaves the margins (a file the program saved,
+// placed in a text, starts with one). After text, or opened into a document
+// without page columns, it is read as paragraphs and is lost.
+TEST_F(ICFImport, APageColumnSectionIsNoLossWhereAPasteLeavesThePageAlone)
+{
+    const std::string section = "<CDS00|2|10|40|0|45|75|0|1440|5760|0|6480|10800|0|^";
+    struct Case {
+        std::string bytes;
+        bool opening;
+        bool lost;
+    } const cases[] = {
+        {section + "text", false, false},
+        {"text<HNL^" + section + "more", false, true},
+        {section + "text", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        fresh();
+        bool lost = false;
+        ASSERT_TRUE(read(icf(c.bytes), &lost, c.opening));
+        EXPECT_EQ(lost, c.lost);
+        EXPECT_NE(text().find("text"), std::string::npos);
+    }
+}
+
 // Spacing in half lines (a fraction allowed) after a height that sets
 // single spacing; hyphenation on and off, for the paragraph it starts and
 // the ones after.
@@ -863,10 +889,10 @@ TEST_F(ICFImport, TablesMakeCellsOfTheirRows)
     ASSERT_EQ(flow_->tables().size(), 1u);
     EXPECT_EQ(flow_->tables()[0]->rowCount(), 1);
 
-    // A column section, a cell before any row and a column past the table
-    // are read as paragraphs, and told.
+    // A column section in the text, a cell before any row and a column past
+    // the table are read as paragraphs, and told.
     const std::string lossy[] = {
-        icf("<CDS0|2|10|30|0|30|50|0|^a<BCO1|^b<ECM^"),
+        icf("x<HNL^<CDS0|2|10|30|0|30|50|0|^a<BCO1|^b<ECM^"),
         icf("<CDS8|1|10|30|0|^<BCO1|^a<BCO1|^b"),
         icf("<CDS8|1|10|30|0|^<BRO1|0|0|0|^<BCO5|^a<BCO0|^b"),
     };

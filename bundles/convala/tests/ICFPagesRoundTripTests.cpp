@@ -9,6 +9,7 @@
 // own.
 
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
+#include "bundles/convala/tests/HyphenationProse.h"
 
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
@@ -19,36 +20,26 @@
 #include "text/TextWordSpecial.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 constexpr const char* ICFType = "Quorlen Interchange Format (icf)";
 
-const char* const Prose[] = {
-    "Typesetting international correspondence demands extraordinary responsibility from every word "
-    "processor, because justified paragraphs without hyphenation leave conspicuous rivers between "
-    "characteristically unbreakable multisyllabic expressions, and administrative documentation "
-    "frequently contains institutionalised terminology.",
-    "Comprehensive specifications describe telecommunications infrastructure, interdisciplinary "
-    "considerations and unconventional typographical arrangements; experienced compositors "
-    "nevertheless recommend straightforward measurements, consistent indentation and "
-    "understandable punctuation throughout.",
-    "Hyphenation algorithms distinguish prefixes, suffixes and roots: incomprehensibility, "
-    "internationalisation, counterrevolutionary, photosynthesis, thermodynamics, electroencephalography "
-    "and disestablishmentarianism break between syllables, whereas abbreviations never do.",
-};
 
 // What a user sees of a document's pages.
 struct Pages {
     int pages = 0;
     int columns = 0;
     float gutter = 0;
-    // Each paragraph that holds words: its first word and the page its
-    // first line stands on.
-    std::vector<std::pair<std::string, int>> starts;
+    // Each paragraph that holds words: its first word, and the page and
+    // the column (its left edge) its first line stands in.
+    std::vector<std::tuple<std::string, int, int>> starts;
     int splitWords = 0;
     int words = 0;
 };
@@ -82,7 +73,7 @@ protected:
     {
         std::string out = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times-Roman;}}\n";
         for (int i = 0; i < times; ++i)
-            for (const char* paragraph : Prose)
+            for (const char* paragraph : convala_test::HyphenationProse)
                 out += "\\pard" + format + "\\plain\\f0\\fs24 " + paragraph + "\\par\n";
         return out + "}";
     }
@@ -133,7 +124,7 @@ protected:
             for (int i = 0; page && i < document.numPages(); ++i)
                 if (document.pageAt(i) == page)
                     index = i;
-            pages.starts.emplace_back(first, index);
+            pages.starts.emplace_back(first, index, item ? int(std::lround(item->frame().origin.x)) : -1);
         }
         return pages;
     }
@@ -205,15 +196,39 @@ TEST_F(ICFPagesRoundTrip, TwoColumns)
 }
 
 // LibreOffice writes its page breaks as paragraph formats (\pagebb), the
-// page's columns as \cols.
-TEST_F(ICFPagesRoundTrip, LibreOfficePageBreaks)
+// page's columns as \cols, one and a half lines as \sl360\slmult1. Its
+// RTF as made once and kept (libreoffice_pages.rtf: "soffice --headless
+// --convert-to rtf pages.fodt", LibreOffice 7.4.7.2: text, a header, a
+// footer, a page break; libreoffice_columns.rtf: the same of columns.fodt:
+// justified, hyphenated paragraphs at 150% in two columns, one of them
+// breaking the page), and as LibreOffice writes it now where it is
+// installed.
+TEST_F(ICFPagesRoundTrip, LibreOfficePageBreaksAndColumns)
 {
-    const std::optional<std::string> rtf =
-        kit::FileManager::contentsAtPath(std::string(SCRIVLY_FIXTURES_DIR) + "/libreoffice_pages.rtf");
-    ASSERT_TRUE(rtf);
-    ScrivlyDocument* document = opened("libreoffice.rtf", *rtf);
-    ASSERT_NE(document, nullptr);
-    expectSamePages(document, "libreoffice", 2);
+    const std::string fixtures = SCRIVLY_FIXTURES_DIR;
+    struct Case {
+        const char* name;
+        int pages, columns;
+    } const cases[] = {{"libreoffice_pages", 2, 1}, {"libreoffice_columns", 1, 2}};
+    for (const Case& c : cases) {
+        const std::optional<std::string> rtf = kit::FileManager::contentsAtPath(fixtures + "/" + c.name + ".rtf");
+        ASSERT_TRUE(rtf) << c.name;
+        expectSamePages(opened(std::string(c.name) + ".rtf", *rtf), c.name, c.pages);
+        ASSERT_NE(back_, nullptr);
+        EXPECT_EQ(back_->columnCount(), c.columns) << c.name;
+    }
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no LibreOffice: its RTF is the kept one only";
+    const std::string profile = "file://" + path("profile");
+    for (const char* source : {"pages", "columns"}) {
+        const std::string command = "cd " + path("") + " && soffice -env:UserInstallation=" + profile +
+                                    " --headless --convert-to rtf --outdir " + path("") + " " + fixtures +
+                                    "/sources/" + source + ".fodt >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << source;
+        const std::optional<std::string> rtf = kit::FileManager::contentsAtPath(path(std::string(source) + ".rtf"));
+        ASSERT_TRUE(rtf) << source;
+        expectSamePages(opened(std::string("now_") + source + ".rtf", *rtf), std::string("now ") + source);
+    }
 }
 
 TEST_F(ICFPagesRoundTrip, PageBreaksAfterATableAndBetweenParagraphs)
