@@ -81,8 +81,11 @@ ICFExportRun::ICFExportRun(ICFMemoryStream& stream, const LayoutDocument& docume
     : stream_(stream), document_(document), pageSetup_(RTFExportMethods::pageSetupOf(document))
 {
     // The margins span every column of the page, not only the first one.
-    if (const auto* words = dynamic_cast<const ScrivlyDocument*>(&document); words && words->columnCount() > 1)
-        pageSetup_.rightMargin = words->rightMargin();
+    if (const auto* words = dynamic_cast<const ScrivlyDocument*>(&document); words && words->columnCount() > 1) {
+        const std::vector<TextItem*> columns = words->masterColumns();
+        pageSetup_.rightMargin = columns.empty() ? words->rightMargin()
+                                                 : columns.back()->frame().origin.x + columns.back()->frame().size.width;
+    }
     stream_.reserve(expectedBytes(document));
 }
 
@@ -288,12 +291,18 @@ void ICFExportMethods::writeICFNumbering(const LayoutDocument& document, ICFExpo
 void ICFExportMethods::writeICFPageColumns(const ScrivlyDocument& document, ICFExportRun& run)
 {
     // The page's columns as a column section that runs to the end of the
-    // text: the columns between the margins, the gutters between them.
+    // text: where the master columns stand, or, without them, the columns
+    // the margins and the gutter make.
     const int count = std::max(document.columnCount(), 1);
+    const std::vector<TextItem*> columns = document.masterColumns();
     const float gutter = count > 1 ? document.columnGutterWidth() : 0.0f;
     const float left = run.pageSetup().leftMargin, right = run.pageSetup().rightMargin;
     const float width = (right - left - gutter * float(count - 1)) / float(count);
     auto edge = [&](int column, bool rightEdge) {
+        if (columns.size() == std::size_t(count)) {
+            const kit::Rect frame = columns[std::size_t(column)]->frame();
+            return frame.origin.x + (rightEdge ? frame.size.width : 0.0f);
+        }
         return left + float(column) * (width + gutter) + (rightEdge ? width : 0.0f);
     };
     openToken("CDS", run);

@@ -1,8 +1,9 @@
 // Word-processor documents saved with Save To in the interchange format and
 // opened again as a user opens them come back on the pages they had: as
-// many pages, each paragraph starting on the page it started on (page
-// breaks, whether words or paragraph formats), the page's columns, and as
-// many words split across lines. The documents: prose justified and
+// many pages, each paragraph starting in the page and column it started in
+// (page breaks, whether words or paragraph formats), the page's columns
+// where they stood, each paragraph's lines, and as many words split across
+// lines. The documents: prose justified and
 // hyphenated at one and a half lines, the same in two columns, LibreOffice's
 // page breaks (its RTF, as committed and as LibreOffice writes it where it
 // is installed), a page break after a table, and a header of the program's
@@ -36,12 +37,15 @@ constexpr const char* ICFType = "Quorlen Interchange Format (icf)";
 struct Pages {
     int pages = 0;
     int columns = 0;
-    float gutter = 0;
+    // Where the page's columns stand: left and right edges.
+    std::vector<std::pair<float, float>> edges;
     // Each paragraph that holds words: its first word, and the page and
     // the column (its left edge) its first line stands in.
     std::vector<std::tuple<std::string, int, int>> starts;
     int splitWords = 0;
     int words = 0;
+    // Each paragraph's lines: how many there are.
+    std::vector<int> lines;
 };
 
 class ICFPagesRoundTrip : public ConvalaWordProcessorTest {
@@ -103,9 +107,12 @@ protected:
         flow->completeLayout();
         pages.pages = document.numPages();
         pages.columns = document.columnCount();
-        pages.gutter = document.columnGutterWidth();
+        for (const TextItem* column : document.masterColumns())
+            pages.edges.emplace_back(column->frame().origin.x, column->frame().origin.x + column->frame().size.width);
         for (const auto& paragraph : flow->paragraphList()) {
             std::string first;
+            int lines = 0;
+            float lineY = -1;
             for (int w = 0; w < paragraph->wordCount(); ++w) {
                 const TextWord* word = paragraph->wordAtIndex(w);
                 if (word->isSpecial() || word->length() == 0)
@@ -113,11 +120,17 @@ protected:
                 ++pages.words;
                 if (word->numWordPieces() > 1)
                     ++pages.splitWords;
+                for (int k = 0; k < word->numWordPieces(); ++k)
+                    if (const float y = word->yOriginForPiece(k); y != lineY) {
+                        ++lines;
+                        lineY = y;
+                    }
                 if (first.empty())
                     first.assign(word->text(), std::size_t(word->length()));
             }
             if (first.empty())
                 continue;
+            pages.lines.push_back(lines);
             const TextItem* item = paragraph->firstItem();
             const Page* page = item ? item->page() : nullptr;
             int index = -1;
@@ -158,12 +171,15 @@ protected:
         const Pages after = pagesOf(*back_);
         EXPECT_EQ(after.pages, before.pages);
         EXPECT_EQ(after.columns, before.columns);
-        if (before.columns > 1) {
-            EXPECT_NEAR(after.gutter, before.gutter, 0.05f);
+        ASSERT_EQ(after.edges.size(), before.edges.size());
+        for (std::size_t i = 0; i < before.edges.size(); ++i) {
+            EXPECT_NEAR(after.edges[i].first, before.edges[i].first, 0.1f) << "column " << i;
+            EXPECT_NEAR(after.edges[i].second, before.edges[i].second, 0.1f) << "column " << i;
         }
         EXPECT_EQ(after.starts, before.starts);
         EXPECT_EQ(after.words, before.words);
         EXPECT_EQ(after.splitWords, before.splitWords);
+        EXPECT_EQ(after.lines, before.lines);
         EXPECT_EQ(alerts_->shown().size(), alerts)
             << (alerts_->shown().size() > alerts ? alerts_->shown().back().message : std::string());
     }
