@@ -21,14 +21,7 @@ namespace {
 
 class RTFImportWritersDocuments : public WritersDocumentTest {
 protected:
-    bool open(const char* name, bool* lost)
-    {
-        std::string error;
-        const bool read =
-            RTFImportMethods::openRTFFile(*document_, std::string(SCRIVLY_FIXTURES_DIR) + "/" + name, lost, &error);
-        EXPECT_TRUE(read) << error;
-        return read;
-    }
+    bool open(const char* name, bool* lost) { return openFile(std::string(SCRIVLY_FIXTURES_DIR) + "/" + name, lost); }
 };
 
 TEST_F(RTFImportWritersDocuments, LibreOfficesAndPandocsDocumentsOpenAsWritten)

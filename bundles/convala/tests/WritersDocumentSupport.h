@@ -30,6 +30,15 @@ struct WrittenDocument {
 
 class WritersDocumentTest : public ImportTest {
 protected:
+    // The RTF file, opened as the program opens it.
+    bool openFile(const std::string& path, bool* lost)
+    {
+        std::string error;
+        const bool read = RTFImportMethods::openRTFFile(*document_, path, lost, &error);
+        EXPECT_TRUE(read) << path << ": " << error;
+        return read;
+    }
+
     // The paragraph's words, UTF-8, special words left out.
     std::string paragraphText(int index)
     {

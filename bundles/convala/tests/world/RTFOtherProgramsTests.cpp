@@ -289,14 +289,6 @@ protected:
     // The flow's text as UTF-8.
     std::string textUTF8(const TextFlow* flow) { return kit::toUTF8(kit::Encoding::NeXTSTEP, textOf(flow)); }
 
-    bool open(const std::string& path, bool* lost)
-    {
-        std::string error;
-        const bool read = RTFImportMethods::openRTFFile(*document_, path, lost, &error);
-        EXPECT_TRUE(read) << path << ": " << error;
-        return read;
-    }
-
     static inline std::string folder;
     static inline bool converted = false;
 };
@@ -320,7 +312,7 @@ TEST_F(RTFOtherPrograms, EveryWordArrivesInOrderWithItsLettersAndTheLossOnlyWher
         SCOPED_TRACE(std::string(d.name) + " by " + d.writer);
         fresh();
         bool lost = false;
-        ASSERT_TRUE(open(folder + "/" + d.name, &lost));
+        ASSERT_TRUE(openFile(folder + "/" + d.name, &lost));
         bool dropped = false;
         const std::vector<std::string> expected = representable(d.text, &dropped);
         const std::vector<std::string> read = wordsOf(textUTF8(flow_));
@@ -359,7 +351,7 @@ TEST_F(RTFOtherPrograms, DocumentsWithHeadingsNotesPicturesAndSectionsOpenAsWrit
         SCOPED_TRACE(name);
         fresh();
         bool lost = false;
-        ASSERT_TRUE(open(folder + "/" + name, &lost));
+        ASSERT_TRUE(openFile(folder + "/" + name, &lost));
         expectAsWritten(expected, lost);
     }
 }
@@ -372,7 +364,7 @@ TEST_F(RTFOtherPrograms, WhatWasReadWritesAsRTFThatPandocReadsWithTheSameWords)
         SCOPED_TRACE(std::string(d.name) + " by " + d.writer);
         fresh();
         bool lost = false;
-        ASSERT_TRUE(open(folder + "/" + d.name, &lost));
+        ASSERT_TRUE(openFile(folder + "/" + d.name, &lost));
         const std::vector<std::string> read = wordsOf(textUTF8(flow_));
         bool dropped = false;
         ASSERT_EQ(firstMissing(read, representable(d.text, &dropped)), "") << joined(read);
