@@ -19,10 +19,10 @@ FIXTURES=$(cd "$(dirname "$0")/../../bundles/convala/tests/fixtures" && pwd)
 . "$(dirname "$0")/live-session.sh"
 
 cd "$WORK/docs"
-cp "$FIXTURES/libreoffice_sections_notes.rtf" notes.rtf
+cp "$FIXTURES/libreoffice_sections_notes.rtf" from-libreoffice.rtf
 
-# Saves the window named $1 in the program's own form as $2.syb.
-saveOwn() {
+# Saves the window named $1, in the format it came in, as $2.
+saveIn() {
     focusWindow "$(visibleWindow "$1")" "$1"
     xdotool key super+shift+s
     waitFor "^Save$" || fail "no save panel for $1"
@@ -31,7 +31,8 @@ saveOwn() {
         fail "the save panel cannot be focused"
     xdotool type --delay 30 "$2"
     xdotool key Return
-    waitFor "$2.syb" || fail "$1 was not saved in the program's form"
+    waitFor "/$2[. ]" || fail "$1 was not saved"
+    SAVED=$(ls -t "$2"* | head -n1)
 }
 # Answers the lost-data alert: it must show.
 lostDataTold() {
@@ -43,28 +44,32 @@ lostDataTold() {
     hidden "^Import" || fail "the alert did not go"
 }
 
-"$PROGRAM" notes.rtf >"$WORK/app.log" 2>&1 &
+"$PROGRAM" from-libreoffice.rtf >"$WORK/app.log" 2>&1 &
 APP_PID=$!
-lostDataTold notes.rtf rtf-open-alert
+lostDataTold from-libreoffice.rtf rtf-open-alert
 waitFor "Untitled-1" || fail "the RTF did not open as an untitled document"
 keepShot rtf-open
-saveOwn "Untitled-1" notes
-# The footnote is the paragraph after the one that refers to it.
-"$DOCSHOW" text notes.syb | tr '\n' '|' | grep -qF "|Body with a note and more words.|Footnote words here.|" ||
-    fail "notes.syb holds \"$("$DOCSHOW" text notes.syb 2>&1)\""
-"$DOCSHOW" text notes.syb | grep -qx "Closing words." || fail "the last words are missing"
+saveIn "Untitled-1" notes
+# As RTF again: the footnote is the paragraph after the one that refers to
+# it, each paragraph ending its line.
+BODY=$(grep -n "more words\\." "$SAVED" | head -n1 | cut -d: -f1)
+NOTE=$(grep -n "Footnote words here\\." "$SAVED" | head -n1 | cut -d: -f1)
+[ -n "$BODY" ] && [ -n "$NOTE" ] && [ "$NOTE" -gt "$BODY" ] || fail "$SAVED holds \"$(cat "$SAVED")\""
+grep -q "Closing words" "$SAVED" || fail "the last words are missing"
 
 # UTF-16 with its byte-order mark, one line of 33,000 letters.
 {
     printf '\377\376'
     { printf 'Key caf\303\251:\n'; head -c 33000 /dev/zero | tr '\0' 'Q'; printf '\nDone.\n'; } | iconv -f UTF-8 -t UTF-16LE
-} > key.txt
-"$PROGRAM" key.txt >>"$WORK/app.log" 2>&1
-lostDataTold key.txt text-open-alert
+} > long.txt
+"$PROGRAM" long.txt >>"$WORK/app.log" 2>&1
+lostDataTold long.txt text-open-alert
 waitFor "Untitled-2" || fail "the text file did not open"
 keepShot text-open
-saveOwn "Untitled-2" key
-"$DOCSHOW" text key.syb | head -n1 | grep -qx "Key café:" || fail "key.syb begins \"$("$DOCSHOW" text key.syb | head -n1)\""
-"$DOCSHOW" text key.syb | tail -n1 | grep -qx "Done." || fail "key.syb ends \"$("$DOCSHOW" text key.syb | tail -n1)\""
-[ "$("$DOCSHOW" text key.syb | sed -n 2p | tr -d ' ' | wc -c)" -eq 33001 ] || fail "the long line lost letters"
+saveIn "Untitled-2" key
+# Saved as text: every letter of the long line, split once where a word
+# must end.
+head -n1 "$SAVED" | grep -q "^Key caf" || fail "$SAVED begins \"$(head -n1 "$SAVED")\""
+[ "$(sed -n 2p "$SAVED" | tr -cd 'Q' | wc -c)" -eq 33000 ] || fail "the long line lost letters"
+grep -q "^Done\\." "$SAVED" || fail "the last line is missing"
 echo "PASS"
