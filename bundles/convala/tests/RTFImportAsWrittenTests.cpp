@@ -26,7 +26,12 @@ protected:
         setTextPoint(&point, paragraph, word, 0);
         return flow_->styleCharAt(&point);
     }
-    short columnStart(int paragraph) { return flow_->paragraphAtIndex(paragraph)->paragraphStyle()->columnStart(); }
+    // -1 for a paragraph that is not there.
+    short columnStart(int index)
+    {
+        const TextParagraph* paragraph = flow_->paragraphAtIndex(index);
+        return paragraph ? paragraph->paragraphStyle()->columnStart() : -1;
+    }
     int pages()
     {
         flow_->completeLayout();
