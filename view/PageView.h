@@ -351,9 +351,11 @@ public:
     void selectAll(kit::Object* sender);
     void selectNextItem(int step) override;
     void undo(kit::Object* sender);
-    // While editing: the edited text has a Replace All that Undo takes back
-    // (before Undelete).
-    bool replacementToUndo() const;
+    // While editing: the stack's next undo is a record of the edited text
+    // (a Replace All, a named style applied) that still holds, and Undo
+    // takes it back before Undelete. quick: the menus' test, which does not
+    // compare the paragraphs.
+    bool textRecordToUndo(bool quick = false) const;
     void redo(kit::Object* sender);
     void lock(kit::Object* sender);
     void unlock(kit::Object* sender);

@@ -4,6 +4,7 @@
 
 #include "appkit/Button.h"
 #include "appkit/TextField.h"
+#include "document/UndoInfo.h"
 #include "text/TextReplacement.h"
 
 #include <random>
@@ -62,10 +63,16 @@ TEST_F(PanelFindSequenceTest, RandomFindReplaceAndUndoKeepTheTextSound)
             case 4: panel->replaceAndFind(nullptr); break;
             case 5: {
                 const std::vector<std::string> before = snapshot();
-                flow_->setReplacement(nullptr);
+                const int records = document_->undoInfo()->undoCount();
                 panel->replaceAll(nullptr);
                 // Nothing replaced leaves no record: Undo would undelete.
-                if (flow_->replacement()) {
+                if (document_->undoInfo()->undoCount() > records) {
+                    const std::vector<std::string> after = snapshot();
+                    view_->undo(nullptr);
+                    EXPECT_EQ(snapshot(), before);
+                    // Redo gives the replacement back, and Undo takes it again.
+                    ASSERT_TRUE(document_->undoInfo()->redo());
+                    EXPECT_EQ(snapshot(), after);
                     view_->undo(nullptr);
                     EXPECT_EQ(snapshot(), before);
                 } else {
