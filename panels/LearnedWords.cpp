@@ -151,7 +151,18 @@ bool LearnedWords::learn(const std::set<std::string>& words, const std::string& 
         badFile(path);
         return false;
     }
-    std::set<std::string> learned = words_;
+    // The file as it is now, not as it was read: another window may have
+    // learned words into it since, or the user edited it (Edit Learned
+    // Words). The new words join what it holds now.
+    LearnedWords current;
+    const Status now = current.loadLearnedWords(path);
+    if (now == Status::Damaged || now == Status::Unreadable) {
+        words_ = std::move(current.words_);
+        status_ = now;
+        badFile(path);
+        return false;
+    }
+    std::set<std::string> learned = std::move(current.words_);
     learned.insert(words.begin(), words.end());
     std::swap(words_, learned);
     const std::string written = text();
