@@ -212,6 +212,12 @@ TEST_F(FontAccessoryTest, EachControlChangesItsOwnValueOnly)
         ASSERT_NE(run(), nullptr);
         EXPECT_FLOAT_EQ(run()->tracking(), step.trackingValue);
         EXPECT_FLOAT_EQ(run()->wordSpace(), space + step.trackingValue + step.ownWordSpace);
+        // The words stand apart by that word space, tracked or not.
+        flow_->completeLayout();
+        const TextWord* one = flow_->paragraphAtIndex(0)->wordAtIndex(0);
+        const TextWord* two = flow_->paragraphAtIndex(0)->wordAtIndex(1);
+        EXPECT_FLOAT_EQ(two->xOriginForPiece(0) - one->xOriginForPiece(0) - one->xWidthForPiece(0),
+                        run()->wordSpace());
     }
     EXPECT_EQ(alerts_->beeps(), 0);
 }
