@@ -5,6 +5,7 @@
 #include "view/PageView.h"
 
 #include "core/Alert.h"
+#include "core/Pasteboard.h"
 #include "document/DocumentPanels.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
@@ -179,7 +180,7 @@ void PageView::undo(kit::Object* sender)
     UndoInfo* stack = document_->undoInfo();
     // A Replace All or a style over the edited text comes back before the
     // deleted text.
-    if (editing_ && !textRecordToUndo()) {
+    if (editing_ && !stackRecordToUndo()) {
         if (TextItem* column = document_->activeTextItem())
             column->undelete(sender, this);
         return;
@@ -188,14 +189,21 @@ void PageView::undo(kit::Object* sender)
         kit::beep();
 }
 
-bool PageView::textRecordToUndo(bool quick) const
+bool PageView::stackRecordToUndo(bool quick) const
 {
-    TextFlow* flow = editing_ && document_ ? document_->activeTextFlow() : nullptr;
-    UndoInfo* stack = flow ? document_->undoInfo() : nullptr;
-    const auto* record = stack ? dynamic_cast<const UndoParagraphs*>(stack->currentRecord()) : nullptr;
-    if (!record || record->flow() != flow)
+    UndoInfo* stack = editing_ && document_ ? document_->undoInfo() : nullptr;
+    const Undo* record = stack ? stack->currentRecord() : nullptr;
+    if (!record)
         return false;
-    return quick ? record->mayReplay() : record->canReplay();
+    if (const auto* text = dynamic_cast<const UndoParagraphs*>(record)) {
+        // Text typed since: it would give back nothing.
+        if (!(quick ? text->mayReplay() : text->canReplay()))
+            return false;
+        if (text->flow() == document_->activeTextFlow())
+            return true;
+    }
+    const int killChanges = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).changeCount();
+    return stack->undoCount() > undoCountAtEditing_ && killChanges == killChangeAtEditing_;
 }
 
 void PageView::redo(kit::Object* sender)

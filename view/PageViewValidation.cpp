@@ -95,7 +95,7 @@ bool PageView::validateMenuItem(kit::MenuItem* item)
                          "bringToFront:", "sendToBack:", "popForward:", "pushBackward:", "group:"}))
         return document_ && !document_->selected().empty();
     if (action == "undo:") {
-        const bool undelete = editing_ && !textRecordToUndo(true);
+        const bool undelete = editing_ && !stackRecordToUndo(true);
         if (item->tag() != (undelete ? 1 : 0))
             updateCommand(item);
         if (editing_)
@@ -123,7 +123,7 @@ bool PageView::updateCommand(kit::MenuItem* item)
     bool font = false;
     const auto choose = [&](bool on, const char* off, const char* onKey) { key = on ? onKey : off; };
     if (action == "undo:") {
-        const bool undelete = editing_ && !textRecordToUndo(true);
+        const bool undelete = editing_ && !stackRecordToUndo(true);
         item->setTag(undelete ? 1 : 0);
         choose(undelete, "Undo", "Undelete");
     } else if (action == "changeFontAttribute:") {

@@ -4,6 +4,7 @@
 
 #include "appkit/Button.h"
 #include "appkit/TextField.h"
+#include "core/Pasteboard.h"
 #include "document/UndoInfo.h"
 #include "text/TextReplacement.h"
 
@@ -33,6 +34,8 @@ TEST_F(PanelFindSequenceTest, RandomFindReplaceAndUndoKeepTheTextSound)
     PanelFind::initialize();
     auto* panel = dynamic_cast<PanelFind*>(delegate_->panel("findPanel", true));
     ASSERT_NE(panel, nullptr);
+    // Undelete gives back only what this sequence deleted.
+    kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).declareTypes({}, nullptr);
     type(flow_, "the cat sat on the mat\nthe hat\tand the cat");
     first_->beginEditing(nullptr, view_);
     document_->setSelection({first_}, view_);

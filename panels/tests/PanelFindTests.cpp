@@ -237,12 +237,12 @@ TEST_F(PanelFindTest, TheUndoRecordHoldsOnlyWhileTheReplacedTextIsAsItLeftIt)
     auto* record = dynamic_cast<UndoParagraphs*>(document_->undoInfo()->currentRecord());
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->canReplay());
-    EXPECT_TRUE(view_->textRecordToUndo());
+    EXPECT_TRUE(view_->stackRecordToUndo());
     caretAt(0, 1, 3);
     flow_->currentParagraph()->addByte('s');
     EXPECT_FALSE(record->canReplay());
     // Undo is Undelete again, and the stack's undo leaves the typing alone.
-    EXPECT_FALSE(view_->textRecordToUndo());
+    EXPECT_FALSE(view_->stackRecordToUndo());
     ASSERT_TRUE(document_->undoInfo()->undo());
     EXPECT_EQ(text(flow_), "cow dogs");
 }
