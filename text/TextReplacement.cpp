@@ -69,11 +69,9 @@ void TextReplacement::finish()
     TextFlow* flow = flow_.get();
     paragraphCount_ = flow ? flow->paragraphCount() : -1;
     for (Run& run : runs_) {
-        run.now.clear();
         run.fingerprints.clear();
         for (int i = run.first; i <= run.last; ++i) {
             const TextParagraph* paragraph = flow ? flow->paragraphAtIndex(i) : nullptr;
-            run.now.push_back(paragraph);
             run.fingerprints.push_back(paragraph ? fingerprint(*paragraph) : std::string());
         }
     }
@@ -94,8 +92,7 @@ bool TextReplacement::isValid() const
         for (int i = run.first; i <= run.last; ++i) {
             const TextParagraph* paragraph = flow->paragraphAtIndex(i);
             const std::size_t k = std::size_t(i - run.first);
-            if (!paragraph || k >= run.now.size() || paragraph != run.now[k] ||
-                fingerprint(*paragraph) != run.fingerprints[k])
+            if (!paragraph || k >= run.fingerprints.size() || fingerprint(*paragraph) != run.fingerprints[k])
                 return false;
         }
     return true;
@@ -134,8 +131,8 @@ int TextReplacement::restore(TextDocument* document)
     // What is there now is kept in turn, so that the record can put it back.
     std::vector<Run> inverse(runs_.size());
     for (std::size_t r = 0; r < runs_.size(); ++r)
-        for (const TextParagraph* paragraph : runs_[r].now)
-            if (!keep(*paragraph, inverse[r]))
+        for (int i = runs_[r].first; i <= runs_[r].last; ++i)
+            if (!keep(*flow.paragraphAtIndex(i), inverse[r]))
                 return -1;
     // From the last run back, so that the earlier runs keep their places.
     for (std::size_t r = runs_.size(); r-- > 0;) {
@@ -157,7 +154,7 @@ int TextReplacement::restore(TextDocument* document)
         const Run& run = runs_[r];
         inverse[r].first = run.first + shift;
         inverse[r].last = inverse[r].first + int(run.stored.size()) - 1;
-        shift += int(run.stored.size()) - int(run.now.size());
+        shift += int(run.stored.size()) - (run.last - run.first + 1);
     }
     const int first = runs_.front().first;
     runs_ = std::move(inverse);

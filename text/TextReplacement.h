@@ -60,8 +60,9 @@ private:
         // The paragraphs as they were, archived, and the tables of cells.
         std::vector<std::string> stored;
         std::vector<TableDefinition*> tables;
-        // The paragraphs there now (first..last).
-        std::vector<const TextParagraph*> now;
+        // What the paragraphs there now (first..last) hold. Not the
+        // paragraphs themselves: an undo of a later record puts copies of
+        // them back.
         std::vector<std::string> fingerprints;
     };
     static bool keep(const TextParagraph& paragraph, Run& run);

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -541,6 +542,93 @@ TEST_F(PanelStylesTest, AnInspectorAttributeChangeRecordsNoUndo)
     inspector->changeAlignment(nullptr);
     EXPECT_EQ(flow_->paragraphAtIndex(1)->paragraphStyle()->alignment(), 2);
     EXPECT_EQ(document_->undoInfo()->undoCount(), records);
+}
+
+// Seeded sequences of Replace All, named styles applied from the list,
+// Undo and Redo, with the list reading the caret's paragraph after each
+// step: no paragraph ever refers to a style outside the sheet, undoing
+// everything gives back the first text and styles, and redoing everything
+// the last.
+TEST_F(PanelStylesTest, SeededReplaceAllStylesUndoAndRedoKeepTheParagraphsOnTheSheet)
+{
+    PanelFind::initialize();
+    auto* find = dynamic_cast<PanelFind*>(delegate_->panel("findPanel", true));
+    ASSERT_NE(find, nullptr);
+    static const char* const words[] = {"o", "e", "t", "one", "tw", "x", "a\nb", "E", "th"};
+    const StyleParagraph* const named[] = {nullptr, body_, heading_};
+    heading_->setNextParagraphStyle(body_);
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        document_->undoInfo()->empty();
+        while (flow_->paragraphCount() > 1)
+            flow_->removeParagraph(flow_->lastParagraph());
+        flow_->firstParagraph()->localizeNamedParaStyle();
+        for (const auto& word : flow_->firstParagraph()->wordList())
+            word->setText("");
+        caretAt(0, 0, 0);
+        type(flow_, "one two\nthree four\nfive six");
+        flow_->paragraphAtIndex(0)->setBasedOnStyle(heading_);
+        flow_->paragraphAtIndex(2)->setBasedOnStyle(body_);
+        flow_->recomputeAll();
+        editAt(0);
+        document_->setSelection({first_}, view_);
+        const ParagraphState first = stateOf(flow_);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % std::uint32_t(n)); };
+        for (int step = 0; step < 30; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            switch (pick(5)) {
+            case 0:
+                (void)find->replaceAllText(words[pick(int(std::size(words)))], words[pick(int(std::size(words)))]);
+                break;
+            case 1: {
+                flow_->removeSelection();
+                caretAt(pick(flow_->paragraphCount()), 0, 0);
+                panel_->reloadMatrix(std::max(0, rowOf(named[pick(3)])));
+                panel_->apply(nullptr);
+                break;
+            }
+            case 2:
+            case 3: {
+                // With a record to take, Undo and Redo take it: never the
+                // deleted text, never nothing.
+                UndoInfo* stack = document_->undoInfo();
+                const bool back = pick(2) == 0;
+                const int records = back ? stack->undoCount() : stack->redoCount();
+                if (records == 0)
+                    break;
+                view_->performSelector(back ? "undo:" : "redo:", nullptr);
+                ASSERT_EQ(back ? stack->undoCount() : stack->redoCount(), records - 1);
+                break;
+            }
+            default: break;
+            }
+            // The list reads the caret's paragraph, the audit every one.
+            flow_->removeSelection();
+            caretAt(pick(flow_->paragraphCount()), 0, 0);
+            panel_->inspect();
+            ASSERT_EQ(audit().find("Stale style reference"), std::string::npos);
+        }
+        // Each Undo and Redo of the menu takes one record: none is skipped
+        // as no longer holding. The last state is the one with every record
+        // done.
+        UndoInfo* stack = document_->undoInfo();
+        const auto replayAll = [&](bool back) {
+            while ((back ? stack->undoCount() : stack->redoCount()) > 0) {
+                const int before = back ? stack->undoCount() : stack->redoCount();
+                view_->performSelector(back ? "undo:" : "redo:", nullptr);
+                ASSERT_EQ(back ? stack->undoCount() : stack->redoCount(), before - 1);
+            }
+        };
+        replayAll(false);
+        const ParagraphState last = stateOf(flow_);
+        replayAll(true);
+        EXPECT_EQ(stateOf(flow_), first);
+        replayAll(false);
+        EXPECT_EQ(stateOf(flow_), last);
+        EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
+        view_->endEditingIfNeeded();
+    }
 }
 
 TEST_F(PanelStylesTest, ANilEditPanelMakesEditDoNothing)
