@@ -135,10 +135,6 @@ std::string LearnedWords::text() const
 
 bool LearnedWords::learn(const std::set<std::string>& words, const std::string& path)
 {
-    if (status_ == Status::Damaged || status_ == Status::Unreadable) {
-        badFile(path);
-        return false;
-    }
     for (const std::string& word : words)
         if (!fitsFile(word)) {
             kit::beep();
