@@ -49,6 +49,43 @@ public:
     // The flow's paragraphs when its text was last laid out as the page
     // was read.
     int paragraphsLaidOut = -1;
+
+    // ---- Block structure. A block's edge ends the paragraph only once
+    // something was written in it, and the break is made when the next
+    // thing is written: nested blocks and a page's last block make no
+    // empty paragraphs, and a paste ends where its text ends.
+    enum class Line {
+        Empty, // nothing written since the last break
+        Label, // only a list item's number or bullet
+        Text,
+    };
+    Line line = Line::Empty;
+    // Paragraph breaks owed to the next thing written.
+    int pendingBreaks = 0;
+    // The blocks inside one table cell are parted by a space.
+    bool pendingSpace = false;
+    // A link's token was the last thing written: it stands apart as a
+    // word does, so the space written before the link's text is its own.
+    bool afterToken = false;
+
+    // Lists and tables nest at most this deep; deeper ones read as their
+    // text, and their end tags still pair.
+    static constexpr std::size_t MaxNesting = 64;
+    struct List {
+        bool ordered = false;
+        int next = 1;     // the next item's number
+        char type = '1';  // 1, a, A, i or I
+    };
+    std::vector<List> lists;
+    int listsBeyond = 0;
+    // A table's row becomes a paragraph, its cells parted by tabs.
+    struct Table {
+        int cells = 0;          // cells begun in the row
+        bool inCell = false;    // a cell is open
+        bool cellHasText = false;
+    };
+    std::vector<Table> tables;
+    int tablesBeyond = 0;
 };
 
 struct HTMLImportMethods {
@@ -78,7 +115,20 @@ struct HTMLImportMethods {
     // leading with the height above the font's x-height added.
     static float leadingForLineHeight(int twips, const kit::Font* font);
 
-    // The link's token holds at most this many characters of the address.
+    // ---- Block structure (HTMLImportMethodsBlocks.cpp).
+    // A tag that shapes paragraphs: P, headings, DIV and the other blocks,
+    // BR, PRE, lists and their items, tables, their rows and cells.
+    static void blockTag(TextFlow& flow, HTMLMarkupElement& element, HTMLImportState& state);
+    // Before anything is written at the caret: the breaks owed, or the
+    // space between two blocks of a table cell.
+    static void beginContent(TextFlow& flow, HTMLImportState& state);
+    // A line end of preformatted text: a paragraph break of its own.
+    static void lineEnd(HTMLImportState& state);
+    // An ordered list item's number as the list's type writes it (1, a,
+    // A, i, I); decimal where the type has no way to write it.
+    static std::string itemNumber(int number, char type);
+
+    // The link's token holds at most this many characters of its address.
     static constexpr std::size_t MaxTokenText = 253;
 
     // ---- Keyword lists (null-ended).
