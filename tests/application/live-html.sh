@@ -2,10 +2,12 @@
 # A web page opened from the command line of the built program on a private
 # X server: the euro sign, which the documents' set lacks, is left out and
 # the user is told; the page opens untitled, with its text and emphasis and
-# without its style sheet, script or comment; Save writes the program's own
-# form. Then HTML on the clipboard as text (UTF-8) pasted into it: bold
-# "Hi", "é", no euro, and the user told again. SCRIVLY_KEEP_SHOTS keeps the
-# screens. Skipped (status 77) when no X server can be started here.
+# without its title, style sheet, script or comment; Save writes the
+# program's own form. Then HTML on the clipboard as text (UTF-8) pasted into
+# it: bold "Hi", "é", no euro, and the user told again. Last, a clipboard
+# that offers only "text/html", as a browser's copy does: its list pastes
+# as paragraphs with bullets. SCRIVLY_KEEP_SHOTS keeps the screens. Skipped
+# (status 77) when no X server can be started here.
 #
 #   live-html.sh <program> <docshow>
 set -u
@@ -40,7 +42,7 @@ xdotool windowactivate --sync "$PANEL" 2>/dev/null || xdotool windowfocus --sync
 xdotool type --delay 30 "page"
 xdotool key Return
 waitFor "page.syb" || fail "the page was not saved in the program's form"
-docshowSays text page.syb "$(printf 'Page\nPlain Bold Italic café 5')" ||
+docshowSays text page.syb "Plain Bold Italic café 5" ||
     fail "page.syb holds \"$("$DOCSHOW" text page.syb 2>&1)\""
 
 # Pasted HTML, as another program puts it on the clipboard.
@@ -66,4 +68,22 @@ done
 "$DOCSHOW" text page.syb | grep -q "Hi é" || fail "the paste gave \"$("$DOCSHOW" text page.syb 2>&1)\""
 "$DOCSHOW" text page.syb | grep -q "€" && fail "the euro sign was pasted"
 keepShot html-pasted-saved
+
+# Only the page's markup on the clipboard, as a browser copies a selection.
+printf '%s' '<meta charset="utf-8"><ul><li>Gris</li><li>Vert <b>clair</b></li></ul>' |
+    xclip -selection clipboard -t text/html -i
+for i in $(seq 1 50); do
+    xclip -o -selection clipboard -t text/html 2>/dev/null | grep -q "Vert" && break
+    sleep 0.1
+done
+focusWindow "$(visibleWindow "page.syb")" "page.syb"
+xdotool key super+v
+xdotool key super+s
+for i in $(seq 1 300); do
+    "$DOCSHOW" text page.syb 2>/dev/null | grep -q "^• Vert clair" && break
+    sleep 0.2
+done
+keepShot html-markup-pasted
+"$DOCSHOW" text page.syb | grep -q "^• Gris$" && "$DOCSHOW" text page.syb | grep -q "^• Vert clair$" ||
+    fail "the page's markup pasted as \"$("$DOCSHOW" text page.syb 2>&1)\""
 echo "PASS"
