@@ -62,8 +62,6 @@ public:
     Line line = Line::Empty;
     // Paragraph breaks owed to the next thing written.
     int pendingBreaks = 0;
-    // The blocks inside one table cell are parted by a space.
-    bool pendingSpace = false;
     // A link's token was the last thing written: it stands apart as a
     // word does, so the space written before the link's text is its own.
     bool afterToken = false;
@@ -80,9 +78,12 @@ public:
     int listsBeyond = 0;
     // A table's row becomes a paragraph, its cells parted by tabs.
     struct Table {
-        int cells = 0;          // cells begun in the row
-        bool inCell = false;    // a cell is open
+        int cells = 0;       // cells begun in the row
+        bool inCell = false; // a cell is open
         bool cellHasText = false;
+        // What was owed when the cell began, for a cell that wrote nothing.
+        int breaksBefore = 0;
+        Line lineBefore = Line::Empty;
     };
     std::vector<Table> tables;
     int tablesBeyond = 0;

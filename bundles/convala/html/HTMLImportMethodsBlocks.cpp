@@ -1,7 +1,9 @@
 // How a page's blocks become paragraphs: a block element ends the
 // paragraph, a list item gets its number or a bullet, a table's row becomes
 // one paragraph with its cells parted by tabs, and BR and the lines of
-// preformatted text each end a paragraph.
+// preformatted text each end a paragraph. A cell's own blocks end
+// paragraphs only between their texts: a cell's last block goes on with
+// the row, and a table that lays out a whole page still has paragraphs.
 
 #include "bundles/convala/html/HTMLImportMethods.h"
 
@@ -21,13 +23,6 @@ namespace {
 
 using Line = HTMLImportState::Line;
 
-HTMLImportState::Table* openCell(HTMLImportState& state)
-{
-    if (state.tables.empty() || !state.tables.back().inCell)
-        return nullptr;
-    return &state.tables.back();
-}
-
 // One paragraph break at the caret; in a cell of the document's own
 // table, whose paragraph is the cell, a line break.
 void breakParagraph(TextFlow& flow)
@@ -44,10 +39,6 @@ void breakParagraph(TextFlow& flow)
 // A block's edge: the paragraph ends once something was written in it.
 void blockEdge(HTMLImportState& state)
 {
-    if (HTMLImportState::Table* cell = openCell(state)) {
-        state.pendingSpace = cell->cellHasText;
-        return;
-    }
     if (state.line == Line::Text) {
         state.pendingBreaks = std::max(state.pendingBreaks, 1);
         state.line = Line::Empty;
@@ -57,10 +48,6 @@ void blockEdge(HTMLImportState& state)
 // A list item's edge: a number or bullet alone ends its paragraph too.
 void itemEdge(HTMLImportState& state)
 {
-    if (openCell(state)) {
-        blockEdge(state);
-        return;
-    }
     if (state.line != Line::Empty) {
         state.pendingBreaks = std::max(state.pendingBreaks, 1);
         state.line = Line::Empty;
@@ -135,36 +122,49 @@ void itemTag(TextFlow& flow, HTMLMarkupElement& element, HTMLImportState& state)
     }
     HTMLImportMethods::beginContent(flow, state);
     HTMLImportMethods::addText(flow, label + " ");
-    if (!openCell(state))
-        state.line = Line::Label;
+    state.line = Line::Label;
+}
+
+// The end of a cell: the breaks its own blocks left owing go, and the row
+// goes on after what the cell wrote.
+void closeCell(HTMLImportState& state)
+{
+    if (state.tables.empty() || !state.tables.back().inCell)
+        return;
+    HTMLImportState::Table& table = state.tables.back();
+    table.inCell = false;
+    if (table.cellHasText) {
+        state.pendingBreaks = 0;
+        state.line = Line::Text;
+    } else {
+        state.pendingBreaks = table.breaksBefore;
+        state.line = table.lineBefore;
+    }
 }
 
 void tableTag(HTMLMarkupElement& element, HTMLImportState& state)
 {
-    blockEdge(state);
     if (element.isOff()) {
-        if (state.tablesBeyond > 0)
+        if (state.tablesBeyond > 0) {
             --state.tablesBeyond;
-        else if (!state.tables.empty())
+        } else if (!state.tables.empty()) {
+            closeCell(state);
             state.tables.pop_back();
-        // The cell the table stood in goes on.
-        blockEdge(state);
-        return;
-    }
-    if (state.tables.size() >= HTMLImportState::MaxNesting)
+        }
+    } else if (state.tables.size() >= HTMLImportState::MaxNesting) {
         ++state.tablesBeyond;
-    else
+    } else {
         state.tables.emplace_back();
+    }
+    blockEdge(state);
 }
 
 void rowTag(HTMLImportState& state)
 {
     if (state.tables.empty())
         state.tables.emplace_back(); // a row outside any table
-    HTMLImportState::Table& table = state.tables.back();
-    table.inCell = false;
-    table.cells = 0;
-    state.pendingSpace = false;
+    closeCell(state);
+    state.tables.back().cells = 0;
     blockEdge(state);
 }
 
@@ -172,17 +172,13 @@ void cellTag(TextFlow& flow, HTMLMarkupElement& element, HTMLImportState& state)
 {
     if (state.tables.empty())
         state.tables.emplace_back();
-    HTMLImportState::Table& table = state.tables.back();
-    state.pendingSpace = false;
-    if (element.isOff()) {
-        table.inCell = false;
+    closeCell(state);
+    if (element.isOff())
         return;
-    }
+    HTMLImportState::Table& table = state.tables.back();
     if (table.cells == 0) {
-        table.inCell = false;
         blockEdge(state); // the row's start, where no TR said so
     } else {
-        table.inCell = false;
         HTMLImportMethods::beginContent(flow, state);
         if (TextParagraph* paragraph = flow.currentParagraph())
             rtfimport::addSpecial(*paragraph, TextWordTab, true);
@@ -190,6 +186,11 @@ void cellTag(TextFlow& flow, HTMLMarkupElement& element, HTMLImportState& state)
     table.cells = table.cells < 1000000 ? table.cells + 1 : table.cells;
     table.inCell = true;
     table.cellHasText = false;
+    table.breaksBefore = state.pendingBreaks;
+    table.lineBefore = state.line;
+    // After the tab, the cell's first block starts no paragraph.
+    if (table.cells > 1)
+        state.line = Line::Empty;
 }
 
 } // namespace
@@ -198,23 +199,16 @@ void HTMLImportMethods::beginContent(TextFlow& flow, HTMLImportState& state)
 {
     for (; state.pendingBreaks > 0; --state.pendingBreaks)
         breakParagraph(flow);
-    if (HTMLImportState::Table* cell = openCell(state)) {
-        if (state.pendingSpace)
-            if (TextParagraph* paragraph = flow.currentParagraph())
-                paragraph->addByte(32, true, true);
-        cell->cellHasText = true;
-    }
-    state.pendingSpace = false;
+    // Every cell open around the caret now holds text, a nested table's
+    // too.
+    for (auto table = state.tables.rbegin(); table != state.tables.rend() && table->inCell; ++table)
+        table->cellHasText = true;
     state.afterToken = false;
     state.line = Line::Text;
 }
 
 void HTMLImportMethods::lineEnd(HTMLImportState& state)
 {
-    if (openCell(state)) {
-        blockEdge(state);
-        return;
-    }
     if (state.pendingBreaks < 1000000000)
         ++state.pendingBreaks;
     state.line = Line::Empty;

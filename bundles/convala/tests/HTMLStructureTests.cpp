@@ -171,11 +171,21 @@ TEST_F(HTMLStructure, TableRowsArePararaphsWithTabsBetweenCells)
     } cases[] = {
         {"header and rows", "<p>before</p><table><tr><th>A</th><th>B</th></tr><tr><td>c</td><td>d</td></tr></table>after",
          {"before", "A\tB", "c\td", "after"}},
-        {"cells holding paragraphs", "<table><tr><td><p>a</p><p>b</p></td>\n<td><p>c</p></td></tr></table>",
-         {"a b\tc"}},
-        {"an empty cell keeps its place", "<table><tr><td></td><td>x</td><td></td></tr></table>", {"\tx\t"}},
+        // A cell's last block goes on with the row; blocks between its
+        // texts end paragraphs, as in a table that lays out a whole page.
+        {"cells holding a paragraph each", "<table><tr><td><p>a</p></td>\n<td><p>b</p>\n</td></tr></table>",
+         {"a\tb"}},
+        {"a cell holding two paragraphs", "<table><tr><td><p>a</p><p>b</p></td><td>c</td></tr></table>",
+         {"a", "b\tc"}},
+        {"a page laid out in a table",
+         "<table><tr><td><ul><li>Home<li>News</ul></td><td><h1>Title</h1><p>Text.</p></td></tr></table>",
+         {Bullet + " Home", Bullet + " News\tTitle", "Text."}},
+        {"a nested table", "<table><tr><td>a<table><tr><td>b<td>c</table></td><td>d</td></tr></table>",
+         {"a", "b\tc\td"}},
+        {"an empty cell keeps its place", "<table><tr><td></td><td>x</td><td><br></td></tr></table>", {"\tx\t"}},
         {"end tags left out", "<table><tr><td>a<td>b<tr><td>c<td>d</table>", {"a\tb", "c\td"}},
-        {"a line break in a cell", "<table><tr><td>a<br>b</td><td>c</td></tr></table>", {"a b\tc"}},
+        {"a row ending in an empty cell", "<table><tr><td>x<td></tr><tr><td>y</table>", {"x\t", "y"}},
+        {"a line break in a cell", "<table><tr><td>a<br>b</td><td>c</td></tr></table>", {"a", "b\tc"}},
         {"a caption", "<table><caption>Cap</caption><tr><td>x</td></tr></table>", {"Cap", "x"}},
     };
     for (const auto& c : cases) {
