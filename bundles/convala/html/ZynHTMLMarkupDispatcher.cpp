@@ -168,11 +168,13 @@ private:
     {
         if (text_.empty())
             return;
-        if (inHead_) {
+        if (inHead_ && headNoscript_ > 0) {
             // What a page's head holds is not its text.
             text_.clear();
             return;
         }
+        // Text in the head ends it, as HTML has it: the body has begun.
+        inHead_ = false;
         element_.reset();
         element_.setText("zyntext");
         document_.clear();
@@ -337,15 +339,22 @@ private:
             skipFirstLineEnd();
     }
 
-    // The head lasts until its end tag, the body, or a tag that has no
-    // place in a head.
+    // The head lasts until its end tag, the body, text, or a tag that has
+    // no place in a head.
     void noteHead(bool off)
     {
         if (name_ == "HEAD") {
             inHead_ = !off;
+            headNoscript_ = 0;
             return;
         }
-        if (!inHead_ || off)
+        if (!inHead_)
+            return;
+        if (name_ == "NOSCRIPT") {
+            headNoscript_ = off ? std::max(0, headNoscript_ - 1) : std::min(headNoscript_ + 1, 1 << 20);
+            return;
+        }
+        if (off)
             return;
         static const std::string_view headTags[] = {"BASE",     "BASEFONT", "BGSOUND", "HTML",  "LINK",
                                                     "META",     "NOSCRIPT", "SCRIPT",  "STYLE", "TEMPLATE",
@@ -480,7 +489,8 @@ private:
     bool pendingSpace_ = false;
     bool atBreak_ = true;
     int preDepth_ = 0;    // preformatted blocks open
-    bool inHead_ = false; // in the page's head
+    bool inHead_ = false;  // in the page's head
+    int headNoscript_ = 0; // NOSCRIPT open in the head: its text is none
 };
 
 // Windows-1252's characters for the numbers 0x80 to 0x9F (0 where it has

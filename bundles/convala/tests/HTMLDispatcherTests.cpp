@@ -155,8 +155,9 @@ TEST(HTMLDispatcher, ReadsPagesAsHTMLDoes)
         // Mended: the title, a text box and the head are not the page's text.
         {"title", "<title>T &amp; <b>x</b></title>y", {"TITLE", "/TITLE", "\"y\""}, false},
         {"text box", "<textarea>a <p>b</p></textarea>c", {"TEXTAREA", "/TEXTAREA", "\"c\""}, false},
-        {"head", "<head><meta x>stray</head>body", {"HEAD", "META[x]", "/HEAD", "\"body\""}, false},
-        {"head ended by a body tag", "<head>h<p>b", {"HEAD", "P", "\"b\""}, false},
+        {"head", "<head><meta x><noscript>n</noscript></head>body", {"HEAD", "META[x]", "/HEAD", "\"body\""}, false},
+        {"text ends the head", "<head><meta x>stray</head>", {"HEAD", "META[x]", "\"stray\"", "/HEAD"}, false},
+        {"head ended by a body tag", "<head><p><noscript>b</noscript>", {"HEAD", "P", "\"b\""}, false},
         {"controls", std::string("a\0b\x01" "c", 5), {"\"abc\""}, false},
         {"long name", "<" + std::string(100, 'x') + ">t", {"\"t\""}, false},
     };

@@ -229,7 +229,9 @@ TEST_F(HTMLStructure, TheHeadTitleAndTextBoxesDoNotShow)
         {"a title with markup in it", "<title>a <b>b</b> &amp; c</title><p>Body", {"Body"}},
         {"a head without its end tag", "<head><title>T</title><link rel=x>\n<p>Body", {"Body"}},
         {"a text box", "<p>Name: <textarea name=x>typed <b>here</b></textarea> end", {"Name: end"}},
-        {"head text is the head's", "<head><noscript>enable scripts</noscript></head>Body", {"Body"}},
+        {"what the head's NOSCRIPT holds", "<head><noscript>enable scripts</noscript></head>Body", {"Body"}},
+        // As HTML has it: text in the head ends it, and shows.
+        {"text in the head", "<head><title>T</title>Stray<p>Body", {"Stray", "Body"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
