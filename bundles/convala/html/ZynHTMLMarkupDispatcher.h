@@ -11,7 +11,8 @@
 // set lacks is left out and the run notes lost data. Only "<" before a
 // letter, "/", "!" or "?" is markup; comments, "<!...>" and "<?...>" are
 // dropped whole, CDATA is text, and what a script, a style sheet, the
-// title, a text box (TEXTAREA) or the page's head holds is dropped. Quoted
+// title, a text box (TEXTAREA) or a NOSCRIPT in the page's head holds is
+// dropped (text in the head ends the head, as in HTML). Quoted
 // attribute values may hold ">". Character references are decoded (all of
 // HTML's names, decimal and hexadecimal numbers; unknown names stay as
 // written). White space collapses to one space between words, and none is
