@@ -1,7 +1,7 @@
 // HTML pages read into a word-processor document: the character tags,
 // paragraphs, links, text runs and the driver's order and clean-up.
 
-#include "ImportTestSupport.h"
+#include "HTMLImportTestSupport.h"
 
 #include "bundles/convala/html/HTMLImportMethods.h"
 #include "bundles/convala/markup/Convala.h"
@@ -21,19 +21,8 @@ using namespace convala_test;
 
 namespace {
 
-class HTMLImport : public ImportTest {
+class HTMLImport : public HTMLImportTest {
 protected:
-    void SetUp() override
-    {
-        ImportTest::SetUp();
-        HTMLImportMethods::install();
-    }
-    void TearDown() override
-    {
-        LayoutDocumentIOMethods::htmlReader() = {};
-        ImportTest::TearDown();
-    }
-
     bool importHTML(const std::string& page, bool* lost = nullptr, bool opening = false,
                     std::optional<std::string> charset = std::nullopt)
     {

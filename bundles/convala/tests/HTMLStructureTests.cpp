@@ -12,7 +12,7 @@
 // - libreoffice_structure.html: "pandoc -o html_structure.odt html_structure.md",
 //   then LibreOffice 7.4.7.2, "soffice --headless --convert-to html html_structure.odt".
 
-#include "ImportTestSupport.h"
+#include "HTMLImportTestSupport.h"
 
 #include "bundles/convala/html/HTMLImportMethods.h"
 
@@ -26,27 +26,10 @@ using namespace convala_test;
 
 namespace {
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string fixture(const char* name) { return std::string(SCRIVLY_FIXTURES_DIR) + "/" + name; }
 
-class HTMLStructure : public ImportTest {
+class HTMLStructure : public HTMLImportTest {
 protected:
-    void SetUp() override
-    {
-        ImportTest::SetUp();
-        HTMLImportMethods::install();
-    }
-    void TearDown() override
-    {
-        LayoutDocumentIOMethods::htmlReader() = {};
-        ImportTest::TearDown();
-    }
-
     bool read(const std::string& page, bool opening = true, bool* lost = nullptr)
     {
         bool lostData = false;
@@ -93,6 +76,22 @@ protected:
         return out;
     }
 
+    struct Case {
+        const char* name;
+        std::string page;
+        std::vector<std::string> paragraphs;
+    };
+    // Each page opened into a new document gives those paragraphs.
+    void expectParagraphs(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            fresh();
+            ASSERT_TRUE(read(c.page));
+            EXPECT_EQ(join(paragraphs()), join(c.paragraphs));
+        }
+    }
+
     static std::string join(const std::vector<std::string>& lines)
     {
         std::string out;
@@ -107,11 +106,7 @@ const std::string Bullet = "\xE2\x80\xA2";
 
 TEST_F(HTMLStructure, BlocksEndParagraphsWithoutEmptyOnes)
 {
-    const struct {
-        const char* name;
-        std::string page;
-        std::vector<std::string> paragraphs;
-    } cases[] = {
+    expectParagraphs({
         {"headings and paragraphs", "<h1>Title</h1>\n<p>One two.</p>\n\n<p>Three</p><h6>End</h6>",
          {"Title", "One two.", "Three", "End"}},
         {"nested blocks make one break", "<div><div><p>a</p></div></div>\n<section><div>b</div></section>",
@@ -125,22 +120,12 @@ TEST_F(HTMLStructure, BlocksEndParagraphsWithoutEmptyOnes)
          {"q", "ad", "term", "meaning", "after"}},
         {"inline tags keep the words' spaces", "<p><b>bold</b> <i>it</i> and <span>x</span>y</p>",
          {"bold it and xy"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh();
-        ASSERT_TRUE(read(c.page));
-        EXPECT_EQ(join(paragraphs()), join(c.paragraphs));
-    }
+    });
 }
 
 TEST_F(HTMLStructure, ListItemsKeepTheirNumbersAndBullets)
 {
-    const struct {
-        const char* name;
-        std::string page;
-        std::vector<std::string> paragraphs;
-    } cases[] = {
+    expectParagraphs({
         {"bulleted", "<ul><li>One<li>Two</ul>after", {Bullet + " One", Bullet + " Two", "after"}},
         {"ordered from a start", "<ol start=\"3\" type=\"1\">\n<li>three</li>\n<li>four</li>\n</ol>",
          {"3. three", "4. four"}},
@@ -153,22 +138,12 @@ TEST_F(HTMLStructure, ListItemsKeepTheirNumbersAndBullets)
          {"1. a", "\t" + Bullet + " b", "2. c"}},
         {"an item without text", "<ol><li></li><li>x</li></ol>", {"1.", "2. x"}},
         {"an item outside a list", "<li>x", {Bullet + " x"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh();
-        ASSERT_TRUE(read(c.page));
-        EXPECT_EQ(join(paragraphs()), join(c.paragraphs));
-    }
+    });
 }
 
-TEST_F(HTMLStructure, TableRowsArePararaphsWithTabsBetweenCells)
+TEST_F(HTMLStructure, TableRowsAreParagraphsWithTabsBetweenCells)
 {
-    const struct {
-        const char* name;
-        std::string page;
-        std::vector<std::string> paragraphs;
-    } cases[] = {
+    expectParagraphs({
         {"header and rows", "<p>before</p><table><tr><th>A</th><th>B</th></tr><tr><td>c</td><td>d</td></tr></table>after",
          {"before", "A\tB", "c\td", "after"}},
         // A cell's last block goes on with the row; blocks between its
@@ -187,43 +162,23 @@ TEST_F(HTMLStructure, TableRowsArePararaphsWithTabsBetweenCells)
         {"a row ending in an empty cell", "<table><tr><td>x<td></tr><tr><td>y</table>", {"x\t", "y"}},
         {"a line break in a cell", "<table><tr><td>a<br>b</td><td>c</td></tr></table>", {"a", "b\tc"}},
         {"a caption", "<table><caption>Cap</caption><tr><td>x</td></tr></table>", {"Cap", "x"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh();
-        ASSERT_TRUE(read(c.page));
-        EXPECT_EQ(join(paragraphs()), join(c.paragraphs));
-    }
+    });
 }
 
 TEST_F(HTMLStructure, PreformattedTextKeepsItsLinesAndSpaces)
 {
-    const struct {
-        const char* name;
-        std::string page;
-        std::vector<std::string> paragraphs;
-    } cases[] = {
+    expectParagraphs({
         {"lines, blank lines and indents", "<pre>\nint main() {\n    return  0;\n\n}\n</pre>after",
          {"int main() {", "    return  0;", "", "}", "after"}},
         {"tabs and CR LF line ends", "<pre>a\tb\r\n\tc\r\nd</pre>", {"a\tb", "\tc", "d"}},
         {"markup inside still acts", "<pre><b>x</b>  &lt;y&gt;\n<span>z</span></pre>", {"x  <y>", "z"}},
         {"white space collapses again after it", "<pre>a  b</pre><p>c    d</p>", {"a  b", "c d"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh();
-        ASSERT_TRUE(read(c.page));
-        EXPECT_EQ(join(paragraphs()), join(c.paragraphs));
-    }
+    });
 }
 
 TEST_F(HTMLStructure, TheHeadTitleAndTextBoxesDoNotShow)
 {
-    const struct {
-        const char* name;
-        std::string page;
-        std::vector<std::string> paragraphs;
-    } cases[] = {
+    expectParagraphs({
         {"a whole page", "<html><head><title>The title</title><meta charset=utf-8></head><body>Text</body></html>",
          {"Text"}},
         {"a title with markup in it", "<title>a <b>b</b> &amp; c</title><p>Body", {"Body"}},
@@ -232,13 +187,7 @@ TEST_F(HTMLStructure, TheHeadTitleAndTextBoxesDoNotShow)
         {"what the head's NOSCRIPT holds", "<head><noscript>enable scripts</noscript></head>Body", {"Body"}},
         // As HTML has it: text in the head ends it, and shows.
         {"text in the head", "<head><title>T</title>Stray<p>Body", {"Stray", "Body"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        fresh();
-        ASSERT_TRUE(read(c.page));
-        EXPECT_EQ(join(paragraphs()), join(c.paragraphs));
-    }
+    });
 }
 
 TEST_F(HTMLStructure, ALinkShowsItsAddressAndKeepsItsText)
