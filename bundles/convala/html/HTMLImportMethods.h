@@ -4,12 +4,14 @@
 // document's text, registered in keyword groups on the document, the run's
 // context and the active text flow for the length of one import. Tags that
 // are interchange codes act as they do in the interchange format; the
-// character tags (B, STRONG, I, EM, CITE, VAR, TT, CODE, KBD, SAMP), P and
-// A are HTML's own.
+// character tags (B, STRONG, I, EM, CITE, VAR, TT, CODE, KBD, SAMP), P,
+// the headings and the other block elements, lists, tables and A are
+// HTML's own.
 //
 // Everything a read keeps (the remembered monospace fonts, the separator
-// seen, the margins) lives in its run (HTMLImportState), never in the
-// process: one import leaves nothing behind for the next.
+// seen, the margins, the lists and tables open) lives in its run
+// (HTMLImportState), never in the process: one import leaves nothing
+// behind for the next.
 
 #include "bundles/convala/icf/ICFImportMethods.h"
 #include "bundles/convala/markup/ZynImportRun.h"
