@@ -1,8 +1,8 @@
 // Reading HTML: the scanner alone with a counting handler for every tag of
 // the HTML vocabulary, and whole pages opened into a new document with
 // their layout, at growing sizes to show that the time grows with the page
-// and no faster; once with paragraphs, once with text in DIVs only (one
-// paragraph, by the reader's rules).
+// and no faster; once with paragraphs, once with text in SPANs only (one
+// paragraph: a SPAN is no block).
 
 #include "LaidOutDocument.h"
 
@@ -23,14 +23,14 @@
 namespace {
 
 // A page of about `bytes` bytes: UTF-8 with accents, bold, italic, links,
-// references, a script and a style block; paragraphs in P, or in DIVs.
+// references, a script and a style block; paragraphs in P, or SPANs.
 std::string makePage(std::size_t bytes, bool paragraphs)
 {
     std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Banc d'essai</title>"
                        "<style>p { margin: 1em } .x > b { color: red }</style>"
                        "<script>var a = 1; if (a < 2) { a = \"</b>\"; }</script></head><body>";
-    const char* open = paragraphs ? "<p>" : "<div>";
-    const char* close = paragraphs ? "</p>\n" : "</div>\n";
+    const char* open = paragraphs ? "<p>" : "<span>";
+    const char* close = paragraphs ? "</p>\n" : "</span>\n";
     for (int n = 0; page.size() < bytes; ++n) {
         page += open;
         page += "Le caf\xC3\xA9 de la r\xC3\xA9gion est <b>tr\xC3\xA8s</b> bon, <i>d\xC3\xA9j\xC3\xA0</i> servi &amp; "
@@ -126,7 +126,7 @@ void openPages(benchmark::State& state, bool paragraphs)
 void BM_OpenHTMLPage(benchmark::State& state) { openPages(state, true); }
 BENCHMARK(BM_OpenHTMLPage)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
-void BM_OpenHTMLDivs(benchmark::State& state) { openPages(state, false); }
-BENCHMARK(BM_OpenHTMLDivs)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+void BM_OpenHTMLOneParagraph(benchmark::State& state) { openPages(state, false); }
+BENCHMARK(BM_OpenHTMLOneParagraph)->Arg(1)->Arg(2)->Arg(4)->Arg(5)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 } // namespace

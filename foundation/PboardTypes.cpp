@@ -65,12 +65,12 @@ bool matchTextImportType(const std::string& extension) { return contains(getText
 const std::vector<std::string>& getPastePboardTypes()
 {
     static const std::vector<std::string> types{
-        LayvanePboardType,        LayvanePboardTypeTEXT,      GxDimensionsPboardType,
-        GxGraphicsPboardType,     GxParagraphPboardType,      kit::RTFDPboardType,
-        kit::RTFPboardType,       kit::PostScriptPboardType,  kit::TIFFPboardType,
-        kit::StringPboardType,    kit::TabularTextPboardType, kit::FontPboardType,
-        kit::FilenamesPboardType, kit::RulerPboardType,       kit::ColorPboardType,
-        GxAdobePboardType,
+        LayvanePboardType,         LayvanePboardTypeTEXT,  GxDimensionsPboardType,
+        GxGraphicsPboardType,      GxParagraphPboardType,  kit::RTFDPboardType,
+        kit::RTFPboardType,        kit::HTMLPboardType,    kit::PostScriptPboardType,
+        kit::TIFFPboardType,       kit::StringPboardType,  kit::TabularTextPboardType,
+        kit::FontPboardType,       kit::FilenamesPboardType, kit::RulerPboardType,
+        kit::ColorPboardType,      GxAdobePboardType,
     };
     return types;
 }

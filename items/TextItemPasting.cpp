@@ -181,6 +181,13 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view)
                 kit::beep();
             else if (std::optional<std::string> data = pboard.dataForType(kit::RTFPboardType))
                 runImport([&] { return LayoutDocument::dispatchRTFStreamHook()(*document, *data); });
+        } else if (offers(pboard, kit::HTMLPboardType) && LayoutDocument::dispatchHTMLStreamHook() && document) {
+            // What a browser copies: the page's markup, read as an opened
+            // page is.
+            if (link)
+                kit::beep();
+            else if (std::optional<std::string> data = pboard.dataForType(kit::HTMLPboardType))
+                runImport([&] { return LayoutDocument::dispatchHTMLStreamHook()(*document, *data); });
         } else if (offers(pboard, kit::StringPboardType)) {
             // The text is UTF-8. The RTF reader converts each character to
             // the documents' set once, leaves out those the set lacks and

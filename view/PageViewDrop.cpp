@@ -35,9 +35,9 @@ std::string dragType(kit::DraggingInfo& info) { return getPasteType(info.draggin
 bool isTextLike(const std::string& type)
 {
     static const std::vector<std::string> types{
-        LayvanePboardTypeTEXT,         GxDimensionsPboardType, GxGraphicsPboardType,  GxParagraphPboardType,
-        kit::RTFPboardType,            kit::StringPboardType,  kit::TabularTextPboardType, kit::FontPboardType,
-        kit::RulerPboardType,          kit::ColorPboardType,
+        LayvanePboardTypeTEXT, GxDimensionsPboardType, GxGraphicsPboardType,       GxParagraphPboardType,
+        kit::RTFPboardType,    kit::HTMLPboardType,    kit::StringPboardType,      kit::TabularTextPboardType,
+        kit::FontPboardType,   kit::RulerPboardType,   kit::ColorPboardType,
     };
     return std::find(types.begin(), types.end(), type) != types.end();
 }

@@ -222,8 +222,11 @@ TEST(FoundationHelpers, LanguageNames)
 
 TEST(FoundationHelpers, PasteTypes)
 {
-    EXPECT_EQ(getPastePboardTypes().size(), 16u);
+    EXPECT_EQ(getPastePboardTypes().size(), 17u);
     EXPECT_EQ(getPasteType(std::vector<std::string>{kit::StringPboardType, kit::RTFPboardType}), kit::RTFPboardType);
+    // A page's markup is richer than its plain text, poorer than RTF.
+    EXPECT_EQ(getPasteType(std::vector<std::string>{kit::StringPboardType, kit::HTMLPboardType}), kit::HTMLPboardType);
+    EXPECT_EQ(getPasteType(std::vector<std::string>{kit::HTMLPboardType, kit::RTFPboardType}), kit::RTFPboardType);
     EXPECT_EQ(getPasteType(std::vector<std::string>{"unknown"}), "");
     EXPECT_EQ(getPasteType(std::vector<std::string>{GxAdobePboardType, LayvanePboardType}), LayvanePboardType);
     EXPECT_TRUE(includesType(getServiceSendPboardTypesNoText(), kit::TIFFPboardType));

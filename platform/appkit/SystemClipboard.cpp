@@ -29,6 +29,7 @@ const StandardType kStandard[] = {
     {StringPboardType, "text/plain;charset=utf-8"},
     {RTFPboardType, "text/rtf"},
     {RTFPboardType, "application/rtf"},
+    {HTMLPboardType, "text/html"},
     {PostScriptPboardType, "application/postscript"},
     {TIFFPboardType, "image/tiff"},
 };

@@ -8,8 +8,9 @@ namespace kit {
 // program declares is offered to other programs (data promised to the
 // pasteboard is produced only when one of them asks), and what another
 // program copies shows up as the general pasteboard's types. Plain text
-// travels as "text/plain" (UTF-8), RTF as "text/rtf", PostScript and TIFF
-// under their MIME types, private types as "application/x-scrivly-...".
+// travels as "text/plain" (UTF-8), RTF as "text/rtf", HTML as "text/html",
+// PostScript and TIFF under their MIME types, private types as
+// "application/x-scrivly-...".
 class SystemClipboard {
 public:
     // Done by the application object on start.

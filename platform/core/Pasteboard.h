@@ -22,6 +22,8 @@ inline constexpr const char* DragPboard = "NSDragPboard";
 inline constexpr const char* StringPboardType = "NSStringPboardType";
 inline constexpr const char* RTFPboardType = "NSRTFPboardType";
 inline constexpr const char* RTFDPboardType = "NSRTFDPboardType";
+// A web page's markup, as other programs copy it.
+inline constexpr const char* HTMLPboardType = "NSHTMLPboardType";
 inline constexpr const char* PostScriptPboardType = "NSPostScriptPboardType";
 inline constexpr const char* TIFFPboardType = "NSTIFFPboardType";
 inline constexpr const char* TabularTextPboardType = "NSTabularTextPboardType";

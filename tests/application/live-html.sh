@@ -2,10 +2,14 @@
 # A web page opened from the command line of the built program on a private
 # X server: the euro sign, which the documents' set lacks, is left out and
 # the user is told; the page opens untitled, with its text and emphasis and
-# without its style sheet, script or comment; Save writes the program's own
-# form. Then HTML on the clipboard as text (UTF-8) pasted into it: bold
-# "Hi", "é", no euro, and the user told again. SCRIVLY_KEEP_SHOTS keeps the
-# screens. Skipped (status 77) when no X server can be started here.
+# without its title, style sheet, script or comment; Save writes the
+# program's own form. Then HTML on the clipboard as text (UTF-8) pasted into
+# it: bold "Hi", "é", no euro, and the user told again. Last, a clipboard
+# that offers only "text/html", as a browser's copy does: its heading, list
+# items with bullets and table row paste as paragraphs, a link with one
+# token for its address and an anchor with none. SCRIVLY_KEEP_SHOTS keeps
+# the screens. Skipped
+# (status 77) when no X server can be started here.
 #
 #   live-html.sh <program> <docshow>
 set -u
@@ -40,7 +44,7 @@ xdotool windowactivate --sync "$PANEL" 2>/dev/null || xdotool windowfocus --sync
 xdotool type --delay 30 "page"
 xdotool key Return
 waitFor "page.syb" || fail "the page was not saved in the program's form"
-docshowSays text page.syb "$(printf 'Page\nPlain Bold Italic café 5')" ||
+docshowSays text page.syb "Plain Bold Italic café 5" ||
     fail "page.syb holds \"$("$DOCSHOW" text page.syb 2>&1)\""
 
 # Pasted HTML, as another program puts it on the clipboard.
@@ -66,4 +70,28 @@ done
 "$DOCSHOW" text page.syb | grep -q "Hi é" || fail "the paste gave \"$("$DOCSHOW" text page.syb 2>&1)\""
 "$DOCSHOW" text page.syb | grep -q "€" && fail "the euro sign was pasted"
 keepShot html-pasted-saved
+
+# Only the page's markup on the clipboard, as a browser copies a selection.
+printf '%s' '<meta charset="utf-8"><h2>Couleurs</h2><ul><li>Gris</li><li>Vert <b>clair</b></li></ul>' \
+    '<table><tr><th>Nom</th><th>Code</th></tr><tr><td>gris</td><td>808080</td></tr></table>' \
+    '<p><a name="fin"></a>Voir <a href="https://example.org/couleurs">la liste</a>.</p>' |
+    xclip -selection clipboard -t text/html -i
+for i in $(seq 1 50); do
+    xclip -o -selection clipboard -t text/html 2>/dev/null | grep -q "la liste" && break
+    sleep 0.1
+done
+focusWindow "$(visibleWindow "page.syb")" "page.syb"
+xdotool key super+v
+xdotool key super+s
+for i in $(seq 1 300); do
+    "$DOCSHOW" text page.syb 2>/dev/null | grep -q "^Voir la liste" && break
+    sleep 0.2
+done
+keepShot html-markup-pasted
+"$DOCSHOW" text page.syb | sed -n '/^Couleurs$/,$p' >pasted.txt
+printf '%s\n' "Couleurs" "• Gris" "• Vert clair" "Nom Code" "gris 808080" "Voir la liste." | cmp -s - pasted.txt ||
+    fail "the page's markup pasted as \"$("$DOCSHOW" text page.syb 2>&1)\""
+# The link's address is its one token; the anchor without one adds none.
+[ "$("$DOCSHOW" tokens page.syb)" = "merge https://example.org/couleurs" ] ||
+    fail "the pasted links' tokens are \"$("$DOCSHOW" tokens page.syb 2>&1)\""
 echo "PASS"

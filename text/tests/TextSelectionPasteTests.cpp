@@ -230,6 +230,62 @@ TEST_F(PasteTest, HTMLIsSniffedOnlyAtTheVeryStart)
     EXPECT_EQ(alerts_->shown().back().title, delegate_->valueForStringKey("ImportProblem"));
 }
 
+// What a browser copies: the page's markup, read by the HTML reader; RTF
+// stays first, and the page's markup comes before its plain text.
+TEST_F(PasteTest, AWebPageOnThePasteboardGoesToTheHTMLReader)
+{
+    std::vector<std::string> seen;
+    const auto hooks = [&] {
+        LayoutDocument::dispatchHTMLStreamHook() = [&](LayoutDocument&, const std::string& data) {
+            seen.push_back("html:" + data);
+            return true;
+        };
+        LayoutDocument::dispatchRTFStreamHook() = [&](LayoutDocument&, const std::string& data) {
+            seen.push_back(data.rfind("{\\rtf1 x", 0) == 0 ? "rtf" : "text");
+            return true;
+        };
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> types;
+        bool link;
+        bool withReader;
+        std::vector<std::string> seen;
+        bool pasted;
+    } cases[] = {
+        {"markup alone", {kit::HTMLPboardType}, false, true, {"html:<p>page</p>"}, true},
+        {"markup and its text", {kit::StringPboardType, kit::HTMLPboardType}, false, true, {"html:<p>page</p>"}, true},
+        {"RTF first", {kit::HTMLPboardType, kit::RTFPboardType}, false, true, {"rtf"}, true},
+        {"no link to markup", {kit::HTMLPboardType}, true, true, {}, false},
+        // Without the import bundle the page's text is what pastes.
+        {"no reader: its text", {kit::HTMLPboardType, kit::StringPboardType}, false, false, {}, true},
+        {"no reader, no text", {kit::HTMLPboardType}, false, false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        if (c.withReader)
+            hooks();
+        fill({{"a"}});
+        caretAt({0, 0, 1});
+        alerts_->reset();
+        pboard_->declareTypes(c.types, nullptr);
+        pboard_->setData("<p>page</p>", kit::HTMLPboardType);
+        pboard_->setString("page", kit::StringPboardType);
+        pboard_->setData("{\\rtf1 x}", kit::RTFPboardType);
+        EXPECT_EQ(column_->paste(*pboard_, c.link, nullptr), c.pasted);
+        EXPECT_EQ(seen, c.seen);
+        if (!c.pasted) {
+            EXPECT_EQ(alerts_->beeps(), 1);
+        }
+        if (!c.withReader && c.pasted) {
+            EXPECT_EQ(dump(), "apage");
+        }
+        LayoutDocument::dispatchHTMLStreamHook() = nullptr;
+        LayoutDocument::dispatchRTFStreamHook() = nullptr;
+    }
+}
+
 TEST_F(PasteTest, APictureOrUnknownDataIsSkippedWithoutDeleting)
 {
     fill({{"keep"}});

@@ -14,7 +14,6 @@
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
-#include "text/TableParagraph.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWordSpecial.h"
@@ -36,7 +35,13 @@ const char* const HTMLImportMethods::tableHTMLKeywordList[] = {"CDS", "BCM", "EC
 const char* const HTMLImportMethods::textHTMLKeywordList[] = {"zyntext", "P",   "A",   "NLN", "TAB", "HHC",
                                                               "HHL",     "HHP", "NBR", "PPN", "PLN", "DTF",
                                                               "AFR",     "XRF", "ITR", nullptr};
-const char* const HTMLImportMethods::paragraphHTMLKeywordList[] = {"H1", "H2", "H3", "H4", "H5", "H6", nullptr};
+// The headings, and the block elements that shape paragraphs.
+const char* const HTMLImportMethods::paragraphHTMLKeywordList[] = {
+    "H1",      "H2",     "H3",       "H4",         "H5",     "H6",      "ADDRESS", "ARTICLE", "ASIDE",
+    "BLOCKQUOTE", "BR",  "CAPTION",  "CENTER",     "DD",     "DETAILS", "DIALOG",  "DIR",     "DIV",
+    "DL",      "DT",     "FIELDSET", "FIGCAPTION", "FIGURE", "FOOTER",  "FORM",    "HEADER",  "HGROUP",
+    "HR",      "LI",     "MAIN",     "MENU",       "NAV",    "OL",      "PRE",     "SECTION", "SUMMARY",
+    "TABLE",   "TD",     "TH",       "TR",         "UL",     nullptr};
 const char* const HTMLImportMethods::autonumberHTMLKeywordList[] = {"PND", "PGN", "EPN", "CMT", nullptr};
 // LNH stands twice, as in the interchange list.
 const char* const HTMLImportMethods::paragraphStyleHTMLKeywordList[] = {
@@ -171,26 +176,23 @@ void readUnsupported(RTFContext& context, HTMLMarkupElement& element)
 
 // ---- The flow's handlers.
 
-void readParagraphControl(TextFlow&, HTMLMarkupElement&)
+// Headings and the other block elements end paragraphs.
+void readParagraphControl(TextFlow& flow, HTMLMarkupElement& element)
 {
-    // Headings are accepted and change nothing.
+    if (HTMLImportState* state = stateOf(element))
+        HTMLImportMethods::blockTag(flow, element, *state);
 }
 
-// P: the paragraph ends there (in a table's cell, the line).
-void paragraphTag(TextFlow& flow)
+// Whatever is written next goes after the breaks the blocks before it owe.
+void beginContent(TextFlow& flow, const HTMLMarkupElement& element)
 {
-    TextParagraph* paragraph = flow.currentParagraph();
-    if (!paragraph)
-        return;
-    if (dynamic_cast<TableParagraph*>(paragraph)) {
-        rtfimport::addSpecial(*paragraph, TextWordLineBreak, true);
-        return;
-    }
-    paragraph->addByte(10);
+    if (HTMLImportState* state = stateOf(element))
+        HTMLImportMethods::beginContent(flow, *state);
 }
 
-// A: a link's address as an underlined merge token; its end tag ends the
-// underline.
+// A: a link keeps its text, underlined, after a merge token showing its
+// address. An anchor without an address, or with one inside the page
+// ("#..."), which the document does not keep, is its text alone.
 void anchorTag(TextFlow& flow, HTMLMarkupElement& element)
 {
     StyleChar* typing = flow.charStyle();
@@ -199,14 +201,15 @@ void anchorTag(TextFlow& flow, HTMLMarkupElement& element)
             typing->modifyFontAttribute(StyleUnderlineFlag, false);
         return;
     }
-    if (element.parameterCount() == 0)
+    std::string address = element.attribute("href").value_or("");
+    if (address.empty() || address.front() == '#')
         return;
     if (typing)
         typing->modifyFontAttribute(StyleUnderlineFlag, true);
+    beginContent(flow, element);
     TextParagraph* paragraph = flow.currentParagraph();
     if (!paragraph)
         return;
-    std::string address = element.parameters().front();
     if (address.size() > HTMLImportMethods::MaxTokenText) {
         address.resize(HTMLImportMethods::MaxTokenText);
         setLostData(element);
@@ -214,6 +217,30 @@ void anchorTag(TextFlow& flow, HTMLMarkupElement& element)
     TextWord* token = rtfimport::addSpecial(*paragraph, TextWordMergeToken, true);
     if (token)
         token->setText(("\xAB" + address + "\xBB").c_str());
+    if (HTMLImportState* state = stateOf(element))
+        state->afterToken = token != nullptr;
+}
+
+// A run of text; in preformatted text each of its line ends ends a
+// paragraph.
+void addRun(TextFlow& flow, const std::string& text, const HTMLMarkupElement& element)
+{
+    HTMLImportState* state = stateOf(element);
+    std::size_t from = 0;
+    if (state && state->afterToken && text.rfind(' ', 0) == 0)
+        from = 1;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', from), text.size());
+        if (end > from) {
+            beginContent(flow, element);
+            HTMLImportMethods::addText(flow, text.substr(from, end - from));
+        }
+        if (end == text.size())
+            break;
+        if (state)
+            HTMLImportMethods::lineEnd(*state);
+        from = end + 1;
+    }
 }
 
 void readTextInfo(TextFlow& flow, HTMLMarkupElement& element)
@@ -223,18 +250,35 @@ void readTextInfo(TextFlow& flow, HTMLMarkupElement& element)
     if (name == "zyntext") {
         if (state && skippingText(*state))
             return;
-        HTMLImportMethods::addText(flow, element.parameterValue());
+        addRun(flow, element.parameterValue(), element);
         if (ZynImportRun* run = runOf(element); run && state)
             showProgress(flow, *run, *state);
     } else if (name == "P") {
-        paragraphTag(flow);
+        if (state)
+            HTMLImportMethods::blockTag(flow, element, *state);
     } else if (name == "A") {
         anchorTag(flow, element);
     } else if (name != "ITR") {
         // The interchange text codes act as in the interchange format; ITR,
         // its merge token, is A's in HTML.
+        beginContent(flow, element);
         forward(flow, ICFTextInfo, element);
     }
+}
+
+// An interchange code of the flow: it acts on the paragraph the text
+// after it goes into.
+template <const char* Selector>
+void forwardAfterBreaks(TextFlow& flow, HTMLMarkupElement& element)
+{
+    if (HTMLImportState* state = stateOf(element)) {
+        const HTMLImportState::Line line = state->line;
+        HTMLImportMethods::beginContent(flow, *state);
+        // A format code writes nothing: the new paragraph is still empty.
+        if (line != HTMLImportState::Line::Text)
+            state->line = line;
+    }
+    forward(flow, Selector, element);
 }
 
 // The leading a font change at the paragraph's start gives, by the last
@@ -466,6 +510,11 @@ void HTMLImportMethods::registerDocument(ZynImportRun& run, ZynDispatchTable& ta
         registerTextFlow(table, flow);
         ++state.flowNestLevel;
         state.level() = ICFImportState::FlowLevel{};
+        // Pasted into a paragraph's text, the first block starts a
+        // paragraph of its own.
+        if (const TextParagraph* paragraph = flow->currentParagraph())
+            state.line = paragraph->isCurrentAtLogicalFirstPoint() ? HTMLImportState::Line::Empty
+                                                                   : HTMLImportState::Line::Text;
     }
 }
 
@@ -500,10 +549,10 @@ void HTMLImportMethods::install()
     addHTMLHandler<TextFlow>("_readHTMLTextInfo:", readTextInfo);
     addHTMLHandler<TextFlow>("_readHTMLParagraphControlInfo:", readParagraphControl);
     addHTMLHandler<TextFlow>("_readHTMLCharacterStyleInfo:", readFlowCharacterStyle);
-    addHTMLHandler<TextFlow>("_readHTMLTableInfo:", forwardTo<TextFlow, ICFTableInfo>);
-    addHTMLHandler<TextFlow>("_readHTMLAutonumberInfo:", forwardTo<TextFlow, ICFAutonumberInfo>);
-    addHTMLHandler<TextFlow>("_readHTMLParagraphStyleInfo:", forwardTo<TextFlow, ICFParagraphStyleInfo>);
-    addHTMLHandler<TextFlow>("_readHTMLTabAndIndentInfo:", forwardTo<TextFlow, ICFTabAndIndentInfo>);
+    addHTMLHandler<TextFlow>("_readHTMLTableInfo:", forwardAfterBreaks<ICFTableInfo>);
+    addHTMLHandler<TextFlow>("_readHTMLAutonumberInfo:", forwardAfterBreaks<ICFAutonumberInfo>);
+    addHTMLHandler<TextFlow>("_readHTMLParagraphStyleInfo:", forwardAfterBreaks<ICFParagraphStyleInfo>);
+    addHTMLHandler<TextFlow>("_readHTMLTabAndIndentInfo:", forwardAfterBreaks<ICFTabAndIndentInfo>);
     addHTMLHandler<StyleParagraph>("_readHTMLParagraphStyleInfo:", forwardTo<StyleParagraph, ICFParagraphStyleInfo>);
     addHTMLHandler<StyleParagraph>("_readHTMLTabAndIndentInfo:", forwardTo<StyleParagraph, ICFTabAndIndentInfo>);
     addHTMLHandler<RTFContext>("__setupHTMLTables:", forwardTo<RTFContext, ICFSetupTables>);

@@ -4,12 +4,14 @@
 // document's text, registered in keyword groups on the document, the run's
 // context and the active text flow for the length of one import. Tags that
 // are interchange codes act as they do in the interchange format; the
-// character tags (B, STRONG, I, EM, CITE, VAR, TT, CODE, KBD, SAMP), P and
-// A are HTML's own.
+// character tags (B, STRONG, I, EM, CITE, VAR, TT, CODE, KBD, SAMP), P,
+// the headings and the other block elements, lists, tables and A are
+// HTML's own.
 //
 // Everything a read keeps (the remembered monospace fonts, the separator
-// seen, the margins) lives in its run (HTMLImportState), never in the
-// process: one import leaves nothing behind for the next.
+// seen, the margins, the lists and tables open) lives in its run
+// (HTMLImportState), never in the process: one import leaves nothing
+// behind for the next.
 
 #include "bundles/convala/icf/ICFImportMethods.h"
 #include "bundles/convala/markup/ZynImportRun.h"
@@ -49,6 +51,44 @@ public:
     // The flow's paragraphs when its text was last laid out as the page
     // was read.
     int paragraphsLaidOut = -1;
+
+    // ---- Block structure. A block's edge ends the paragraph only once
+    // something was written in it, and the break is made when the next
+    // thing is written: nested blocks and a page's last block make no
+    // empty paragraphs, and a paste ends where its text ends.
+    enum class Line {
+        Empty, // nothing written since the last break
+        Label, // only a list item's number or bullet
+        Text,
+    };
+    Line line = Line::Empty;
+    // Paragraph breaks owed to the next thing written.
+    int pendingBreaks = 0;
+    // A link's token was the last thing written: it stands apart as a
+    // word does, so the space written before the link's text is its own.
+    bool afterToken = false;
+
+    // Lists and tables nest at most this deep; deeper ones read as their
+    // text, and their end tags still pair.
+    static constexpr std::size_t MaxNesting = 64;
+    struct List {
+        bool ordered = false;
+        int next = 1;     // the next item's number
+        char type = '1';  // 1, a, A, i or I
+    };
+    std::vector<List> lists;
+    int listsBeyond = 0;
+    // A table's row becomes a paragraph, its cells parted by tabs.
+    struct Table {
+        int cells = 0;       // cells begun in the row
+        bool inCell = false; // a cell is open
+        bool cellHasText = false;
+        // What was owed when the cell began, for a cell that wrote nothing.
+        int breaksBefore = 0;
+        Line lineBefore = Line::Empty;
+    };
+    std::vector<Table> tables;
+    int tablesBeyond = 0;
 };
 
 struct HTMLImportMethods {
@@ -78,7 +118,20 @@ struct HTMLImportMethods {
     // leading with the height above the font's x-height added.
     static float leadingForLineHeight(int twips, const kit::Font* font);
 
-    // The link's token holds at most this many characters of the address.
+    // ---- Block structure (HTMLImportMethodsBlocks.cpp).
+    // A tag that shapes paragraphs: P, headings, DIV and the other blocks,
+    // BR, PRE, lists and their items, tables, their rows and cells.
+    static void blockTag(TextFlow& flow, HTMLMarkupElement& element, HTMLImportState& state);
+    // Before anything is written at the caret: the breaks owed, or the
+    // space between two blocks of a table cell.
+    static void beginContent(TextFlow& flow, HTMLImportState& state);
+    // A line end of preformatted text: a paragraph break of its own.
+    static void lineEnd(HTMLImportState& state);
+    // An ordered list item's number as the list's type writes it (1, a,
+    // A, i, I); decimal where the type has no way to write it.
+    static std::string itemNumber(int number, char type);
+
+    // The link's token holds at most this many characters of its address.
     static constexpr std::size_t MaxTokenText = 253;
 
     // ---- Keyword lists (null-ended).

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -109,8 +110,11 @@ public:
                 continue;
             }
             if (isWhite(c)) {
-                pendingSpace_ = true;
                 ++at_;
+                if (preDepth_ > 0)
+                    keepWhite(c);
+                else
+                    pendingSpace_ = true;
                 continue;
             }
             ++at_;
@@ -133,10 +137,44 @@ private:
         atBreak_ = false;
     }
 
+    // White space in preformatted text, kept as written: a line end (CR LF,
+    // CR or LF) as one "\n", a form feed as a space.
+    void keepWhite(char c)
+    {
+        pendingSpace_ = false;
+        atBreak_ = false;
+        if (c == '\r') {
+            if (at_ < s_.size() && s_[at_] == '\n')
+                ++at_;
+            c = '\n';
+        }
+        text_ += c == '\f' ? ' ' : c;
+    }
+
+    // A line end straight after <pre> is not the text's, as HTML has it.
+    void skipFirstLineEnd()
+    {
+        const std::size_t n = s_.size();
+        if (at_ < n && s_[at_] == '\r') {
+            ++at_;
+            if (at_ < n && s_[at_] == '\n')
+                ++at_;
+        } else if (at_ < n && s_[at_] == '\n') {
+            ++at_;
+        }
+    }
+
     void flushText()
     {
         if (text_.empty())
             return;
+        if (inHead_ && headNoscript_ > 0) {
+            // What a page's head holds is not its text.
+            text_.clear();
+            return;
+        }
+        // Text in the head ends it, as HTML has it: the body has begun.
+        inHead_ = false;
         element_.reset();
         element_.setText("zyntext");
         document_.clear();
@@ -267,11 +305,18 @@ private:
         if (name_.size() > ZynHTMLMarkupDispatcher::MaxNameLength)
             return; // unknown to every handler
         flushText();
-        if (ZynHTMLMarkupDispatcher::isBlockElement(name_))
-            pendingSpace_ = true;
-        if (name_ == "P") {
+        // White space next to a block's edge is no text: the block already
+        // parts the words.
+        if (ZynHTMLMarkupDispatcher::isBlockElement(name_)) {
             atBreak_ = true;
             pendingSpace_ = false;
+        }
+        noteHead(off);
+        if (name_ == "PRE") {
+            if (off)
+                preDepth_ = std::max(0, preDepth_ - 1);
+            else if (preDepth_ < std::numeric_limits<int>::max())
+                ++preDepth_;
         }
         element_.reset();
         element_.setText(name_);
@@ -286,8 +331,36 @@ private:
                 element_.setTextValue(document_);
         }
         dispatcher_.__dispatch(element_);
-        if (!off && (name_ == "SCRIPT" || name_ == "STYLE"))
+        // A script, a style sheet, the page's title and a form's text box
+        // are no text of the page.
+        if (!off && (name_ == "SCRIPT" || name_ == "STYLE" || name_ == "TITLE" || name_ == "TEXTAREA"))
             skipRawText();
+        else if (!off && name_ == "PRE")
+            skipFirstLineEnd();
+    }
+
+    // The head lasts until its end tag, the body, text, or a tag that has
+    // no place in a head.
+    void noteHead(bool off)
+    {
+        if (name_ == "HEAD") {
+            inHead_ = !off;
+            headNoscript_ = 0;
+            return;
+        }
+        if (!inHead_)
+            return;
+        if (name_ == "NOSCRIPT") {
+            headNoscript_ = off ? std::max(0, headNoscript_ - 1) : std::min(headNoscript_ + 1, 1 << 20);
+            return;
+        }
+        if (off)
+            return;
+        static const std::string_view headTags[] = {"BASE",     "BASEFONT", "BGSOUND", "HTML",  "LINK",
+                                                    "META",     "NOSCRIPT", "SCRIPT",  "STYLE", "TEMPLATE",
+                                                    "TITLE"};
+        if (std::find(std::begin(headTags), std::end(headTags), name_) == std::end(headTags))
+            inHead_ = false;
     }
 
     void appendParam(char c)
@@ -356,7 +429,10 @@ private:
             }
             if (&out == &text_) {
                 if (*ch < 0x80 && isWhite(static_cast<char>(*ch))) {
-                    pendingSpace_ = true;
+                    if (preDepth_ > 0)
+                        keepWhite(static_cast<char>(*ch));
+                    else
+                        pendingSpace_ = true;
                     return i;
                 }
                 beginWord();
@@ -387,7 +463,10 @@ private:
             return literal();
         if (&out == &text_) {
             if (characters.size() == 1 && isWhite(characters[0])) {
-                pendingSpace_ = true;
+                if (preDepth_ > 0)
+                    keepWhite(characters[0]);
+                else
+                    pendingSpace_ = true;
                 return next;
             }
             beginWord();
@@ -409,6 +488,9 @@ private:
     std::string params_;
     bool pendingSpace_ = false;
     bool atBreak_ = true;
+    int preDepth_ = 0;    // preformatted blocks open
+    bool inHead_ = false;  // in the page's head
+    int headNoscript_ = 0; // NOSCRIPT open in the head: its text is none
 };
 
 // Windows-1252's characters for the numbers 0x80 to 0x9F (0 where it has

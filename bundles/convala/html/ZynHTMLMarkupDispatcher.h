@@ -10,12 +10,14 @@
 // everything delivered is in the documents' character set; a character the
 // set lacks is left out and the run notes lost data. Only "<" before a
 // letter, "/", "!" or "?" is markup; comments, "<!...>" and "<?...>" are
-// dropped whole, CDATA is text, and what a script or style sheet holds is
-// dropped. Quoted attribute values may hold ">". Character references are
-// decoded (all of HTML's names, decimal and hexadecimal numbers; unknown
-// names stay as written). White space collapses to one space between
-// words, and the block elements stand for white space; no text begins
-// with a space after a paragraph tag (P).
+// dropped whole, CDATA is text, and what a script, a style sheet, the
+// title, a text box (TEXTAREA) or a NOSCRIPT in the page's head holds is
+// dropped (text in the head ends the head, as in HTML). Quoted
+// attribute values may hold ">". Character references are decoded (all of
+// HTML's names, decimal and hexadecimal numbers; unknown names stay as
+// written). White space collapses to one space between words, and none is
+// kept next to a block element's tag; inside PRE it is kept as written,
+// each line end as "\n" (a line end just after <pre> is dropped).
 //
 // Bounds: a tag name over MaxNameLength bytes is unknown (not delivered);
 // a tag's parameters keep their first MaxParameterLength bytes and the rest

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,12 +97,63 @@ public:
         return parameters_;
     }
 
+    // The value of the attribute of that name (letters in any case), its
+    // quotes taken off: HTML's own reading of the parameters, where a
+    // quoted value may hold spaces and "=" may stand between spaces. None
+    // when the tag does not have it; empty when it has no value.
+    std::optional<std::string> attribute(std::string_view name) const
+    {
+        const std::string& value = parameterValue();
+        const std::size_t n = value.size();
+        std::size_t at = 0;
+        while (at < n) {
+            while (at < n && (isWhite(value[at]) || value[at] == '/'))
+                ++at;
+            const std::size_t nameFrom = at;
+            while (at < n && !isWhite(value[at]) && value[at] != '=' && value[at] != '/')
+                ++at;
+            if (at == nameFrom && at < n)
+                ++at; // a stray "=" is a name of its own
+            const std::string_view found = std::string_view(value).substr(nameFrom, at - nameFrom);
+            std::size_t after = at;
+            while (after < n && isWhite(value[after]))
+                ++after;
+            std::string attributeValue;
+            if (after < n && value[after] == '=') {
+                at = after + 1;
+                while (at < n && isWhite(value[at]))
+                    ++at;
+                if (at < n && (value[at] == '"' || value[at] == '\'')) {
+                    const std::size_t close = value.find(value[at], at + 1);
+                    const std::size_t end = close == std::string::npos ? n : close;
+                    attributeValue.assign(value, at + 1, end - at - 1);
+                    at = end == n ? n : end + 1;
+                } else {
+                    const std::size_t from = at;
+                    while (at < n && !isWhite(value[at]))
+                        ++at;
+                    attributeValue.assign(value, from, at - from);
+                }
+            }
+            if (sameName(found, name))
+                return attributeValue;
+        }
+        return std::nullopt;
+    }
+
     // The tag was written as an end tag ("</b>", or "<br/>").
     bool isOff() const { return isOff_; }
     void setOff(bool flag) { isOff_ = flag; }
 
 private:
     static bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+    static bool sameName(std::string_view a, std::string_view b)
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+                   return lower(x) == lower(y);
+               });
+    }
 
     std::vector<std::string> parameters_;
     bool split_ = false;

@@ -51,8 +51,9 @@ public:
     std::vector<std::string> log;
 };
 
-const std::vector<std::string> tags = {"zyntext", "P",  "A",   "B",     "I",      "BR",   "LI",
-                                       "SCRIPT",  "TT", "DIV", "TITLE", "STYLE", "CODE", "META"};
+const std::vector<std::string> tags = {"zyntext", "P",     "A",    "B",    "I",    "BR",       "LI",
+                                       "SCRIPT",  "TT",    "DIV",  "TITLE", "STYLE", "CODE",   "META",
+                                       "PRE",     "TD",    "HEAD", "TEXTAREA"};
 
 struct Read {
     std::vector<std::string> log;
@@ -138,12 +139,25 @@ TEST(HTMLDispatcher, ReadsPagesAsHTMLDoes)
         {"beyond unicode", "a&#1114112;b", {"\"ab\""}, true},
         {"too many digits", "&#123456789;", {"\"&#123456789;\""}, false},
         {"truncated", "x &#", {"\"x &#\""}, false},
-        // Mended: white space collapses; block elements keep words apart.
+        // Mended: white space collapses, and none is kept at a block's
+        // edge (the block parts the words).
         {"white space", "a\n  b\tc\r\n", {"\"a b c\""}, false},
-        {"list items", "<li>One</li><li>Two</li>", {"LI", "\"One\"", "/LI", "LI", "\" Two\"", "/LI"}, false},
+        {"list items", "<li>One</li> <li>Two</li>", {"LI", "\"One\"", "/LI", "LI", "\"Two\"", "/LI"}, false},
         {"paragraph edges", "<p>\n x </p>", {"P", "\"x\"", "/P"}, false},
         {"space between inline tags", "<b>a</b> <i>b</i>", {"B", "\"a\"", "/B", "I", "\" b\"", "/I"}, false},
-        {"break", "a<br>b", {"\"a\"", "BR", "\" b\""}, false},
+        {"break", "a <br> b", {"\"a\"", "BR", "\"b\""}, false},
+        {"table cells", "<td> a </td>\n<td>b</td>", {"TD", "\"a\"", "/TD", "TD", "\"b\"", "/TD"}, false},
+        // Mended: preformatted text keeps its spaces and lines; the line
+        // end just after the tag is not its text.
+        {"preformatted", "<pre>\n a  b\r\n\tc &#32; </pre> d  e",
+         {"PRE", "\" a  b\n\tc   \"", "/PRE", "\"d e\""}, false},
+        {"preformatted after CR LF", "<pre>\r\n\r\nx</pre>", {"PRE", "\"\nx\"", "/PRE"}, false},
+        // Mended: the title, a text box and the head are not the page's text.
+        {"title", "<title>T &amp; <b>x</b></title>y", {"TITLE", "/TITLE", "\"y\""}, false},
+        {"text box", "<textarea>a <p>b</p></textarea>c", {"TEXTAREA", "/TEXTAREA", "\"c\""}, false},
+        {"head", "<head><meta x><noscript>n</noscript></head>body", {"HEAD", "META[x]", "/HEAD", "\"body\""}, false},
+        {"text ends the head", "<head><meta x>stray</head>", {"HEAD", "META[x]", "\"stray\"", "/HEAD"}, false},
+        {"head ended by a body tag", "<head><p><noscript>b</noscript>", {"HEAD", "P", "\"b\""}, false},
         {"controls", std::string("a\0b\x01" "c", 5), {"\"abc\""}, false},
         {"long name", "<" + std::string(100, 'x') + ">t", {"\"t\""}, false},
     };

@@ -1,7 +1,7 @@
 // HTML pages read into a word-processor document: the character tags,
 // paragraphs, links, text runs and the driver's order and clean-up.
 
-#include "ImportTestSupport.h"
+#include "HTMLImportTestSupport.h"
 
 #include "bundles/convala/html/HTMLImportMethods.h"
 #include "bundles/convala/markup/Convala.h"
@@ -21,19 +21,8 @@ using namespace convala_test;
 
 namespace {
 
-class HTMLImport : public ImportTest {
+class HTMLImport : public HTMLImportTest {
 protected:
-    void SetUp() override
-    {
-        ImportTest::SetUp();
-        HTMLImportMethods::install();
-    }
-    void TearDown() override
-    {
-        LayoutDocumentIOMethods::htmlReader() = {};
-        ImportTest::TearDown();
-    }
-
     bool importHTML(const std::string& page, bool* lost = nullptr, bool opening = false,
                     std::optional<std::string> charset = std::nullopt)
     {
@@ -116,10 +105,13 @@ TEST_F(HTMLImport, TagsAndTextAsTheReaderTakesThem)
         std::string words;
         bool lost;
     } cases[] = {
-        {"headings change nothing", "<h2>Title</h2>", "Title", false},
+        // Mended: a heading is a paragraph of its own.
+        {"a heading is its own paragraph", "a<h2>Title</h2>b", "a\nTitle\nb", false},
         {"pictures leave nothing and no report", "<IMG src=x.png><IGR c:\\x.tif>a", "a", false},
         {"unsupported codes are reported", "<FNT 1>a", "a", true},
-        {"no break, words apart", "<ul><li>One<li>Two</ul>a<br>b", "One Two a b", false},
+        // Mended: list items and line breaks end paragraphs.
+        {"items and line breaks end paragraphs", "<ul><li>One<li>Two</ul>a<br>b",
+         nx("•") + " One\n" + nx("•") + " Two\na\nb", false},
         {"bold", "a <b>b</b> c", "a b[b] c", false},
         {"strong", "<strong>s</strong>", "s[b]", false},
         {"an end tag alone turns bold off", "<b>x</b></b> y", "x[b] y", false},
@@ -128,14 +120,16 @@ TEST_F(HTMLImport, TagsAndTextAsTheReaderTakesThem)
         // Mended: each end tag gives back what its start replaced.
         {"nested monospace", "<code>a <tt>b</tt> c</code> d", "a[c] b[c] c[c] d", false},
         {"a first monospace end does nothing", "</tt>x", "x", false},
-        {"paragraph tags break", "<p>a</p>", "\na\n", false},
-        {"link", "<a href=x.html>w</a> z", "\xABhref=x.html\xBB w[u] z", false},
-        // The address as written, quotes and all (the text engine's smart
-        // punctuation curls them as it does typed ones).
-        {"quoted link", "<a href=\"x.html\">w</a>", "\xABhref=\xAAx.html\xBA\xBB w[u]", false},
-        {"spaced equals gives the first word", "<a href = \"x.html\">w</a>", "\xABhref\xBB w[u]", false},
+        // Mended: paragraph tags end a paragraph once, and make no empty one.
+        {"paragraph tags break", "<p>a</p><p>b</p>", "a\nb", false},
+        // Mended: the token shows the address alone, unquoted.
+        {"link", "<a href=x.html>w</a> z", "\xABx.html\xBB w[u] z", false},
+        {"quoted link", "<a href=\"x.html\">w</a>", "\xABx.html\xBB w[u]", false},
+        {"spaced equals", "<a href = \"x.html\">w</a>", "\xABx.html\xBB w[u]", false},
+        {"an anchor without an address adds nothing", "<a name=top>w</a>", "w", false},
         {"a link without parameters does nothing", "<a>w</a>", "w", false},
-        {"title text is imported", "<title>T</title><p>b", "T\nb", false},
+        // Mended: the title is the page's name, not its text.
+        {"the title is left out", "<title>T</title><p>b", "b", false},
         // Mended: a line end in a run is a space.
         {"line end", "a\nb", "a b", false},
         {"entities", "caf&eacute; &amp; cr&egrave;me", nx("café & crème"), false},
@@ -207,7 +201,7 @@ TEST_F(HTMLImport, ALinksAddressIsCutAtTheTokensLimit)
 {
     bool lost = false;
     ASSERT_TRUE(importHTML("<a href=" + std::string(400, 'x') + ">w</a>", &lost));
-    EXPECT_EQ(words(), "\xAB" "href=" + std::string(HTMLImportMethods::MaxTokenText - 5, 'x') + "\xBB w[u]");
+    EXPECT_EQ(words(), "\xAB" + std::string(HTMLImportMethods::MaxTokenText, 'x') + "\xBB w[u]");
     EXPECT_TRUE(lost);
 }
 
@@ -356,7 +350,7 @@ TEST_F(HTMLImport, ContentsOfTheWebPageTypeAreReadWithoutALostDataFlag)
     const std::optional<std::string> data = contents->serializedRepresentation();
     ASSERT_TRUE(data);
     EXPECT_TRUE(LayoutDocumentIOMethods::dispatchMarkup(*document_, ZynHTMLPboardType, *data, nullptr));
-    EXPECT_EQ(words(), "\nHello there[b]");
+    EXPECT_EQ(words(), "Hello there[b]");
     // Without a page in the folder nothing is read.
     auto empty = ZynDocumentContents::initType(ZynHTMLPboardType);
     empty->addFile("other", "x");

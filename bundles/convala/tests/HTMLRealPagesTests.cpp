@@ -7,7 +7,7 @@
 // is reported exactly when the page holds a letter the documents' set
 // lacks.
 
-#include "ImportTestSupport.h"
+#include "HTMLImportTestSupport.h"
 
 #include "bundles/convala/html/HTMLCharset.h"
 #include "bundles/convala/html/HTMLImportMethods.h"
@@ -70,25 +70,8 @@ bool holdsForeignCharacter(const std::string& utf8)
     return false;
 }
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-class HTMLRealPages : public ImportTest {
+class HTMLRealPages : public HTMLImportTest {
 protected:
-    void SetUp() override
-    {
-        ImportTest::SetUp();
-        HTMLImportMethods::install();
-    }
-    void TearDown() override
-    {
-        LayoutDocumentIOMethods::htmlReader() = {};
-        ImportTest::TearDown();
-    }
-
     struct Word {
         std::string utf8;
         bool bold;

@@ -222,7 +222,8 @@ TEST_F(ScrivlyDocumentImport, WebPagesOpenUntitledByNameOrFirstBytes)
         ASSERT_TRUE(kit::FileManager::writeFileAtomically(file, c.bytes));
         ScrivlyDocument* document = open(file, true);
         ASSERT_NE(document, nullptr);
-        EXPECT_EQ(unicodeText(*document), "\nCafé ouvert\n\n");
+        // One paragraph: the page's paragraph makes no empty ones.
+        EXPECT_EQ(unicodeText(*document), "Café ouvert\n");
         EXPECT_EQ(document->fileFormat(), "");
         EXPECT_NE(document->filename(), file);
         EXPECT_TRUE(alerts_->shown().empty());
@@ -233,7 +234,7 @@ TEST_F(ScrivlyDocumentImport, WebPagesOpenUntitledByNameOrFirstBytes)
     ASSERT_TRUE(kit::FileManager::writeFileAtomically(lossy, "<p>5 &euro; each"));
     ScrivlyDocument* document = open(lossy, true);
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(unicodeText(*document), "\n5 each\n");
+    EXPECT_EQ(unicodeText(*document), "5 each\n");
     EXPECT_TRUE(toldOfLostData());
 }
 

@@ -38,6 +38,7 @@ TEST_F(ClipboardTest, PasteboardTypesTravelUnderReversibleMimeTypes)
     } cases[] = {
         {StringPboardType, "text/plain"},
         {RTFPboardType, "text/rtf"},
+        {HTMLPboardType, "text/html"},
         {PostScriptPboardType, "application/postscript"},
         {TIFFPboardType, "image/tiff"},
         {"Layvane Item Pasteboard Type", "application/x-scrivly-Layvane_20Item_20Pasteboard_20Type"},
@@ -49,7 +50,7 @@ TEST_F(ClipboardTest, PasteboardTypesTravelUnderReversibleMimeTypes)
         EXPECT_EQ(SystemClipboard::pasteboardTypeForMimeType(c.mime), c.type);
     }
     EXPECT_EQ(SystemClipboard::pasteboardTypeForMimeType("application/rtf"), RTFPboardType);
-    for (const char* foreign : {"text/html", "application/x-scrivly-", "application/x-scrivly-bad_Z1", "application/x-scrivly-cut_4"})
+    for (const char* foreign : {"text/xml", "application/x-scrivly-", "application/x-scrivly-bad_Z1", "application/x-scrivly-cut_4"})
         EXPECT_EQ(SystemClipboard::pasteboardTypeForMimeType(foreign), "") << foreign;
 }
 
@@ -95,13 +96,14 @@ TEST_F(ClipboardTest, WhatAnotherProgramCopiesShowsOnTheGeneralPasteboard)
     auto* foreign = new QMimeData;
     foreign->setText("from elsewhere");
     foreign->setData("text/rtf", "{\\rtf1 elsewhere}");
-    foreign->setData("text/html", "<p>ignored</p>");
+    foreign->setData("text/html", "<p>a page</p>");
     QGuiApplication::clipboard()->setMimeData(foreign);
 
     EXPECT_GT(general.changeCount(), before);
     EXPECT_EQ(general.availableTypeFromArray({RTFPboardType, StringPboardType}), RTFPboardType);
     EXPECT_EQ(general.stringForType(StringPboardType), "from elsewhere");
     EXPECT_EQ(general.dataForType(RTFPboardType), "{\\rtf1 elsewhere}");
+    EXPECT_EQ(general.dataForType(HTMLPboardType), "<p>a page</p>");
     // Read twice, taken in once.
     int after = general.changeCount();
     general.types();
