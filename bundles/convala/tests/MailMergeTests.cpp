@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -746,6 +747,21 @@ protected:
         panel_->pickInBrowser(panel_->docBrowser());
     }
 
+    // Runs `look` once, at the first step of the merge's session.
+    void atFirstStep(std::function<void()> look)
+    {
+        watcher_.setAction("look:", [look](kit::Object*) -> kit::Object* {
+            look();
+            return nullptr;
+        });
+        watcher_.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
+    }
+    void TearDown() override
+    {
+        kit::Receiver::cancelPreviousPerformRequestsWithTarget(&watcher_);
+        MailMergeTest::TearDown();
+    }
+
     std::vector<std::string> browserRows() const
     {
         std::vector<std::string> rows;
@@ -754,6 +770,13 @@ protected:
                 rows.push_back(column->cellAtRow(r, 0)->stringValue());
         return rows;
     }
+
+private:
+    class Watcher : public kit::Receiver {
+    public:
+        std::string className() const override { return "Watcher"; }
+        using kit::Receiver::setAction;
+    } watcher_;
 };
 
 TEST_F(MergeWindowTest, ALoadedFileFillsTheTableAndTheTitleAndNoRecordsShowTheNoDataPane)
@@ -868,22 +891,15 @@ TEST_F(MergeWindowTest, StopMergeEndsTheRunAfterTheRecordBeingMade)
             kit::Window* pane = nullptr;
             kit::Window* modal = nullptr;
         } seen;
-        // A timer of the session's first step looks at the window and, in
-        // the second case, clicks "Stop Merge".
-        class Watcher : public kit::Receiver {
-        public:
-            std::string className() const override { return "Watcher"; }
-            using kit::Receiver::setAction;
-        } watcher;
-        watcher.setAction("look:", [&](kit::Object*) -> kit::Object* {
+        // The session's first step looks at the window and, in the second
+        // case, clicks "Stop Merge".
+        atFirstStep([&] {
             seen = {panel_->newDocButton()->title(), panel_->printerButton()->isEnabled(),
                     panel_->pasteButton()->isEnabled(), panel_->pieChart()->ratio(),
                     panel_->swapView()->currentSwapPanel(), kit::Application::sharedApplication().modalWindow()};
             if (c.clickDuringFirstRecord)
                 queueClick(*panel_->newDocButton());
-            return nullptr;
         });
-        watcher.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
         if (!c.clickDuringFirstRecord)
             queueClick(*panel_->newDocButton());
         panel_->_sendDocument(nullptr);
@@ -940,19 +956,12 @@ TEST_F(MergeWindowTest, AMergeWithoutDisplayThatTakesLongShowsItsProgressAndStop
         float ratio = -1;
         kit::Window* modal = nullptr;
     } seen;
-    class Watcher : public kit::Receiver {
-    public:
-        std::string className() const override { return "Watcher"; }
-        using kit::Receiver::setAction;
-    } watcher;
-    watcher.setAction("look:", [&](kit::Object*) -> kit::Object* {
+    atFirstStep([&] {
         seen = {panel_->panel()->isVisible(), panel_->newDocButton()->title(),
                 panel_->docnameForProgress()->stringValue(), panel_->pieChart()->ratio(),
                 kit::Application::sharedApplication().modalWindow()};
         queueClick(*panel_->newDocButton());
-        return nullptr;
     });
-    watcher.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
     LayoutDocument* merged = panel_->makeNewDocument(nullptr, false, false);
 
     EXPECT_TRUE(seen.visible);
@@ -974,15 +983,13 @@ TEST_F(MergeWindowTest, AMergeWithoutDisplayThatTakesLongShowsItsProgressAndStop
     // A quick run shows nothing.
     panel_->setSlowMergeSeconds(PanelMergeData::SlowMergeSeconds);
     bool looked = false;
-    watcher.setAction("look:", [&](kit::Object*) -> kit::Object* { return looked = true, nullptr; });
-    watcher.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
+    atFirstStep([&] { looked = true; });
     merged = panel_->makeNewDocument(nullptr, false, false);
     ASSERT_NE(merged, nullptr);
     EXPECT_EQ(linesOf(*dynamic_cast<ScrivlyDocument*>(merged)),
               (std::vector<std::string>{"Dear Ann <page>", "Dear Bob <page>", "Dear Cy"}));
     EXPECT_FALSE(looked);
     EXPECT_FALSE(panel_->panel()->isVisible());
-    watcher.cancelPreviousPerformRequestsWithTarget(&watcher, "look:", nullptr);
 }
 
 TEST_F(MergeWindowTest, TheButtonStartsTheMergeOnceItsEventIsOver)

@@ -375,9 +375,6 @@ TEST_F(ConnectionTest, AFrameLongerThanAnyRequestIsRefusedAtItsLength)
 {
     std::unique_ptr<Connection> server = Connection::serviceConnectionWithName("ScrivlyTest");
     ASSERT_NE(server, nullptr);
-    std::vector<std::string> opened;
-    std::unique_ptr<Receiver> opener = makeFileOpener(opened);
-    server->setRootObject(opener.get());
     const std::string path = Connection::socketPathForName("ScrivlyTest");
 
     // The length alone is enough: the refusal comes without a byte more.
