@@ -181,6 +181,11 @@ public:
     // prints without the print panel, where the template last printed.
     void setPrintPanelSuppressed(bool flag) { printPanelSuppressed_ = flag; }
     bool printPanelSuppressed() const { return printPanelSuppressed_; }
+    // A merge without display that is still running after this many
+    // seconds shows its progress in the panel all the same, where "Stop
+    // Merge" can end it.
+    static constexpr double SlowMergeSeconds = 1.0;
+    void setSlowMergeSeconds(double seconds) { slowMergeSeconds_ = seconds; }
 
     // ---- The panel's commands (PanelMergeDataCommands.cpp).
     // What a pasteboard may offer as data, in the order taken: a string,
@@ -205,6 +210,23 @@ protected:
     // (where "Stop Merge" is clicked).
     void showProgress(float ratio);
     void runSessionStep();
+    // The window's side of a merge, undone however the merge ends: the
+    // panel's modal session (in which "Stop Merge" is clicked), the button
+    // turned into the stop button, the others disabled; with hideAfter, a
+    // panel that was not on the screen leaves it again.
+    class WindowMerge {
+    public:
+        WindowMerge(PanelMergeData& panel, kit::Button* button, kit::Button* other, bool hideAfter = false);
+        ~WindowMerge();
+        WindowMerge(const WindowMerge&) = delete;
+        WindowMerge& operator=(const WindowMerge&) = delete;
+
+    private:
+        PanelMergeData& panel_;
+        kit::Button* button_;
+        kit::Button* other_;
+        bool hideAfter_ = false;
+    };
     void registerActions();
 
     Scrivly* owner_ = nullptr;
@@ -228,6 +250,7 @@ protected:
     bool printPanelSuppressed_ = false;
     int loadDepth_ = 0;
     int session_ = 0;
+    double slowMergeSeconds_ = SlowMergeSeconds;
     std::string tmpTitle_;
     std::string tmpAction_;
     // What the interface file made (the window, its swap panels); the

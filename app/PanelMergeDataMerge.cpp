@@ -8,6 +8,7 @@
 #include "app/MergeTokens.h"
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
+#include "appkit/Clock.h"
 #include "core/Exception.h"
 #include "graphics/PrintInfo.h"
 #include "document/LayoutDocument.h"
@@ -21,6 +22,7 @@
 #include "text/TextWordSpecial.h"
 #include "view/PageView.h"
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -250,6 +252,8 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
 {
     (void)sender;
     firstTimeThru_ = true;
+    // A run stopped before does not stop this one.
+    abortMerge_ = false;
     LayoutDocument* templateDocument = templateDocument_.get();
     // No template, or data without a record: nothing to merge.
     if (!templateDocument || rowMax_ < 2 || columnMax_ < 1 || !owner_)
@@ -327,26 +331,34 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
     copy->promotePlacedItemsToHypers();
     int lastPage = 0;
     // With display the window shows the run's progress, and gives its
-    // controls back however the run ends.
+    // controls back however the run ends. Without, a run that takes long
+    // shows it all the same, in a window side of its own.
     struct Progress {
         PanelMergeData& panel;
-        bool display;
+        bool shown = false;
+        std::optional<WindowMerge> window;
+        void show(const std::string& templateName, float ratio)
+        {
+            shown = true;
+            if (kit::TextField* name = panel.docnameForProgress())
+                name->setStringValue(templateName);
+            panel.showProgress(ratio);
+            if (ZynSizableSwapView* swap = panel.swapView())
+                swap->viewNextSwapPanel(&panel);
+        }
         ~Progress()
         {
-            if (!display)
+            if (!shown)
                 return;
             if (ZynSizableSwapView* swap = panel.swapView())
                 swap->viewPreviousSwapPanel(&panel);
             panel.updateMergePanelBrowser();
+            window.reset();
         }
-    } progress{*this, display};
-    if (display) {
-        if (kit::TextField* name = docnameForProgress())
-            name->setStringValue(templateDocument->filename());
-        showProgress(0.5f / float(rowMax_));
-        if (ZynSizableSwapView* swap = swapView())
-            swap->viewNextSwapPanel(this);
-    }
+    } progress{*this, false, std::nullopt};
+    if (display)
+        progress.show(templateDocument->filename(), 0.5f / float(rowMax_));
+    const double started = kit::Clock::now();
     // Field columns are looked up once per run.
     std::vector<std::string> fieldNames;
     std::unordered_map<std::string, int> columnOfField;
@@ -358,8 +370,13 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
 
     bool copyMade = false;
     for (int r = 1; r < rowMax_ && !text.empty();) {
+        if (!progress.shown && kit::Clock::now() - started >= slowMergeSeconds_ && panel()) {
+            progress.window.emplace(*this, print ? printerButton() : newDocButton(),
+                                    print ? newDocButton() : printerButton(), true);
+            progress.show(templateDocument->filename(), float(r - 1) / float(rowMax_));
+        }
         // Where "Stop Merge" takes effect.
-        if (display)
+        if (progress.shown)
             runSessionStep();
         if (abortMerge_) {
             if (r == 1) {
@@ -415,12 +432,12 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         if (!abortMerge_) {
             movePageStuffFrom(templateDocument, copy, &lastPage);
             copyMade = true;
-            if (display)
+            if (progress.shown)
                 showProgress(float(r) / float(rowMax_));
         }
         ++r;
     }
-    if (display && !abortMerge_)
+    if (progress.shown && !abortMerge_)
         showProgress(1.0f);
     heldBack.release();
     copy->setEdited(true);

@@ -310,38 +310,37 @@ void PanelMergeData::sendPrinter(kit::Object* sender)
     performSelector("_sendPrinter:", nullptr, 0.0);
 }
 
-namespace {
-// The window's side of a merge, undone on every path: the session ends,
-// the button that stopped becomes itself again, the others come back.
-struct WindowMerge {
-    WindowMerge(PanelMergeData& panel, int& session, kit::Button* button, kit::Button* other)
-        : panel(panel), session(session), button(button), other(other)
-    {
-        if (kit::Window* window = panel.panel())
-            session = kit::Application::sharedApplication().beginModalSessionForWindow(window);
-        panel._changeAction(button, other);
-        panel._mergeSetupPanel();
-    }
-    ~WindowMerge()
-    {
-        panel._changeBackAction(button, other);
-        panel._mergeCleanupPanel();
-        panel.updateMergePanelButtons();
-        if (session)
-            kit::Application::sharedApplication().endModalSession(session);
-        session = 0;
-    }
-    PanelMergeData& panel;
-    int& session;
-    kit::Button* button;
-    kit::Button* other;
-};
-} // namespace
+PanelMergeData::WindowMerge::WindowMerge(PanelMergeData& panel, kit::Button* button, kit::Button* other,
+                                         bool hideAfter)
+    : panel_(panel), button_(button), other_(other)
+{
+    kit::Window* window = panel.panel();
+    hideAfter_ = hideAfter && window && !window->isVisible();
+    if (window)
+        panel.session_ = kit::Application::sharedApplication().beginModalSessionForWindow(window);
+    panel._changeAction(button, other);
+    // The stop button takes clicks, whatever the button was before.
+    if (button)
+        button->setEnabled(true);
+    panel._mergeSetupPanel();
+}
+
+PanelMergeData::WindowMerge::~WindowMerge()
+{
+    panel_._changeBackAction(button_, other_);
+    panel_._mergeCleanupPanel();
+    panel_.updateMergePanelButtons();
+    if (panel_.session_)
+        kit::Application::sharedApplication().endModalSession(panel_.session_);
+    panel_.session_ = 0;
+    if (kit::Window* window = panel_.panel(); window && hideAfter_)
+        window->orderOut(nullptr);
+}
 
 void PanelMergeData::_sendDocument(kit::Object* sender)
 {
     (void)sender;
-    const WindowMerge merge(*this, session_, newDocButton(), printerButton());
+    const WindowMerge merge(*this, newDocButton(), printerButton());
     _setTemplate(nullptr);
     (void)makeNewDocument(nullptr, true, false);
 }
@@ -349,7 +348,7 @@ void PanelMergeData::_sendDocument(kit::Object* sender)
 void PanelMergeData::_sendPrinter(kit::Object* sender)
 {
     (void)sender;
-    const WindowMerge merge(*this, session_, printerButton(), newDocButton());
+    const WindowMerge merge(*this, printerButton(), newDocButton());
     _setTemplate(nullptr);
     (void)makeNewDocument(nullptr, true, true);
 }

@@ -254,7 +254,8 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         }
     }
     if (!imported) {
-        if (display)
+        // A reading the user stopped is no problem to report.
+        if (display && !document->importStoppedByUser())
             kit::runAlertPanel(documentString("ImportProblem"), documentString("ImportNotifyZyn"), "", "", "");
         document->delayedCloseAndFree();
         return nullptr;

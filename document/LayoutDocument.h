@@ -224,6 +224,9 @@ public:
     bool isDispatchingSuspended() const override { return dispatchingSuspended_; }
     void setDispatching(bool flag) { dispatching_ = flag; }
     void setDispatchingSuspended(bool flag) { dispatchingSuspended_ = flag; }
+    // The user closed the window of a file being opened and said to stop:
+    // the opening ends without a word more.
+    bool importStoppedByUser() const { return importStoppedByUser_; }
 
     // Import of foreign data at the active column's caret: the import
     // bundle's operations, empty until it loads. Each answers whether it
@@ -831,6 +834,7 @@ private:
     bool prefersScreenMetrics_ = false;
     bool dispatching_ = false;
     bool dispatchingSuspended_ = false;
+    bool importStoppedByUser_ = false;
     short firstPageNum_ = FirstPageNumNotSet;
     short pageNumberFormat_ = 0;
 

@@ -226,8 +226,10 @@ DocumentView* LayoutDocument::removeView(DocumentView* view)
         if (delegate && delegate->openingFile()) {
             const int answer = kit::runAlertPanel(documentString("Close"), documentString("CloseDuringLoad"),
                                                   documentString("OK"), documentString("Cancel"), "");
-            if (answer == kit::AlertDefaultReturn)
+            if (answer == kit::AlertDefaultReturn) {
+                importStoppedByUser_ = true;
                 kit::Exception::raise("ClosedDuringImport", documentString("ClosedDuringImport"));
+            }
         }
         return nullptr;
     }

@@ -740,7 +740,8 @@ void PageScrollView::notifyUpdatePageStatus()
 
 void PageScrollView::setStatus(const std::string& text)
 {
-    if (!pageNumberField_)
+    // A long read tells the same thing many times over: drawn once.
+    if (!pageNumberField_ || pageNumberField_->stringValue() == text)
         return;
     pageNumberField_->setStringValue(text);
     if (pageNumberField_->canDraw())

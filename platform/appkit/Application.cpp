@@ -286,6 +286,29 @@ void Application::pumpScreenEvents()
     detail::WindowScreen::processScreenEvents();
 }
 
+void Application::displayDuringWork()
+{
+    const std::uint64_t from = nextSerial_;
+    struct DropInput {
+        std::deque<Event>& queue;
+        std::uint64_t from;
+        ~DropInput()
+        {
+            queue.erase(std::remove_if(queue.begin(), queue.end(),
+                                       [this](const Event& e) {
+                                           if (e.serial() < from)
+                                               return false;
+                                           return isUserInput(e.type()) ||
+                                                  (e.type() == EventType::AppKitDefined &&
+                                                   e.subtype() == MenuItemChosenSubtype);
+                                       }),
+                        queue.end());
+        }
+    } drop{queue_, from};
+    updateWindows();
+    pumpScreenEvents();
+}
+
 void Application::wakeUp()
 {
     detail::WindowScreen::wakeUp();

@@ -107,6 +107,13 @@ public:
     // Every window repaints what its views were asked to redisplay and shows
     // it: what the main and modal loops do after each event.
     void updateWindows();
+    // For long work on the main thread (a large file being read), between
+    // its steps: the screen shows what the windows drew and the desktop's
+    // requests are answered, among them a window's close box, whose answer
+    // may raise (what it raises comes out of this call). The keys, clicks
+    // and menu choices given meanwhile are dropped, as a program at work
+    // takes none.
+    void displayDuringWork();
     // Keys go to the key window whichever window the screen gave them to.
     // A window that becomes key becomes main too when it can (a document's,
     // not a panel); when the key or main window leaves the screen, the main

@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <new>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/stat.h>
@@ -141,11 +144,75 @@ bool waitFor(int fd, short events, std::chrono::steady_clock::time_point start, 
 
 } // namespace
 
+namespace {
+
+// The bytes of one frame, in a buffer of the length its header announced.
+// A large one lives in pages of its own that go back to the system with
+// it: what a client sent before it went takes no memory afterwards,
+// whatever the allocator would keep. Pages are only taken as bytes arrive.
+class FrameBuffer {
+public:
+    FrameBuffer() = default;
+    explicit FrameBuffer(size_t size) : size_(size)
+    {
+        if (size >= MappedFrom) {
+            void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            data_ = pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
+            mapped_ = data_ != nullptr;
+        } else if (size > 0) {
+            data_ = new (std::nothrow) char[size];
+        }
+        if (!data_)
+            size_ = 0;
+    }
+    FrameBuffer(FrameBuffer&& other) noexcept { *this = std::move(other); }
+    FrameBuffer& operator=(FrameBuffer&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            data_ = std::exchange(other.data_, nullptr);
+            size_ = std::exchange(other.size_, 0);
+            mapped_ = std::exchange(other.mapped_, false);
+        }
+        return *this;
+    }
+    FrameBuffer(const FrameBuffer&) = delete;
+    FrameBuffer& operator=(const FrameBuffer&) = delete;
+    ~FrameBuffer() { release(); }
+
+    char* data() const { return data_; }
+    size_t size() const { return size_; }
+
+private:
+    static constexpr size_t MappedFrom = 256u << 10;
+    void release()
+    {
+        if (mapped_)
+            ::munmap(data_, size_);
+        else
+            delete[] data_;
+        data_ = nullptr;
+        size_ = 0;
+        mapped_ = false;
+    }
+    char* data_ = nullptr;
+    size_t size_ = 0;
+    bool mapped_ = false;
+};
+
+} // namespace
+
 struct Connection::Client {
     int id;
     int fd;
     int source = 0;
-    std::string buffer;
+    // The frame being read: its length, then exactly that many bytes.
+    // Nothing past the frame is read until it has been served.
+    unsigned char header[4] = {};
+    size_t headerRead = 0;
+    FrameBuffer frame;
+    size_t frameRead = 0;
+    bool holdsWholeFrame() const { return headerRead == 4 && frameRead == frame.size(); }
     // When the client was last heard from (or last answered).
     double heard = 0;
     // Its request is being answered: however long that takes (an answer
@@ -360,6 +427,9 @@ void Connection::dropClient(int clientId)
         if ((*it)->id != clientId)
             continue;
         detail::removeInputSource((*it)->source);
+        // Ended for the client at once, even where a copy of the descriptor
+        // lives on (a child between its fork and its exec).
+        ::shutdown((*it)->fd, SHUT_RDWR);
         ::close((*it)->fd);
         clients_.erase(it);
         if (clients_.empty())
@@ -394,21 +464,65 @@ size_t Connection::bufferedBytes() const
 {
     size_t total = 0;
     for (auto& c : clients_)
-        total += c->buffer.size();
+        total += c->headerRead + c->frameRead;
     return total;
 }
 
-namespace {
-
-bool holdsWholeFrame(const std::string& buffer)
+// Refuses what the client sent with a reason, and lets it go.
+void Connection::refuseClient(int clientId, const std::string& why)
 {
-    if (buffer.size() < 4)
-        return false;
-    std::uint32_t length = PortMessage::frameLength(reinterpret_cast<const unsigned char*>(buffer.data()));
-    return length > PortMessage::MaxMessageSize || buffer.size() >= 4 + static_cast<size_t>(length);
+    if (Client* client = clientWithId(clientId)) {
+        std::string frame;
+        if (PortMessage::error(0, why).encode(&frame))
+            ::send(client->fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    dropClient(clientId);
 }
 
-} // namespace
+Connection::FrameRead Connection::readFrame(int clientId)
+{
+    Client* client = clientWithId(clientId);
+    if (!client)
+        return FrameRead::Gone;
+    while (!client->holdsWholeFrame()) {
+        const bool inHeader = client->headerRead < 4;
+        char* into = inHeader ? reinterpret_cast<char*>(client->header) + client->headerRead
+                              : client->frame.data() + client->frameRead;
+        const size_t wanted = inHeader ? 4 - client->headerRead : client->frame.size() - client->frameRead;
+        ssize_t n = ::read(client->fd, into, wanted);
+        if (n > 0) {
+            client->heard = detail::clockNow();
+            if (!inHeader) {
+                client->frameRead += static_cast<size_t>(n);
+            } else if ((client->headerRead += static_cast<size_t>(n)) == 4) {
+                // A frame longer than any request may be is refused at its
+                // length, before a byte of it is read.
+                const std::uint32_t length = PortMessage::frameLength(client->header);
+                if (length > PortMessage::MaxMessageSize) {
+                    refuseClient(clientId, "the message is too large");
+                    return FrameRead::Gone;
+                }
+                client->frame = FrameBuffer(length);
+                if (client->frame.size() != length) {
+                    refuseClient(clientId, "the message is too large");
+                    return FrameRead::Gone;
+                }
+            }
+            if (bufferedBytes() > MaxBufferedBytes) {
+                dropClient(clientId);
+                return FrameRead::Gone;
+            }
+            continue;
+        }
+        if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            dropClient(clientId);
+            return FrameRead::Gone;
+        }
+        if (errno != EINTR)
+            return FrameRead::Partial;
+    }
+    return FrameRead::Whole;
+}
 
 void Connection::readFrom(int clientId)
 {
@@ -416,33 +530,6 @@ void Connection::readFrom(int clientId)
     if (!client)
         return;
     flushClient(*client);
-    if (!(client = clientWithId(clientId)))
-        return;
-    // Nothing more is read from a client while one of its requests waits.
-    if (!holdsWholeFrame(client->buffer)) {
-        char chunk[65536];
-        for (;;) {
-            ssize_t n = ::read(client->fd, chunk, sizeof chunk);
-            if (n > 0) {
-                client->heard = detail::clockNow();
-                client->buffer.append(chunk, static_cast<size_t>(n));
-                if (bufferedBytes() > MaxBufferedBytes) {
-                    dropClient(clientId);
-                    return;
-                }
-                if (holdsWholeFrame(client->buffer))
-                    break;
-                continue;
-            }
-            if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-                dropClient(clientId);
-                return;
-            }
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-    }
     if (serveBacklog(clientId))
         schedulePump();
 }
@@ -451,29 +538,21 @@ bool Connection::serveBacklog(int clientId)
 {
     auto start = std::chrono::steady_clock::now();
     for (;;) {
-        Client* client = clientWithId(clientId);
-        if (!client || !holdsWholeFrame(client->buffer))
+        // Nothing more is read from a client while one of its frames waits.
+        if (readFrame(clientId) != FrameRead::Whole)
             return false;
         if (secondsSince(start) > ServingSlice)
             return true;
-        std::uint32_t length = PortMessage::frameLength(reinterpret_cast<const unsigned char*>(client->buffer.data()));
-        if (length > PortMessage::MaxMessageSize) {
-            std::string frame;
-            if (PortMessage::error(0, "the message is too large").encode(&frame))
-                ::send(client->fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            dropClient(clientId);
-            return false;
-        }
-        std::string payload = client->buffer.substr(4, length);
-        client->buffer.erase(0, 4 + static_cast<size_t>(length));
+        Client* client = clientWithId(clientId);
+        FrameBuffer frame = std::move(client->frame);
+        client->headerRead = client->frameRead = 0;
         std::string why;
-        std::optional<PortMessage> message = PortMessage::decode(payload, &why);
+        std::optional<PortMessage> message = PortMessage::decode(std::string_view(frame.data(), frame.size()), &why);
+        // The frame's bytes go before the request runs, however long it takes.
+        frame = FrameBuffer();
         if (!message || message->kind() != PortMessage::Kind::Request) {
             // Nothing more is believed from a client that sends garbage.
-            std::string frame;
-            if (PortMessage::error(0, message ? "only requests are served" : why).encode(&frame))
-                ::send(client->fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            dropClient(clientId);
+            refuseClient(clientId, message ? "only requests are served" : why);
             return false;
         }
         // Serving may run anything, this client's end included.

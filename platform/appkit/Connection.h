@@ -125,6 +125,10 @@ private:
     struct Client;
     void acceptClients();
     void readFrom(int clientId);
+    enum class FrameRead { Partial, Whole, Gone };
+    // Reads what the client sent, up to the end of one frame.
+    FrameRead readFrame(int clientId);
+    void refuseClient(int clientId, const std::string& why);
     void dropClient(int clientId);
     void serve(Client& client, const PortMessage& request);
     bool writeAll(int fd, const std::string& bytes, double timeout);

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -49,8 +50,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace kit::detail {
@@ -59,6 +62,15 @@ namespace {
 
 QEventLoop* g_waiting = nullptr;
 bool g_cursorHidden = false;
+// What a window's closing raised inside Qt's delivery, which must not see
+// it: it goes on to the caller of the delivery once that is over.
+std::exception_ptr g_raisedInDelivery;
+
+void raiseWhatDeliveryHeld()
+{
+    if (std::exception_ptr raised = std::exchange(g_raisedInDelivery, nullptr))
+        std::rethrow_exception(raised);
+}
 
 unsigned modifierFlagsFrom(Qt::KeyboardModifiers m)
 {
@@ -507,7 +519,12 @@ protected:
     {
         // The window decides; Qt must not destroy anything itself.
         e->ignore();
-        window_.performClose(nullptr);
+        try {
+            window_.performClose(nullptr);
+        } catch (...) {
+            if (!g_raisedInDelivery)
+                g_raisedInDelivery = std::current_exception();
+        }
     }
 
 private:
@@ -718,6 +735,12 @@ public:
             widget_->showMinimized();
     }
 
+    void pressCloseBox() override
+    {
+        if (widget_->isWindow())
+            QCoreApplication::postEvent(widget_, new QCloseEvent);
+    }
+
     void setIcon(const std::uint32_t* pixels, int width, int height) override
     {
         if (!pixels || width <= 0 || height <= 0) {
@@ -859,6 +882,7 @@ void WindowScreen::processScreenEvents()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    raiseWhatDeliveryHeld();
 }
 
 bool WindowScreen::waitForScreenEvents(double seconds)
@@ -879,6 +903,7 @@ bool WindowScreen::waitForScreenEvents(double seconds)
     g_waiting = &loop;
     loop.exec(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     g_waiting = nullptr;
+    raiseWhatDeliveryHeld();
     return true;
 }
 

@@ -64,6 +64,9 @@ public:
     virtual void activate() {}
     // The window becomes its icon.
     virtual void miniaturize() {}
+    // The desktop's close box, pressed: the window is asked to close when
+    // the screen's events are next delivered (scripts and tests press it).
+    virtual void pressCloseBox() {}
     // The icon the desktop shows for the window (premultiplied 0xAARRGGBB
     // rows, top first); no pixels: the program's own.
     virtual void setIcon(const std::uint32_t* pixels, int width, int height) = 0;

@@ -7,7 +7,11 @@
 //       "!" at the caret, makes the paragraph style "Remote" centred, gives
 //       it to the last paragraph and saves as <saved>;
 //   remotedrive version
-//       prints the interface's version.
+//       prints the interface's version;
+//   remotedrive merge <letter> <template> <data>
+//       opens the letter, saves it as the template in the program's own
+//       form, merges the data file into it and prints the merged
+//       document's page count ("pages N").
 //
 // Waits up to a minute for the program to serve the interface. Exit status
 // 0 when done, 1 when a request failed (why on standard error), 2 for wrong
@@ -26,8 +30,10 @@ using kit::remote::Handle;
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (!((mode == "type" && argc == 4) || (mode == "version" && argc == 2))) {
-        std::fputs("usage: remotedrive type <document> <saved> | remotedrive version\n", stderr);
+    if (!((mode == "type" && argc == 4) || (mode == "version" && argc == 2) || (mode == "merge" && argc == 5))) {
+        std::fputs("usage: remotedrive type <document> <saved> | remotedrive version |"
+                   " remotedrive merge <letter> <template> <data>\n",
+                   stderr);
         return 2;
     }
     std::unique_ptr<Client> c;
@@ -43,6 +49,22 @@ int main(int argc, char** argv)
     try {
         if (mode == "version") {
             std::printf("%s\n", c->call(Client::Root, "apiVersionString").value.asString().c_str());
+            return 0;
+        }
+        if (mode == "merge") {
+            const Handle letter = c->call(Client::Root, "openFromFile:isVisible:", {argv[2], true}).value.asHandle();
+            if (letter.kind != 1 || !c->call(letter, "saveToFile:documentFormat:", {argv[3], ""}).value.asBool()) {
+                std::fprintf(stderr, "%s did not open or was not saved as %s\n", argv[2], argv[3]);
+                return 1;
+            }
+            c->setReplyTimeout(3600);
+            const kit::remote::Value merged =
+                c->call(Client::Root, "mergeDocument:dataFile:toPrinter:display:", {letter, argv[4], false, false}).value;
+            if (!merged.isHandle()) {
+                std::fputs("the merge made no document\n", stderr);
+                return 1;
+            }
+            std::printf("pages %lld\n", static_cast<long long>(c->call(merged.asHandle(), "pagesInDocument").value.asInt()));
             return 0;
         }
         const Handle doc = c->call(Client::Root, "openFromFile:isVisible:", {argv[2], true}).value.asHandle();

@@ -412,15 +412,19 @@ private:
             const bool hex = i < n && (s_[i] == 'x' || s_[i] == 'X');
             if (hex)
                 ++i;
+            // Every digit belongs to the number, however many there are;
+            // one too long for any character names none.
             const std::size_t digitsFrom = i;
-            while (i < n && (hex ? isHexDigit(s_[i]) : isDigit(s_[i])) &&
-                   i - digitsFrom <= ZynHTMLMarkupDispatcher::MaxEntityDigits)
+            while (i < n && (hex ? isHexDigit(s_[i]) : isDigit(s_[i])))
                 ++i;
-            const std::size_t count = i - digitsFrom;
-            if (count == 0 || count > ZynHTMLMarkupDispatcher::MaxEntityDigits)
+            const std::size_t digitsEnd = i;
+            if (digitsEnd == digitsFrom)
                 return literal();
+            std::size_t significant = digitsFrom;
+            while (significant + 1 < digitsEnd && s_[significant] == '0')
+                ++significant;
             const std::optional<char32_t> ch =
-                ZynHTMLMarkupDispatcher::charForNumeric(s_.substr(digitsFrom, count), hex);
+                ZynHTMLMarkupDispatcher::charForNumeric(s_.substr(significant, digitsEnd - significant), hex);
             if (i < n && s_[i] == ';')
                 ++i;
             if (!ch) {

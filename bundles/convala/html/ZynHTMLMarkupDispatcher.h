@@ -21,9 +21,10 @@
 //
 // Bounds: a tag name over MaxNameLength bytes is unknown (not delivered);
 // a tag's parameters keep their first MaxParameterLength bytes and the rest
-// of the tag is skipped; entity names over MaxEntityName bytes and numbers
-// over MaxEntityDigits digits are text as written. The read keeps its own
-// buffers, so nothing of one read is left for the next.
+// of the tag is skipped; entity names over MaxEntityName bytes are text as
+// written; a number of more than MaxEntityDigits digits (leading zeros
+// aside) names no character and is left out as lost data. The read keeps
+// its own buffers, so nothing of one read is left for the next.
 
 #include "bundles/convala/markup/ZynDispatchRun.h"
 

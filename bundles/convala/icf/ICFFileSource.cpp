@@ -24,6 +24,7 @@ bool fail(std::string* error, const std::string& why)
 bool ICFFileSource::open(std::string* error)
 {
     bytes_.clear();
+    length_ = 0;
     read_ = delivered_ = cutShort_ = false;
     // Not blocking on open: a FIFO without a writer would wait for one.
     const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -58,6 +59,7 @@ bool ICFFileSource::open(std::string* error)
     }
     ::close(fd);
     read_ = true;
+    length_ = bytes_.size();
     return true;
 }
 

@@ -23,12 +23,14 @@ public:
 
     bool fetch(std::string& into) override;
     bool cutShort() const override { return cutShort_; }
+    std::size_t length() const override { return length_; }
 
     const std::string& path() const { return path_; }
 
 private:
     std::string path_;
     std::string bytes_;
+    std::size_t length_ = 0;
     bool read_ = false;
     bool delivered_ = false;
     bool cutShort_ = false;

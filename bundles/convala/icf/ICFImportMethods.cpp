@@ -174,6 +174,13 @@ void showProgress(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
     document.setDispatchingSuspended(true);
     if (state.openingFile)
         flow.recomputeUnsettled(nullptr, false);
+    // How far the reading is, as the other readers show it.
+    if (const long length = long(reader->length()); length > 0)
+        if (const auto& hook = RTFImportMethods::statusHook()) {
+            char status[32];
+            std::snprintf(status, sizeof status, "%ld%%", std::min(offset, length) * 100 / length);
+            hook(document, status);
+        }
     document.setDispatchingSuspended(false);
     run.setDispatchThreshold(offset + ZynImportRun::InitialDispatchThreshold);
 }

@@ -13,12 +13,15 @@
 #include "bundles/convala/rtf/RTFPlainTextFilter.h"
 #include "bundles/convala/icf/ICFExportMethods.h"
 
+#include "appkit/Application.h"
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "document/ZynDocumentContents.h"
 #include "foundation/ZMemoryStream.h"
 #include "text/TextSelection.h"
+#include "view/PageScrollView.h"
+#include "view/PageView.h"
 
 void Convala::installHooks()
 {
@@ -30,6 +33,15 @@ void Convala::installHooks()
     installHTMLHooks();
     ICFMergeDataReader::installHook();
     ICFImportMethods::install();
+    // A long read shows how far it is in its window's status line, and the
+    // window stays alive meanwhile: it is drawn, and its close box can stop
+    // the reading of a file being opened.
+    RTFImportMethods::statusHook() = [](LayoutDocument& document, const std::string& status) {
+        auto* view = dynamic_cast<PageView*>(document.mainView());
+        if (auto* scroller = view ? dynamic_cast<PageScrollView*>(view->enclosingScrollView()) : nullptr)
+            scroller->setStatusNoCopy(status);
+        kit::Application::sharedApplication().displayDuringWork();
+    };
 
     TextSelection::writeRTFHook() = [](TextSelection& selection, std::string& stream) {
         ZMemoryStream output;

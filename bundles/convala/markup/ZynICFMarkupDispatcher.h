@@ -45,16 +45,21 @@ public:
     virtual bool fetch(std::string& into) = 0;
     // Whether a bound of the source stopped it before its producer's end.
     virtual bool cutShort() const { return false; }
+    // How many bytes the source holds in all; 0 while no one knows (a file
+    // still being written).
+    virtual std::size_t length() const { return 0; }
 };
 
 // Bytes that are all there: a file read whole, a pasteboard's value.
 class ICFDataSource final : public ICFByteSource {
 public:
-    explicit ICFDataSource(std::string data) : data_(std::move(data)) {}
+    explicit ICFDataSource(std::string data) : data_(std::move(data)), length_(data_.size()) {}
     bool fetch(std::string& into) override;
+    std::size_t length() const override { return length_; }
 
 private:
     std::string data_;
+    std::size_t length_ = 0;
     bool delivered_ = false;
 };
 
@@ -69,8 +74,9 @@ public:
     int peek(std::size_t ahead = 0);
     // Reads and drops that many bytes (fewer at the end of the data).
     void forwardSeek(std::size_t count);
-    // Bytes read so far.
+    // Bytes read so far, and in all (0 while unknown).
     std::size_t position() const { return consumed_ + position_; }
+    std::size_t length() const { return source_.length(); }
 
 private:
     bool fill(std::size_t needed);

@@ -8,6 +8,7 @@
 
 #include "bundles/convala/markup/Convala.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
+#include "bundles/convala/rtf/RTFImportMethods.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 
@@ -22,6 +23,7 @@ protected:
         html_ = LayoutDocument::dispatchHTMLStreamHook();
         markup_ = LayoutDocument::dispatchMarkupHook();
         selection_ = TextSelection::writeRTFHook();
+        status_ = RTFImportMethods::statusHook();
         Convala::installHooks();
     }
     void TearDown() override
@@ -33,6 +35,7 @@ protected:
         LayoutDocumentIOMethods::htmlReader() = {};
         LayoutDocument::dispatchMarkupHook() = markup_;
         TextSelection::writeRTFHook() = selection_;
+        RTFImportMethods::statusHook() = status_;
         LayoutDocumentIOMethods::rtfReader() = {};
         TextParagraph::prepareForAddByteHook() = {};
         WordProcessorTest::TearDown();
@@ -45,4 +48,5 @@ private:
     LayoutDocument::DispatchStreamHook html_;
     LayoutDocument::DispatchMarkupHook markup_;
     TextSelection::WriteRTFHook selection_;
+    RTFImportMethods::StatusHook status_;
 };

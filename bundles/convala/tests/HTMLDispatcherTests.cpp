@@ -137,7 +137,11 @@ TEST(HTMLDispatcher, ReadsPagesAsHTMLDoes)
         {"zero", "a&#0;b", {"\"ab\""}, true},
         {"surrogate", "a&#xD800;b", {"\"ab\""}, true},
         {"beyond unicode", "a&#1114112;b", {"\"ab\""}, true},
-        {"too many digits", "&#123456789;", {"\"&#123456789;\""}, false},
+        // Mended: a number of any length is one reference; one too long
+        // for any character is left out, not kept as text.
+        {"too many digits", "a&#123456789;b", {"\"ab\""}, true},
+        {"a hundred thousand digits", "a&#" + std::string(100000, '9') + ";b", {"\"ab\""}, true},
+        {"leading zeros", "&#0000000000065;&#x000000000042;", {"\"AB\""}, false},
         {"truncated", "x &#", {"\"x &#\""}, false},
         // Mended: white space collapses, and none is kept at a block's
         // edge (the block parts the words).

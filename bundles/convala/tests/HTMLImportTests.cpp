@@ -359,3 +359,14 @@ TEST_F(HTMLImport, ContentsOfTheWebPageTypeAreReadWithoutALostDataFlag)
 }
 
 } // namespace
+
+TEST_F(HTMLImport, AReferenceTooLongForAnyCharacterIsLeftOutAndThePageOpens)
+{
+    // Mended: the number's hundred thousand digits refused the whole page.
+    bool lost = false;
+    ASSERT_TRUE(importHTML("before &#" + std::string(100000, '7') + "; after &#x" + std::string(100000, 'F') +
+                               " end",
+                           &lost, true));
+    EXPECT_EQ(words(), "before after end");
+    EXPECT_TRUE(lost);
+}

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -387,12 +388,17 @@ TEST_F(MailMergeTest, StoppedCollapsedAndUnsavedTemplatesMakeNothing)
     ScrivlyDocument* letter = makeTemplate("«Name»");
     const std::size_t documents = delegate_->documents().size();
 
-    // Stopped before the first record is done: the new document goes.
+    // Mended: a stop left from a run before made the next run make
+    // nothing. (A stop during the first record is the window's test.)
     panel_->_setTemplate(letter);
     panel_->setAbortMerge(true);
-    EXPECT_EQ(panel_->makeNewDocument(nullptr, false, false), nullptr);
+    auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(linesOf(*merged), (std::vector<std::string>{"A <page>", "B"}));
+    EXPECT_EQ(delegate_->documents().size(), documents + 1);
+    merged->setEdited(false);
+    merged->close(nullptr);
     EXPECT_EQ(delegate_->documents().size(), documents);
-    panel_->setAbortMerge(false);
 
     // An unnamed template whose save is cancelled.
     ScrivlyDocument* unsaved = newDocument();
@@ -741,6 +747,21 @@ protected:
         panel_->pickInBrowser(panel_->docBrowser());
     }
 
+    // Runs `look` once, at the first step of the merge's session.
+    void atFirstStep(std::function<void()> look)
+    {
+        watcher_.setAction("look:", [look](kit::Object*) -> kit::Object* {
+            look();
+            return nullptr;
+        });
+        watcher_.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
+    }
+    void TearDown() override
+    {
+        kit::Receiver::cancelPreviousPerformRequestsWithTarget(&watcher_);
+        MailMergeTest::TearDown();
+    }
+
     std::vector<std::string> browserRows() const
     {
         std::vector<std::string> rows;
@@ -749,6 +770,13 @@ protected:
                 rows.push_back(column->cellAtRow(r, 0)->stringValue());
         return rows;
     }
+
+private:
+    class Watcher : public kit::Receiver {
+    public:
+        std::string className() const override { return "Watcher"; }
+        using kit::Receiver::setAction;
+    } watcher_;
 };
 
 TEST_F(MergeWindowTest, ALoadedFileFillsTheTableAndTheTitleAndNoRecordsShowTheNoDataPane)
@@ -863,22 +891,15 @@ TEST_F(MergeWindowTest, StopMergeEndsTheRunAfterTheRecordBeingMade)
             kit::Window* pane = nullptr;
             kit::Window* modal = nullptr;
         } seen;
-        // A timer of the session's first step looks at the window and, in
-        // the second case, clicks "Stop Merge".
-        class Watcher : public kit::Receiver {
-        public:
-            std::string className() const override { return "Watcher"; }
-            using kit::Receiver::setAction;
-        } watcher;
-        watcher.setAction("look:", [&](kit::Object*) -> kit::Object* {
+        // The session's first step looks at the window and, in the second
+        // case, clicks "Stop Merge".
+        atFirstStep([&] {
             seen = {panel_->newDocButton()->title(), panel_->printerButton()->isEnabled(),
                     panel_->pasteButton()->isEnabled(), panel_->pieChart()->ratio(),
                     panel_->swapView()->currentSwapPanel(), kit::Application::sharedApplication().modalWindow()};
             if (c.clickDuringFirstRecord)
                 queueClick(*panel_->newDocButton());
-            return nullptr;
         });
-        watcher.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
         if (!c.clickDuringFirstRecord)
             queueClick(*panel_->newDocButton());
         panel_->_sendDocument(nullptr);
@@ -917,6 +938,58 @@ TEST_F(MergeWindowTest, StopMergeEndsTheRunAfterTheRecordBeingMade)
         // The template is untouched.
         EXPECT_EQ(linesOf(*letter), (std::vector<std::string>{"Dear <\xC2\xAB" "Name\xC2\xBB>"})) << c.what;
     }
+}
+
+TEST_F(MergeWindowTest, AMergeWithoutDisplayThatTakesLongShowsItsProgressAndStops)
+{
+    // As the remote interface merges: the panel is not on the screen. A run
+    // still going after the time allowed shows the panel with its progress
+    // and "Stop Merge", which ends it; the panel then leaves the screen again.
+    ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
+    panel_->loadDataFromString("Name\nAnn\nBob\nCy\n", false);
+    panel_->_setTemplate(letter);
+    panel_->panel()->orderOut(nullptr);
+    panel_->setSlowMergeSeconds(0);
+    struct Seen {
+        bool visible = false;
+        std::string title, name;
+        float ratio = -1;
+        kit::Window* modal = nullptr;
+    } seen;
+    atFirstStep([&] {
+        seen = {panel_->panel()->isVisible(), panel_->newDocButton()->title(),
+                panel_->docnameForProgress()->stringValue(), panel_->pieChart()->ratio(),
+                kit::Application::sharedApplication().modalWindow()};
+        queueClick(*panel_->newDocButton());
+    });
+    LayoutDocument* merged = panel_->makeNewDocument(nullptr, false, false);
+
+    EXPECT_TRUE(seen.visible);
+    EXPECT_EQ(seen.title, "Stop Merge");
+    EXPECT_EQ(seen.name, letter->filename());
+    EXPECT_FLOAT_EQ(seen.ratio, 0.0f);
+    EXPECT_EQ(seen.modal, panel_->panel());
+    // Stopped during the first record: that copy stays, no other is made.
+    auto* copy = dynamic_cast<ScrivlyDocument*>(merged);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(linesOf(*copy), (std::vector<std::string>{"Dear Ann"}));
+    EXPECT_FALSE(panel_->panel()->isVisible());
+    EXPECT_EQ(panel_->newDocButton()->title(), "Merge to New");
+    EXPECT_EQ(panel_->session(), 0);
+    EXPECT_EQ(kit::Application::sharedApplication().modalWindow(), nullptr);
+    copy->setEdited(false);
+    copy->close(nullptr);
+
+    // A quick run shows nothing.
+    panel_->setSlowMergeSeconds(PanelMergeData::SlowMergeSeconds);
+    bool looked = false;
+    atFirstStep([&] { looked = true; });
+    merged = panel_->makeNewDocument(nullptr, false, false);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(linesOf(*dynamic_cast<ScrivlyDocument*>(merged)),
+              (std::vector<std::string>{"Dear Ann <page>", "Dear Bob <page>", "Dear Cy"}));
+    EXPECT_FALSE(looked);
+    EXPECT_FALSE(panel_->panel()->isVisible());
 }
 
 TEST_F(MergeWindowTest, TheButtonStartsTheMergeOnceItsEventIsOver)

@@ -11,6 +11,9 @@
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "appkit/Menu.h"
+#include "appkit/RunLoop.h"
+#include "appkit/TextField.h"
+#include "appkit/WindowScreen.h"
 #include "appkit/MenuItem.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
@@ -21,6 +24,8 @@
 #include "document/Page.h"
 #include "text/DocumentView.h"
 #include "text/TextSelection.h"
+#include "view/PageScrollView.h"
+#include "view/PageView.h"
 
 namespace {
 
@@ -236,6 +241,78 @@ TEST_F(ScrivlyDocumentImport, WebPagesOpenUntitledByNameOrFirstBytes)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(unicodeText(*document), "5 each\n");
     EXPECT_TRUE(toldOfLostData());
+}
+
+// A long file being opened shows how far the reading is in its window,
+// and the window's close box stops the reading: the user is asked once,
+// and the document goes without another word.
+TEST_F(ScrivlyDocumentImport, ALongReadShowsHowFarItIsAndItsCloseBoxStopsIt)
+{
+    const std::string sentence = "A paragraph of a long file, one of many.";
+    std::string rtf = "{\\rtf1\\ansi ", html = "<!DOCTYPE html><html><body>", icf;
+    while (rtf.size() < 120000)
+        rtf += sentence + "\\par\n";
+    rtf += "}";
+    while (html.size() < 120000)
+        html += "<p>" + sentence + "</p>\n";
+    while (icf.size() < 120000)
+        icf += sentence + "\x1b\x1dHNL\x1e";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"long.rtf", rtf}, {"long.html", html}, {"long.icf", icf}};
+
+    // What the window's status line says at each step of the reading.
+    const RTFImportMethods::StatusHook shows = RTFImportMethods::statusHook();
+    ASSERT_TRUE(shows);
+    std::vector<std::string> seen;
+    bool closeBox = false;
+    RTFImportMethods::statusHook() = [&](LayoutDocument& document, const std::string& status) {
+        auto* view = dynamic_cast<PageView*>(document.mainView());
+        ASSERT_NE(view, nullptr);
+        kit::Window* window = view->window();
+        ASSERT_TRUE(window && window->screen());
+        if (closeBox && seen.size() == 2)
+            window->screen()->pressCloseBox();
+        shows(document, status);
+        if (auto* scroller = dynamic_cast<PageScrollView*>(view->enclosingScrollView()))
+            seen.push_back(scroller->pageNumberField()->stringValue());
+    };
+
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string file = path(f.name);
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(file, f.bytes));
+        alerts_->reset();
+        seen.clear();
+        closeBox = false;
+        ScrivlyDocument* document = open(file, true);
+        ASSERT_NE(document, nullptr);
+        ASSERT_GE(seen.size(), 10u);
+        EXPECT_EQ(seen.front().back(), '%');
+        EXPECT_LT(std::stoi(seen.front()), 10);
+        EXPECT_GE(std::stoi(seen.back()), 90);
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            EXPECT_LE(std::stoi(seen[i - 1]), std::stoi(seen[i])) << seen[i];
+        // Once read, the line shows the page again.
+        auto* scroller =
+            dynamic_cast<PageScrollView*>(dynamic_cast<PageView*>(document->mainView())->enclosingScrollView());
+        EXPECT_EQ(scroller->pageNumberField()->stringValue(), "1");
+        EXPECT_TRUE(alerts_->shown().empty());
+        const std::size_t open = delegate_->documents().size();
+
+        // The close box during the reading: asked once, and stopped.
+        seen.clear();
+        closeBox = true;
+        EXPECT_EQ(this->open(file, true), nullptr);
+        ASSERT_EQ(alerts_->shown().size(), 1u);
+        EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey("CloseDuringLoad"));
+        EXPECT_EQ(seen.size(), 2u);
+        kit::RunLoop::currentRunLoop().runUntilDate(kit::Date{kit::Clock::now() + 1});
+        EXPECT_EQ(delegate_->documents().size(), open);
+        document->setEdited(false);
+        document->close(nullptr);
+    }
 }
 
 // What Scrivly writes as plain text (UTF-8) opens again as the same text,

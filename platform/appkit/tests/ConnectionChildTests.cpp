@@ -110,6 +110,24 @@ bool isWholeReply(const std::string& bytes)
     return reply && reply->kind() == PortMessage::Kind::Reply;
 }
 
+std::optional<std::string> errorReasonOf(const std::string& bytes)
+{
+    if (bytes.size() < 4)
+        return std::nullopt;
+    const std::uint32_t length = PortMessage::frameLength(reinterpret_cast<const unsigned char*>(bytes.data()));
+    if (bytes.size() != 4 + static_cast<std::size_t>(length))
+        return std::nullopt;
+    std::optional<PortMessage> error = PortMessage::decode(bytes.substr(4, length));
+    if (!error || error->kind() != PortMessage::Kind::Error)
+        return std::nullopt;
+    return error->reason();
+}
+
+std::uint32_t largestFrameLength()
+{
+    return static_cast<std::uint32_t>(PortMessage::MaxMessageSize);
+}
+
 // Run by ConnectionTest in a second process, as a second launch of the
 // program would: it finds the first by name and hands it its files.
 TEST(ConnectionChild, HandsFilesToTheFirstProgram)

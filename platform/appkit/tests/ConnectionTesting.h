@@ -3,7 +3,9 @@
 #include "appkit/Connection.h"
 #include "appkit/Receiver.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ std::unique_ptr<kit::Receiver> makeFileOpener(std::vector<std::string>& opened);
 // read back begin with a whole reply frame.
 std::string echoRequestFrame();
 bool isWholeReply(const std::string& bytes);
+// The reason of the one error frame the bytes hold; none for anything else.
+std::optional<std::string> errorReasonOf(const std::string& bytes);
+// The length of the largest frame a server reads.
+std::uint32_t largestFrameLength();
 
 // A handler for clients of their own: it answers every request with that
 // many bytes and notes the clients that asked.

@@ -4,8 +4,10 @@
 #include "appkit/Connection.h"
 #include "core/FileManager.h"
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -261,4 +263,184 @@ TEST_F(ConnectionTest, TwoProgramsStartingAtOnceNeverBothServe)
     EXPECT_NE(second, nullptr);
     EXPECT_FALSE(elsewhere);
     EXPECT_FALSE(Connection::isNameHeld("NobodyServesThis"));
+}
+
+namespace {
+
+// The resident memory of this process, as the kernel counts it, less what
+// AddressSanitizer keeps about it (its shadow of every byte ever mapped).
+long residentKilobytes()
+{
+    FILE* maps = std::fopen("/proc/self/smaps", "r");
+    if (!maps)
+        return -1;
+    char line[512];
+    long kilobytes = 0;
+    bool counted = true;
+    while (std::fgets(line, sizeof line, maps)) {
+        unsigned long from = 0, to = 0, rss = 0;
+        if (std::sscanf(line, "%lx-%lx ", &from, &to) == 2) {
+#if defined(__SANITIZE_ADDRESS__)
+            counted = !(from >= 0x7fff8000ul && from < 0x10007fff8000ul);
+#endif
+        } else if (counted && std::sscanf(line, "Rss: %lu kB", &rss) == 1) {
+            kilobytes += long(rss);
+        }
+    }
+    std::fclose(maps);
+    return kilobytes;
+}
+
+// Sends a frame's length and then `bytes` of it from one reused block,
+// while the server's loop runs; false when the server ended the
+// connection first.
+bool sendPartialFrame(int fd, std::uint32_t announced, std::size_t bytes, const std::string& block)
+{
+    const unsigned char header[4] = {static_cast<unsigned char>(announced >> 24),
+                                     static_cast<unsigned char>(announced >> 16),
+                                     static_cast<unsigned char>(announced >> 8),
+                                     static_cast<unsigned char>(announced)};
+    if (::send(fd, header, 4, MSG_NOSIGNAL) != 4)
+        return false;
+    std::size_t sent = 0;
+    for (int stalls = 0; sent < bytes && stalls < 2000;) {
+        const ssize_t n =
+            ::send(fd, block.data(), std::min(block.size(), bytes - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            stalls = 0;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            turnLoop();
+            ++stalls;
+        } else {
+            return false;
+        }
+    }
+    turnLoop();
+    return sent == bytes;
+}
+
+} // namespace
+
+TEST_F(ConnectionTest, PartialFramesOfClientsThatWentGiveTheirMemoryBack)
+{
+    std::unique_ptr<Connection> server = Connection::serviceConnectionWithName("ScrivlyTest");
+    ASSERT_NE(server, nullptr);
+    std::vector<int> gone;
+    server->setDisconnectHandler([&](int client) { gone.push_back(client); });
+    const std::string path = Connection::socketPathForName("ScrivlyTest");
+    constexpr std::size_t MiB = 1u << 20;
+    const std::string block(MiB, 'x');
+    const std::uint32_t announced = largestFrameLength();
+    const long before = residentKilobytes();
+    ASSERT_GT(before, 0);
+
+    // One after another: each frame is held while it comes, and what it
+    // held goes with its client.
+    for (std::size_t size : {50 * MiB, 50 * MiB, 50 * MiB, 60 * MiB}) {
+        const int fd = rawClientOf(path);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(sendPartialFrame(fd, announced, size, block));
+        EXPECT_EQ(server->clientCount(), 1u);
+        EXPECT_GT(residentKilobytes() - before, long(size / 1024) * 3 / 4) << "the frame was not held";
+        ::close(fd);
+        for (int turn = 0; turn < 100 && server->clientCount() > 0; ++turn)
+            turnLoop();
+        ASSERT_EQ(server->clientCount(), 0u);
+        EXPECT_LT(residentKilobytes() - before, 16 * 1024) << "after a frame of " << size / MiB << " MiB";
+    }
+
+    // All at once: the three are held, the fourth passes what all clients
+    // together may hold and goes at once; then the three go.
+    std::vector<int> held;
+    for (int i = 0; i < 3; ++i) {
+        held.push_back(rawClientOf(path));
+        ASSERT_TRUE(sendPartialFrame(held.back(), announced, 50 * MiB, block));
+    }
+    const std::size_t goneBefore = gone.size();
+    const int greedy = rawClientOf(path);
+    EXPECT_FALSE(sendPartialFrame(greedy, announced, 60 * MiB, block));
+    EXPECT_EQ(gone.size(), goneBefore + 1);
+    EXPECT_EQ(server->clientCount(), 3u);
+    ::close(greedy);
+    for (int fd : held)
+        ::close(fd);
+    for (int turn = 0; turn < 100 && server->clientCount() > 0; ++turn)
+        turnLoop();
+    EXPECT_EQ(server->clientCount(), 0u);
+    EXPECT_LT(residentKilobytes() - before, 16 * 1024);
+}
+
+TEST_F(ConnectionTest, AFrameLongerThanAnyRequestIsRefusedAtItsLength)
+{
+    std::unique_ptr<Connection> server = Connection::serviceConnectionWithName("ScrivlyTest");
+    ASSERT_NE(server, nullptr);
+    const std::string path = Connection::socketPathForName("ScrivlyTest");
+
+    // The length alone is enough: the refusal comes without a byte more.
+    const std::uint32_t tooLong = largestFrameLength() + 1;
+    const int fd = rawClientOf(path);
+    ASSERT_GE(fd, 0);
+    const unsigned char header[4] = {static_cast<unsigned char>(tooLong >> 24),
+                                     static_cast<unsigned char>(tooLong >> 16),
+                                     static_cast<unsigned char>(tooLong >> 8), static_cast<unsigned char>(tooLong)};
+    ASSERT_EQ(::send(fd, header, 4, MSG_NOSIGNAL), 4);
+    const std::string answer = readWhileServing(fd);
+    EXPECT_EQ(errorReasonOf(answer), std::optional<std::string>("the message is too large"));
+    char byte;
+    EXPECT_EQ(::recv(fd, &byte, 1, MSG_DONTWAIT), 0) << "the connection was not ended";
+    EXPECT_EQ(server->clientCount(), 0u);
+    ::close(fd);
+
+    // The largest frame there may be is read.
+    const int largest = rawClientOf(path);
+    ASSERT_TRUE(sendPartialFrame(largest, tooLong - 1, 1u << 20, std::string(1u << 20, 'x')));
+    EXPECT_EQ(server->clientCount(), 1u);
+    ::close(largest);
+}
+
+TEST_F(ConnectionTest, ClientsPushedOutForNewcomersSeeTheirEndAtOnce)
+{
+    std::unique_ptr<Connection> server = Connection::serviceConnectionWithName("ScrivlyTest");
+    ASSERT_NE(server, nullptr);
+    const std::string path = Connection::socketPathForName("ScrivlyTest");
+    std::vector<int> quiet;
+    for (size_t i = 0; i < Connection::MaxClients; ++i) {
+        quiet.push_back(rawClientOf(path));
+        ASSERT_GE(quiet.back(), 0);
+        turnLoop();
+    }
+    // A process of the program's own holds a copy of every descriptor, as a
+    // child does between its fork and its exec.
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(holder, 0);
+
+    // Sixteen newcomers: the sixteen oldest make way, and each one's next
+    // read ends at once instead of waiting.
+    std::vector<int> newcomers;
+    for (int i = 0; i < 16; ++i) {
+        newcomers.push_back(rawClientOf(path));
+        ASSERT_GE(newcomers.back(), 0);
+        turnLoop();
+    }
+    EXPECT_EQ(server->clientCount(), Connection::MaxClients);
+    for (size_t i = 0; i < quiet.size(); ++i) {
+        char byte;
+        errno = 0;
+        const ssize_t n = ::recv(quiet[i], &byte, 1, MSG_DONTWAIT);
+        if (i < 16)
+            EXPECT_EQ(n, 0) << "client " << i << " was dropped but its read " << (errno ? std::strerror(errno) : "");
+        else
+            EXPECT_TRUE(n < 0 && errno == EAGAIN) << "client " << i << " was not to be dropped";
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    for (int fd : quiet)
+        ::close(fd);
+    for (int fd : newcomers)
+        ::close(fd);
 }

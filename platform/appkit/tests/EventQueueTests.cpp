@@ -4,6 +4,12 @@
 #include "appkit/EventScript.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
+#include "appkit/WindowScreen.h"
+#include "core/Exception.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <vector>
 
@@ -247,4 +253,47 @@ TEST_F(EventQueueTest, CursorHiddenUntilTheMouseMoves)
     // The window takes no mouse-moved events, yet the move shows the cursor.
     EXPECT_FALSE(app->nextEventMatchingMask(MouseMovedMask, Date::dateWithTimeIntervalSinceNow(1.0), DefaultRunLoopMode, true));
     EXPECT_FALSE(Cursor::isHiddenUntilMouseMoves());
+}
+
+TEST_F(EventQueueTest, LongWorkAnswersTheCloseBoxBetweenItsStepsAndTakesNoInput)
+{
+    Window window(makeRect(0, 0, 100, 100));
+    window.orderFront(nullptr);
+    ASSERT_NE(window.screen(), nullptr);
+    // The window's delegate stops the work its window shows, as a document
+    // being read does when its window is closed.
+    class Stopper : public Receiver {
+    public:
+        std::string className() const override { return "Stopper"; }
+        using Receiver::setAction;
+    } stopper;
+    int asked = 0;
+    stopper.setAction("windowShouldClose:", [&](Object*) -> Object* {
+        ++asked;
+        Exception::raise("WorkStopped", "the window was closed");
+    });
+    window.setDelegate(&stopper);
+    Application& app = Application::sharedApplication();
+    // A key given before the work began waits for it; one given meanwhile
+    // is not taken.
+    app.postEvent(Event::keyEventWithType(EventType::KeyDown, {}, 0, Clock::now(), window.windowNumber(), u"a", u"a",
+                                          false),
+                  false);
+    QCoreApplication::postEvent(window.screen()->widget(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b")));
+    window.screen()->pressCloseBox();
+    try {
+        app.displayDuringWork();
+        ADD_FAILURE() << "the close box did not stop the work";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.name(), "WorkStopped");
+    }
+    EXPECT_EQ(asked, 1);
+    std::vector<std::u16string> keys;
+    while (auto e = app.nextEventMatchingMask(KeyDownMask, Date::dateWithTimeIntervalSinceNow(0), DefaultRunLoopMode, true))
+        keys.push_back(e->characters());
+    EXPECT_EQ(keys, std::vector<std::u16string>{u"a"});
+    // Without a close box the work goes on.
+    EXPECT_NO_THROW(app.displayDuringWork());
+    window.setDelegate(nullptr);
 }
