@@ -227,10 +227,12 @@ public:
 
     // Import of foreign data at the active column's caret: the import
     // bundle's operations, empty until it loads. Each answers whether it
-    // read the data. Pasted HTML comes as it came, UTF-8 text.
-    using DispatchStreamHook = std::function<bool(LayoutDocument&, const std::string& data)>;
+    // read the data, and sets lostData when the document could not hold
+    // all of it (the caller tells the user, naming where it came from).
+    // Pasted HTML comes as it came, UTF-8 text.
+    using DispatchStreamHook = std::function<bool(LayoutDocument&, const std::string& data, bool* lostData)>;
     using DispatchMarkupHook =
-        std::function<bool(LayoutDocument&, const std::string& type, const std::string& data)>;
+        std::function<bool(LayoutDocument&, const std::string& type, const std::string& data, bool* lostData)>;
     static DispatchStreamHook& dispatchRTFStreamHook();
     static DispatchStreamHook& dispatchHTMLStreamHook();
     static DispatchMarkupHook& dispatchMarkupHook();
