@@ -3,6 +3,9 @@
 #include "appkit/Application.h"
 #include "appkit/WindowScreen.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kit {
 
 Panel::Panel(const Rect& contentRect, unsigned styleMask) : Window(contentRect, styleMask)
@@ -23,6 +26,39 @@ std::unique_ptr<detail::WindowScreen> Panel::makeScreen()
     if (s)
         s->setFloating(floating_);
     return s;
+}
+
+Rect Panel::firstFrame(const Rect& visible) const
+{
+    const Rect own = frame();
+    const float w = width(own), h = height(own);
+    constexpr float Gap = 8;
+    Rect wanted = makeRect(midX(visible) - w / 2, midY(visible) - h / 2, w, h);
+    Window* served = Application::sharedApplication().mainWindow();
+    if (served && served != this && served->isVisible()) {
+        const Rect beside = served->frame();
+        const float y = std::min(maxY(beside), maxY(visible)) - h;
+        if (maxX(beside) + Gap + w <= maxX(visible))
+            wanted = makeRect(maxX(beside) + Gap, y, w, h);
+        else if (minX(beside) - Gap - w >= minX(visible))
+            wanted = makeRect(minX(beside) - Gap - w, y, w, h);
+    }
+    // Several panels opened in turn step down from one another.
+    constexpr float Step = 24;
+    for (int tries = 0; tries < 20; ++tries) {
+        bool covers = false;
+        for (Window* other : Application::sharedApplication().windows())
+            if (other != this && other->isVisible() && dynamic_cast<Panel*>(other)) {
+                const Rect taken = other->frame();
+                covers = covers || (std::abs(minX(taken) - minX(wanted)) < Step / 2 &&
+                                    std::abs(maxY(taken) - maxY(wanted)) < Step / 2);
+            }
+        if (!covers || minY(wanted) - Step < minY(visible))
+            break;
+        wanted.origin.x += Step;
+        wanted.origin.y -= Step;
+    }
+    return wanted;
 }
 
 int Panel::runModal()
