@@ -188,6 +188,10 @@ public:
     // open, the key map, the first autosave, the remote interface, the
     // "Patch" bundle.
     void appDidInit(kit::Object* sender, bool pending);
+    // A screen of a palette (256 colours or fewer) shows the program's
+    // windows black: the user is told once, on standard error and in an
+    // alert, and the program goes on. Answers whether it was told.
+    bool warnOfAPaletteScreen();
     void setCommandLineArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
     bool didLaunch() const { return launched_; }
     void initServices();
