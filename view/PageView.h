@@ -80,7 +80,8 @@ public:
     // Stores the factor as it is; one outside the zoom range is ignored.
     void setZoom(float zoom) override;
     LayoutDocument* document() const override { return document_; }
-    void setDocument(LayoutDocument* document) override { document_ = document; }
+    // The window's unit pop-up shows the document's own unit.
+    void setDocument(LayoutDocument* document) override;
 
     // Starts a drawing pass into the context: the context forgets the
     // drawing state items cached in it, and the zoom becomes CMZoomStatus.
