@@ -476,6 +476,11 @@ public:
     // New items not on any page, or empty (attribute pastes act on the
     // selection themselves).
     std::vector<std::shared_ptr<Item>> pasteFromPasteboard(kit::Pasteboard& pboard, bool link, kit::Point point);
+    // The link form of the selected items (LayvaneLinkPboardType): the
+    // document's file and the items' serial numbers, given to items that
+    // have none (which marks the document edited: the file must keep
+    // them); empty for a document kept in no file of its own kind.
+    std::string linkDataForSelection();
     // A copied column of a chain arrives empty and on its own, unless it
     // held the whole text of its flow (copies come through the stored
     // form, which keeps the flow with the column).
@@ -491,6 +496,11 @@ public:
     // The selection of another (read) document written for a pasteboard
     // type; the class side of the promised pictures.
     static void convert(const std::string& itemData, const std::string& type, kit::Pasteboard& pboard);
+    // Items of a document that no window shows, written in a pasteboard
+    // type (PostScript, TIFF, RTF, RTFD, text) by a view of their own;
+    // false when they could not be.
+    static bool writeItems(LayoutDocument& document, const std::vector<Item*>& items, const std::string& type,
+                           std::string& data);
     static kit::PasteboardOwner& pasteboardOwner();
 
     // ---- Placing and importing files (PageViewPlace.cpp).
