@@ -53,13 +53,32 @@ TEST_F(WindowLayoutTest, SubviewsFollowTheirSuperviewByTheirMasks)
     EXPECT_EQ(filler->frame(), makeRect(0, 0, 250, 150));
 }
 
+namespace {
+// Defaults of a folder of the test's own, forgotten after it.
+struct OwnDefaults {
+    OwnDefaults()
+    {
+        FileManager::createDirectoryAtPath(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        UserDefaults::resetStandardUserDefaults();
+    }
+    ~OwnDefaults()
+    {
+        UserDefaults::resetStandardUserDefaults();
+        if (old.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+        FileManager::removeFileAtPath(config);
+    }
+    const std::string config = FileManager::uniqueTemporaryPath("config");
+    const std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+};
+} // namespace
+
 TEST_F(WindowLayoutTest, AFrameKeptUnderANameComesBack)
 {
-    std::string config = FileManager::uniqueTemporaryPath("config");
-    FileManager::createDirectoryAtPath(config);
-    std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    UserDefaults::resetStandardUserDefaults();
+    const OwnDefaults defaults;
     {
         Window first(makeRect(10, 20, 200, 100));
         EXPECT_FALSE(first.setFrameUsingName("FindPanel"));
@@ -79,12 +98,6 @@ TEST_F(WindowLayoutTest, AFrameKeptUnderANameComesBack)
             EXPECT_EQ(second.frame(), first.frame()) << bad;
         }
     }
-    UserDefaults::resetStandardUserDefaults();
-    if (old.empty())
-        unsetenv("XDG_CONFIG_HOME");
-    else
-        setenv("XDG_CONFIG_HOME", old.c_str(), 1);
-    FileManager::removeFileAtPath(config);
 }
 
 // A panel that nothing placed (no stored frame, no place given by its
@@ -93,11 +106,7 @@ TEST_F(WindowLayoutTest, AFrameKeptUnderANameComesBack)
 // never exactly over another panel; a place given or stored is kept.
 TEST_F(WindowLayoutTest, APanelNothingPlacedComesBesideTheDocumentWindowOrInTheMiddle)
 {
-    std::string config = FileManager::uniqueTemporaryPath("config");
-    FileManager::createDirectoryAtPath(config);
-    std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    UserDefaults::resetStandardUserDefaults();
+    const OwnDefaults defaults;
     const Rect visible = Window::visibleScreenFrame();
     ASSERT_GT(width(visible), 400);
     {
@@ -158,10 +167,4 @@ TEST_F(WindowLayoutTest, APanelNothingPlacedComesBesideTheDocumentWindowOrInTheM
         for (Window* w : std::initializer_list<Window*>{&first, &second, &third, &given, &half, &document})
             w->orderOut(nullptr);
     }
-    UserDefaults::resetStandardUserDefaults();
-    if (old.empty())
-        unsetenv("XDG_CONFIG_HOME");
-    else
-        setenv("XDG_CONFIG_HOME", old.c_str(), 1);
-    FileManager::removeFileAtPath(config);
 }
