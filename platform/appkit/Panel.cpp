@@ -4,7 +4,7 @@
 #include "appkit/WindowScreen.h"
 
 #include <algorithm>
-#include <cmath>
+#include <vector>
 
 namespace kit {
 
@@ -33,28 +33,33 @@ Rect Panel::firstFrame(const Rect& visible) const
     const Rect own = frame();
     const float w = width(own), h = height(own);
     constexpr float Gap = 8;
-    Rect wanted = makeRect(midX(visible) - w / 2, midY(visible) - h / 2, w, h);
+    constexpr float Step = 24;
+    std::vector<Rect> taken;
+    for (Window* other : Application::sharedApplication().windows())
+        if (other != this && other->isVisible() && dynamic_cast<Panel*>(other))
+            taken.push_back(other->frame());
+    // Clear of the screen's edges, where a window manager's border would
+    // hang over, and of every panel shown.
+    const Rect inner = insetRect(visible, Gap, Gap);
+    auto free = [&](const Rect& r) {
+        if (minX(r) < minX(inner) || maxX(r) > maxX(inner) || minY(r) < minY(inner) || maxY(r) > maxY(inner))
+            return false;
+        return std::none_of(taken.begin(), taken.end(), [&](const Rect& t) { return intersectsRect(t, r); });
+    };
+    // Beside the document window it serves, level with its top or lower
+    // down, on the right first.
     Window* served = Application::sharedApplication().mainWindow();
     if (served && served != this && served->isVisible()) {
         const Rect beside = served->frame();
-        const float y = std::min(maxY(beside), maxY(visible)) - h;
-        if (maxX(beside) + Gap + w <= maxX(visible))
-            wanted = makeRect(maxX(beside) + Gap, y, w, h);
-        else if (minX(beside) - Gap - w >= minX(visible))
-            wanted = makeRect(minX(beside) - Gap - w, y, w, h);
+        const float top = std::min(maxY(beside), maxY(inner));
+        for (const float x : {maxX(beside) + Gap, minX(beside) - Gap - w})
+            for (float y = top - h; y >= minY(inner); y -= Step)
+                if (const Rect r = makeRect(x, y, w, h); free(r))
+                    return r;
     }
-    // Several panels opened in turn step down from one another.
-    constexpr float Step = 24;
-    for (int tries = 0; tries < 20; ++tries) {
-        bool covers = false;
-        for (Window* other : Application::sharedApplication().windows())
-            if (other != this && other->isVisible() && dynamic_cast<Panel*>(other)) {
-                const Rect taken = other->frame();
-                covers = covers || (std::abs(minX(taken) - minX(wanted)) < Step / 2 &&
-                                    std::abs(maxY(taken) - maxY(wanted)) < Step / 2);
-            }
-        if (!covers || minY(wanted) - Step < minY(visible))
-            break;
+    // Else the middle of the screen, stepping down from panels there.
+    Rect wanted = makeRect(midX(visible) - w / 2, midY(visible) - h / 2, w, h);
+    for (int tries = 0; tries < 20 && !free(wanted) && minY(wanted) - Step >= minY(visible); ++tries) {
         wanted.origin.x += Step;
         wanted.origin.y -= Step;
     }

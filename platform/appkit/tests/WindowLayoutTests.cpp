@@ -137,8 +137,9 @@ TEST_F(WindowLayoutTest, APanelNothingPlacedComesBesideTheDocumentWindowOrInTheM
         first.orderFront(nullptr);
         second.orderFront(nullptr);
         EXPECT_GT(minX(first.frame()), maxX(document.frame()));
-        EXPECT_EQ(maxY(first.frame()), std::min(maxY(document.frame()), maxY(visible)));
-        EXPECT_NE(first.frame().origin, second.frame().origin);
+        // Level with its top, kept off the screen's edge.
+        EXPECT_NEAR(maxY(first.frame()), std::min(maxY(document.frame()), maxY(visible)), 8);
+        EXPECT_FALSE(intersectsRect(first.frame(), second.frame()));
         EXPECT_LT(maxY(second.frame()), maxY(first.frame()));
         for (const Panel* p : {&first, &second}) {
             EXPECT_GE(minX(p->frame()), minX(visible));
