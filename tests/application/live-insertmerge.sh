@@ -51,6 +51,11 @@ waitFocus "Untitled-1" || fail "the document window did not get the keyboard bac
 xdotool type --delay 30 ","
 keep 4-inserted
 
+# Back to the panel, as a user clicks it (a window manager may have raised
+# the document window over it with the keyboard).
+focusWindow "$PANEL" "Merge Tokens"
+placeOf "$PANEL" || fail "no place of the panel"
+
 # IF...: the name chosen, "==" as the pop-up has it, "Paris" typed into the
 # value field, which has the keyboard.
 click $((X + 265)) $((Y + 171))
@@ -63,6 +68,7 @@ sleep 0.5
 keep 5-if-dialog
 click $((X + 275)) $((Y + 97))
 hidden "^IF Token\$" || fail "the IF dialog stayed up"
+focusWindow "$PANEL" "Merge Tokens"
 placeOf "$PANEL" || fail "no place of the panel"
 click $((X + 265)) $((Y + 203))
 keep 6-endif
