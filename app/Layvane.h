@@ -14,6 +14,7 @@
 #include "appkit/NibLoader.h"
 #include "appkit/Receiver.h"
 #include "core/WeakLink.h"
+#include "document/DataLink.h"
 #include "document/DocumentDelegate.h"
 #include "foundation/ApplicationDelegate.h"
 #include "view/PageWindowServices.h"
@@ -188,6 +189,10 @@ public:
     // open, the key map, the first autosave, the remote interface, the
     // "Patch" bundle.
     void appDidInit(kit::Object* sender, bool pending);
+    // A screen of a palette (256 colours or fewer) shows the program's
+    // windows black: the user is told once, on standard error and in an
+    // alert, and the program goes on. Answers whether it was told.
+    bool warnOfAPaletteScreen();
     void setCommandLineArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
     bool didLaunch() const { return launched_; }
     void initServices();
@@ -217,10 +222,20 @@ public:
     // exactly once however many paths report it.
     void addDocument(std::unique_ptr<LayoutDocument> document) override;
     std::unique_ptr<LayoutDocument> removeDocument(LayoutDocument* document) override;
-    // Hooks after a document was made or saved: nothing in the layout
-    // framework.
-    void documentDidCreate(LayoutDocument* document) override { (void)document; }
-    void documentDidSave(LayoutDocument* document) override { (void)document; }
+    // Hooks after a document was made or saved: the object links whose
+    // source files changed are made again (those of a document opened,
+    // those whose source is the file saved).
+    void documentDidCreate(LayoutDocument* document) override;
+    void documentDidSave(LayoutDocument* document) override;
+    // ---- Object links (LayvaneObjectLinks.cpp).
+    // The links of the document (of every open one for nil) whose source is
+    // the file (any source whose file changed since, for an empty path)
+    // are made again from it. Answers how many were.
+    int refreshObjectLinks(LayoutDocument* document, const std::string& changedFile);
+    // One link's picture made again from the items its source's file holds
+    // now; false when the file, the items or the picture are not there
+    // (the picture then stays as it was).
+    static bool refreshObjectLink(LayoutDocument& destination, DataLink& link);
     // The panels forget the document, which leaves the list.
     std::unique_ptr<LayoutDocument> documentDidClose(LayoutDocument* document) override;
     void setOpeningFile(bool flag) override { openingFile_ = flag; }

@@ -219,6 +219,8 @@ bool Layvane::applicationOpenFile(const std::string& path)
 
 void Layvane::applicationDidBecomeActive()
 {
+    // Object links whose source files changed while the program was away.
+    (void)refreshObjectLinks(nullptr, std::string());
     LayoutDocument* main = mainDocument();
     if (main)
         main->notifyAppDidBecomeActive();

@@ -24,12 +24,26 @@
 
 void Layvane::applicationWillFinishLaunching() { installSignalHandlers(); }
 
+bool Layvane::warnOfAPaletteScreen()
+{
+    // Thousands of colours (15 and 16 bits a pixel) draw as true colour
+    // does; fewer is a palette.
+    const int depth = kit::Window::mainScreenDepth();
+    if (depth <= 0 || depth >= 15)
+        return false;
+    const std::string message = valueForStringKey("PaletteScreen");
+    std::fprintf(stderr, "Scrivly: %s\n", message.c_str());
+    kit::runAlertPanel(valueForStringKey("Scrivly"), "%@", "", "", "", {message});
+    return true;
+}
+
 void Layvane::appDidInit(kit::Object* sender, bool pending)
 {
     (void)sender;
     if (launched_)
         return;
     launched_ = true;
+    warnOfAPaletteScreen();
     Preferences* prefs = preferences();
     const int mask = prefs->visibleMask() & 0xff;
 

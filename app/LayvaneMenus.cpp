@@ -48,6 +48,7 @@ std::unique_ptr<kit::Menu> Layvane::makeMainMenu()
 
     fill(*addSubmenu(*main, "Info"), {
                                          {"About Scrivly...", "runInfo:"},
+                                         {"Show Info Panel", "showInfoPanel:"},
                                          {"Preferences...", "runPreferences:", ","},
                                          {"Help", "showHelp:", "?"},
                                      });

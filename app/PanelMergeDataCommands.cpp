@@ -6,6 +6,7 @@
 #include "appkit/OpenPanel.h"
 #include "appkit/SavePanel.h"
 #include "core/Pasteboard.h"
+#include "foundation/ApplicationDelegate.h"
 
 const std::vector<std::string>& PanelMergeData::acceptedPasteboardTypes()
 {
@@ -24,6 +25,8 @@ void PanelMergeData::loadFromFile(kit::Object* sender)
     (void)sender;
     kit::OpenPanel* open = kit::OpenPanel::openPanel();
     open->setAllowsMultipleSelection(false);
+    // The shared panel keeps the title of its last use (Place, Replace).
+    open->setTitle(Main ? Main->valueForStringKey("MergeDataOpen") : std::string("MergeDataOpen"));
     if (open->runModalForTypes({}) != kit::FileHandlingPanelOKButton)
         return;
     const std::string path = open->filename();

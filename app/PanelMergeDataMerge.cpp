@@ -105,6 +105,17 @@ struct CopyWalk {
         // it has a style of its own.
         if (trailingCopy && following && !following->hasStyles())
             following->addCharStyle(std::move(trailingCopy), 0);
+        // The value takes the token's place exactly: a word the token ran
+        // into ("«Name»,") runs on from the value's last word, and the empty
+        // word of a blank typed after the token becomes the value's blank.
+        TextWord* last = at > index ? paragraph->wordAtIndex(at - 1) : nullptr;
+        if (last && !last->isSpecial() && following && !following->isSpecial()) {
+            try {
+                last->append(following);
+            } catch (const kit::Exception&) {
+                // Too long for one word: they stay two.
+            }
+        }
         dirty.insert(paragraph);
         return at;
     }

@@ -44,6 +44,8 @@ void PanelRegistry::addRow(PanelRow row)
 
 kit::Object* PanelRegistry::existing(const std::string& name) const
 {
+    if (const PanelRow* command = row(name); command && !command->panelOf.empty())
+        return existing(command->panelOf);
     const auto found = outlets_.find(name);
     return found == outlets_.end() ? nullptr : found->second;
 }
@@ -57,6 +59,10 @@ bool PanelRegistry::builderIsThere(const PanelRow& row) const
 
 bool PanelRegistry::canMake(const PanelRow& row) const
 {
+    if (!row.panelOf.empty()) {
+        const PanelRow* owner = this->row(row.panelOf);
+        return owner && owner->panelOf.empty() && canMake(*owner);
+    }
     return existing(row.name) || (row.group.empty() && builderIsThere(row));
 }
 
@@ -65,6 +71,10 @@ kit::Object* PanelRegistry::panel(const std::string& name, bool create)
     if (kit::Object* made = existing(name))
         return made;
     const PanelRow* found = row(name);
+    if (found && !found->panelOf.empty()) {
+        const PanelRow* owner = row(found->panelOf);
+        return owner && owner->panelOf.empty() ? panel(owner->name, create) : nullptr;
+    }
     if (!create || !found || !found->group.empty() || !builderIsThere(*found))
         return nullptr;
     // A copy: a builder may add rows.

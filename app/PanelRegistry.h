@@ -62,6 +62,9 @@ struct PanelRow {
     Forget forget = Forget::Nothing;
     // Close All Panels leaves it open (the toolbar).
     bool keepOpen = false;
+    // A second command of another row's panel: the row of that name makes
+    // and keeps the panel, this one only runs its own command on it.
+    std::string panelOf{};
 };
 
 class PanelRegistry {

@@ -68,6 +68,10 @@ Scrivly::Scrivly()
     PanelRow info = *panelRegistry().row("infoPanel");
     info.file = "Info.nib";
     addPanelRow(std::move(info));
+    // Info > Show Info Panel: the same panel, brought forward with the
+    // keyboard.
+    addPanelRow({.name = "showInfoPanel", .action = "showInfoPanel:", .show = PanelRow::Show::MakeKeyAndOrderFront,
+                 .panelOf = "infoPanel"});
     for (const char* absent : {"graphicStylesPanel", "lineEditorPanel", "placementInspector"}) {
         PanelRow row = *panelRegistry().row(absent);
         row.file.clear();

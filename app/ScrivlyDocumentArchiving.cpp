@@ -42,9 +42,10 @@ TextItem* frameObject(kit::Object* object, const char* what)
 
 void ScrivlyDocument::encodeWithCoder(kit::Coder& coder) const
 {
-    LayoutDocument::encodeWithCoder(coder);
+    encodeLayoutFields(coder);
     coder.encodeConditionalObject(mainTextItem());
     coder.encodeValuesOfObjCTypes("if", columnCount_, columnGutterWidth_);
+    encodeObjectLinks(coder);
 }
 
 kit::Object* ScrivlyDocument::initWithCoder(kit::Coder& coder)
@@ -69,6 +70,7 @@ kit::Object* ScrivlyDocument::initWithCoder(kit::Coder& coder)
     columnGutterWidth_ = gutter;
     for (const auto& guide : masterGuides())
         guide->setDelegate(this);
+    decodeObjectLinks(coder);
     return this;
 }
 

@@ -112,8 +112,9 @@ public:
     static constexpr int Clone = -1;
 
     virtual ~MoveByPanel() = default;
-    // OK, Clone, or anything else for a cancel.
-    virtual int runModal() = 0;
+    // Runs for the document (the offsets are typed in its unit): OK,
+    // Clone, or anything else for a cancel.
+    virtual int runModal(const LayoutDocument& document) = 0;
     // The offset typed, in the document's units.
     virtual void getX(float* x, float* y) const = 0;
 };

@@ -124,18 +124,46 @@ Item* LayoutDocument::findItemNamed(const std::optional<std::string>& name) cons
 
 void LayoutDocument::addDestinationLink(const std::string& selection)
 {
-    if (!hasDestinationLinkForSelection(selection))
-        destinationLinks_.push_back(selection);
+    DataLink link;
+    link.destinationSelection = selection;
+    addDestinationLink(std::move(link));
+}
+
+void LayoutDocument::addDestinationLink(DataLink link)
+{
+    if (DataLink* known = destinationLinkForSelection(link.destinationSelection))
+        *known = std::move(link);
+    else
+        destinationLinks_.push_back(std::move(link));
 }
 
 void LayoutDocument::removeDestinationLink(const std::string& selection)
 {
-    std::erase(destinationLinks_, selection);
+    std::erase_if(destinationLinks_, [&](const DataLink& link) { return link.destinationSelection == selection; });
 }
 
 bool LayoutDocument::hasDestinationLinkForSelection(const std::string& selection) const
 {
-    return std::find(destinationLinks_.begin(), destinationLinks_.end(), selection) != destinationLinks_.end();
+    return const_cast<LayoutDocument*>(this)->destinationLinkForSelection(selection) != nullptr;
+}
+
+DataLink* LayoutDocument::destinationLinkForSelection(const std::string& selection)
+{
+    auto at = std::find_if(destinationLinks_.begin(), destinationLinks_.end(),
+                           [&](const DataLink& link) { return link.destinationSelection == selection; });
+    return at == destinationLinks_.end() ? nullptr : &*at;
+}
+
+bool LayoutDocument::breakObjectLink(Item* item)
+{
+    if (!item || !item->isObjectLinked())
+        return false;
+    removeDestinationLink(item->createDestinationSelection());
+    clearSerialNumberOnObjectLinkItem(item);
+    setEdited(true);
+    std::vector<kit::Object*> changed{item};
+    notifyUpdate(nullptr, &changed);
+    return true;
 }
 
 void LayoutDocument::setActiveDocumentContents(std::unique_ptr<ZynDocumentContents> contents)

@@ -8,6 +8,7 @@
 #include "appkit/NibLoader.h"
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
+#include "document/DataLink.h"
 #include "document/Document.h"
 #include "document/Guide.h"
 #include "document/LinksInfo.h"
@@ -209,11 +210,19 @@ public:
     // The first item in list order whose name is equal; nil for none.
     Item* findItemNamed(const std::optional<std::string>& name) const;
 
-    // ---- Object links: the selections (description data) that links of
-    // other documents point at in this one.
+    // ---- Object links: pictures of other documents' items held by items of
+    // this one, each named by the destination's selection (description
+    // data). Kept with the document.
     void addDestinationLink(const std::string& selection);
+    void addDestinationLink(DataLink link);
     void removeDestinationLink(const std::string& selection);
     bool hasDestinationLinkForSelection(const std::string& selection) const;
+    const std::vector<DataLink>& destinationLinks() const { return destinationLinks_; }
+    // nil when no link names the selection.
+    DataLink* destinationLinkForSelection(const std::string& selection);
+    // Breaks the item's object link on request: the item keeps its picture
+    // and becomes a picture like any other. False when it had none.
+    bool breakObjectLink(Item* item);
 
     // ---- Services of the text engine's words.
     // While an import dispatches into the document (and is not suspended),
@@ -230,10 +239,12 @@ public:
 
     // Import of foreign data at the active column's caret: the import
     // bundle's operations, empty until it loads. Each answers whether it
-    // read the data. Pasted HTML comes as it came, UTF-8 text.
-    using DispatchStreamHook = std::function<bool(LayoutDocument&, const std::string& data)>;
+    // read the data, and sets lostData when the document could not hold
+    // all of it (the caller tells the user, naming where it came from).
+    // Pasted HTML comes as it came, UTF-8 text.
+    using DispatchStreamHook = std::function<bool(LayoutDocument&, const std::string& data, bool* lostData)>;
     using DispatchMarkupHook =
-        std::function<bool(LayoutDocument&, const std::string& type, const std::string& data)>;
+        std::function<bool(LayoutDocument&, const std::string& type, const std::string& data, bool* lostData)>;
     static DispatchStreamHook& dispatchRTFStreamHook();
     static DispatchStreamHook& dispatchHTMLStreamHook();
     static DispatchMarkupHook& dispatchMarkupHook();
@@ -736,6 +747,12 @@ protected:
     bool readDocumentVersion(kit::Coder& coder);
     // The framework's record after the version.
     kit::Object* initWithCurrentCoder(kit::Coder& coder);
+    // The fields of this class in the stored form, before a subclass's.
+    void encodeLayoutFields(kit::Coder& coder) const;
+    // The object links, after every other field of the document (a file
+    // written before they were kept has none).
+    void encodeObjectLinks(kit::Coder& coder) const;
+    void decodeObjectLinks(kit::Coder& coder);
     void readObjectLinks(kit::Coder& coder, ReadRoot& read);
     void readViewPlace(float zoom, const kit::Rect& frame);
     void readNumberingTable(kit::Coder& coder);
@@ -820,7 +837,7 @@ private:
     // The serial-number table as written (numbers owned), rebuilt when the
     // table changed, so that every pass of one archive sees the same objects.
     mutable std::unique_ptr<kit::Object> storedSerialTable_;
-    std::vector<std::string> destinationLinks_;
+    std::vector<DataLink> destinationLinks_;
 
     // Text engine state.
     std::vector<std::unique_ptr<Page>> pages_;

@@ -136,6 +136,69 @@ bool tableMatches(const kit::Dictionary* stored, const std::vector<std::pair<int
 
 void LayoutDocument::encodeWithCoder(kit::Coder& coder) const
 {
+    encodeLayoutFields(coder);
+    encodeObjectLinks(coder);
+}
+
+void LayoutDocument::encodeObjectLinks(kit::Coder& coder) const
+{
+    // Links to items that are gone are broken now.
+    auto* self = const_cast<LayoutDocument*>(this);
+    std::erase_if(self->destinationLinks_,
+                  [this](const DataLink& link) { return !linkedItemAt(link.destinationSelection); });
+    // Only links that know their source; each by its item's number.
+    std::vector<std::pair<int, const DataLink*>> kept;
+    for (const DataLink& link : destinationLinks_)
+        if (const Item* item = linkedItemAt(link.destinationSelection); item && !link.sourcePath.empty())
+            kept.emplace_back(item->itemSerialNumber().value_or(0), &link);
+    const int count = int(kept.size());
+    coder.encodeValuesOfObjCTypes("i", count);
+    for (const auto& [destination, link] : kept) {
+        const std::optional<std::string> source = link->sourcePath;
+        const int serials = int(link->sourceSerials.size());
+        coder.encodeValuesOfObjCTypes("id*i", destination, link->sourceModified, source, serials);
+        for (int serial : link->sourceSerials)
+            coder.encodeValuesOfObjCTypes("i", serial);
+    }
+}
+
+void LayoutDocument::decodeObjectLinks(kit::Coder& coder)
+{
+    destinationLinks_.clear();
+    if (coder.isAtEnd())
+        return;
+    int count = 0;
+    coder.decodeValuesOfObjCTypes("i", &count);
+    if (count < 0)
+        damaged("a negative count of object links");
+    coder.checkUnitCount("id*i", std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        int destination = 0;
+        std::optional<std::string> source;
+        DataLink link;
+        int serials = 0;
+        coder.decodeValuesOfObjCTypes("id*i", &destination, &link.sourceModified, &source, &serials);
+        if (serials < 0)
+            damaged("a negative count of linked items");
+        coder.checkUnitCount("i", std::size_t(serials));
+        for (int s = 0; s < serials; ++s) {
+            int serial = 0;
+            coder.decodeValuesOfObjCTypes("i", &serial);
+            link.sourceSerials.push_back(serial);
+        }
+        link.sourcePath = source.value_or("");
+        // A link whose item did not come back with the file is broken.
+        const auto entry = serialNumbersToItems_.find(destination);
+        const Item* item = entry == serialNumbersToItems_.end() ? nullptr : entry->second.get();
+        if (link.sourcePath.empty() || !item)
+            continue;
+        link.destinationSelection = item->createDestinationSelection();
+        addDestinationLink(std::move(link));
+    }
+}
+
+void LayoutDocument::encodeLayoutFields(kit::Coder& coder) const
+{
     float zoom = storedZoom_;
     kit::Rect frame = storedWindowFrame_;
     firstViewPlace(&zoom, &frame);
@@ -164,10 +227,6 @@ void LayoutDocument::encodeWithCoder(kit::Coder& coder) const
         if (const Item* item = ref.get())
             named.push_back(item);
     coder.encodeArray(named);
-
-    // Links of other documents to items that are gone are broken now.
-    auto* self = const_cast<LayoutDocument*>(this);
-    std::erase_if(self->destinationLinks_, [this](const std::string& link) { return !linkedItemAt(link); });
 
     std::vector<std::pair<int, Item*>> live;
     for (const auto& [number, ref] : serialNumbersToItems_)
@@ -248,7 +307,10 @@ kit::Object* LayoutDocument::initWithCoder(kit::Coder& coder)
         return nullptr;
     if (!kit::isCurrentFileVersion(coder.openFileVersion()))
         return initWithOldCoder(coder, coder.openFileVersion());
-    return initWithCurrentCoder(coder);
+    if (!initWithCurrentCoder(coder))
+        return nullptr;
+    decodeObjectLinks(coder);
+    return this;
 }
 
 kit::Object* LayoutDocument::initWithCurrentCoder(kit::Coder& coder)

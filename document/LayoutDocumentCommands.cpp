@@ -320,7 +320,7 @@ void LayoutDocument::runMoveBy(kit::Object* sender)
     DocumentView* view = mainView();
     if (!panel || !view)
         return;
-    const int answer = panel->runModal();
+    const int answer = panel->runModal(*this);
     if (answer != MoveByPanel::OK && answer != MoveByPanel::Clone)
         return;
     if (answer == MoveByPanel::Clone)

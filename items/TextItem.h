@@ -368,11 +368,15 @@ public:
     static WordCount countWordsInFlow(const TextFlow& flow, textPoint start, textPoint end);
 
     // Pasting
+    // Where pasted data comes from, as the user is told when parts of it
+    // could not be kept.
+    enum class PasteSource { Clipboard, Drop, File };
     // Replaces the flow's selection with the richest data the pasteboard
     // offers and marks the flow for layout from this column. The data is
     // read and checked before anything is deleted; a failure beeps, says
     // so, and leaves the text as it was. True when something was pasted.
-    bool paste(kit::Pasteboard& pboard, bool link, DocumentView* view);
+    bool paste(kit::Pasteboard& pboard, bool link, DocumentView* view,
+               PasteSource source = PasteSource::Clipboard);
     // The general pasteboard, no link.
     bool paste(DocumentView* view);
     // The private type of a copied paragraph style.

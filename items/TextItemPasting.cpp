@@ -111,7 +111,7 @@ private:
 
 bool TextItem::paste(DocumentView* view) { return paste(kit::Pasteboard::generalPasteboard(), false, view); }
 
-bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view)
+bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, PasteSource source)
 {
     TextFlow* flow = flow_.get();
     if (!flow) {
@@ -123,6 +123,8 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view)
     kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringTypesInPasteboard(pboard);
     Deletion deletion(*this, *flow, document);
     bool done = false;
+    // Parts the document could not hold, told once the data is in.
+    bool lostData = false;
 
     // An import hook that answers NO has read nothing: the deleted text goes back.
     auto runImport = [&](const std::function<bool()>& import) {
@@ -130,6 +132,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view)
             return;
         deletion.run();
         if (!import()) {
+            lostData = false;
             deletion.undo();
             failed("ImportProblem", "ImportNotifyZyn");
             return;
@@ -170,24 +173,24 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view)
             if (link)
                 kit::beep();
             else if (std::optional<std::string> data = filtered.dataForType(ZynICFPboardType))
-                runImport([&] { return LayoutDocument::dispatchMarkupHook()(*document, ZynICFPboardType, *data); });
+                runImport([&] { return LayoutDocument::dispatchMarkupHook()(*document, ZynICFPboardType, *data, &lostData); });
         } else if (offers(pboard, kit::RTFDPboardType) && LayoutDocument::dispatchMarkupHook() && document) {
             if (link)
                 kit::beep();
             else if (std::optional<std::string> data = pboard.dataForType(kit::RTFDPboardType))
-                runImport([&] { return LayoutDocument::dispatchMarkupHook()(*document, kit::RTFDPboardType, *data); });
+                runImport([&] { return LayoutDocument::dispatchMarkupHook()(*document, kit::RTFDPboardType, *data, &lostData); });
         } else if (offers(pboard, kit::RTFPboardType) && LayoutDocument::dispatchRTFStreamHook() && document) {
             if (link)
                 kit::beep();
             else if (std::optional<std::string> data = pboard.dataForType(kit::RTFPboardType))
-                runImport([&] { return LayoutDocument::dispatchRTFStreamHook()(*document, *data); });
+                runImport([&] { return LayoutDocument::dispatchRTFStreamHook()(*document, *data, &lostData); });
         } else if (offers(pboard, kit::HTMLPboardType) && LayoutDocument::dispatchHTMLStreamHook() && document) {
             // What a browser copies: the page's markup, read as an opened
             // page is.
             if (link)
                 kit::beep();
             else if (std::optional<std::string> data = pboard.dataForType(kit::HTMLPboardType))
-                runImport([&] { return LayoutDocument::dispatchHTMLStreamHook()(*document, *data); });
+                runImport([&] { return LayoutDocument::dispatchHTMLStreamHook()(*document, *data, &lostData); });
         } else if (offers(pboard, kit::StringPboardType)) {
             // The text is UTF-8. The RTF reader converts each character to
             // the documents' set once, leaves out those the set lacks and
@@ -198,18 +201,16 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view)
             } else if (!utf8) {
                 failed("Paste Error", "PasteInternal");
             } else if (startsAsHTML(*utf8) && LayoutDocument::dispatchHTMLStreamHook() && document) {
-                runImport([&] { return LayoutDocument::dispatchHTMLStreamHook()(*document, *utf8); });
+                runImport([&] { return LayoutDocument::dispatchHTMLStreamHook()(*document, *utf8, &lostData); });
             } else if (LayoutDocument::dispatchRTFStreamHook() && document) {
                 const std::string rtf = PlainTextRTF::wrap("{\\rtf1\\ansi ", *utf8);
-                runImport([&] { return LayoutDocument::dispatchRTFStreamHook()(*document, rtf); });
+                runImport([&] { return LayoutDocument::dispatchRTFStreamHook()(*document, rtf, &lostData); });
             } else {
                 std::size_t lost = 0;
                 const std::string bytes = documentBytes(*utf8, &lost);
                 if (!bytes.empty())
                     insert(TextSelection::selectionFromPlainText(bytes));
-                // As the RTF reader tells it.
-                if (lost > 0 && (done || bytes.empty()))
-                    kit::runAlertPanel(text("ImportProblem"), text("ImportDataLoss"), text("OK"), "", "");
+                lostData = lost > 0 && (done || bytes.empty());
             }
         } else if (offers(filtered, GxParagraphPboardType) || offers(filtered, kit::RulerPboardType)) {
             const bool ruler = !offers(filtered, GxParagraphPboardType);
@@ -264,6 +265,12 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view)
         flow->_finishModifyingInView(view, this, &caret, &caret, true);
         if (document)
             document->setEdited(true);
+    }
+    if (lostData) {
+        const char* message = source == PasteSource::File   ? "ImportDataLoss"
+                              : source == PasteSource::Drop ? "DropDataLoss"
+                                                            : "PasteDataLoss";
+        kit::runAlertPanel(text("ImportProblem"), text(message), text("OK"), "", "");
     }
     if (&filtered != &pboard)
         filtered.releaseGlobally();

@@ -44,13 +44,14 @@ int masterFlagsOf(const GraphicLink& link)
     return 0;
 }
 
-bool hasSerialNumber(const GraphicLink& link)
+// The picture's item: a placed picture itself, an in-line one's.
+const Item* pictureItem(const GraphicLink& link)
 {
     if (const auto* item = dynamic_cast<const Item*>(&link))
-        return item->itemSerialNumber().has_value();
+        return item;
     if (const auto* word = dynamic_cast<const TextWordSpecial*>(&link))
-        return word->itemSerialNumber().has_value();
-    return false;
+        return word->graphicItem();
+    return nullptr;
 }
 
 std::optional<std::string> resolvedName(const GraphicLink& link)
@@ -277,6 +278,22 @@ void LinksInspector::fillMatrix()
 
 void LinksInspector::loadCellAt(int index) { loadCell(index, true); }
 
+DataLink* LinksInspector::objectLinkOf(const GraphicLink& link) const
+{
+    LinksInfo* info = listed();
+    const Item* item = pictureItem(link);
+    if (!info || !info->document() || !item || !item->itemSerialNumber())
+        return nullptr;
+    return info->document()->destinationLinkForSelection(item->createDestinationSelection());
+}
+
+std::optional<std::string> LinksInspector::shownFilename(const GraphicLink& link) const
+{
+    if (const DataLink* object = objectLinkOf(link); object && !object->sourcePath.empty())
+        return object->sourcePath;
+    return link.filename();
+}
+
 void LinksInspector::loadCell(int index, bool draw)
 {
     LinksInfo* info = listed();
@@ -290,7 +307,7 @@ void LinksInspector::loadCell(int index, bool draw)
         font = kit::Font::fontWithName("Helvetica", 12);
     cell->setFont(font);
     cell->setTag(index);
-    const std::optional<std::string> name = link->filename();
+    const std::optional<std::string> name = shownFilename(*link);
     cell->setFilename(name ? kit::FileManager::lastPathComponent(*name) : std::string());
 
     std::optional<std::string> page;
@@ -318,7 +335,7 @@ void LinksInspector::loadCell(int index, bool draw)
     }
 
     const char* status = link->cantFind()        ? "Missing"
-                         : hasSerialNumber(*link) ? "ObjectLinked"
+                         : objectLinkOf(*link)    ? "ObjectLinked"
                          : link->isLinked()       ? "Linked"
                                                   : "Anchor";
     cell->setImage(statusImage(status));
@@ -516,7 +533,7 @@ bool LinksInspector::isObjectLinked()
 void LinksInspector::checkObjectLink(kit::Cell* cell)
 {
     const GraphicLink* link = cell ? linkAtRow(cell->tag()) : nullptr;
-    if (link && hasSerialNumber(*link))
+    if (link && objectLinkOf(*link))
         isObjectLinked_ = true;
 }
 
@@ -571,7 +588,8 @@ bool LinksInspector::showSelection(kit::Object* sender)
     (void)sender;
     if (window_)
         window_->disableFlushWindow();
-    const bool linked = isLinked();
+    // An object link can be opened (its source) and broken too.
+    const bool linked = isLinked() || isObjectLinked();
     auto setPath = [&](const std::string& shown, bool notLinked, bool titleEnabled) {
         if (!pathField_)
             return;
@@ -597,10 +615,10 @@ bool LinksInspector::showSelection(kit::Object* sender)
     if (!multipleCellsSelected()) {
         GraphicLink* link = matrix_ && matrix_->selectedCell() ? linkAtRow(matrix_->selectedRow()) : nullptr;
         if (link) {
-            const std::optional<std::string> name = link->filename();
+            const std::optional<std::string> name = shownFilename(*link);
             if (fileTitle_)
                 fileTitle_->setStringValue(name ? kit::FileManager::lastPathComponent(*name) : std::string());
-            setPath(folderOf(name), !link->isLinked(), false);
+            setPath(folderOf(name), !link->isLinked() && !objectLinkOf(*link), false);
             setIconForFilename(resolvedName(*link));
             enable(breakButton_, linked);
             enable(openButton_, linked);

@@ -30,6 +30,7 @@ class Window;
 class GraphicLink;
 class LinkCell;
 class LinksInfo;
+struct DataLink;
 class TextWord;
 
 class LinksInspector : public ZynInspector {
@@ -118,6 +119,11 @@ public:
 
 private:
     LinksInfo* listed() const;
+    // The object link whose destination the row's picture is; nil for a
+    // picture that is none.
+    DataLink* objectLinkOf(const GraphicLink& link) const;
+    // The file a row names: the linked file, or an object link's source.
+    std::optional<std::string> shownFilename(const GraphicLink& link) const;
     void loadCell(int index, bool draw);
     // The text of a string key (the key itself without an application).
     static std::string text(const char* key);

@@ -56,6 +56,11 @@ void LinksInspector::openFile(kit::Object* sender)
 void LinksInspector::openFileForCell(kit::Cell* cell)
 {
     const GraphicLink* link = cell ? linkAtRow(cell->tag()) : nullptr;
+    // An object link opens the document it shows items of.
+    if (const DataLink* object = link ? objectLinkOf(*link) : nullptr; object && !object->sourcePath.empty()) {
+        kit::Workspace::sharedWorkspace().openFile(object->sourcePath);
+        return;
+    }
     if (!link || !link->isLinked())
         return;
     const auto* picture = dynamic_cast<const PlacedItem*>(link->linkItem());
@@ -133,14 +138,14 @@ void LinksInspector::break_(kit::Object* sender)
 {
     (void)sender;
     LinksInfo* info = listed();
-    if (!isLinked() || !info)
+    if ((!isLinked() && !isObjectLinked()) || !info)
         return;
     int answer = kit::AlertAlternateReturn;
     if (multipleCellsSelected()) {
         answer = kit::runAlertPanel(text("BreakFile"), text("BreakFileMsgMany"), text("Break"), text("Cancel"), "");
     } else {
         const GraphicLink* link = matrix_ ? linkAtRow(matrix_->selectedRow()) : nullptr;
-        const std::optional<std::string> name = link ? link->filename() : std::nullopt;
+        const std::optional<std::string> name = link ? shownFilename(*link) : std::nullopt;
         // The name is an argument, never part of the format: a "%@" in it
         // shows as it is.
         answer = kit::runAlertPanel(text("BreakFile"), "%@ %@?", text("Break"), text("Cancel"), "",
@@ -167,7 +172,21 @@ bool LinksInspector::breakForCell(kit::Cell* cell)
     LinksInfo* info = listed();
     const int row = cell ? cell->tag() : -1;
     GraphicLink* link = linkAtRow(row);
-    if (!info || !link || !link->isLinked())
+    if (!info || !link)
+        return false;
+    // An object link breaks on its own: the picture stays as it is.
+    if (objectLinkOf(*link)) {
+        auto* word = dynamic_cast<TextWordSpecial*>(link);
+        Item* item = word ? word->graphicItem() : dynamic_cast<Item*>(link);
+        (void)info->document()->breakObjectLink(item);
+        if (word)
+            noteUpdated(word->textItem());
+        else
+            noteUpdated(item);
+        loadCellAt(row);
+        return true;
+    }
+    if (!link->isLinked())
         return false;
     auto* picture = dynamic_cast<PlacedItem*>(link->linkItem());
     // A file gone since it was last looked at cannot be copied in: the link

@@ -444,6 +444,10 @@ bool PanelInsertMerge::insertNamed(const std::string& name)
         return false;
     const bool inserted = frame->insertMergeTokenNamed(*bytes, view) != nullptr;
     rebuildDocumentTokens();
+    // Typing goes on in the text, as after the other panels that put
+    // something into it.
+    if (kit::Window* window = inserted ? view->window() : nullptr; window && window->isVisible())
+        window->makeKeyWindow();
     return inserted;
 }
 
@@ -466,13 +470,6 @@ void PanelInsertMerge::insertToken(kit::Object* sender)
     }
     (void)insertNamed(name);
     selectToken(name);
-    kit::Application& application = kit::Application::sharedApplication();
-    const kit::Event* event = application.currentEvent();
-    if (isKeyWindow() && event && event->type() == kit::EventType::KeyDown) {
-        PageView* main = host_ ? host_->mainPageView() : thePageView_.get();
-        if (kit::Window* window = main ? main->window() : nullptr)
-            window->makeKeyWindow();
-    }
 }
 
 std::string PanelInsertMerge::operatorTitle() const

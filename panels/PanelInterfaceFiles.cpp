@@ -10,6 +10,7 @@
 #include "panels/PanelImport.h"
 #include "panels/PanelInfo.h"
 #include "panels/PanelMergeDataNib.h"
+#include "panels/PanelMoveBy.h"
 #include "panels/PanelInsertMerge.h"
 #include "panels/PanelLayoutAccessory.h"
 #include "panels/PanelPages.h"
@@ -47,4 +48,5 @@ void registerPanelInterfaceFiles()
     PanelAutonumbering::initialize();
     PanelMergeDataNib::initialize();
     PanelInsertMerge::initialize();
+    PanelMoveBy::initialize();
 }

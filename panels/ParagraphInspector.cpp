@@ -86,6 +86,7 @@ ParagraphInspector::ParagraphInspector()
         const auto action = entry.action;
         setAction(entry.name, [this, action](kit::Object* sender) -> kit::Object* {
             (this->*action)(sender);
+            didApply(sender);
             return this;
         });
     }
@@ -144,7 +145,12 @@ void ParagraphInspector::awakeFromNib()
         bulletText_ = field.get();
         standIns_.push_back(std::move(field));
     }
-    bulletText_->setDelegate(this);
+    // Typing into a field is an edit the window's OK applies.
+    for (kit::Control* field : {indentLeft_, indentRight_, indentDeltaFirst_, spaceBefore_, spaceAfter_,
+                                spaceBetween_, autonumberLevel_, tracking_, wordSpace_, leading_, lineSpacing_,
+                                static_cast<kit::Control*>(bulletText_)})
+        if (field)
+            field->setDelegate(this);
 }
 
 bool ParagraphInspector::setOutlet(const std::string& name, kit::Object* object)
@@ -228,6 +234,7 @@ float ParagraphInspector::pointsPerUnit() const
 
 kit::Object* ParagraphInspector::inspectSelection(const std::vector<Item*>* selection)
 {
+    forgetTyped();
     updatePanel(this);
     if (selection && !selection->empty()) {
         TextItem* only = nullptr;
@@ -287,6 +294,9 @@ void ParagraphInspector::updateFromParagraph(TextParagraph* paragraph)
     const StyleParagraph* style = paragraph ? paragraph->paragraphStyle() : nullptr;
     if (!style)
         return;
+    // The fields show this paragraph now: a value typed for the one shown
+    // before is not applied to it.
+    forgetTyped();
     if (alignment_ && alignment_->selectedTag() != style->alignment())
         alignment_->selectCellWithTag(style->alignment());
     loadFont(style->font());

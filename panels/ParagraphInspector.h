@@ -125,6 +125,10 @@ public:
     // The bullet field's end of editing: it takes the accessory's colour and
     // the editor's font, then the bullet is applied. Editing may always end.
     bool controlTextShouldEndEditing(kit::Control* control) override;
+    // A value typed into a field is an edit not applied yet: the window's
+    // OK and Revert are enabled, and OK applies it as Return would.
+    void controlTextDidChange(kit::Control* control) override;
+    void ok(kit::Object* sender) override;
 
     // The controls (for the interface file and tests).
     kit::PopUpButton* stylePopupButton() const { return stylePopupButton_; }
@@ -234,5 +238,11 @@ private:
     std::vector<std::string> loadedNames_;
     // Controls the interface file left out: off-screen fields.
     std::vector<std::unique_ptr<kit::Control>> standIns_;
+    // Fields typed into whose value is not applied yet, in typing order.
+    std::vector<kit::WeakRef<kit::Control>> typed_;
+    // A control's action ran: the typed fields it reads are applied.
+    void didApply(kit::Object* sender);
+    // Typed values are dropped, and the window's OK and Revert with them.
+    void forgetTyped();
     Facet facet_{*this};
 };

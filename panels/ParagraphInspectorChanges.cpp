@@ -785,5 +785,70 @@ bool ParagraphInspector::controlTextShouldEndEditing(kit::Control* control)
     if (kit::FieldEditor* editor = bulletText_->currentEditor(); editor && editor->font())
         bulletText_->setFont(editor->font());
     changeBullet(this);
+    didApply(bulletText_);
     return true;
+}
+
+void ParagraphInspector::controlTextDidChange(kit::Control* control)
+{
+    if (!control)
+        return;
+    const bool known =
+        std::any_of(typed_.begin(), typed_.end(), [control](const auto& ref) { return ref.get() == control; });
+    if (!known)
+        typed_.emplace_back(control);
+    if (InspectorWindow* window = inspectorWindow())
+        window->setDocumentEdited(true);
+}
+
+void ParagraphInspector::didApply(kit::Object* sender)
+{
+    auto* control = dynamic_cast<kit::Control*>(sender);
+    if (!control || typed_.empty())
+        return;
+    // One action reads every field it serves (the three indents, the
+    // three spaces): all of them are in.
+    const std::string action = control->action();
+    std::erase_if(typed_, [&](const auto& ref) {
+        kit::Control* field = ref.get();
+        return !field || field == control || (!action.empty() && field->action() == action);
+    });
+    if (typed_.empty())
+        if (InspectorWindow* window = inspectorWindow())
+            window->setDocumentEdited(false);
+}
+
+void ParagraphInspector::forgetTyped()
+{
+    if (typed_.empty())
+        return;
+    typed_.clear();
+    if (InspectorWindow* window = inspectorWindow())
+        window->setDocumentEdited(false);
+}
+
+void ParagraphInspector::ok(kit::Object* sender)
+{
+    (void)sender;
+    // The field typed into ends its editing as Return would (a bullet
+    // applies itself then); a text its formatter refuses stays.
+    const std::vector<kit::WeakRef<kit::Control>> pending = typed_;
+    for (const auto& ref : pending)
+        if (auto* text = dynamic_cast<kit::TextField*>(ref.get()); text && text->currentEditor())
+            if (!text->validateEditing())
+                return;
+    // What was typed is taken first: applying one field shows the new
+    // format in the others.
+    std::vector<std::pair<kit::Control*, std::string>> typed;
+    for (const auto& ref : typed_)
+        if (kit::Control* field = ref.get())
+            typed.emplace_back(field, field->stringValue());
+    typed_.clear();
+    for (const auto& [field, value] : typed) {
+        field->setStringValue(value);
+        if (field == bulletText_)
+            changeBullet(field);
+        else
+            (void)field->sendAction();
+    }
 }

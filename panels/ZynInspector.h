@@ -29,6 +29,8 @@ class InspectorWindow {
 public:
     virtual ~InspectorWindow() = default;
     virtual void forceSwapPanel(kit::Window* swapPanel) = 0;
+    // A pane holds edits not applied yet: OK and Revert are enabled.
+    virtual void setDocumentEdited(bool flag) { (void)flag; }
 };
 
 // A pane that joins the inspector window when its inspector is made (the

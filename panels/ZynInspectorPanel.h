@@ -78,7 +78,7 @@ public:
 
     // ---- Edits.
     // OK and Revert enabled exactly while marked, and the window's mark.
-    void setDocumentEdited(bool flag);
+    void setDocumentEdited(bool flag) override;
     // The shown pane's inspector applies its edits; the mark goes.
     void ok(kit::Object* sender);
 

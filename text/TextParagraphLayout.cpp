@@ -9,6 +9,7 @@
 #include "items/TextItem.h"
 #include "text/TableParagraph.h"
 #include "text/TextDocument.h"
+#include "text/TypedSpaces.h"
 #include "text/TextFlow.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
@@ -109,6 +110,9 @@ private:
     bool finish();
     float gapOf(const TextWord* word) const { return wordSpaceDelta_ + word->spaceWidth(); }
     float screenGapOf(const TextWord* word) const { return screenWordSpaceDelta_ + word->screenSpaceWidth(); }
+    // Word w has no gap after it (a merge token a word follows without a
+    // blank), and none of a justified line's stretch.
+    bool glued(int w) const { return typedspaces::gluedToNext(p_.wordAtIndex(w), p_.wordAtIndex(w + 1)); }
 
     TextParagraph& p_;
     StyleParagraph* style_ = nullptr;
@@ -241,7 +245,8 @@ void TextParagraph::LineLayout::measureWords()
         const bool plain = word->isPlainWord();
         const int type = plain ? 0 : word->wordType();
         const int piece = w == start_.word ? start_.piece : 0;
-        const float gap = gapOf(word), screenGap = screenGapOf(word);
+        const bool joined = glued(w);
+        const float gap = joined ? 0.0f : gapOf(word), screenGap = joined ? 0.0f : screenGapOf(word);
         if (type == TextWordTab) {
             auto* tab = static_cast<TextWordSpecial*>(word);
             tab->setWidthOfChar(0, 0);
@@ -363,6 +368,8 @@ void TextParagraph::LineLayout::measureWords()
                 if (!first)
                     return;
                 advance(width, screenWidth, gap, screenGap);
+                if (joined)
+                    --gapWords_;
                 count(w, word);
                 continue;
             }
@@ -393,8 +400,11 @@ void TextParagraph::LineLayout::measureWords()
             split_ = range;
             return;
         }
-        if (type != TextWordHeaderMarker && type != TextWordFooterMarker)
+        if (type != TextWordHeaderMarker && type != TextWordFooterMarker) {
             advance(width, screenWidth, gap, screenGap);
+            if (joined)
+                --gapWords_;
+        }
         count(w, word);
     }
     if (w >= count_)
@@ -499,7 +509,7 @@ float TextParagraph::LineLayout::runWidth(int from, bool keepLastGap, bool toDec
                 }
         }
         width += word->xWidthForPiece(piece);
-        gap = word->isVisible() ? gapOf(word) : 0.0f;
+        gap = word->isVisible() && !glued(w) ? gapOf(word) : 0.0f;
         width += gap;
     }
     if (toDecimal || !keepLastGap || endedByWord)
@@ -711,7 +721,7 @@ void TextParagraph::LineLayout::placeLine()
             column_->setNewHangRight(x + hyphen - frameWidth);
         if (sx + hyphen > frameWidth)
             column_->setNewScreenHangRight(sx + hyphen - frameWidth);
-        if (plain || word->isVisible()) {
+        if ((plain || word->isVisible()) && !glued(w)) {
             const bool stretch = justify && w > lastTab;
             x += (spaceDelta + word->spaceWidth()) + (stretch ? gap : 0.0f);
             sx += (screenSpaceDelta + word->screenSpaceWidth()) + (stretch ? screenGap : 0.0f);

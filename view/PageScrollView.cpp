@@ -697,6 +697,14 @@ void PageScrollView::reflectSize()
     notifyUpdatePageStatus();
 }
 
+void PageScrollView::showDocumentUnits()
+{
+    PageView* view = pageView();
+    LayoutDocument* doc = view ? view->document() : nullptr;
+    if (unitsPopup_ && doc && doc->unitsInfo())
+        unitsPopup_->selectItemAtIndex(doc->unitsInfo()->units());
+}
+
 void PageScrollView::notifyUpdateUnits()
 {
     kit::Window* w = flushWindow();
@@ -708,10 +716,7 @@ void PageScrollView::notifyUpdateUnits()
             clip->setNeedsDisplay(true);
     if (infoBar_ && infoBar_->superview())
         inspectBar(infoBar_);
-    PageView* view = pageView();
-    LayoutDocument* doc = view ? view->document() : nullptr;
-    if (unitsPopup_ && doc && doc->unitsInfo())
-        unitsPopup_->selectItemAtIndex(doc->unitsInfo()->units());
+    showDocumentUnits();
     if (w) {
         w->enableFlushWindow();
         w->flushWindowIfNeeded();

@@ -117,6 +117,8 @@ public:
     void reflectZoom();
     void reflectSize();
     void notifyUpdateUnits();
+    // The units pop-up selects the unit of the page view's document.
+    void showDocumentUnits();
     void notifyUpdateZoomTitle();
     void notifyUpdatePageStatus();
     void setStatus(const std::string& text);

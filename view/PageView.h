@@ -80,7 +80,8 @@ public:
     // Stores the factor as it is; one outside the zoom range is ignored.
     void setZoom(float zoom) override;
     LayoutDocument* document() const override { return document_; }
-    void setDocument(LayoutDocument* document) override { document_ = document; }
+    // The window's unit pop-up shows the document's own unit.
+    void setDocument(LayoutDocument* document) override;
 
     // Starts a drawing pass into the context: the context forgets the
     // drawing state items cached in it, and the zoom becomes CMZoomStatus.
@@ -479,6 +480,11 @@ public:
     // New items not on any page, or empty (attribute pastes act on the
     // selection themselves).
     std::vector<std::shared_ptr<Item>> pasteFromPasteboard(kit::Pasteboard& pboard, bool link, kit::Point point);
+    // The link form of the selected items (LayvaneLinkPboardType): the
+    // document's file and the items' serial numbers, given to items that
+    // have none (which marks the document edited: the file must keep
+    // them); empty for a document kept in no file of its own kind.
+    std::string linkDataForSelection();
     // A copied column of a chain arrives empty and on its own, unless it
     // held the whole text of its flow (copies come through the stored
     // form, which keeps the flow with the column).
@@ -494,6 +500,11 @@ public:
     // The selection of another (read) document written for a pasteboard
     // type; the class side of the promised pictures.
     static void convert(const std::string& itemData, const std::string& type, kit::Pasteboard& pboard);
+    // Items of a document that no window shows, written in a pasteboard
+    // type (PostScript, TIFF, RTF, RTFD, text) by a view of their own;
+    // false when they could not be.
+    static bool writeItems(LayoutDocument& document, const std::vector<Item*>& items, const std::string& type,
+                           std::string& data);
     static kit::PasteboardOwner& pasteboardOwner();
 
     // ---- Placing and importing files (PageViewPlace.cpp).

@@ -25,6 +25,13 @@ void PageView::notifyUpdatePageCache()
     notifyUpdateForRect(kit::Rect{});
 }
 
+void PageView::setDocument(LayoutDocument* document)
+{
+    document_ = document;
+    if (PageScrollView* scroll = document ? pageScrollView() : nullptr)
+        scroll->showDocumentUnits();
+}
+
 void PageView::notifyUpdateUnits()
 {
     // The window's frame shows the new units (its info bar too).

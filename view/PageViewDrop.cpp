@@ -249,7 +249,7 @@ void PageView::concludeDragOperation(kit::DraggingInfo& info)
             }
         }
         if (editing_)
-            column->paste(pboard, false, this);
+            column->paste(pboard, false, this, TextItem::PasteSource::Drop);
         if (wasEditing && paragraph) {
             flow->setCurrentPoint(&noted);
             moveCursorToTextPoint(&noted, column, true);

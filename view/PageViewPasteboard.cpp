@@ -12,6 +12,7 @@
 #include "core/Archiver.h"
 #include "core/Encoding.h"
 #include "core/Exception.h"
+#include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "core/Unarchiver.h"
 #include "core/Values.h"
@@ -264,8 +265,37 @@ void PageView::copyToPasteboard(kit::Pasteboard& pboard, const std::vector<std::
         declared.push_back(kit::PostScriptPboardType);
     if (wants(kit::TIFFPboardType))
         declared.push_back(kit::TIFFPboardType);
+    // Items of a document kept in a file can be linked to (Paste and
+    // Link): the copy names the file and the items.
+    const std::string link = types ? std::string() : linkDataForSelection();
+    if (!link.empty())
+        declared.push_back(LayvaneLinkPboardType);
     pboard.declareTypes(declared, &pasteboardOwner());
     pboard.setData(stream, LayvanePboardType);
+    if (!link.empty())
+        pboard.setData(link, LayvaneLinkPboardType);
+}
+
+std::string PageView::linkDataForSelection()
+{
+    const std::string& file = document_->filename();
+    if (!document_->named() || !document_->fileKnowsObjectLinks(file))
+        return std::string();
+    std::vector<int> serials;
+    bool numbered = false;
+    for (Item* item : document_->selected()) {
+        // An item is found again in the file by its number, which the file
+        // keeps once the document is saved.
+        if (!item->itemSerialNumber()) {
+            document_->assignSerialNumberToObjectLinkItem(item);
+            numbered = true;
+        }
+        if (item->itemSerialNumber())
+            serials.push_back(*item->itemSerialNumber());
+    }
+    if (numbered)
+        document_->setEdited(true);
+    return serials.empty() ? std::string() : DataLink::sourceData(file, serials);
 }
 
 bool PageView::copySelectionToStream(std::string& stream)
@@ -498,6 +528,19 @@ void PageView::paste(kit::Pasteboard& pboard, bool link, kit::Point point)
         return;
     }
     Page* page = document_->activePage();
+    // Paste and Link takes a picture of items copied from a document kept in
+    // another file, which stays linked to them.
+    std::optional<DataLink> source;
+    if (link) {
+        const std::optional<std::string> data = pboard.availableTypeFromArray({LayvaneLinkPboardType}).empty()
+                                                    ? std::nullopt
+                                                    : pboard.dataForType(LayvaneLinkPboardType);
+        source = data ? DataLink::fromSourceData(*data) : std::nullopt;
+        if (!source || source->sourcePath == document_->filename()) {
+            kit::beep();
+            return;
+        }
+    }
     std::vector<std::shared_ptr<Item>> items = pasteFromPasteboard(pboard, link, point);
     if (items.empty() || !page)
         return;
@@ -521,6 +564,13 @@ void PageView::paste(kit::Pasteboard& pboard, bool link, kit::Point point)
             item->moveBy(dx, dy);
     }
     page->addItems(items, true);
+    if (source && added.size() == 1) {
+        document_->assignSerialNumberToObjectLinkItem(added.front());
+        const auto file = kit::FileManager::fileAttributesAtPath(source->sourcePath, true);
+        source->sourceModified = file ? file->modificationDate : 0;
+        source->destinationSelection = added.front()->createDestinationSelection();
+        document_->addDestinationLink(std::move(*source));
+    }
     document_->setSelection(added, this);
     makeSelectToolActive();
     pastedPage_ = page;
@@ -556,7 +606,8 @@ std::vector<std::shared_ptr<Item>> PageView::pasteFromPasteboard(kit::Pasteboard
     if (!document_)
         return {};
     std::string type = getPasteType(pboard.types());
-    if (type == LayvanePboardType && Main && Main->pastesItemsAsPictures())
+    // A link is to a picture of the items.
+    if (type == LayvanePboardType && ((Main && Main->pastesItemsAsPictures()) || link))
         type = kit::PostScriptPboardType;
     if (type.empty())
         return {};
@@ -1079,11 +1130,21 @@ void PageView::convert(const std::string& itemData, const std::string& type, kit
     page->addItems(read->items, false);
     for (Item* item : items)
         item->resolveInDocument(document.get());
-    auto view = std::make_unique<PageView>(kit::makeRect(0, 0, document->canvasSize().width,
-                                                         document->canvasSize().height));
-    view->setDocument(document.get());
-    document->addView(view.get());
     std::string data;
+    const bool wrote = writeItems(*document, items, type, data);
+    if (wrote && type == kit::StringPboardType)
+        pboard.setString(kit::toUTF8(kit::Encoding::NeXTSTEP, data), type);
+    else if (wrote)
+        pboard.setData(data, type);
+}
+
+bool PageView::writeItems(LayoutDocument& document, const std::vector<Item*>& items, const std::string& type,
+                          std::string& data)
+{
+    auto view = std::make_unique<PageView>(kit::makeRect(0, 0, document.canvasSize().width,
+                                                         document.canvasSize().height));
+    view->setDocument(&document);
+    document.addView(view.get());
     bool wrote = false;
     try {
         if (type == kit::PostScriptPboardType)
@@ -1099,9 +1160,6 @@ void PageView::convert(const std::string& itemData, const std::string& type, kit
     } catch (const std::exception&) {
         wrote = false;
     }
-    if (wrote && type == kit::StringPboardType)
-        pboard.setString(kit::toUTF8(kit::Encoding::NeXTSTEP, data), type);
-    else if (wrote)
-        pboard.setData(data, type);
-    document->detachView(view.get());
+    document.detachView(view.get());
+    return wrote;
 }

@@ -200,7 +200,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                     tell("ImportProblem", "ImportNotifyZyn");
                     continue;
                 }
-                if (target->paste(*chosen, false, this))
+                if (target->paste(*chosen, false, this, TextItem::PasteSource::File))
                     anything = unrecorded = true;
                 chosen->releaseGlobally();
                 continue;

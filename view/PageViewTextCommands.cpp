@@ -164,6 +164,16 @@ void PageView::registerTextActions()
             return nullptr;
         });
     }
+    // The font argument is unused: each paragraph takes back its own font.
+    setAction("setParagraphDefaultFont:", [this](kit::Object*) -> kit::Object* {
+        TextItem* column = document_ ? document_->activeTextItem() : nullptr;
+        if (!column)
+            return nullptr;
+        lockFocus();
+        column->setParagraphDefaultFont(nullptr, this);
+        unlockFocus();
+        return nullptr;
+    });
     // The font panel serves the paragraph inspector while it chooses a
     // paragraph font there.
     setAction("changeFont:", [this](kit::Object* sender) -> kit::Object* {

@@ -30,12 +30,14 @@ void PanelSubClass::rememberPosition(kit::Object*) { SetDefaultRect(defaultsKey(
 
 void PanelSubClass::frameDidChange()
 {
-    if (remembers_ && !isClosed())
+    // The place the panel was made with is not remembered: it is placed
+    // when first shown.
+    if (remembers_ && !isClosed() && isPlaced())
         rememberPosition(nullptr);
 }
 
 void PanelSubClass::windowWillClose()
 {
-    if (remembers_)
+    if (remembers_ && isPlaced())
         rememberPosition(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "WordProcessorFixture.h"
 
 #include "app/ScrivlyDocument.h"
+#include "appkit/PopUpButton.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "core/Archiver.h"
@@ -12,6 +13,7 @@
 #include "document/DocumentFiles.h"
 #include "document/Guide.h"
 #include "document/Page.h"
+#include "foundation/UnitsInfo.h"
 #include "graphics/BitmapImageRep.h"
 #include "graphics/Image.h"
 #include "items/TextItem.h"
@@ -20,6 +22,8 @@
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
+#include "view/PageScrollView.h"
+#include "view/PageView.h"
 
 #include <cmath>
 #include <limits>
@@ -460,4 +464,39 @@ TEST_F(WordProcessorTest, TheMainTextHasTheBodyFontOnEveryPage)
         ASSERT_NE(main, nullptr) << p;
         EXPECT_EQ(main->flow(), flow) << p;
     }
+}
+
+// The window's units pop-up shows the unit the document counts in (its
+// rulers, info bar and Page Layout), not the one the preferences give new
+// documents.
+TEST_F(WordProcessorTest, TheUnitsPopUpShowsTheDocumentsUnitWhateverThePreferencesSay)
+{
+    const int inches = 2, centimeters = 3;
+    delegate_->preferences()->setUnits(inches);
+    ScrivlyDocument* document = newDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->unitsInfo()->units(), inches);
+    ASSERT_TRUE(document->saveFile(path("inches.syb"), false));
+    delegate_->preferences()->setUnits(centimeters);
+    auto popupOf = [](DocumentView* view) -> kit::PopUpButton* {
+        auto* page = dynamic_cast<PageView*>(view);
+        PageScrollView* scroll = page ? page->pageScrollView() : nullptr;
+        return scroll ? scroll->unitsPopup() : nullptr;
+    };
+    // A second window of the document, and the document opened again.
+    kit::PopUpButton* second = popupOf(document->newView(nullptr, 1, false));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->indexOfSelectedItem(), inches);
+    document->setEdited(false);
+    document->close(nullptr);
+    LayoutDocument* opened = delegate_->openFile(path("inches.syb"), false);
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->unitsInfo()->units(), inches);
+    kit::PopUpButton* reopened = popupOf(opened->mainView());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->indexOfSelectedItem(), inches);
+    // A new document takes the preferences' unit, and its pop-up says so.
+    ScrivlyDocument* fresh = newDocument();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(popupOf(fresh->mainView())->indexOfSelectedItem(), centimeters);
 }

@@ -6,6 +6,7 @@
 
 #include "appkit/Connection.h"
 #include "appkit/RunLoop.h"
+#include "appkit/Window.h"
 #include "app/RemoteAPIRoot.h"
 #include "core/WeakLink.h"
 
@@ -138,3 +139,35 @@ TEST_F(ScrivlyLaunch, AQuitKeepsTheDocumentsWholeAndFreesTheRemoteInterfaceName)
 }
 
 } // namespace
+
+// A screen of a palette shows the windows black: the user is told once as
+// the program starts, and it goes on; a screen of thousands or millions of
+// colours says nothing.
+TEST_F(WordProcessorTest, AScreenOfAPaletteIsToldOnceAtStartAndTheProgramGoesOn)
+{
+    const struct {
+        int depth;
+        bool told;
+    } cases[] = {{8, true}, {4, true}, {15, false}, {16, false}, {24, false}, {32, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.depth);
+        alerts_->reset();
+        kit::Window::setMainScreenDepthForTesting(c.depth);
+        EXPECT_EQ(delegate_->warnOfAPaletteScreen(), c.told);
+        ASSERT_EQ(alerts_->shown().size(), c.told ? 1u : 0u);
+        if (c.told) {
+            EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey("PaletteScreen"));
+            EXPECT_NE(alerts_->shown()[0].message.find("true-colour"), std::string::npos);
+        }
+    }
+    kit::Window::setMainScreenDepthForTesting(0);
+    // Once, at start: launching again tells nothing more.
+    kit::Window::setMainScreenDepthForTesting(8);
+    alerts_->reset();
+    delegate_->appDidInit(nullptr, false);
+    const std::size_t told = alerts_->shown().size();
+    EXPECT_GE(told, 1u);
+    delegate_->appDidInit(nullptr, false);
+    EXPECT_EQ(alerts_->shown().size(), told);
+    kit::Window::setMainScreenDepthForTesting(0);
+}

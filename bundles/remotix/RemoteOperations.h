@@ -91,7 +91,14 @@ struct RemoteOperation {
     RemoteProxy::Kind target;
     std::vector<ArgKind> arguments;
     std::function<void(RemoteCall&)> run;
+    // The operation changes what the document holds: once it has run, the
+    // documents of the object it was sent to are marked edited, so that
+    // Close and Quit ask before the change is lost.
+    bool edits = false;
 };
+
+// The value of RemoteOperation::edits for a row that changes its document.
+inline constexpr bool Edits = true;
 
 // Every operation, in the protocols' order.
 const std::vector<RemoteOperation>& remoteOperations();

@@ -6,6 +6,9 @@
 // refused instead of reaching freed memory or another object.
 
 #include <cstdint>
+#include <vector>
+
+class LayoutDocument;
 
 class RemoteProxy {
 public:
@@ -16,4 +19,7 @@ public:
     virtual Kind kind() const = 0;
     // The real object, nil once it is gone.
     virtual const void* realObject() const = 0;
+    // The open documents a change made through the proxy changes: its own
+    // document; for a style, every document that holds or uses it.
+    virtual std::vector<LayoutDocument*> changedDocuments() const { return {}; }
 };

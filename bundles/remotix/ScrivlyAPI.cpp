@@ -192,6 +192,9 @@ std::unique_ptr<kit::Object> ScrivlyAPI::serve(kit::Connection::Request& request
     }
     RemoteCall call(*this, request.client, proxy, std::move(values));
     operation->run(call);
+    if (operation->edits && proxy)
+        for (LayoutDocument* document : proxy->changedDocuments())
+            document->setEdited(true);
     // Nothing outlives its object in the tables.
     memoryManager_.dropGone();
     return call.takeReply();

@@ -9,8 +9,10 @@
 #include "bundles/remotix/ScrivlyAPI.h"
 #include "bundles/remotix/ScrivlyRemoteDocument.h"
 #include "core/Exception.h"
+#include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
+#include "graphics/PrintInfo.h"
 
 namespace {
 
@@ -38,6 +40,23 @@ struct NoPrintPanel {
     NoPrintPanel& operator=(const NoPrintPanel&) = delete;
 };
 
+// With no one at the screen to choose another place, a merge to the
+// printer replaces no file: where the template last printed to a file that
+// is there, the request is refused before anything is merged.
+void refuseToReplaceAFile(const PanelMergeData& panel, bool toPrinter)
+{
+    const LayoutDocument* templateDocument = panel.templateDocument();
+    if (!toPrinter || !templateDocument)
+        return;
+    const std::shared_ptr<kit::PrintInfo>& settings = templateDocument->printSettings();
+    if (!settings || settings->jobDisposition() != kit::PrintSaveJob)
+        return;
+    const std::string path = settings->savePath();
+    if (kit::FileManager::fileAttributesAtPath(path, false))
+        kit::Exception::raise("NSInvalidArgumentException",
+                              "the merge would print over the file " + path + ", where the template last printed");
+}
+
 // The proxy's document while it is open, whether or not the tables still
 // hold the proxy; nil (the template chosen in the panel) without one.
 LayoutDocument* templateOf(RemoteCall& c)
@@ -57,6 +76,7 @@ void addMergeOperations(std::vector<RemoteOperation>& t)
                          kit::Exception::raise("NSInvalidArgumentException", "not a path");
                      PanelMergeData& panel = mergePanel(c);
                      panel._setTemplate(templateOf(c));
+                     refuseToReplaceAFile(panel, c.b(2));
                      panel.loadDataFromFile(path, false);
                      // The display argument is taken and not passed on.
                      NoPrintPanel noPanel(panel);
@@ -69,6 +89,7 @@ void addMergeOperations(std::vector<RemoteOperation>& t)
                      // once read. The general pasteboard is never touched.
                      PanelMergeData& panel = mergePanel(c);
                      panel._setTemplate(templateOf(c));
+                     refuseToReplaceAFile(panel, c.b(2));
                      kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
                      struct Release {
                          kit::Pasteboard& pboard;

@@ -36,6 +36,13 @@ const void* ScrivlyRemoteDocument::realObject() const
     return document_.get();
 }
 
+std::vector<LayoutDocument*> ScrivlyRemoteDocument::changedDocuments() const
+{
+    if (LayoutDocument* d = document_.get())
+        return {d};
+    return {};
+}
+
 ScrivlyDocument* ScrivlyRemoteDocument::wordProcessorDocument() const
 {
     return dynamic_cast<ScrivlyDocument*>(document_.get());
@@ -294,7 +301,7 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
                      if (!linked)
                          item->breakInDocument(&d);
                      self(c).refresh();
-                 }});
+                 }, Edits});
     t.push_back({"replaceImage:forGraphicNamed:", Doc, {K::Data, K::String}, [](RemoteCall& c) {
                      LayoutDocument& d = document(c);
                      PlacedItem* item = namedGraphic(d, c.s(1));
@@ -310,7 +317,7 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
                      if (!item->reinitFromStream(bytes, &why))
                          kit::Exception::raise("NSInvalidArgumentException", why.empty() ? "unreadable image" : why);
                      self(c).refresh();
-                 }});
+                 }, Edits});
     t.push_back({"makeMain:", Doc, {K::Bool}, [](RemoteCall& c) {
                      if (Layvane* main = c.api.scrivly())
                          if (PageView* view = self(c).mainView())
@@ -370,7 +377,7 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
                      if (c.os(4))
                          record.suffix = documentTextFromWire(*c.os(4));
                      d.setParagraphNumbering(std::move(table), n);
-                 }});
+                 }, Edits});
     t.push_back({"paragraphNumberLevel:style:startNumber:prefix:suffix:attachPrevious:", Doc,
                  {K::Int, K::Any, K::Any, K::Any, K::Any, K::Any}, [](RemoteCall& c) {
                      const int level = c.i(0);
@@ -409,5 +416,5 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
                      item->moveTo(200, 200, false);
                      page->addItems(item, true);
                      self(c).refresh();
-                 }});
+                 }, Edits});
 }

@@ -26,6 +26,7 @@ public:
     void initOnRealDocument(LayoutDocument* document);
     Kind kind() const override { return Document; }
     const void* realObject() const override;
+    std::vector<LayoutDocument*> changedDocuments() const override;
 
     LayoutDocument* document() const { return document_.get(); }
     ScrivlyDocument* wordProcessorDocument() const;

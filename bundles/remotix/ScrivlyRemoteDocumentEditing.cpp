@@ -68,7 +68,7 @@ PageView& view(RemoteCall& c)
 
 // A menu command of the main page view, sent as the menu sends it.
 void command(std::vector<RemoteOperation>& t, const char* selector, const char* viewCommand, bool refresh,
-             std::vector<ArgKind> args = {})
+             bool edits, std::vector<ArgKind> args = {})
 {
     std::string send = viewCommand;
     t.push_back({selector, Doc, std::move(args), [send, refresh](RemoteCall& c) {
@@ -76,7 +76,7 @@ void command(std::vector<RemoteOperation>& t, const char* selector, const char* 
                      view(c).performSelector(send, nullptr);
                      if (refresh)
                          self(c).refresh();
-                 }});
+                 }, edits});
 }
 
 PanelFind* findPanel(RemoteCall& c)
@@ -187,7 +187,7 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                      flow->recomputeAllDirtyParagraphs();
                      document(c).notifyUpdate(document(c).mainView(), nullptr);
                      document(c).setEdited(true);
-                 }});
+                 }, Edits});
     t.push_back({"getSelection", Doc, {}, [](RemoteCall& c) { c.answer(self(c).getSelection()); }});
     t.push_back({"setSelection:", Doc, {K::Any}, [](RemoteCall& c) {
                      if (const auto& selection = self(c).selection())
@@ -200,27 +200,28 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                  [](RemoteCall& c) { c.answerBool(saveIn(c, "Rich Text Format Directory (rtfd)", c.s(0))); }});
     t.push_back({"saveToFile:documentFormat:", Doc, {K::String, K::String},
                  [](RemoteCall& c) { c.answerBool(saveIn(c, c.s(1), c.s(0))); }});
-    command(t, "selectAll", "selectAll:", true);
-    command(t, "setParagraphDefaultFont", "setParagraphDefaultFont:", true);
-    command(t, "insertPageBreak", "insertPageBreak:", true);
-    command(t, "insertPageNumber", "insertPageNumber:", true);
-    command(t, "insertTotalPages", "insertLastPageNumber:", true);
-    command(t, "cutPB", "cut:", true);
-    command(t, "pastePB", "paste:", true);
-    command(t, "pasteFont", "pasteFont:", false);
-    command(t, "pasteRuler", "pasteRuler:", false);
-    command(t, "copyPB", "copy:", true);
-    command(t, "copyFont", "copyFont:", false);
-    command(t, "copyRuler", "copyRuler:", false);
+    command(t, "selectAll", "selectAll:", true, false);
+    command(t, "setParagraphDefaultFont", "setParagraphDefaultFont:", true, Edits);
+    command(t, "insertPageBreak", "insertPageBreak:", true, Edits);
+    command(t, "insertPageNumber", "insertPageNumber:", true, Edits);
+    command(t, "insertTotalPages", "insertLastPageNumber:", true, Edits);
+    command(t, "cutPB", "cut:", true, Edits);
+    command(t, "pastePB", "paste:", true, Edits);
+    command(t, "pasteFont", "pasteFont:", false, Edits);
+    command(t, "pasteRuler", "pasteRuler:", false, Edits);
+    command(t, "copyPB", "copy:", true, false);
+    command(t, "copyFont", "copyFont:", false, false);
+    command(t, "copyRuler", "copyRuler:", false, false);
     // The view's two toggles of what the document shows, sent to the
     // document as the view sends them.
     t.push_back({"showGraphics:", Doc, {K::Any}, [](RemoteCall& c) { document(c).toggleShowGraphics(nullptr); }});
     t.push_back({"showGuides:", Doc, {K::Any}, [](RemoteCall& c) { document(c).toggleShowGuides(nullptr); }});
-    for (const char* sent : {"toggleRulers:", "toggleInfoBar:", "alignCenter:",
-                             "alignSelJustify:", "alignLeft:", "alignRight:", "changeCase:", "convertSelLowerCase:",
-                             "convertSelMixedCase:", "convertSelUpperCase:", "decreasePointSize:",
-                             "increasePointSize:", "unscript:", "superscript:", "subscript:"})
-        command(t, sent, sent, false, {K::Any});
+    for (const char* sent : {"toggleRulers:", "toggleInfoBar:"})
+        command(t, sent, sent, false, false, {K::Any});
+    for (const char* sent : {"alignCenter:", "alignSelJustify:", "alignLeft:", "alignRight:", "changeCase:",
+                             "convertSelLowerCase:", "convertSelMixedCase:", "convertSelUpperCase:",
+                             "decreasePointSize:", "increasePointSize:", "unscript:", "superscript:", "subscript:"})
+        command(t, sent, sent, false, Edits, {K::Any});
     t.push_back({"toggleTextMarkers:", Doc, {K::Any}, [](RemoteCall& c) { document(c).toggleTextMarkers(nullptr); }});
     t.push_back({"nilSelection", Doc, {}, [](RemoteCall& c) {
                      if (const auto& selection = self(c).selection())
@@ -240,7 +241,7 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                      if (found && c.os(1))
                          find->replaceSelectionWith(documentTextFromWire(*c.os(1)), c.b(3));
                      c.answer(found);
-                 }});
+                 }, Edits});
     t.push_back({"findString:direction:fromStart:wholeWord:select:", Doc, {K::String, K::Int, K::Bool, K::Bool, K::Bool},
                  [](RemoteCall& c) {
                      ScrivlyRemoteDocument::MainViewScope main(self(c));
@@ -256,19 +257,19 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                      ScrivlyRemoteDocument::MainViewScope main(self(c));
                      if (PanelFind* find = findPanel(c); find && c.os(0))
                          find->replaceSelectionWith(documentTextFromWire(*c.os(0)), c.b(1));
-                 }});
+                 }, Edits});
     t.push_back({"findAllStrings:replaceWith:", Doc, {K::OptString, K::OptString}, [](RemoteCall& c) {
                      ScrivlyRemoteDocument::MainViewScope main(self(c));
                      if (PanelFind* find = findPanel(c); find && c.os(0) && c.os(1))
                          find->replaceAllText(documentTextFromWire(*c.os(0)), documentTextFromWire(*c.os(1)));
-                 }});
+                 }, Edits});
 
     // ---- Fonts.
     t.push_back({"setFont:size:", Doc, {K::String, K::Float}, [](RemoteCall& c) {
                      kit::Font* font = fontNamed(c.s(0), c.f(1));
                      if (TextFlow* flow = self(c).activeFlow())
                          flow->setFont(font, self(c).activeTextItem());
-                 }});
+                 }, Edits});
     t.push_back({"getFontAndSize:", Doc, {K::Any}, [](RemoteCall& c) {
                      TextFlow* flow = self(c).activeFlow();
                      kit::Font* font = flow && flow->charStyle() ? flow->charStyle()->font() : nullptr;
@@ -282,7 +283,7 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
     t.push_back({"setFirstPageInDocument:", Doc, {K::Int}, [](RemoteCall& c) {
                      if (!document(c).setFirstPageNum(c.i(0)))
                          kit::Exception::raise("NSRangeException", "a first page number the document does not take");
-                 }});
+                 }, Edits});
     t.push_back({"styleCount", Doc, {}, [](RemoteCall& c) {
                      StyleInfo* sheet = document(c).styleInfo();
                      c.answer(sheet ? int(sheet->paragraphStyles()->size()) : 0);
@@ -320,7 +321,7 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                      if (made && name && !name->empty())
                          sheet->renameStyle(made, name, sheet->paragraphStyles());
                      c.answer(c.api._returnStyleProxy(dynamic_cast<StyleParagraph*>(made)));
-                 }});
+                 }, Edits});
     t.push_back({"numberOfColumnsWithGap:", Doc, {K::Any}, [](RemoteCall& c) {
                      c.out(wp(c).columnGutterWidth());
                      c.answer(wp(c).columnCount());
@@ -330,7 +331,7 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                      if (!wp(c).acceptsColumns(c.i(0), c.f(1)))
                          kit::Exception::raise("NSRangeException", "columns the page does not take");
                      wp(c).resetDocumentColumnCount(c.i(0), c.f(1));
-                 }});
+                 }, Edits});
     t.push_back({"getMarginsLeft:right:top:bottom:", Doc, {K::Any, K::Any, K::Any, K::Any}, [](RemoteCall& c) {
                      ScrivlyDocument& d = wp(c);
                      const kit::Size page = d.pageSize();
@@ -357,18 +358,18 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                      if (Guide* g = d.rightMarginGuide())
                          g->setLocation(page.width - right);
                      d.resizeMasterTextItems();
-                 }});
+                 }, Edits});
 
     // ---- Pasting.
-    t.push_back({"pasteRTFStream:", Doc, {K::Data}, [](RemoteCall& c) { paste(c, c.data(0)); }});
+    t.push_back({"pasteRTFStream:", Doc, {K::Data}, [](RemoteCall& c) { paste(c, c.data(0)); }, Edits});
     t.push_back({"pasteAsciiStream:", Doc, {K::Data},
-                 [](RemoteCall& c) { paste(c, *SYAsciiToRTFStream(c.data(0))); }});
+                 [](RemoteCall& c) { paste(c, *SYAsciiToRTFStream(c.data(0))); }, Edits});
 }
 
 void addDocumentFontOperations(std::vector<RemoteOperation>& t)
 {
-    t.push_back({"setBold:", Doc, {K::Bool}, [](RemoteCall& c) { setTrait(c, 2, c.b(0)); }});
-    t.push_back({"setItalic:", Doc, {K::Bool}, [](RemoteCall& c) { setTrait(c, 1, c.b(0)); }});
+    t.push_back({"setBold:", Doc, {K::Bool}, [](RemoteCall& c) { setTrait(c, 2, c.b(0)); }, Edits});
+    t.push_back({"setItalic:", Doc, {K::Bool}, [](RemoteCall& c) { setTrait(c, 1, c.b(0)); }, Edits});
     static const struct {
         const char* selector;
         int bits;
@@ -379,10 +380,11 @@ void addDocumentFontOperations(std::vector<RemoteOperation>& t)
                       {"setRedline:", 128}};
     for (const auto& a : attributes) {
         const int bits = a.bits;
-        t.push_back({a.selector, Doc, {K::Bool}, [bits](RemoteCall& c) { setFontAttribute(c, bits, c.b(0)); }});
+        t.push_back({a.selector, Doc, {K::Bool}, [bits](RemoteCall& c) { setFontAttribute(c, bits, c.b(0)); },
+                     Edits});
     }
     t.push_back({"setFontAttribute:show:", Doc, {K::Short, K::Bool},
-                 [](RemoteCall& c) { setFontAttribute(c, c.i(0), c.b(1)); }});
+                 [](RemoteCall& c) { setFontAttribute(c, c.i(0), c.b(1)); }, Edits});
     static const struct {
         const char* selector;
         int type;
@@ -393,6 +395,6 @@ void addDocumentFontOperations(std::vector<RemoteOperation>& t)
     for (const auto& m : markers) {
         const int type = m.type, flags = m.flags;
         t.push_back({m.selector, Doc, {K::OptString},
-                     [type, flags](RemoteCall& c) { insertHeaderOrFooter(c, type, flags); }});
+                     [type, flags](RemoteCall& c) { insertHeaderOrFooter(c, type, flags); }, Edits});
     }
 }

@@ -36,7 +36,18 @@ const void* ScrivlyRemoteFlow::realObject() const
 
 LayoutDocument* ScrivlyRemoteFlow::document() const
 {
-    TextFlow* flow = flow_.get();
+    return documentOf(flow_.get());
+}
+
+std::vector<LayoutDocument*> ScrivlyRemoteFlow::changedDocuments() const
+{
+    if (LayoutDocument* d = document())
+        return {d};
+    return {};
+}
+
+LayoutDocument* ScrivlyRemoteFlow::documentOf(TextFlow* flow)
+{
     TextItem* first = flow ? flow->firstTextItem() : nullptr;
     if (!first)
         return nullptr;
@@ -329,11 +340,11 @@ TextFlow& flow(RemoteCall& c)
 void addFlowOperations(std::vector<RemoteOperation>& t)
 {
     t.push_back({"initOnRealFlow:", Fl, {K::Flow}, [](RemoteCall& c) { c.answer(c.proxy(0)); }});
-    t.push_back({"addByte:", Fl, {K::Int}, [](RemoteCall& c) { self(c).addByte(c.i(0)); }});
+    t.push_back({"addByte:", Fl, {K::Int}, [](RemoteCall& c) { self(c).addByte(c.i(0)); }, Edits});
     t.push_back({"appendString:", Fl, {K::OptString}, [](RemoteCall& c) {
                      if (c.os(0))
                          self(c).appendString(documentTextFromWire(*c.os(0)));
-                 }});
+                 }, Edits});
     t.push_back({"currentParagraph", Fl, {}, [](RemoteCall& c) {
                      c.answer(c.api._returnParagraphProxy(self(c).currentParagraph()));
                  }});
@@ -366,12 +377,12 @@ void addFlowOperations(std::vector<RemoteOperation>& t)
     t.push_back({"setInsertPoint:::", Fl, {K::Int, K::Int, K::Int},
                  [](RemoteCall& c) { self(c).setInsertPoint(c.i(0), c.i(1), c.i(2)); }});
     t.push_back({"insertInlineGraphic:named:", Fl, {K::String, K::OptString},
-                 [](RemoteCall& c) { self(c).insertInlineGraphic(c.s(0), c.os(1), 1, 1, false); }});
+                 [](RemoteCall& c) { self(c).insertInlineGraphic(c.s(0), c.os(1), 1, 1, false); }, Edits});
     t.push_back({"insertInlineGraphic:named:width:height:", Fl, {K::String, K::OptString, K::Float, K::Float},
-                 [](RemoteCall& c) { self(c).insertInlineGraphic(c.s(0), c.os(1), c.f(2), c.f(3), true); }});
+                 [](RemoteCall& c) { self(c).insertInlineGraphic(c.s(0), c.os(1), c.f(2), c.f(3), true); }, Edits});
     t.push_back({"insertInlineGraphic:named:scaleWidth:scaleHeight:", Fl,
                  {K::String, K::OptString, K::Float, K::Float},
-                 [](RemoteCall& c) { self(c).insertInlineGraphic(c.s(0), c.os(1), c.f(2), c.f(3), false); }});
+                 [](RemoteCall& c) { self(c).insertInlineGraphic(c.s(0), c.os(1), c.f(2), c.f(3), false); }, Edits});
     t.push_back({"addTableWithJustification:rows:cols:cellWidth:", Fl, {K::Int, K::Int, K::Int, K::Float},
                  [](RemoteCall& c) {
                      TableDefinition* table = self(c).addTableWithJustification(c.i(0), c.i(1), c.i(2), c.f(3));
@@ -386,7 +397,7 @@ void addFlowOperations(std::vector<RemoteOperation>& t)
                          value->addOwnedObject(std::move(span));
                      }
                      c.answer(std::move(value));
-                 }});
+                 }, Edits});
     t.push_back({"freeResource", Fl, {}, [](RemoteCall& c) {
                      c.api.freeProxy(c.client, c.target, APIMemoryManager::FlowsTable);
                  }});

@@ -27,6 +27,8 @@ public:
     TextFlow* flow() const { return flow_.get(); }
 
     LayoutDocument* document() const;
+    static LayoutDocument* documentOf(TextFlow* flow);
+    std::vector<LayoutDocument*> changedDocuments() const override;
     PageView* mainView() const;
     // The frame of the flow that typing goes into: the document's active
     // text frame when it shows this flow, else the flow's first frame.

@@ -49,6 +49,14 @@ LayoutDocument* documentOf(const TextParagraph& paragraph)
 
 } // namespace
 
+std::vector<LayoutDocument*> ScrivlyRemoteParagraph::changedDocuments() const
+{
+    if (TextParagraph* p = para_.get())
+        if (LayoutDocument* d = documentOf(*p))
+            return {d};
+    return {};
+}
+
 // A paragraph's own style is a copy of the named style it takes, based on
 // it: the paragraph is named-styled when its style is based on a named one.
 bool TextParagraphExtraAPIAccess::isNameStyled(const TextParagraph& paragraph)
@@ -165,11 +173,11 @@ void addParagraphOperations(std::vector<RemoteOperation>& t)
                  }});
     t.push_back({"setStyleName:", Para, {K::String}, [](RemoteCall& c) {
                      TextParagraphExtraAPIAccess::setStyleName(para(c), documentTextFromWire(c.s(0)));
-                 }});
+                 }, Edits});
     t.push_back({"pageNumber", Para, {}, [](RemoteCall& c) { c.answer(TextParagraphExtraAPIAccess::pageNumber(para(c))); }});
     t.push_back({"pageNumberString", Para, {},
                  [](RemoteCall& c) { c.answer(TextParagraphExtraAPIAccess::pageNumberString(para(c))); }});
-    t.push_back({"localizeNamedParaStyle:", Para, {K::Any}, [](RemoteCall& c) { para(c).localizeNamedParaStyle(); }});
+    t.push_back({"localizeNamedParaStyle:", Para, {K::Any}, [](RemoteCall& c) { para(c).localizeNamedParaStyle(); }, Edits});
     t.push_back({"isEmpty", Para, {}, [](RemoteCall& c) { c.answerBool(para(c).isEmpty()); }});
     t.push_back({"setStylePara:", Para, {K::Style}, [](RemoteCall& c) {
                      auto* proxy = dynamic_cast<ScrivlyRemoteStyle*>(c.proxy(0).get());
@@ -187,7 +195,7 @@ void addParagraphOperations(std::vector<RemoteOperation>& t)
                      // The paragraph may have moved anything below it.
                      if (LayoutDocument* d = documentOf(para(c)))
                          d->notifyUpdate(d->mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
-                 }});
+                 }, Edits});
     t.push_back({"setDirty:", Para, {K::Bool}, [](RemoteCall& c) { para(c).setDirty(c.b(0)); }});
     t.push_back({"wordHasAttribute:", Para, {K::Int, K::Int}, [](RemoteCall& c) {
                      const TextWord* word = para(c).wordAtIndex(c.i(0));

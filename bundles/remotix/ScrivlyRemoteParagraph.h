@@ -17,6 +17,7 @@ public:
     void initOnRealParagraph(TextParagraph* paragraph);
     Kind kind() const override { return Paragraph; }
     const void* realObject() const override;
+    std::vector<LayoutDocument*> changedDocuments() const override;
     TextParagraph* para() const { return para_.get(); }
 
 private:

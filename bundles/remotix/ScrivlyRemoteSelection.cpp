@@ -21,6 +21,13 @@ const void* ScrivlyRemoteSelection::realObject() const
     return detached_ ? nullptr : flow_.get();
 }
 
+std::vector<LayoutDocument*> ScrivlyRemoteSelection::changedDocuments() const
+{
+    if (LayoutDocument* d = ScrivlyRemoteFlow::documentOf(flow_.get()))
+        return {d};
+    return {};
+}
+
 // A caret alone is an empty selection at the caret, never no selection.
 void ScrivlyRemoteSelection::readSelection()
 {

@@ -17,6 +17,7 @@ public:
     void initOnRealFlow(TextFlow* flow, PageView* view);
     Kind kind() const override { return Selection; }
     const void* realObject() const override;
+    std::vector<LayoutDocument*> changedDocuments() const override;
     void detach() { detached_ = true; }
 
     // 1: read the flow's selection into the points; -1: set the stored

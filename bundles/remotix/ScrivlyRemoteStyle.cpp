@@ -11,6 +11,7 @@
 #include "document/LayoutDocument.h"
 #include "foundation/Border.h"
 #include "foundation/StyleChar.h"
+#include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
 #include "text/TextFlow.h"
@@ -26,6 +27,27 @@ void ScrivlyRemoteStyle::initOnRealStyle(StyleParagraph* style)
 const void* ScrivlyRemoteStyle::realObject() const
 {
     return style_.get();
+}
+
+std::vector<LayoutDocument*> ScrivlyRemoteStyle::changedDocuments() const
+{
+    StyleParagraph* style = style_.get();
+    Layvane* main = ScrivlyAPI::mainAPI() ? ScrivlyAPI::mainAPI()->scrivly() : nullptr;
+    std::vector<LayoutDocument*> changed;
+    if (!style || !main)
+        return changed;
+    for (LayoutDocument* d : main->documents()) {
+        bool holds = false;
+        if (StyleInfo* sheet = d->styleInfo())
+            for (const auto& s : *sheet->paragraphStyles())
+                holds = holds || s.get() == style;
+        for (TextFlow* flow : d->flows())
+            if (!holds)
+                flow->walkParagraphsForObject([&](TextParagraph* p) { holds = holds || p->paragraphStyle() == style; });
+        if (holds)
+            changed.push_back(d);
+    }
+    return changed;
 }
 
 void ScrivlyRemoteStyle::forced(const std::function<void(StyleParagraph&)>& change) const
@@ -141,7 +163,7 @@ void floatPair(std::vector<RemoteOperation>& t, const char* setter, void (StyleP
     t.push_back({setter, St, {K::Float}, [set](RemoteCall& c) {
                      const float v = c.f(0);
                      self(c).forced([&](StyleParagraph& s) { (s.*set)(v); });
-                 }});
+                 }, Edits});
     if (getter)
         t.push_back({getter, St, {}, [get](RemoteCall& c) { c.answer((style(c).*get)()); }});
 }
@@ -160,11 +182,11 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
                      if (v < 0 || v > 3)
                          kit::Exception::raise("NSRangeException", "an alignment outside 0 to 3");
                      self(c).forced([v](StyleParagraph& s) { s.setAlignment(v); });
-                 }});
+                 }, Edits});
     t.push_back({"setIndents:::", St, {K::Float, K::Float, K::Float}, [](RemoteCall& c) {
                      const float l = c.f(0), r = c.f(1), d = c.f(2);
                      self(c).forced([=](StyleParagraph& s) { s.setIndents(l, r, d); });
-                 }});
+                 }, Edits});
     floatPair(t, "setIndentLeft:", &StyleParagraph::setIndentLeft, "indentLeft", &StyleParagraph::indentLeft);
     floatPair(t, "setIndentRight:", &StyleParagraph::setIndentRight, "indentRight", &StyleParagraph::indentRight);
     floatPair(t, "setIndentDeltaFirst:", &StyleParagraph::setIndentDeltaFirst, "indentDeltaFirst",
@@ -177,12 +199,12 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
     t.push_back({"setHyphenate:", St, {K::Int}, [](RemoteCall& c) {
                      const bool v = c.i(0) != 0;
                      self(c).forced([v](StyleParagraph& s) { s.setHyphenate(v); });
-                 }});
+                 }, Edits});
     t.push_back({"addTab:", St, {K::TabStop}, [](RemoteCall& c) {
                      // Not forced: a tab added is not marked as defined.
                      style(c).addTab(tabArg(c.raw(0)));
                      self(c).styleDidChange();
-                 }});
+                 }, Edits});
     t.push_back({"setTabs::", St, {K::TabStops, K::Int}, [](RemoteCall& c) {
                      auto* list = dynamic_cast<const kit::Array*>(c.raw(0));
                      if (c.i(1) < 0 || size_t(c.i(1)) > list->count())
@@ -191,7 +213,7 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
                      for (int i = 0; i < c.i(1); ++i)
                          tabs.push_back(tabArg(list->objectAt(size_t(i))));
                      self(c).forced([&](StyleParagraph& s) { s.setTabs(tabs.data(), int(tabs.size())); });
-                 }});
+                 }, Edits});
     t.push_back({"tabs", St, {}, [](RemoteCall& c) {
                      auto list = std::make_unique<kit::Array>();
                      for (const StyleTabStop& tab : style(c).tabs())
@@ -206,7 +228,7 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
                      kit::ColorRef color = colorArg(c, 4);
                      const float x = c.f(2), y = c.f(3);
                      self(c).forced([&](StyleParagraph& s) { s.makeBullet(text, font, x, y, color); });
-                 }});
+                 }, Edits});
     t.push_back({"updateBullet:font:offset::color:", St, {K::String, K::String, K::Float, K::Float, K::Color},
                  [](RemoteCall& c) {
                      kit::Font* font = fontNamed(c.s(1), style(c).pointSize() > 0 ? style(c).pointSize() : 12.0f);
@@ -214,14 +236,14 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
                      kit::ColorRef color = colorArg(c, 4);
                      const float x = c.f(2), y = c.f(3);
                      self(c).forced([&](StyleParagraph& s) { s.updateBullet(text, font, x, y, color); });
-                 }});
+                 }, Edits});
     t.push_back({"removeBullet", St, {}, [](RemoteCall& c) {
                      self(c).forced([](StyleParagraph& s) { s.removeBullet(); });
-                 }});
+                 }, Edits});
     t.push_back({"moveBulletBy::", St, {K::Float, K::Float}, [](RemoteCall& c) {
                      const float dx = c.f(0), dy = c.f(1);
                      self(c).forced([=](StyleParagraph& s) { s.moveBulletBy(dx, dy); });
-                 }});
+                 }, Edits});
     t.push_back({"setBullet:", St, {K::Any}, [](RemoteCall& c) {
                      // [text, font name, x, y, colour], as bullet answers it.
                      auto* a = dynamic_cast<const kit::Array*>(c.raw(0));
@@ -236,7 +258,7 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
                                               style(c).pointSize() > 0 ? style(c).pointSize() : 12.0f);
                      bullet->offset = {float(num(2)->doubleValue()), float(num(3)->doubleValue())};
                      self(c).forced([&](StyleParagraph& s) { s.setBullet(std::move(bullet)); });
-                 }});
+                 }, Edits});
     t.push_back({"bullet", St, {}, [](RemoteCall& c) {
                      const StyleBullet* b = style(c).bullet();
                      if (!b)
@@ -252,7 +274,7 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
     t.push_back({"setBulletColor:", St, {K::Color}, [](RemoteCall& c) {
                      kit::ColorRef color = colorArg(c, 0);
                      self(c).forced([&](StyleParagraph& s) { s.setBulletColor(color); });
-                 }});
+                 }, Edits});
     t.push_back({"bulletFont", St, {}, [](RemoteCall& c) {
                      kit::Font* font = style(c).bulletFont();
                      if (font)
@@ -271,7 +293,7 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
     t.push_back({"setFont:size:", St, {K::String, K::Float}, [](RemoteCall& c) {
                      kit::Font* font = fontNamed(c.s(0), c.f(1));
                      self(c).forced([font](StyleParagraph& s) { s.setFont(font); });
-                 }});
+                 }, Edits});
     t.push_back({"getFontAndSize:", St, {K::Any}, [](RemoteCall& c) {
                      // StyleChar(FontWireAcessories): the style's character style.
                      StyleChar* chars = style(c).charStyle();
@@ -282,7 +304,7 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
     t.push_back({"setAutonumberLevel:", St, {K::Short}, [](RemoteCall& c) {
                      const short v = short(c.i(0));
                      self(c).forced([v](StyleParagraph& s) { s.setAutonumberLevel(v); });
-                 }});
+                 }, Edits});
     t.push_back({"autonumberLevel", St, {}, [](RemoteCall& c) { c.answer(int(style(c).autonumberLevel())); }});
     t.push_back({"makeBorder", St, {}, [](RemoteCall& c) {
                      StyleParagraph& s = style(c);
@@ -296,5 +318,5 @@ void addStyleOperations(std::vector<RemoteOperation>& t)
                                             border->rightStyle()})
                              value->addOwnedObject(std::make_unique<kit::Number>(int(side)));
                      c.answer(std::move(value));
-                 }});
+                 }, Edits});
 }

@@ -18,6 +18,7 @@ public:
     void initOnRealStyle(StyleParagraph* style);
     Kind kind() const override { return Style; }
     const void* realObject() const override;
+    std::vector<LayoutDocument*> changedDocuments() const override;
     StyleParagraph* style() const { return style_.get(); }
 
     // Runs the change inside the forced-definitions bracket, then marks the

@@ -123,6 +123,9 @@ protected:
         ASSERT_TRUE(master) << error;
         master->setMasterFlags(1);
         master->setItemSerialNumber(7);
+        // The destination of an object link: a number of its own is not
+        // enough (the items a link shows have numbers too).
+        document_->addDestinationLink(master->createDestinationSelection());
         document_->masterPage()->addItems(master);
         master_ = master.get();
         ASSERT_EQ(document_->linksInfo().count(), 6u);

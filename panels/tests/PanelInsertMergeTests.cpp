@@ -465,3 +465,37 @@ TEST_F(PanelInsertMergeTest, ArrowKeysWalkTheNamesAndShowEachOne)
     EXPECT_EQ(tokenTexts(*document_), Names{token("City")});
     EXPECT_TRUE(panel->userTokenList().empty());
 }
+
+// A token inserted with the mouse, as with a key, gives the keyboard back to
+// the document window, so that typing goes on in the text.
+TEST_F(PanelInsertMergeTest, AfterAnInsertTheDocumentWindowHasTheKeyboardAgain)
+{
+    editDocument(document_);
+    kit::Window* text = document_->mainView()->window();
+    ASSERT_NE(text, nullptr);
+    text->makeKeyAndOrderFront(nullptr);
+    delegate_->setMergeTokens({"Name"});
+    PanelInsertMerge* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isKeyWindow());
+    choose(*panel, "Name");
+    panel->selectToken("Name");
+    kit::Button* insert = panel->controls().insertButton;
+    ASSERT_NE(insert, nullptr);
+    ASSERT_TRUE(insert->isEnabled());
+    kit::EventScript click(*panel);
+    click.at(0.1).mouseDown(centre(*insert)).after(0.05).mouseUp(centre(*insert));
+    play(click, 0.5);
+    EXPECT_EQ(tokenTexts(*document_), Names{token("Name")});
+    EXPECT_TRUE(text->isKeyWindow());
+    EXPECT_FALSE(panel->isKeyWindow());
+    // The control tokens too.
+    for (const auto& [button, name] : {std::pair{panel->controls().endifButton, "ENDIF"},
+                                       std::pair{panel->controls().nextrecButton, "NEXTREC"}}) {
+        panel->makeKeyAndOrderFront(nullptr);
+        ASSERT_TRUE(panel->isKeyWindow());
+        button->performClick(nullptr);
+        EXPECT_TRUE(text->isKeyWindow()) << name;
+    }
+    EXPECT_EQ(tokenTexts(*document_), (Names{token("Name"), token("ENDIF"), token("NEXTREC")}));
+}

@@ -10,6 +10,7 @@
 #include "text/tests/LayoutInvariant.h"
 #include "view/LayvaneTool.h"
 
+#include "appkit/Button.h"
 #include "appkit/ButtonCell.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/Event.h"
@@ -740,6 +741,71 @@ TEST_F(ParagraphInspectorTest, TheUnitCaptionsInTheInspectorWindowFollowTheDocum
         for (const std::string& caption : shown)
             EXPECT_EQ(caption, UnitsAbbreviationText(units)) << units;
     }
+}
+
+// A value typed into a field is an edit not applied yet: OK and Revert come
+// on as the first key is typed; OK applies every field typed into, as
+// Return applies its own; Revert drops what was typed.
+TEST_F(ParagraphInspectorTest, TypingEnablesOKAndRevertAndOKAppliesWhatWasTyped)
+{
+    delegate_->setParagraphInspector(nullptr);
+    inspector_.reset();
+    ZynInspectorPanel::initialize();
+    edit();
+    caretAt(0, 0, 1);
+    delegate_->performSelector("inspect:", nullptr);
+    auto* window = dynamic_cast<ZynInspectorPanel*>(DocumentPanels::shared().inspectorPanel());
+    auto* inspector = dynamic_cast<ParagraphInspector*>(delegate_->paragraphInspectorPanel());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(inspector, nullptr);
+    ASSERT_TRUE(inspector->paragraphPanelIsVisible());
+    kit::Button* ok = window->okButton();
+    kit::Button* revert = window->revertButton();
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(revert, nullptr);
+    auto typeInto = [&](const char* outlet, const std::u16string& keys) {
+        auto* field = dynamic_cast<kit::TextField*>(inspector->control(outlet));
+        ASSERT_NE(field, nullptr) << outlet;
+        field->selectText(nullptr);
+        for (char16_t c : keys) {
+            const std::u16string one(1, c);
+            window->sendEvent(kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, 0, kit::Clock::now(),
+                                                           window->windowNumber(), one, one, false));
+        }
+    };
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(revert->isEnabled());
+
+    typeInto("indentLeft", u"24");
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_TRUE(revert->isEnabled());
+    EXPECT_FLOAT_EQ(style(0)->indentLeft(), 0);
+    ok->performClick(nullptr);
+    EXPECT_FLOAT_EQ(style(0)->indentLeft(), 24);
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_FALSE(revert->isEnabled());
+
+    // Two fields, the first left with Tab: OK takes both.
+    typeInto("indentRight", u"12\t");
+    typeInto("spaceBefore", u"6");
+    ok->performClick(nullptr);
+    EXPECT_FLOAT_EQ(style(0)->indentRight(), 12);
+    EXPECT_FLOAT_EQ(style(0)->spaceBefore(), 6);
+    EXPECT_FLOAT_EQ(style(0)->indentLeft(), 24);
+
+    // Revert: nothing is applied, the field shows the paragraph again.
+    typeInto("spaceAfter", u"9");
+    EXPECT_TRUE(revert->isEnabled());
+    revert->performClick(nullptr);
+    EXPECT_FALSE(ok->isEnabled());
+    ok->performClick(nullptr);
+    EXPECT_FLOAT_EQ(style(0)->spaceAfter(), 0);
+    EXPECT_FLOAT_EQ(parseFieldNumber(inspector->control("spaceAfter")->stringValue()).value_or(-1), 0);
+
+    // Return applies its field and leaves nothing for OK.
+    typeInto("indentDeltaFirst", u"8\r");
+    EXPECT_FLOAT_EQ(style(0)->indentDeltaFirst(), 8);
+    EXPECT_FALSE(ok->isEnabled());
 }
 
 } // namespace

@@ -33,6 +33,11 @@ public:
 
 protected:
     std::unique_ptr<detail::WindowScreen> makeScreen() override;
+    // A panel nothing placed comes beside the document window it serves,
+    // on the side with room and level with its top, else in the middle of
+    // the screen; never over another panel shown nor against the
+    // screen's edge.
+    Rect firstFrame(const Rect& visibleScreen) const override;
 
 private:
     bool floating_ = false;

@@ -94,6 +94,10 @@ void Window::dropScreen()
 
 void Window::setFrameOrigin(Point origin)
 {
+    // A frame set again where it was (a resize that keeps the origin)
+    // places nothing.
+    if (origin != contentRect_.origin)
+        placed_ = true;
     contentRect_.origin = origin;
     if (screen_)
         screen_->placeWindow();
@@ -133,6 +137,8 @@ bool Window::setFrameUsingName(const std::string& name)
     if (!frameMeetsAScreen(r))
         return false;
     setFrame(r, false);
+    // Stored where the window was made: still a place the user chose.
+    placed_ = true;
     return frame() == r;
 }
 
@@ -150,7 +156,8 @@ bool Window::frameMeetsAScreen(const Rect& frame)
 bool Window::setFrameAutosaveName(const std::string& name)
 {
     frameAutosaveName_ = name;
-    if (!name.empty())
+    // The place a window was made with is no place to come back to.
+    if (!name.empty() && placed_)
         saveFrameUsingName(name);
     return true;
 }
@@ -190,6 +197,8 @@ void Window::resizeByUser(Size proposedFrameSize)
             screen_->placeWindow();
         return;
     }
+    // A size the user gave is a place of the user's.
+    placed_ = true;
     setContentSize(content.size);
 }
 
@@ -242,7 +251,7 @@ void Window::setContentSize(Size size)
     if (screen_)
         screen_->placeWindow();
     placeViewsOnScreen();
-    if (!frameAutosaveName_.empty())
+    if (!frameAutosaveName_.empty() && placed_)
         saveFrameUsingName(frameAutosaveName_);
     frameDidChange();
     if (Receiver* d = delegate(); d && d->respondsToSelector("windowDidResize:"))
@@ -327,6 +336,7 @@ void Window::screenDidMoveWindow(Point frameOrigin)
     // The title bar adds to the top only: the frame and the content start
     // at the same point.
     contentRect_.origin = frameOrigin;
+    placed_ = true;
     if (!frameAutosaveName_.empty())
         saveFrameUsingName(frameAutosaveName_);
     frameDidChange();
@@ -340,10 +350,17 @@ void Window::orderFront(Object*)
         // Under a desktop's task bar the window's bottom (its scroller, the
         // page field) could not be reached.
         const Rect visible = visibleScreenFrame();
-        const Rect kept = constrainFrameRectHook() ? constrainFrameRectHook()(frame(), visible)
-                                                   : constrainFrameRect(frame(), styleMask_, visible);
+        const Rect wanted = placed_ ? frame() : firstFrame(visible);
+        const Rect kept = constrainFrameRectHook() ? constrainFrameRectHook()(wanted, visible)
+                                                   : constrainFrameRect(wanted, styleMask_, visible);
         if (kept != frame())
             setFrame(kept, false);
+        // From now on it is where the program or the user put it.
+        if (!placed_) {
+            placed_ = true;
+            if (!frameAutosaveName_.empty())
+                saveFrameUsingName(frameAutosaveName_);
+        }
     }
     visible_ = true;
     // A window that has never drawn shows its views' drawing, not a blank,

@@ -57,6 +57,10 @@ public:
     // what the desktop keeps for itself (a task bar, a panel), the whole
     // frame where it keeps nothing.
     static Rect visibleScreenFrame();
+    // The bits a pixel of the main screen has (8 for 256 colours, 24 for
+    // true colour); 0 when unknown. Tests give another (0: the screen's).
+    static int mainScreenDepth();
+    static void setMainScreenDepthForTesting(int depth);
     // Every screen's frame in the same coordinates (the main screen's first).
     static std::vector<Rect> screenFrames();
     // A frame worth restoring: finite, with an area, and meeting some
@@ -92,8 +96,13 @@ public:
     // it is unusable: not finite, no area, off every screen), and the frame
     // stays.
     bool setFrameUsingName(const std::string& name);
-    // Stores the frame under the name now and after every later move or resize.
+    // Stores the frame under the name now (once the window has a place of
+    // its own) and after every later move or resize.
     bool setFrameAutosaveName(const std::string& name);
+    // Whether the window was placed: by its program, the user or a frame
+    // stored under its name. One that was not is placed where it first
+    // comes onto the screen (firstFrame).
+    bool isPlaced() const { return placed_; }
     const std::string& frameAutosaveName() const { return frameAutosaveName_; }
     void saveFrameUsingName(const std::string& name) const;
 
@@ -282,6 +291,13 @@ public:
 protected:
     // After the frame moved or changed size, by the program or the desktop.
     virtual void frameDidChange() {}
+    // Where the window comes onto the screen the first time when nothing
+    // placed it: as it is (the place it was made with).
+    virtual Rect firstFrame(const Rect& visibleScreen) const
+    {
+        (void)visibleScreen;
+        return frame();
+    }
     // Before the window leaves the screen and the application for good.
     virtual void windowWillClose() {}
     // The screen side, made when the window is first ordered front.
@@ -338,6 +354,7 @@ private:
     bool documentEdited_ = false;
     bool excludedFromWindowsMenu_ = false;
     std::string frameAutosaveName_;
+    bool placed_ = false;
     WeakRef<View> initialFirstResponder_;
     struct Cache;
     std::unique_ptr<Cache> cache_;

@@ -1010,6 +1010,25 @@ Rect Window::mainScreenFrame()
     return makeRect(0, 0, 1024, 768);
 }
 
+namespace {
+int& screenDepthForTesting()
+{
+    static int depth = 0;
+    return depth;
+}
+} // namespace
+
+int Window::mainScreenDepth()
+{
+    if (screenDepthForTesting() > 0)
+        return screenDepthForTesting();
+    Application::sharedApplication();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
+}
+
+void Window::setMainScreenDepthForTesting(int depth) { screenDepthForTesting() = depth; }
+
 Rect Window::visibleScreenFrame()
 {
     Application::sharedApplication();

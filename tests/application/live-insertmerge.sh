@@ -4,7 +4,9 @@
 # SCRIVLY_LIVE_WM names one): Format > Insert > Merge Token... shows the
 # panel, the name "City" is typed and added, a double click on its row puts
 # «City» at the caret, the IF button's dialog builds IF City == Paris, and
-# ENDIF closes it; the saved letter holds the three tokens in that order.
+# ENDIF closes it; after each insert the document window has the keyboard,
+# and a comma typed after «City» sits right after it; the saved letter holds
+# the three tokens in that order.
 # Skipped (status 77) when no X server can be started here.
 #
 #   live-insertmerge.sh <program> <docshow>
@@ -43,8 +45,16 @@ click $((X + 265)) $((Y + 23))
 keep 3-added
 # The list's one row, double-clicked: the token goes in at the caret.
 xdotool mousemove $((X + 105)) $((Y + 19)) click --repeat 2 --delay 80 1
-sleep 0.7
+# The document window has the keyboard again: a comma typed goes right
+# after the token.
+waitFocus "Untitled-1" || fail "the document window did not get the keyboard back after the insert"
+xdotool type --delay 30 ","
 keep 4-inserted
+
+# Back to the panel, as a user clicks it (a window manager may have raised
+# the document window over it with the keyboard).
+focusWindow "$PANEL" "Merge Tokens"
+placeOf "$PANEL" || fail "no place of the panel"
 
 # IF...: the name chosen, "==" as the pop-up has it, "Paris" typed into the
 # value field, which has the keyboard.
@@ -58,6 +68,7 @@ sleep 0.5
 keep 5-if-dialog
 click $((X + 275)) $((Y + 97))
 hidden "^IF Token\$" || fail "the IF dialog stayed up"
+focusWindow "$PANEL" "Merge Tokens"
 placeOf "$PANEL" || fail "no place of the panel"
 click $((X + 265)) $((Y + 203))
 keep 6-endif
@@ -69,8 +80,8 @@ expected="merge City
 merge IF City == Paris
 merge ENDIF"
 docshowSays tokens letter.syb "$expected" || fail "letter.syb holds the tokens \"$("$DOCSHOW" tokens letter.syb)\""
-text=$("$DOCSHOW" text letter.syb) || fail "letter.syb cannot be read"
-[ "$text" = "Dear" ] || fail "letter.syb holds \"$text\""
+text=$("$DOCSHOW" plain letter.syb) || fail "letter.syb cannot be read"
+[ "$(printf '%s' "$text" | head -n1)" = "Dear «City», «IF City == Paris» «ENDIF»" ] || fail "letter.syb holds \"$text\""
 
 focusWindow "$(visibleWindow "letter.syb")" "letter.syb"
 quitProgram

@@ -62,10 +62,11 @@ focusWindow "$PANEL" "Merge Data"
 placeOf "$PANEL" || fail "no place of the merge panel"
 keepShot mailmerge-1-panel
 
-# Load File…, and the file's name in the open panel.
+# Load File…, and the file's name in the open panel, which says what it
+# opens.
 click $((X + 210)) $((Y + 394))
-waitFor "^Open$" || fail "Load File… showed no open panel"
-focusWindow "$(visibleWindow "^Open$")" "^Open$"
+waitFor "^Load Merge Data$" || fail "Load File… showed no open panel titled Load Merge Data"
+focusWindow "$(visibleWindow "^Load Merge Data$")" "^Load Merge Data$"
 xdotool type --delay 30 "$WORK/docs/people.csv"
 xdotool key Return
 waitFor "people.csv \* Merge Data 3 X 2" || fail "the panel's title does not show the loaded data"
@@ -80,12 +81,12 @@ keepShot mailmerge-3-merged
 DOCNAME="^Untitled-"
 saveAs merged
 text=$("$DOCSHOW" text merged.syb) || fail "merged.syb cannot be read"
-expected="Dear Zoë Müller ,
+expected="Dear Zoë Müller,
 Bonjour!
 Greetings to Paris
-Dear Bob ,
+Dear Bob,
 Greetings to Lyon
-Dear Al ,
+Dear Al,
 Greetings to Nice"
 [ "$(printf '%s\n' "$text" | grep -v '^$')" = "$expected" ] || fail "merged.syb holds \"$text\""
 
@@ -123,6 +124,8 @@ sheets=$(gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox "$OUT" 2>&1 | grep -c '^%
 names=$(printf '%s\n' "$printed" | grep -o 'Zoë Müller\|Bob\|Al\b' | tr '\n' ' ')
 [ "$names" = "Zoë Müller Bob Al " ] || fail "the printed names are \"$names\": $printed"
 [ "$(printf '%s\n' "$printed" | grep -c 'Bonjour!')" -eq 1 ] || fail "the greeting is not printed once: $printed"
+# Each value takes its token's place exactly: the comma follows the name.
+[ "$(printf '%s\n' "$printed" | grep -c 'Müller,\|Bob,\|Al,')" -eq 3 ] || fail "a comma is not right after its name: $printed"
 
 focusWindow "$(visibleWindow "merged.syb")" "merged.syb"
 echo "PASS"

@@ -3,8 +3,9 @@
 # (with a window manager when SCRIVLY_LIVE_WM names one): its lengths show
 # in the document's unit; three paragraphs selected are centred, given a bullet, indented 36 points with 6 points
 # more before them from the pane, and Auto +2 leading from Format > Text >
-# Leading; Align Left from the same menu sets them back to the left. The
-# saved document says each time what every paragraph holds.
+# Leading; Align Left from the same menu sets them back to the left; 12
+# points before, typed and applied with the window's OK. The saved document
+# says each time what every paragraph holds.
 # Skipped (status 77) when no X server can be started here.
 #
 #   live-paragraph.sh <program> <docshow>
@@ -115,6 +116,21 @@ keep 6-left
 xdotool key super+s
 saved para.syb "0 36 6 111112 * -" ||
     fail "para.syb holds \"$("$DOCSHOW" paragraphs para.syb 2>&1)\", not the paragraphs set left"
+
+# A value typed and applied with the window's OK, not Return: 12 points
+# before. Typing turns OK on.
+xdotool mousemove $((IX + 108)) $((IY + 311)) click --repeat 3 1
+sleep 0.5
+xdotool type --delay 30 "12"
+sleep 0.7
+keep 7-typed
+areaOf "$INSPECTOR" || fail "no place of the inspector"
+click $((IX + WIDTH - 52)) $((IY + HEIGHT - 22))
+keep 8-ok
+focusWindow "$WINDOW" "para.syb"
+xdotool key super+s
+saved para.syb "0 36 12 111112 * -" ||
+    fail "para.syb holds \"$("$DOCSHOW" paragraphs para.syb 2>&1)\", not the space OK applied"
 
 stop "$APP_PID"
 wait "$APP_PID" 2>/dev/null

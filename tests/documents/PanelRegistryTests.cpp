@@ -156,6 +156,10 @@ TEST_F(PanelRegistryTest, PanelCommandsAreEnabledAsTheirRowsSayWithAndWithoutADo
         {"runLineEditor:", "PanelLineEditor.nib", "lineEditorPanel", true, false, false},
         {"runInfo:", "Info.nib", "infoPanel", true, true, true},
         {"runInfo:", "Info.nib", "infoPanel", false, false, false},
+        // The word processor's second command of its information panel.
+        {"showInfoPanel:", "Info.nib", "infoPanel", true, true, true},
+        {"showInfoPanel:", nullptr, nullptr, true, false, false},
+        {"showInfoPanel:", "Info.nib", "infoPanel", false, false, false},
         // Commands that are no row's.
         {"runFontPanel:", nullptr, nullptr, false, true, true},
         {"runSuggest:", nullptr, nullptr, true, true, true},
@@ -198,6 +202,26 @@ TEST_F(PanelRegistryTest, BothProgramsMakeThePrintAccessoryAndTheirInformationPa
     }
     scrivly.reset();
     for (const char* file : {"PrintAccessory.nib", "PanelInfo.nib", "Info.nib"})
+        kit::NibLoader::unregisterNib(file);
+}
+
+// Info > Show Info Panel brings the one information panel forward and gives
+// it the keyboard; About shows the same panel without it.
+TEST_F(PanelRegistryTest, ShowInfoPanelBringsTheInformationPanelForwardWithTheKeyboard)
+{
+    PanelInfo::initialize();
+    std::unique_ptr<Scrivly> scrivly = std::make_unique<Scrivly>();
+    scrivly->performSelector("showInfoPanel:", nullptr);
+    auto* info = dynamic_cast<PanelInfo*>(scrivly->infoPanel(false));
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(info->isKeyWindow());
+    info->orderOut(nullptr);
+    scrivly->performSelector("runInfo:", nullptr);
+    EXPECT_EQ(scrivly->infoPanel(false), info);
+    EXPECT_TRUE(info->isVisible());
+    scrivly.reset();
+    for (const char* file : {"PanelInfo.nib", "Info.nib"})
         kit::NibLoader::unregisterNib(file);
 }
 

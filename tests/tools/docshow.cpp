@@ -59,7 +59,10 @@
 #include "graphics/Font.h"
 #include "graphics/RasterContext.h"
 #include "graphics/tests/WysiwygSupport.h"
+#include "items/Item.h"
+#include "items/TextItem.h"
 #include "text/TextFlow.h"
+#include "text/TextSelection.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
@@ -405,13 +408,29 @@ std::unique_ptr<LayoutDocument> sampleDocument()
     return document;
 }
 
+// Every flow's text as it is copied as plain text, flow after flow.
+std::string plainOf(LayoutDocument& document)
+{
+    std::string text;
+    for (TextFlow* flow : document.flows()) {
+        TextItem* first = flow->firstTextItem();
+        if (!first || !flow->selectAll(first, nullptr) || !flow->textSelection())
+            continue;
+        std::string plain;
+        (void)flow->textSelection()->writeTextToStream(plain, TextSelection::ExportPlain);
+        text += kit::toUTF8(kit::Encoding::NeXTSTEP, plain);
+    }
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!(((mode == "text" || mode == "columns" || mode == "margins" || mode == "paragraphs" || mode == "styles" ||
-            mode == "pages" || mode == "numbering" || mode == "tokens" || mode == "sample" || mode == "lines") &&
+            mode == "pages" || mode == "numbering" || mode == "tokens" || mode == "sample" || mode == "lines" ||
+            mode == "items" || mode == "plain" || mode == "links") &&
            argc == 3) ||
           (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
@@ -423,6 +442,9 @@ int main(int argc, char** argv)
                              "       docshow lines <document>\n"
                              "       docshow numbering <document>\n"
                              "       docshow tokens <document>\n"
+                             "       docshow items <document>\n"
+                             "       docshow plain <document>\n"
+                             "       docshow links <document>\n"
                              "       docshow sample <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
         return 2;
@@ -462,6 +484,27 @@ int main(int argc, char** argv)
     }
     if (mode == "paragraphs") {
         std::fputs(paragraphsOf(*document).c_str(), stdout);
+        return 0;
+    }
+    // The items of each page: page index, class and frame in points.
+    if (mode == "items") {
+        for (int i = 0; i < document->numPages(); ++i)
+            for (const Item* item : document->pageAt(i)->items())
+                std::printf("%d %s %.1f %.1f %.1f %.1f\n", i, item->className().c_str(),
+                            double(item->frame().origin.x), double(item->frame().origin.y),
+                            double(item->frame().size.width), double(item->frame().size.height));
+        return 0;
+    }
+    // The main text as plain text leaves the program: spaces as typed,
+    // tokens in guillemets.
+    if (mode == "plain") {
+        std::fputs(plainOf(*document).c_str(), stdout);
+        return 0;
+    }
+    // The object links: the source file and how many items of it.
+    if (mode == "links") {
+        for (const DataLink& link : document->destinationLinks())
+            std::printf("%s %zu\n", link.sourcePath.c_str(), link.sourceSerials.size());
         return 0;
     }
     if (mode == "lines") {

@@ -199,7 +199,8 @@ TEST_F(PasteTest, PlainTextTheSetLacksIsLeftOutAndTold)
         ASSERT_EQ(alerts_->shown().size(), c.told ? 1u : 0u);
         if (c.told) {
             EXPECT_EQ(alerts_->shown()[0].title, delegate_->valueForStringKey("ImportProblem"));
-            EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey("ImportDataLoss"));
+            // What failed is the paste, not a file.
+            EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey("PasteDataLoss"));
         }
     }
 }
@@ -207,11 +208,11 @@ TEST_F(PasteTest, PlainTextTheSetLacksIsLeftOutAndTold)
 TEST_F(PasteTest, HTMLIsSniffedOnlyAtTheVeryStart)
 {
     std::vector<std::string> seen;
-    LayoutDocument::dispatchHTMLStreamHook() = [&](LayoutDocument&, const std::string& data) {
+    LayoutDocument::dispatchHTMLStreamHook() = [&](LayoutDocument&, const std::string& data, bool*) {
         seen.push_back("html:" + data);
         return true;
     };
-    LayoutDocument::dispatchRTFStreamHook() = [&](LayoutDocument&, const std::string& data) {
+    LayoutDocument::dispatchRTFStreamHook() = [&](LayoutDocument&, const std::string& data, bool*) {
         seen.push_back(data.rfind("{\\rtf1", 0) == 0 ? "rtf" : "?");
         return data.find("fails") == std::string::npos;
     };

@@ -81,7 +81,7 @@ public:
         return createdFind ? &find_ : nullptr;
     }
     struct CancelledMoveBy : MoveByPanel {
-        int runModal() override
+        int runModal(const LayoutDocument&) override
         {
             ++runs;
             return 0;

@@ -81,7 +81,7 @@ private:
 
 class MoveBy : public MoveByPanel {
 public:
-    int runModal() override
+    int runModal(const LayoutDocument&) override
     {
         ++runs;
         const int answer = answers.empty() ? 0 : answers.front();

@@ -393,17 +393,27 @@ TEST_F(ScrollViewTest, PositionMarksFollowARectangleAndClear)
 
 TEST_F(ScrollViewTest, AUnitKindOutOfRangeIsTakenAsPoints)
 {
-    // The preferences file says 7: the popup selects points, not an entry
-    // past its end.
+    // The preferences file says 7: a window made for no document selects
+    // points, not an entry past its end.
     delegate_->preferences()->setUnits(7);
-    makePages(1);
-    openScrollWindow();
-    EXPECT_EQ(scroll_->unitsPopup()->indexOfSelectedItem(), 1);
+    {
+        PageNibOwner owner;
+        std::vector<std::unique_ptr<kit::Object>> made;
+        ASSERT_TRUE(kit::NibLoader::loadNibFile("Page.nib", &owner, &made));
+        EXPECT_EQ(owner.scroll->unitsPopup()->indexOfSelectedItem(), 1);
+    }
     delegate_->preferences()->setUnits(2);
     PageNibOwner owner;
     std::vector<std::unique_ptr<kit::Object>> made;
     ASSERT_TRUE(kit::NibLoader::loadNibFile("Page.nib", &owner, &made));
     EXPECT_EQ(owner.scroll->unitsPopup()->indexOfSelectedItem(), 2);
+    // A document's window shows the document's own unit, whatever the
+    // preferences say.
+    delegate_->preferences()->setUnits(7);
+    makePages(1);
+    document_->unitsInfo()->setUnits(3);
+    openScrollWindow();
+    EXPECT_EQ(scroll_->unitsPopup()->indexOfSelectedItem(), 3);
 }
 
 TEST_F(ScrollViewTest, ADraggedBoxIsMarkedOnTheRulersUntilItIsDropped)

@@ -216,7 +216,7 @@ TEST_F(PlaceAndDropTest, AnInterchangeFileDroppedOnAFrameGoesToItsReaderByName)
     std::string type;
     std::string data;
     const LayoutDocument::DispatchMarkupHook saved = LayoutDocument::dispatchMarkupHook();
-    LayoutDocument::dispatchMarkupHook() = [&](LayoutDocument&, const std::string& t, const std::string& d) {
+    LayoutDocument::dispatchMarkupHook() = [&](LayoutDocument&, const std::string& t, const std::string& d, bool*) {
         type = t;
         data = d;
         return true;

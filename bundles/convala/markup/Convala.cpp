@@ -83,21 +83,15 @@ void Convala::installHooks()
                                                           ZynImportOptions{true, nullptr});
     };
     if (LayoutDocumentIOMethods::rtfReader().registerWithMarkupDispatcher) {
-        // What the document could not hold is told once the data is in.
-        LayoutDocument::dispatchRTFStreamHook() = [](LayoutDocument& document, const std::string& data) {
-            bool lost = false;
-            const bool read = LayoutDocumentIOMethods::dispatchRTFStream(document, data, &lost);
-            if (read && lost)
-                RTFImportMethods::alertLostData();
-            return read;
+        // What the document could not hold the caller tells, naming where
+        // the data came from.
+        LayoutDocument::dispatchRTFStreamHook() = [](LayoutDocument& document, const std::string& data,
+                                                     bool* lostData) {
+            return LayoutDocumentIOMethods::dispatchRTFStream(document, data, lostData);
         };
         LayoutDocument::dispatchMarkupHook() = [](LayoutDocument& document, const std::string& type,
-                                                  const std::string& data) {
-            bool lost = false;
-            const bool read = LayoutDocumentIOMethods::dispatchMarkup(document, type, data, &lost);
-            if (read && lost)
-                RTFImportMethods::alertLostData();
-            return read;
+                                                  const std::string& data, bool* lostData) {
+            return LayoutDocumentIOMethods::dispatchMarkup(document, type, data, lostData);
         };
     }
     // The interchange writer's converters for the filter services: picture
@@ -108,14 +102,10 @@ void Convala::installHooks()
 void Convala::installHTMLHooks()
 {
     HTMLImportMethods::install();
-    // Pasted HTML is the clipboard's UTF-8, whatever the page declares;
-    // what the document could not hold is told once the page is in.
-    LayoutDocument::dispatchHTMLStreamHook() = [](LayoutDocument& document, const std::string& data) {
-        bool lost = false;
-        const bool read = LayoutDocumentIOMethods::dispatchHTMLStream(
-            document, std::make_shared<const std::string>(data), &lost, ZynImportOptions{}, std::string("UTF-8"));
-        if (read && lost)
-            RTFImportMethods::alertLostData();
-        return read;
+    // Pasted HTML is the clipboard's UTF-8, whatever the page declares.
+    LayoutDocument::dispatchHTMLStreamHook() = [](LayoutDocument& document, const std::string& data,
+                                                  bool* lostData) {
+        return LayoutDocumentIOMethods::dispatchHTMLStream(document, std::make_shared<const std::string>(data),
+                                                           lostData, ZynImportOptions{}, std::string("UTF-8"));
     };
 }

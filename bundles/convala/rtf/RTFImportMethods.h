@@ -285,10 +285,6 @@ struct RTFImportMethods {
     using StatusHook = std::function<void(LayoutDocument&, const std::string&)>;
     static StatusHook& statusHook();
 
-    // Tells the user that parts of the data were left out ("ImportProblem",
-    // "ImportDataLoss").
-    static void alertLostData();
-
     // ---- Reading files.
     // An RTF file or an RTFD folder ("TXT.rtf" and its pictures) into the
     // document, as when the file is opened: the page set-up words apply.

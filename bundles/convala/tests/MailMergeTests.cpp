@@ -21,6 +21,9 @@
 #include "items/ItemBox.h"
 #include "foundation/StyleChar.h"
 #include "graphics/Font.h"
+#include "document/CanvasView.h"
+#include "text/DocumentView.h"
+#include "text/TextSelection.h"
 #include "text/TextWordSpecial.h"
 #include "app/MergeDataTable.h"
 #include "appkit/CellMatrix.h"
@@ -306,10 +309,10 @@ TEST_F(MailMergeTest, ThreeRecordsGiveThreeCopiesOnTheirOwnPages)
     EXPECT_EQ(copy->pages().size(), 3u);
     const std::vector<std::string> lines = linesOf(*copy);
     const std::vector<std::string> expected = {
-        "Dear Zoë Müller ,", "Bonjour!", "From Paris <page>",
+        "Dear Zoë Müller,", "Bonjour!", "From Paris <page>",
         // The IF's paragraph, left without words, goes.
-        "Dear Bob ,", "From Lyon|France <page>",
-        "Dear Al ,", "Bonjour!", "From Paris",
+        "Dear Bob,", "From Lyon|France <page>",
+        "Dear Al,", "Bonjour!", "From Paris",
     };
     EXPECT_EQ(lines, expected);
     // The template is as it was, under its own name.
@@ -516,9 +519,9 @@ TEST_F(MailMergeTest, AThousandRecordsMergeIntoAThousandCopies)
     ASSERT_NE(merged, nullptr);
     const std::vector<std::string> lines = linesOf(*merged);
     ASSERT_EQ(lines.size(), 1000u);
-    EXPECT_EQ(lines[0], "To Person 1 : 7 <page>");
-    EXPECT_EQ(lines[499], "To Person 500 : 3500 <page>");
-    EXPECT_EQ(lines[999], "To Person 1000 : 7000");
+    EXPECT_EQ(lines[0], "To Person 1: 7 <page>");
+    EXPECT_EQ(lines[499], "To Person 500: 3500 <page>");
+    EXPECT_EQ(lines[999], "To Person 1000: 7000");
     EXPECT_EQ(merged->pages().size(), 1000u);
 }
 
@@ -1170,4 +1173,61 @@ TEST_F(MergeWindowTest, AnExceptionOutOfTheRunLeavesTheCopyAndTheTemplateUsable)
     EXPECT_FALSE(again->isNotifyDisabled());
     again->setEdited(false);
     again->close(nullptr);
+}
+
+// A token typed in at the caret sits where the user put it, with no blank
+// added, and the merge puts the value exactly in its place: the text, and
+// the letters on the page.
+TEST_F(MailMergeTest, ATokenAndItsValueTakeExactlyTheirPlaceInTheText)
+{
+    ScrivlyDocument* letter = newDocument();
+    ASSERT_NE(letter, nullptr);
+    typeText(*letter, "");
+    DocumentView* view = letter->mainView();
+    ASSERT_NE(view, nullptr);
+    view->endEditingIfNeeded();
+    ASSERT_TRUE(letter->keyDown(key(u"\x1b"), dynamic_cast<CanvasView*>(view)));
+    ASSERT_TRUE(view->isEditing());
+    auto typeKeys = [&](const std::u16string& keys) {
+        for (char16_t c : keys)
+            ASSERT_TRUE(letter->keyDown(key(std::u16string(1, c)), dynamic_cast<CanvasView*>(view)));
+    };
+    TextItem* column = letter->mainTextItemForPage(letter->pageAt(0));
+    TextFlow* flow = column->flow();
+    auto plainText = [](ScrivlyDocument& document) {
+        TextItem* main = document.mainTextItemForPage(document.pageAt(0));
+        TextFlow* text = main->flow();
+        text->completeLayout();
+        std::string plain;
+        text->selectAll(main, nullptr);
+        EXPECT_TRUE(text->textSelection() && text->textSelection()->writeTextToStream(plain, TextSelection::ExportPlain));
+        return kit::toUTF8(kit::Encoding::NeXTSTEP, plain);
+    };
+    typeKeys(u"Dear ");
+    ASSERT_NE(column->insertMergeTokenNamed("Name", view), nullptr);
+    typeKeys(u",\rSee you, ");
+    ASSERT_NE(column->insertMergeTokenNamed("Name", view), nullptr);
+    typeKeys(u".");
+    EXPECT_EQ(plainText(*letter), "Dear \xC2\xAB" "Name\xC2\xBB,\nSee you, \xC2\xAB" "Name\xC2\xBB.");
+    // On the page the comma follows the token with no gap; a word after a
+    // blank typed after a token has one, as after any word.
+    TextParagraph* first = flow->paragraphAtIndex(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_GE(first->wordCount(), 3);
+    const TextWord* token = first->wordAtIndex(1);
+    const TextWord* comma = first->wordAtIndex(2);
+    ASSERT_EQ(token->wordType(), TextWordMergeToken);
+    ASSERT_EQ(std::string(comma->text(), std::size_t(comma->textLength())), ",");
+    EXPECT_FLOAT_EQ(comma->xOriginForPiece(0), token->xOriginForPiece(0) + token->xWidthForPiece(0));
+    const TextWord* dear = first->wordAtIndex(0);
+    EXPECT_GT(token->xOriginForPiece(0), dear->xOriginForPiece(0) + dear->xWidthForPiece(0));
+    ASSERT_TRUE(letter->saveFile(path("letter.syb"), false));
+    letter->documentDidSave(letter->filename());
+
+    panel_->loadDataFromString("Name\n\"Anna Berg\"\n", false);
+    ASSERT_EQ(panel_->rowMax(), 2);
+    panel_->_setTemplate(letter);
+    auto* copy = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(plainText(*copy), "Dear Anna Berg,\nSee you, Anna Berg.");
 }

@@ -88,12 +88,15 @@ TEST_F(MergePanelCommandsTest, LoadAsksForOneFileAndReadsItOnlyOnOK)
     ASSERT_TRUE(kit::FileManager::writeFileAtomically(file, "Name,Town\r\nZo\xC3\xAB,Paris\r\n"));
     panels_->pushAnswer({0, {file}, nullptr}); // Cancel
     panels_->pushAnswer({1, {file}, nullptr});
+    // The shared open panel was last the links panel's Replace.
+    (void)delegate_->replacePanel(true);
     panel_->loadFromFile(nullptr);
     EXPECT_EQ(panel_->rowMax(), 0);
     panel_->loadFromFile(nullptr);
     ASSERT_EQ(panels_->shown().size(), 2u);
     EXPECT_EQ(panels_->shown()[1].className, "NSOpenPanel");
     EXPECT_FALSE(panels_->shown()[1].allowsMultipleSelection);
+    EXPECT_EQ(panels_->shown()[1].title, delegate_->valueForStringKey("MergeDataOpen"));
     EXPECT_EQ(panel_->rowMax(), 2);
     EXPECT_EQ(cell(1, 1), "Paris");
     EXPECT_EQ(delegate_->mergeTokens(), (Names{"Name", "Town"}));

@@ -6,6 +6,7 @@
 
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
 
+#include "bundles/convala/icf/ICFExportMethods.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/Convala.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -31,7 +32,7 @@ constexpr const char* RTFDFormat = ScrivlyDocumentSaveMethods::RTFDFormat;
 
 // Keys as typed: '\r' is Return, '\v' a line break (Alternate-Return),
 // '\f' a page break (Enter), '<' the left arrow, '@' places a picture at the
-// caret.
+// caret, '%' the merge token «Name».
 struct Typed {
     const char* name;
     const char* keys;
@@ -57,6 +58,8 @@ const Typed Cases[] = {
     {"a picture at the text's end", "Heading@", "Heading"},
     {"a heading with a picture in its middle", "Head@ line\rBody", "Head line\nBody"},
     {"two spaces", "two  spaces", "two  spaces"},
+    {"a comma right after a merge token", "Dear %, see you", "Dear \xC2\xAB" "Name\xC2\xBB, see you"},
+    {"a space typed after a merge token", "% and %x", "\xC2\xAB" "Name\xC2\xBB and \xC2\xAB" "Name\xC2\xBBx"},
 };
 
 class SavedText : public ConvalaWordProcessorTest {
@@ -88,6 +91,11 @@ protected:
                     return nullptr;
             } else if (*k == '<') {
                 column = flow->processKey(kit::LeftArrowFunctionKey, nullptr, column);
+            } else if (*k == '%') {
+                TextWord* token = flow->currentParagraph()->addSpecialWord(TextWordMergeToken);
+                if (!token)
+                    return nullptr;
+                token->setText("\xABName\xBB");
             } else if (*k == '\v') {
                 flow->currentParagraph()->addSpecialWord(TextWordLineBreak);
             } else {
@@ -186,6 +194,9 @@ TEST_F(SavedText, RTFOpensAsTheSameDocumentLaidOutAsBefore)
     for (const Typed& c : Cases) {
         // Plain RTF has nowhere to keep a picture: RTFD does.
         const bool pictures = std::strchr(c.keys, '@') != nullptr;
+        // Nor a merge token: it is written as its text.
+        if (std::strchr(c.keys, '%'))
+            continue;
         for (const char* name : {"again.rtfd", "again.rtf"}) {
             if (pictures && std::string(name) == "again.rtf")
                 continue;
@@ -207,6 +218,31 @@ TEST_F(SavedText, RTFOpensAsTheSameDocumentLaidOutAsBefore)
             again->closeAndFree();
         }
     }
+}
+
+// The interchange format keeps merge tokens: a document of them opens
+// again as it was, each token where it stood against the text around it.
+TEST_F(SavedText, MergeTokensComeBackFromInterchangeWhereTheyStood)
+{
+    int tried = 0;
+    for (const Typed& c : Cases) {
+        if (!std::strchr(c.keys, '%'))
+            continue;
+        SCOPED_TRACE(c.name);
+        ++tried;
+        ScrivlyDocument* document = typed(c.keys);
+        ASSERT_NE(document, nullptr);
+        const std::string words = wordsOf(*document);
+        const std::vector<std::string> layout = layoutOf(*document);
+        saved(*document, ICFExportMethods::ICFFileFormat, "again.icf");
+        EXPECT_TRUE(document->close(nullptr) == nullptr);
+        auto* again = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path("again.icf"), false));
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(wordsOf(*again), words);
+        EXPECT_EQ(layoutOf(*again), layout);
+        again->closeAndFree();
+    }
+    EXPECT_EQ(tried, 2);
 }
 
 // A file this program wrote before every space in its RTF was a typed one:

@@ -388,10 +388,48 @@ TEST_F(ScrivlyDocumentImport, PastedPlainTextArrivesCharacterByCharacter)
         if (c.lost) {
             ASSERT_EQ(alerts_->shown().size(), 1u);
             EXPECT_EQ(alerts_->shown()[0].title, delegate_->valueForStringKey("ImportProblem"));
-            EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey("ImportDataLoss"));
+            EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey("PasteDataLoss"));
         } else {
             EXPECT_TRUE(alerts_->shown().empty());
         }
+    }
+}
+
+// The alert names what failed: the pasted text, the dropped text, or the
+// file placed into the text; the text that arrives is the same.
+TEST_F(ScrivlyDocumentImport, TheLostDataAlertNamesWhereTheDataCameFrom)
+{
+    using Source = TextItem::PasteSource;
+    const struct {
+        Source source;
+        const char* message;
+        std::vector<std::string> types;
+    } cases[] = {
+        {Source::Clipboard, "PasteDataLoss", {kit::StringPboardType}},
+        {Source::Drop, "DropDataLoss", {kit::StringPboardType}},
+        {Source::File, "ImportDataLoss", {kit::StringPboardType}},
+        {Source::Clipboard, "PasteDataLoss", {kit::RTFPboardType}},
+        {Source::Drop, "DropDataLoss", {kit::RTFPboardType}},
+        {Source::File, "ImportDataLoss", {kit::RTFPboardType}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.message) + " from " + c.types[0]);
+        alerts_->reset();
+        ScrivlyDocument* document = newDocument();
+        typeText(*document, "x");
+        TextItem* column = document->mainTextItemForPage(document->pageAt(0));
+        ASSERT_NE(column, nullptr);
+        kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
+        pboard.declareTypes(c.types, nullptr);
+        if (c.types[0] == kit::RTFPboardType)
+            pboard.setData("{\\rtf1\\ansi 50\\u8364? off}", kit::RTFPboardType);
+        else
+            pboard.setString("50\xE2\x82\xAC off", kit::StringPboardType);
+        EXPECT_TRUE(column->paste(pboard, false, nullptr, c.source));
+        pboard.releaseGlobally();
+        EXPECT_EQ(unicodeText(*document), "x50 off\n");
+        ASSERT_EQ(alerts_->shown().size(), 1u);
+        EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey(c.message));
     }
 }
 
@@ -440,7 +478,7 @@ TEST_F(ScrivlyDocumentImport, ThePasteKeysActAsTheMenuItemDoes)
         app.sendEvent(r.event(view->window()->windowNumber()));
         EXPECT_EQ(unicodeText(*document), "xcaf\xC3\xA9 5\n");
         ASSERT_EQ(alerts_->shown().size(), 1u);
-        EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey("ImportDataLoss"));
+        EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey("PasteDataLoss"));
         EXPECT_TRUE(document->isEdited());
         document->close(nullptr);
     }

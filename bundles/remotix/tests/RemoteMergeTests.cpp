@@ -101,6 +101,8 @@ TEST_F(RemoteMergeTest, AMergeToThePrinterPrintsEveryRecordWhereTheTemplatePrint
     withClient([&](Client& c) {
         const Handle letter = c.call(root(), "activeDocument").value.asHandle();
         c.call(letter, "printWithPrintPanel:", {true});
+        // The user took the template's print away; the merge's goes there.
+        ASSERT_TRUE(kit::FileManager::removeFileAtPath(out));
         const Value merged =
             c.call(root(), "mergeDocument:dataFile:toPrinter:display:", {letter, path("three.csv"), true, false}).value;
         EXPECT_TRUE(merged.isHandle());
@@ -132,4 +134,36 @@ TEST_F(RemoteMergeTest, AMergeToThePrinterPrintsEveryRecordWhereTheTemplatePrint
     for (std::size_t d = read.find("Dear"); d != std::string::npos; d = read.find("Dear", d + 1))
         ++dears;
     EXPECT_EQ(dears, 3u) << read;
+}
+
+TEST_F(RemoteMergeTest, AMergeToThePrinterNeverReplacesAFile)
+{
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path("two.csv"), "Name\nAnn\nBob\n"));
+    const std::string out = path("printed.ps");
+    kit::PrintOperation::setPanelRunner([&](kit::PrintOperation& operation) {
+        operation.printInfo().setSavePath(out);
+        return true;
+    });
+    const std::size_t documents = delegate_->documents().size();
+    std::string printed;
+    withClient([&](Client& c) {
+        const Handle letter = c.call(root(), "activeDocument").value.asHandle();
+        c.call(letter, "printWithPrintPanel:", {true});
+        printed = kit::FileManager::contentsAtPath(out).value_or("");
+        // Where the template printed there is a file of the user's: both
+        // kinds of merge answer an error, and neither prints nor merges.
+        const std::pair<std::string, std::string> merges[] = {
+            {"mergeDocument:dataFile:toPrinter:display:", path("two.csv")},
+            {"mergeDocument:pasteboardNamed:toPrinter:display:", "Name\nCid\n"}};
+        for (const auto& [selector, data] : merges)
+            EXPECT_NE(errorOf(c, root(), selector, {letter, data, true, false}).find(out), std::string::npos)
+                << selector;
+        // Into a new document nothing is printed: the file does not matter.
+        EXPECT_TRUE(c.call(root(), "mergeDocument:dataFile:toPrinter:display:", {letter, path("two.csv"), false, false})
+                        .value.isHandle());
+    });
+    kit::PrintOperation::setPanelRunner(nullptr);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(kit::FileManager::contentsAtPath(out).value_or(""), printed);
+    EXPECT_EQ(delegate_->documents().size(), documents + 1);
 }

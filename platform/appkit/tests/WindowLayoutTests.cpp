@@ -1,5 +1,7 @@
 #include "AppKitTesting.h"
 
+#include "appkit/Application.h"
+#include "appkit/Panel.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "core/FileManager.h"
@@ -51,13 +53,32 @@ TEST_F(WindowLayoutTest, SubviewsFollowTheirSuperviewByTheirMasks)
     EXPECT_EQ(filler->frame(), makeRect(0, 0, 250, 150));
 }
 
+namespace {
+// Defaults of a folder of the test's own, forgotten after it.
+struct OwnDefaults {
+    OwnDefaults()
+    {
+        FileManager::createDirectoryAtPath(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        UserDefaults::resetStandardUserDefaults();
+    }
+    ~OwnDefaults()
+    {
+        UserDefaults::resetStandardUserDefaults();
+        if (old.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+        FileManager::removeFileAtPath(config);
+    }
+    const std::string config = FileManager::uniqueTemporaryPath("config");
+    const std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+};
+} // namespace
+
 TEST_F(WindowLayoutTest, AFrameKeptUnderANameComesBack)
 {
-    std::string config = FileManager::uniqueTemporaryPath("config");
-    FileManager::createDirectoryAtPath(config);
-    std::string old = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    UserDefaults::resetStandardUserDefaults();
+    const OwnDefaults defaults;
     {
         Window first(makeRect(10, 20, 200, 100));
         EXPECT_FALSE(first.setFrameUsingName("FindPanel"));
@@ -77,10 +98,74 @@ TEST_F(WindowLayoutTest, AFrameKeptUnderANameComesBack)
             EXPECT_EQ(second.frame(), first.frame()) << bad;
         }
     }
-    UserDefaults::resetStandardUserDefaults();
-    if (old.empty())
-        unsetenv("XDG_CONFIG_HOME");
-    else
-        setenv("XDG_CONFIG_HOME", old.c_str(), 1);
-    FileManager::removeFileAtPath(config);
+}
+
+// A panel that nothing placed (no stored frame, no place given by its
+// program or the user) comes onto the screen beside the document window,
+// or in the middle of the screen, never at the corner it was made at, and
+// never exactly over another panel; a place given or stored is kept.
+TEST_F(WindowLayoutTest, APanelNothingPlacedComesBesideTheDocumentWindowOrInTheMiddle)
+{
+    const OwnDefaults defaults;
+    const Rect visible = Window::visibleScreenFrame();
+    ASSERT_GT(width(visible), 400);
+    {
+        // No document window: the middle of the screen.
+        Panel alone(makeRect(0, 0, 200, 100));
+        alone.setFrameAutosaveName("Alone");
+        EXPECT_FALSE(alone.isPlaced());
+        // Nothing is stored for a panel that has no place yet.
+        EXPECT_FALSE(UserDefaults::standardUserDefaults().stringForKey("NSWindow Frame Alone"));
+        alone.orderFront(nullptr);
+        EXPECT_NEAR(midX(alone.frame()), midX(visible), 1);
+        EXPECT_NEAR(midY(alone.frame()), midY(visible), 1);
+        EXPECT_TRUE(alone.isPlaced());
+        // Its place is kept for the next time.
+        Panel again(makeRect(0, 0, 200, 100));
+        EXPECT_TRUE(again.setFrameUsingName("Alone"));
+        EXPECT_EQ(again.frame(), alone.frame());
+        alone.orderOut(nullptr);
+    }
+    {
+        // A document window on the left: panels come on its right, level
+        // with its top, one below the other.
+        Window document(makeRect(minX(visible) + 10, maxY(visible) - 320, 300, 300));
+        document.makeKeyAndOrderFront(nullptr);
+        ASSERT_EQ(Application::sharedApplication().mainWindow(), &document);
+        Panel first(makeRect(0, 0, 150, 80));
+        Panel second(makeRect(0, 0, 150, 80));
+        first.orderFront(nullptr);
+        second.orderFront(nullptr);
+        EXPECT_GT(minX(first.frame()), maxX(document.frame()));
+        // Level with its top, kept off the screen's edge.
+        EXPECT_NEAR(maxY(first.frame()), std::min(maxY(document.frame()), maxY(visible)), 8);
+        EXPECT_FALSE(intersectsRect(first.frame(), second.frame()));
+        EXPECT_LT(maxY(second.frame()), maxY(first.frame()));
+        for (const Panel* p : {&first, &second}) {
+            EXPECT_GE(minX(p->frame()), minX(visible));
+            EXPECT_LE(maxX(p->frame()), maxX(visible));
+            EXPECT_GE(minY(p->frame()), minY(visible));
+            EXPECT_LE(maxY(p->frame()), maxY(visible));
+        }
+        // A document window filling the screen's width: the middle.
+        document.setFrame(makeRect(minX(visible), minY(visible), width(visible), height(visible) / 2), false);
+        Panel third(makeRect(0, 0, 150, 80));
+        third.orderFront(nullptr);
+        EXPECT_NEAR(midX(third.frame()), midX(visible), 1);
+        // A place the program gave, and one the user left, are kept; a
+        // stored frame partly off the screen comes back onto it.
+        Panel given(makeRect(0, 0, 150, 80));
+        given.setFrameOrigin({minX(visible) + 5, minY(visible) + 7});
+        given.orderFront(nullptr);
+        EXPECT_EQ(given.frame().origin, (Point{minX(visible) + 5, minY(visible) + 7}));
+        UserDefaults::standardUserDefaults().setStringForKey(
+            stringFromRect(makeRect(maxX(visible) - 50, minY(visible) + 10, 150, 80)), "NSWindow Frame Half");
+        Panel half(makeRect(0, 0, 150, 80));
+        EXPECT_TRUE(half.setFrameUsingName("Half"));
+        half.orderFront(nullptr);
+        EXPECT_EQ(maxX(half.frame()), maxX(visible));
+        EXPECT_EQ(minY(half.frame()), minY(visible) + 10);
+        for (Window* w : std::initializer_list<Window*>{&first, &second, &third, &given, &half, &document})
+            w->orderOut(nullptr);
+    }
 }

@@ -1,0 +1,187 @@
+// Object links as a user makes them: items copied in one document, Paste
+// and Link in another; the picture is kept with the document, made again
+// when the source's file changes, and broken on request.
+
+#include "WordProcessorFixture.h"
+
+#include "core/Pasteboard.h"
+#include "document/DataLink.h"
+#include "document/Page.h"
+#include "foundation/PboardTypes.h"
+#include "items/ItemBox.h"
+#include "items/PlacedItem.h"
+#include "view/PageView.h"
+
+namespace {
+
+class ObjectLinkTest : public WordProcessorTest {
+protected:
+    void SetUp() override
+    {
+        WordProcessorTest::SetUp();
+        source_ = newDocument();
+        ASSERT_NE(source_, nullptr);
+        auto box = std::make_shared<ItemBox>();
+        box->setFrame(kit::makeRect(100, 100, 50, 40), false);
+        box->setHasFill(true);
+        box->setFillColor(kit::Color::blackColor());
+        box_ = box.get();
+        source_->pageAt(0)->addItems(std::move(box));
+        source_->setSelection(std::vector<Item*>{box_}, source_->mainView());
+        ASSERT_TRUE(save(*source_, "source.syb"));
+    }
+
+    static PageView* viewOf(LayoutDocument& document) { return dynamic_cast<PageView*>(document.mainView()); }
+
+    bool save(LayoutDocument& document, const std::string& name)
+    {
+        if (!document.saveFile(path(name), false))
+            return false;
+        document.documentDidSave(document.filename());
+        return true;
+    }
+
+    // Edit > Copy of the source's selection, then Edit > Paste and Link in
+    // a new document: the picture pasted, or nil.
+    PlacedItem* copyAndPasteLinked(ScrivlyDocument** made)
+    {
+        viewOf(*source_)->copy(nullptr);
+        ScrivlyDocument* destination = newDocument();
+        delegate_->setMainDocument(destination);
+        *made = destination;
+        const std::size_t before = destination->pageAt(0)->items().size();
+        viewOf(*destination)->pasteAndLink(nullptr);
+        const std::vector<Item*> items = destination->pageAt(0)->items();
+        return items.size() == before + 1 ? dynamic_cast<PlacedItem*>(items.back()) : nullptr;
+    }
+
+    static PlacedItem* onlyPicture(LayoutDocument& document)
+    {
+        PlacedItem* found = nullptr;
+        for (Item* item : document.pageAt(0)->items())
+            if (auto* picture = dynamic_cast<PlacedItem*>(item))
+                found = picture;
+        return found;
+    }
+
+    ScrivlyDocument* source_ = nullptr;
+    ItemBox* box_ = nullptr;
+};
+
+TEST_F(ObjectLinkTest, APictureLinkedToAnotherDocumentsItemsIsKeptAndFollowsTheirFile)
+{
+    ScrivlyDocument* destination = nullptr;
+    PlacedItem* picture = copyAndPasteLinked(&destination);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isObjectLinked());
+    EXPECT_TRUE(destination->isEdited());
+    ASSERT_EQ(destination->destinationLinks().size(), 1u);
+    EXPECT_EQ(destination->destinationLinks()[0].sourcePath, path("source.syb"));
+    // The copied item took a number that its file must keep.
+    ASSERT_TRUE(box_->itemSerialNumber());
+    EXPECT_TRUE(source_->isEdited());
+    EXPECT_EQ(destination->destinationLinks()[0].sourceSerials, std::vector<int>{*box_->itemSerialNumber()});
+    ASSERT_TRUE(save(*source_, "source.syb"));
+
+    // Kept with the document.
+    ASSERT_TRUE(save(*destination, "destination.syb"));
+    destination->close(nullptr);
+    auto* reopened = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path("destination.syb"), false));
+    ASSERT_NE(reopened, nullptr);
+    picture = onlyPicture(*reopened);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isObjectLinked());
+    EXPECT_FALSE(reopened->isEdited());
+    const float narrow = picture->frame().size.width;
+    const kit::Point place = picture->frame().origin;
+
+    // The source's item grows and its file is saved: the picture follows,
+    // where it was.
+    box_->setFrame(kit::makeRect(100, 100, 200, 40), false);
+    ASSERT_TRUE(save(*source_, "source.syb"));
+    EXPECT_NEAR(picture->frame().size.width - narrow, 150, 2);
+    EXPECT_EQ(picture->frame().origin, place);
+    EXPECT_TRUE(reopened->isEdited());
+    ASSERT_TRUE(save(*reopened, "destination.syb"));
+
+    // Changed while the destination was closed: made again when it opens.
+    reopened->close(nullptr);
+    box_->setFrame(kit::makeRect(100, 100, 80, 40), false);
+    ASSERT_TRUE(save(*source_, "source.syb"));
+    reopened = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path("destination.syb"), false));
+    ASSERT_NE(reopened, nullptr);
+    picture = onlyPicture(*reopened);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NEAR(picture->frame().size.width - narrow, 30, 2);
+
+    // Broken on request: the picture stays as it is, and stays so.
+    EXPECT_TRUE(reopened->breakObjectLink(picture));
+    EXPECT_FALSE(picture->isObjectLinked());
+    EXPECT_TRUE(reopened->destinationLinks().empty());
+    const float kept = picture->frame().size.width;
+    box_->setFrame(kit::makeRect(100, 100, 300, 40), false);
+    ASSERT_TRUE(save(*source_, "source.syb"));
+    EXPECT_EQ(picture->frame().size.width, kept);
+    ASSERT_TRUE(save(*reopened, "destination.syb"));
+    reopened->close(nullptr);
+    reopened = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path("destination.syb"), false));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_TRUE(reopened->destinationLinks().empty());
+    ASSERT_NE(onlyPicture(*reopened), nullptr);
+    EXPECT_FALSE(onlyPicture(*reopened)->isObjectLinked());
+}
+
+// What cannot be linked is refused with a beep, and nothing is pasted: a
+// picture from another program, items of a document in no file, items of
+// the document itself.
+TEST_F(ObjectLinkTest, PasteAndLinkWithoutALinkableSourceBeepsAndPastesNothing)
+{
+    ScrivlyDocument* untitled = newDocument();
+    auto box = std::make_shared<ItemBox>();
+    box->setFrame(kit::makeRect(10, 10, 20, 20), false);
+    Item* raw = box.get();
+    untitled->pageAt(0)->addItems(std::move(box));
+    untitled->setSelection(std::vector<Item*>{raw}, untitled->mainView());
+    const struct {
+        const char* what;
+        std::function<void()> copy;
+        LayoutDocument* into;
+    } cases[] = {
+        {"a picture of another program",
+         [] {
+             kit::Pasteboard& general = kit::Pasteboard::generalPasteboard();
+             general.declareTypes({kit::PostScriptPboardType}, nullptr);
+             general.setData("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n", kit::PostScriptPboardType);
+         },
+         newDocument()},
+        {"items of an untitled document", [&] { viewOf(*untitled)->copy(nullptr); }, newDocument()},
+        {"items of the document itself", [&] { viewOf(*source_)->copy(nullptr); }, source_},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.copy();
+        const std::size_t before = c.into->pageAt(0)->items().size();
+        const int beeps = alerts_->beeps();
+        viewOf(*c.into)->pasteAndLink(nullptr);
+        EXPECT_EQ(alerts_->beeps(), beeps + 1);
+        EXPECT_EQ(c.into->pageAt(0)->items().size(), before);
+        EXPECT_TRUE(c.into->destinationLinks().empty());
+    }
+}
+
+// The link form on the pasteboard reads back, and damaged forms are none.
+TEST(DataLink, TheLinkFormOfACopyReadsBackAndDamagedFormsAreRefused)
+{
+    const std::string data = DataLink::sourceData("/docs/a.syb", {3, 9});
+    const std::optional<DataLink> read = DataLink::fromSourceData(data);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->sourcePath, "/docs/a.syb");
+    EXPECT_EQ(read->sourceSerials, (std::vector<int>{3, 9}));
+    for (std::size_t cut = 0; cut < data.size(); ++cut)
+        EXPECT_FALSE(DataLink::fromSourceData(data.substr(0, cut))) << cut;
+    EXPECT_FALSE(DataLink::fromSourceData(DataLink::sourceData("", {1})));
+    EXPECT_FALSE(DataLink::fromSourceData(DataLink::sourceData("/a", {})));
+    EXPECT_FALSE(DataLink::fromSourceData("nonsense"));
+}
+
+} // namespace
