@@ -237,11 +237,11 @@ TEST_F(PasteTest, AWebPageOnThePasteboardGoesToTheHTMLReader)
 {
     std::vector<std::string> seen;
     const auto hooks = [&] {
-        LayoutDocument::dispatchHTMLStreamHook() = [&](LayoutDocument&, const std::string& data) {
+        LayoutDocument::dispatchHTMLStreamHook() = [&](LayoutDocument&, const std::string& data, bool*) {
             seen.push_back("html:" + data);
             return true;
         };
-        LayoutDocument::dispatchRTFStreamHook() = [&](LayoutDocument&, const std::string& data) {
+        LayoutDocument::dispatchRTFStreamHook() = [&](LayoutDocument&, const std::string& data, bool*) {
             seen.push_back(data.rfind("{\\rtf1 x", 0) == 0 ? "rtf" : "text");
             return true;
         };
