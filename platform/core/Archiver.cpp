@@ -263,9 +263,19 @@ void Archiver::putObject(const Object* object, bool conditional)
         putVarint(0);
         return;
     }
+    // An object's record number never changes once written.
+    if (conditional && object == lastConditional_) {
+        putVarint(lastConditionalRef_);
+        return;
+    }
     ObjectMark* mark = objects_.find(object);
     if (mark && mark->written) {
-        putVarint(2 + (mark->written - 1));
+        const std::uint64_t ref = 2 + (mark->written - 1);
+        if (conditional) {
+            lastConditional_ = object;
+            lastConditionalRef_ = ref;
+        }
+        putVarint(ref);
         return;
     }
     if (conditional && !(mark && mark->unconditional)) {

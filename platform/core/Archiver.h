@@ -147,6 +147,10 @@ private:
     std::string lastClass_;
     std::uint64_t lastClassRef_ = 0;
     PointerMap<ObjectMark> objects_;
+    // The conditional object last written as a back reference, and that
+    // reference: a paragraph's words all point back to it.
+    const Object* lastConditional_ = nullptr;
+    std::uint64_t lastConditionalRef_ = 0;
     std::uint64_t nextObject_ = 0;
     std::uint32_t notingPass_ = 0;
     int depth_ = 0;
