@@ -282,19 +282,15 @@ std::string PageView::linkDataForSelection()
     if (!document_->named() || !document_->fileKnowsObjectLinks(file))
         return std::string();
     std::vector<int> serials;
-    bool numbered = false;
     for (Item* item : document_->selected()) {
         // An item is found again in the file by its number, which the file
-        // keeps once the document is saved.
-        if (!item->itemSerialNumber()) {
+        // keeps from the next save. A copy is no edit: until that save the
+        // file is unchanged, so a link to it has nothing to follow.
+        if (!item->itemSerialNumber())
             document_->assignSerialNumberToObjectLinkItem(item);
-            numbered = true;
-        }
         if (item->itemSerialNumber())
             serials.push_back(*item->itemSerialNumber());
     }
-    if (numbered)
-        document_->setEdited(true);
     return serials.empty() ? std::string() : DataLink::sourceData(file, serials);
 }
 

@@ -77,9 +77,10 @@ TEST_F(ObjectLinkTest, APictureLinkedToAnotherDocumentsItemsIsKeptAndFollowsThei
     EXPECT_TRUE(destination->isEdited());
     ASSERT_EQ(destination->destinationLinks().size(), 1u);
     EXPECT_EQ(destination->destinationLinks()[0].sourcePath, path("source.syb"));
-    // The copied item took a number that its file must keep.
+    // The copied item took a number that its file keeps from the next save;
+    // the copy itself is no edit.
     ASSERT_TRUE(box_->itemSerialNumber());
-    EXPECT_TRUE(source_->isEdited());
+    EXPECT_FALSE(source_->isEdited());
     EXPECT_EQ(destination->destinationLinks()[0].sourceSerials, std::vector<int>{*box_->itemSerialNumber()});
     ASSERT_TRUE(save(*source_, "source.syb"));
 
