@@ -248,6 +248,9 @@ bool Layvane::validateMenuItem(kit::MenuItem* item)
                                                         "runPaper:",      "saveTo:",        "printDocument:"};
     if (needDocument.count(action) && !document)
         return false;
+    // The shared Info menu's Show Info Panel is the word processor's alone.
+    if (action == "showInfoPanel:" && !respondsToSelector(action))
+        return false;
     // The panel commands, as their rows say.
     return canRunPanel(action);
 }

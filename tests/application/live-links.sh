@@ -44,8 +44,13 @@ choose() {
     done
     fail "the $1 panel stayed up"
 }
-# The first row of the list, then Replace with that file.
+# The first row of the list, then Replace with that file. The panel is
+# brought forward first: a window manager may have put the document window
+# over it.
 replaceWith() {
+    xdotool windowactivate --sync "$PANEL" 2>/dev/null || xdotool windowraise "$PANEL" 2>/dev/null
+    sleep 0.5
+    placeOf "$PANEL"
     click $((PX + 110)) $((PY + 49))
     click $((PX + 136)) $((PY + 277))
     choose Replace "$1"
