@@ -71,6 +71,9 @@ public:
     // held for that one as above. Only text the stack holds no record of
     // (typing) makes it a step of its own.
     void pushFromLayout(std::unique_ptr<Undo> record);
+    // The user goes on to something the stack holds no record of (a key
+    // for the text): what the layout does from now on comes of that.
+    void endStep() { open_ = nullptr; }
     // false when there is nothing to undo (redo).
     bool undo();
     bool redo();
