@@ -32,6 +32,9 @@
 #include "appkit/ColorWell.h"
 #include "appkit/TextField.h"
 #include "panels/GraphicsInspector.h"
+#include "panels/PanelPages.h"
+#include "appkit/CellMatrix.h"
+#include "view/ThumbView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +84,7 @@ enum Op : std::uint8_t {
     RedoSome,
     Inspector,
     GraphicsPane,
+    RemovePages,
     OpCount
 };
 
@@ -97,6 +101,7 @@ constexpr int Weights[OpCount] = {
     /*Inspector*/ 1,
     // The seeds' sequences stay as they were: the pane has sequences of its own.
     /*GraphicsPane*/ 0,
+    /*RemovePages*/ 3,
 };
 
 // The sequences of the Graphics pane: items made, selected, moved, rotated,
@@ -108,7 +113,7 @@ constexpr int PaneWeights[OpCount] = {
     /*Natural*/ 0, /*Centre*/ 0,  /*Delete*/ 2,      /*Cut*/ 0,        /*Copy*/ 0,      /*Paste*/ 0,
     /*Clone*/ 1, /*CopyDims*/ 0,  /*PullGuide*/ 0,   /*DragGuide*/ 0,  /*GoToPage*/ 0,  /*Type*/ 0,
     /*Returns*/ 0, /*Backspaces*/ 0, /*PageBreak*/ 0, /*Marker*/ 0,    /*Undo*/ 2,      /*Redo*/ 1,
-    /*Inspector*/ 0, /*GraphicsPane*/ 10,
+    /*Inspector*/ 0, /*GraphicsPane*/ 10, /*RemovePages*/ 0,
 };
 
 std::string num(float value)
@@ -217,6 +222,7 @@ public:
         case RedoSome: undoRedo(false); break;
         case Inspector: inspector(); break;
         case GraphicsPane: graphicsPane(); break;
+        case RemovePages: removePages(); break;
         default: break;
         }
         s_.completeLayout();
@@ -555,30 +561,7 @@ private:
         command("rotate by " + num(angle), [&] { view_.doRotateNudge(angle); });
     }
 
-    void group()
-    {
-        // Group's undo puts the members back together at the group's place
-        // in the stacking order (as Part of the group command); members
-        // that lay apart would come back elsewhere, changing nothing else.
-        Page* page = doc_.activePage();
-        std::vector<int> places;
-        if (page) {
-            const std::vector<Item*> selected = doc_.selected();
-            int i = 0;
-            for (const auto& item : page->pageItems()) {
-                if (!item->isLocked() && std::find(selected.begin(), selected.end(), item.get()) != selected.end())
-                    places.push_back(i);
-                ++i;
-            }
-        }
-        for (std::size_t k = 1; k < places.size(); ++k)
-            if (places[k] != places[k - 1] + 1) {
-                note("group (" + std::to_string(places.size()) +
-                     " apart in the stacking order: left out, as Group's undo restacks them)");
-                return;
-            }
-        command("group", [&] { view_.group(nullptr); });
-    }
+    void group() { command("group", [&] { view_.group(nullptr); }); }
 
     void order()
     {
@@ -672,12 +655,6 @@ private:
         const float by = float(int(a_[2]) - 128) * 1.5f;
         const kit::Point end = horizontal ? kit::makePoint(at.x, at.y + by) : kit::makePoint(at.x + by, at.y);
         note("drag the guide at " + num(guide->location()) + " on " + pageName(page) + " by " + num(by));
-        // A guide dropped on another page is not taken back to its own by
-        // its undo record (the guide record moves it on its page).
-        if (end.x < 0 || end.y < 0 || end.x > page->size().width || end.y > page->size().height) {
-            aside("off its page: left out, as its undo keeps it on the other page");
-            return;
-        }
         s_.endEditing();
         s_.show(page);
         kit::Point inView = at;
@@ -685,6 +662,47 @@ private:
         if (view_.hitItemAt(inView))
             aside("an item lies there: the press finds it");
         s_.press({page, at}, pathTo(page, at, page, end));
+    }
+
+    // View > Pages…: a run of thumbnails, now and then a second one, selected
+    // and deleted, as the navigator's Delete does it.
+    void removePages()
+    {
+        const int entries = doc_.numDisplayedPages();
+        auto* panel = dynamic_cast<PanelPages*>(s_.delegate().pagesPanel(true));
+        if (!panel || entries < 2) {
+            note("delete pages (" + std::to_string(entries) + " in the navigator)");
+            return;
+        }
+        s_.endEditing();
+        panel->load();
+        panel->notifyDocumentDidChangeSize();
+        ThumbView* thumbs = panel->thumbView();
+        if (!thumbs || thumbs->numberOfColumns() != entries) {
+            note("delete pages (the navigator shows no thumbnails)");
+            return;
+        }
+        thumbs->deselectAllCells();
+        std::vector<int> chosen;
+        const auto choose = [&](int from, int length) {
+            for (int d = from; d < std::min(entries, from + length); ++d)
+                if (std::find(chosen.begin(), chosen.end(), d) == chosen.end())
+                    chosen.push_back(d);
+        };
+        choose(a_[0] % entries, 1 + a_[1] % 3);
+        if (a_[2] % 4 == 0)
+            choose(a_[3] % entries, 1 + a_[4] % 2);
+        std::sort(chosen.begin(), chosen.end());
+        std::string listed;
+        for (int d : chosen) {
+            thumbs->cellAtRow(0, d)->setState(kit::OnState);
+            listed += (listed.empty() ? "" : ", ") + std::to_string(d + 1);
+        }
+        note("delete pages " + listed + " of " + std::to_string(entries) + " in the navigator");
+        const int before = doc_.numPages();
+        panel->deletePages(nullptr);
+        if (doc_.numPages() == before)
+            aside("nothing deleted");
     }
 
     void goToPage()

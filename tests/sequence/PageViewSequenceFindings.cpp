@@ -129,4 +129,15 @@ TEST_F(PageViewSequenceFinding, AKnobDragOfAGroupHoldingAColumnReopens)
                         {9, 136, 112, 8, 65, 230, 90, 101, 221}});
 }
 
+// A page break adds a page; Returns over it take the page with the caret
+// away; a footer for even pages put in at the caret then: the document made
+// again from the text edits holds the footer too.
+TEST_F(PageViewSequenceFinding, AFooterPutInAfterReturnsTookTheCaretsPageAway)
+{
+    expectHolds(true, {{32, 225, 193, 38, 134, 33, 168, 233, 157},
+                       {30, 182, 238, 160, 65, 197, 192, 99, 90},
+                       {24, 69, 159, 248, 167, 17, 27, 110, 41},
+                       {33, 155, 126, 112, 97, 109, 193, 142, 129}});
+}
+
 } // namespace

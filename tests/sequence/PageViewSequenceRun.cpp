@@ -10,6 +10,7 @@
 
 #include "app/Layvane.h"
 #include "app/Scrivly.h"
+#include "panels/PanelPages.h"
 #include "panels/ZynInspectorPanel.h"
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
@@ -187,6 +188,7 @@ void initializeProcess()
     Scrivly::initialize();
     TextWord::initialize();
     ZynInspectorPanel::initialize();
+    PanelPages::initialize();
 }
 
 Result run(const Sequence& sequence, const std::string& folder)
@@ -238,6 +240,8 @@ Result run(const Sequence& sequence, const std::string& folder)
         again.endEditing();
         again.completeLayout();
         expected = snapshot(again.document());
+        if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE"))
+            std::fprintf(stderr, "  the first document with the text edits:\n%s\n", expected.c_str());
         session.delegate().setMainPageView(&session.view());
     }
     const std::string undoneState = snapshot(session.document());

@@ -219,6 +219,15 @@ bool Session::edit(const TextEdit& edit)
             return false;
     }
     TextItem* edited = document_->activeTextItem();
+    // The same fault for the menu's commands: the text goes on in the column
+    // that holds the caret, which is not open for editing; the user clicks
+    // back into the text.
+    if (edited && !edited->isEditing()) {
+        view_->beginEditingItem(edited);
+        edited = document_->activeTextItem();
+        if (!edited || !edited->isEditing())
+            return false;
+    }
     if (TextPointCmp(&edit.from, &edit.to) == 0) {
         // The caret alone, as a click leaves it.
         flow->removeSelectionInViews(view_);
