@@ -55,6 +55,41 @@ bool keepOldFile(const std::string& path, const std::string& backup)
     return kit::FileManager::copyPath(path, backup);
 }
 
+// The document's own file when it is a folder of the older package form,
+// holding its archive: the one folder a save may replace. Empty otherwise.
+std::string ownPackageAt(const LayoutDocument& document, const std::string& path)
+{
+    if (path != document.filename())
+        return {};
+    const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
+    if (!attributes || attributes->type != kit::FileType::Directory ||
+        !kit::FileManager::fileExistsAtPath(
+            kit::FileManager::stringByAppendingPathComponent(path, document.docEmbeddedFilename())))
+        return {};
+    return path;
+}
+
+// An old backup is a file (or an old package) of the document's; anything
+// else under its name, a folder of other files or a device, is not the
+// save's to remove.
+bool removeOldBackup(const LayoutDocument& document, const std::string& backup)
+{
+    const auto attributes = kit::FileManager::fileAttributesAtPath(backup, false);
+    if (!attributes)
+        return true;
+    if (attributes->type == kit::FileType::Directory &&
+        !kit::FileManager::fileAttributesAtPath(
+            kit::FileManager::stringByAppendingPathComponent(backup, document.docEmbeddedFilename()), false)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (attributes->type == kit::FileType::Other) {
+        errno = EINVAL;
+        return false;
+    }
+    return kit::FileManager::removeFileAtPath(backup);
+}
+
 } // namespace
 
 bool LayoutDocument::writeArchive(const std::string& path)
@@ -66,15 +101,11 @@ bool LayoutDocument::writeArchive(const std::string& path)
         std::fprintf(stderr, "Saving %s failed: %s\n", path.c_str(), e.what());
         return false;
     }
-    const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
-    if (!attributes || attributes->type != kit::FileType::Directory)
-        return kit::FileManager::writeFileAtomically(path, data);
-    // Only the document's own package folder makes way for the file; any
-    // other folder stays what it is.
-    if (path != filename() ||
-        !kit::FileManager::fileExistsAtPath(kit::FileManager::stringByAppendingPathComponent(path, docEmbeddedFilename())))
-        return false;
-    return writePackageAsFile(path, docEmbeddedFilename(), data);
+    if (!ownPackageAt(*this, path).empty())
+        return writePackageAsFile(path, docEmbeddedFilename(), data);
+    // Any other folder, and whatever else is not a plain file, stays what it
+    // is: the atomic write refuses it.
+    return kit::FileManager::writeFileAtomically(path, data);
 }
 
 bool LayoutDocument::writeToPath(const std::string& path) { return writeArchive(path); }
@@ -91,8 +122,9 @@ bool LayoutDocument::saveFile(const std::string& path, bool keepBackup)
     int answer = kit::AlertDefaultReturn;
 
     const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
-    if (attributes && !kit::FileManager::isWritableFileAtPath(path)) {
-        // Nothing is written over a file the user may not change.
+    if (!kit::FileManager::canSaveToPath(path, ownPackageAt(*this, path))) {
+        // Nothing is written, and no backup made, over a file the user may
+        // not change or over what is not a document's file at all.
     } else if (saveTo || !named() || (!current.empty() && path != current)) {
         // Another file than the document's own: no backup, no date check.
         written = writeArchive(path);
@@ -103,7 +135,7 @@ bool LayoutDocument::saveFile(const std::string& path, bool keepBackup)
                 return false;
         }
         backupMade = true;
-        if (kit::FileManager::fileAttributesAtPath(backup, false) && !kit::FileManager::removeFileAtPath(backup) &&
+        if (kit::FileManager::fileAttributesAtPath(backup, false) && !removeOldBackup(*this, backup) &&
             errno != ENOENT) {
             answer = ask("SaveNoBackup", backup);
             std::fprintf(stderr, "can't remove %s\n", backup.c_str());

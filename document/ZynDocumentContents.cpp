@@ -326,10 +326,10 @@ std::optional<std::string> ZynDocumentContents::documentFilename() const
     return std::nullopt;
 }
 
-int ZynDocumentContents::writeDocumentTo(const std::string& path, bool withBackup)
+int ZynDocumentContents::writeDocumentTo(const std::string& path, bool withBackup, const std::string& ownFolder)
 {
     (void)withBackup;
-    if (!fileWrapper_ || !fileWrapper_->writeToFile(path, true, false))
+    if (!fileWrapper_ || !fileWrapper_->writeToFile(path, true, false, ownFolder))
         return WriteFailed;
     return WriteOK;
 }
@@ -349,7 +349,8 @@ std::optional<std::string> ZynDocumentContents::writeDocumentStreamForType(const
     return (*filtered).dataForType(target);
 }
 
-int ZynDocumentContents::writeDocumentType(const std::string& fileType, const std::string& path, bool withBackup)
+int ZynDocumentContents::writeDocumentType(const std::string& fileType, const std::string& path, bool withBackup,
+                                           const std::string& ownFolder)
 {
     std::optional<std::string> representation = serializedRepresentation();
     if (!representation)
@@ -364,7 +365,7 @@ int ZynDocumentContents::writeDocumentType(const std::string& fileType, const st
     std::unique_ptr<ZynDocumentContents> converted = readDocumentFromServicePasteboard(filtered.get(), target);
     if (!converted)
         return BadConversion;
-    const int result = converted->writeDocumentTo(path, withBackup);
+    const int result = converted->writeDocumentTo(path, withBackup, ownFolder);
     if (result == WriteOK)
         documentFilename_ = converted->documentFilename();
     return result;

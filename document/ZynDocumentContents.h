@@ -108,10 +108,13 @@ public:
     static constexpr int NoConverter = 5;
     static constexpr int BadConversion = 6;
     // Always through a temporary file renamed into place, whatever backup
-    // says: the old file stays whole until the new one is.
-    int writeDocumentTo(const std::string& path, bool withBackup);
+    // says: the old file stays whole until the new one is. Only a path the
+    // file wrapper's write allows is written (ownFolder: the document's own
+    // package folder, the one folder it may replace).
+    int writeDocumentTo(const std::string& path, bool withBackup, const std::string& ownFolder = {});
     std::optional<std::string> writeDocumentStreamForType(const std::string& fileType) const;
-    int writeDocumentType(const std::string& fileType, const std::string& path, bool withBackup);
+    int writeDocumentType(const std::string& fileType, const std::string& path, bool withBackup,
+                          const std::string& ownFolder = {});
 
 private:
     std::unique_ptr<kit::FileWrapper> fileWrapper_;

@@ -15,6 +15,11 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr bool needsEscape(unsigned char c) { return c == '{' || c == '}' || c == '\\' || c == '\n' || c == '\r'; }
 
+// Control characters that stand between words: NUL and vertical tab are a
+// space, a form feed a page break.
+constexpr bool standsForSpace(unsigned char c) { return c == 0 || c == '\v'; }
+constexpr bool isReplaced(unsigned char c) { return standsForSpace(c) || c == '\f'; }
+
 // What ends a run copied whole: an escape always, a byte of the upper half
 // when the text goes as Unicode. One lookup a byte.
 constexpr unsigned char EndsRunAlways = 1;
@@ -22,7 +27,7 @@ constexpr unsigned char EndsUnicodeRun = 2;
 constexpr std::array<unsigned char, 256> RunEnds = [] {
     std::array<unsigned char, 256> ends{};
     for (int c = 0; c < 256; ++c) {
-        const bool escape = needsEscape(static_cast<unsigned char>(c));
+        const bool escape = needsEscape(static_cast<unsigned char>(c)) || isReplaced(static_cast<unsigned char>(c));
         ends[std::size_t(c)] = static_cast<unsigned char>((escape ? EndsRunAlways : 0) |
                                                           (escape || c >= 0x80 ? EndsUnicodeRun : 0));
     }
@@ -78,10 +83,45 @@ void appendUnicode(std::string& rtf, char32_t ch)
     }
 }
 
+// UTF-16 after its byte-order mark, as UTF-8; a unit that makes no
+// character (half a pair, an odd byte at the end) is U+FFFD, which the
+// reader leaves out and reports.
+std::string utf8FromUTF16(std::string_view units, bool littleEndian)
+{
+    std::string out;
+    out.reserve(units.size() + units.size() / 2);
+    auto unitAt = [&](std::size_t at) {
+        const auto first = static_cast<unsigned char>(units[at]), second = static_cast<unsigned char>(units[at + 1]);
+        return littleEndian ? char32_t(first | (second << 8)) : char32_t((first << 8) | second);
+    };
+    std::size_t at = 0;
+    for (; at + 1 < units.size(); at += 2) {
+        const char32_t unit = unitAt(at);
+        if (unit >= 0xD800 && unit <= 0xDBFF && at + 3 < units.size()) {
+            const char32_t low = unitAt(at + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                kit::appendUTF8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+                at += 2;
+                continue;
+            }
+        }
+        kit::appendUTF8(out, unit >= 0xD800 && unit <= 0xDFFF ? char32_t(0xFFFD) : unit);
+    }
+    if (at < units.size())
+        kit::appendUTF8(out, 0xFFFD);
+    return out;
+}
+
 } // namespace
 
 std::string PlainTextRTF::wrap(std::string_view header, std::string_view text)
 {
+    // UTF-16 is known by its byte-order mark.
+    std::string fromUTF16;
+    if (text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")) {
+        fromUTF16 = utf8FromUTF16(text.substr(2), text[0] == '\xFF');
+        text = fromUTF16;
+    }
     // ASCII alone is UTF-8 with nothing to go as Unicode.
     const bool ascii = isASCII(text);
     const bool utf8 = ascii || kit::isWellFormedUTF8(text);
@@ -124,6 +164,12 @@ std::string PlainTextRTF::wrap(std::string_view header, std::string_view text)
             // or, in older Mac files, a carriage return alone.
             if (run + 1 == text.size() || text[run + 1] != '\n')
                 rtf += "\\\n";
+            i = run + 1;
+        } else if (standsForSpace(c)) {
+            rtf += ' ';
+            i = run + 1;
+        } else if (c == '\f') {
+            rtf += "\\page ";
             i = run + 1;
         } else if (needsEscape(c)) {
             rtf += '\\';

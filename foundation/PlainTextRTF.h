@@ -5,11 +5,13 @@
 // the reader meets each character once. Well-formed UTF-8 (what this
 // program writes and the desktop's clipboard carries) is read as UTF-8: a
 // leading byte-order mark is dropped and every other character goes as a
-// "\uN" escape under "\uc0", so that no fallback follows it. Anything else
-// is Windows-1252, whose bytes the reader takes so under "\ansi". In both,
-// "{", "}" and "\" are escaped, a line feed, a carriage return and line
-// feed, or a carriage return alone ends a paragraph, and every other byte
-// is copied. The reader then leaves out, and reports, what the
+// "\uN" escape under "\uc0", so that no fallback follows it; so is UTF-16
+// that begins with its byte-order mark. Anything else is Windows-1252,
+// whose bytes the reader takes so under "\ansi". In all, "{", "}" and "\"
+// are escaped, a line feed, a carriage return and line feed, or a carriage
+// return alone ends a paragraph, a form feed breaks the page, NUL and
+// vertical tab are a space (the words on either side stay apart), and every
+// other byte is copied. The reader then leaves out, and reports, what the
 // documents' character set lacks.
 
 #include <string>

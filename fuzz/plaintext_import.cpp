@@ -1,10 +1,12 @@
 // A plain-text file opened as the word processor opens a file no other
 // reader takes: read whole, wrapped as RTF (ZYNMapAsciiFile) and imported
 // into a new document. Whatever the bytes, the wrapper closes the one group
-// it opens, the import reads it, every line is a paragraph, and the text
-// holds exactly the characters the documents' set has, in order, read as
-// UTF-8 when the bytes are well-formed UTF-8 and as Windows-1252 otherwise;
-// the import says it lost data exactly when the set lacks one of them.
+// it opens, the import reads it, every line is a paragraph (a form feed
+// begins one too, unless a line ends right after it), and the text holds
+// exactly the characters the documents' set has, in order, read as UTF-16
+// after its byte-order mark, as UTF-8 when the bytes are well-formed UTF-8
+// and as Windows-1252 otherwise; the import says it lost data exactly when
+// the set lacks one of them or a word was longer than a word may be.
 
 #include "ImportHarness.h"
 
@@ -36,19 +38,60 @@ namespace {
 
 bool isBlank(char32_t ch) { return ch == ' ' || ch == '\t'; }
 
+// Where words end: blanks, line ends, and the controls that stand for a
+// space or a page break.
+bool endsWord(char32_t ch) { return isBlank(ch) || ch == '\n' || ch == '\r' || ch == 0 || ch == '\v' || ch == '\f'; }
+
+// UTF-16 after its byte-order mark, as UTF-8; what makes no character is
+// U+FFFD. Other text as it is.
+std::string decodedText(std::string_view bytes)
+{
+    if (bytes.size() < 2 || !(bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF"))
+        return std::string(bytes);
+    const bool little = bytes[0] == '\xFF';
+    std::u16string units;
+    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        units += char16_t(little ? a | b << 8 : a << 8 | b);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t u = units[i];
+        const bool high = u >= 0xD800 && u < 0xDC00;
+        const bool low = i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000;
+        if (high && low) {
+            kit::appendUTF8(text, 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00));
+            continue;
+        }
+        kit::appendUTF8(text, u >= 0xD800 && u < 0xE000 ? U'\uFFFD' : u);
+    }
+    if (bytes.size() % 2 != 0)
+        kit::appendUTF8(text, U'\uFFFD');
+    return text;
+}
+
 // What the document must hold: the characters of the text, blanks, line
 // ends and other controls aside (they are no letters of a word), each in
 // the documents' set; lost tells whether the set lacks any.
 std::string expectedLetters(std::string_view bytes, bool* lost)
 {
     std::string letters;
+    std::size_t word = 0;
     const auto take = [&](char32_t ch) {
+        if (endsWord(ch))
+            word = 0;
         if (ch < 0x20 || isBlank(ch))
             return;
-        if (const std::optional<unsigned char> code = kit::fromUnicode(kit::Encoding::NeXTSTEP, ch))
+        if (const std::optional<unsigned char> code = kit::fromUnicode(kit::Encoding::NeXTSTEP, ch)) {
             letters += char(*code);
-        else
+            // A word longer than a word may be is split, and the user told.
+            if (++word > std::size_t(TextWord::MaxWordLength)) {
+                *lost = true;
+                word = 1;
+            }
+        } else {
             *lost = true;
+        }
     };
     if (kit::isWellFormedUTF8(bytes)) {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
@@ -115,19 +158,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!main || !main->flow())
         fuzz::fail("no main text");
 
-    std::string_view text(bytes);
+    const std::string decoded = decodedText(bytes);
+    std::string_view text(decoded);
     if (kit::isWellFormedUTF8(text) && text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     // A line feed, a carriage return and line feed, or a carriage return
-    // alone ends a line.
+    // alone ends a line; a form feed ends one too, unless a line end
+    // follows it.
     std::ptrdiff_t lines = std::count(text.begin(), text.end(), '\n');
-    for (std::size_t i = 0; i < text.size(); ++i)
+    for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
             ++lines;
+        if (text[i] == '\f' && (i + 1 == text.size() || (text[i + 1] != '\n' && text[i + 1] != '\r')))
+            ++lines;
+    }
     if (main->flow()->paragraphCount() != lines + 1)
         fuzz::fail("the lines are not the paragraphs");
     bool missing = false;
-    if (lettersOf(*main->flow()) != expectedLetters(bytes, &missing))
+    if (lettersOf(*main->flow()) != expectedLetters(text, &missing))
         fuzz::fail("the text's characters did not arrive once each, in order");
     if (lost != missing)
         fuzz::fail("lost data told wrongly");

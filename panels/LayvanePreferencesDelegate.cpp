@@ -591,7 +591,14 @@ void LayvanePreferencesDelegate::setPreferences()
     setText();
     if (prefs)
         prefs->storeText();
-    kit::UserDefaults::standardUserDefaults().synchronize();
+    kit::UserDefaults& defaults = kit::UserDefaults::standardUserDefaults();
+    // Settings the user set and that are not on disk are told, as a save
+    // that failed is.
+    if (!defaults.synchronize()) {
+        kit::beep();
+        kit::runAlertPanel(text("Save"), text("SaveError"), text("OK"), "", "",
+                           {defaults.pathForDomain(defaults.applicationDomain())});
+    }
 }
 
 void LayvanePreferencesDelegate::revertPreferences()

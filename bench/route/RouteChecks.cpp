@@ -1,5 +1,6 @@
 #include "RouteChecks.h"
 
+#include "core/Encoding.h"
 #include "document/LayoutDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -73,11 +74,16 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
 {
     std::vector<std::string> out;
     std::string pending;
-    // Words stand apart by the gap the layout puts between them.
+    // Words stand apart by the gap the layout puts between them. Their
+    // letters are the documents' set: compared as UTF-8, as the text is.
+    std::string utf8;
     for (const auto& paragraph : flow.paragraphList())
         for (const auto& word : paragraph->wordList()) {
-            if (!word->isSpecial())
-                addWords(out, pending, word->text(), std::size_t(word->textLength()));
+            if (!word->isSpecial()) {
+                utf8 = kit::toUTF8(kit::Encoding::NeXTSTEP,
+                                   std::string_view(word->text(), std::size_t(word->textLength())));
+                addWords(out, pending, utf8.data(), utf8.size());
+            }
             addWords(out, pending, " ", 1);
         }
     if (!pending.empty())

@@ -21,8 +21,8 @@ std::vector<std::string> wordsOf(const std::string& text);
 // words.
 TextFlow* mainFlow(const LayoutDocument& document);
 
-// The flow's words in order: its words' texts, special words (tabs, page
-// numbers) left out.
+// The flow's words in order, in UTF-8 as the text's: its words' texts,
+// special words (tabs, page numbers) left out.
 std::vector<std::string> wordsOf(const TextFlow& flow);
 
 // Words the layout cut into pieces on more than one line.

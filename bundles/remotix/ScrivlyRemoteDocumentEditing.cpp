@@ -105,7 +105,10 @@ bool saveIn(RemoteCall& c, const std::string& format, const std::string& path)
     if (!d.documentWillSave(path))
         return false;
     const bool saved = d.saveFile(path, false);
-    d.documentDidSave(path);
+    // A save that wrote nothing leaves the document edited: only a written
+    // file is told as saved.
+    if (saved)
+        d.documentDidSave(path);
     return saved;
 }
 

@@ -200,6 +200,8 @@ bool writeAtomically(const std::string& path, std::span<const std::string_view> 
             std::free(resolved);
         }
     }
+    if (!FileManager::canSaveToPath(target))
+        return false;
     mode_t mode = 0666 & ~currentUmask();
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         mode = st.st_mode & 07777;
@@ -445,6 +447,51 @@ std::optional<FileAttributes> FileManager::fileAttributesAtPath(const std::strin
     attributes.modificationDate = static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9;
     attributes.permissions = st.st_mode & 07777;
     return attributes;
+}
+
+bool FileManager::canSaveToPath(const std::string& path, const std::string& ownFolder)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        // A new file: its folder must be there already, never made for it.
+        struct stat folder;
+        if (::stat(parentFolder(withoutTrailingSlashes(path)).c_str(), &folder) != 0)
+            return false;
+        if (!S_ISDIR(folder.st_mode)) {
+            errno = ENOTDIR;
+            return false;
+        }
+        return true;
+    }
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+        return false;
+    if (S_ISDIR(st.st_mode)) {
+        struct stat own;
+        if (!ownFolder.empty() && ::stat(ownFolder.c_str(), &own) == 0 && S_ISDIR(own.st_mode) &&
+            own.st_dev == st.st_dev && own.st_ino == st.st_ino)
+            return true;
+        errno = EISDIR;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return false;
+    // The superuser is let write anything; a file nobody may write was made
+    // read-only on purpose all the same.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
 }
 
 bool FileManager::writeFileAtomically(const std::string& path, std::string_view bytes, Durability durability)

@@ -62,9 +62,21 @@ public:
     // Writes all of data to an open descriptor, retrying after signals.
     static bool writeAllToDescriptor(int fd, std::string_view data);
 
+    // Whether a save may put its file at path: nothing there yet, in a
+    // folder that exists; a regular file this process may write; or
+    // ownFolder, a folder the caller knows to be the saved document's own
+    // package, which its writer replaces whole. A symbolic link counts as
+    // what it leads to. Anything else is not the saver's to replace: false
+    // leaves it as it is, with errno saying why: another folder EISDIR; a
+    // device, pipe or socket EINVAL; a file that may not be written EACCES
+    // (also for the superuser when the file lets nobody write it: its owner
+    // made it read-only); a link leading nowhere or a missing folder ENOENT.
+    static bool canSaveToPath(const std::string& path, const std::string& ownFolder = {});
+
     // Writes bytes to a temporary file in path's folder, flushes it to disk
     // and renames it over path, so that path holds either the old or the new
-    // contents, never a mix. On failure the old file is untouched, the
+    // contents, never a mix. Only what canSaveToPath allows is replaced
+    // (never a folder). On failure the old file is untouched, the
     // temporary is removed and the answer is false. An existing file keeps
     // its permissions; a new one gets 0666 less the umask. A symbolic link at
     // path is followed: its target is replaced and the link stays.

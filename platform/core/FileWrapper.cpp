@@ -464,18 +464,33 @@ void takeWrittenNames(FileWrapper& wrapper, const std::string& name)
 
 } // namespace
 
-bool FileWrapper::writeToFile(const std::string& path, bool atomically, bool updateFilenames)
+bool FileWrapper::writeToFile(const std::string& path, bool atomically, bool updateFilenames,
+                              const std::string& ownFolder)
 {
     std::string name = FileManager::lastPathComponent(path);
     if (path.empty() || name == "/" || name == "." || name == "..") {
         errno = EINVAL;
         return false;
     }
-    if (!atomically) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && !FileManager::removeFileAtPath(path))
+    if (!FileManager::canSaveToPath(path, ownFolder))
+        return false;
+    // A link at path is followed: what it leads to is replaced and the link
+    // stays, as for a single file.
+    std::string target = path;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::error_code ec;
+        std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+        if (ec) {
+            errno = ec.value();
             return false;
-        if (!writeTree(*this, path))
+        }
+        target = resolved.string();
+    }
+    if (!atomically) {
+        if (::lstat(target.c_str(), &st) == 0 && !FileManager::removeFileAtPath(target))
+            return false;
+        if (!writeTree(*this, target))
             return false;
         if (updateFilenames)
             takeWrittenNames(*this, name);
@@ -483,8 +498,8 @@ bool FileWrapper::writeToFile(const std::string& path, bool atomically, bool upd
     }
 
     bool isFolder = false;
-    if (kind_ == Kind::RegularFile && !(FileManager::fileExistsAtPath(path, &isFolder) && isFolder)) {
-        if (!FileManager::writeFileAtomically(path, contents_))
+    if (kind_ == Kind::RegularFile && !(FileManager::fileExistsAtPath(target, &isFolder) && isFolder)) {
+        if (!FileManager::writeFileAtomically(target, contents_))
             return false;
         if (updateFilenames)
             filename_ = name;
@@ -492,17 +507,17 @@ bool FileWrapper::writeToFile(const std::string& path, bool atomically, bool upd
     }
 
     std::string temporary;
-    if (!reserveNameBeside(path, ".wrap-", temporary))
+    if (!reserveNameBeside(target, ".wrap-", temporary))
         return false;
     bool ok = writeTree(*this, temporary);
     if (ok)
-        ok = moveIntoPlace(temporary, path);
+        ok = moveIntoPlace(temporary, target);
     if (!ok) {
         ErrnoKeeper keep;
         FileManager::removeFileAtPath(temporary);
         return false;
     }
-    syncFolderOf(path);
+    syncFolderOf(target);
     // Names are taken only once the write has succeeded.
     if (updateFilenames)
         takeWrittenNames(*this, name);

@@ -82,15 +82,20 @@ public:
     // The name of a wrapper in this folder, empty when it is not there.
     std::string keyForFileWrapper(const FileWrapper& wrapper) const;
 
-    // Writes the wrapper to path. Atomically, a folder is written whole under
-    // a temporary name in the same parent folder and then swapped into place
-    // (whatever was at path is removed afterwards), and a file goes through
-    // FileManager::writeFileAtomically; path then holds either the old or the
-    // new contents. Not atomically, whatever is at path is removed first and
-    // the wrapper written straight there. With updateFilenames every wrapper
-    // written takes the name it was written under. False (errno set) on
-    // failure, leaving the old contents when atomic.
-    bool writeToFile(const std::string& path, bool atomically, bool updateFilenames = false);
+    // Writes the wrapper to path, which must be what FileManager::
+    // canSaveToPath allows (ownFolder: the folder of the document's own
+    // package, the one folder that may be replaced); anything else at path
+    // is left as it is and the answer is false. A link at path is followed:
+    // what it leads to is written and the link stays. Atomically, a folder
+    // is written whole under a temporary name in the same parent folder and
+    // then swapped into place (what was there is removed afterwards), and a
+    // file goes through FileManager::writeFileAtomically; path then holds
+    // either the old or the new contents. Not atomically, what is there is
+    // removed first and the wrapper written straight there. With updateFilenames every wrapper written
+    // takes the name it was written under. False (errno set) on failure,
+    // leaving the old contents when atomic.
+    bool writeToFile(const std::string& path, bool atomically, bool updateFilenames = false,
+                     const std::string& ownFolder = {});
 
     // A name that can stand for one entry of a folder: not empty, not "." or
     // "..", no '/' and no NUL byte, at most 255 bytes.

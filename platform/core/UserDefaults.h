@@ -70,6 +70,9 @@ public:
     static std::string stringFromDomain(const Domain& domain);
     static Domain domainFromString(std::string_view text);
 
+    // The file a persistent domain is stored in.
+    std::string pathForDomain(const std::string& name) const;
+
 private:
     struct Stored {
         Domain values;
@@ -78,7 +81,6 @@ private:
     };
 
     Stored& stored(const std::string& name) const;
-    std::string pathForDomain(const std::string& name) const;
 
     std::string applicationDomain_;
     std::string folder_;

@@ -168,7 +168,10 @@ PrintResult PrintJob::writeToFile(std::span<const std::string_view> pieces, cons
     // again from the document whenever wanted, and for ten megabytes the
     // wait costs as much as the write.
     if (!FileManager::writeFileAtomically(path, pieces, FileManager::Durability::Unsynced)) {
-        result.error = "cannot write \"" + path + "\": " + (errno ? std::strerror(errno) : "unknown error");
+        const int why = errno;
+        // A device, pipe or socket there is left alone, and said so plainly.
+        result.error = "cannot write \"" + path + "\": " +
+                       (why == EINVAL ? "it is not a plain file" : why ? std::strerror(why) : "unknown error");
         return result;
     }
     result.ok = true;

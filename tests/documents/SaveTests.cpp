@@ -14,6 +14,7 @@
 #include "document/Page.h"
 #include "document/Undo.h"
 #include "document/UndoInfo.h"
+#include "platform/core/tests/SaveTargets.h"
 #include "foundation/StyleParagraph.h"
 #include "items/ItemBox.h"
 #include "items/TextItem.h"
@@ -122,6 +123,35 @@ TEST_F(Saving, OnADOSVolumeEverySaveOverItsOwnFileAsksAboutTheBackup)
     EXPECT_TRUE(fileBytes(file) == bytesOf(*document));
     EXPECT_FALSE(kit::FileManager::fileExistsAtPath(file + "~"));
     kit::Workspace::sharedWorkspace().setFileSystemTypeQuery(nullptr);
+}
+
+// The backup's name may hold something that is no backup of the document:
+// a folder of other files, a pipe. The save asks, as when an old backup
+// cannot be removed, and leaves it as it was whatever the answer.
+TEST_F(Saving, WhatIsNoBackupUnderTheBackupsNameIsNeverRemoved)
+{
+    using savetargets::Target;
+    for (const Target target : {Target::FolderWithFiles, Target::Fifo}) {
+        SCOPED_TRACE(savetargets::nameOf(target));
+        const std::string file = path(target == Target::Fifo ? "piped.lvb" : "filed.lvb");
+        LayoutDocument* document = savedDocument(file);
+        std::string why;
+        ASSERT_TRUE(savetargets::makeTarget(target, file + "~", "", why)) << why;
+        const std::string backup = savetargets::fingerprint(file + "~");
+        const std::string before = fileBytes(file);
+
+        edit(*document);
+        alerts_->reset();
+        alerts_->pushAnswer(kit::AlertAlternateReturn);
+        EXPECT_FALSE(document->saveFile(file, true));
+        EXPECT_TRUE(alerted("SaveNoBackup"));
+        EXPECT_TRUE(fileBytes(file) == before);
+
+        alerts_->pushAnswer(kit::AlertDefaultReturn);
+        EXPECT_TRUE(document->saveFile(file, false));
+        EXPECT_TRUE(fileBytes(file) == bytesOf(*document));
+        EXPECT_EQ(savetargets::fingerprint(file + "~"), backup);
+    }
 }
 
 TEST_F(Saving, SaveToWritesACopyAndKeepsTheDocumentsNameAndMark)

@@ -4,6 +4,7 @@
 #include "bundles/convala/markup/ICFMemoryStream.h"
 #include "bundles/convala/rtf/RTFExportMethods.h"
 
+#include "core/FileManager.h"
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
@@ -25,10 +26,25 @@ std::string documentRTF(const LayoutDocument& document, kit::FileWrapper* conten
     return std::move(*stream.data());
 }
 
-int write(kit::FileWrapper& contents, const std::string& path)
+// The document's own file when it is a package folder (RTFD, with its main
+// file): the one folder a save may replace. Empty otherwise.
+std::string ownPackage(const LayoutDocument& document)
 {
-    return contents.writeToFile(path, true) ? ScrivlyDocumentSaveMethods::Written
-                                            : ScrivlyDocumentSaveMethods::WriteFailed;
+    if (!document.named())
+        return {};
+    const std::string& own = document.filename();
+    const auto attributes = kit::FileManager::fileAttributesAtPath(own, true);
+    const auto main =
+        kit::FileManager::fileAttributesAtPath(kit::FileManager::stringByAppendingPathComponent(own, RTFDMainFile), false);
+    if (!attributes || attributes->type != kit::FileType::Directory || !main || main->type != kit::FileType::Regular)
+        return {};
+    return own;
+}
+
+int write(kit::FileWrapper& contents, const std::string& path, const LayoutDocument& document)
+{
+    return contents.writeToFile(path, true, false, ownPackage(document)) ? ScrivlyDocumentSaveMethods::Written
+                                                                          : ScrivlyDocumentSaveMethods::WriteFailed;
 }
 
 // A pasteboard made for one request, released globally when done.
@@ -60,13 +76,13 @@ int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const 
         std::string rtf = documentRTF(document, folder.get());
         folder->removeFileWrapper(RTFDMainFile);
         folder->addRegularFileWithContents(std::move(rtf), RTFDMainFile);
-        return write(*folder, path);
+        return write(*folder, path, document);
     }
     if (type == RTFFormat) {
         std::unique_ptr<kit::FileWrapper> file =
             kit::FileWrapper::initRegularFileWithContents(documentRTF(document, nullptr));
         file->setPreferredFilename(RTFDMainFile);
-        return write(*file, path);
+        return write(*file, path, document);
     }
     if (type == ASCIIFormat) {
         ScratchPasteboard source(kit::Pasteboard::pasteboardWithUniqueName());
@@ -79,7 +95,7 @@ int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const 
         if (!text)
             return BadConversion;
         std::unique_ptr<kit::FileWrapper> file = kit::FileWrapper::initRegularFileWithContents(std::move(*text));
-        return write(*file, path);
+        return write(*file, path, document);
     }
     // Every other type is the interchange format, or made from it by the
     // filter services. The contents are the document's before the text is
@@ -97,7 +113,7 @@ int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const 
     // A filter that fails by throwing fails the save as one that answers
     // what cannot be read.
     try {
-        return contents->writeDocumentType(type, path, withBackup);
+        return contents->writeDocumentType(type, path, withBackup, ownPackage(document));
     } catch (const std::exception&) {
         return BadConversion;
     }

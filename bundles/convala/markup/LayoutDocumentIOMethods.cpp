@@ -218,7 +218,11 @@ bool LayoutDocumentIOMethods::dispatchRTFMarkup(LayoutDocument& document, ZynMar
             reader.registerWithMarkupDispatcher(run, t);
             return 0;
         },
-        [&](ZynImportRun& run) { dispatcher->dispatch(&stream, run); });
+        [&](ZynImportRun& run) {
+            dispatcher->dispatch(&stream, run);
+            if (ZynReaderState* state = run.readerState())
+                state->dispatchEnded(run);
+        });
     return true;
 }
 
@@ -263,7 +267,11 @@ bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, std::
             reader.registerWithHTMLMarkupDispatcher(run, t, stream);
             return std::make_unique<Unregister>(reader, run, t);
         },
-        [&](ZynImportRun& run) { dispatcher->dispatch(&stream, run); });
+        [&](ZynImportRun& run) {
+            dispatcher->dispatch(&stream, run);
+            if (ZynReaderState* state = run.readerState())
+                state->dispatchEnded(run);
+        });
     return true;
 }
 

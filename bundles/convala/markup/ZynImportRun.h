@@ -25,6 +25,9 @@ public:
     // The run's groups, as the dispatcher reports them.
     virtual void groupOpened(ZynImportRun&) {}
     virtual void groupClosed(ZynImportRun&) {}
+    // The data has been read (to its end, or to the top level's closing
+    // brace): what the reader held back goes into the document.
+    virtual void dispatchEnded(ZynImportRun&) {}
 };
 
 // How the data reaches the import: a file being opened (which may set the

@@ -76,6 +76,46 @@ bool holdsText(std::string_view span, int marker)
     return false;
 }
 
+// Whether skipped markup holds a picture (a "\\pict" word anywhere in it,
+// as in "{\\*\\shppict{\\pict ...}}", "{\\nonshppict ...}" or a shape's
+// properties): the reader takes no RTF picture, and one skipped unseen must
+// still be reported. A list bullet's picture is not counted: the list's
+// text stands for it.
+bool holdsPicture(std::string_view span)
+{
+    std::size_t at = 0;
+    std::size_t depth = 0;
+    std::optional<std::size_t> bulletDepth;
+    while (at < span.size()) {
+        const char c = span[at];
+        if (c == '{') {
+            ++depth;
+        } else if (c == '}') {
+            if (bulletDepth && depth == *bulletDepth)
+                bulletDepth.reset();
+            if (depth > 0)
+                --depth;
+        } else if (c == '\\') {
+            if (const std::optional<std::size_t> end = ZynMarkupStream::endOfBinaryData(span, at)) {
+                at = *end;
+                continue;
+            }
+            std::size_t end = at + 1;
+            while (end < span.size() && std::isalpha(static_cast<unsigned char>(span[end])))
+                ++end;
+            const std::string_view word = span.substr(at + 1, end - at - 1);
+            if (word == "listpicture" && !bulletDepth)
+                bulletDepth = depth;
+            else if (word == "pict" && !bulletDepth)
+                return true;
+            at = word.empty() ? at + 2 : end;
+            continue;
+        }
+        ++at;
+    }
+    return false;
+}
+
 // One open group: the handler of its first keyword (none until it is known,
 // or when nothing handles it; for a group read on past a word nobody reads,
 // the handler of ZynGroupKeyword), that keyword, whether its elements are
@@ -213,9 +253,12 @@ ZynMarkupDispatcher* ZynMarkupDispatcher::dispatch(ZynMarkupStream* stream, ZynD
                     const std::size_t from = stream->offset();
                     stream->skipGroup();
                     // A group nobody reads is dropped; when it held what the
-                    // document would show, the reader must say so.
-                    if (!ignorable && found && ZynDestinations::holdsContent(element.text()) &&
-                        holdsText(stream->data().substr(from, stream->offset() - from), stream->destinationMarker()))
+                    // document would show (text, a picture), the reader must
+                    // say so.
+                    const std::string_view skipped = stream->data().substr(from, stream->offset() - from);
+                    if ((!ignorable && found && ZynDestinations::holdsContent(element.text()) &&
+                         holdsText(skipped, stream->destinationMarker())) ||
+                        (found && element.text() != "listpicture" && holdsPicture(skipped)))
                         run.lostData_ = true;
                     break;
                 }

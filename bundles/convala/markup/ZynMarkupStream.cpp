@@ -2,6 +2,7 @@
 
 #include "bundles/convala/markup/ZynMarkupElement.h"
 #include "core/ByteSteps.h"
+#include "foundation/PlainTextRTF.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr std::string_view RTFSignature = "{\\rtf";
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view RTFDelimiters = " \\{};\n\r";
 
 bool isAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -72,11 +74,20 @@ void ZynMarkupStream::setUpForRTF()
     terminator_ = '}';
 }
 
+// RTF saved by a text editor may begin with UTF-8's byte-order mark.
+static bool isRTFAfterMark(std::string_view data)
+{
+    return data.substr(0, ByteOrderMark.size()) == ByteOrderMark &&
+           data.compare(ByteOrderMark.size(), RTFSignature.size(), RTFSignature) == 0;
+}
+
 ZynMarkupStream* ZynMarkupStream::initWithData(std::shared_ptr<const std::string> data)
 {
     if (!data)
         return nullptr;
-    if (data->compare(0, RTFSignature.size(), RTFSignature) != 0)
+    if (isRTFAfterMark(*data))
+        data = std::make_shared<const std::string>(data->substr(ByteOrderMark.size()));
+    else if (data->compare(0, RTFSignature.size(), RTFSignature) != 0)
         data = std::make_shared<const std::string>(wrapAsRTF(*data));
     setData(std::move(data));
     setUpForRTF();
@@ -85,7 +96,9 @@ ZynMarkupStream* ZynMarkupStream::initWithData(std::shared_ptr<const std::string
 
 ZynMarkupStream* ZynMarkupStream::initWithOwnedData(std::string data)
 {
-    if (data.compare(0, RTFSignature.size(), RTFSignature) != 0)
+    if (isRTFAfterMark(data))
+        data.erase(0, ByteOrderMark.size());
+    else if (data.compare(0, RTFSignature.size(), RTFSignature) != 0)
         data = wrapAsRTF(data);
     setOwnedData(std::move(data));
     setUpForRTF();
@@ -94,21 +107,9 @@ ZynMarkupStream* ZynMarkupStream::initWithOwnedData(std::string data)
 
 std::string ZynMarkupStream::wrapAsRTF(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16 + 16);
-    out.append("{\\rtf0\\ansi ");
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        // A return that is not part of a return and newline pair ends a line
-        // too (text from older Macintosh programs), so its lines do not run
-        // together.
-        const bool loneReturn = c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
-        if (c == '{' || c == '}' || c == '\\' || c == '\n' || loneReturn)
-            out.push_back('\\');
-        out.push_back(c);
-    }
-    out.push_back('}');
-    return out;
+    // Read by its content, as a plain-text file is: UTF-8 and UTF-16 by what
+    // they are, anything else as Windows-1252.
+    return PlainTextRTF::wrap("{\\rtf0\\ansi ", text);
 }
 
 ZynMarkupStream* ZynMarkupStream::getNextElement(ZynToken* element)

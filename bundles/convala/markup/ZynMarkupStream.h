@@ -35,9 +35,9 @@ public:
     // behind the element being read go back to the system as it reads.
     ZynMarkupStream* initWithOwnedData(std::string data);
 
-    // Plain text as RTF: "{\rtf0\ansi ", the bytes with "{", "}", backslash
-    // and each line end escaped (so each line end reads as a paragraph
-    // break), then "}".
+    // Plain text as RTF (PlainTextRTF: read by its content, UTF-8 or UTF-16
+    // as Unicode, else Windows-1252): "{\rtf0\ansi ", the text with "{",
+    // "}" and backslash escaped and each line end a paragraph break, then "}".
     static std::string wrapAsRTF(std::string_view text);
 
     // Resets a markup element, then reads the next token into it: one of

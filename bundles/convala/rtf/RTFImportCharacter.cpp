@@ -113,7 +113,18 @@ void readCharStyle(StyleChar& style, ZynMarkupElement& element)
         style.setWordUnderline(false);
         style.setDoubleUnderline(false);
     } else if (word == "plain") {
-        kit::Font* font = style.font();
+        // Every reader of RTF takes "\plain" back to the document's default
+        // font ("\deff") at 12 points: writers set a heading's size and then
+        // reset the body text with "\plain" alone. Without a default font
+        // the family stays.
+        kit::Font* font = defaultFont(element);
+        if (RTFImportState* state = stateOf(element); state && state->defaultFontNumber && !element.isTerminator())
+            state->decoder.selectFont(*state->defaultFontNumber);
+        if (!font)
+            font = style.font() ? style.font() : bodyFont();
+        if (font)
+            if (kit::Font* sized = kit::FontManager::sharedFontManager().convertFontToSize(font, 12.0f))
+                font = sized;
         style.setDefaultValues();
         style.setFont(font);
         style.setBoldface(false);

@@ -134,6 +134,11 @@ void readDocumentInfo(RTFImportState& target, ZynMarkupElement& element)
         if (state->openingFile && element.hasValue())
             if (UnitsInfo* units = Layvane::applicationUnitsInfo())
                 units->setUnits(element.intValue());
+    } else if (word == "sectd" || word == "sbkpage" || word == "sbkcol" || word == "sbkeven" || word == "sbkodd") {
+        // Each begins the next column: where the page has one, the next page.
+        state->sectionBreak = RTFImportState::SectionBreak::Page;
+    } else if (word == "sbknone") {
+        state->sectionBreak = RTFImportState::SectionBreak::None;
     } else if (word == "zynspaces") {
         state->spacesAsTyped = true;
     } else if (word == "deff") {
@@ -184,17 +189,6 @@ void readCharset(RTFImportState&, ZynMarkupElement& element)
 }
 
 void readInfoInfo(RTFImportState&, ZynMarkupElement&) {}
-
-void readFootnote(RTFImportState&, ZynMarkupElement& element)
-{
-    ZynDispatchTable* table = tableOf(element);
-    if (!table || element.text() != "footnote")
-        return;
-    if (element.isIntroducer())
-        RTFImportMethods::registerTextFlow(*table, nullptr);
-    else if (element.isTerminator())
-        RTFImportMethods::unregisterTextFlow(*table, nullptr);
-}
 
 // ---- The context (RTFContext).
 
@@ -407,7 +401,6 @@ void installFrameHandlers()
     addHandler<RTFImportState>("__readDocumentInfo:", &readDocumentInfo);
     addHandler<RTFImportState>("__readCharset:", &readCharset);
     addHandler<RTFImportState>("__readInfoInfo:", &readInfoInfo);
-    addHandler<RTFImportState>("__readFootnote:", &readFootnote);
     addHandler<RTFContext>("__setupTables:", &setupTables);
     addHandler<RTFContext>("__readUnsupportedKeyword:", &readUnsupportedKeyword);
     addHandler<RTFContext>("__readMarkupFontTable:", &readMarkupFontTable);

@@ -148,6 +148,7 @@ public:
     // The groups scope the decoder's font and fallback count.
     void groupOpened(ZynImportRun& run) override;
     void groupClosed(ZynImportRun& run) override;
+    void dispatchEnded(ZynImportRun& run) override;
 
     LayoutDocument* document = nullptr;
     bool openingFile = false;
@@ -208,6 +209,52 @@ public:
     std::optional<std::string> pictureName;
     bool nameSeen = false;
     float pictureWidth = 0, pictureHeight = 0;
+
+    // ---- Footnotes: each note's text is a paragraph (or more) of its own,
+    // after the paragraph that refers to it.
+    struct OpenNote {
+        TextFlow* flow = nullptr; // none: the note is swallowed
+        // Where the text it interrupts goes on.
+        TextParagraph* paragraph = nullptr;
+        TextWord* word = nullptr;
+        int insertPoint = 0;
+        std::unique_ptr<StyleParagraph> typing;
+        bool pageBreakEnded = false;
+        std::optional<textPoint> listTextEnd;
+        TextParagraph* first = nullptr;
+    };
+    std::vector<OpenNote> openNotes;
+    // A note inside a note is read as part of it.
+    int nestedNotes = 0;
+    // The notes read after `notesAfter` (the last of them `lastNote`): the
+    // paragraph that follows it goes after them.
+    TextParagraph* notesAfter = nullptr;
+    TextParagraph* lastNote = nullptr;
+
+    // ---- Fields: a PAGE field is the page number; any other keeps its
+    // result's text, and the field itself is reported lost.
+    struct Field {
+        std::string instruction;
+        bool readingInstruction = false;
+        // An instruction outside any field.
+        bool stray = false;
+        bool page = false;
+        // The result: swallowed (a page number stands for it), or read in
+        // this flow with its format given back at its end.
+        bool resultSwallowed = false;
+        TextFlow* resultFlow = nullptr;
+    };
+    std::vector<Field> fields;
+
+    // ---- Sections. A "\sect" ends its section; how the next one begins
+    // ("\sbknone", "\sbkpage", ...) is known once its first content comes.
+    enum class SectionBreak { None, Page };
+    SectionBreak sectionBreak = SectionBreak::Page;
+    TextFlow* sectionEndedIn = nullptr;
+
+    // ---- "\upr": the flow whose text its "\ud" half goes to (none where
+    // the group stands outside running text).
+    std::vector<TextFlow*> uprFlows;
 
     // ---- The word processor's pages.
     std::unique_ptr<RTFPageSetupTarget> pages;
@@ -318,6 +365,8 @@ extern const char* const headerKeywordList[];
 extern const char* const marginKeywordList[];
 extern const char* const pageNumKeywordList[];
 extern const char* const groupKeywordList[];
+extern const char* const fieldKeywordList[];
+extern const char* const unicodeAlternativeKeywordList[];
 
 void registerList(ZynDispatchTable& table, kit::Object* target, const char* selector, const char* const* list);
 void unregisterList(ZynDispatchTable& table, kit::Object* target, const char* const* list);
@@ -385,6 +434,18 @@ std::unique_ptr<StyleChar> savedTypingStyle(const TextFlow& flow);
 // the typing format, and the paragraph's own while nothing is written in it.
 void restoreTypingStyle(TextFlow& flow, ZynImportRun& run);
 // Adds document bytes as text to the flow (the text handler's text run).
-void addTextRun(TextFlow& flow, const std::string& bytes, bool spacesAsTyped = false);
+// A word longer than a word may be is split where the limit falls; the
+// answer says whether one was.
+bool addTextRun(TextFlow& flow, const std::string& bytes, bool spacesAsTyped = false);
+// Before n letters go into the paragraph's caret word: a new word when the
+// caret's would grow past the limit (the answer says whether one began).
+bool makeRoomForLetters(TextParagraph& paragraph, std::size_t n);
+// The text flow that running text goes to at this point of the read (none
+// inside a table, the information group or a part being swallowed).
+TextFlow* textFlowOf(const ZynMarkupElement& element);
+// The first content of a section ended by "\sect" begins its page.
+void beginSection(TextFlow& flow, RTFImportState& state);
+// The footnote, field and "\upr" groups (RTFImportNotes.cpp).
+void installNoteHandlers();
 
 } // namespace rtfimport

@@ -134,11 +134,58 @@ bool typingInSymbolFont(const TextFlow& flow)
     return style && style->font() && style->font()->familyName() == "Symbol";
 }
 
-void addTextRun(TextFlow& flow, const std::string& bytes, bool spacesAsTyped)
+bool makeRoomForLetters(TextParagraph& paragraph, std::size_t n)
+{
+    const TextWord* word = paragraph.currentWord();
+    if (!word || word->isSpecial() || std::size_t(word->length()) + n <= std::size_t(TextWord::MaxWordLength))
+        return false;
+    paragraph.addByte(32, false, true);
+    return true;
+}
+
+namespace {
+
+// The run with a space where a word would grow past the limit: the first
+// word goes on from the caret's (`carried` letters long). Nothing is copied
+// when no word is that long.
+bool splitOverlongWords(const std::string& bytes, std::size_t carried, std::string& split)
+{
+    const std::size_t limit = std::size_t(TextWord::MaxWordLength);
+    std::size_t run = carried;
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == ' ' || bytes[i] == '\t') {
+            run = 0;
+            continue;
+        }
+        if (run == limit) {
+            split.append(bytes, copied, i - copied);
+            split += ' ';
+            copied = i;
+            run = 0;
+        }
+        ++run;
+    }
+    if (copied == 0 && split.empty())
+        return false;
+    split.append(bytes, copied, std::string::npos);
+    return true;
+}
+
+} // namespace
+
+bool addTextRun(TextFlow& flow, const std::string& given, bool spacesAsTyped)
 {
     TextParagraph* paragraph = flow.currentParagraph();
-    if (bytes.empty() || !paragraph)
-        return;
+    if (given.empty() || !paragraph)
+        return false;
+    // One word of more letters than a word may hold (a long line of base64
+    // or of a sequence) goes in as words of the most it may.
+    const TextWord* caret = paragraph->currentWord();
+    std::string split;
+    const bool wasSplit = splitOverlongWords(
+        given, caret && !caret->isSpecial() ? std::size_t(caret->length()) : 0, split);
+    const std::string& bytes = wasSplit ? split : given;
     // The run takes the typing format where the text before it has another.
     bool note = false;
     textPoint point{};
@@ -202,6 +249,7 @@ void addTextRun(TextFlow& flow, const std::string& bytes, bool spacesAsTyped)
         }
     }
     flow.currentParagraph()->setDirty(true);
+    return wasSplit;
 }
 
 namespace {
@@ -318,6 +366,21 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
     if (flow.paragraphStyle())
         adjustAtEndOfParagraph(*flow.paragraphStyle());
     paragraph->addByte(10);
+    // The paragraph's footnotes stay right after it: the text goes on after
+    // them.
+    if (TextParagraph* next = flow.currentParagraph();
+        next && next != paragraph && state.notesAfter == paragraph && state.lastNote) {
+        const int after = flow.indexOfParagraph(state.lastNote);
+        if (after > flow.indexOfParagraph(next)) {
+            std::unique_ptr<TextParagraph> moved = flow.removeParagraph(next);
+            flow.insertParagraph(std::move(moved), after);
+            flow.setCurrentParagraph(next, false);
+        }
+    }
+    if (paragraph == state.notesAfter) {
+        state.notesAfter = nullptr;
+        state.lastNote = nullptr;
+    }
     if (TextParagraph* next = flow.currentParagraph(); next && next != paragraph) {
         if (next->autonumberLevel() != 0)
             next->setAutonumberLevel(0);
@@ -345,9 +408,8 @@ void addUnicode(TextFlow& flow, RTFImportState& state, const ZynMarkupElement& e
     } else {
         DocumentText text(typingInSymbolFont(flow));
         state.decoder.unicode(n, text);
-        if (text.lost)
+        if (addTextRun(flow, text.text, state.spacesAsTyped) || text.lost)
             setLostData(element);
-        addTextRun(flow, text.text, state.spacesAsTyped);
     }
     if (state.decoder.takeLost())
         setLostData(element);
@@ -386,6 +448,16 @@ void readListText(TextFlow& flow, ZynImportRun& run, RTFImportState& state, ZynD
 }
 
 } // namespace
+
+void beginSection(TextFlow& flow, RTFImportState& state)
+{
+    if (state.sectionEndedIn != &flow)
+        return;
+    state.sectionEndedIn = nullptr;
+    TextParagraph* paragraph = flow.currentParagraph();
+    if (state.sectionBreak == RTFImportState::SectionBreak::Page && paragraph && paragraph->paragraphStyle())
+        paragraph->paragraphStyle()->setColumnStart(3);
+}
 
 bool atParagraphStart(const TextFlow& flow, const ZynMarkupElement& element)
 {
@@ -438,6 +510,18 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
     // A word that adds text does so once: a group it begins ends without it.
     if (element.isTerminator())
         return;
+    if (word == "sect") {
+        // The section's last paragraph ends with it; the next section
+        // begins a page unless its own words say otherwise.
+        if (holdsText(*paragraph))
+            endParagraph(flow, *run, *state);
+        state->sectionEndedIn = &flow;
+        state->pageBreakEnded = false;
+        return;
+    }
+    if (word != "uc" && state->swallowDepth == 0)
+        beginSection(flow, *state);
+    paragraph = flow.currentParagraph();
     if (word == "uc") {
         state->decoder.setUnicodeSkip(numberOf(element));
         return;
@@ -473,12 +557,17 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
                             text.symbolFont() ? RTFTextDecoder::Reading::Symbol : RTFTextDecoder::Reading::Text);
         if (text.lost || state->decoder.takeLost())
             setLostData(element);
-        addTextRun(flow, text.text, state->spacesAsTyped);
+        if (addTextRun(flow, text.text, state->spacesAsTyped))
+            setLostData(element);
     } else if (word == ";") {
+        if (makeRoomForLetters(*paragraph, 1))
+            setLostData(element);
         paragraph->addByte(';', false);
     } else if (word == "tab") {
         addSpecial(*paragraph, TextWordTab, state->spacesAsTyped);
     } else if (const int code = namedCharacter(word); code >= 0) {
+        if (makeRoomForLetters(*paragraph, 1))
+            setLostData(element);
         paragraph->addByte(static_cast<unsigned char>(code), true, true);
     } else if (word == "line") {
         addSpecial(*paragraph, TextWordLineBreak, state->spacesAsTyped);

@@ -13,14 +13,19 @@
 #include "document/LayoutDocument.h"
 #include "foundation/ApplicationDelegate.h"
 #include "text/TextFlow.h"
+#include "foundation/StyleParagraph.h"
 #include "text/TextParagraph.h"
+#include "text/TextWord.h"
 
 namespace rtfimport {
 
 // "ansicpg", "u" and "uc" join RTF's own lists: escapes are read in the
 // declared code page, and Unicode characters are taken with their
 // fallbacks skipped.
-const char* const documentKeywordList[] = {"rtf", "deff", "deftab", "sectd", "info", "zynunits", "zynspaces", nullptr};
+// The section-break words say how the section after a "\sect" begins.
+const char* const documentKeywordList[] = {"rtf",     "deff",    "deftab",  "sectd",   "info",    "zynunits",
+                                           "zynspaces", "sbknone", "sbkcol", "sbkpage", "sbkeven", "sbkodd",
+                                           nullptr};
 const char* const footnoteKeywordList[] = {"footnote", nullptr};
 const char* const charsetKeywordList[] = {"ansi", "mac", "pc", "pca", "nextcset", "ansicpg", nullptr};
 const char* const infoKeywordList[] = {"title",    "subject",  "author", "operator", "keywords", "comment",
@@ -58,10 +63,13 @@ const char* const textKeywordList[] = {"zyntext",     "\n",     "\r",     ";",  
                                        "endash",      "emspace", "enspace", "bullet", "lquote",   "rquote",
                                        "ldblquote",   "rdblquote", "~",    "-",       "_",         "u",
                                        "uc",          "line",    "cell",   "nestcell", "row",      "listtext",
-                                       "pntext",      nullptr};
+                                       "pntext",      "sect",    nullptr};
 // A group whose first word nobody reads is read on; the flow gives back at
 // its end the character format the group changed.
 const char* const groupKeywordList[] = {"zyngroup", nullptr};
+// A field's instruction and result; "\upr" and its Unicode half.
+const char* const fieldKeywordList[] = {"field", "fldinst", "fldrslt", nullptr};
+const char* const unicodeAlternativeKeywordList[] = {"upr", nullptr};
 const char* const NeXTGraphicKeywordList[] = {"zyntext", "width", "height", nullptr};
 const char* const paragraphKeywordList[] = {"s", "pard", "widowctrl", nullptr};
 const char* const headerKeywordList[] = {"facingp", "header",  "headerf", "headerl", "headerr",
@@ -110,6 +118,20 @@ int numberOf(const ZynMarkupElement& element) { return element.hasValue() ? elem
 } // namespace rtfimport
 
 void RTFImportState::groupOpened(ZynImportRun&) { decoder.groupOpened(); }
+
+void RTFImportState::dispatchEnded(ZynImportRun&)
+{
+    // An empty last paragraph that would begin a page (a page break before
+    // it, carried over from the paragraph before) makes no page.
+    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    TextParagraph* last = flow ? flow->currentParagraph() : nullptr;
+    if (!last || !last->paragraphStyle() || last->paragraphStyle()->columnStart() != 3)
+        return;
+    for (int w = 0; w < last->wordCount(); ++w)
+        if (last->wordAtIndex(w)->isSpecial() || last->wordAtIndex(w)->length() > 0)
+            return;
+    last->paragraphStyle()->setColumnStart(0);
+}
 
 void RTFImportState::groupClosed(ZynImportRun& run)
 {
@@ -177,11 +199,15 @@ void RTFImportMethods::registerDocument(ZynImportRun& run, ZynDispatchTable& tab
     run.setReaderState(std::move(state));
 
     registerList(table, &s, "__readCharset:", charsetKeywordList);
-    registerList(table, &s, "__readFootnote:", footnoteKeywordList);
     registerList(table, &s, "__readDocumentInfo:", documentKeywordList);
     registerList(table, &s, "__readInfoInfo:", infoKeywordList);
     registerList(table, &run.context(), "__setupTables:", tableSetupKeywordList);
     registerList(table, &run.context(), "__readUnsupportedKeyword:", unsupportedKeywordList);
+    // Footnotes and fields are read, not only reported: their groups come
+    // after the unsupported words, which also name them.
+    registerList(table, &s, "__readFootnote:", footnoteKeywordList);
+    registerList(table, &s, "__readField:", fieldKeywordList);
+    registerList(table, &s, "__readUnicodeAlternative:", unicodeAlternativeKeywordList);
     registerTextFlow(table, document.activeTextFlow());
 
     if (const PageSetupMaker& maker = pageSetupMaker())
@@ -219,6 +245,7 @@ void RTFImportMethods::install()
         installParagraphHandlers();
         installTextHandlers();
         installPageHandlers();
+        installNoteHandlers();
         return true;
     }();
     (void)installed;

@@ -148,6 +148,42 @@ TEST_F(ForeignSave, ATypeNoFilterOffersWritesNothing)
     EXPECT_EQ(contents(path_), "old contents");
 }
 
+// The one folder a foreign save replaces is the document's own package:
+// its own file, an RTFD folder holding its text. Any other folder at the
+// path stays as it was.
+TEST_F(ForeignSave, OnlyTheDocumentsOwnPackageIsReplaced)
+{
+    path_ = folder_ + "/Letter.rtfd";
+    ASSERT_EQ(save("Rich Text Format Directory (rtfd)"), ScrivlyDocumentSaveMethods::Written);
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path_ + "/stale.tiff", std::string("old")));
+    // Not yet the document's file: a folder like any other.
+    EXPECT_EQ(save("Rich Text Format Directory (rtfd)"), ScrivlyDocumentSaveMethods::WriteFailed);
+    EXPECT_EQ(contents(path_ + "/stale.tiff"), "old");
+
+    document_->setFilename(path_);
+    for (const char* type : {"Rich Text Format Directory (rtfd)", "Rich Text Format (rtf)"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(save("Rich Text Format Directory (rtfd)"), ScrivlyDocumentSaveMethods::Written);
+        EXPECT_FALSE(kit::FileManager::fileExistsAtPath(path_ + "/stale.tiff"));
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(path_ + "/stale.tiff", std::string("old")));
+        EXPECT_EQ(save(type), ScrivlyDocumentSaveMethods::Written);
+        EXPECT_FALSE(kit::FileManager::fileExistsAtPath(path_ + "/stale.tiff"));
+    }
+
+    // Its name taken by a folder of other files: that folder is no package
+    // of the document's, whatever its name.
+    kit::FileManager::removeFileAtPath(path_);
+    ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(path_ + "/sub"));
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path_ + "/letter.txt", std::string("Dear reader")));
+    for (const char* type : {"Rich Text Format Directory (rtfd)", "Rich Text Format (rtf)", "ascii"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(save(type), ScrivlyDocumentSaveMethods::WriteFailed);
+        EXPECT_EQ(contents(path_ + "/letter.txt"), "Dear reader");
+        EXPECT_EQ(kit::FileManager::directoryContentsAtPath(path_).value_or(std::vector<std::string>{}),
+                  (std::vector<std::string>{"letter.txt", "sub"}));
+    }
+}
+
 TEST_F(ForeignSave, AFolderThatCannotBeWrittenFails)
 {
     path_ = folder_ + "/missing/saved.rtf";
@@ -187,7 +223,9 @@ TEST_F(ForeignSave, RTFDHoldsTheInlinePicturesUnderNamesOfTheirOwn)
         EXPECT_NE(rtf.find(std::string("{{\\NeXTGraphic0 ") + name + " \\width80 \\height60\n},}"), std::string::npos)
             << name << "\n" << rtf;
 
-    // Plain RTF has nowhere to keep them.
+    // Plain RTF has nowhere to keep them. The folder is the document's own
+    // file now, as the save that made it left it.
+    document_->setFilename(path_);
     ASSERT_EQ(save("Rich Text Format (rtf)"), ScrivlyDocumentSaveMethods::Written);
     EXPECT_EQ(contents(path_).find("NeXTGraphic"), std::string::npos);
 }

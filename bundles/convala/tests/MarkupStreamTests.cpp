@@ -17,9 +17,9 @@ TEST(ZynMarkupStream, WrapsDataThatIsNotRTF)
         {"hello {world}", "{\\rtf0\\ansi hello \\{world\\}}"},
         {"a\\b", "{\\rtf0\\ansi a\\\\b}"},
         {"one\ntwo\n", "{\\rtf0\\ansi one\\\ntwo\\\n}"},
-        {"one\r\ntwo", "{\\rtf0\\ansi one\r\\\ntwo}"},
+        {"one\r\ntwo", "{\\rtf0\\ansi one\\\ntwo}"},
         // Lines that end in a return alone still end.
-        {"one\rtwo\r", "{\\rtf0\\ansi one\\\rtwo\\\r}"},
+        {"one\rtwo\r", "{\\rtf0\\ansi one\\\ntwo\\\n}"},
         {"", "{\\rtf0\\ansi }"},
         {"{\\rt", "{\\rtf0\\ansi \\{\\\\rt}"},
         {"{\\rtf1 as it is}", "{\\rtf1 as it is}"},

@@ -99,6 +99,7 @@ TEST_F(RTFImportForeign, DocumentsOfOtherProgramsArriveWhole)
         const char* header;
         const char* footer;
         const char* plain; // what the text filter makes of it, in part
+        bool lost;         // parts that are no text, or letters, are left out
     } cases[] = {
         {"word_style.rtf",
          "<header> <footer>Caf\u00e9 bold and a link. Line one <line>line two.\n"
@@ -108,20 +109,22 @@ TEST_F(RTFImportForeign, DocumentsOfOtherProgramsArriveWhole)
          " is Russian, \u0141\u00f3d i caf\u00e9 is Polish.\n"
          "Euro  and  and  then \u00e9t\u00e9 \u201cquoted\u201d.\n"
          // A page break alone in its paragraph comes first in it, as typed.
-         "Plain half\nCell one\nCell two\n<break>\nAfter the picture and the break.\n",
-         "Header in Word\n", "1\n",
+         // \upr's Unicode half, not its ANSI one.
+         "Unicode half\nCell one\nCell two\n<break>\nAfter the picture and the break.\n",
+         "Header in Word\n", "<page#>\n",
          "\u041f\u0440\u0438\u0432\u0435\u0442 is Russian, \u0141\u00f3d\u017a i caf\u00e9 is Polish.\n"
-         "Euro \u20ac and \u65e5\u672c and \u65e5 then"},
+         "Euro \u20ac and \u65e5\u672c and \u65e5 then", true},
         {"libreoffice_pages.rtf",
          "<header> <footer>Le caf\u00e9 est pr\u00eat \u00e0 midi, d\u00e9j\u00e0 tr\u00e8s bien. O\u00f9 est le "
          "gar\u00e7on? No\u00ebl et Zo\u00e9, na\u00efve.\n"
          "Stra\u00dfe und Gr\u00f6\u00dfe, \u00fcberm\u00e4\u00dfig viele \u00c4pfel. Gr\u00fc\u00dfe aus K\u00f6ln.\n",
-         "Kopfzeile oben\n", "Fu\u00dfzeile unten 2\n", "Le caf\u00e9 est pr\u00eat"},
+         // The footer's page number is the page number, not the writer's.
+         "Kopfzeile oben\n", "Fu\u00dfzeile unten <page#>\n", "Le caf\u00e9 est pr\u00eat", false},
         {"libreoffice_lists_table.rtf",
          "Report of the day\nSome emphasis and strong text with a link to the site in it.\n"
          " \u2022 <tab>first bullet\n \u2022 <tab>second bullet\n 1. <tab>one numbered\n 2. <tab>two numbered\n"
          "Name\nValue\nalpha\none\nbeta\ntwo\nClosing words.\n",
-         nullptr, nullptr, "\u2022\tfirst bullet\n"},
+         nullptr, nullptr, "\u2022\tfirst bullet\n", true},
         {"pandoc_languages.rtf",
          "Za\u00f3\u0142 gl ja. \u0141\u00f3d ley w Polsce.\nP\u00edli luouk\u00fd k \u00fapl \u00e1belsk\u00e9 "
          "\u00f3dy.\nLatin before   and after.\n  then Latin again.\nLe caf\u00e9 est pr\u00eat \u00e0 midi, "
@@ -129,7 +132,7 @@ TEST_F(RTFImportForeign, DocumentsOfOtherProgramsArriveWhole)
          nullptr, nullptr,
          "Za\u017c\u00f3\u0142\u0107 g\u0119\u015bl\u0105 ja\u017a\u0144. \u0141\u00f3d\u017a le\u017cy w Polsce.\n"
          "P\u0159\u00edli\u0161 \u017elu\u0165ou\u010dk\u00fd k\u016f\u0148 \u00fap\u011bl \u010f\u00e1belsk\u00e9 "
-         "\u00f3dy.\nLatin before \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac"},
+         "\u00f3dy.\nLatin before \u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fixture);
@@ -137,7 +140,7 @@ TEST_F(RTFImportForeign, DocumentsOfOtherProgramsArriveWhole)
         bool lost = false;
         ASSERT_TRUE(open(c.fixture, &lost));
         // Letters the set lacks, a link's address, a table's form: lost.
-        EXPECT_TRUE(lost);
+        EXPECT_EQ(lost, c.lost);
         EXPECT_EQ(kit::toUTF8(kit::Encoding::NeXTSTEP, text()), c.text);
         auto only = [](const std::vector<TextWordSpecial*>& items) -> std::string {
             if (items.size() != 1)

@@ -55,10 +55,11 @@ TEST_F(RTFImportFormat, CharacterWordsAndTheirUnits)
     float r = 0, g = 0, bl = 0;
     b->color()->getRed(r, g, bl);
     EXPECT_FLOAT_EQ(r, 1.0f);
-    // \plain keeps the font and its size and clears the rest.
+    // \plain takes the size back to 12 points and clears the rest; with no
+    // default font ("\deff") the family stays.
     const StyleChar* c = styleOfWord(0, 2);
     EXPECT_EQ(c->font()->familyName(), "Times");
-    EXPECT_FLOAT_EQ(c->pointSize(), 15.0f);
+    EXPECT_FLOAT_EQ(c->pointSize(), 12.0f);
     EXPECT_FALSE(c->isItalic());
     EXPECT_FALSE(c->isUnderline());
     EXPECT_FLOAT_EQ(c->vertical(), 0.0f);

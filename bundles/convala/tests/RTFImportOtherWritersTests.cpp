@@ -1,7 +1,7 @@
 // RTF as other programs write it, by hand after RTF's own rules: every run
 // of text in a group of words this reader does not know (LibreOffice's
 // {\loch ...}, Word's {\rtlch\fcs1 \af0 \ltrch\fcs0 \insrsid... }), list
-// numbers for readers without lists, field results, the ANSI half of \upr,
+// numbers for readers without lists, field results, the Unicode half of \upr,
 // binary data, fallbacks of \uN, fonts in other character sets,
 // double-byte text, line ends, table cells without paragraph ends, and the
 // destinations that hold no text.
@@ -64,8 +64,8 @@ TEST_F(RTFImportOtherWriters, TextInGroupsOfWordsTheReaderDoesNotKnowArrives)
          "Hello world\n", false},
         {"character-set groups", document("{\\hich\\af0\\dbch\\af5\\loch\\f0 text}{\\lang1033\\langfe1033 more}\\par"),
          "textmore\n", false},
-        {"the ANSI half of \\upr, not its Unicode twin",
-         document("{\\upr{\\loch ansi text}{\\*\\ud{\\loch unicode text}}}\\par"), "ansi text\n", false},
+        {"the Unicode half of \\upr, not its ANSI twin",
+         document("{\\upr{\\loch ansi text}{\\*\\ud{\\loch unicode text}}}\\par"), "unicode text\n", false},
         {"a field's result",
          document("A {\\field{\\*\\fldinst HYPERLINK \"http://x/\" }{\\fldrslt {\\loch\\cf9\\ul link text}{}}}"
                   "\\loch  here.\\par"),

@@ -49,8 +49,9 @@ TEST_F(RTFImportText, TextArrivesWithItsBreaksSpecialWordsAndCharacters)
         {"{\\rtf1 {\\field{\\fldinst {HYPERLINK \"x\"}}{\\fldrslt {\\ul Y}}} z}", "Y z", true},
         // A picture's data is no text.
         {"{\\rtf1 a{\\pict\\wmetafile8 0102ab}b}", "ab", true},
-        // Footnote text stays in the text; the loss is noted.
-        {"{\\rtf1 a{\\footnote note}b}", "anoteb", true},
+        // A footnote's text is a paragraph after the one that refers to it;
+        // the loss of the footnote itself is noted.
+        {"{\\rtf1 a{\\footnote note}b}", "ab\nnote", true},
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.rtf);

@@ -118,6 +118,23 @@ TEST_F(RTFRoundTrip, DocumentsReadBackAsTheyWereWritten)
              header->setMasterFlags(3);
              paragraph(0)->addWord(std::make_unique<TextWord>("after"));
          }},
+        {"a header in a size of its own, \\plain at its start, text of other sizes around it",
+         [this] {
+             auto header = std::make_shared<TextItem>();
+             header->initFlow();
+             TextParagraph* running = header->flow()->firstParagraph();
+             running->paragraphStyle()->setFont(font("Times-Bold", 18));
+             running->addWord(std::make_unique<TextWord>("Running"))
+                 ->addCharStyle(styled(font("Times-Bold", 18), StyleBoldFlag)->copy(), 0);
+             setWords(0, {{"before"}, {"small", styled(font("Helvetica", 9))}});
+             TextWordSpecial* marker = addSpecial(0, TextWordHeaderMarker);
+             marker->setObjectReference(std::static_pointer_cast<kit::Object>(header));
+             document_->addHeader(marker);
+             header->setMyMaster(marker);
+             header->setMasterFlags(3);
+             paragraph(0)->addWord(std::make_unique<TextWord>("large"))
+                 ->addCharStyle(styled(font("Times-Roman", 16))->copy(), 0);
+         }},
         {"page set-up",
          [this] {
              document_->setPageNumberFormat(2);

@@ -195,6 +195,9 @@ TEST_F(SavedText, RTFOpensAsTheSameDocumentLaidOutAsBefore)
             const std::string words = wordsOf(*document);
             const std::vector<std::string> layout = layoutOf(*document);
             const char* format = std::string(name) == "again.rtf" ? ScrivlyDocumentSaveMethods::RTFFormat : RTFDFormat;
+            // The last case's package is another document's: not this one's
+            // to replace.
+            kit::FileManager::removeFileAtPath(path(name));
             saved(*document, format, name);
             EXPECT_TRUE(document->close(nullptr) == nullptr);
             auto* again = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path(name), false));

@@ -2,6 +2,7 @@
 #include "core/Exception.h"
 #include "core/FileManager.h"
 #include "core/FileWrapper.h"
+#include "SaveTargets.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <sys/resource.h>
@@ -567,15 +569,16 @@ TEST(FileWrapper, ReadingFromDiskStopsAtTheDepthLimit)
     EXPECT_NO_THROW(FileWrapper::initWithSerializedRepresentation(shallower->serializedRepresentation()));
 }
 
-TEST(FileWrapper, AtomicFolderWriteReplacesTheOldFolderWhole)
+TEST(FileWrapper, AtomicFolderWriteReplacesTheOwnFolderWhole)
 {
     TempFolder dir;
     fs::create_directory(dir / "Letter.rtfd");
     put(dir / "Letter.rtfd/stale.tiff", "old");
     put(dir / "Letter.rtfd/TXT.rtf", "old text");
+    const std::string own = dir / "Letter.rtfd";
 
     auto folder = sampleFolder();
-    ASSERT_TRUE(folder->writeToFile(dir / "Letter.rtfd", true, true));
+    ASSERT_TRUE(folder->writeToFile(own, true, true, own));
     EXPECT_FALSE(fs::exists(dir / "Letter.rtfd/stale.tiff"));
     EXPECT_EQ(get(dir / "Letter.rtfd/TXT.rtf"), "{\\rtf1 hello}");
     EXPECT_EQ(fs::read_symlink(dir / "Letter.rtfd/alias"), "images/pict.tiff");
@@ -583,9 +586,9 @@ TEST(FileWrapper, AtomicFolderWriteReplacesTheOldFolderWhole)
     EXPECT_EQ(folder->filename(), "Letter.rtfd");
     EXPECT_EQ(folder->fileWrappers().at("images")->filename(), "images");
 
-    // A file over a folder and a folder over a file.
+    // A file over the own folder and a folder over a file.
     auto single = FileWrapper::initRegularFileWithContents("plain");
-    ASSERT_TRUE(single->writeToFile(dir / "Letter.rtfd", true));
+    ASSERT_TRUE(single->writeToFile(dir / "Letter.rtfd", true, false, own));
     EXPECT_EQ(get(dir / "Letter.rtfd"), "plain");
     ASSERT_TRUE(folder->writeToFile(dir / "Letter.rtfd", true));
     EXPECT_EQ(get(dir / "Letter.rtfd/empty"), "");
@@ -607,12 +610,121 @@ TEST(FileWrapper, FailedAtomicFolderWriteLeavesTheOldFolder)
     auto folder = FileWrapper::initDirectoryWithFileWrappers(std::move(entries));
     {
         FileSizeLimit limit(1024);
-        EXPECT_FALSE(folder->writeToFile(dir / "Letter.rtfd", true, true));
+        EXPECT_FALSE(folder->writeToFile(dir / "Letter.rtfd", true, true, dir / "Letter.rtfd"));
     }
     EXPECT_EQ(get(dir / "Letter.rtfd/TXT.rtf"), "old text");
     EXPECT_EQ(names(dir / "Letter.rtfd"), std::vector<std::string>{"TXT.rtf"});
     EXPECT_EQ(names(dir.path()), std::vector<std::string>{"Letter.rtfd"});
     EXPECT_EQ(folder->filename(), "");
+}
+
+// Every way a file is written holds one rule: a regular file the user may
+// write, or nothing yet in a folder that exists, is written; anything else
+// there (a folder, a device, a pipe, a socket, a read-only file, a link to
+// a folder) is refused and left exactly as it was, and no folder is made.
+TEST(FileManager, WritesReplaceOnlyPlainFilesTheUserMayWrite)
+{
+    using savetargets::Target;
+    struct Writer {
+        const char* name;
+        std::function<bool(const std::string&)> write;
+        bool folder; // the result is a folder
+    };
+    const std::string_view pieces[] = {"two ", "pieces"};
+    const Writer writers[] = {
+        {"atomic write", [](const std::string& p) { return FileManager::writeFileAtomically(p, std::string_view("new")); }, false},
+        {"unsynced pieces",
+         [&](const std::string& p) { return FileManager::writeFileAtomically(p, pieces, FileManager::Durability::Unsynced); },
+         false},
+        {"file wrapper", [](const std::string& p) { return FileWrapper::initRegularFileWithContents("new")->writeToFile(p, true); }, false},
+        {"folder wrapper", [](const std::string& p) { return sampleFolder()->writeToFile(p, true); }, true},
+        {"folder wrapper, not atomically", [](const std::string& p) { return sampleFolder()->writeToFile(p, false); }, true},
+    };
+    for (const Writer& writer : writers)
+        for (const Target target : savetargets::allTargets) {
+            SCOPED_TRACE(std::string(writer.name) + " over " + savetargets::nameOf(target));
+            TempFolder dir;
+            const std::string path = savetargets::pathFor(target, dir.path(), "target.doc");
+            std::string why;
+            if (!savetargets::makeTarget(target, path, "old", why)) {
+                std::printf("[ SKIPPED ] %s over %s: %s\n", writer.name, savetargets::nameOf(target), why.c_str());
+                continue;
+            }
+            const std::string before = savetargets::fingerprint(dir.path());
+            errno = 0;
+            const bool written = writer.write(path);
+            const int error = errno;
+            if (!savetargets::isReplaceable(target)) {
+                EXPECT_FALSE(written);
+                EXPECT_EQ(savetargets::fingerprint(dir.path()), before);
+                const int expected = target == Target::FolderWithFiles || target == Target::LinkToFolder ? EISDIR
+                                     : target == Target::ReadOnlyFile                                   ? EACCES
+                                     : target == Target::MissingParent                                  ? ENOENT
+                                                                                                        : EINVAL;
+                EXPECT_EQ(error, expected) << std::strerror(error);
+                continue;
+            }
+            EXPECT_TRUE(written) << std::strerror(error);
+            // A link stays and what it leads to is written.
+            const std::string writtenAt = target == Target::LinkToFile ? path + ".real" : path;
+            EXPECT_EQ(fs::is_symlink(path), target == Target::LinkToFile);
+            EXPECT_EQ(fs::is_directory(writtenAt), writer.folder);
+            if (!writer.folder) {
+                EXPECT_NE(get(writtenAt), "old");
+            }
+        }
+}
+
+// The one folder a save replaces is the one its caller names as the
+// document's own package, also when reached through a link; a file that may
+// not be written stays even for the superuser.
+TEST(FileManager, OnlyTheOwnFolderIsReplacedAndReadOnlyFilesStay)
+{
+    TempFolder dir;
+    const std::string own = dir / "Own.rtfd";
+    const std::string other = dir / "Other.rtfd";
+    for (const std::string& folder : {own, other}) {
+        fs::create_directory(folder);
+        put(folder + "/TXT.rtf", "old");
+    }
+    fs::create_symlink("Own.rtfd", dir / "Shortcut.rtfd");
+    EXPECT_TRUE(FileManager::canSaveToPath(own, own));
+    EXPECT_TRUE(FileManager::canSaveToPath(dir / "Shortcut.rtfd", own));
+    errno = 0;
+    EXPECT_FALSE(FileManager::canSaveToPath(other, own));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_FALSE(FileManager::canSaveToPath(own));
+
+    // Through the link: the link stays, the folder it leads to is replaced.
+    ASSERT_TRUE(sampleFolder()->writeToFile(dir / "Shortcut.rtfd", true, false, own));
+    EXPECT_TRUE(fs::is_symlink(dir / "Shortcut.rtfd"));
+    EXPECT_EQ(get(own + "/TXT.rtf"), "{\\rtf1 hello}");
+    EXPECT_EQ(get(other + "/TXT.rtf"), "old");
+    ASSERT_TRUE(FileWrapper::initRegularFileWithContents("plain")->writeToFile(own, true, false, own));
+    EXPECT_EQ(get(own), "plain");
+    // The own folder does not open the way to another one.
+    EXPECT_FALSE(FileWrapper::initRegularFileWithContents("plain")->writeToFile(other, true, false, own));
+    EXPECT_EQ(get(other + "/TXT.rtf"), "old");
+
+    // A link that leads nowhere is not replaced by a file.
+    fs::create_symlink("gone", dir / "dangling");
+    errno = 0;
+    EXPECT_FALSE(FileManager::writeFileAtomically(dir / "dangling", std::string_view("x")));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+    EXPECT_FALSE(fs::exists(dir / "gone"));
+
+    // A file whose owner allows writing it, even if only the group may, is
+    // written by whoever may; a file nobody may write is not, whoever asks.
+    put(dir / "group", "old");
+    ASSERT_EQ(chmod((dir / "group").c_str(), 0464), 0);
+    const bool mayWrite = access((dir / "group").c_str(), W_OK) == 0;
+    EXPECT_EQ(FileManager::writeFileAtomically(dir / "group", std::string_view("new")), mayWrite);
+    EXPECT_EQ(get(dir / "group"), mayWrite ? "new" : "old");
+    put(dir / "locked", "old");
+    ASSERT_EQ(chmod((dir / "locked").c_str(), 0400), 0);
+    EXPECT_FALSE(FileManager::writeFileAtomically(dir / "locked", std::string_view("new")));
+    EXPECT_EQ(get(dir / "locked"), "old");
 }
 
 TEST(FileWrapper, AddingAndRemovingWrappers)

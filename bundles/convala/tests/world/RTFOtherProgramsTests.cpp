@@ -11,11 +11,17 @@
 // Text typed in this program and written as RTF: LibreOffice's plain text
 // of it is the text as typed, and pandoc reads its words.
 //
+// And a document with headings, a footnote, lists, a table, a picture, a
+// header with the page number and two sections (fixtures/sources), as
+// LibreOffice and pandoc write it: every word, each paragraph in its size,
+// the second section on a new page, the lost-data flag for what was left
+// out.
+//
 // LibreOffice is slow to start: all its documents are converted in one
 // call, with a profile of its own in the test's folder. Without soffice or
 // pandoc the test is skipped.
 
-#include "../ImportTestSupport.h"
+#include "../WritersDocumentSupport.h"
 
 #include "core/Encoding.h"
 
@@ -224,7 +230,7 @@ struct Document {
     bool pages;           // the header, footer and page break
 };
 
-class RTFOtherPrograms : public ImportTest {
+class RTFOtherPrograms : public WritersDocumentTest {
 protected:
     static void SetUpTestSuite()
     {
@@ -245,6 +251,12 @@ protected:
                         name + ".md' && ";
         }
         writeFile(in + "/pages.fodt", flatODT(LatinText, true));
+        for (const char* source : {"sections_notes.fodt", "notes.md", "pic.png"})
+            writeFile(in + "/" + source,
+                      kit::FileManager::contentsAtPath(std::string(SCRIVLY_FIXTURES_DIR) + "/sources/" + source)
+                          .value_or(std::string()));
+        commands += "pandoc -s -f markdown -t rtf --resource-path='" + in + "' -o '" + folder + "/notes.pandoc.rtf' '" +
+                    in + "/notes.md' && ";
         writeFile(in + "/structure.md", StructureMarkdown);
         commands += "pandoc -s -f markdown -t rtf -o '" + folder + "/structure.pandoc.rtf' '" + in +
                     "/structure.md' && pandoc -s -f markdown -t docx -o '" + in + "/structure.docx' '" + in +
@@ -256,7 +268,7 @@ protected:
         // LibreOffice, once for every document.
         runProgram("cd '" + in + "' && soffice --headless --norestore -env:UserInstallation=file://" + folder +
                        "/profile --convert-to rtf --outdir '" + folder +
-                       "/lo' latin.fodt central.fodt greekrussian.fodt pages.fodt structure.docx 2>&1",
+                       "/lo' latin.fodt central.fodt greekrussian.fodt pages.fodt structure.docx sections_notes.fodt 2>&1",
                    &status);
         converted = status == 0;
     }
@@ -277,14 +289,6 @@ protected:
     // The flow's text as UTF-8.
     std::string textUTF8(const TextFlow* flow) { return kit::toUTF8(kit::Encoding::NeXTSTEP, textOf(flow)); }
 
-    bool open(const std::string& path, bool* lost)
-    {
-        std::string error;
-        const bool read = RTFImportMethods::openRTFFile(*document_, path, lost, &error);
-        EXPECT_TRUE(read) << path << ": " << error;
-        return read;
-    }
-
     static inline std::string folder;
     static inline bool converted = false;
 };
@@ -297,7 +301,8 @@ const Document Documents[] = {
     {"lo/latin.rtf", "LibreOffice", LatinText, false, false},
     {"lo/central.rtf", "LibreOffice", CentralText, false, false},
     {"lo/greekrussian.rtf", "LibreOffice", GreekRussianText, false, false},
-    {"lo/pages.rtf", "LibreOffice", LatinText, true, true},
+    // Its footer's page number is the page number: nothing is lost.
+    {"lo/pages.rtf", "LibreOffice", LatinText, false, true},
     {"lo/structure.rtf", "LibreOffice", StructureText, true, false},
 };
 
@@ -307,7 +312,7 @@ TEST_F(RTFOtherPrograms, EveryWordArrivesInOrderWithItsLettersAndTheLossOnlyWher
         SCOPED_TRACE(std::string(d.name) + " by " + d.writer);
         fresh();
         bool lost = false;
-        ASSERT_TRUE(open(folder + "/" + d.name, &lost));
+        ASSERT_TRUE(openFile(folder + "/" + d.name, &lost));
         bool dropped = false;
         const std::vector<std::string> expected = representable(d.text, &dropped);
         const std::vector<std::string> read = wordsOf(textUTF8(flow_));
@@ -336,6 +341,21 @@ TEST_F(RTFOtherPrograms, EveryWordArrivesInOrderWithItsLettersAndTheLossOnlyWher
     }
 }
 
+TEST_F(RTFOtherPrograms, DocumentsWithHeadingsNotesPicturesAndSectionsOpenAsWritten)
+{
+    const std::pair<const char*, WrittenDocument> documents[] = {
+        {"lo/sections_notes.rtf", libreOfficeSectionsAndNotes()},
+        {"notes.pandoc.rtf", pandocNotes()},
+    };
+    for (const auto& [name, expected] : documents) {
+        SCOPED_TRACE(name);
+        fresh();
+        bool lost = false;
+        ASSERT_TRUE(openFile(folder + "/" + name, &lost));
+        expectAsWritten(expected, lost);
+    }
+}
+
 // What was read, written by this program and read by pandoc, keeps every
 // word in order.
 TEST_F(RTFOtherPrograms, WhatWasReadWritesAsRTFThatPandocReadsWithTheSameWords)
@@ -344,7 +364,7 @@ TEST_F(RTFOtherPrograms, WhatWasReadWritesAsRTFThatPandocReadsWithTheSameWords)
         SCOPED_TRACE(std::string(d.name) + " by " + d.writer);
         fresh();
         bool lost = false;
-        ASSERT_TRUE(open(folder + "/" + d.name, &lost));
+        ASSERT_TRUE(openFile(folder + "/" + d.name, &lost));
         const std::vector<std::string> read = wordsOf(textUTF8(flow_));
         bool dropped = false;
         ASSERT_EQ(firstMissing(read, representable(d.text, &dropped)), "") << joined(read);
