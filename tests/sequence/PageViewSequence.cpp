@@ -33,6 +33,8 @@
 #include "appkit/TextField.h"
 #include "panels/GraphicsInspector.h"
 #include "panels/PanelPages.h"
+#include "panels/PanelPagesAdd.h"
+#include "appkit/RunLoop.h"
 #include "appkit/CellMatrix.h"
 #include "view/ThumbView.h"
 
@@ -85,6 +87,8 @@ enum Op : std::uint8_t {
     Inspector,
     GraphicsPane,
     RemovePages,
+    AddPages,
+    ReplaceAll,
     OpCount
 };
 
@@ -101,7 +105,7 @@ constexpr int Weights[OpCount] = {
     /*Inspector*/ 1,
     // The seeds' sequences stay as they were: the pane has sequences of its own.
     /*GraphicsPane*/ 0,
-    /*RemovePages*/ 3,
+    /*RemovePages*/ 3, /*AddPages*/ 2, /*ReplaceAll*/ 2,
 };
 
 // The sequences of the Graphics pane: items made, selected, moved, rotated,
@@ -114,6 +118,7 @@ constexpr int PaneWeights[OpCount] = {
     /*Clone*/ 1, /*CopyDims*/ 0,  /*PullGuide*/ 0,   /*DragGuide*/ 0,  /*GoToPage*/ 0,  /*Type*/ 0,
     /*Returns*/ 0, /*Backspaces*/ 0, /*PageBreak*/ 0, /*Marker*/ 0,    /*Undo*/ 2,      /*Redo*/ 1,
     /*Inspector*/ 0, /*GraphicsPane*/ 10, /*RemovePages*/ 0,
+    /*AddPages*/ 0, /*ReplaceAll*/ 0,
 };
 
 std::string num(float value)
@@ -223,6 +228,8 @@ public:
         case Inspector: inspector(); break;
         case GraphicsPane: graphicsPane(); break;
         case RemovePages: removePages(); break;
+        case AddPages: addPages(); break;
+        case ReplaceAll: replaceAll(); break;
         default: break;
         }
         s_.completeLayout();
@@ -703,6 +710,69 @@ private:
         panel->deletePages(nullptr);
         if (doc_.numPages() == before)
             aside("nothing deleted");
+    }
+
+    // The navigator's Add: after the selected thumbnail's page (the last
+    // page with none selected), one or two pages, OK in the dialog.
+    void addPages()
+    {
+        const int entries = doc_.numDisplayedPages();
+        auto* panel = dynamic_cast<PanelPages*>(s_.delegate().pagesPanel(true));
+        auto* dialog = dynamic_cast<PanelPagesAdd*>(s_.delegate().addPagesPanel(true));
+        if (!panel || !dialog || entries < 1) {
+            note("add pages (" + std::to_string(entries) + " in the navigator)");
+            return;
+        }
+        s_.endEditing();
+        panel->load();
+        panel->notifyDocumentDidChangeSize();
+        ThumbView* thumbs = panel->thumbView();
+        if (!thumbs || thumbs->numberOfColumns() != entries) {
+            note("add pages (the navigator shows no thumbnails)");
+            return;
+        }
+        thumbs->deselectAllCells();
+        const bool selected = a_[0] % 4 != 0;
+        const int at = a_[1] % entries;
+        if (selected)
+            thumbs->cellAtRow(0, at)->setState(kit::OnState);
+        const int count = 1 + a_[2] % 2;
+        note("add " + std::to_string(count) + " pages in the navigator after " +
+             (selected ? "thumbnail " + std::to_string(at + 1) : std::string("the last page")) + " of " +
+             std::to_string(entries));
+        const int before = doc_.numPages();
+        // The dialog runs modally: its answer is typed once the run has begun.
+        auto answer = kit::Timer::timerWithTimeInterval(
+            0.05,
+            [dialog, count](kit::Timer&) {
+                dialog->countField()->setStringValue(std::to_string(count));
+                dialog->ok(nullptr);
+            },
+            false);
+        kit::RunLoop::currentRunLoop().addTimer(answer, kit::ModalPanelRunLoopMode);
+        auto guard = kit::Timer::timerWithTimeInterval(
+            30.0, [](kit::Timer&) { kit::Application::sharedApplication().abortModal(); }, false);
+        kit::RunLoop::currentRunLoop().addTimer(guard, kit::ModalPanelRunLoopMode);
+        panel->addPages(nullptr);
+        answer->invalidate();
+        guard->invalidate();
+        if (doc_.numPages() == before)
+            aside("nothing added");
+    }
+
+    // Find > Replace All in the text, a word of what the sequences type
+    // for another.
+    void replaceAll()
+    {
+        static const char* const finds[] = {"alpha", "be", "x", "gamma", "Words", "e"};
+        static const char* const replacements[] = {"beta", "alpha alpha", "xx", "G", "be", "Replaced text here"};
+        TextEdit edit;
+        edit.kind = TextEdit::ReplaceAll;
+        edit.find = finds[a_[7] % 6];
+        edit.replacement = replacements[a_[3] % 6];
+        if (edit.replacement == edit.find)
+            edit.replacement += "s";
+        textEdit("replace all \"" + edit.find + "\" with \"" + edit.replacement + "\"", edit);
     }
 
     void goToPage()

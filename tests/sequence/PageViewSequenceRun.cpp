@@ -10,7 +10,9 @@
 
 #include "app/Layvane.h"
 #include "app/Scrivly.h"
+#include "panels/PanelFind.h"
 #include "panels/PanelPages.h"
+#include "panels/PanelPagesAdd.h"
 #include "panels/ZynInspectorPanel.h"
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
@@ -189,6 +191,8 @@ void initializeProcess()
     TextWord::initialize();
     ZynInspectorPanel::initialize();
     PanelPages::initialize();
+    PanelPagesAdd::initialize();
+    PanelFind::initialize();
 }
 
 Result run(const Sequence& sequence, const std::string& folder)

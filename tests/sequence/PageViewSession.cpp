@@ -2,6 +2,7 @@
 
 #include "app/Layvane.h"
 #include "app/Scrivly.h"
+#include "appkit/TextField.h"
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
 #include "appkit/Event.h"
@@ -16,6 +17,7 @@
 #include "graphics/Font.h"
 #include "items/ItemGroup.h"
 #include "items/TextItem.h"
+#include "panels/PanelFind.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -259,6 +261,16 @@ bool Session::edit(const TextEdit& edit)
     case TextEdit::PageBreak:
         edited->insertPageBreak(nullptr, view_);
         break;
+    case TextEdit::ReplaceAll: {
+        // Find > Replace All over the text the caret is in.
+        auto* find = dynamic_cast<PanelFind*>(delegate_->findPanel(true));
+        if (!find || !find->findField() || !find->replaceField())
+            return false;
+        find->findField()->setStringValue(edit.find);
+        find->replaceField()->setStringValue(edit.replacement);
+        find->replaceAll(nullptr);
+        break;
+    }
     }
     window().displayIfNeeded();
     return true;

@@ -29,11 +29,13 @@ namespace viewsequence {
 // A text edit, with every place resolved, so that it can be made again
 // in another document holding the same text.
 struct TextEdit {
-    enum Kind : std::uint8_t { Keys, Header, Footer, PageBreak };
+    enum Kind : std::uint8_t { Keys, Header, Footer, PageBreak, ReplaceAll };
     Kind kind = Keys;
     textPoint from{}, to{};
     std::u16string keys;
     int tag = 0;
+    // Replace All's text and what replaces it.
+    std::string find, replacement;
 };
 
 class Session {
