@@ -673,23 +673,35 @@ private:
 
     // View > Pages…: a run of thumbnails, now and then a second one, selected
     // and deleted, as the navigator's Delete does it.
-    void removePages()
+    // View > Pages… over the document as it stands, nothing selected; nil
+    // (and said) when it shows fewer than `least` thumbnails.
+    PanelPages* navigator(const std::string& what, int least)
     {
         const int entries = doc_.numDisplayedPages();
         auto* panel = dynamic_cast<PanelPages*>(s_.delegate().pagesPanel(true));
-        if (!panel || entries < 2) {
-            note("delete pages (" + std::to_string(entries) + " in the navigator)");
-            return;
+        if (!panel || entries < least) {
+            note(what + " (" + std::to_string(entries) + " in the navigator)");
+            return nullptr;
         }
         s_.endEditing();
         panel->load();
         panel->notifyDocumentDidChangeSize();
         ThumbView* thumbs = panel->thumbView();
         if (!thumbs || thumbs->numberOfColumns() != entries) {
-            note("delete pages (the navigator shows no thumbnails)");
-            return;
+            note(what + " (the navigator shows no thumbnails)");
+            return nullptr;
         }
         thumbs->deselectAllCells();
+        return panel;
+    }
+
+    void removePages()
+    {
+        PanelPages* panel = navigator("delete pages", 2);
+        if (!panel)
+            return;
+        ThumbView* thumbs = panel->thumbView();
+        const int entries = thumbs->numberOfColumns();
         std::vector<int> chosen;
         const auto choose = [&](int from, int length) {
             for (int d = from; d < std::min(entries, from + length); ++d)
@@ -716,22 +728,12 @@ private:
     // page with none selected), one or two pages, OK in the dialog.
     void addPages()
     {
-        const int entries = doc_.numDisplayedPages();
-        auto* panel = dynamic_cast<PanelPages*>(s_.delegate().pagesPanel(true));
         auto* dialog = dynamic_cast<PanelPagesAdd*>(s_.delegate().addPagesPanel(true));
-        if (!panel || !dialog || entries < 1) {
-            note("add pages (" + std::to_string(entries) + " in the navigator)");
+        PanelPages* panel = dialog ? navigator("add pages", 1) : nullptr;
+        if (!panel)
             return;
-        }
-        s_.endEditing();
-        panel->load();
-        panel->notifyDocumentDidChangeSize();
         ThumbView* thumbs = panel->thumbView();
-        if (!thumbs || thumbs->numberOfColumns() != entries) {
-            note("add pages (the navigator shows no thumbnails)");
-            return;
-        }
-        thumbs->deselectAllCells();
+        const int entries = thumbs->numberOfColumns();
         const bool selected = a_[0] % 4 != 0;
         const int at = a_[1] % entries;
         if (selected)
