@@ -386,7 +386,8 @@ bool ScrivlyDocument::saveFile(const std::string& path, bool withBackup)
     const std::string format = fileFormat();
     if (saveTo)
         setFileFormat(currentSaveToType());
-    const int status = saveForeignFile(path, withBackup);
+    bool lost = false;
+    const int status = saveForeignFile(path, withBackup, &lost);
     setFileFormat(format);
     setActiveDocumentContents(nullptr);
     if (status != 0) {
@@ -398,5 +399,10 @@ bool ScrivlyDocument::saveFile(const std::string& path, bool withBackup)
     updateWindowTitles();
     const auto now = kit::FileManager::fileAttributesAtPath(path, true);
     setLastModifyTime(now ? std::optional<double>(now->modificationDate) : std::nullopt);
+    // The file is written; the user hears of what it could not hold.
+    if (lost) {
+        kit::beep();
+        kit::runAlertPanel(documentString("Save"), documentString("SaveDataLoss"), "", "", "", {path});
+    }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "PageWindow.h"
 
 #include "appkit/Application.h"
+#include "document/UndoInfo.h"
 #include "panels/PanelFind.h"
 #include "text/TextReplacement.h"
 #include "text/TextSelection.h"
@@ -72,6 +73,16 @@ struct FindWindow {
     {
         const TextParagraph* last = flow->lastParagraph();
         return textPoint{flow->paragraphCount() - 1, last->wordCount() / 2, 0};
+    }
+
+    // Edit > Undo while the text is edited: true when a record came off the
+    // stack.
+    bool undo()
+    {
+        UndoInfo* stack = document->undoInfo();
+        const int before = stack->undoCount();
+        view->undo(nullptr);
+        return stack->undoCount() == before - 1;
     }
 
     void caretAtStart()
@@ -162,7 +173,7 @@ void BM_ReplaceAll10000(benchmark::State& state)
         const int replaced = w.panel->replaceAllText("international", "internationals");
         state.PauseTiming();
         const bool settled = w.flow->isSettled();
-        const bool undone = w.flow->undoReplacement(w.view);
+        const bool undone = w.undo();
         if (replaced != before || !settled || !undone || w.occurrences("international") != before) {
             state.SkipWithError("Replace All did not replace each occurrence once, or left no undo");
             break;
@@ -184,7 +195,7 @@ void BM_UndoReplaceAll10000(benchmark::State& state)
         w.caretAtStart();
         const int replaced = w.panel->replaceAllText("international", "internationals");
         state.ResumeTiming();
-        const bool undone = w.flow->undoReplacement(w.view);
+        const bool undone = w.undo();
         state.PauseTiming();
         if (replaced != before || !undone || w.occurrences("international") != before ||
             w.occurrences("internationals") != 0 ||

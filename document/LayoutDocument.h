@@ -237,8 +237,10 @@ public:
     // Saving in the foreign format the document records (RTF, RTFD, plain
     // text...): the import bundle's operation, empty until it loads. The
     // status is 0 when the file was written; without the bundle it is 5 (no
-    // filter for the type) and nothing is written.
-    using SaveForeignFileHook = std::function<int(LayoutDocument&, const std::string& path, bool withBackup)>;
+    // filter for the type) and nothing is written. lostData (may be null)
+    // tells whether a written file lacks something the document holds.
+    using SaveForeignFileHook =
+        std::function<int(LayoutDocument&, const std::string& path, bool withBackup, bool* lostData)>;
     static SaveForeignFileHook& saveForeignFileHook();
     // Importing the active document contents as a file being opened (its
     // page set-up applies): as the interchange format, or else as RTF or
@@ -246,7 +248,7 @@ public:
     // tells whether parts were left out. Empty until the bundle loads.
     using DispatchContentsHook = std::function<bool(LayoutDocument&, bool interchange, bool* lostData)>;
     static DispatchContentsHook& dispatchContentsHook();
-    int saveForeignFile(const std::string& path, bool withBackup);
+    int saveForeignFile(const std::string& path, bool withBackup, bool* lostData = nullptr);
 
     bool prefersScreenMetrics() const override { return prefersScreenMetrics_; }
     void setPrefersScreenMetrics(bool flag);

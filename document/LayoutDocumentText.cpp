@@ -45,10 +45,12 @@ LayoutDocument::DispatchContentsHook& LayoutDocument::dispatchContentsHook()
     return hook;
 }
 
-int LayoutDocument::saveForeignFile(const std::string& path, bool withBackup)
+int LayoutDocument::saveForeignFile(const std::string& path, bool withBackup, bool* lostData)
 {
+    if (lostData)
+        *lostData = false;
     if (const SaveForeignFileHook& hook = saveForeignFileHook())
-        return hook(*this, path, withBackup);
+        return hook(*this, path, withBackup, lostData);
     return 5;
 }
 

@@ -3,6 +3,7 @@
 // Operations on arrays that the program's classes share.
 
 #include "core/Exception.h"
+#include "core/Object.h"
 
 #include <algorithm>
 #include <climits>
@@ -119,7 +120,7 @@ std::vector<T*> initWithNXList(const List* list)
         if constexpr (std::is_convertible_v<decltype(element), T*>)
             typed = element;
         else
-            typed = dynamic_cast<T*>(element);
+            typed = element ? kit::kindOf<T>(element) : nullptr;
         if (!typed)
             kit::Exception::raise(kit::ArchiverArchiveInconsistencyException,
                                   "an old list holds a missing or unexpected element at index " + std::to_string(i));

@@ -226,24 +226,51 @@ float StyleChar::screenWordSpaceDelta() const
     return tracking_ + (condensed - w);
 }
 
+namespace {
+// The word space of the font alone at the condense and tracking given.
+float naturalWordSpace(const kit::Font* font, float condense, float tracking)
+{
+    float w = spaceWidth(font);
+    if (condense != 0.0f && condense != StyleMixedValue)
+        w *= condense;
+    return tracking + w;
+}
+} // namespace
+
+float StyleChar::accessoryWordSpace() const
+{
+    if (!font_)
+        return 0.0f;
+    return spaceWidth(font_) + (wordSpace_ - naturalWordSpace(font_, condense_, tracking_));
+}
+
 void StyleChar::changeFont(kit::Object* sender)
 {
     (void)sender;
     FontAccessoryValues* accessory = fontAccessory(true);
-    setFont(kit::FontManager::sharedFontManager().convertFont(font_));
-    if (!accessory)
-        return;
+    // What the word space has beyond the font's, which tracking and
+    // condense do not touch: a tracking step is not a word-space step.
+    const float own = font_ ? wordSpace_ - naturalWordSpace(font_, condense_, tracking_) : 0.0f;
     auto usable = [](float v) { return v != 0.0f && v != StyleMixedValue; };
-    if (float v = accessory->condense(); usable(v))
-        condense_ = v;
-    if (float v = accessory->tracking(); usable(v))
-        tracking_ = v;
-    if (float v = accessory->leading(); usable(v))
-        leading_ = v;
-    if (float v = accessory->vertical(); usable(v))
-        vertical_ = v;
-    if (float v = accessory->wordSpaceOnly(); usable(v))
-        wordSpace_ += v;
+    // Tracking and baseline shift go back to 0 like to any other value: a
+    // field that does not show them reads as mixed.
+    auto shownValue = [](float v) { return v != StyleMixedValue; };
+    if (accessory) {
+        if (float v = accessory->condense(); usable(v))
+            condense_ = v;
+        if (float v = accessory->tracking(); shownValue(v))
+            tracking_ = v;
+        if (float v = accessory->leading(); usable(v))
+            leading_ = v;
+        if (float v = accessory->vertical(); shownValue(v))
+            vertical_ = v;
+    }
+    // The word space of the new font at the new condense and tracking.
+    setFont(kit::FontManager::sharedFontManager().convertFont(font_));
+    if (!font_)
+        return;
+    const float shown = accessory ? accessory->wordSpaceOnly() : StyleMixedValue;
+    setWordSpace(wordSpace_ + (shown == StyleMixedValue ? own : shown));
 }
 
 void StyleChar::scaleBy(double factor)

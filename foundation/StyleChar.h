@@ -130,7 +130,15 @@ public:
     float screenWordSpace() const;
     float screenWordSpaceDelta() const;
 
-    // The font panel's and font accessory's change; sender is unused.
+    // The word space as the font accessory shows it: the width of a space
+    // of the font plus what the style adds to its word space of its own,
+    // tracking and condense left out (they widen the word space through
+    // their own fields). The font's space without a font.
+    float accessoryWordSpace() const;
+
+    // The font panel's and font accessory's change; sender is unused. The
+    // word space follows the new font, condense and tracking and keeps the
+    // style's own addition unless the accessory shows another.
     void changeFont(kit::Object* sender);
     // The font size and every length times factor, the word space once.
     void scaleBy(double factor);

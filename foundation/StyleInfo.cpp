@@ -334,3 +334,16 @@ std::unique_ptr<StyleParagraph> StyleInfo::adaptPastedStyle(const StyleParagraph
     adapted->setNextParagraphStyle(here(style->nextParagraphStyle()));
     return adapted;
 }
+
+void StyleInfo::resolveStyleReferences(StyleParagraph* style, const StyleInfo* sheet)
+{
+    if (!style)
+        return;
+    auto here = [sheet](const StyleParagraph* named) -> StyleParagraph* {
+        if (!named || !sheet)
+            return nullptr;
+        return dynamic_cast<StyleParagraph*>(sheet->styleWithName(named->styleName(), sheet->paragraphStyles()));
+    };
+    style->setStyleReferences(dynamic_cast<StyleParagraphNamed*>(here(style->basedOnStyle())),
+                              here(style->nextParagraphStyle()));
+}

@@ -73,6 +73,11 @@ public:
     // sheet's named styles of the same names (nil sheet: on none); nil for
     // no style.
     static std::unique_ptr<StyleParagraph> adaptPastedStyle(const StyleParagraph* style, const StyleInfo* sheet);
+    // A style read on its own refers to copies of its based-on and next
+    // styles that go with its reader: it takes the sheet's named styles of
+    // those names instead (none where the sheet has none, or without a
+    // sheet), its definitions left as they are.
+    static void resolveStyleReferences(StyleParagraph* style, const StyleInfo* sheet);
 
     void audit(int indent) const override;
     std::string className() const override { return "StyleInfo"; }

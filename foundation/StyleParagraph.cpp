@@ -487,6 +487,12 @@ void StyleParagraph::setBullet(std::unique_ptr<StyleBullet> bullet)
         definedFlags_ |= StyleBulletMask;
 }
 
+void StyleParagraph::setStyleReferences(StyleParagraphNamed* basedOn, StyleParagraph* next)
+{
+    basedOnStyle_ = static_cast<StyleParagraph*>(basedOn) == this ? nullptr : basedOn;
+    nextParagraphStyle_ = next;
+}
+
 void StyleParagraph::setBasedOnStyle(StyleParagraph* style)
 {
     if (style == this)

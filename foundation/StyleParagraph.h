@@ -119,6 +119,8 @@ public:
     // ---- Setters that never mark.
     void setAbsoluteTabs(bool flag) { absoluteTabs_ = flag; }
     void setStyleNumber(short value) { styleNumber_ = value; }
+    // Both references as given, without marking anything defined.
+    void setStyleReferences(StyleParagraphNamed* basedOn, StyleParagraph* next);
     void setDefinedFlags(int flags) { definedFlags_ = flags; }
     void setCharStyle(const StyleChar* style);
     void setFillColor(const kit::ColorRef& color);

@@ -73,7 +73,7 @@ void showInPanels(LayoutDocument& document, TextFlow& flow)
         accessory.setColor(style->color());
         accessory.setNewLeading(style->leading());
         accessory.setNewTracking(style->tracking());
-        accessory.setNewWordSpace(style->wordSpace());
+        accessory.setNewWordSpace(style->accessoryWordSpace());
         accessory.setNewVertical(style->vertical());
         accessory.setNewCondense(style->condense());
         if (const TextWord* word = paragraph->wordAtIndex(0))

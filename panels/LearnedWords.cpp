@@ -135,10 +135,6 @@ std::string LearnedWords::text() const
 
 bool LearnedWords::learn(const std::set<std::string>& words, const std::string& path)
 {
-    if (status_ == Status::Damaged || status_ == Status::Unreadable) {
-        badFile(path);
-        return false;
-    }
     for (const std::string& word : words)
         if (!fitsFile(word)) {
             kit::beep();
@@ -151,7 +147,18 @@ bool LearnedWords::learn(const std::set<std::string>& words, const std::string& 
         badFile(path);
         return false;
     }
-    std::set<std::string> learned = words_;
+    // The file as it is now, not as it was read: another window may have
+    // learned words into it since, or the user edited it (Edit Learned
+    // Words). The new words join what it holds now.
+    LearnedWords current;
+    const Status now = current.loadLearnedWords(path);
+    if (now == Status::Damaged || now == Status::Unreadable) {
+        words_ = std::move(current.words_);
+        status_ = now;
+        badFile(path);
+        return false;
+    }
+    std::set<std::string> learned = std::move(current.words_);
     learned.insert(words.begin(), words.end());
     std::swap(words_, learned);
     const std::string written = text();

@@ -45,10 +45,13 @@ public:
     const std::set<std::string>& words() const { return words_; }
     std::size_t size() const { return words_.size(); }
 
-    // Adds the words (documents' set) and writes the file atomically. A file
-    // that was not read soundly is kept as it is: nothing is learned, the
-    // user is told (beep and "SpellBadFile") and the answer is false; so is
-    // a word the file cannot hold (empty, or with a control character).
+    // Adds the words (documents' set) to what the file holds now, read
+    // again just before, and writes it atomically; the words held become
+    // those. A file that cannot be read soundly now is kept as it is:
+    // nothing is learned, the user is told (beep and "SpellBadFile") and
+    // the answer is false; so is a word the file cannot hold (empty, or
+    // with a control character). Once the user has put the file right,
+    // learning goes on.
     bool learn(const std::set<std::string>& words, const std::string& path);
     bool learn(const std::set<std::string>& words) { return learn(words, learnFilename()); }
 

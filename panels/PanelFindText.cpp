@@ -7,6 +7,8 @@
 #include "core/Alert.h"
 #include "core/CharClass.h"
 #include "document/LayoutDocument.h"
+#include "document/UndoInfo.h"
+#include "document/UndoParagraphs.h"
 #include "foundation/StyleChar.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
@@ -433,7 +435,8 @@ int PanelFind::replaceAllText(const std::string& find, const std::string& replac
         return 0;
     }
     record->finish();
-    flow->setReplacement(undoable ? std::move(record) : nullptr);
+    if (UndoInfo* stack = document ? document->undoInfo() : nullptr; stack && undoable)
+        stack->push(std::make_unique<UndoParagraphs>(std::move(record), UndoParagraphs::TextReplaced));
     flow->completeLayout();
     if (document)
         document->notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));

@@ -24,6 +24,7 @@
 #include "text/TextWord.h"
 #include "view/PageView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <unordered_map>
@@ -558,7 +559,81 @@ void PanelSpellCheck::findBadWord(bool fromStart)
 
 void PanelSpellCheck::findFirst(kit::Object*) { findBadWord(true); }
 
-void PanelSpellCheck::findNext(kit::Object*) { findBadWord(false); }
+std::optional<std::pair<textPoint, std::string>> PanelSpellCheck::nextBadWord(const TextFlow& flow,
+                                                                                const textPoint& from) const
+{
+    // The bad word a word of the text stands for, as the check listed it.
+    auto listed = [this](const TextWord& word) -> std::optional<std::string> {
+        if (word.isSpecial())
+            return std::nullopt;
+        std::string fixed;
+        (void)strcpyAndFix(fixed, word.text());
+        const std::string trimmed = spelltext::trimPunctuation(fixed);
+        if (trimmed.empty())
+            return std::nullopt;
+        for (const std::string& form : {trimmed, spelltext::stripExtraPunct(trimmed)})
+            if (badWordSL_.contains(form) && !learnList_.contains(form))
+                return form;
+        return std::nullopt;
+    };
+    const int count = flow.paragraphCount();
+    // From the word at the point to the end, then from the start back to it.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int firstParagraph = pass == 0 ? from.paragraph : 0;
+        const int lastParagraph = pass == 0 ? count - 1 : std::min(from.paragraph, count - 1);
+        for (int p = std::max(0, firstParagraph); p <= lastParagraph; ++p) {
+            const TextParagraph* paragraph = flow.paragraphAtIndex(p);
+            if (!paragraph)
+                continue;
+            const int firstWord = pass == 0 && p == from.paragraph ? from.word : 0;
+            const int lastWord = pass == 1 && p == from.paragraph ? from.word - 1 : paragraph->wordCount() - 1;
+            for (int w = std::max(0, firstWord); w <= lastWord; ++w)
+                if (const TextWord* word = paragraph->wordAtIndex(w))
+                    if (std::optional<std::string> bad = listed(*word))
+                        return std::make_pair(textPoint{p, w, 0}, *bad);
+        }
+    }
+    return std::nullopt;
+}
+
+void PanelSpellCheck::findNext(kit::Object*)
+{
+    // The next misspelled word after the one found (or the caret), in the
+    // text's order, once round to the start.
+    LayoutDocument* document = mainDocument();
+    PageView* view = mainPageView();
+    const std::vector<Item*> frames =
+        view && view->isEditing() && document ? subsetCopyForTextItems(document->selected()) : std::vector<Item*>{};
+    auto* frame = frames.empty() ? nullptr : dynamic_cast<TextItem*>(frames.front());
+    TextFlow* flow = frame ? frame->flow() : nullptr;
+    if (!flow || badWordSL_.empty()) {
+        findBadWord(false);
+        return;
+    }
+    textPoint from{};
+    if (const TextSelection* selection = flow->textSelection(); selection && !selection->isEmpty()) {
+        from = selection->end();
+        ++from.word;
+    } else {
+        flow->getCurrentTextPoint(&from);
+        if (from.letter > 0)
+            ++from.word;
+    }
+    const std::optional<std::pair<textPoint, std::string>> next = nextBadWord(*flow, from);
+    if (!next) {
+        kit::beep();
+        return;
+    }
+    const auto& words = badWordSL_.words();
+    const auto row = std::find(words.begin(), words.end(), next->second);
+    if (badWordBrowser_ && row != words.end())
+        badWordBrowser_->selectRow(int(row - words.begin()), 0);
+    setField(badWord_, next->second);
+    // The search starts at the word itself.
+    flow->removeSelectionInViews(view);
+    flow->setCurrentPoint(&next->first);
+    findBadWord(false);
+}
 
 TextWord* PanelSpellCheck::selectedWord() const
 {

@@ -149,6 +149,10 @@ private:
     TextWord* selectedWord() const;
     void endCheckWithNothing();
     void findBadWord(bool fromStart);
+    // The first word of the flow at or after the point (past the end, from
+    // the start on) that the check listed as misspelled and that is not
+    // learned, with the bad word it stands for.
+    std::optional<std::pair<textPoint, std::string>> nextBadWord(const TextFlow& flow, const textPoint& from) const;
 
     kit::TextField* correction_ = nullptr;
     kit::TextField* badWord_ = nullptr;

@@ -173,8 +173,11 @@ void PanelStylesEditor::awakeFromNib()
     tabsPanel_->setDisableApply(true);
     if (auto* ruler = dynamic_cast<RulerViewInset*>(ruler_))
         ruler->setTabPanel(tabsPanel_.get());
+    // The file labels the lengths in points; the first style shown brings
+    // them to the document's unit.
     myUnitsInfo_ = std::make_unique<UnitsInfo>();
-    currentUnits_ = myUnitsInfo_->units();
+    myUnitsInfo_->setUnits(UNITS_POINTS);
+    currentUnits_ = -1;
 
     auto standIn = [this]() -> kit::TextField* {
         standIns_.push_back(std::make_unique<kit::TextField>());
@@ -463,46 +466,6 @@ void PanelStylesEditor::inspectStyle(StyleParagraph* style)
         tabsPanel_->updateFromParagraphStyle(style);
     tick(RulerBit, bit(RulerBit));
     enableFlushWindow();
-}
-
-void PanelStylesEditor::restoreField(kit::Control* field)
-{
-    StyleParagraph* style = currentStyle();
-    if (!style || !field)
-        return;
-    if (field == nameField_)
-        nameField_->setStringValue(latestNameField_->stringValue());
-    else if (field == wordSpace_)
-        displayWordSpace(style->wordSpace());
-    else if (field == tracking_)
-        tracking_->setFloatValue(shown(style->tracking()));
-    else if (field == leading_) {
-        leading_->setStringValue(std::string());
-        showLeading(style->absoluteLeading());
-    } else if (field == lineSpacing_)
-        lineSpacing_->setFloatValue(shown(style->lineSpacing()));
-    else if (field == autonumberLevel_)
-        autonumberLevel_->setIntValue(style->autonumberLevel());
-    else if (field == indentLeft_ || field == indentRight_ || field == indentDeltaFirst_ || field == spaceBefore_ ||
-             field == spaceAfter_ || field == spaceBetween_) {
-        const float points = field == indentLeft_      ? style->indentLeft()
-                             : field == indentRight_   ? style->indentRight()
-                             : field == indentDeltaFirst_ ? style->indentDeltaFirst()
-                             : field == spaceBefore_   ? style->spaceBefore()
-                             : field == spaceAfter_    ? style->spaceAfter()
-                                                       : style->spaceBetween();
-        field->setStringValue(std::string());
-        showLength(field, points);
-    } else if (field == bulletText_ || field == bulletX_ || field == bulletY_) {
-        const StyleBullet* bullet = style->bullet();
-        const bool has = bullet && !bullet->text.empty();
-        if (field == bulletText_)
-            bulletText_->setStringValue(has ? kit::toUTF8(kit::Encoding::NeXTSTEP, bullet->text) : std::string());
-        else if (!has)
-            field->setStringValue(std::string());
-        else
-            field->setFloatValue(shown(field == bulletX_ ? bullet->offset.x : bullet->offset.y));
-    }
 }
 
 // ---- Fonts and word space.

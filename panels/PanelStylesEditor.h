@@ -179,11 +179,11 @@ private:
     static bool isAcceptableName(const std::string& name);
     // Renames the style to the text; false (after saying why) when refused.
     bool renameTo(const std::string& name);
-    // Reads every ticked field; on a refused one, beeps, shows the style's
-    // value in it again and answers false.
+    // Reads every ticked field; on a refused one, beeps, selects the field
+    // with the text kept and answers false.
     bool readPanel(PanelValues* values);
+    void refuse(kit::Control* field);
     bool readField(kit::Control* field, PanelValues* values);
-    void restoreField(kit::Control* field);
     void showLeading(float stored);
     void showLength(kit::Control* field, float points);
     void setIfDiffers(kit::Control* control, const std::string& text);

@@ -245,8 +245,7 @@ bool PanelStylesEditor::readPanel(PanelValues* values)
             continue;
         for (kit::Control* field : group.fields)
             if (!readField(field, values)) {
-                kit::beep();
-                restoreField(field);
+                refuse(field);
                 return false;
             }
     }
@@ -255,10 +254,7 @@ bool PanelStylesEditor::readPanel(PanelValues* values)
         const float width = doc && doc->pageSize().width > 0.0f ? doc->pageSize().width : largestLength();
         if (std::fabs(values->indents[0] + values->indents[2]) > width ||
             values->indents[0] + values->indents[1] > width) {
-            kit::beep();
-            restoreField(indentDeltaFirst_);
-            restoreField(indentLeft_);
-            restoreField(indentRight_);
+            refuse(indentLeft_);
             return false;
         }
     }
@@ -281,6 +277,14 @@ bool PanelStylesEditor::readPanel(PanelValues* values)
     if (isTicked(NextStyleBit))
         values->next = styleForPopup(styleAfterPopupButton_);
     return true;
+}
+
+void PanelStylesEditor::refuse(kit::Control* field)
+{
+    kit::beep();
+    // The text stays, selected, for the user to put right.
+    if (auto* text = dynamic_cast<kit::TextField*>(field); text && text->window() == this)
+        text->selectText(this);
 }
 
 // ---- Writing.
@@ -576,12 +580,13 @@ bool PanelStylesEditor::controlTextShouldEndEditing(kit::Control* control)
             bulletText_->setFont(editor->font());
         tick(BulletBit);
     }
-    // A value that cannot be taken is refused at once, not at the save.
+    // A value that cannot be taken is refused at once, not at the save, and
+    // stays in the field to be put right: the field keeps the keyboard, and
+    // a Return that brought it here goes no further.
     PanelValues values;
     if (!readField(control, &values)) {
         kit::beep();
-        restoreField(control);
-        return true;
+        return false;
     }
     if ((control == indentLeft_ || control == indentRight_ || control == indentDeltaFirst_) && tabsPanel_) {
         PanelValues all;

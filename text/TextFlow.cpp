@@ -5,7 +5,6 @@
 #include "foundation/StyleParagraphNamed.h"
 #include "text/TableDefinition.h"
 #include "text/TextParagraph.h"
-#include "text/TextReplacement.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"

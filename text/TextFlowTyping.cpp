@@ -269,7 +269,7 @@ void TextFlow::updateFontPanelFromPoint(const textPoint* tp, TextItem* column)
         accessory->setColor(style->color());
         accessory->setNewLeading(style->leading());
         accessory->setNewTracking(style->tracking());
-        accessory->setNewWordSpace(style->wordSpace());
+        accessory->setNewWordSpace(style->accessoryWordSpace());
         accessory->setNewVertical(style->vertical());
         accessory->setNewCondense(style->condense());
         if (const TextWord* word = paragraph->wordAtIndex(tp->word))

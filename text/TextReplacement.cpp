@@ -3,12 +3,15 @@
 #include "core/Archiver.h"
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
+#include "foundation/StyleInfo.h"
+#include "foundation/StyleParagraph.h"
 #include "text/TableParagraph.h"
+#include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
 
-TextReplacement::TextReplacement(TextFlow& flow) : flow_(flow) {}
+TextReplacement::TextReplacement(TextFlow& flow) : flow_(&flow) {}
 
 TextReplacement::~TextReplacement() = default;
 
@@ -23,24 +26,34 @@ std::string TextReplacement::fingerprint(const TextParagraph& paragraph)
     return out;
 }
 
+bool TextReplacement::keep(const TextParagraph& paragraph, Run& run)
+{
+    std::string stored;
+    try {
+        stored = kit::Archiver::archivedDataWithRootObject(&paragraph);
+    } catch (const kit::Exception&) {
+        return false;
+    }
+    if (stored.empty())
+        return false;
+    const auto* cell = dynamic_cast<const TableParagraph*>(&paragraph);
+    run.stored.push_back(std::move(stored));
+    run.tables.push_back(cell ? cell->table() : nullptr);
+    return true;
+}
+
 bool TextReplacement::willChange(int index)
 {
     if (!runs_.empty() && index <= runs_.back().last)
         return true;
-    const TextParagraph* paragraph = flow_.paragraphAtIndex(index);
+    TextFlow* flow = flow_.get();
+    const TextParagraph* paragraph = flow ? flow->paragraphAtIndex(index) : nullptr;
     if (!paragraph)
         return false;
     Run run;
     run.first = run.last = index;
-    try {
-        run.stored = kit::Archiver::archivedDataWithRootObject(paragraph);
-    } catch (const kit::Exception&) {
+    if (!keep(*paragraph, run))
         return false;
-    }
-    if (run.stored.empty())
-        return false;
-    if (const auto* cell = dynamic_cast<const TableParagraph*>(paragraph))
-        run.table = cell->table();
     runs_.push_back(std::move(run));
     return true;
 }
@@ -53,30 +66,33 @@ void TextReplacement::didChange(int index)
 
 void TextReplacement::finish()
 {
-    paragraphCount_ = flow_.paragraphCount();
+    TextFlow* flow = flow_.get();
+    paragraphCount_ = flow ? flow->paragraphCount() : -1;
     for (Run& run : runs_) {
-        run.now.clear();
         run.fingerprints.clear();
         for (int i = run.first; i <= run.last; ++i) {
-            const TextParagraph* paragraph = flow_.paragraphAtIndex(i);
-            run.now.push_back(paragraph);
+            const TextParagraph* paragraph = flow ? flow->paragraphAtIndex(i) : nullptr;
             run.fingerprints.push_back(paragraph ? fingerprint(*paragraph) : std::string());
         }
     }
 }
 
-bool TextReplacement::mayBeValid() const { return !runs_.empty() && paragraphCount_ == flow_.paragraphCount(); }
+bool TextReplacement::mayBeValid() const
+{
+    const TextFlow* flow = flow_.get();
+    return flow && !runs_.empty() && paragraphCount_ == flow->paragraphCount();
+}
 
 bool TextReplacement::isValid() const
 {
-    if (runs_.empty() || paragraphCount_ != flow_.paragraphCount())
+    if (!mayBeValid())
         return false;
+    const TextFlow* flow = flow_.get();
     for (const Run& run : runs_)
         for (int i = run.first; i <= run.last; ++i) {
-            const TextParagraph* paragraph = flow_.paragraphAtIndex(i);
+            const TextParagraph* paragraph = flow->paragraphAtIndex(i);
             const std::size_t k = std::size_t(i - run.first);
-            if (!paragraph || k >= run.now.size() || paragraph != run.now[k] ||
-                fingerprint(*paragraph) != run.fingerprints[k])
+            if (!paragraph || k >= run.fingerprints.size() || fingerprint(*paragraph) != run.fingerprints[k])
                 return false;
         }
     return true;
@@ -86,36 +102,62 @@ int TextReplacement::restore(TextDocument* document)
 {
     if (!isValid())
         return -1;
+    TextFlow& flow = *flow_.get();
+    const StyleInfo* sheet = document ? document->styleInfo() : nullptr;
     // Every kept paragraph is read back before anything changes: a damaged
     // one leaves the text as it is.
-    std::vector<std::unique_ptr<TextParagraph>> restored;
-    for (const Run& run : runs_) {
-        std::unique_ptr<TextParagraph> paragraph;
-        try {
-            kit::Unarchiver unarchiver(run.stored);
-            paragraph = unarchiver.decodeOwnedObject<TextParagraph>();
-        } catch (const kit::Exception&) {
-            return -1;
+    std::vector<std::vector<std::unique_ptr<TextParagraph>>> restored(runs_.size());
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+        const Run& run = runs_[r];
+        for (std::size_t k = 0; k < run.stored.size(); ++k) {
+            std::unique_ptr<TextParagraph> paragraph;
+            try {
+                kit::Unarchiver unarchiver(run.stored[k]);
+                paragraph = unarchiver.decodeOwnedObject<TextParagraph>();
+                // The styles read with it go with the reader: the paragraph
+                // takes the sheet's own before they do.
+                if (paragraph && paragraph->paragraphStyle())
+                    StyleInfo::resolveStyleReferences(paragraph->paragraphStyle(), sheet);
+            } catch (const kit::Exception&) {
+                return -1;
+            }
+            if (!paragraph)
+                return -1;
+            if (auto* cell = dynamic_cast<TableParagraph*>(paragraph.get()))
+                cell->setTable(run.tables[k]);
+            restored[r].push_back(std::move(paragraph));
         }
-        if (!paragraph)
-            return -1;
-        if (auto* cell = dynamic_cast<TableParagraph*>(paragraph.get()))
-            cell->setTable(run.table);
-        restored.push_back(std::move(paragraph));
     }
+    // What is there now is kept in turn, so that the record can put it back.
+    std::vector<Run> inverse(runs_.size());
+    for (std::size_t r = 0; r < runs_.size(); ++r)
+        for (int i = runs_[r].first; i <= runs_[r].last; ++i)
+            if (!keep(*flow.paragraphAtIndex(i), inverse[r]))
+                return -1;
     // From the last run back, so that the earlier runs keep their places.
     for (std::size_t r = runs_.size(); r-- > 0;) {
         const Run& run = runs_[r];
-        TextParagraph* back = flow_.insertParagraph(std::move(restored[r]), run.first);
-        back->recomputeAllWords();
-        if (document)
-            back->resolveInDocument(document);
+        const int count = int(restored[r].size());
+        for (int k = 0; k < count; ++k) {
+            TextParagraph* back = flow.insertParagraph(std::move(restored[r][std::size_t(k)]), run.first + k);
+            back->recomputeAllWords();
+            if (document)
+                back->resolveInDocument(document);
+            back->setDirty(true);
+        }
         for (int i = run.last; i >= run.first; --i)
-            (void)flow_.removeParagraph(flow_.paragraphAtIndex(i + 1));
-        back->setDirty(true);
+            (void)flow.removeParagraph(flow.paragraphAtIndex(i + count));
+    }
+    // Each run now starts where the runs before it leave it.
+    int shift = 0;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+        const Run& run = runs_[r];
+        inverse[r].first = run.first + shift;
+        inverse[r].last = inverse[r].first + int(run.stored.size()) - 1;
+        shift += int(run.stored.size()) - (run.last - run.first + 1);
     }
     const int first = runs_.front().first;
-    runs_.clear();
-    paragraphCount_ = -1;
+    runs_ = std::move(inverse);
+    finish();
     return first;
 }

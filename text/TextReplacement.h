@@ -1,10 +1,14 @@
 #pragma once
 
-// The record of one replacement over a whole flow (Replace All): each run of
-// paragraphs that the replacements touched, kept as it was before the first
-// one, so that one undo puts the text back byte for byte. The record holds
-// only while those paragraphs are as the replacement left them and the
-// flow has as many paragraphs as then.
+// The record of an edit over paragraphs of one flow that the text's own
+// editing keeps no record of (Replace All, a named style applied): each
+// run of paragraphs the edit touched, kept as it was before, so that
+// putting it back gives the text byte for byte. Putting a run back keeps
+// what it replaces in its place, so the same record then makes the edit
+// again. The record holds only while those paragraphs are as the last edit
+// or restore left them and the flow has as many paragraphs as then.
+
+#include "core/WeakLink.h"
 
 #include <memory>
 #include <string>
@@ -31,14 +35,19 @@ public:
     // After the last change: what the runs now hold.
     void finish();
 
+    // Nil once the flow is gone.
+    TextFlow* flow() const { return flow_.get(); }
     bool isEmpty() const { return runs_.empty(); }
-    // The runs are still as the replacement left them.
+    // The runs are still as the edit (or the last restore) left them.
     bool isValid() const;
     // The quick test of the menus: the flow has as many paragraphs as the
-    // replacement left (isValid decides).
+    // edit left (isValid decides).
     bool mayBeValid() const;
-    // Puts the kept paragraphs back; answers the index of the first one
-    // (-1 when the record no longer holds, and nothing changed).
+    // Puts the kept paragraphs back and keeps those they replace instead;
+    // answers the index of the first one (-1 when the record no longer
+    // holds or a kept paragraph cannot be read, and nothing changed). The
+    // paragraphs put back refer to the named styles of the document's sheet
+    // of the names they were kept with, none where the sheet has none.
     int restore(TextDocument* document);
 
     // What a paragraph holds, words and their kinds, for the validity test.
@@ -48,12 +57,17 @@ private:
     struct Run {
         int first = 0;
         int last = 0;
-        std::string stored;               // the paragraph as it was, archived
-        TableDefinition* table = nullptr; // a cell's table (the flow's)
-        std::vector<const TextParagraph*> now;
+        // The paragraphs as they were, archived, and the tables of cells.
+        std::vector<std::string> stored;
+        std::vector<TableDefinition*> tables;
+        // What the paragraphs there now (first..last) hold. Not the
+        // paragraphs themselves: an undo of a later record puts copies of
+        // them back.
         std::vector<std::string> fingerprints;
     };
-    TextFlow& flow_;
+    static bool keep(const TextParagraph& paragraph, Run& run);
+
+    kit::WeakLink<TextFlow> flow_;
     std::vector<Run> runs_;
     int paragraphCount_ = -1;
 };

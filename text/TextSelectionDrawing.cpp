@@ -188,7 +188,7 @@ void TextSelection::updateFontPanel()
     kit::ColorRef color = reference->color();
     float leading = reference->leading();
     float tracking = reference->tracking();
-    float wordSpace = reference->wordSpace();
+    float wordSpace = reference->accessoryWordSpace();
     float vertical = reference->vertical();
     float condense = reference->condense();
     bool multiple = false;
@@ -207,7 +207,7 @@ void TextSelection::updateFontPanel()
                 value = StyleMixedValue;
         };
         equalOrMixed(leading, run->leading());
-        equalOrMixed(wordSpace, run->wordSpace());
+        equalOrMixed(wordSpace, run->accessoryWordSpace());
         withinOneOrMixed(tracking, run->tracking());
         withinOneOrMixed(vertical, run->vertical());
         withinOneOrMixed(condense, run->condense());

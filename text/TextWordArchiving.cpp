@@ -38,7 +38,7 @@ int checkedLength(long long length)
 void checkParagraphLink(kit::Coder& coder)
 {
     kit::Object* object = coder.decodeObject();
-    if (object && !dynamic_cast<TextParagraph*>(object))
+    if (object && !kit::kindOf<TextParagraph>(object))
         damaged("a " + object->className() + " where its paragraph was stored");
 }
 

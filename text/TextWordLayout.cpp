@@ -249,6 +249,8 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
         W = known->width;
         S = known->screenWidth;
     }
+    // The style in force after the last letter: that of the space.
+    const StyleChar* endStyle = firstStyle;
     unsigned char p = 0;
     for (int i = 0; !known && i <= n; ++i) {
         StyleChar* entry = nullptr;
@@ -262,6 +264,7 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
                 entry = styles[1].get();
         }
         if (entry && loadMetrics(entry, paragraph_, m)) {
+            endStyle = entry;
             metEntry = true;
             H = std::max(H, m.height);
             descent_ = std::max(descent_, m.descent);
@@ -328,6 +331,18 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     }
     spaceWidth_ = m.pointSize * (*m.printer)[' '];
     screenSpaceWidth_ = m.screenScale * (*m.screen)[' '];
+    // The gap after a word is the word space of the style it ends in, to
+    // which the layout adds the paragraph's own word space delta: text
+    // tracked or condensed in a style of its own keeps its words apart.
+    if (const StyleChar* base = paragraph_ ? paragraph_->charStyle() : nullptr;
+        base && endStyle && endStyle != base && endStyle->font()) {
+        const float gap = endStyle->wordSpace() - base->wordSpaceDelta();
+        const float screenGap = endStyle->screenWordSpace() - base->screenWordSpaceDelta();
+        if (std::isfinite(gap) && std::isfinite(screenGap)) {
+            spaceWidth_ = gap;
+            screenSpaceWidth_ = screenGap;
+        }
+    }
     if (styled && !metEntry && !styleSlots()[std::size_t(n)] && !styleSlots()[std::size_t(length_)] && !tokenRules)
         wordPieceInfo_.dropStyles();
     if (H <= 0)

@@ -127,8 +127,13 @@ void WordLetters::reserve(int entries, int keep)
         if (!keepDerived)
             keepAdvances();
         if (!onHeap_) {
-            for (int i = keep; i < old; ++i)
-                setHyphen(i, 0);
+            // The points from `keep` on: half a byte, then whole bytes.
+            int from = keep;
+            if (from % 2 != 0) {
+                setHyphen(from, 0);
+                ++from;
+            }
+            std::memset(inline_.hyphens + from / 2, 0, std::size_t(old - from + 1) / 2);
             std::memset(inline_.text + keep, 0, tail);
             return;
         }

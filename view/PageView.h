@@ -351,9 +351,13 @@ public:
     void selectAll(kit::Object* sender);
     void selectNextItem(int step) override;
     void undo(kit::Object* sender);
-    // While editing: the edited text has a Replace All that Undo takes back
-    // (before Undelete).
-    bool replacementToUndo() const;
+    // While editing, Undo takes back the stack's next record rather than
+    // the deleted text (Undelete) when that record is of the edited text (a
+    // Replace All, a named style applied) and still holds, or when it was
+    // made while this text was edited and no text was deleted since the
+    // editing began (a change of the edited frame's graphics). quick: the
+    // menus' test, which does not compare the paragraphs.
+    bool stackRecordToUndo(bool quick = false) const;
     void redo(kit::Object* sender);
     void lock(kit::Object* sender);
     void unlock(kit::Object* sender);
@@ -627,6 +631,10 @@ private:
     float zoom_ = 1.0f;
     LayoutDocument* document_ = nullptr; // not owned
     bool editing_ = false;
+    // When the editing began: the kill pasteboard's change count and the
+    // records the stack could undo.
+    int killChangeAtEditing_ = -1;
+    int undoCountAtEditing_ = 0;
     kit::Rect invalidRect_{};
     kit::Rect cursorRect_{};
     bool cursorShown_ = false;

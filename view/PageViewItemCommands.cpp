@@ -5,6 +5,7 @@
 #include "view/PageView.h"
 
 #include "core/Alert.h"
+#include "core/Pasteboard.h"
 #include "document/DocumentPanels.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
@@ -12,6 +13,7 @@
 #include "document/UndoComposite.h"
 #include "document/UndoInfo.h"
 #include "document/UndoOrder.h"
+#include "document/UndoParagraphs.h"
 #include "document/UndoTrans.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/StyleGraphicNamed.h"
@@ -21,6 +23,9 @@
 #include "items/ItemArray.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
+#include "text/TextParagraph.h"
+#include "text/TextReplacement.h"
+#include "text/TextSelection.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -172,17 +177,33 @@ void PageView::undo(kit::Object* sender)
 {
     if (!document_)
         return;
-    if (editing_) {
-        // A Replace All over the edited text comes back before the deleted text.
-        if (TextFlow* flow = document_->activeTextFlow(); flow && flow->undoReplacement(this))
-            return;
+    UndoInfo* stack = document_->undoInfo();
+    // A Replace All or a style over the edited text comes back before the
+    // deleted text.
+    if (editing_ && !stackRecordToUndo()) {
         if (TextItem* column = document_->activeTextItem())
             column->undelete(sender, this);
         return;
     }
-    UndoInfo* stack = document_->undoInfo();
     if (!stack || !stack->undo())
         kit::beep();
+}
+
+bool PageView::stackRecordToUndo(bool quick) const
+{
+    UndoInfo* stack = editing_ && document_ ? document_->undoInfo() : nullptr;
+    const Undo* record = stack ? stack->currentRecord() : nullptr;
+    if (!record)
+        return false;
+    if (const auto* text = dynamic_cast<const UndoParagraphs*>(record)) {
+        // Text typed since: it would give back nothing.
+        if (!(quick ? text->mayReplay() : text->canReplay()))
+            return false;
+        if (text->flow() == document_->activeTextFlow())
+            return true;
+    }
+    const int killChanges = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).changeCount();
+    return stack->undoCount() > undoCountAtEditing_ && killChanges == killChangeAtEditing_;
 }
 
 void PageView::redo(kit::Object* sender)
@@ -581,6 +602,51 @@ void PageView::unlinkColumn(kit::Object* sender)
     document_->notifyUpdate(this, &shown);
 }
 
+namespace {
+
+// The paragraphs a paragraph style given to the text frames changes, kept
+// before the change: those of each flow's text selection, or its current
+// paragraph. One record a flow.
+std::vector<std::unique_ptr<TextReplacement>> keepStyledParagraphs(const std::vector<Item*>& items)
+{
+    std::vector<std::unique_ptr<TextReplacement>> kept;
+    std::unordered_set<const TextFlow*> seen;
+    for (Item* item : items) {
+        auto* column = dynamic_cast<TextItem*>(item);
+        TextFlow* flow = column && column->canAcceptStyle("StyleParagraph") ? column->flow() : nullptr;
+        if (!flow || !seen.insert(flow).second)
+            continue;
+        int from = -1, to = -1;
+        if (const TextSelection* selection = flow->textSelection()) {
+            from = selection->start().paragraph;
+            to = selection->end().paragraph;
+        } else if (const TextParagraph* current = flow->currentParagraph()) {
+            from = to = flow->indexOfParagraph(current);
+        }
+        auto record = std::make_unique<TextReplacement>(*flow);
+        bool sound = from >= 0;
+        for (int i = from; sound && i <= to; ++i) {
+            sound = record->willChange(i);
+            record->didChange(i);
+        }
+        if (sound && !record->isEmpty())
+            kept.push_back(std::move(record));
+    }
+    return kept;
+}
+
+std::unique_ptr<Undo> styledParagraphsRecord(std::vector<std::unique_ptr<TextReplacement>> kept)
+{
+    std::vector<std::unique_ptr<Undo>> records;
+    for (auto& record : kept) {
+        record->finish();
+        records.push_back(std::make_unique<UndoParagraphs>(std::move(record), UndoParagraphs::ParagraphStyleApplied));
+    }
+    return UndoComposite::combined(std::move(records));
+}
+
+} // namespace
+
 void PageView::applyStyle(kit::Object* sender)
 {
     const auto* source = dynamic_cast<const StyleSource*>(sender);
@@ -600,7 +666,12 @@ void PageView::applyStyle(kit::Object* sender)
     } else if (const auto* paragraph = dynamic_cast<const StyleParagraph*>(style)) {
         const bool remove =
             panel && panel == panels.paragraphStylesPanel() && !dynamic_cast<const StyleParagraphNamed*>(paragraph);
+        // The text keeps no record of its own: the paragraphs as they were
+        // are the step's undo.
+        std::vector<std::unique_ptr<TextReplacement>> kept = keepStyledParagraphs(items);
         record = modifyTextStyle(items, paragraph, true, remove);
+        if (!record)
+            record = styledParagraphsRecord(std::move(kept));
     }
     document_->reenableNotify();
     if (document_->numPages() != pages)

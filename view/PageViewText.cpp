@@ -6,9 +6,11 @@
 
 #include "appkit/Window.h"
 #include "core/Color.h"
+#include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/PageSet.h"
+#include "document/UndoInfo.h"
 #include "foundation/Paint.h"
 #include "graphics/DrawContext.h"
 #include "items/Item.h"
@@ -77,6 +79,11 @@ void PageView::notifyItemIsEditing(TextItem* column)
             active->transferEditingInView(active->editPageView());
     } else {
         endEditingIfNeeded();
+    }
+    if (!editing_) {
+        killChangeAtEditing_ = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).changeCount();
+        UndoInfo* stack = document_->undoInfo();
+        undoCountAtEditing_ = stack ? stack->undoCount() : 0;
     }
     editing_ = true;
     document_->setActiveTextItem(column);

@@ -12,7 +12,6 @@
 #include "foundation/StyleChar.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
-#include "text/TextReplacement.h"
 #include "text/TextSelection.h"
 #include "view/InfoBarInset.h"
 #include "view/PageScrollView.h"
@@ -96,7 +95,7 @@ bool PageView::validateMenuItem(kit::MenuItem* item)
                          "bringToFront:", "sendToBack:", "popForward:", "pushBackward:", "group:"}))
         return document_ && !document_->selected().empty();
     if (action == "undo:") {
-        const bool undelete = editing_ && !replacementToUndo();
+        const bool undelete = editing_ && !stackRecordToUndo(true);
         if (item->tag() != (undelete ? 1 : 0))
             updateCommand(item);
         if (editing_)
@@ -115,12 +114,6 @@ bool PageView::validateMenuItem(kit::MenuItem* item)
     return true;
 }
 
-bool PageView::replacementToUndo() const
-{
-    TextFlow* flow = editing_ && document_ ? document_->activeTextFlow() : nullptr;
-    return flow && flow->replacement() && flow->replacement()->mayBeValid();
-}
-
 bool PageView::updateCommand(kit::MenuItem* item)
 {
     if (!item)
@@ -130,7 +123,7 @@ bool PageView::updateCommand(kit::MenuItem* item)
     bool font = false;
     const auto choose = [&](bool on, const char* off, const char* onKey) { key = on ? onKey : off; };
     if (action == "undo:") {
-        const bool undelete = editing_ && !replacementToUndo();
+        const bool undelete = editing_ && !stackRecordToUndo(true);
         item->setTag(undelete ? 1 : 0);
         choose(undelete, "Undo", "Undelete");
     } else if (action == "changeFontAttribute:") {

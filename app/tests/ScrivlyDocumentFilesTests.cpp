@@ -236,7 +236,7 @@ TEST_F(WordProcessorFilesTest, ForeignSavesGoThroughTheBundleAndFailuresAreTold)
 {
     std::vector<std::string> written;
     int status = 0;
-    LayoutDocument::saveForeignFileHook() = [&](LayoutDocument& document, const std::string& file, bool) {
+    LayoutDocument::saveForeignFileHook() = [&](LayoutDocument& document, const std::string& file, bool, bool*) {
         written.push_back(document.fileFormat());
         if (status == 0)
             kit::FileManager::writeFileAtomically(file, "foreign");
@@ -272,7 +272,9 @@ TEST_F(WordProcessorFilesTest, ForeignSavesGoThroughTheBundleAndFailuresAreTold)
 TEST_F(WordProcessorFilesTest, AFormatNoWriterKnowsIsSavedNatively)
 {
     int foreign = 0;
-    LayoutDocument::saveForeignFileHook() = [&](LayoutDocument&, const std::string&, bool) { return ++foreign, 5; };
+    LayoutDocument::saveForeignFileHook() = [&](LayoutDocument&, const std::string&, bool, bool*) {
+        return ++foreign, 5;
+    };
     ScrivlyDocument* document = newDocument();
     typeText(*document, "Native");
     document->setFileFormat("WordStar 2000 (ws)");

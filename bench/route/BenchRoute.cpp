@@ -39,8 +39,9 @@
 //                                            idle layout each leaves
 //
 // Options: --text SOURCE.txt (every word of SOURCE arrived, in order),
-// --pages N (at least N pages), --hyphenated (words split across lines
-// exist), --justify and --hyphenate (the user's preferences for new text),
+// --pages N (at least N pages), --exact-pages N (N pages, no more),
+// --hyphenated (words split across lines exist), --split-words N (N words
+// split across lines, as a document had before a round trip), --justify and --hyphenate (the user's preferences for new text),
 // --restyle (the opened text justified and hyphenated before a save or a
 // print), --repeat N (the route again N times in the same process; for
 // type, the keys that add a line: 20 by default).
@@ -103,6 +104,8 @@ struct Options {
     std::string text;
     std::string vocabulary;
     int pages = 0;
+    int exactPages = 0;
+    int splitWords = -1;
     int repeat = 0;
     bool hyphenated = false;
     bool justify = false;
@@ -114,8 +117,8 @@ int usage()
 {
     std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
-               "                   rtf-read FILE.rtf | type FILE   [--text SOURCE.txt] [--pages N] [--hyphenated]\n"
-               "                   [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
+               "                   rtf-read FILE.rtf | type FILE   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
+               "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "       bench_route make-merge N LETTER.syb DATA.csv | merge LETTER.syb DATA.csv\n",
                stderr);
     return 2;
@@ -144,6 +147,11 @@ std::optional<Options> parse(int argc, char** argv)
             if (!v)
                 return std::nullopt;
             (arg == "--pages" ? options.pages : options.repeat) = std::atoi(v->c_str());
+        } else if (arg == "--exact-pages" || arg == "--split-words") {
+            auto v = value();
+            if (!v)
+                return std::nullopt;
+            (arg == "--exact-pages" ? options.exactPages : options.splitWords) = std::atoi(v->c_str());
         } else if (arg == "--hyphenated") {
             options.hyphenated = true;
         } else if (arg == "--justify") {
@@ -385,6 +393,9 @@ void checkDocument(LayoutDocument& document, const Options& options, Report& rep
                      std::to_string(pages) + " pages (at least " + std::to_string(options.pages) + " asked)");
     else
         report.figure("pages", pages, "");
+    if (options.exactPages > 0)
+        report.check(pages == options.exactPages,
+                     std::to_string(pages) + " pages (" + std::to_string(options.exactPages) + " asked)");
     if (!options.text.empty()) {
         const route::WordComparison words = route::compareWords(route::wordsOf(readFile(options.text)),
                                                                 route::wordsOf(*flow));
@@ -407,6 +418,9 @@ void checkDocument(LayoutDocument& document, const Options& options, Report& rep
         report.check(split > 0, std::to_string(split) + " words split across lines (hyphenation asked for)");
     else
         report.figure("split_words", split, "");
+    if (options.splitWords >= 0)
+        report.check(split == options.splitWords, std::to_string(split) + " words split across lines (" +
+                                                      std::to_string(options.splitWords) + " asked)");
 }
 
 int countOf(const std::string& text, const std::string& what)

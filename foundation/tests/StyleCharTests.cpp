@@ -200,10 +200,13 @@ TEST(StyleChar, BoldAndItalicConvertTheFont)
 class Accessory : public FontAccessoryValues {
 public:
     float condense() const override { return 0.8f; }
-    float tracking() const override { return 0.0f; } // unchanged
+    float tracking() const override { return tracking_; }
     float leading() const override { return StyleMixedValue; } // unchanged
-    float vertical() const override { return 2.0f; }
-    float wordSpaceOnly() const override { return 1.0f; }
+    float vertical() const override { return vertical_; }
+    float wordSpaceOnly() const override { return wordSpace_; }
+    float tracking_ = StyleMixedValue; // unchanged
+    float vertical_ = 2.0f;
+    float wordSpace_ = 1.0f;
 };
 
 TEST(StyleChar, ChangeFontReadsTheAccessory)
@@ -225,8 +228,32 @@ TEST(StyleChar, ChangeFontReadsTheAccessory)
     EXPECT_EQ(s.tracking(), 0.5f);
     EXPECT_EQ(s.leading(), 15.0f);
     EXPECT_EQ(s.vertical(), 2.0f);
-    // Word space from the font at the condense in force then, plus the extra.
-    EXPECT_FLOAT_EQ(s.wordSpace(), 0.5f + times(13)->widthOfString(" ") + 1.0f);
+    // Word space from the new font at the new condense, plus the extra.
+    EXPECT_FLOAT_EQ(s.wordSpace(), 0.5f + times(13)->widthOfString(" ") * 0.8f + 1.0f);
+}
+
+// A tracking or baseline shift the accessory shows as 0 is set; the word
+// space keeps its own addition when the accessory does not show one.
+TEST(StyleChar, ChangeFontTakesAZeroTrackingAndKeepsTheOwnWordSpace)
+{
+    Accessory accessory;
+    accessory.tracking_ = 0.0f;
+    accessory.vertical_ = 0.0f;
+    accessory.wordSpace_ = StyleMixedValue;
+    StyleChar::setFontAccessoryHook([&](bool) { return &accessory; });
+    StyleChar s;
+    s.setCondense(0.8f);
+    s.setTracking(3.0f);
+    s.setVertical(4.0f);
+    s.setFont(times(12));
+    s.setWordSpace(s.wordSpace() + 1.5f);
+    EXPECT_FLOAT_EQ(s.accessoryWordSpace(), times(12)->widthOfString(" ") + 1.5f);
+    s.changeFont(nullptr);
+    StyleChar::setFontAccessoryHook(nullptr);
+    EXPECT_EQ(s.tracking(), 0.0f);
+    EXPECT_EQ(s.vertical(), 0.0f);
+    EXPECT_FLOAT_EQ(s.wordSpace(), times(12)->widthOfString(" ") * 0.8f + 1.5f);
+    EXPECT_FLOAT_EQ(s.accessoryWordSpace(), times(12)->widthOfString(" ") + 1.5f);
 }
 
 // ---- Borders.

@@ -167,4 +167,59 @@ TEST_F(FontAccessoryTest, ATrackingBumpReachesTheSelectedText)
     EXPECT_FLOAT_EQ(one->styleAt(0)->tracking(), 2);
 }
 
+// Tracking and word space are two controls: steps of one leave the other's
+// field and value alone, however often they are applied, and each comes
+// back to 0.
+TEST_F(FontAccessoryTest, EachControlChangesItsOwnValueOnly)
+{
+    first_->beginEditing(nullptr, view_);
+    ASSERT_TRUE(view_->isEditing());
+    textPoint from{0, 0, 0}, to{0, 1, 3};
+    flow_->selectBetween(&from, &to, SelectionChar);
+    large();
+    flow_->updateFontPanel(first_);
+    const float space = font_->widthOfString(" ");
+    auto run = [&]() { return flow_->paragraphAtIndex(0)->wordAtIndex(0)->styleAt(0); };
+    auto up = bumper(1);
+    auto down = bumper(-1);
+    const struct {
+        const char* step;
+        bool tracking; // else the word space
+        kit::Button* button;
+        const char* trackingShown;
+        const char* wordSpaceShown;
+        float trackingValue;
+        float ownWordSpace; // beyond a space and the tracking
+    } steps[] = {
+        {"tracking +", true, up.get(), "2.000", "0.000", 2, 0},
+        {"tracking +", true, up.get(), "4.000", "0.000", 4, 0},
+        {"tracking +", true, up.get(), "6.000", "0.000", 6, 0},
+        {"word space +", false, up.get(), "6.000", "2.000", 6, 2},
+        {"tracking -", true, down.get(), "4.000", "2.000", 4, 2},
+        {"word space -", false, down.get(), "4.000", "0.000", 4, 0},
+        {"tracking -", true, down.get(), "2.000", "0.000", 2, 0},
+        {"tracking -", true, down.get(), "0.000", "0.000", 0, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step + std::string(" to ") + step.trackingShown);
+        if (step.tracking)
+            accessory_->bumpTracking(step.button);
+        else
+            accessory_->bumpWordSpace(step.button);
+        flow_->updateFontPanel(first_);
+        EXPECT_EQ(field("tracking")->stringValue(), step.trackingShown);
+        EXPECT_EQ(field("wordSpace")->stringValue(), step.wordSpaceShown);
+        ASSERT_NE(run(), nullptr);
+        EXPECT_FLOAT_EQ(run()->tracking(), step.trackingValue);
+        EXPECT_FLOAT_EQ(run()->wordSpace(), space + step.trackingValue + step.ownWordSpace);
+        // The words stand apart by that word space, tracked or not.
+        flow_->completeLayout();
+        const TextWord* one = flow_->paragraphAtIndex(0)->wordAtIndex(0);
+        const TextWord* two = flow_->paragraphAtIndex(0)->wordAtIndex(1);
+        EXPECT_FLOAT_EQ(two->xOriginForPiece(0) - one->xOriginForPiece(0) - one->xWidthForPiece(0),
+                        run()->wordSpace());
+    }
+    EXPECT_EQ(alerts_->beeps(), 0);
+}
+
 } // namespace

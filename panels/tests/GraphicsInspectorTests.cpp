@@ -10,6 +10,7 @@
 #include "appkit/MenuItem.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/TextField.h"
+#include "core/Pasteboard.h"
 #include "document/DocumentPanels.h"
 #include "document/Page.h"
 #include "document/Undo.h"
@@ -496,6 +497,53 @@ TEST_F(GraphicsInspectorTest, InlineGraphicsOfTheEditedText)
     inspector_->ok(nullptr);
     EXPECT_EQ(held->graphicStyle()->lineWidth(), 3.0f);
     EXPECT_FALSE(column->graphicStyle() && column->graphicStyle()->lineWidth() == 3.0f);
+}
+
+// The frame clicked into and no text edited: the Edit menu's Undo is the
+// stack's, and takes back a change the pane made; once text is deleted
+// while editing, it is Undelete again, which gives that text back.
+TEST_F(GraphicsInspectorTest, WhileTheFrameIsEditedUndoTakesBackTheGraphicsChange)
+{
+    auto* column = document_->mainTextItemForPage(document_->pageAt(0));
+    auto* view = dynamic_cast<PageView*>(delegate_->mainPageView());
+    ASSERT_TRUE(column && view);
+    view->endEditingIfNeeded();
+    view->beginEditingItem(column);
+    ASSERT_TRUE(view->isEditing());
+    select({column});
+    const bool hadLine = column->graphicStyle() && column->graphicStyle()->hasLine();
+    inspector_->lineButton()->setState(hadLine ? 0 : 1);
+    inspector_->changeLine(inspector_->lineButton());
+    auto hasLine = [&] { return column->graphicStyle() && column->graphicStyle()->hasLine(); };
+    ASSERT_NE(hasLine(), hadLine);
+
+    kit::MenuItem item("Undelete", "undo:");
+    item.setTag(1);
+    EXPECT_TRUE(view->validateMenuItem(&item));
+    EXPECT_EQ(item.title(), delegate_->valueForStringKey("Undo"));
+    view->performSelector("undo:", nullptr);
+    EXPECT_EQ(hasLine(), hadLine);
+    view->performSelector("redo:", nullptr);
+    EXPECT_NE(hasLine(), hadLine);
+
+    // Text typed and deleted in the frame: the deleted text comes first.
+    view->endEditingIfNeeded();
+    view->beginEditingItem(column);
+    inspector_->lineButton()->setState(hadLine ? 1 : 0);
+    inspector_->changeLine(inspector_->lineButton());
+    ASSERT_EQ(hasLine(), hadLine);
+    TextFlow* flow = column->flow();
+    for (char c : std::string("gone"))
+        flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
+    flow->selectAll(column, view);
+    view->performSelector("delete:", nullptr);
+    ASSERT_EQ(flow->firstParagraph()->wordAtIndex(0)->length(), 0);
+    (void)view->validateMenuItem(&item);
+    EXPECT_EQ(item.title(), delegate_->valueForStringKey("Undelete"));
+    view->performSelector("undo:", nullptr);
+    EXPECT_EQ(hasLine(), hadLine);
+    EXPECT_GT(flow->firstParagraph()->wordAtIndex(0)->length(), 0);
+    kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).declareTypes({}, nullptr);
 }
 
 // A named style shown in the popup is redefined from the pane's values

@@ -103,6 +103,29 @@ TEST_F(LearnedWordsTest, AFileThatIsNotReadSoundlyIsKeptAndNothingIsLearned)
     }
 }
 
+// A learn refused for a damaged file is no lasting refusal: the file put
+// right (Edit Learned Words, another editor), the next learn adds to what it
+// holds then.
+TEST_F(LearnedWordsTest, AFilePutRightAfterARefusalTakesTheNextWords)
+{
+    ASSERT_TRUE(LearnedWords::createLearnPath());
+    const std::string path = LearnedWords::learnFilename();
+    LearnedWords words;
+    EXPECT_EQ(words.loadLearnedWords(), LearnedWords::Status::Missing);
+    write(path, "zorblat\n");
+    EXPECT_FALSE(words.learn({"first"}));
+    EXPECT_EQ(read(path), "zorblat\n");
+    EXPECT_EQ(words.status(), LearnedWords::Status::Damaged);
+
+    write(path, "\"zorblat\" = \"zorblat\";\n");
+    EXPECT_TRUE(words.learn({"second"}));
+    LearnedWords again;
+    EXPECT_EQ(again.loadLearnedWords(), LearnedWords::Status::Read);
+    EXPECT_EQ(again.words(), (std::set<std::string>{"second", "zorblat"}));
+    EXPECT_EQ(words.words(), again.words());
+    EXPECT_EQ(alerts_->shown().size(), 1u);
+}
+
 TEST_F(LearnedWordsTest, AFolderALinkOrAHugeFileIsUnreadableAndLeftAlone)
 {
     ASSERT_TRUE(LearnedWords::createLearnPath());

@@ -4,6 +4,8 @@
 
 #include "appkit/Button.h"
 #include "appkit/TextField.h"
+#include "core/Pasteboard.h"
+#include "document/UndoInfo.h"
 #include "text/TextReplacement.h"
 
 #include <random>
@@ -32,6 +34,8 @@ TEST_F(PanelFindSequenceTest, RandomFindReplaceAndUndoKeepTheTextSound)
     PanelFind::initialize();
     auto* panel = dynamic_cast<PanelFind*>(delegate_->panel("findPanel", true));
     ASSERT_NE(panel, nullptr);
+    // Undelete gives back only what this sequence deleted.
+    kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).declareTypes({}, nullptr);
     type(flow_, "the cat sat on the mat\nthe hat\tand the cat");
     first_->beginEditing(nullptr, view_);
     document_->setSelection({first_}, view_);
@@ -62,10 +66,16 @@ TEST_F(PanelFindSequenceTest, RandomFindReplaceAndUndoKeepTheTextSound)
             case 4: panel->replaceAndFind(nullptr); break;
             case 5: {
                 const std::vector<std::string> before = snapshot();
-                flow_->setReplacement(nullptr);
+                const int records = document_->undoInfo()->undoCount();
                 panel->replaceAll(nullptr);
                 // Nothing replaced leaves no record: Undo would undelete.
-                if (flow_->replacement()) {
+                if (document_->undoInfo()->undoCount() > records) {
+                    const std::vector<std::string> after = snapshot();
+                    view_->undo(nullptr);
+                    EXPECT_EQ(snapshot(), before);
+                    // Redo gives the replacement back, and Undo takes it again.
+                    ASSERT_TRUE(document_->undoInfo()->redo());
+                    EXPECT_EQ(snapshot(), after);
                     view_->undo(nullptr);
                     EXPECT_EQ(snapshot(), before);
                 } else {

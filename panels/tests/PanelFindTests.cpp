@@ -10,6 +10,7 @@
 #include "core/Color.h"
 #include "core/Encoding.h"
 #include "document/UndoInfo.h"
+#include "document/UndoParagraphs.h"
 #include "items/ItemBox.h"
 #include "text/TextReplacement.h"
 
@@ -225,22 +226,25 @@ TEST_F(PanelFindTest, ReplaceAllWithTextEqualIgnoringCaseOnlyBeeps)
     EXPECT_EQ(panel_->replaceAllText("cat", "CAT"), 0);
     EXPECT_EQ(text(flow_), "cat Cat");
     EXPECT_EQ(alerts_->beeps(), 1);
-    EXPECT_EQ(flow_->replacement(), nullptr);
+    EXPECT_EQ(document_->undoInfo()->undoCount(), 0);
 }
 
-TEST_F(PanelFindTest, TheUndoRecordGoesOnceTheReplacedTextIsEdited)
+TEST_F(PanelFindTest, TheUndoRecordHoldsOnlyWhileTheReplacedTextIsAsItLeftIt)
 {
     setText("cat dog");
     edit();
     ASSERT_EQ(panel_->replaceAllText("cat", "cow"), 1);
-    ASSERT_NE(flow_->replacement(), nullptr);
-    EXPECT_TRUE(flow_->replacement()->isValid());
+    auto* record = dynamic_cast<UndoParagraphs*>(document_->undoInfo()->currentRecord());
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->canReplay());
+    EXPECT_TRUE(view_->stackRecordToUndo());
     caretAt(0, 1, 3);
     flow_->currentParagraph()->addByte('s');
-    EXPECT_FALSE(flow_->replacement()->isValid());
-    EXPECT_FALSE(flow_->undoReplacement(view_));
+    EXPECT_FALSE(record->canReplay());
+    // Undo is Undelete again, and the stack's undo leaves the typing alone.
+    EXPECT_FALSE(view_->stackRecordToUndo());
+    ASSERT_TRUE(document_->undoInfo()->undo());
     EXPECT_EQ(text(flow_), "cow dogs");
-    EXPECT_EQ(flow_->replacement(), nullptr);
 }
 
 TEST_F(PanelFindTest, BadSearchTextFindsNothingAndIsRefusedAsReplacement)

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -338,6 +339,49 @@ TEST_F(PanelSpellCheckTest, FixReplacesTheOccurrenceShownNotTheFirst)
     EXPECT_GT(alerts_->beeps(), beeps);
 }
 
+// Fix & Find fixes the word shown and goes on to the next misspelled word
+// of the text, whichever it is; Find Next goes from word to word, round to
+// the start after the last.
+TEST_F(PanelSpellCheckTest, FixAndFindAndFindNextGoOnToTheNextMisspelledWord)
+{
+    setText("the qqq cat zzz mat qqq");
+    panel_->findAll(nullptr);
+    ASSERT_EQ(badWords(), (std::vector<std::string>{"qqq", "zzz"}));
+    auto shownWord = [&]() -> int {
+        const TextSelection* selection = flow_->textSelection();
+        return selection && !selection->isEmpty() ? selection->start().word : -1;
+    };
+    ASSERT_EQ(shownWord(), 1);
+    panel_->correctionField()->setStringValue("dog");
+    panel_->fixAndFind(nullptr);
+    EXPECT_EQ(text(flow_), "the dog cat zzz mat qqq");
+    EXPECT_EQ(shownWord(), 3);
+    EXPECT_EQ(panel_->badWordField()->stringValue(), "zzz");
+    ASSERT_NE(panel_->badWordBrowser()->selectedCell(), nullptr);
+    EXPECT_EQ(panel_->badWordBrowser()->selectedCell()->stringValue(), "zzz");
+
+    const struct {
+        int word;
+        const char* bad;
+    } steps[] = {{5, "qqq"}, {3, "zzz"}, {5, "qqq"}};
+    for (const auto& step : steps) {
+        panel_->findNext(nullptr);
+        EXPECT_EQ(shownWord(), step.word);
+        EXPECT_EQ(panel_->badWordField()->stringValue(), step.bad);
+    }
+    const int beeps = alerts_->beeps();
+    EXPECT_EQ(beeps, 0);
+    // With every one fixed there is nothing next: a beep.
+    panel_->correctionField()->setStringValue("cat");
+    panel_->fixAndFind(nullptr);
+    EXPECT_EQ(shownWord(), 3);
+    // Each word found brings its own guesses into the correction.
+    panel_->correctionField()->setStringValue("cat");
+    panel_->fixAndFind(nullptr);
+    EXPECT_EQ(text(flow_), "the dog cat cat mat cat");
+    EXPECT_GT(alerts_->beeps(), beeps);
+}
+
 TEST_F(PanelSpellCheckTest, FixChangesTheWordWhileTheFindPanelSearchesColours)
 {
     setText("qqq cat mat");
@@ -401,6 +445,32 @@ TEST_F(PanelSpellCheckTest, LearnedWordsAreNotReportedAndShowDisabled)
     panel_->findAll(nullptr);
     EXPECT_TRUE(badWords().empty());
     EXPECT_EQ(alertsTitled("Spelling"), 1);
+}
+
+// Learn writes the file as it is at that moment plus the new word: what
+// another window learned into it since the panel read it stays, and a word
+// the user took out of it by hand stays out.
+TEST_F(PanelSpellCheckTest, LearnKeepsWhatTheFileGainedOrLostSinceItWasRead)
+{
+    setText("qqq the zzz");
+    panel_->findAll(nullptr);
+    ASSERT_EQ(badWords(), (std::vector<std::string>{"qqq", "zzz"}));
+    LearnedWords elsewhere;
+    (void)elsewhere.loadLearnedWords();
+    ASSERT_TRUE(elsewhere.learn({"other"}));
+    panel_->learn(nullptr);
+    LearnedWords file;
+    ASSERT_EQ(file.loadLearnedWords(), LearnedWords::Status::Read);
+    EXPECT_EQ(file.words(), (std::set<std::string>{"other", "qqq"}));
+    EXPECT_TRUE(panel_->learnedWords().contains("other"));
+
+    // Edited by hand: "qqq" out, "typed" in.
+    LearnedWords edited;
+    ASSERT_EQ(edited.readText("\"other\" = \"other\";\n\"typed\" = \"typed\";\n"), LearnedWords::Status::Read);
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(PanelSpellCheck::learnFilename(), edited.text()));
+    panel_->learnAll(nullptr);
+    ASSERT_EQ(file.loadLearnedWords(), LearnedWords::Status::Read);
+    EXPECT_EQ(file.words(), (std::set<std::string>{"other", "typed", "zzz"}));
 }
 
 TEST_F(PanelSpellCheckTest, AnUnreadableLearnedWordsFileIsKept)

@@ -450,8 +450,49 @@ TEST_F(PanelStylesEditorTest, LengthsFollowTheDocumentsUnit)
     EXPECT_FLOAT_EQ(editor_->ruler()->frame().size.width, document_->pageSize().width);
 }
 
-// Bad input: the save is refused, the field shows the style's value again,
-// and neither the style nor its name has changed.
+// In a document counted in inches the lengths are labelled, shown and taken
+// in inches. A value past the page is refused with a beep at the Return and
+// stays in the field, the editor open; the Return after the value is put
+// right enters it and then saves through the default button.
+TEST_F(PanelStylesEditorTest, LengthFieldsTakeTheDocumentsUnitAndReturnEntersTheValueFirst)
+{
+    document_->unitsInfo()->setUnits(UNITS_INCHES);
+    StyleParagraph::setForceParagraphStyleDefinitions(true);
+    body_->setIndentLeft(72.0f);
+    StyleParagraph::setForceParagraphStyleDefinitions(false);
+    editor_->inspectStyle(body_);
+    EXPECT_EQ(shown("indentLeft"), "1");
+    std::vector<std::string> captions;
+    for (const auto& view : editor_->contentView()->subviews())
+        if (auto* label = dynamic_cast<kit::Control*>(view.get()); label && label->tag() == UNITS_LABEL_TAG)
+            captions.push_back(label->stringValue());
+    EXPECT_EQ(captions, std::vector<std::string>(6, UnitsAbbreviationText(UNITS_INCHES)));
+
+    const int beeps = alerts_->beeps();
+    std::string refusedText;
+    bool openAfterRefusal = false;
+    int beepsAtRefusal = 0;
+    Script script(*editor_);
+    script.then([&] { field("indentLeft")->selectText(nullptr); });
+    script.type("9\r");
+    script.then([&] {
+        refusedText = shown("indentLeft");
+        openAfterRefusal = editor_->isVisible();
+        beepsAtRefusal = alerts_->beeps();
+        field("indentLeft")->selectText(nullptr);
+    });
+    script.type("2\r");
+    runEditor(body_, script);
+    EXPECT_EQ(refusedText, "9");
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(beepsAtRefusal, beeps + 1);
+    EXPECT_FLOAT_EQ(body_->indentLeft(), 144.0f);
+    EXPECT_EQ(alerts_->beeps(), beeps + 1);
+}
+
+// Bad input: the save is refused, a refused name shows the last accepted
+// name again, a refused value stays in its field to be put right, and
+// neither the style nor its name has changed.
 TEST_F(PanelStylesEditorTest, RefusedValuesChangeNothing)
 {
     StyleParagraph::setForceParagraphStyleDefinitions(true);
@@ -464,7 +505,7 @@ TEST_F(PanelStylesEditorTest, RefusedValuesChangeNothing)
     struct Case {
         const char* outlet; // the field typed into
         std::string typed;
-        const char* restored; // what it shows after; nil: the typed text is the name
+        const char* restored; // what a refused name shows after
         bool alert;           // a name refused with an alert, a value with a beep
     };
     const Case cases[] = {
@@ -501,7 +542,6 @@ TEST_F(PanelStylesEditorTest, RefusedValuesChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.outlet) + " " + c.typed.substr(0, 20));
         editor_->inspectStyle(body_);
-        const std::string wordSpace = shown("wordSpace");
         const std::unique_ptr<StyleParagraph> before = body_->copy();
         const int flags = body_->definedFlags();
         const int beeps = alerts_->beeps();
@@ -511,7 +551,7 @@ TEST_F(PanelStylesEditorTest, RefusedValuesChangeNothing)
             setTicked(box.outlet, true);
         set(c.outlet, c.typed);
         EXPECT_EQ(editor_->updateStyleFromPanel(), nullptr);
-        EXPECT_EQ(shown(c.outlet), c.restored ? std::string(c.restored) : wordSpace);
+        EXPECT_EQ(shown(c.outlet), c.alert ? std::string(c.restored) : c.typed);
         EXPECT_EQ(body_->styleName(), std::optional<std::string>("Body"));
         EXPECT_EQ(body_->definedFlags(), flags);
         EXPECT_EQ(body_->differencesFromStyle(before.get()), 0);
@@ -697,8 +737,8 @@ TEST_F(PanelStylesEditorTest, TheTabRecordsGoBackToTheEditedParagraph)
     EXPECT_EQ(body_->numTabs(), 2);
 }
 
-// Typing ticks the field's checkbox; a value that cannot be taken is put
-// back when the field is left.
+// Typing ticks the field's checkbox; a value that cannot be taken keeps the
+// field from being left, its text kept.
 TEST_F(PanelStylesEditorTest, TypingTicksAndLeavingRefuses)
 {
     editor_->inspectStyle(body_);
@@ -721,9 +761,11 @@ TEST_F(PanelStylesEditorTest, TypingTicksAndLeavingRefuses)
     EXPECT_TRUE(editor_->isDocumentEdited());
     set("tracking", "abc");
     const int beeps = alerts_->beeps();
-    EXPECT_TRUE(editor_->controlTextShouldEndEditing(field("tracking")));
+    EXPECT_FALSE(editor_->controlTextShouldEndEditing(field("tracking")));
     EXPECT_EQ(alerts_->beeps(), beeps + 1);
-    EXPECT_EQ(shown("tracking"), "0");
+    EXPECT_EQ(shown("tracking"), "abc");
+    set("tracking", "2");
+    EXPECT_TRUE(editor_->controlTextShouldEndEditing(field("tracking")));
 }
 
 // Typed keys tick a field's checkbox before the text changes: a bullet

@@ -4,23 +4,43 @@
 
 #include "view/tests/EditingTestSupport.h"
 
+#include "panels/PanelFind.h"
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
 #include "panels/ParagraphInspector.h"
 
 #include "appkit/Button.h"
 #include "appkit/CellMatrix.h"
+#include "appkit/MenuItem.h"
 #include "appkit/PopUpButton.h"
 #include "foundation/StyleInfo.h"
+#include "document/UndoInfo.h"
 #include "foundation/StyleParagraphNamed.h"
 
 #include <cstdio>
 #include <functional>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
 namespace {
+
+// Which named style each paragraph is based on and its next style (nil for
+// none), and the text.
+struct ParagraphState {
+    std::vector<const StyleParagraph*> basedOn;
+    std::vector<const StyleParagraph*> next;
+    std::string text;
+    bool operator==(const ParagraphState&) const = default;
+    friend void PrintTo(const ParagraphState& state, std::ostream* out)
+    {
+        for (std::size_t i = 0; i < state.basedOn.size(); ++i)
+            *out << "[" << static_cast<const void*>(state.basedOn[i]) << " next "
+                 << static_cast<const void*>(state.next[i]) << "] ";
+        *out << '"' << state.text << '"';
+    }
+};
 
 class PanelStylesTest : public EditingTest {
 public:
@@ -102,6 +122,17 @@ public:
         const std::u16string keys(1, character);
         return kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, 0, kit::Clock::now(),
                                             panel_->windowNumber(), keys, keys, false);
+    }
+
+    ParagraphState stateOf(const TextFlow* flow) const
+    {
+        ParagraphState state;
+        for (const auto& paragraph : flow->paragraphList()) {
+            state.basedOn.push_back(paragraph->paragraphStyle()->basedOnStyle());
+            state.next.push_back(paragraph->paragraphStyle()->nextParagraphStyle());
+        }
+        state.text = text(flow);
+        return state;
     }
 
     StyleInfo* sheet_ = nullptr;
@@ -366,6 +397,238 @@ TEST_F(PanelStylesTest, ReturnIsTheApplyKeyOnlyWhileThePanelIsKey)
     // A Return that reaches the panel while it is not key applies nothing.
     EXPECT_FALSE(panel_->performKeyEquivalent(key(u'\r')));
     EXPECT_NE(flow_->paragraphAtIndex(2)->paragraphStyle()->basedOnStyle(), heading_);
+}
+
+// The undo of Replace All puts back paragraphs read from their stored form:
+// they refer to the sheet's own styles, by name, not to the copies read
+// with them (which go with their reader), and Redo does the replacement
+// again.
+TEST_F(PanelStylesTest, UndoOfReplaceAllLeavesTheParagraphsOnTheSheetsStylesAndRedoDoesItAgain)
+{
+    PanelFind::initialize();
+    auto* find = dynamic_cast<PanelFind*>(delegate_->panel("findPanel", true));
+    ASSERT_NE(find, nullptr);
+    heading_->setNextParagraphStyle(body_);
+    flow_->paragraphAtIndex(0)->setBasedOnStyle(heading_);
+    flow_->paragraphAtIndex(1)->setBasedOnStyle(body_);
+    flow_->paragraphAtIndex(2)->setBasedOnStyle(body_);
+    flow_->paragraphAtIndex(0)->paragraphStyle()->setNextParagraphStyle(body_);
+    flow_->recomputeAll();
+    editAt(1);
+    document_->setSelection({first_}, view_);
+    const ParagraphState before = stateOf(flow_);
+
+    ASSERT_EQ(find->replaceAllText("e", "E"), 3);
+    const ParagraphState replaced = stateOf(flow_);
+    EXPECT_EQ(replaced.text, "onE\ntwo\nthrEE");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view_->undo(nullptr);
+        EXPECT_EQ(stateOf(flow_), before);
+        // The list reads the caret's paragraph's style at once.
+        caretAt(2, 0, 0);
+        panel_->inspect();
+        EXPECT_EQ(selectedRow(), rowOf(body_));
+        EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
+
+        kit::MenuItem redo("Redo", "redo:");
+        ASSERT_TRUE(view_->validateMenuItem(&redo));
+        view_->performSelector("redo:", nullptr);
+        EXPECT_EQ(stateOf(flow_), replaced);
+        caretAt(0, 0, 0);
+        panel_->inspect();
+        EXPECT_EQ(selectedRow(), rowOf(heading_));
+        EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
+    }
+    EXPECT_EQ(alerts_->beeps(), 0);
+}
+
+// A style removed from the sheet while the replacement's undo keeps the
+// paragraphs that were based on it: they come back based on no style.
+TEST_F(PanelStylesTest, AParagraphWhoseStyleWasDeletedSinceComesBackOnNoStyle)
+{
+    PanelFind::initialize();
+    auto* find = dynamic_cast<PanelFind*>(delegate_->panel("findPanel", true));
+    ASSERT_NE(find, nullptr);
+    flow_->paragraphAtIndex(0)->setBasedOnStyle(heading_);
+    flow_->paragraphAtIndex(1)->setBasedOnStyle(body_);
+    flow_->recomputeAll();
+    editAt(0);
+    document_->setSelection({first_}, view_);
+    ASSERT_EQ(find->replaceAllText("o", "0"), 2);
+    ASSERT_NE(sheet_->removeStyle(heading_, nullptr), nullptr);
+    heading_ = nullptr;
+    view_->undo(nullptr);
+    EXPECT_EQ(text(flow_), "one\ntwo\nthree");
+    EXPECT_EQ(flow_->paragraphAtIndex(0)->paragraphStyle()->basedOnStyle(), nullptr);
+    EXPECT_EQ(flow_->paragraphAtIndex(1)->paragraphStyle()->basedOnStyle(), body_);
+    caretAt(0, 0, 0);
+    panel_->inspect();
+    EXPECT_EQ(selectedRow(), 0);
+    EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
+}
+
+// Apply, a double click and Return in the list each give the paragraphs
+// the style in one step that Undo takes back (titled Undo while the text is
+// edited) and Redo gives again; with the frame selected and no text edited
+// it is the stack's Undo as well.
+TEST_F(PanelStylesTest, ApplyingANamedStyleFromTheListIsOneUndoableStep)
+{
+    const struct {
+        const char* route;
+        bool editing;
+    } cases[] = {
+        {"apply:", true}, {"doubleAction:", true}, {"return", true}, {"apply:", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.route) + (c.editing ? " editing" : " frame selected"));
+        flow_->paragraphAtIndex(0)->localizeNamedParaStyle();
+        flow_->paragraphAtIndex(1)->setBasedOnStyle(body_);
+        flow_->paragraphAtIndex(2)->localizeNamedParaStyle();
+        flow_->recomputeAll();
+        document_->undoInfo()->empty();
+        editAt(1);
+        // Paragraphs 1 and 2 selected.
+        const textPoint from{1, 0, 1}, to{2, 0, 2};
+        flow_->selectBetween(&from, &to, int(SelectionChar));
+        if (!c.editing) {
+            view_->endEditingIfNeeded();
+            ASSERT_FALSE(view_->isEditing());
+            document_->setSelection({first_}, view_);
+        }
+        window_->makeKeyAndOrderFront(nullptr);
+        const ParagraphState before = stateOf(flow_);
+        panel_->reloadMatrix(rowOf(heading_));
+        if (std::string(c.route) == "return") {
+            panel_->makeKeyAndOrderFront(nullptr);
+            app_->sendEvent(key(u'\r'));
+        } else {
+            panel_->performSelector(c.route, panel_->styleMatrix());
+        }
+        const ParagraphState applied = stateOf(flow_);
+        // Without editing the frame's current paragraph takes it.
+        EXPECT_EQ(applied.basedOn,
+                  (std::vector<const StyleParagraph*>{nullptr, heading_, c.editing ? heading_ : nullptr}));
+        EXPECT_EQ(document_->undoInfo()->undoCount(), 1);
+
+        kit::MenuItem undo("Undelete", "undo:");
+        undo.setTag(1);
+        EXPECT_TRUE(view_->validateMenuItem(&undo));
+        EXPECT_EQ(undo.title(), delegate_->valueForStringKey("Undo"));
+        view_->performSelector("undo:", nullptr);
+        EXPECT_EQ(stateOf(flow_), before);
+        EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
+        view_->performSelector("redo:", nullptr);
+        EXPECT_EQ(stateOf(flow_), applied);
+        view_->performSelector("undo:", nullptr);
+        EXPECT_EQ(stateOf(flow_), before);
+        EXPECT_EQ(alerts_->beeps(), 0);
+        view_->endEditingIfNeeded();
+    }
+}
+
+// Attribute changes in the paragraph inspector record nothing.
+TEST_F(PanelStylesTest, AnInspectorAttributeChangeRecordsNoUndo)
+{
+    ParagraphInspector::initialize();
+    auto inspector = std::make_unique<ParagraphInspector>();
+    inspector->setPanelHost(delegate_.get());
+    inspector->init(nullptr);
+    editAt(1);
+    document_->setSelection({first_}, view_);
+    flow_->inspectParagraph(flow_->currentParagraph());
+    const int records = document_->undoInfo()->undoCount();
+    inspector->alignmentMatrix()->selectCellWithTag(2);
+    inspector->changeAlignment(nullptr);
+    EXPECT_EQ(flow_->paragraphAtIndex(1)->paragraphStyle()->alignment(), 2);
+    EXPECT_EQ(document_->undoInfo()->undoCount(), records);
+}
+
+// Seeded sequences of Replace All, named styles applied from the list,
+// Undo and Redo, with the list reading the caret's paragraph after each
+// step: no paragraph ever refers to a style outside the sheet, undoing
+// everything gives back the first text and styles, and redoing everything
+// the last.
+TEST_F(PanelStylesTest, SeededReplaceAllStylesUndoAndRedoKeepTheParagraphsOnTheSheet)
+{
+    PanelFind::initialize();
+    auto* find = dynamic_cast<PanelFind*>(delegate_->panel("findPanel", true));
+    ASSERT_NE(find, nullptr);
+    static const char* const words[] = {"o", "e", "t", "one", "tw", "x", "a\nb", "E", "th"};
+    const StyleParagraph* const named[] = {nullptr, body_, heading_};
+    heading_->setNextParagraphStyle(body_);
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        document_->undoInfo()->empty();
+        while (flow_->paragraphCount() > 1)
+            flow_->removeParagraph(flow_->lastParagraph());
+        flow_->firstParagraph()->localizeNamedParaStyle();
+        for (const auto& word : flow_->firstParagraph()->wordList())
+            word->setText("");
+        caretAt(0, 0, 0);
+        type(flow_, "one two\nthree four\nfive six");
+        flow_->paragraphAtIndex(0)->setBasedOnStyle(heading_);
+        flow_->paragraphAtIndex(2)->setBasedOnStyle(body_);
+        flow_->recomputeAll();
+        editAt(0);
+        document_->setSelection({first_}, view_);
+        const ParagraphState first = stateOf(flow_);
+        std::mt19937 random(seed);
+        auto pick = [&](int n) { return int(random() % std::uint32_t(n)); };
+        for (int step = 0; step < 30; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            switch (pick(5)) {
+            case 0:
+                (void)find->replaceAllText(words[pick(int(std::size(words)))], words[pick(int(std::size(words)))]);
+                break;
+            case 1: {
+                flow_->removeSelection();
+                caretAt(pick(flow_->paragraphCount()), 0, 0);
+                panel_->reloadMatrix(std::max(0, rowOf(named[pick(3)])));
+                panel_->apply(nullptr);
+                break;
+            }
+            case 2:
+            case 3: {
+                // With a record to take, Undo and Redo take it: never the
+                // deleted text, never nothing.
+                UndoInfo* stack = document_->undoInfo();
+                const bool back = pick(2) == 0;
+                const int records = back ? stack->undoCount() : stack->redoCount();
+                if (records == 0)
+                    break;
+                view_->performSelector(back ? "undo:" : "redo:", nullptr);
+                ASSERT_EQ(back ? stack->undoCount() : stack->redoCount(), records - 1);
+                break;
+            }
+            default: break;
+            }
+            // The list reads the caret's paragraph, the audit every one.
+            flow_->removeSelection();
+            caretAt(pick(flow_->paragraphCount()), 0, 0);
+            panel_->inspect();
+            ASSERT_EQ(audit().find("Stale style reference"), std::string::npos);
+        }
+        // Each Undo and Redo of the menu takes one record: none is skipped
+        // as no longer holding. The last state is the one with every record
+        // done.
+        UndoInfo* stack = document_->undoInfo();
+        const auto replayAll = [&](bool back) {
+            while ((back ? stack->undoCount() : stack->redoCount()) > 0) {
+                const int before = back ? stack->undoCount() : stack->redoCount();
+                view_->performSelector(back ? "undo:" : "redo:", nullptr);
+                ASSERT_EQ(back ? stack->undoCount() : stack->redoCount(), before - 1);
+            }
+        };
+        replayAll(false);
+        const ParagraphState last = stateOf(flow_);
+        replayAll(true);
+        EXPECT_EQ(stateOf(flow_), first);
+        replayAll(false);
+        EXPECT_EQ(stateOf(flow_), last);
+        EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
+        view_->endEditingIfNeeded();
+    }
 }
 
 TEST_F(PanelStylesTest, ANilEditPanelMakesEditDoNothing)

@@ -22,22 +22,22 @@ U load(const unsigned char* p)
 
 } // namespace
 
-class ArchiverDepth {
+class Archiver::Depth {
 public:
-    explicit ArchiverDepth(int& depth) : depth_(depth)
+    explicit Depth(Archiver& archiver) : depth_(archiver.depth_)
     {
         if (depth_ >= Coder::MaxObjectNesting)
             Exception::raise(InternalInconsistencyException, "an object graph nested deeper than " +
                                                                  std::to_string(Coder::MaxObjectNesting) +
                                                                  " objects cannot be archived");
-        if (coder_detail::stackNearlyExhausted())
+        if (archiver.stackNearlyExhausted())
             Exception::raise(InternalInconsistencyException,
                              "an object graph nested deeper than the stack allows cannot be archived");
         ++depth_;
     }
-    ~ArchiverDepth() { --depth_; }
-    ArchiverDepth(const ArchiverDepth&) = delete;
-    ArchiverDepth& operator=(const ArchiverDepth&) = delete;
+    ~Depth() { --depth_; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
 
 private:
     int& depth_;
@@ -46,8 +46,8 @@ private:
 Archiver::Archiver()
 {
     registerValueClasses();
-    out_.append(coder_detail::Magic);
-    out_.push_back(char(coder_detail::FormatVersion));
+    putBytes(coder_detail::Magic.data(), coder_detail::Magic.size());
+    putByte(coder_detail::FormatVersion);
 }
 
 Archiver::~Archiver() = default;
@@ -56,6 +56,7 @@ std::string Archiver::archivedDataWithRootObject(const Object* root)
 {
     Archiver a;
     a.encodeRootObject(root);
+    a.out_.resize(a.size_);
     return std::move(a.out_);
 }
 
@@ -93,16 +94,13 @@ std::optional<int> Archiver::versionForClassName(const std::string& className) c
     return ClassRegistry::versionOf(className);
 }
 
-void Archiver::putByte(unsigned char b)
+void Archiver::grow(std::size_t n)
 {
-    if (!noting_)
-        out_.push_back(char(b));
+    out_.resize(std::max(out_.size() * 2, size_ + std::max<std::size_t>(n, 256)));
 }
 
-void Archiver::putVarint(std::uint64_t v)
+void Archiver::putLongVarint(std::uint64_t v)
 {
-    if (noting_)
-        return;
     char bytes[10];
     std::size_t n = 0;
     while (v >= 0x80) {
@@ -110,44 +108,44 @@ void Archiver::putVarint(std::uint64_t v)
         v >>= 7;
     }
     bytes[n++] = char(static_cast<unsigned char>(v));
-    out_.append(bytes, n);
+    putBytes(bytes, n);
 }
 
-void Archiver::putFixed(std::uint64_t v, int bytes)
+std::uint64_t Archiver::putSharedString(std::string_view s)
 {
     if (noting_)
-        return;
-    char little[8];
-    for (int i = 0; i < bytes; ++i)
-        little[i] = char(static_cast<unsigned char>(v >> (8 * i)));
-    out_.append(little, std::size_t(bytes));
-}
-
-void Archiver::putSharedString(std::string_view s)
-{
-    if (noting_)
-        return;
-    const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(s.data()));
-    SharedMemo& memo = sharedMemo_[std::size_t((address * 0x9E3779B97F4A7C15ull) >> 58) % SharedMemoSize];
-    // The text is compared too: the same address may hold another string now.
-    if (memo.data == s.data() && memo.text == s) {
-        putVarint(2 + memo.index);
-        return;
-    }
-    std::uint64_t index = 0;
+        return 0;
     if (auto it = strings_.find(s); it != strings_.end()) {
-        index = it->second;
-        putVarint(2 + index);
-    } else {
-        putVarint(1);
-        putVarint(s.size());
-        out_.append(s);
-        index = strings_.size();
-        strings_.emplace(std::string(s), index);
+        putVarint(2 + it->second);
+        return 2 + it->second;
     }
-    memo.data = s.data();
-    memo.text.assign(s);
-    memo.index = index;
+    putVarint(1);
+    putVarint(s.size());
+    putBytes(s.data(), s.size());
+    const std::uint64_t index = strings_.size();
+    strings_.emplace(std::string(s), index);
+    return 2 + index;
+}
+
+void Archiver::putUnitTypes(UnitEntry& unit)
+{
+    if (noting_)
+        return;
+    if (unit.second.streamRef) {
+        putVarint(unit.second.streamRef);
+        return;
+    }
+    unit.second.streamRef = putSharedString(unit.first);
+}
+
+void Archiver::putObjectType()
+{
+    if (noting_)
+        return;
+    if (objectTypeRef_)
+        putVarint(objectTypeRef_);
+    else
+        objectTypeRef_ = putSharedString("@");
 }
 
 void Archiver::putCString(bool nil, std::string_view s)
@@ -159,7 +157,7 @@ void Archiver::putCString(bool nil, std::string_view s)
         return;
     }
     putVarint(std::uint64_t(s.size()) + 1);
-    out_.append(s);
+    putBytes(s.data(), s.size());
 }
 
 void Archiver::putMemory(const TypeEncoding& t, const unsigned char* base)
@@ -169,21 +167,20 @@ void Archiver::putMemory(const TypeEncoding& t, const unsigned char* base)
     case Kind::UChar: putByte(base[0]); break;
     case Kind::Bool: putByte(base[0] != 0 ? 1 : 0); break;
     case Kind::Short:
-    case Kind::UShort: putFixed(load<std::uint16_t>(base), 2); break;
+    case Kind::UShort: putFixed<2>(load<std::uint16_t>(base)); break;
     case Kind::Int:
     case Kind::UInt:
     case Kind::Long:
     case Kind::ULong:
-    case Kind::Float: putFixed(load<std::uint32_t>(base), 4); break;
+    case Kind::Float: putFixed<4>(load<std::uint32_t>(base)); break;
     case Kind::LongLong:
     case Kind::ULongLong:
-    case Kind::Double: putFixed(load<std::uint64_t>(base), 8); break;
+    case Kind::Double: putFixed<8>(load<std::uint64_t>(base)); break;
     case Kind::Object: putObject(load<const Object*>(base), false); break;
     case Kind::Array:
         // Letters: byte for byte, as the reader takes them.
         if (t.element().kind() == Kind::Char || t.element().kind() == Kind::UChar) {
-            if (!noting_)
-                out_.append(reinterpret_cast<const char*>(base), std::size_t(t.count()));
+            putBytes(reinterpret_cast<const char*>(base), std::size_t(t.count()));
             break;
         }
         for (std::uint64_t i = 0; i < t.count(); ++i)
@@ -200,9 +197,10 @@ void Archiver::putMemory(const TypeEncoding& t, const unsigned char* base)
     }
 }
 
-void Archiver::encodeUnit(std::string_view types, std::span<const TypeEncoding> items, std::span<const ArgRef> values)
+void Archiver::encodeUnit(UnitEntry& unit, std::span<const ArgRef> values)
 {
-    putSharedString(types);
+    putUnitTypes(unit);
+    const auto& items = unit.second.items;
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ArgRef& a = values[i];
         switch (a.form) {
@@ -216,24 +214,24 @@ void Archiver::encodeUnit(std::string_view types, std::span<const TypeEncoding> 
 
 void Archiver::encodeObject(const Object* object)
 {
-    putSharedString("@");
+    putObjectType();
     putObject(object, false);
 }
 
 void Archiver::encodeConditionalObject(const Object* object)
 {
-    putSharedString("@");
+    putObjectType();
     putObject(object, true);
 }
 
 void Archiver::encodeTemporaryObject(const Object& object)
 {
     if (noting_) {
-        ArchiverDepth depth(depth_);
+        Depth depth(*this);
         object.encodeWithCoder(*this);
         return;
     }
-    putSharedString("@");
+    putObjectType();
     ++nextObject_;
     putVarint(1);
     putObjectBody(object);
@@ -245,7 +243,7 @@ void Archiver::encodeBytes(std::string_view bytes)
         return;
     putSharedString(coder_detail::BytesType);
     putVarint(bytes.size());
-    out_.append(bytes);
+    putBytes(bytes.data(), bytes.size());
 }
 
 void Archiver::putObject(const Object* object, bool conditional)
@@ -257,7 +255,7 @@ void Archiver::putObject(const Object* object, bool conditional)
         if (mark.notedPass == notingPass_)
             return;
         mark.notedPass = notingPass_;
-        ArchiverDepth depth(depth_);
+        Depth depth(*this);
         object->encodeWithCoder(*this);
         return;
     }
@@ -283,19 +281,25 @@ void Archiver::putObject(const Object* object, bool conditional)
 
 void Archiver::putObjectBody(const Object& object)
 {
-    const std::string name = object.className();
-    if (auto it = classes_.find(name); it != classes_.end()) {
-        putVarint(1 + it->second);
+    std::string name = object.className();
+    if (lastClassRef_ && name == lastClass_) {
+        putVarint(lastClassRef_);
+    } else if (auto it = classes_.find(name); it != classes_.end()) {
+        lastClassRef_ = 1 + it->second;
+        putVarint(lastClassRef_);
+        lastClass_ = std::move(name);
     } else {
         if (!ClassRegistry::isRegistered(name))
             throw std::logic_error("class \"" + name + "\" is not registered and could not be read back");
         putVarint(0);
         putSharedString(name);
-        putFixed(std::uint32_t(ClassRegistry::versionOf(name)), 4);
-        std::uint64_t index = classes_.size();
+        putFixed<4>(std::uint32_t(ClassRegistry::versionOf(name)));
+        const std::uint64_t index = classes_.size();
         classes_.emplace(name, index);
+        lastClassRef_ = 1 + index;
+        lastClass_ = std::move(name);
     }
-    ArchiverDepth depth(depth_);
+    Depth depth(*this);
     object.encodeWithCoder(*this);
     putVarint(0);
 }

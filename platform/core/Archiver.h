@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 
@@ -48,7 +49,11 @@ public:
     void encodeRootObject(const Object* root);
 
     // The bytes written so far.
-    const std::string& data() const { return out_; }
+    const std::string& data() const
+    {
+        out_.resize(size_);
+        return out_;
+    }
 
     void encodeObject(const Object* object) override;
     void encodeConditionalObject(const Object* object) override;
@@ -58,14 +63,58 @@ public:
     std::optional<int> versionForClassName(const std::string& className) const override;
 
 protected:
-    void encodeUnit(std::string_view types, std::span<const TypeEncoding> items,
-                    std::span<const coder_detail::ArgRef> values) override;
+    void encodeUnit(UnitEntry& unit, std::span<const coder_detail::ArgRef> values) override;
 
 private:
-    void putByte(unsigned char b);
-    void putVarint(std::uint64_t v);
-    void putFixed(std::uint64_t v, int bytes);
-    void putSharedString(std::string_view s);
+    class Depth;
+
+    // Room for n more bytes at the end of what is written; the buffer
+    // grows ahead of the bytes, which data() trims.
+    char* extend(std::size_t n)
+    {
+        if (out_.size() - size_ < n)
+            grow(n);
+        char* at = out_.data() + size_;
+        size_ += n;
+        return at;
+    }
+    void grow(std::size_t n);
+    void putByte(unsigned char b)
+    {
+        if (!noting_)
+            *extend(1) = char(b);
+    }
+    void putVarint(std::uint64_t v)
+    {
+        if (noting_)
+            return;
+        if (v < 0x80) {
+            *extend(1) = char(v);
+            return;
+        }
+        putLongVarint(v);
+    }
+    void putLongVarint(std::uint64_t v);
+    template <int Bytes>
+    void putFixed(std::uint64_t v)
+    {
+        if (noting_)
+            return;
+        char* at = extend(Bytes);
+        for (int i = 0; i < Bytes; ++i)
+            at[i] = char(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    void putBytes(const char* bytes, std::size_t n)
+    {
+        if (!noting_ && n > 0)
+            std::memcpy(extend(n), bytes, n);
+    }
+    // Answers the string's reference (0 while noting).
+    std::uint64_t putSharedString(std::string_view s);
+    // The type string of a unit: its reference once the unit's type has
+    // been written.
+    void putUnitTypes(UnitEntry& unit);
+    void putObjectType();
     void putCString(bool nil, std::string_view s);
     void putMemory(const TypeEncoding& t, const unsigned char* base);
     void putObject(const Object* object, bool conditional);
@@ -87,23 +136,18 @@ private:
         bool unconditional = false;
     };
 
-    std::string out_;
+    // The bytes: the first size_ of out_.
+    mutable std::string out_;
+    std::size_t size_ = 0;
     StringIndex strings_;
-    // The shared strings written last, by where their text lies: the same
-    // few type strings come with every unit, and a look at the text costs
-    // less than hashing it again.
-    struct SharedMemo {
-        const char* data = nullptr;
-        std::string text;
-        std::uint64_t index = 0;
-    };
-    static constexpr std::size_t SharedMemoSize = 64;
-    std::array<SharedMemo, SharedMemoSize> sharedMemo_{};
+    // The reference of the object units' type string, once written.
+    std::uint64_t objectTypeRef_ = 0;
     StringIndex classes_;
+    // The class written last: a list's objects are mostly of one class.
+    std::string lastClass_;
+    std::uint64_t lastClassRef_ = 0;
     PointerMap<ObjectMark> objects_;
     std::uint64_t nextObject_ = 0;
-    // The noting pass: nothing is written, objects are only walked.
-    bool noting_ = false;
     std::uint32_t notingPass_ = 0;
     int depth_ = 0;
 };

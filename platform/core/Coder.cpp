@@ -134,13 +134,56 @@ constexpr const char* PointType = "{Point=ff}";
 constexpr const char* SizeType = "{Size=ff}";
 constexpr const char* RectType = "{Rect={Point=ff}{Size=ff}}";
 
+// What checkMemory accepts of a scalar value, answered without its
+// messages: a scalar of a fitting kind at a real address. Anything else
+// (arrays, structs, raw memory) goes through checkMemory.
+inline bool scalarFits(const TypeEncoding& t, Elem e, std::size_t count, const void* ptr)
+{
+    return count == 0 && ptr && letterFits(t, e.cat);
+}
+
+// The same for the elements of an array unit.
+inline bool arrayFits(const TypeEncoding& t, Elem e, const void* ptr)
+{
+    return letterFits(t.element(), e.cat) && (ptr || t.count() == 0);
+}
+
+// An argument that is, or may hold in its memory, an object.
+bool mayHoldObject(const ArgRef& a)
+{
+    if (a.form == ArgRef::Form::Object)
+        return true;
+    return a.form == ArgRef::Form::Value &&
+           (a.elem.cat == Cat::Object || a.elem.cat == Cat::Struct || a.elem.cat == Cat::Raw);
+}
+
+// The NUL-terminated text equals known (a type string of a few letters:
+// a loop costs less than a call).
+inline bool sameText(const char* text, std::string_view known)
+{
+    for (std::size_t i = 0; i < known.size(); ++i)
+        if (text[i] != known[i])
+            return false;
+    return text[known.size()] == 0;
+}
+
+bool holdsObjects(const TypeEncoding& t)
+{
+    if (t.kind() == Kind::Object)
+        return true;
+    if (t.kind() != Kind::Array && t.kind() != Kind::Struct)
+        return false;
+    for (const auto& m : t.members())
+        if (holdsObjects(m))
+            return true;
+    return false;
+}
+
 } // namespace
 
-bool coder_detail::stackNearlyExhausted()
+coder_detail::StackBounds coder_detail::threadStackBounds()
 {
-    thread_local std::uintptr_t low = 0;
-    thread_local std::uintptr_t high = 0;
-    thread_local std::uintptr_t margin = 0;
+    thread_local StackBounds bounds;
     thread_local bool known = false;
     if (!known) {
         known = true;
@@ -149,27 +192,35 @@ bool coder_detail::stackNearlyExhausted()
             void* addr = nullptr;
             std::size_t size = 0;
             if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
-                low = reinterpret_cast<std::uintptr_t>(addr);
-                high = low + size;
+                bounds.low = reinterpret_cast<std::uintptr_t>(addr);
+                bounds.high = bounds.low + size;
                 // Room for one more class's frames and for throwing.
-                margin = std::max<std::size_t>(256 * 1024, size / 8);
+                bounds.limit = bounds.low + std::max<std::size_t>(256 * 1024, size / 8);
             }
             pthread_attr_destroy(&attr);
         }
     }
-    if (!low)
+    return bounds;
+}
+
+bool coder_detail::stackNearlyExhausted()
+{
+    const StackBounds bounds = threadStackBounds();
+    if (!bounds.low)
         return false;
     auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    if (here >= low && here < high)
-        return here < low + margin;
+    if (here >= bounds.low && here < bounds.high)
+        return here < bounds.limit;
     // A signal handler on its own stack (the crash save) measures that one.
     stack_t alternate{};
     if (::sigaltstack(nullptr, &alternate) == 0 && (alternate.ss_flags & SS_ONSTACK)) {
         const auto base = reinterpret_cast<std::uintptr_t>(alternate.ss_sp);
         return here < base + std::max<std::size_t>(64 * 1024, alternate.ss_size / 8);
     }
-    return here < low + margin;
+    return here < bounds.limit;
 }
+
+Coder::Coder() : stack_(coder_detail::threadStackBounds()) {}
 
 Coder::~Coder() = default;
 
@@ -186,38 +237,45 @@ void Coder::wrongClass(const Object* object, const char* expected)
                          object->className());
 }
 
-const Coder::TypeCache::value_type& Coder::parsedEntry(std::string_view types) const
+Coder::UnitEntry& Coder::parsedEntry(std::string_view types) const
 {
     auto it = typeCache_.find(types);
     if (it != typeCache_.end())
         return *it;
-    std::vector<TypeEncoding> list;
+    UnitType unit;
     try {
-        list = TypeEncoding::parseList(types);
+        unit.items = TypeEncoding::parseList(types);
     } catch (const std::invalid_argument& e) {
         throw std::logic_error(e.what());
     }
-    for (const auto& t : list)
+    for (const auto& t : unit.items) {
         if (!t.isArchivable())
             throw std::logic_error("type " + t.toString() + " in \"" + std::string(types) +
                                    "\" cannot be archived (pointers, bit fields, unknown or empty structs)");
-    return *typeCache_.emplace(std::string(types), std::move(list)).first;
+        unit.holdsObjects = unit.holdsObjects || holdsObjects(t);
+    }
+    return *typeCache_.emplace(std::string(types), std::move(unit)).first;
 }
 
 const std::vector<TypeEncoding>& Coder::parsedTypes(std::string_view types) const
 {
-    return parsedEntry(types).second;
+    return parsedEntry(types).second.items;
 }
 
 const std::vector<TypeEncoding>& Coder::parsedTypes(const char* types) const
 {
+    return parsedUnit(types).second.items;
+}
+
+Coder::UnitEntry& Coder::parsedUnit(const char* types) const
+{
     const auto address = reinterpret_cast<std::uintptr_t>(types);
     TypeMemo& memo = typeMemo_[std::size_t((std::uint64_t(address) * 0x9E3779B97F4A7C15ull) >> 56) % TypeMemoSize];
-    if (memo.address == types && std::strcmp(memo.entry->first.c_str(), types) == 0)
-        return memo.entry->second;
-    const TypeCache::value_type& entry = parsedEntry(types);
+    if (memo.address == types && sameText(types, memo.entry->first))
+        return *memo.entry;
+    UnitEntry& entry = parsedEntry(types);
     memo = {types, &entry};
-    return entry.second;
+    return entry;
 }
 
 void Coder::encodeValuesImpl(const char* types, std::span<const ArgRef> values)
@@ -225,27 +283,51 @@ void Coder::encodeValuesImpl(const char* types, std::span<const ArgRef> values)
     static constexpr const char* op = "encodeValuesOfObjCTypes";
     if (!types)
         throw std::logic_error("encodeValuesOfObjCTypes: no type string");
-    const auto& items = parsedTypes(types);
+    // A walk that only notes objects has nothing to do in a unit whose
+    // values cannot hold one; the unit is checked when it is written.
+    if (noting_ && std::none_of(values.begin(), values.end(), mayHoldObject))
+        return;
+    UnitEntry& unit = parsedUnit(types);
+    const auto& items = unit.second.items;
     if (items.size() != values.size())
         throw std::logic_error(std::string(op) + "(\"" + types + "\"): " + std::to_string(items.size()) +
                                " types but " + std::to_string(values.size()) + " values");
-    // Normalised in a copy; units have a few values, so it lives on the stack.
-    constexpr std::size_t Inline = 16;
-    std::array<ArgRef, Inline> inlineNorm;
-    std::vector<ArgRef> heapNorm;
-    std::span<ArgRef> norm;
-    if (values.size() <= Inline) {
-        std::copy(values.begin(), values.end(), inlineNorm.begin());
-        norm = std::span<ArgRef>(inlineNorm.data(), values.size());
-    } else {
-        heapNorm.assign(values.begin(), values.end());
-        norm = heapNorm;
+    // A walk that only notes objects has nothing to do in a unit without
+    // them; its values are checked when the unit is written.
+    if (noting_ && !unit.second.holdsObjects)
+        return;
+    // Values are passed as they came unless a string or nil must be taken
+    // for what its type makes of it.
+    bool normalise = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const TypeEncoding& t = items[i];
+        const ArgRef& a = values[i];
+        switch (a.form) {
+        case ArgRef::Form::Null:
+        case ArgRef::Form::CharArray: normalise = true; break;
+        case ArgRef::Form::String:
+            if (!t.isString())
+                mismatch(op, types, i, "a string", t);
+            break;
+        case ArgRef::Form::Object:
+            if (t.kind() != Kind::Object)
+                mismatch(op, types, i, "an object", t);
+            break;
+        case ArgRef::Form::Value:
+            if (!scalarFits(t, a.elem, a.count, a.ptr))
+                checkMemory(op, types, i, t, a.elem, a.count, a.ptr);
+            break;
+        }
     }
+    if (!normalise) {
+        encodeUnit(unit, values);
+        return;
+    }
+    std::vector<ArgRef> norm(values.begin(), values.end());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const TypeEncoding& t = items[i];
         ArgRef& a = norm[i];
-        switch (a.form) {
-        case ArgRef::Form::Null:
+        if (a.form == ArgRef::Form::Null) {
             if (t.isString()) {
                 a.form = ArgRef::Form::String;
                 a.nil = true;
@@ -255,16 +337,7 @@ void Coder::encodeValuesImpl(const char* types, std::span<const ArgRef> values)
             } else {
                 mismatch(op, types, i, "nullptr", t);
             }
-            break;
-        case ArgRef::Form::String:
-            if (!t.isString())
-                mismatch(op, types, i, "a string", t);
-            break;
-        case ArgRef::Form::Object:
-            if (t.kind() != Kind::Object)
-                mismatch(op, types, i, "an object", t);
-            break;
-        case ArgRef::Form::CharArray:
+        } else if (a.form == ArgRef::Form::CharArray) {
             if (t.isString()) {
                 const char* p = static_cast<const char*>(a.ptr);
                 const void* nul = std::memchr(p, 0, a.count);
@@ -277,13 +350,9 @@ void Coder::encodeValuesImpl(const char* types, std::span<const ArgRef> values)
                 a.form = ArgRef::Form::Value;
                 checkMemory(op, types, i, t, a.elem, a.count, a.ptr);
             }
-            break;
-        case ArgRef::Form::Value:
-            checkMemory(op, types, i, t, a.elem, a.count, a.ptr);
-            break;
         }
     }
-    encodeUnit(types, items, norm);
+    encodeUnit(unit, norm);
 }
 
 void Coder::decodeValuesImpl(const char* types, std::span<const OutRef> out)
@@ -291,7 +360,8 @@ void Coder::decodeValuesImpl(const char* types, std::span<const OutRef> out)
     static constexpr const char* op = "decodeValuesOfObjCTypes";
     if (!types)
         throw std::logic_error("decodeValuesOfObjCTypes: no type string");
-    const auto& items = parsedTypes(types);
+    UnitEntry& unit = parsedUnit(types);
+    const auto& items = unit.second.items;
     if (items.size() != out.size())
         throw std::logic_error(std::string(op) + "(\"" + types + "\"): " + std::to_string(items.size()) +
                                " types but " + std::to_string(out.size()) + " outputs");
@@ -301,32 +371,28 @@ void Coder::decodeValuesImpl(const char* types, std::span<const OutRef> out)
         if (o.form != OutRef::Form::Value) {
             if (!t.isString())
                 mismatch(op, types, i, "a string", t);
-        } else {
+        } else if (!scalarFits(t, o.elem, o.count, o.ptr)) {
             checkMemory(op, types, i, t, o.elem, o.count, o.ptr);
         }
     }
-    decodeUnit(types, items, out);
+    decodeUnit(unit, out);
 }
 
-const Coder::TypeCache::value_type& Coder::arrayEntry(const char* type, std::size_t count) const
+Coder::UnitEntry& Coder::arrayEntry(const char* type, std::size_t count) const
 {
+    // The counts of one element type take neighbouring slots: the lengths
+    // of a document's words do not push each other out.
     const auto address = std::uint64_t(reinterpret_cast<std::uintptr_t>(type));
-    ArrayMemo& memo = arrayMemo_[std::size_t(((address ^ (count * 0x9E3779B97F4A7C15ull)) * 0x9E3779B97F4A7C15ull) >> 58) %
-                                 ArrayMemoSize];
-    // The entry's own "[count type]" is checked against the text at the
-    // address, which may hold another string now.
-    if (memo.element == type && memo.count == count) {
-        const std::string_view known = memo.entry->first;
-        std::size_t n = 0;
-        const char* digits = known.data() + 1;
-        const auto [end, error] = std::from_chars(digits, known.data() + known.size(), n);
-        const std::size_t at = std::size_t(end - known.data());
-        if (known.front() == '[' && error == std::errc() && n == count && known.back() == ']' &&
-            known.substr(at, known.size() - at - 1) == std::string_view(type))
-            return *memo.entry;
-    }
-    const TypeCache::value_type& entry = parsedEntry(arrayTypeString(type, count));
-    memo = {type, count, &entry};
+    ArrayMemo& memo = arrayMemo_[std::size_t(((address * 0x9E3779B97F4A7C15ull) >> 58) + count) % ArrayMemoSize];
+    // The element type in the entry's own "[count type]" is checked against
+    // the text at the address, which may hold another string now.
+    if (memo.element == type && memo.count == count &&
+        sameText(type, std::string_view(memo.entry->first.data() + memo.elementAt, memo.elementLength)))
+        return *memo.entry;
+    const std::string arrayType = arrayTypeString(type, count);
+    UnitEntry& entry = parsedEntry(arrayType);
+    const std::size_t length = std::strlen(type);
+    memo = {type, count, &entry, arrayType.size() - 1 - length, length};
     return entry;
 }
 
@@ -334,39 +400,37 @@ void Coder::encodeArrayImpl(const char* type, std::size_t count, const ArgRef& e
 {
     if (!type)
         throw std::logic_error("encodeArrayOfObjCType: no type string");
-    const TypeCache::value_type& entry = arrayEntry(type, count);
-    const std::string& arrayType = entry.first;
-    const auto& items = entry.second;
+    if (noting_ && !mayHoldObject(elements))
+        return;
+    UnitEntry& unit = arrayEntry(type, count);
+    const auto& items = unit.second.items;
     if (items.size() != 1)
         throw std::logic_error("encodeArrayOfObjCType: \"" + std::string(type) + "\" is not one type");
-    checkArray("encodeArrayOfObjCType", arrayType, items[0], elements.elem, elements.ptr);
-    encodeUnit(arrayType, items, std::span<const ArgRef>(&elements, 1));
+    if (noting_ && !unit.second.holdsObjects)
+        return;
+    if (!arrayFits(items[0], elements.elem, elements.ptr))
+        checkArray("encodeArrayOfObjCType", unit.first, items[0], elements.elem, elements.ptr);
+    encodeUnit(unit, std::span<const ArgRef>(&elements, 1));
 }
 
 void Coder::decodeArrayImpl(const char* type, std::size_t count, const OutRef& elements)
 {
     if (!type)
         throw std::logic_error("decodeArrayOfObjCType: no type string");
-    const TypeCache::value_type& entry = arrayEntry(type, count);
-    const std::string& arrayType = entry.first;
-    const auto& items = entry.second;
+    UnitEntry& unit = arrayEntry(type, count);
+    const auto& items = unit.second.items;
     if (items.size() != 1)
         throw std::logic_error("decodeArrayOfObjCType: \"" + std::string(type) + "\" is not one type");
-    checkArray("decodeArrayOfObjCType", arrayType, items[0], elements.elem, elements.ptr);
-    decodeUnit(arrayType, items, std::span<const OutRef>(&elements, 1));
+    if (!arrayFits(items[0], elements.elem, elements.ptr))
+        checkArray("decodeArrayOfObjCType", unit.first, items[0], elements.elem, elements.ptr);
+    decodeUnit(unit, std::span<const OutRef>(&elements, 1));
 }
 
 // The defaults: the operations of the other kind of coder.
 
-void Coder::encodeUnit(std::string_view, std::span<const TypeEncoding>, std::span<const ArgRef>)
-{
-    wrongCoder("encoding");
-}
+void Coder::encodeUnit(UnitEntry&, std::span<const ArgRef>) { wrongCoder("encoding"); }
 
-void Coder::decodeUnit(std::string_view, std::span<const TypeEncoding>, std::span<const OutRef>)
-{
-    wrongCoder("decoding");
-}
+void Coder::decodeUnit(UnitEntry&, std::span<const OutRef>) { wrongCoder("decoding"); }
 
 void Coder::encodeBytes(std::string_view) { wrongCoder("encodeBytes"); }
 std::string Coder::decodeBytes() { wrongCoder("decodeBytes"); }

@@ -86,6 +86,15 @@ inline constexpr std::string_view BytesType = "[c]";
 // there even below MaxObjectNesting, since classes' frames vary in size.
 bool stackNearlyExhausted();
 
+// The stack of the calling thread and how near its low end a coder stops
+// (all 0 when not known).
+struct StackBounds {
+    std::uintptr_t low = 0;
+    std::uintptr_t high = 0;
+    std::uintptr_t limit = 0;
+};
+StackBounds threadStackBounds();
+
 // How a C++ argument is laid out; checked at run time against the type letter.
 enum class Cat : std::uint8_t { Char, SChar, UChar, Bool, I16, U16, I32, U32, I64, U64, F32, F64, Object, Struct, Raw };
 
@@ -445,7 +454,7 @@ public:
     {
         if (!object)
             return nullptr;
-        T* typed = dynamic_cast<T*>(object);
+        T* typed = kindOf<T>(object);
         if (!typed)
             wrongClass(object, typeid(T).name());
         coder_detail::ShareMakers makers{
@@ -531,13 +540,33 @@ public:
     virtual void checkUnitCount(const char* types, std::size_t count) const;
 
 protected:
-    Coder() = default;
+    Coder();
+
+    // A unit's type string as this coder knows it: parsed once, and where
+    // its stream holds it once that is known, so that the units of a type
+    // met before cost neither a parse nor a look at the text.
+    struct UnitType {
+        std::vector<TypeEncoding> items;
+        // The shared string's reference (2 and above) that holds the type
+        // string in this coder's stream; 0 while not known.
+        std::uint64_t streamRef = 0;
+        // Reading: the fewest bytes the values of one unit take.
+        std::uint64_t minValueBytes = 0;
+        bool minValueBytesKnown = false;
+        // An object anywhere among the values.
+        bool holdsObjects = false;
+    };
+    struct TypeStringHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using TypeCache = std::unordered_map<std::string, UnitType, TypeStringHash, std::equal_to<>>;
+    // The type string (the key) with what is known of it.
+    using UnitEntry = TypeCache::value_type;
 
     // The primitives: a unit whose values already matched their types.
-    virtual void encodeUnit(std::string_view types, std::span<const TypeEncoding> items,
-                            std::span<const coder_detail::ArgRef> values);
-    virtual void decodeUnit(std::string_view types, std::span<const TypeEncoding> items,
-                            std::span<const coder_detail::OutRef> out);
+    virtual void encodeUnit(UnitEntry& unit, std::span<const coder_detail::ArgRef> values);
+    virtual void decodeUnit(UnitEntry& unit, std::span<const coder_detail::OutRef> out);
     // owner nullptr: the object whose initWithCoder is running, if any.
     virtual std::unique_ptr<Object> claimObject(Object* object, const Object* owner);
     virtual std::shared_ptr<Object> shareObject(Object* object, const coder_detail::ShareMakers& makers);
@@ -546,7 +575,24 @@ protected:
     // string is parsed once per coder, however many units use it.
     const std::vector<TypeEncoding>& parsedTypes(std::string_view types) const;
     const std::vector<TypeEncoding>& parsedTypes(const char* types) const;
+    UnitEntry& parsedUnit(const char* types) const;
     [[noreturn]] void wrongCoder(const char* operation) const;
+
+    // True when the stack has too little room left for one more object:
+    // the thread's bounds are known from the coder's making, and only a
+    // position outside them (another thread, a signal's own stack) asks
+    // the system again.
+    bool stackNearlyExhausted() const
+    {
+        const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (here >= stack_.low && here < stack_.high)
+            return here < stack_.limit;
+        return coder_detail::stackNearlyExhausted();
+    }
+
+    // Writing: true while an archiver only walks the graph to note which
+    // objects some unit writes; units then write nothing.
+    bool noting_ = false;
 
 private:
     template <class A>
@@ -557,7 +603,7 @@ private:
     {
         if (!object)
             return nullptr;
-        T* typed = dynamic_cast<T*>(object);
+        T* typed = kindOf<T>(object);
         if (!typed)
             wrongClass(object, typeid(T).name());
         std::unique_ptr<Object> owned = claimObject(object, owner);
@@ -579,19 +625,14 @@ private:
     void decodeArrayImpl(const char* type, std::size_t count, const coder_detail::OutRef& elements);
     [[noreturn]] static void wrongClass(const Object* object, const char* expected);
 
-    struct TypeStringHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using TypeCache = std::unordered_map<std::string, std::vector<TypeEncoding>, TypeStringHash, std::equal_to<>>;
-    const TypeCache::value_type& parsedEntry(std::string_view types) const;
+    UnitEntry& parsedEntry(std::string_view types) const;
     mutable TypeCache typeCache_;
     // The type strings of the program's own calls are literals: their
     // entries are found again by address (and checked by content, since an
     // address may hold another string later).
     struct TypeMemo {
         const char* address = nullptr;
-        const TypeCache::value_type* entry = nullptr;
+        UnitEntry* entry = nullptr;
     };
     static constexpr std::size_t TypeMemoSize = 256;
     mutable std::array<TypeMemo, TypeMemoSize> typeMemo_{};
@@ -600,11 +641,15 @@ private:
     struct ArrayMemo {
         const char* element = nullptr;
         std::size_t count = 0;
-        const TypeCache::value_type* entry = nullptr;
+        UnitEntry* entry = nullptr;
+        // Where the element type lies in the entry's "[count type]".
+        std::size_t elementAt = 0;
+        std::size_t elementLength = 0;
     };
     static constexpr std::size_t ArrayMemoSize = 64;
     mutable std::array<ArrayMemo, ArrayMemoSize> arrayMemo_{};
-    const TypeCache::value_type& arrayEntry(const char* type, std::size_t count) const;
+    UnitEntry& arrayEntry(const char* type, std::size_t count) const;
+    coder_detail::StackBounds stack_;
     float openFileVersion_ = OpenFileVersionIdle;
     std::string documentPath_;
     // Destroyed after a decoder's pool (a derived class's member), so that
@@ -671,7 +716,7 @@ public:
             if (!tmp_) {
                 *p_ = nullptr;
             } else {
-                T* typed = dynamic_cast<T*>(tmp_);
+                T* typed = kindOf<T>(tmp_);
                 if (!typed)
                     wrongClass(tmp_, typeid(T).name());
                 *p_ = typed;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 
 namespace kit {
 
@@ -33,6 +34,18 @@ public:
     // Developer dump to standard output; the classes that have one override it.
     virtual void audit(int indent) const { (void)indent; }
 };
+
+// The object (not nullptr) as a T, or nullptr: isKindOfClass. Nearly every
+// object a document reads is of exactly the class asked for, which its type
+// tells at once, without the walk through the classes that dynamic_cast
+// makes.
+template <class T, class Base>
+T* kindOf(Base* object)
+{
+    if (typeid(*object) == typeid(T))
+        return static_cast<T*>(object);
+    return dynamic_cast<T*>(object);
+}
 
 // Creating objects by class name, with the class version that the archiver
 // stores for each class.

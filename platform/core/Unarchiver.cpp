@@ -157,25 +157,9 @@ void Unarchiver::damaged(const std::string& why) const
     Exception::raise(ArchiverArchiveInconsistencyException, why + " (at byte " + std::to_string(pos_) + ")");
 }
 
-void Unarchiver::checkNotFailed() const
-{
-    if (failed_)
-        damaged("an earlier read of this archive failed");
-}
+void Unarchiver::endsEarly() const { damaged("the archive ends too early"); }
 
-void Unarchiver::need(std::uint64_t n) const
-{
-    if (n > remaining())
-        damaged("the archive ends too early");
-}
-
-unsigned char Unarchiver::getByte()
-{
-    need(1);
-    return static_cast<unsigned char>(data_[pos_++]);
-}
-
-std::uint64_t Unarchiver::getVarint()
+std::uint64_t Unarchiver::getLongVarint()
 {
     std::uint64_t v = 0;
     for (int shift = 0;; shift += 7) {
@@ -186,16 +170,6 @@ std::uint64_t Unarchiver::getVarint()
         if (!(b & 0x80))
             return v;
     }
-}
-
-std::uint64_t Unarchiver::getFixed(int bytes)
-{
-    need(std::uint64_t(bytes));
-    std::uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= std::uint64_t(static_cast<unsigned char>(data_[pos_ + std::size_t(i)])) << (8 * i);
-    pos_ += std::size_t(bytes);
-    return v;
 }
 
 const std::string& Unarchiver::getSharedString(std::uint64_t ref)
@@ -212,15 +186,37 @@ const std::string& Unarchiver::getSharedString(std::uint64_t ref)
     return strings_[std::size_t(ref - 2)];
 }
 
-const std::string& Unarchiver::getUnitTypes()
+const std::string& Unarchiver::unitTypesAt(std::uint64_t ref)
 {
-    std::uint64_t ref = getVarint();
     if (ref == 0) {
         if (depth_ > 0)
             damaged("a class reads more units than its object holds");
         damaged("an end-of-object marker outside any object");
     }
     return getSharedString(ref);
+}
+
+void Unarchiver::matchUnitTypes(UnitEntry& unit)
+{
+    const std::uint64_t ref = getVarint();
+    // A reference met before with this very text needs no look at it.
+    if (ref >= 2 && ref == unit.second.streamRef)
+        return;
+    const std::string& stored = unitTypesAt(ref);
+    if (stored != unit.first)
+        damaged("a unit of type \"" + stored + "\" where \"" + unit.first + "\" was expected");
+    unit.second.streamRef = ref == 1 ? 2 + (strings_.size() - 1) : ref;
+}
+
+void Unarchiver::matchObjectType()
+{
+    const std::uint64_t ref = getVarint();
+    if (ref >= 2 && ref == objectTypeRef_)
+        return;
+    const std::string& stored = unitTypesAt(ref);
+    if (stored != "@")
+        damaged("a unit of type \"" + stored + "\" where an object was expected");
+    objectTypeRef_ = ref == 1 ? 2 + (strings_.size() - 1) : ref;
 }
 
 std::optional<std::string> Unarchiver::getCString()
@@ -246,7 +242,7 @@ void Unarchiver::getMemory(const TypeEncoding& t, unsigned char* base)
     }
     case Kind::Short:
     case Kind::UShort: {
-        auto v = std::uint16_t(getFixed(2));
+        auto v = std::uint16_t(getFixed<2>());
         std::memcpy(base, &v, 2);
         break;
     }
@@ -255,14 +251,14 @@ void Unarchiver::getMemory(const TypeEncoding& t, unsigned char* base)
     case Kind::Long:
     case Kind::ULong:
     case Kind::Float: {
-        auto v = std::uint32_t(getFixed(4));
+        auto v = std::uint32_t(getFixed<4>());
         std::memcpy(base, &v, 4);
         break;
     }
     case Kind::LongLong:
     case Kind::ULongLong:
     case Kind::Double: {
-        std::uint64_t v = getFixed(8);
+        std::uint64_t v = getFixed<8>();
         std::memcpy(base, &v, 8);
         break;
     }
@@ -387,7 +383,7 @@ std::size_t Unarchiver::getClass()
         damaged("a class without a name");
     ClassInfo info;
     info.archivedName = getSharedString(nameRef);
-    info.version = int(std::int32_t(std::uint32_t(getFixed(4))));
+    info.version = int(std::int32_t(std::uint32_t(getFixed<4>())));
     info.className = classNameDecodedForArchiveClassName(info.archivedName);
     info.factory = ClassRegistry::factoryOf(info.className);
     if (!info.factory)
@@ -479,9 +475,8 @@ void Unarchiver::releaseReadBytes()
 {
     // Borrowed bytes are the caller's. Every read copies what it takes, and
     // the position never goes back, so the pages behind it are not read
-    // again; given back, they would read as zeros.
-    if (owned_.empty() || pos_ - releasedTo_ < ReleaseStep)
-        return;
+    // again; given back, they would read as zeros. Asked once enough of
+    // the decoder's own copy was read.
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     if (page == 0 || (page & (page - 1)) != 0)
         return;
@@ -505,7 +500,7 @@ Object* Unarchiver::getObject()
     }
     if (depth_ >= MaxObjectNesting)
         damaged("objects nested deeper than " + std::to_string(MaxObjectNesting));
-    if (coder_detail::stackNearlyExhausted())
+    if (stackNearlyExhausted())
         damaged("objects nested deeper than the stack allows");
     const std::size_t classIndex = getClass();
     std::unique_ptr<Object> made = (*classes_[classIndex].factory)();
@@ -541,19 +536,19 @@ Object* Unarchiver::getObject()
     } else if (getVarint() != 0) {
         damaged("class \"" + classes_[classIndex].className + "\" reads fewer units than its object holds");
     }
-    releaseReadBytes();
+    if (!owned_.empty() && pos_ - releasedTo_ >= ReleaseStep)
+        releaseReadBytes();
     return result;
 }
 
 // An exception leaving any read marks the decoder failed (checkNotFailed).
 
-void Unarchiver::decodeUnit(std::string_view types, std::span<const TypeEncoding> items, std::span<const OutRef> out)
+void Unarchiver::decodeUnit(UnitEntry& unit, std::span<const OutRef> out)
 {
     checkNotFailed();
     try {
-        const std::string& stored = getUnitTypes();
-        if (stored != types)
-            damaged("a unit of type \"" + stored + "\" where \"" + std::string(types) + "\" was expected");
+        matchUnitTypes(unit);
+        const auto& items = unit.second.items;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const OutRef& o = out[i];
             switch (o.form) {
@@ -572,9 +567,7 @@ Object* Unarchiver::decodeObject()
 {
     checkNotFailed();
     try {
-        const std::string& stored = getUnitTypes();
-        if (stored != "@")
-            damaged("a unit of type \"" + stored + "\" where an object was expected");
+        matchObjectType();
         return getObject();
     } catch (...) {
         failed_ = true;
@@ -586,7 +579,7 @@ std::string Unarchiver::decodeBytes()
 {
     checkNotFailed();
     try {
-        const std::string& stored = getUnitTypes();
+        const std::string& stored = unitTypesAt(getVarint());
         if (stored != coder_detail::BytesType)
             damaged("a unit of type \"" + stored + "\" where bytes were expected");
         std::uint64_t n = getVarint();
@@ -609,22 +602,33 @@ bool Unarchiver::isAtEnd() const
 
 void Unarchiver::checkArrayCount(const char* type, std::size_t count) const
 {
-    const std::vector<TypeEncoding>& list = parsedTypes(type ? type : "");
-    if (list.size() != 1)
+    UnitEntry& unit = parsedUnit(type ? type : "");
+    if (unit.second.items.size() != 1)
         throw std::logic_error("checkArrayCount: \"" + std::string(type) + "\" is not one type");
-    std::uint64_t m = minEncodedSize(list.front());
+    std::uint64_t m = minValueBytes(unit);
     if (m != 0 && count > remaining() / m)
         damaged("a count of " + std::to_string(count) + " is more than the bytes left can hold");
 }
 
 void Unarchiver::checkUnitCount(const char* types, std::size_t count) const
 {
-    const std::vector<TypeEncoding>& list = parsedTypes(types ? types : "");
-    std::uint64_t m = 1; // the unit's type reference
-    for (const auto& t : list)
-        m = std::min(Saturated - 1, m + minEncodedSize(t));
+    // The unit's type reference and its values.
+    const std::uint64_t m = std::min(Saturated - 1, minValueBytes(parsedUnit(types ? types : ""))) + 1;
     if (count > remaining() / m)
         damaged("a count of " + std::to_string(count) + " is more than the bytes left can hold");
+}
+
+std::uint64_t Unarchiver::minValueBytes(UnitEntry& unit)
+{
+    UnitType& u = unit.second;
+    if (!u.minValueBytesKnown) {
+        std::uint64_t m = 0;
+        for (const auto& t : u.items)
+            m = std::min(Saturated, m + std::min(Saturated - m, minEncodedSize(t)));
+        u.minValueBytes = m;
+        u.minValueBytesKnown = true;
+    }
+    return u.minValueBytes;
 }
 
 std::optional<int> Unarchiver::versionForClassName(const std::string& className) const

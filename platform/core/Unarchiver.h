@@ -131,8 +131,7 @@ public:
     void checkUnitCount(const char* types, std::size_t count) const override;
 
 protected:
-    void decodeUnit(std::string_view types, std::span<const TypeEncoding> items,
-                    std::span<const coder_detail::OutRef> out) override;
+    void decodeUnit(UnitEntry& unit, std::span<const coder_detail::OutRef> out) override;
     std::unique_ptr<Object> claimObject(Object* object, const Object* owner) override;
     std::shared_ptr<Object> shareObject(Object* object, const coder_detail::ShareMakers& makers) override;
 
@@ -181,15 +180,57 @@ private:
 
     void readHeader();
     [[noreturn]] void damaged(const std::string& why) const;
+    [[noreturn]] void endsEarly() const;
     // Reads of a failed archive throw: the position in the stream is then unknown.
-    void checkNotFailed() const;
+    void checkNotFailed() const
+    {
+        if (failed_)
+            damaged("an earlier read of this archive failed");
+    }
     std::size_t remaining() const { return data_.size() - pos_; }
-    void need(std::uint64_t n) const;
-    unsigned char getByte();
-    std::uint64_t getVarint();
-    std::uint64_t getFixed(int bytes);
+    void need(std::uint64_t n) const
+    {
+        if (n > remaining())
+            endsEarly();
+    }
+    unsigned char getByte()
+    {
+        if (pos_ >= data_.size())
+            endsEarly();
+        return static_cast<unsigned char>(data_[pos_++]);
+    }
+    // Nearly every number in an archive takes one byte.
+    std::uint64_t getVarint()
+    {
+        if (pos_ < data_.size()) {
+            const auto b = static_cast<unsigned char>(data_[pos_]);
+            if (b < 0x80) {
+                ++pos_;
+                return b;
+            }
+        }
+        return getLongVarint();
+    }
+    std::uint64_t getLongVarint();
+    template <int Bytes>
+    std::uint64_t getFixed()
+    {
+        need(Bytes);
+        std::uint64_t v = 0;
+        for (int i = 0; i < Bytes; ++i)
+            v |= std::uint64_t(static_cast<unsigned char>(data_[pos_ + std::size_t(i)])) << (8 * i);
+        pos_ += Bytes;
+        return v;
+    }
     const std::string& getSharedString(std::uint64_t ref);
-    const std::string& getUnitTypes();
+    // The unit's type string is read and must be the one asked for.
+    void matchUnitTypes(UnitEntry& unit);
+    // The same for an object unit ("@") and the type string that stands
+    // for it in the stream once met.
+    void matchObjectType();
+    const std::string& unitTypesAt(std::uint64_t ref);
+    // The fewest bytes the values of a unit of these types take.
+    static std::uint64_t minValueBytes(UnitEntry& unit);
     std::optional<std::string> getCString();
     void getMemory(const TypeEncoding& t, unsigned char* base);
     void skipValue(const TypeEncoding& t);
@@ -198,7 +239,7 @@ private:
     void skipUnit(std::uint64_t typesRef);
     Object* getObject();
     // Gives back the pages of the decoder's own copy that lie wholly before
-    // the reading position, once enough of them have been read.
+    // the reading position (once ReleaseStep bytes of it were read).
     void releaseReadBytes();
     std::size_t getClass();
     std::size_t pool(std::unique_ptr<Object> object, bool fresh);
@@ -221,6 +262,8 @@ private:
     // Bytes of owned_ before this one were given back (a page boundary).
     std::size_t releasedTo_ = 0;
     std::vector<std::string> strings_;
+    // The reference of the shared string "@" once met (0 before).
+    std::uint64_t objectTypeRef_ = 0;
     std::vector<ClassInfo> classes_;
     std::map<std::string, int> versions_;
     std::map<std::string, std::string> substitutions_;

@@ -2,11 +2,12 @@
 # Saving in the interchange format in the built program, on a private X
 # server (with a window manager when SCRIVLY_LIVE_WM names one): with the
 # "SaveFormat" preference set to it, a new document's Save asks for ".icf"
-# and writes the interchange file with the typed text; Document > Save To…
-# offers the same type in its pop-up and writes it under another name, while
-# the window keeps its name; the saved file, opened by a new launch, comes
-# up as an untitled interchange document. Skipped (status 77) when no X
-# server can be started here.
+# and writes the interchange file with the typed text (L with stroke in the
+# Central European code page); Document > Save To… offers the same type in
+# its pop-up and writes it under another name, while the window keeps its
+# name; the saved file, opened by a new launch, comes up as an untitled
+# interchange document with nothing said to be lost. Skipped (status 77)
+# when no X server can be started here.
 #
 #   live-save-icf.sh <program>
 #
@@ -14,6 +15,8 @@
 set -u
 PROGRAM=$1
 TEXT="Written through the interchange format"
+# Letters none of the format's other code pages has.
+STROKE="Łukasz łowi"
 ICF="Quorlen Interchange Format (icf)"
 
 . "$(dirname "$0")/live-session.sh"
@@ -24,6 +27,7 @@ isInterchange() {
     [ -f "$1" ] || fail "$1 is not on disk"
     [ "$(head -c 5 "$1" | od -An -c | tr -d ' \n')" = "033035FDT" ] || fail "$1 does not begin with a token: $(head -c 16 "$1" | od -An -c)"
     grep -q "$TEXT" "$1" || fail "$1 does not hold the text"
+    grep -q "XCS852" "$1" || fail "$1 does not hold the L with stroke in code page 852"
 }
 
 mkdir -p "$XDG_CONFIG_HOME/Scrivly"
@@ -35,7 +39,7 @@ waitFor "Untitled-1" || fail "no untitled document window"
 DOCNAME=Untitled-1
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
 sleep 0.5
-xdotool type --delay 25 "$TEXT"
+xdotool type --delay 25 "$TEXT $STROKE"
 
 # Save: the panel asks for the preference's type.
 xdotool key super+s
@@ -84,17 +88,12 @@ APP_PID=$!
 waitFor "Untitled" || fail "letter.icf did not open: $(cat "$WORK/app2.log")"
 sleep 1
 keep 6-opened
-# What the reader does not take yet is told in an alert, which OK closes.
+# The program's own file brings nothing it has to say was lost.
 for i in $(seq 1 30); do
     ALERT=$(xdotool search --onlyvisible --name "^Import\$" 2>/dev/null | head -n1)
-    [ -n "$ALERT" ] && break
+    [ -n "$ALERT" ] && fail "opening the program's own interchange file told of a loss"
     sleep 0.1
 done
-if [ -n "$ALERT" ]; then
-    xdotool windowactivate --sync "$ALERT" 2>/dev/null || xdotool windowfocus --sync "$ALERT"
-    xdotool key Return
-    hidden "^Import\$" || fail "the import alert stayed"
-fi
 # An opened interchange file is a new document of that format.
 [ -n "$(visibleWindow "Untitled-1 \\* Quorlen Interchange Format")" ] || fail "the opened file is not an untitled interchange document"
 keep 7-read

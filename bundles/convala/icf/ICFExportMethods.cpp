@@ -8,6 +8,7 @@
 #include "bundles/convala/markup/ICFMemoryStream.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
 
+#include "app/ScrivlyDocument.h"
 #include "core/FileManager.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
@@ -79,6 +80,12 @@ std::size_t expectedBytes(const LayoutDocument& document)
 ICFExportRun::ICFExportRun(ICFMemoryStream& stream, const LayoutDocument& document)
     : stream_(stream), document_(document), pageSetup_(RTFExportMethods::pageSetupOf(document))
 {
+    // The margins span every column of the page, not only the first one.
+    if (const auto* words = dynamic_cast<const ScrivlyDocument*>(&document); words && words->columnCount() > 1) {
+        const std::vector<TextItem*> columns = words->masterColumns();
+        pageSetup_.rightMargin = columns.empty() ? words->rightMargin()
+                                                 : columns.back()->frame().origin.x + columns.back()->frame().size.width;
+    }
     stream_.reserve(expectedBytes(document));
 }
 
@@ -123,6 +130,16 @@ void ICFExportMethods::writeInt(int value, ICFExportRun& run)
     run.stream().writeArgumentSeparator();
 }
 
+void ICFExportMethods::writeReal(double value, ICFExportRun& run)
+{
+    // Whole numbers as whole numbers; the program formats in the "C" locale.
+    if (value == std::trunc(value) && std::fabs(value) < 1.0e9)
+        run.stream().printf("%d", int(value));
+    else
+        run.stream().printf("%.4g", value);
+    run.stream().writeArgumentSeparator();
+}
+
 void ICFExportMethods::writeHex(unsigned value, ICFExportRun& run)
 {
     run.stream().printf("%02x", value);
@@ -152,8 +169,8 @@ void ICFExportMethods::writeLetter(unsigned char c, ICFExportRun& run)
     }
     if (c < 0x80)
         run.stream().putc(c);
-    else
-        encodeNextToMS(&run.stream(), c);
+    else if (!encodeNextToMS(&run.stream(), c))
+        run.lostData = true;
 }
 
 void ICFExportMethods::writeLetters(std::string_view text, ICFExportRun& run)
@@ -245,6 +262,13 @@ void ICFExportMethods::writeICFSectionInfo(const LayoutDocument& document, ICFEx
     const float footer = setup.pageSize.height - setup.footerBottomLocation;
     intToken("FBM", {lines(footer), twips(footer)}, run);
 
+    writeICFNumbering(document, run);
+    if (const auto* words = dynamic_cast<const ScrivlyDocument*>(&document))
+        writeICFPageColumns(*words, run);
+}
+
+void ICFExportMethods::writeICFNumbering(const LayoutDocument& document, ICFExportRun& run)
+{
     const int count = document.paragraphNumberingCount();
     if (count <= 0)
         return;
@@ -260,6 +284,39 @@ void ICFExportMethods::writeICFSectionInfo(const LayoutDocument& document, ICFEx
         writeInt(r.width, run);
         writeTextArgument(r.suffix.value_or(std::string()), run);
         writeInt(static_cast<signed char>(r.attachPrevious), run);
+    }
+    endToken(run);
+}
+
+void ICFExportMethods::writeICFPageColumns(const ScrivlyDocument& document, ICFExportRun& run)
+{
+    // The page's columns as a column section that runs to the end of the
+    // text: where the master columns stand, or, without them, the columns
+    // the margins and the gutter make.
+    const int count = std::max(document.columnCount(), 1);
+    const std::vector<TextItem*> columns = document.masterColumns();
+    const float gutter = count > 1 ? document.columnGutterWidth() : 0.0f;
+    const float left = run.pageSetup().leftMargin, right = run.pageSetup().rightMargin;
+    const float width = (right - left - gutter * float(count - 1)) / float(count);
+    auto edge = [&](int column, bool rightEdge) {
+        if (columns.size() == std::size_t(count)) {
+            const kit::Rect frame = columns[std::size_t(column)]->frame();
+            return frame.origin.x + (rightEdge ? frame.size.width : 0.0f);
+        }
+        return left + float(column) * (width + gutter) + (rightEdge ? width : 0.0f);
+    };
+    openToken("CDS", run);
+    writeHex(0, run);
+    writeInt(count, run);
+    for (int c = 0; c < count; ++c) {
+        writeTenths(edge(c, false), run);
+        writeTenths(edge(c, true), run);
+        writeInt(0, run);
+    }
+    for (int c = 0; c < count; ++c) {
+        writeTwips(edge(c, false), run);
+        writeTwips(edge(c, true), run);
+        writeInt(0, run);
     }
     endToken(run);
 }
@@ -449,19 +506,33 @@ void ICFExportMethods::writeICFCharacteristics(const StyleParagraph& style, ICFE
         const double spacing = charStyle->lineSpacing();
         const double leading = charStyle->leading();
         int height = 0;
-        if (leading == double(StyleAutoLeading) && spacing == 1.0) {
+        bool relative = false;
+        if (leading == double(StyleAutoLeading)) {
             height = 0;
+            relative = spacing != 1.0;
         } else if (leading > double(StyleAutoLeadingThreshold)) {
-            // Measured as the reader measures it: from the font's natural
-            // height.
+            // The line with its extra space, measured as the reader
+            // measures it: from the font's natural height.
             const kit::Font* font = style.font();
             const double natural = font ? font->naturalHeight() : 0.0;
-            height = toInt(20.0 * (natural * spacing + (leading - double(StyleAutoLeading))));
+            height = toInt(20.0 * (natural + (leading - double(StyleAutoLeading))));
+            relative = spacing != 1.0;
         } else {
             height = toInt(20.0 * leading * spacing);
         }
         intToken("LNH", {height}, run);
+        // Relative spacing (1.5 lines) stays relative: a line height would
+        // fix it to one font's lines. In half lines, after the height,
+        // which sets single spacing.
+        if (relative && std::isfinite(spacing) && spacing > 0) {
+            openToken("RSP", run);
+            writeInt(0, run);
+            writeReal(spacing * 2.0, run);
+            endToken(run);
+        }
     }
+    if (has(StyleTypesettingMask))
+        simpleToken(style.hyphenate() ? "BHP" : "EHP", run);
     writeICFNonRenewableCharacteristics(style, run);
     if (has(StyleFontMask | StyleSizeMask))
         writeICFCharacteristics(style.font(), run);
@@ -573,16 +644,20 @@ void ICFExportMethods::writeICFNonRenewableCharacteristics(const StyleParagraph&
 
 void ICFExportMethods::writeICFCharacteristics(const kit::Font* font, ICFExportRun& run)
 {
-    const double size = font ? double(font->pointSize()) : 0.0;
+    // A run without a font of its own is shown in its paragraph's: there is
+    // no font or size to write.
+    if (!font)
+        return;
+    const double size = double(font->pointSize());
     const int pitch = size > 0 && std::isfinite(size) ? toInt(120.0 / size) : 0;
-    const int number = font ? run.context().fontNumberFor(font) : RTFContext::NotFound;
+    const int number = run.context().fontNumberFor(font);
     openToken("SPF", run);
     writeInt(0, run);
     writeInt(0, run);
     writeInt(pitch, run);
     writeInt(number == RTFContext::NotFound ? 0 : number, run);
-    writeTwips(font ? font->pointSize() : 0.0f, run);
-    writeTextArgument(font ? RTFContext::mapExportFontName(RTFContext::goodFamilyNameFor(font)) : std::string(), run);
+    writeTwips(font->pointSize(), run);
+    writeTextArgument(RTFContext::mapExportFontName(RTFContext::goodFamilyNameFor(font)), run);
     endToken(run);
     const int traits = kit::FontManager::sharedFontManager().traitsOfFont(font);
     simpleToken(traits & kit::BoldFontMask ? "BBT" : "EBT", run);

@@ -34,6 +34,7 @@ class Item;
 class LayoutDocument;
 class Page;
 class PlacedItem;
+class ScrivlyDocument;
 class StyleChar;
 class StyleInfo;
 class StyleParagraph;
@@ -74,6 +75,11 @@ public:
     bool suspendPlacedItemProcessing = false;
     // The previous tab word of the paragraph wrote "AFR".
     bool lastTabWasRightTab = false;
+    // The font of the paragraph being written: what its runs without a font
+    // of their own are shown in.
+    const kit::Font* paragraphFont = nullptr;
+    // A character none of the format's code pages has went out as "_".
+    bool lostData = false;
     // While a paragraph that follows one of its own named style writes its
     // format: the space its layout puts above it (its space between), which
     // goes out as its space before.
@@ -135,6 +141,8 @@ struct ICFExportMethods {
     // ---- Token pieces.
     // An argument: the number and a separator.
     static void writeInt(int value, ICFExportRun& run);
+    // A real argument: a whole number as such, else with its fraction.
+    static void writeReal(double value, ICFExportRun& run);
     // A hexadecimal argument in lower case with at least two digits.
     static void writeHex(unsigned value, ICFExportRun& run);
     // An argument of text (letters as in the text) and a separator.
@@ -151,6 +159,11 @@ struct ICFExportMethods {
     static void writeICFContents(const LayoutDocument& document, ICFExportRun& run);
     static void writeICFDocumentInfo(const LayoutDocument& document, ICFExportRun& run);
     static void writeICFSectionInfo(const LayoutDocument& document, ICFExportRun& run);
+    // The document's paragraph-numbering levels ("PND").
+    static void writeICFNumbering(const LayoutDocument& document, ICFExportRun& run);
+    // The word processor's page columns: a column section ("CDS") of the
+    // whole text, which the reader takes back as the document's columns.
+    static void writeICFPageColumns(const ScrivlyDocument& document, ICFExportRun& run);
 
     // ---- The frame (the context's part).
     static void writeICFPrefix(ICFExportRun& run);
@@ -180,6 +193,10 @@ struct ICFExportMethods {
     // A stretch of the paragraph between two text points of its flow.
     static void writeICF(const TextParagraph& paragraph, const textPoint& from, const textPoint& to,
                          ICFExportRun& run);
+    // A plain paragraph whose format starts it in the next column (a page
+    // break before it). The format has no such paragraph format: it goes
+    // out as the page break ("HNP") that ends the paragraph before.
+    static bool startsNewColumn(const TextParagraph* paragraph);
     static void writeICFStyleDiffs(const StyleChar* style, ICFExportRun& run);
     static void writeICFSpecialStyleDiffs(const StyleChar* style, ICFExportRun& run);
     static constexpr int ToTheEnd = 0x7FFF;

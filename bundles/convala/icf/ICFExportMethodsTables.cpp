@@ -88,8 +88,13 @@ void ICFExportMethods::writeICF(const TableParagraph& cell, ICFExportRun& run)
     run.stream().writeSimpleToken("HCB");
     const TextParagraph* next = flow && index >= 0 ? flow->paragraphAtIndex(index + 1) : nullptr;
     const auto* nextCell = dynamic_cast<const TableParagraph*>(next);
-    if (!nextCell || nextCell->table() != table)
+    if (!nextCell || nextCell->table() != table) {
         run.stream().writeSimpleToken("ECM");
+        // The paragraph the reader opens after the table ends with the
+        // break, and the one that starts the new column follows it.
+        if (startsNewColumn(next))
+            run.stream().writeSimpleToken("HNP");
+    }
 }
 
 unsigned ICFExportMethods::_ICFStyleCode(const Border* border)

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 
 namespace {
 
@@ -98,6 +99,26 @@ bool endsWithPageBreak(const TextParagraph& paragraph, int lastWord)
     return false;
 }
 
+// The paragraph format that starts a paragraph in the next column.
+constexpr short ColumnStartTop = 3;
+
+// Whether the paragraph after this one starts in the next column.
+bool nextStartsNewColumn(const TextParagraph& paragraph, int index)
+{
+    const TextFlow* flow = paragraph.flow();
+    return flow && index >= 0 && ICFExportMethods::startsNewColumn(flow->paragraphAtIndex(index + 1));
+}
+
+// What ends a paragraph that is not its flow's last: "HNL", or "HNP" where
+// the next one starts a new column; nothing after a page break of its own,
+// which ends it already.
+void writeParagraphEnd(const TextParagraph& paragraph, int index, int lastWord, ICFExportRun& run)
+{
+    if (endsWithPageBreak(paragraph, lastWord))
+        return;
+    simpleToken(nextStartsNewColumn(paragraph, index) ? "HNP" : "HNL", run);
+}
+
 const StyleParagraph* previousStyleOf(const TextParagraph& paragraph, int index)
 {
     const TextFlow* flow = paragraph.flow();
@@ -131,6 +152,12 @@ private:
 };
 
 } // namespace
+
+bool ICFExportMethods::startsNewColumn(const TextParagraph* paragraph)
+{
+    return paragraph && typeid(*paragraph) == typeid(TextParagraph) && paragraph->paragraphStyle() &&
+           paragraph->paragraphStyle()->columnStart() == ColumnStartTop;
+}
 
 // ---- Frames and flows.
 
@@ -171,6 +198,7 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, ICFExportRun& ru
     const int index = flow ? flow->indexOfParagraph(&paragraph) : -1;
     const StyleParagraph* cur = paragraph.paragraphStyle();
     const StyleParagraph* prev = previousStyleOf(paragraph, index);
+    run.paragraphFont = cur ? cur->font() : nullptr;
     if (cur) {
         const bool reference =
             index <= 0 || !prev || cur->differencesFromStyle(prev) != 0 || basedOnDiffers(cur, prev);
@@ -185,9 +213,8 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, ICFExportRun& ru
     for (int w = 0; w < paragraph.wordCount(); ++w)
         writeICF(*paragraph.wordAtIndex(w), run);
     const bool last = !flow || index < 0 || index == flow->paragraphCount() - 1;
-    if (!dynamic_cast<const TableParagraph*>(&paragraph) && !last &&
-        !endsWithPageBreak(paragraph, paragraph.wordCount() - 1))
-        simpleToken("HNL", run);
+    if (!dynamic_cast<const TableParagraph*>(&paragraph) && !last)
+        writeParagraphEnd(paragraph, index, paragraph.wordCount() - 1, run);
 }
 
 void ICFExportMethods::writeICF(const TextParagraph& paragraph, const textPoint& from, const textPoint& to,
@@ -199,6 +226,7 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, const textPoint&
     const StyleParagraph* prev = previousStyleOf(paragraph, index);
     const bool isStart = index == from.paragraph;
     const bool isEnd = index == to.paragraph;
+    run.paragraphFont = cur ? cur->font() : nullptr;
     if (cur) {
         const bool reference = isStart || !prev || cur->differencesFromStyle(prev) != 0;
         const SpaceAboveScope above(run, spaceBetweenAbove(paragraph, cur, prev));
@@ -224,8 +252,8 @@ void ICFExportMethods::writeICF(const TextParagraph& paragraph, const textPoint&
         const int letterTo = isEnd && w == lastWord ? to.letter : ToTheEnd;
         writeICF(*paragraph.wordAtIndex(w), letterFrom, letterTo, run);
     }
-    if (!isEnd && !endsWithPageBreak(paragraph, lastWord))
-        simpleToken("HNL", run);
+    if (!isEnd)
+        writeParagraphEnd(paragraph, index, lastWord, run);
 }
 
 // ---- Character-format differences.
@@ -243,7 +271,7 @@ void ICFExportMethods::writeICFStyleDiffs(const StyleChar* style, ICFExportRun& 
         return;
     }
     if (d & (StyleFontMask | StyleSizeMask))
-        writeICFCharacteristics(style->font(), run);
+        writeICFCharacteristics(style->font() ? style->font() : run.paragraphFont, run);
     if (d & StyleTrackingMask) {
         const double t = style->tracking();
         if (!std::isfinite(t) || std::fabs(t) < 0.000005)
@@ -481,16 +509,22 @@ void writeHeaderOrFooter(const TextWordSpecial& word, ICFExportRun& run)
         ICFExportRun& run;
         bool suspended;
         const Page* lastPage;
+        const kit::Font* paragraphFont;
         bool lines, shade;
         ~Restore()
         {
             run.framesBeingWritten.pop_back();
             run.suspendPlacedItemProcessing = suspended;
             run.lastPageWritten = lastPage;
+            run.paragraphFont = paragraphFont;
             run.borderLinesWritten = lines;
             run.borderShadeWritten = shade;
         }
-    } restore{run, run.suspendPlacedItemProcessing, run.lastPageWritten, run.borderLinesWritten,
+    } restore{run,
+              run.suspendPlacedItemProcessing,
+              run.lastPageWritten,
+              run.paragraphFont,
+              run.borderLinesWritten,
               run.borderShadeWritten};
     run.suspendPlacedItemProcessing = true;
     run.borderLinesWritten = run.borderShadeWritten = false;

@@ -13,6 +13,7 @@
 #include "bundles/convala/rtf/RTFFontNames.h"
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
+#include "app/ScrivlyDocument.h"
 #include "document/LayoutDocument.h"
 #include "document/ZynDocumentContents.h"
 #include "core/Exception.h"
@@ -299,6 +300,8 @@ void readText(TextFlow& flow, ZynMarkupElement& element)
             endParagraph(flow, *run, *state);
         return;
     }
+    if (state->flowNestLevel == 1)
+        state->mainTextArrived = true;
     auto firstAboveZero = [&] {
         const std::optional<long> first = intArgument(element, 1);
         return first && *first > 0;
@@ -416,7 +419,12 @@ void readCharStyle(StyleChar& style, ZynMarkupElement& element)
             setLostData(element);
         kit::Font* font = style.font();
         bool changed = false;
-        if (const std::optional<long> number = intArgument(element, 4)) {
+        // Without a font number (the size alone, in three arguments) the
+        // font stays; a font number that is no number is lost.
+        const std::optional<long> number = count >= 4 ? intArgument(element, 4) : std::nullopt;
+        if (count >= 4 && !number)
+            setLostData(element);
+        if (number) {
             kit::Font* tableFont = run->context().fontAtIndex(int(*number & 0xFFFF));
             if (tableFont && !font) {
                 font = tableFont;
@@ -439,8 +447,6 @@ void readCharStyle(StyleChar& style, ZynMarkupElement& element)
                     if (kit::Font* bold = fm.convertFontToHaveTrait(font, kit::BoldFontMask))
                         font = bold;
             }
-        } else {
-            setLostData(element);
         }
         if (!font)
             font = bodyFont();
@@ -1127,9 +1133,30 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
 }
 
 // ---- Tables. A column section is read as ordinary paragraphs: the text
-// engine keeps no column sections.
+// engine keeps no column sections. One that stands before any text of an
+// opened file gives the word processor's page its columns.
 
 constexpr long MaxTableColumns = 64;
+
+// The page's columns from a column section before the main text: their
+// count, and the gutter between the first two, taken when a file is opened
+// into the word processor; a paste leaves the page alone, as it leaves the
+// margins. False when the section is not the page's or the document
+// refuses the columns.
+bool readPageColumns(const std::vector<ColumnDefinition::Margin>& margins, const ICFImportState& state)
+{
+    if (state.format != ICFImportFormat::ICF || state.flowNestLevel != 1 || state.mainTextArrived || margins.empty())
+        return false;
+    if (!state.openingFile)
+        return true;
+    auto* document = dynamic_cast<ScrivlyDocument*>(state.activeDocument);
+    if (!document)
+        return false;
+    const int count = int(margins.size());
+    const float gutter =
+        count > 1 ? std::max(0.0f, margins[1].first - margins[0].second) : document->columnGutterWidth();
+    return document->resetDocumentColumnCount(count, gutter);
+}
 
 void readTable(TextFlow& flow, ZynMarkupElement& element)
 {
@@ -1147,10 +1174,6 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
         const std::optional<long> flags = icf->hexParameter(1);
         const std::optional<long> columns = icf->intParameter(2);
         if (!flags || !columns || *columns < 1 || *columns > MaxTableColumns) {
-            setLostData(element);
-            return;
-        }
-        if (!(*flags & 0x8)) {
             setLostData(element);
             return;
         }
@@ -1175,6 +1198,11 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
                 return;
             }
             margins.emplace_back(*left, *right);
+        }
+        if (!(*flags & 0x8)) {
+            if (!readPageColumns(margins, *state))
+                setLostData(element);
+            return;
         }
         auto table = std::make_unique<TableDefinition>();
         table->setMargins(std::move(margins));

@@ -85,6 +85,9 @@ public:
     // Styles defined under number 0 ("No Style", the unnamed first slot) or
     // without a name: read, and never part of the document.
     std::vector<std::unique_ptr<StyleParagraphNamed>> unnamedStyles;
+    // Text of the main flow has come (a column section after it is no
+    // longer the page's).
+    bool mainTextArrived = false;
     // Comment containers open (their text is skipped until each closes).
     int commentDepth = 0;
     // The table BRO and BCO add to, and its current row's border codes.

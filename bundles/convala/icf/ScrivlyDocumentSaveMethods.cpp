@@ -64,8 +64,11 @@ private:
 
 std::string ScrivlyDocumentSaveMethods::saveTypeOf(const LayoutDocument& document) { return document.fileFormat(); }
 
-int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const std::string& path, bool withBackup)
+int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const std::string& path, bool withBackup,
+                                                bool* lostData)
 {
+    if (lostData)
+        *lostData = false;
     const std::string type = saveTypeOf(document);
     if (type == RTFDFormat) {
         // The folder is there before the text is written: the pictures of
@@ -103,18 +106,24 @@ int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const 
     document.setActiveDocumentContents(ZynDocumentContents::initType(ZynICFPboardType));
     ZynDocumentContents* contents = document.activeDocumentContents();
     std::string icf;
+    bool lost = false;
     {
         ICFMemoryStream stream;
         ICFExportRun run(stream, document);
         ICFExportMethods::writeICF(document, run);
         icf = std::move(*stream.data());
+        lost = run.lostData;
     }
     contents->addFile(RTFDMainFile, icf);
     // A filter that fails by throwing fails the save as one that answers
     // what cannot be read.
+    int status = BadConversion;
     try {
-        return contents->writeDocumentType(type, path, withBackup, ownPackage(document));
+        status = contents->writeDocumentType(type, path, withBackup, ownPackage(document));
     } catch (const std::exception&) {
         return BadConversion;
     }
+    if (lostData && status == Written)
+        *lostData = lost;
+    return status;
 }

@@ -26,6 +26,9 @@ struct ScrivlyDocumentSaveMethods {
     static std::string saveTypeOf(const LayoutDocument& document);
     // Writes the document to the path in its save type; shows nothing and
     // answers the status. withBackup is the write's "atomically" flag; the
-    // write is atomic either way.
-    static int saveForeignFile(LayoutDocument& document, const std::string& path, bool withBackup);
+    // write is atomic either way. lostData (may be null) is set when the
+    // interchange format could not carry everything (characters none of its
+    // code pages has).
+    static int saveForeignFile(LayoutDocument& document, const std::string& path, bool withBackup,
+                               bool* lostData = nullptr);
 };

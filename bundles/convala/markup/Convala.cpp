@@ -37,8 +37,9 @@ void Convala::installHooks()
         RTFExportMethods::writeRTF(selection, run);
         stream += *output.data();
     };
-    LayoutDocument::saveForeignFileHook() = [](LayoutDocument& document, const std::string& path, bool backup) {
-        return ScrivlyDocumentSaveMethods::saveForeignFile(document, path, backup);
+    LayoutDocument::saveForeignFileHook() = [](LayoutDocument& document, const std::string& path, bool backup,
+                                               bool* lostData) {
+        return ScrivlyDocumentSaveMethods::saveForeignFile(document, path, backup, lostData);
     };
     // A foreign file being opened: RTF, an RTFD folder with its pictures, or
     // an interchange file the contents name (read where it is; only a

@@ -79,7 +79,7 @@ CodePageTable toNeXT(const UpperHalf& half)
 // The writer's tables: each code of the documents' set goes to the first
 // code page (in the writer's order) that has its character.
 struct WriterTables {
-    CodePageTable ucs{}, mac{}, ansi{}, iso1{};
+    CodePageTable ucs{}, mac{}, ansi{}, iso1{}, latinTwo{};
 };
 
 WriterTables makeWriterTables()
@@ -89,8 +89,12 @@ WriterTables makeWriterTables()
     const UpperHalf mac = macUpperHalf();
     const UpperHalf ansi = upperHalfOf("CP1252");
     const UpperHalf iso1 = upperHalfOf("ISO-8859-1");
-    const std::pair<const UpperHalf*, CodePageTable*> order[] = {
-        {&pc, &tables.ucs}, {&mac, &tables.mac}, {&ansi, &tables.ansi}, {&iso1, &tables.iso1}};
+    const UpperHalf latinTwo = upperHalfOf("CP852");
+    const std::pair<const UpperHalf*, CodePageTable*> order[] = {{&pc, &tables.ucs},
+                                                                 {&mac, &tables.mac},
+                                                                 {&ansi, &tables.ansi},
+                                                                 {&iso1, &tables.iso1},
+                                                                 {&latinTwo, &tables.latinTwo}};
     for (int code = 0x80; code <= 0xFF; ++code) {
         const std::optional<char32_t> ch = kit::toUnicode(kit::Encoding::NeXTSTEP, static_cast<unsigned char>(code));
         if (!ch)
@@ -168,10 +172,17 @@ const CodePageTable& CPM_InterToNeXT()
     return table;
 }
 
+const CodePageTable& CPM_LatinTwoToNeXT()
+{
+    static const CodePageTable table = toNeXT(upperHalfOf("CP852"));
+    return table;
+}
+
 const CodePageTable& CPM_NeXTToUCS() { return writerTables().ucs; }
 const CodePageTable& CPM_NeXTToMAC() { return writerTables().mac; }
 const CodePageTable& CPM_NeXTToANSI() { return writerTables().ansi; }
 const CodePageTable& CPM_NeXTToISO1() { return writerTables().iso1; }
+const CodePageTable& CPM_NeXTToLatinTwo() { return writerTables().latinTwo; }
 
 const CodePageTable* codePageToNeXT(std::string_view name)
 {
@@ -187,6 +198,8 @@ const CodePageTable* codePageToNeXT(std::string_view name)
         return &CPM_ANSIToNeXT();
     if (name == icf::InterCodePage)
         return &CPM_InterToNeXT();
+    if (name == icf::LatinTwoCodePage)
+        return &CPM_LatinTwoToNeXT();
     return nullptr;
 }
 

@@ -13,8 +13,11 @@
 // character; a few entries map to a near plain-ASCII character instead (the
 // typographic quotes of ANSI become the text engine's quotes 0x60 and 0x27).
 //
-// The writer's four tables are tried in order (UCS, Macintosh, ANSI,
-// ISO 8859-1), so each holds only the characters the tables before it lack.
+// The writer's tables are tried in order (UCS, Macintosh, ANSI, ISO 8859-1,
+// then PC code page 852), so each holds only the characters the tables
+// before it lack. The last carries the two letters none of the others has
+// (L with stroke, in both cases) as a character of a named code page, which
+// a reader that knows no such page shows as the writer's "_".
 
 #include <array>
 #include <cstdint>
@@ -35,6 +38,7 @@ inline constexpr std::string_view WindowsCodePage = "9998";
 inline constexpr std::string_view ISO1CodePage = "8591";
 inline constexpr std::string_view ANSICodePage = "819";
 inline constexpr std::string_view InterCodePage = "850";
+inline constexpr std::string_view LatinTwoCodePage = "852";
 
 } // namespace icf
 
@@ -47,14 +51,16 @@ const CodePageTable& CPM_WindowsToNeXT(); // the rows where Windows differs from
 const CodePageTable& CPM_ISO1ToNeXT();
 const CodePageTable& CPM_ANSIToNeXT(); // Windows 1252
 const CodePageTable& CPM_InterToNeXT(); // code page 850
+const CodePageTable& CPM_LatinTwoToNeXT(); // code page 852 (Central European)
 // The documents' set to foreign code pages, in the writer's order.
 const CodePageTable& CPM_NeXTToUCS();
 const CodePageTable& CPM_NeXTToMAC();
 const CodePageTable& CPM_NeXTToANSI();
 const CodePageTable& CPM_NeXTToISO1();
+const CodePageTable& CPM_NeXTToLatinTwo();
 
 // The table a character token's code-page name reads through; nullptr for a
-// name that is none of the six.
+// name that is none of the seven.
 const CodePageTable* codePageToNeXT(std::string_view codePageName);
 
 // The character of the documents' set that the code (hexadecimal digits, the

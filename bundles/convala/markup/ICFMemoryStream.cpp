@@ -80,25 +80,26 @@ void ICFMemoryStream::writeTenths(float points)
     writeArgumentSeparator();
 }
 
-void encodeNextToMS(ICFMemoryStream* stream, unsigned char character)
+bool encodeNextToMS(ICFMemoryStream* stream, unsigned char character)
 {
     if (!stream || character == 0)
-        return;
+        return true;
     if (character < 0x80) {
         stream->putc(character);
-        return;
+        return true;
     }
     const std::size_t index = character - 0x80u;
     if (const unsigned char code = CPM_NeXTToUCS()[index]) {
         stream->writeOpenToken("UCS");
         stream->printf("%s", msHex(code).c_str());
         stream->writeEndToken();
-        return;
+        return true;
     }
     const std::pair<const CodePageTable*, std::string_view> foreign[] = {
         {&CPM_NeXTToMAC(), icf::MacCodePage},
         {&CPM_NeXTToANSI(), icf::ANSICodePage},
         {&CPM_NeXTToISO1(), icf::ISO1CodePage},
+        {&CPM_NeXTToLatinTwo(), icf::LatinTwoCodePage},
     };
     for (const auto& [table, name] : foreign) {
         if (const unsigned char code = (*table)[index]) {
@@ -109,8 +110,9 @@ void encodeNextToMS(ICFMemoryStream* stream, unsigned char character)
             stream->writeArgumentSeparator();
             stream->writeEndToken();
             stream->putc('_');
-            return;
+            return true;
         }
     }
     stream->putc('_');
+    return false;
 }

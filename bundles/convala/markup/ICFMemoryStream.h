@@ -37,6 +37,7 @@ public:
 
 // One character of the documents' set: nothing for 0; the byte itself below
 // 0x80; else a UCS token when code page 437 has it, an XCS token of the
-// first of the Macintosh, ANSI and ISO 8859-1 code pages that has it
-// followed by the placeholder "_", or "_" alone when none has it.
-void encodeNextToMS(ICFMemoryStream* stream, unsigned char character);
+// first of the Macintosh, ANSI, ISO 8859-1 and PC Latin 2 code pages that
+// has it followed by the placeholder "_", or "_" alone when none has it.
+// False for that last case: the character is lost.
+bool encodeNextToMS(ICFMemoryStream* stream, unsigned char character);

@@ -254,15 +254,16 @@ TEST_F(ICFExport, WidowControlIsWrittenOnlyWhenItChanges)
     EXPECT_LT(text.find("<KEP>"), text.find("<KWN>")) << text;
 }
 
-TEST_F(ICFExport, AZeroOrUnusableSizeWritesNoPitch)
+TEST_F(ICFExport, NoFontWritesNothingAndAHugeSizeNoPitch)
 {
     Writer writer(*document_);
-    kit::Font* zero = kit::Font::fontWithName("Helvetica", 0.0f);
-    ICFExportMethods::writeICFCharacteristics(zero, writer.run);
+    // No font at all: nothing to say (a run shown in its paragraph's font),
+    // not a font of size 0 that a reader takes for lost.
     ICFExportMethods::writeICFCharacteristics(nullptr, writer.run);
+    EXPECT_TRUE(writer.stream.data()->empty()) << writer.text();
+    ICFExportMethods::writeICFCharacteristics(font("Helvetica", 144), writer.run);
     const std::string text = writer.text();
-    EXPECT_EQ(text.find("<SPF0|0|0|"), 0u) << text;
-    EXPECT_EQ(count(text, "<SPF0|0|0|"), 2u) << text;
+    EXPECT_EQ(text.find("<SPF0|0|0|0|2880|"), 0u) << text;
     // Numbers out of reach stay within the integers.
     EXPECT_EQ(ICFExportMethods::twips(std::numeric_limits<float>::quiet_NaN()), 0);
     EXPECT_EQ(ICFExportMethods::twips(std::numeric_limits<float>::infinity()), 0);
@@ -308,6 +309,26 @@ TEST_F(ICFExport, ParagraphsNameTheirStyleOnceAndEndBetweenEachOther)
     EXPECT_EQ(text.substr(text.size() - 4), "four") << text;
     // Every paragraph carries its full format.
     EXPECT_EQ(count(text, "<ERJ>"), 3u + 1u) << text;
+}
+
+// A paragraph whose format starts it on a new page: the format has only the
+// page break that ends a paragraph, so the paragraph before ends with it,
+// once, also where it ends with a page break of its own.
+TEST_F(ICFExport, APageBreakBeforeAParagraphEndsTheOneBefore)
+{
+    setWords(0, {{"one"}});
+    setWords(1, {{"two"}});
+    setWords(2, {{"three"}});
+    addSpecial(2, TextWordPageBreak);
+    setWords(3, {{"four"}});
+    paragraph(1)->paragraphStyle()->setColumnStart(3);
+    paragraph(3)->paragraphStyle()->setColumnStart(3);
+    const std::string text = readable(exportICF());
+    EXPECT_NE(text.find("one<HNP>"), std::string::npos) << text;
+    EXPECT_NE(text.find("two<HNL>"), std::string::npos) << text;
+    EXPECT_NE(text.find("three<HNP>"), std::string::npos) << text;
+    EXPECT_EQ(count(text, "<HNP>"), 2u) << text;
+    EXPECT_EQ(count(text, "<HNL>"), 1u) << text;
 }
 
 TEST_F(ICFExport, AStyleIsWrittenAfterItsBaseAndALoopInNumberOrder)
@@ -727,17 +748,24 @@ TEST_F(ICFExport, LineHeightsAreMeasuredAsTheReaderMeasuresThem)
 {
     const float natural = helvetica_->naturalHeight();
     ASSERT_GT(natural, 0.0f);
+    // Relative spacing goes out as itself, in half lines, after the height
+    // it multiplies.
     struct Case {
         float leading, spacing;
         int twips;
+        const char* relative;
     } cases[] = {
-        {StyleAutoLeading, 1.0f, 0},
-        {StyleAutoLeading, 2.0f, ICFExportMethods::toInt(20.0 * double(natural) * 2.0)},
+        {StyleAutoLeading, 1.0f, 0, nullptr},
+        {StyleAutoLeading, 2.0f, 0, "<RSP0|4|>"},
+        {StyleAutoLeading, 1.5f, 0, "<RSP0|3|>"},
+        {StyleAutoLeading, 1.15f, 0, "<RSP0|2.3|>"},
         // Automatic with 6 points more: from the natural height, not the
         // x-height.
-        {StyleAutoLeading + 6.0f, 1.0f, ICFExportMethods::toInt(20.0 * (double(natural) + 6.0))},
-        {14.0f, 1.0f, 280},
-        {14.0f, 1.5f, 420},
+        {StyleAutoLeading + 6.0f, 1.0f, ICFExportMethods::toInt(20.0 * (double(natural) + 6.0)), nullptr},
+        {StyleAutoLeading + 6.0f, 1.5f, ICFExportMethods::toInt(20.0 * (double(natural) + 6.0)), "<RSP0|3|>"},
+        // A fixed height is fixed: the spacing multiplies it.
+        {14.0f, 1.0f, 280, nullptr},
+        {14.0f, 1.5f, 420, nullptr},
     };
     for (const Case& c : cases) {
         StyleParagraph style;
@@ -747,8 +775,13 @@ TEST_F(ICFExport, LineHeightsAreMeasuredAsTheReaderMeasuresThem)
         Writer writer(*document_);
         ICFExportMethods::writeICFCharacteristics(style, writer.run);
         const std::string text = writer.text();
-        EXPECT_NE(text.find("<LNH" + std::to_string(c.twips) + "|>"), std::string::npos)
-            << c.leading << " " << c.spacing << ": " << text;
+        const std::size_t height = text.find("<LNH" + std::to_string(c.twips) + "|>");
+        EXPECT_NE(height, std::string::npos) << c.leading << " " << c.spacing << ": " << text;
+        if (c.relative) {
+            EXPECT_GT(text.find(c.relative), height) << c.leading << " " << c.spacing << ": " << text;
+        } else {
+            EXPECT_EQ(text.find("<RSP"), std::string::npos) << c.leading << " " << c.spacing << ": " << text;
+        }
     }
 }
 

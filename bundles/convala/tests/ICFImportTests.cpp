@@ -211,6 +211,34 @@ TEST_F(ICFImport, CharacterFormats)
     EXPECT_EQ(styleOfWord(0, 6)->font()->familyName(), "Helvetica");
 }
 
+// A font given by its size alone (three arguments, the size in 120ths of a
+// point) is a size change and no loss; a font number that is no number, or
+// no size, is.
+TEST_F(ICFImport, AFontGivenByItsSizeAloneIsNoLoss)
+{
+    struct Case {
+        const char* code;
+        float size;
+        const char* family;
+        bool lost;
+    } const cases[] = {
+        {"<SPF0|0|2880|^", 24.0f, "Helvetica", false},
+        {"<SPF0|0|1200|1|^", 10.0f, "Times", false},
+        {"<SPF0|0|10|1|240|Times|^", 12.0f, "Times", false},
+        {"<SPF0|0|10|x|360|^", 18.0f, "Helvetica", true},
+        {"<SPF0|0|0|0|0||^", 12.0f, "Helvetica", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        fresh();
+        bool lost = false;
+        ASSERT_TRUE(read(FontTable + icf(c.code) + "x", &lost));
+        EXPECT_FLOAT_EQ(styleOfWord(0, 0)->font()->pointSize(), c.size);
+        EXPECT_EQ(styleOfWord(0, 0)->font()->familyName(), c.family);
+        EXPECT_EQ(lost, c.lost);
+    }
+}
+
 // A font change keeps the style's other flags.
 TEST_F(ICFImport, AFontChangeKeepsUnderlineAndStrikeout)
 {
@@ -260,6 +288,48 @@ TEST_F(ICFImport, LineHeights)
         else
             EXPECT_FLOAT_EQ(leading, StyleAutoLeading);
     }
+}
+
+// A column section before the text is the page's: a paste leaves the page
+// alone without a word, as it leaves the margins (a file the program saved,
+// placed in a text, starts with one). After text, or opened into a document
+// without page columns, it is read as paragraphs and is lost.
+TEST_F(ICFImport, APageColumnSectionIsNoLossWhereAPasteLeavesThePageAlone)
+{
+    const std::string section = "<CDS00|2|10|40|0|45|75|0|1440|5760|0|6480|10800|0|^";
+    struct Case {
+        std::string bytes;
+        bool opening;
+        bool lost;
+    } const cases[] = {
+        {section + "text", false, false},
+        {"text<HNL^" + section + "more", false, true},
+        {section + "text", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        fresh();
+        bool lost = false;
+        ASSERT_TRUE(read(icf(c.bytes), &lost, c.opening));
+        EXPECT_EQ(lost, c.lost);
+        EXPECT_NE(text().find("text"), std::string::npos);
+    }
+}
+
+// Spacing in half lines (a fraction allowed) after a height that sets
+// single spacing; hyphenation on and off, for the paragraph it starts and
+// the ones after.
+TEST_F(ICFImport, RelativeSpacingAndHyphenation)
+{
+    ASSERT_TRUE(read(icf("<LNH0|^<RSP0|3|^<BHP^a<HNL^<LNH0|^<RSP0|2.3|^b<HNL^<LNH0|^<EHP^c")));
+    EXPECT_EQ(text(), "a\nb\nc");
+    EXPECT_FLOAT_EQ(paragraphStyle(0)->charStyle()->lineSpacing(), 1.5f);
+    EXPECT_FLOAT_EQ(paragraphStyle(0)->charStyle()->leading(), StyleAutoLeading);
+    EXPECT_TRUE(paragraphStyle(0)->hyphenate());
+    EXPECT_FLOAT_EQ(paragraphStyle(1)->charStyle()->lineSpacing(), 1.15f);
+    EXPECT_TRUE(paragraphStyle(1)->hyphenate());
+    EXPECT_FLOAT_EQ(paragraphStyle(2)->charStyle()->lineSpacing(), 1.0f);
+    EXPECT_FALSE(paragraphStyle(2)->hyphenate());
 }
 
 TEST_F(ICFImport, ParagraphBordersAndShading)
@@ -819,10 +889,10 @@ TEST_F(ICFImport, TablesMakeCellsOfTheirRows)
     ASSERT_EQ(flow_->tables().size(), 1u);
     EXPECT_EQ(flow_->tables()[0]->rowCount(), 1);
 
-    // A column section, a cell before any row and a column past the table
-    // are read as paragraphs, and told.
+    // A column section in the text, a cell before any row and a column past
+    // the table are read as paragraphs, and told.
     const std::string lossy[] = {
-        icf("<CDS0|2|10|30|0|30|50|0|^a<BCO1|^b<ECM^"),
+        icf("x<HNL^<CDS0|2|10|30|0|30|50|0|^a<BCO1|^b<ECM^"),
         icf("<CDS8|1|10|30|0|^<BCO1|^a<BCO1|^b"),
         icf("<CDS8|1|10|30|0|^<BRO1|0|0|0|^<BCO5|^a<BCO0|^b"),
     };

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 using namespace convala_test;
@@ -67,12 +68,58 @@ protected:
         ICFExport::TearDown();
     }
 
-    // The fixture's document written to a file and read into a new one.
+    // The fixture's document written to a file and read into a new one,
+    // which lays out on the same pages.
     LayoutDocument& writeAndRead()
     {
         const std::string file = folder_ + "/round.icf";
         EXPECT_TRUE(kit::FileManager::writeFileAtomically(file, exportICF()));
-        return readFile(file);
+        LayoutDocument& read = readFile(file);
+        if (readColumn_ && readColumn_->flow()) {
+            EXPECT_EQ(pagesOf(*readColumn_->flow()), pagesOf(*flow_));
+        }
+        return read;
+    }
+
+    // What a user sees of a flow's pages: how many, the page each
+    // paragraph that holds words starts on, the words split across lines.
+    // (The words themselves are each test's to compare.)
+    struct Pages {
+        int pages = 0;
+        std::vector<int> starts;
+        int splitWords = 0;
+        bool operator==(const Pages&) const = default;
+    };
+    friend void PrintTo(const Pages& pages, std::ostream* out)
+    {
+        *out << pages.pages << " pages, " << pages.splitWords << " split words, paragraphs start on pages";
+        for (int page : pages.starts)
+            *out << " " << page;
+    }
+    static Pages pagesOf(TextFlow& flow)
+    {
+        layOut(flow);
+        Pages pages;
+        const TextItem* first = flow.firstTextItem();
+        const Page* firstPage = first ? first->page() : nullptr;
+        LayoutDocument* document = firstPage ? firstPage->document() : nullptr;
+        if (!document)
+            return pages;
+        pages.pages = document->numPages();
+        for (const auto& paragraph : flow.paragraphList()) {
+            const TextWord* word = firstLetters(*paragraph);
+            for (int i = 0; i < paragraph->wordCount(); ++i)
+                pages.splitWords += paragraph->wordAtIndex(i)->numWordPieces() > 1 ? 1 : 0;
+            if (!word)
+                continue;
+            const Page* page = paragraph->firstItem() ? paragraph->firstItem()->page() : nullptr;
+            int index = -1;
+            for (int i = 0; page && i < document->numPages(); ++i)
+                if (document->pageAt(i) == page)
+                    index = i;
+            pages.starts.push_back(index);
+        }
+        return pages;
     }
 
     // An interchange file opened into a new document of one page.
@@ -403,6 +450,48 @@ TEST_F(ICFRoundTrip, TokensAndBreaksComeBack)
     EXPECT_EQ(paragraphTexts(*readColumn_->flow()).front(), "Dated broken");
     // The page break ends its paragraph for the reader: no empty one after.
     EXPECT_EQ(paragraphTexts(*readColumn_->flow()), (std::vector<std::string>{"Dated broken", "next"}));
+}
+
+// Long justified paragraphs hyphenated at one and a half lines, one of
+// them starting a new page by its format: they come back on the same pages
+// with the same words split (writeAndRead compares), spacing and
+// hyphenation as they were, the break as the page break that ends the
+// paragraph before.
+TEST_F(ICFRoundTrip, SpacingHyphenationAndPageBreakFormatsKeepTheirPages)
+{
+    const std::string text = "Typesetting international correspondence demands extraordinary responsibility "
+                             "because justified paragraphs without hyphenation leave conspicuous rivers between "
+                             "characteristically unbreakable multisyllabic expressions and institutionalised "
+                             "terminology throughout administrative documentation";
+    std::vector<Word> words;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        words.push_back({text.substr(at, end - at)});
+        at = end + 1;
+    }
+    StyleParagraph* first = paragraph(0)->paragraphStyle();
+    first->setAlignment(3);
+    first->setHyphenate(true);
+    first->setLineSpacing(1.5f);
+    constexpr int Count = 12, Break = 5;
+    for (int i = 0; i < Count; ++i)
+        setWords(i, words);
+    paragraph(Break)->paragraphStyle()->setColumnStart(3);
+    const Pages before = pagesOf(*flow_);
+    ASSERT_GE(before.pages, 2);
+    ASSERT_GT(before.splitWords, 0);
+    ASSERT_EQ(before.starts.size(), std::size_t(Count));
+    ASSERT_GT(before.starts[Break], before.starts[Break - 1]);
+    writeAndRead();
+    const TextFlow& read = *readColumn_->flow();
+    ASSERT_EQ(read.paragraphCount(), Count);
+    for (int i = 0; i < Count; ++i) {
+        const StyleParagraph* style = read.paragraphAtIndex(i)->paragraphStyle();
+        EXPECT_FLOAT_EQ(style->lineSpacing(), 1.5f) << i;
+        EXPECT_TRUE(style->hyphenate()) << i;
+    }
+    const TextParagraph* broken = read.paragraphAtIndex(Break - 1);
+    EXPECT_TRUE(broken->lastWord()->isSpecialType(TextWordPageBreak));
 }
 
 } // namespace

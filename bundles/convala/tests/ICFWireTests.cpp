@@ -77,6 +77,8 @@ TEST(ICFCodePages, CPMToNext)
         {"8591", "E9", 0xDD},
         {"819", "92", 0x27},
         {"850", "81", 0xF6},
+        {"852", "9D", 0xE8}, // L with stroke, which no other page has
+        {"852", "88", 0xF8},
         {"9998", "96", CPM_WindowsToNeXT()[0x16]},
     };
     for (const Case& c : cases)
@@ -177,19 +179,25 @@ TEST(ICFMemoryStream, EncodesCharactersOfTheDocumentsSet)
     struct Case {
         int character;
         std::string bytes;
+        bool carried;
     } const cases[] = {
-        {0, ""},
-        {'A', "A"},
-        {0x7F, "\x7F"},
-        {0x87, ESC_GS + "UCS80\x1E"},
-        {macOnly, ESC_GS + "XCS9999\x1F" + msHex(CPM_NeXTToMAC()[std::size_t(macOnly - 0x80)]) + "\x1F\x1E_"},
-        {ansiOnly, ESC_GS + "XCS819\x1F" + msHex(CPM_NeXTToANSI()[std::size_t(ansiOnly - 0x80)]) + "\x1F\x1E_"},
-        {0xC1, "_"}, // the spacing grave accent: no code page has it
-        {0xFE, "_"}, // no character at all
+        {0, "", true},
+        {'A', "A", true},
+        {0x7F, "\x7F", true},
+        {0x87, ESC_GS + "UCS80\x1E", true},
+        {macOnly, ESC_GS + "XCS9999\x1F" + msHex(CPM_NeXTToMAC()[std::size_t(macOnly - 0x80)]) + "\x1F\x1E_", true},
+        {ansiOnly, ESC_GS + "XCS819\x1F" + msHex(CPM_NeXTToANSI()[std::size_t(ansiOnly - 0x80)]) + "\x1F\x1E_",
+         true},
+        // L with stroke: only the Central European page has it.
+        {0xE8, ESC_GS + "XCS852\x1F" "9D\x1F\x1E_", true},
+        {0xF8, ESC_GS + "XCS852\x1F" "88\x1F\x1E_", true},
+        {0xC1, "_", false}, // the spacing grave accent: no code page has it
+        {0xFE, "_", false}, // no character at all
     };
     for (const Case& c : cases) {
         ICFMemoryStream stream;
-        encodeNextToMS(&stream, static_cast<unsigned char>(c.character));
+        EXPECT_EQ(encodeNextToMS(&stream, static_cast<unsigned char>(c.character)), c.carried)
+            << std::hex << c.character;
         EXPECT_EQ(bytesOf(stream), c.bytes) << std::hex << c.character;
     }
     encodeNextToMS(nullptr, 0x87); // no stream: nothing to write to, and no crash

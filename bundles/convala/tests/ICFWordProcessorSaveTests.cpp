@@ -65,4 +65,44 @@ TEST_F(ICFWordProcessorSave, SaveToAndSaveWriteTheInterchangeFormat)
     EXPECT_EQ(alerts_->shown()[0].message, "Could not save " + path("missing/kept.icf") + ".");
 }
 
+// The letters L with stroke have no code in the format's usual code pages:
+// they go out in the Central European one and come back. The spacing grave
+// accent has a code in none: the file is written, and the user is told.
+TEST_F(ICFWordProcessorSave, CharactersWithoutACodeAreToldAndTheLettersLWithStrokeComeBack)
+{
+    ScrivlyDocument::saveToTypeSource() = [] { return std::string(ICFType); };
+    struct Case {
+        std::string text;
+        std::string back;
+        bool told;
+    } const cases[] = {
+        {"\xE8\xE3" "d\xFD \xF8\xE1ka", "\xE8\xE3" "d\xFD \xF8\xE1ka", false},
+        {"grave \xC1 accent", "grave _ accent", true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScrivlyDocument* document = newDocument();
+        ASSERT_NE(document, nullptr);
+        typeText(*document, c.text);
+        const std::size_t alerts = alerts_->shown().size();
+        document->setSaveFlag(Document::SaveModeSaveTo);
+        const std::string file = path("chars" + std::to_string(n++) + ".icf");
+        ASSERT_TRUE(document->saveFile(file, false));
+        document->setSaveFlag(Document::SaveModeSave);
+        ASSERT_TRUE(kit::FileManager::fileExistsAtPath(file));
+        ASSERT_EQ(alerts_->shown().size(), alerts + (c.told ? 1 : 0));
+        if (c.told) {
+            EXPECT_EQ(alerts_->shown().back().title, "Save");
+            EXPECT_NE(alerts_->shown().back().message.find(file), std::string::npos) << alerts_->shown().back().message;
+            EXPECT_NE(alerts_->shown().back().message.find("\"_\""), std::string::npos);
+        }
+        auto* back = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, true));
+        ASSERT_NE(back, nullptr);
+        // The "_" written is a character of the file, not a loss of reading.
+        EXPECT_EQ(alerts_->shown().size(), alerts + (c.told ? 1 : 0));
+        EXPECT_EQ(textOf(*back).substr(0, c.back.size()), c.back);
+    }
+}
+
 } // namespace

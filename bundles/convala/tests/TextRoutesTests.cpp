@@ -7,6 +7,7 @@
 // Plain text says nothing of its format: the user formats what it brought.
 
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
+#include "bundles/convala/tests/HyphenationProse.h"
 
 #include "bundles/convala/markup/Convala.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
@@ -25,19 +26,7 @@
 
 namespace {
 
-const char* const Paragraphs[] = {
-    "Typesetting international correspondence demands extraordinary responsibility from every word "
-    "processor, because justified paragraphs without hyphenation leave conspicuous rivers between "
-    "characteristically unbreakable multisyllabic expressions, and administrative documentation "
-    "frequently contains institutionalised terminology.",
-    "Comprehensive specifications describe telecommunications infrastructure, interdisciplinary "
-    "considerations and unconventional typographical arrangements; experienced compositors "
-    "nevertheless recommend straightforward measurements, consistent indentation and "
-    "understandable punctuation throughout.",
-    "Hyphenation algorithms distinguish prefixes, suffixes and roots: incomprehensibility, "
-    "internationalisation, counterrevolutionary, photosynthesis, thermodynamics, electroencephalography "
-    "and disestablishmentarianism break between syllables, whereas abbreviations never do.",
-};
+const auto& Paragraphs = convala_test::HyphenationProse;
 
 std::string plainText()
 {
