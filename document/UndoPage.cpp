@@ -77,6 +77,13 @@ void UndoPage::undoInDocument(LayoutDocument* document)
         if (present.empty() || int(present.size()) >= document->numPages())
             return;
         document->setSelection({}, nullptr);
+        // Redo puts the run back where it is now, not where it was made:
+        // pages taken out or put in before it since (an undo of an earlier
+        // run) have moved it.
+        int first = document->indexOfPage(present.front());
+        for (Page* page : present)
+            first = std::min(first, document->indexOfPage(page));
+        offset_ = first;
         held_ = document->removePages(present);
         setUndoType(PagesRemoved);
         handleTextColumnsOfPages(present, false);

@@ -140,4 +140,20 @@ TEST_F(PageViewSequenceFinding, AFooterPutInAfterReturnsTookTheCaretsPageAway)
                        {33, 155, 126, 112, 97, 109, 193, 142, 129}});
 }
 
+// Two page breaks add pages, both undone: the layout adds a page again for
+// each, the second undo moving the first such page up a place, and a clone
+// makes their records part of the stack. Redo of everything puts that page
+// back where Undo took it out, so page 1's column goes on to it again, not
+// to a page further on.
+TEST_F(PageViewSequenceFinding, RedoPutsAPageBackWhereItsUndoTookItOut)
+{
+    expectHolds(true, {{1, 0, 20, 20, 1, 0, 0, 0, 0},
+                       {16, 223, 187, 10, 208, 194, 140, 136, 152},
+                       {32, 108, 21, 150, 140, 101, 246, 76, 133},
+                       {30, 16, 201, 180, 128, 101, 33, 208, 209},
+                       {32, 57, 52, 84, 42, 97, 64, 236, 213},
+                       {34, 169, 184, 39, 48, 22, 186, 127, 128},
+                       {24, 160, 97, 84, 105, 105, 156, 250, 132}});
+}
+
 } // namespace
