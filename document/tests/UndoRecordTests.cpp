@@ -448,6 +448,29 @@ TEST_F(UndoRecordTest, ThePageShownAndThePagesTouchedStayInsideTheLists)
     EXPECT_EQ(document_->numPages(), 4);
 }
 
+// A page before an added run was deleted after the record was made: Redo
+// puts the run back where Undo took it out, between the same neighbours.
+TEST_F(UndoRecordTest, AddedPagesComeBackWhereTheirUndoTookThemOut)
+{
+    view();
+    ASSERT_TRUE(document_->addPages(1, 2));
+    Page* added = page(2);
+    Page* after = page(3);
+    undo_->push(std::make_unique<UndoPage>(std::vector<Page*>{added}, 2, 1, Undo::PagesAdded));
+    ASSERT_EQ(document_->deletePages(1, 1).size(), 1u);
+    ASSERT_EQ(page(1), added);
+    ASSERT_TRUE(undo_->undo());
+    ASSERT_EQ(page(1), after);
+    ASSERT_TRUE(undo_->redo());
+    EXPECT_EQ(page(1), added);
+    EXPECT_EQ(page(2), after);
+    // Undone and redone again, it stays in that place.
+    ASSERT_TRUE(undo_->undo());
+    ASSERT_TRUE(undo_->redo());
+    EXPECT_EQ(page(1), added);
+    EXPECT_EQ(page(2), after);
+}
+
 // The pages before an added run were deleted meanwhile: undoing the run
 // would leave the document without a page, and does nothing.
 TEST_F(UndoRecordTest, UndoingAddedPagesThatAreAllTheDocumentHasKeepsThem)
