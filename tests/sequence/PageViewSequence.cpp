@@ -802,9 +802,14 @@ private:
         }
         note(what + " at " + textPointText(edit.from) +
              (TextPointCmp(&edit.to, &edit.from) == 0 ? std::string() : " to " + textPointText(edit.to)));
-        if (s_.edit(edit))
+        UndoInfo* stack = doc_.undoInfo();
+        const Undo* before = stack ? replacementIn(stack->currentRecord()) : nullptr;
+        if (s_.edit(edit)) {
+            if (edit.kind == TextEdit::ReplaceAll && stack)
+                if (const Undo* made = replacementIn(stack->currentRecord()); made != before)
+                    edit.record = made;
             edits_.push_back(edit);
-        else
+        } else
             aside("the text could not be edited");
         if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE"))
             aside("text now: " + flowText(*flow));
@@ -866,8 +871,11 @@ private:
              std::to_string(info ? info->undoCount() : 0) + " to undo, " +
              std::to_string(info ? info->redoCount() : 0) + " to redo)");
         s_.endEditing();
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
+            if (info)
+                noteReplay(*info, undo, edits_);
             undo ? view_.undo(nullptr) : view_.redo(nullptr);
+        }
     }
 
     // The inspector's Graphics pane changes the selection: the changes that

@@ -156,4 +156,13 @@ TEST_F(PageViewSequenceFinding, RedoPutsAPageBackWhereItsUndoTookItOut)
                        {24, 160, 97, 84, 105, 105, 156, 250, 132}});
 }
 
+// Replace All leaves a record on the undo stack: Undo of everything takes
+// the replacement back, also of words typed before it, and the first
+// document is made again without it.
+TEST_F(PageViewSequenceFinding, UndoOfEverythingTakesAReplaceAllBack)
+{
+    expectHolds(true, {{40, 4, 227, 150, 109, 240, 62, 96, 203}});
+    expectHolds(true, {{29, 15, 176, 172, 211, 151, 246, 154, 210}, {40, 253, 101, 135, 103, 15, 241, 54, 54}});
+}
+
 } // namespace

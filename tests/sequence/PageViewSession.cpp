@@ -10,7 +10,9 @@
 #include "core/EventState.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
+#include "document/UndoComposite.h"
 #include "document/UndoInfo.h"
+#include "document/UndoParagraphs.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
@@ -195,6 +197,34 @@ void Session::endEditing()
 {
     view_->endEditingIfNeeded();
     window().displayIfNeeded();
+}
+
+const Undo* replacementIn(const Undo* step)
+{
+    if (const auto* replaced = dynamic_cast<const UndoParagraphs*>(step))
+        return replaced->undoType() == UndoParagraphs::TextReplaced ? replaced : nullptr;
+    if (const auto* composite = dynamic_cast<const UndoComposite*>(step))
+        for (const auto& record : composite->undoList())
+            if (const Undo* found = replacementIn(record.get()))
+                return found;
+    return nullptr;
+}
+
+void noteReplay(const UndoInfo& stack, bool undo, std::vector<TextEdit>& edits)
+{
+    const int at = undo ? stack.undoCount() - 1 : stack.undoCount();
+    if (at < 0 || at >= int(stack.list().size()))
+        return;
+    const auto* record = dynamic_cast<const UndoParagraphs*>(replacementIn(stack.list()[std::size_t(at)].get()));
+    // A record whose paragraphs were edited since changes nothing.
+    if (!record || !record->canReplay())
+        return;
+    // The latest edit of that record: an address may be used again.
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit)
+        if (edit->record == record) {
+            edit->reverted = undo;
+            return;
+        }
 }
 
 bool Session::edit(const TextEdit& edit)
