@@ -165,4 +165,13 @@ TEST_F(PageViewSequenceFinding, UndoOfEverythingTakesAReplaceAllBack)
     expectHolds(true, {{29, 15, 176, 172, 211, 151, 246, 154, 210}, {40, 253, 101, 135, 103, 15, 241, 54, 54}});
 }
 
+// Not mended yet: a footer put in at the caret, then Replace All in the
+// paragraph that holds the footer's marker; Undo of the Replace All takes
+// the footer's master item away with the replacement, though the footer
+// was put in before it.
+TEST_F(PageViewSequenceFinding, DISABLED_UndoOfAReplaceAllKeepsAFooterPutInBeforeIt)
+{
+    expectHolds(true, {{33, 151, 61, 95, 136, 222, 136, 57, 235}, {40, 29, 231, 160, 67, 32, 43, 43, 29}});
+}
+
 } // namespace
