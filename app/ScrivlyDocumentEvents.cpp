@@ -11,6 +11,7 @@
 #include "document/CanvasView.h"
 #include "document/DocumentPanels.h"
 #include "document/Page.h"
+#include "document/UndoInfo.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
 #include "text/TextFlow.h"
@@ -130,6 +131,8 @@ bool ScrivlyDocument::keyDown(const kit::Event& event, CanvasView* view)
             kit::beep();
             return true;
         }
+        if (UndoInfo* undo = undoInfo())
+            undo->endStep();
         if (TextFlow* flow = activeTextFlow())
             flow->processKeyEvent(event, shown, activeTextItem());
         return true;

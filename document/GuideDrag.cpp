@@ -209,19 +209,29 @@ void Guide::drag(kit::Point point, DocumentView* view, const kit::Event& event, 
                 record = std::move(composite);
             }
         } else {
-            // To another page, where it takes the drop position; undo puts
-            // the copy made here back on the old page.
-            std::unique_ptr<Guide> before = copy();
+            // To another page, where it takes the drop position. Undo puts
+            // the guide itself back on the old page where it was (the
+            // records of its making and moving there name it), redo takes
+            // it over again.
+            const float was = location_;
             if (std::unique_ptr<Guide> taken = page->removeGuide(this)) {
                 setLocation(drop);
                 dropPage->addGuide(std::move(taken));
                 auto composite = std::make_unique<UndoComposite>();
                 auto removed = std::make_unique<UndoGuide>(std::vector<Item*>{}, page, Undo::GuideRemoved);
-                removed->hold(std::move(before), layer);
-                composite->addUndo(std::move(removed));
+                removed->setGuide(this);
                 auto added = std::make_unique<UndoGuide>(std::vector<Item*>{}, dropPage, Undo::GuideAdded);
                 added->setGuide(this);
+                removed->shareHeldGuideWith(*added);
+                composite->addUndo(std::move(removed));
                 composite->addUndo(std::move(added));
+                if (drop != was) {
+                    const float by = drop - was;
+                    auto moved = std::make_unique<UndoGuide>(std::vector<Item*>{}, dropPage, Undo::GuideMoved);
+                    moved->setGuide(this);
+                    moved->setMoveBy(horizontal ? q.x : by, horizontal ? by : q.y);
+                    composite->addUndo(std::move(moved));
+                }
                 record = std::move(composite);
             }
         }

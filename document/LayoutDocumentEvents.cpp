@@ -7,6 +7,7 @@
 #include "core/EventState.h"
 #include "document/CanvasView.h"
 #include "document/DocumentPanels.h"
+#include "document/UndoInfo.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
@@ -92,6 +93,8 @@ bool LayoutDocument::keyDown(const kit::Event& event, CanvasView* view)
     // The edited text takes every key: one that performs an action answers
     // nil, and must not go on up the chain to be beeped at.
     if (shown->isEditing() && activeTextFlow()) {
+        if (undoInfo_)
+            undoInfo_->endStep();
         activeTextFlow()->processKeyEvent(event, shown, activeTextItem());
         return true;
     }

@@ -235,7 +235,7 @@ void LayoutDocument::documentDidRead(kit::Object*)
     bool runaround = false;
     for (const auto& item : theMasterItems_) {
         text = text || item->hasAnyTextItems();
-        runaround = runaround || item->hasRunaround();
+        runaround = runaround || Page::pushesTextAside(*item);
         if (text && runaround)
             break;
     }

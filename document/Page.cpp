@@ -19,6 +19,7 @@
 #include "text/TextWordSpecial.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -108,7 +109,7 @@ void Page::addItems(std::vector<std::shared_ptr<Item>> items, bool checkRunaroun
     for (Item* item : added) {
         if (document_)
             document_->itemAdded(item);
-        if (checkRunaround && item->hasRunaround())
+        if (checkRunaround && pushesTextAside(*item))
             overlaps = handleOverlaps(item, false) || overlaps;
     }
     if (overlaps && document_)
@@ -142,7 +143,7 @@ std::vector<std::shared_ptr<Item>> Page::removeItems(const std::vector<Item*>& i
     for (const auto& item : removed) {
         if (document_)
             document_->itemRemoved(item.get());
-        if (item->hasRunaround())
+        if (pushesTextAside(*item))
             overlaps = handleOverlaps(item.get(), false) || overlaps;
     }
     if (overlaps && document_)
@@ -170,7 +171,18 @@ bool Page::handleOverlaps(Item* item, bool display)
     // Every flow on the page is re-laid once, from its frame on this page
     // whose text starts first.
     std::vector<std::pair<TextFlow*, TextItem*>> firsts;
-    for (Item* each : items()) {
+    // Frames inside groups too: grouping or ungrouping changes what pushes
+    // their text aside.
+    std::vector<Item*> all;
+    const std::function<void(Item*)> gather = [&](Item* item) {
+        all.push_back(item);
+        if (const auto* group = dynamic_cast<const ItemGroup*>(item))
+            for (const auto& member : group->items())
+                gather(member.get());
+    };
+    for (Item* each : items())
+        gather(each);
+    for (Item* each : all) {
         auto* frame = dynamic_cast<TextItem*>(each);
         TextFlow* flow = frame ? frame->flow() : nullptr;
         if (!flow)
@@ -188,6 +200,12 @@ bool Page::handleOverlaps(Item* item, bool display)
     if (display && document_)
         document_->notifyUpdatePageNumberLater();
     return true;
+}
+
+bool Page::pushesTextAside(const Item& item)
+{
+    const auto* group = dynamic_cast<const ItemGroup*>(&item);
+    return item.hasRunaround() || (group && group->hasRunaroundMembers());
 }
 
 void Page::itemDidChange(Item* item)
@@ -231,8 +249,7 @@ std::vector<Item*> Page::runaroundItemsFor(const Item* item) const
         return found;
     // A group combines its members' runaround itself.
     for (++at; at != theItems_.end(); ++at)
-        if (const auto* group = dynamic_cast<const ItemGroup*>(at->get());
-            (*at)->hasRunaround() || (group && group->hasRunaroundMembers()))
+        if (pushesTextAside(**at))
             found.push_back(at->get());
     // A copy of a master frame also flows around the master items stacked
     // above its master that appear on this page.

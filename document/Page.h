@@ -97,6 +97,9 @@ public:
     // Re-lays every text flow on the page after an item changed its outline
     // or runaround (the item itself is not consulted). Always YES.
     virtual bool handleOverlaps(Item* item, bool display);
+    // Whether the item pushes text aside: by a runaround of its own or, for
+    // a group, of a member.
+    static bool pushesTextAside(const Item& item);
     // An item changed: the page lays out again now, or once when the
     // edit of many items that holds it releases it.
     void itemDidChange(Item* item);

@@ -60,7 +60,7 @@ void addItemsAtPlaces(Page* page, std::vector<std::shared_ptr<Item>> items, cons
     for (const auto& item : items)
         if (item) {
             added.push_back(item.get());
-            runaround = runaround || item->hasRunaround();
+            runaround = runaround || Page::pushesTextAside(*item);
         }
     if (places.empty()) {
         page->addItems(std::move(items));
@@ -318,6 +318,20 @@ std::vector<Item*> Undo::undoRemoval(LayoutDocument* document)
     return back;
 }
 
+namespace {
+
+// Grouped or ungrouped, frames among the members and what pushes text aside
+// stand elsewhere in the stack: the page lays its text out again.
+void relayOutAroundGroups(Page* page, const std::vector<std::shared_ptr<Item>>& groups)
+{
+    if (page && std::any_of(groups.begin(), groups.end(), [](const auto& group) {
+            return group && (Page::pushesTextAside(*group) || group->hasAnyTextItems());
+        }))
+        page->handleOverlaps(nullptr, true);
+}
+
+} // namespace
+
 void Undo::undoGrouping(LayoutDocument* document, int previousLayer)
 {
     Page* onPage = page();
@@ -333,11 +347,15 @@ void Undo::undoGrouping(LayoutDocument* document, int previousLayer)
             members.insert(members.begin(), item);
             continue;
         }
-        // The group gives its place in the stack to its members; the record
-        // holds the group while it is off the page.
+        // The group gives its place in the stack to its members, or each
+        // member goes back to the place it had before it was grouped; the
+        // record holds the group while it is off the page.
         held_.push_back(std::move(list[static_cast<std::size_t>(place)]));
         list.erase(list.begin() + place);
-        list.insert(list.begin() + place, groupMembers->begin(), groupMembers->end());
+        if (present.size() == 1 && memberPlaces_.size() == groupMembers->size())
+            insertAtPlaces(list, *groupMembers, memberPlaces_);
+        else
+            list.insert(list.begin() + place, groupMembers->begin(), groupMembers->end());
         document->itemRemoved(item);
         std::vector<Item*> inserted;
         for (const auto& member : *groupMembers) {
@@ -347,6 +365,7 @@ void Undo::undoGrouping(LayoutDocument* document, int previousLayer)
         }
         members.insert(members.begin(), inserted.begin(), inserted.end());
     }
+    relayOutAroundGroups(onPage, held_);
     const bool sameLayer = previousLayer == getItemsEditingLayer();
     document->setEditingLayer(previousLayer);
     select(document, sameLayer ? members : std::vector<Item*>{});
@@ -357,6 +376,7 @@ void Undo::undoUngrouping(LayoutDocument* document, int previousLayer)
 {
     Page* onPage = page();
     std::vector<Item*> rebuilt;
+    std::vector<std::shared_ptr<Item>> rebuiltGroups;
     std::vector<std::shared_ptr<Item>>& list = onPage->editedItemList();
     const GroupMembersHook& membersOf = groupMembersHook();
     const std::vector<Item*> present = items();
@@ -389,7 +409,9 @@ void Undo::undoUngrouping(LayoutDocument* document, int previousLayer)
         }
         group->setPage(onPage);
         document->itemAdded(group.get());
+        rebuiltGroups.push_back(group);
     }
+    relayOutAroundGroups(onPage, rebuiltGroups);
     document->setEditingLayer(previousLayer);
     select(document, rebuilt);
     undoType_ = Grouped;

@@ -115,6 +115,11 @@ public:
     void hold(std::vector<std::shared_ptr<Item>> items, std::vector<int> places = {});
     // What the record holds while it is off its page.
     const std::vector<std::shared_ptr<Item>>& held() const { return held_; }
+    // The places a new group's members had in the page's list before they
+    // were grouped (8): undo puts each member back at its own place, under
+    // whatever it lay under, rather than all at the group's place.
+    void setMemberPlaces(std::vector<int> places) { memberPlaces_ = std::move(places); }
+    const std::vector<int>& memberPlaces() const { return memberPlaces_; }
 
     // Sets the document's editing layer to the layer of the record's items
     // and answers the layer that was active before.
@@ -160,6 +165,7 @@ private:
     int undoType_ = 0;
     std::vector<std::shared_ptr<Item>> held_;
     std::vector<int> heldPlaces_;
+    std::vector<int> memberPlaces_;
     // The items as the archiver sees them while the record is written.
     mutable std::unique_ptr<kit::Array> codedItems_;
 };

@@ -44,9 +44,9 @@ UndoGuide::~UndoGuide() = default;
 
 void UndoGuide::hold(std::unique_ptr<Guide> guide, int layer)
 {
-    held_ = std::move(guide);
-    guide_ = held_.get();
-    heldLayer_ = layer;
+    held_->guide = std::move(guide);
+    guide_ = held_->guide.get();
+    held_->layer = layer;
 }
 
 void UndoGuide::undoInDocument(LayoutDocument* document)
@@ -74,11 +74,12 @@ void UndoGuide::undoInDocument(LayoutDocument* document)
         break;
     }
     case GuideRemoved: {
-        if (!onPage || !held_)
+        if (!onPage || !held_->guide)
             break;
-        document->setEditingLayer(heldLayer_);
-        Guide* guide = held_.get();
-        onPage->addGuide(std::move(held_));
+        document->setEditingLayer(held_->layer);
+        Guide* guide = held_->guide.get();
+        guide_ = guide;
+        onPage->addGuide(std::move(held_->guide));
         const kit::Rect r = guideRect(onPage, guide, guide->location());
         document->setEditingLayer(previous);
         document->notifyUpdate(nullptr, r);
@@ -124,7 +125,11 @@ void UndoGuide::moveRulerOrigin(LayoutDocument* document)
 void UndoGuide::encodeWithCoder(kit::Coder& coder) const
 {
     Undo::encodeWithCoder(coder);
-    coder.encodeObject(guide_.get());
+    // A record of a guide taken off its page names it only while it holds
+    // it: otherwise the guide is its page's (or the other record's of a
+    // move to another page).
+    const bool elsewhere = undoType() == GuideRemoved && !held_->guide;
+    coder.encodeObject(elsewhere ? nullptr : guide_.get());
     coder.encodePoint(point_);
 }
 

@@ -23,11 +23,16 @@ public:
     Guide* guide() const { return guide_.get(); }
     // A guide removed before the record was made (19): the record holds it.
     void hold(std::unique_ptr<Guide> guide, int layer);
+    // A guide moved to another page is one guide taken off one page (19)
+    // and put on the other (18): the two records hand it to each other, so
+    // that undo puts the very guide back on its old page, where the records
+    // before the move find it.
+    void shareHeldGuideWith(UndoGuide& other) { other.held_ = held_; }
     // The ruler origin to go back to (17), or the offset the guide moved by (20).
     void setPoint(float x, float y) { point_ = {x, y}; }
     void setMoveBy(float dx, float dy) { point_ = {dx, dy}; }
     kit::Point point() const { return point_; }
-    const Guide* heldGuide() const { return held_.get(); }
+    const Guide* heldGuide() const { return held_->guide.get(); }
 
     void undoInDocument(LayoutDocument* document) override;
 
@@ -42,6 +47,9 @@ private:
     kit::Point point_{};
     // The guide while it is off its page, and the layer whose guides it
     // came from (a master guide lies on every page, not on this one).
-    std::unique_ptr<Guide> held_;
-    int heldLayer_ = 1;
+    struct Held {
+        std::unique_ptr<Guide> guide;
+        int layer = 1;
+    };
+    std::shared_ptr<Held> held_ = std::make_shared<Held>();
 };

@@ -5,6 +5,7 @@
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
+#include "document/UndoComposite.h"
 #include "document/UndoPage.h"
 #include "foundation/Defaults.h"
 
@@ -79,6 +80,10 @@ void UndoInfo::documentMarkedEdited(bool edited)
 {
     if (working_)
         return;
+    // A change the stack holds no record of ends the step: what the layout
+    // does after it comes of that change.
+    if (edited)
+        open_ = nullptr;
     savedIndex_ = edited ? Unreachable : current_;
 }
 
@@ -140,11 +145,64 @@ void UndoInfo::push(std::unique_ptr<Undo> record)
     }
     Undo& pushed = *record;
     append(std::move(record));
+    open_ = nullptr;
     if (document_)
         document_->setEdited(true);
     // With capacity 0 the record is already gone.
-    if (!list_.empty() && list_.back().get() == &pushed)
+    if (!list_.empty() && list_.back().get() == &pushed) {
+        open_ = &pushed;
         notifyPagesPanel(pushed);
+    }
+}
+
+void UndoInfo::pushFromLayout(std::unique_ptr<Undo> record)
+{
+    if (!record)
+        return;
+    if (replaying_) {
+        if (redoing_)
+            madeWhileRedone_.push_back(std::move(record));
+        else
+            push(std::move(record));
+        return;
+    }
+    Undo& made = *record;
+    const bool joins =
+        open_ && current_ >= 0 && current_ < count() && list_[static_cast<std::size_t>(current_)].get() == open_;
+    if (!joins && current_ + 1 >= count()) {
+        push(std::move(record));
+        // Typing's own pages: the next edit starts a step of its own.
+        open_ = nullptr;
+        return;
+    }
+    const Working working(*this);
+    if (joins)
+        join(static_cast<std::size_t>(current_), std::move(record));
+    else
+        // After an undo: the text ran over again with the undone edit taken
+        // back; it goes with that edit, and the redo tail stays.
+        madeWhileUndone_.emplace_back(list_[static_cast<std::size_t>(current_ + 1)].get(), std::move(record));
+    // Saved at this point, the document no longer matches its file.
+    if (savedIndex_ == current_)
+        savedIndex_ = Unreachable;
+    if (document_)
+        document_->setEdited(true);
+    notifyPagesPanel(made);
+}
+
+void UndoInfo::join(std::size_t index, std::unique_ptr<Undo> record)
+{
+    std::unique_ptr<Undo>& step = list_[index];
+    auto* composite = dynamic_cast<UndoComposite*>(step.get());
+    if (!composite) {
+        auto made = std::make_unique<UndoComposite>();
+        made->addUndo(std::move(step));
+        composite = made.get();
+        step = std::move(made);
+    }
+    composite->addUndo(std::move(record));
+    if (index == static_cast<std::size_t>(current_))
+        open_ = composite;
 }
 
 void UndoInfo::append(std::unique_ptr<Undo> record)
@@ -167,6 +225,7 @@ bool UndoInfo::undo()
     if (current_ < 0 || current_ >= count())
         return false;
     const Working working(*this);
+    open_ = nullptr;
     Undo& record = *list_[static_cast<std::size_t>(current_)];
     {
         Replaying replaying(replaying_);
@@ -188,14 +247,26 @@ bool UndoInfo::redo()
         return false;
     const Working working(*this);
     ++current_;
+    open_ = nullptr;
     Undo& record = *list_[static_cast<std::size_t>(current_)];
+    std::vector<std::unique_ptr<Undo>> madeNow;
     {
         Replaying replaying(replaying_);
+        Replaying redoing(redoing_);
+        const Undo* was = undoing_;
+        undoing_ = nullptr;
+        madeWhileRedone_.swap(madeNow);
         record.redoInDocument(document_);
+        madeWhileRedone_.swap(madeNow);
+        undoing_ = was;
     }
     // Done again, the record brings back its own state: what was made
     // while it was undone is undone by it.
     std::erase_if(madeWhileUndone_, [&record](const auto& made) { return made.first == &record; });
+    // The step is open again, with what the layout did while it was redone.
+    open_ = &record;
+    for (auto& made : madeNow)
+        join(static_cast<std::size_t>(current_), std::move(made));
     dropPagesLeftEmpty();
     markEditedByIndex();
     notifyPagesPanel(record);
@@ -207,6 +278,7 @@ void UndoInfo::pop()
     if (current_ < 0 || current_ >= count())
         return;
     const Working working(*this);
+    open_ = nullptr;
     list_.erase(list_.begin() + current_);
     // A saved state with the given-up edit in it is reached by no path now.
     if (savedIndex_ >= current_)
@@ -220,6 +292,7 @@ void UndoInfo::empty()
     // Without records, only the present state can be the saved one.
     savedIndex_ = current_ == savedIndex_ ? -1 : Unreachable;
     current_ = -1;
+    open_ = nullptr;
     madeWhileUndone_.clear();
     list_.clear();
     limitReached_ = false;

@@ -62,6 +62,18 @@ public:
     // stays in the document, so it goes on the stack then, before the new
     // record.
     void push(std::unique_ptr<Undo> record);
+    // A record of what the layout did by itself (a page added for text
+    // that ran over) belongs to the step whose change made the text run
+    // over, not to a step of its own that would cut the redo tail: it joins
+    // the edit last pushed or redone while nothing else has changed the
+    // document since (also when the layout runs after the edit, in idle
+    // time); made while an edit is undone, or while one stays undone, it is
+    // held for that one as above. Only text the stack holds no record of
+    // (typing) makes it a step of its own.
+    void pushFromLayout(std::unique_ptr<Undo> record);
+    // The user goes on to something the stack holds no record of (a key
+    // for the text): what the layout does from now on comes of that.
+    void endStep() { open_ = nullptr; }
     // false when there is nothing to undo (redo).
     bool undo();
     bool redo();
@@ -101,6 +113,8 @@ private:
     void dropPagesLeftEmpty();
     // Appends one record, the oldest going past the limit.
     void append(std::unique_ptr<Undo> record);
+    // Makes the record part of the step at the index.
+    void join(std::size_t index, std::unique_ptr<Undo> record);
 
     LayoutDocument* document_ = nullptr; // not owned
     std::vector<std::unique_ptr<Undo>> list_;
@@ -116,5 +130,12 @@ private:
     // each with the record it belongs to, oldest first.
     const Undo* undoing_ = nullptr;
     std::vector<std::pair<const Undo*, std::unique_ptr<Undo>>> madeWhileUndone_;
+    // The step the layout's records join: the record last pushed or redone,
+    // until the document changes otherwise or the stack moves.
+    const Undo* open_ = nullptr;
+    // An edit is redone, and the layout's records made meanwhile, which
+    // join it once it is done.
+    bool redoing_ = false;
+    std::vector<std::unique_ptr<Undo>> madeWhileRedone_;
     mutable std::unique_ptr<kit::Array> codedList_;
 };

@@ -14,14 +14,23 @@ using namespace undo_detail;
 
 namespace {
 
-// Text columns of pages that leave the document leave their flows, and
-// rejoin them when the pages come back.
+// Text columns of pages that leave the document leave their flows (from
+// the first page to the last, each page's from its top item down, as
+// deleting pages takes them), and rejoin them when the pages come back in
+// the opposite order: each then finds the neighbours it left between, even
+// where its neighbours left with it.
 void handleTextColumnsOfPages(const std::vector<Page*>& pages, bool relink)
 {
     std::vector<Item*> items;
-    for (Page* page : pages)
-        for (const auto& item : page->pageItems())
-            items.push_back(item.get());
+    if (relink) {
+        for (auto page = pages.rbegin(); page != pages.rend(); ++page)
+            for (const auto& item : (*page)->pageItems())
+                items.push_back(item.get());
+    } else {
+        for (Page* page : pages)
+            for (auto item = page->pageItems().rbegin(); item != page->pageItems().rend(); ++item)
+                items.push_back(item->get());
+    }
     handleTextColumns(items, relink ? Undo::ItemsRemoved : Undo::ItemsAdded);
 }
 
@@ -68,6 +77,13 @@ void UndoPage::undoInDocument(LayoutDocument* document)
         if (present.empty() || int(present.size()) >= document->numPages())
             return;
         document->setSelection({}, nullptr);
+        // Redo puts the run back where it is now, not where it was made:
+        // pages taken out or put in before it since (an undo of an earlier
+        // run) have moved it.
+        int first = document->indexOfPage(present.front());
+        for (Page* page : present)
+            first = std::min(first, document->indexOfPage(page));
+        offset_ = first;
         held_ = document->removePages(present);
         setUndoType(PagesRemoved);
         handleTextColumnsOfPages(present, false);

@@ -210,10 +210,13 @@ bool TextItem::relinkInTextFlow(bool recompute)
                       (!next || next->prevColumn() == previous);
     if (!fits) {
         // A page's copy of a flowing master goes where its page puts it:
-        // right after the column of the page before, whatever the layout
-        // put after that one meanwhile (a page added while this one was
-        // out).
+        // right after the column of the chain that comes before it in page
+        // order, whatever the chain holds meanwhile (a page added while this
+        // one was out, or another of a run put back before it).
         if (!(flow_ && flow_->paragraphCount() > 0 && previous && masterColumn()))
+            return false;
+        previous = columnBeforeInPageOrder();
+        if (!previous)
             return false;
         next = previous->nextColumn();
     }
@@ -233,6 +236,43 @@ bool TextItem::relinkInTextFlow(bool recompute)
     disconnected_ = false;
     changed_ = true;
     return true;
+}
+
+TextItem* TextItem::columnBeforeInPageOrder() const
+{
+    const Page* onPage = page_.get();
+    const LayoutDocument* document = pageDocument();
+    if (!flow_ || !onPage || !document)
+        return nullptr;
+    // Where a column stands: its page, then its place on the page.
+    const auto placeOf = [document](const TextItem* column) -> std::pair<int, int> {
+        const Page* page = column->page_.get();
+        const int index = page ? document->indexOfPage(page) : LayoutDocument::PageNotFound;
+        if (index == LayoutDocument::PageNotFound)
+            return {-1, -1};
+        const auto& items = page->pageItems();
+        const auto at = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.get() == column; });
+        return {index, int(at - items.begin())};
+    };
+    const std::pair<int, int> here = placeOf(this);
+    if (here.first < 0)
+        return nullptr;
+    TextItem* before = nullptr;
+    std::pair<int, int> best{-1, -1};
+    TextItem* first = flow_->firstTextItem();
+    for (TextItem* at = first; at;) {
+        if (at != this && at->flow_ == flow_ && !at->disconnected_) {
+            const std::pair<int, int> place = placeOf(at);
+            if (place.first >= 0 && place < here && place >= best) {
+                best = place;
+                before = at;
+            }
+        }
+        at = at->nextColumn_.get();
+        if (at == first)
+            break;
+    }
+    return before;
 }
 
 void TextItem::takeEmptyFlow()

@@ -138,6 +138,9 @@ public:
     // when that place is gone. Without re-layout the caller lays the flow
     // out once for a run of columns put back.
     bool relinkInTextFlow(bool recompute = true);
+    // The column of its chain that lies last before it in page order (an
+    // earlier page, or earlier on its own page); nil when none does.
+    TextItem* columnBeforeInPageOrder() const;
     // A column that cannot go back into its chain takes an empty flow of
     // its own.
     void takeEmptyFlow();

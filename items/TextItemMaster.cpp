@@ -105,7 +105,7 @@ bool TextItem::addPageIfNeeded()
         return false;
     }
     if (UndoInfo* undo = document->undoInfo())
-        undo->push(std::make_unique<UndoPage>(std::vector<Page*>{document->pageAt(index)}, index, 1,
-                                              Undo::PagesAdded));
+        undo->pushFromLayout(std::make_unique<UndoPage>(std::vector<Page*>{document->pageAt(index)}, index, 1,
+                                                        Undo::PagesAdded));
     return true;
 }

@@ -489,6 +489,10 @@ public:
     // held the whole text of its flow (copies come through the stored
     // form, which keeps the flow with the column).
     static void leaveChainBehind(TextItem& column);
+    // A clone of a column of a chain (a group's member too) arrives empty
+    // and on its own, whatever text it showed: the chain's text stays with
+    // the chain. The original tells what the copy cannot.
+    static void leaveChainBehind(Item& copy, const Item& original);
     // False when the stream is damaged (an alert told the user; nothing changed).
     bool pasteDimensionsFromTypedStream(const std::string& data);
     bool pasteGraphicsFromTypedStream(const std::string& data);

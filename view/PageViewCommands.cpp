@@ -78,8 +78,7 @@ void PageView::clone()
             cloneKeep_.push_back(std::move(object));
         copy->deselect();
         auto* column = dynamic_cast<TextItem*>(copy.get());
-        if (column)
-            leaveChainBehind(*column);
+        leaveChainBehind(*copy, *original);
         copy->resolveInDocument(document_);
         if (column) {
             column->resolveStyles(document_);

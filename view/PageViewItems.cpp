@@ -130,9 +130,16 @@ void PageView::group(kit::Object* sender)
         doc->itemRemoved(member.get());
     group->setPage(page);
     doc->itemAdded(group.get());
+    // The text lays out again: its frames among the members, and what
+    // pushes it aside, are not where they were in the stack.
+    if (Page::pushesTextAside(*group) || group->hasAnyTextItems())
+        page->handleOverlaps(group.get(), true);
     doc->setSelection({group.get()}, nullptr);
-    if (UndoInfo* stack = doc->undoInfo())
-        stack->push(std::make_unique<Undo>(std::vector<Item*>{group.get()}, page, Undo::Grouped));
+    if (UndoInfo* stack = doc->undoInfo()) {
+        auto record = std::make_unique<Undo>(std::vector<Item*>{group.get()}, page, Undo::Grouped);
+        record->setMemberPlaces(std::vector<int>(places.begin(), places.end()));
+        stack->push(std::move(record));
+    }
 }
 
 void PageView::ungroup(kit::Object* sender)
@@ -176,6 +183,9 @@ void PageView::ungroup(kit::Object* sender)
         return;
     for (Item* item : after)
         item->setPage(page);
+    if (std::any_of(groups.begin(), groups.end(),
+                    [](const auto& g) { return Page::pushesTextAside(*g) || g->hasAnyTextItems(); }))
+        page->handleOverlaps(nullptr, true);
     doc->setSelection(after, nullptr);
     auto record = std::make_unique<Undo>(before, page, Undo::Ungrouped);
     // The record keeps the groups while their members stand on the page.

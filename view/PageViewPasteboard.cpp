@@ -596,6 +596,25 @@ void PageView::leaveChainBehind(TextItem& column)
         column.emptyAndDisconnect();
 }
 
+void PageView::leaveChainBehind(Item& copy, const Item& original)
+{
+    auto* column = dynamic_cast<TextItem*>(&copy);
+    const auto* source = dynamic_cast<const TextItem*>(&original);
+    if (column && source) {
+        if (!column->isDisplay() && (source->nextColumn() || source->prevColumn()))
+            column->emptyAndDisconnect();
+        else
+            leaveChainBehind(*column);
+        return;
+    }
+    auto* group = dynamic_cast<ItemGroup*>(&copy);
+    const auto* sourceGroup = dynamic_cast<const ItemGroup*>(&original);
+    if (!group || !sourceGroup || group->items().size() != sourceGroup->items().size())
+        return;
+    for (std::size_t k = 0; k < group->items().size(); ++k)
+        leaveChainBehind(*group->items()[k], *sourceGroup->items()[k]);
+}
+
 std::vector<std::shared_ptr<Item>> PageView::pasteFromPasteboard(kit::Pasteboard& pboard, bool link,
                                                                  kit::Point point)
 {

@@ -401,6 +401,37 @@ TEST_F(UndoRecordTest, UndoingAddedPagesTakesOutTheirColumnsAndShowsThePageBefor
     EXPECT_EQ(document_->activePage(), page(2));
 }
 
+// A run of pages whose columns follow one another in the chain, two of
+// them on one page: taken out and put back, the run goes back between its
+// neighbours in its own order.
+TEST_F(UndoRecordTest, PagesPutBackTogetherGoBackIntoTheChainInTheirOrder)
+{
+    view();
+    ASSERT_TRUE(document_->addPages(1, 3));
+    TextItem* first = addColumn(0);
+    TextItem* a = addColumn(1, first);
+    TextItem* b = addColumn(1, a);
+    TextItem* c = addColumn(2, b);
+    TextItem* last = addColumn(3, c);
+    const auto chain = [&] {
+        std::vector<TextItem*> order;
+        for (TextItem* at = first; at && order.size() < 10; at = at->nextColumn())
+            order.push_back(at);
+        return order;
+    };
+    const std::vector<TextItem*> whole{first, a, b, c, last};
+    ASSERT_EQ(chain(), whole);
+    undo_->push(std::make_unique<UndoPage>(std::vector<Page*>{page(1), page(2)}, 1, 2, Undo::PagesAdded));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(undo_->undo());
+        EXPECT_EQ(chain(), (std::vector<TextItem*>{first, last}));
+        ASSERT_TRUE(undo_->redo());
+        EXPECT_EQ(chain(), whole);
+        EXPECT_EQ(last->prevColumn(), c);
+    }
+}
+
 // A run that starts the document has no page before it, and a count beyond
 // the record's pages reaches no further than they do.
 TEST_F(UndoRecordTest, ThePageShownAndThePagesTouchedStayInsideTheLists)
@@ -415,6 +446,29 @@ TEST_F(UndoRecordTest, ThePageShownAndThePagesTouchedStayInsideTheLists)
     ASSERT_TRUE(undo_->redo());
     EXPECT_EQ(page(0), added);
     EXPECT_EQ(document_->numPages(), 4);
+}
+
+// A page before an added run was deleted after the record was made: Redo
+// puts the run back where Undo took it out, between the same neighbours.
+TEST_F(UndoRecordTest, AddedPagesComeBackWhereTheirUndoTookThemOut)
+{
+    view();
+    ASSERT_TRUE(document_->addPages(1, 2));
+    Page* added = page(2);
+    Page* after = page(3);
+    undo_->push(std::make_unique<UndoPage>(std::vector<Page*>{added}, 2, 1, Undo::PagesAdded));
+    ASSERT_EQ(document_->deletePages(1, 1).size(), 1u);
+    ASSERT_EQ(page(1), added);
+    ASSERT_TRUE(undo_->undo());
+    ASSERT_EQ(page(1), after);
+    ASSERT_TRUE(undo_->redo());
+    EXPECT_EQ(page(1), added);
+    EXPECT_EQ(page(2), after);
+    // Undone and redone again, it stays in that place.
+    ASSERT_TRUE(undo_->undo());
+    ASSERT_TRUE(undo_->redo());
+    EXPECT_EQ(page(1), added);
+    EXPECT_EQ(page(2), after);
 }
 
 // The pages before an added run were deleted meanwhile: undoing the run

@@ -140,6 +140,49 @@ TEST_F(UndoStackTest, ARecordMadeWhileAnUndoRunsIsPushedWhenTheRedoTailIsDropped
     EXPECT_EQ(takeLog(), (Log{"undo D", "undo made by undo of B", "undo A"}));
 }
 
+// What the layout records by itself (pages it adds for text that ran over)
+// belongs to the edit that made the text run over: it joins the edit last
+// pushed or redone, waits with an undone edit without cutting the redo
+// tail, and is a step of its own only after a change the stack holds no
+// record of (typing).
+TEST_F(UndoStackTest, RecordsOfTheLayoutBelongToTheEditThatMadeThem)
+{
+    const auto layout = [&](const std::string& name) {
+        undo_->pushFromLayout(std::make_unique<LoggedRecord>(name, &log_));
+    };
+    push("A");
+    layout("A1");
+    layout("A2");
+    EXPECT_EQ(undo_->undoCount(), 1);
+    ASSERT_TRUE(undo_->undo());
+    EXPECT_EQ(takeLog(), (Log{"undo A2", "undo A1", "undo A"}));
+    // The text runs over again with A undone: the redo tail stays.
+    layout("made while A is undone");
+    EXPECT_EQ(undo_->undoCount(), 0);
+    EXPECT_EQ(undo_->redoCount(), 1);
+    ASSERT_TRUE(undo_->redo());
+    EXPECT_EQ(takeLog(), (Log{"redo A", "redo A1", "redo A2", "free made while A is undone"}));
+    // Redone, A takes the layout's records again.
+    layout("A3");
+    EXPECT_EQ(undo_->undoCount(), 1);
+    ASSERT_TRUE(undo_->undo());
+    EXPECT_EQ(takeLog(), (Log{"undo A3", "undo A2", "undo A1", "undo A"}));
+    ASSERT_TRUE(undo_->redo());
+    takeLog();
+
+    // Typing since: what the layout does is a step of its own, as are the
+    // pages of text changed in a way the stack holds no record of.
+    undo_->endStep();
+    layout("typed");
+    EXPECT_EQ(undo_->undoCount(), 2);
+    push("B");
+    document_->setEdited(true);
+    layout("pasted");
+    EXPECT_EQ(undo_->undoCount(), 4);
+    ASSERT_TRUE(undo_->undo());
+    EXPECT_EQ(takeLog(), (Log{"undo pasted"}));
+}
+
 TEST_F(UndoStackTest, TheLimitDropsAndFreesTheOldest)
 {
     struct Case {

@@ -24,6 +24,7 @@
 #include "panels/PanelPagesGoto.h"
 #include "view/PageView.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -248,6 +249,74 @@ TEST_F(PanelPagesTest, UndoingADeletedRunOfTextPagesGivesBackExactlyThePagesTher
     EXPECT_EQ(textOf(*document_), words);
 }
 
+// A text over six pages with an item on each. Deleting pages 3 and 4 sends
+// their text on into pages the layout adds at the end; one Undo gives back
+// exactly the pages deleted, with their items, and takes the added ones away
+// again; Redo deletes them again.
+TEST_F(PanelPagesTest, OneUndoGivesBackPagesDeletedFromRunningTextAndTakesTheAddedOnesAway)
+{
+    ScrivlyDocument* doc = newDocument();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(delegate_->mainDocument(), doc);
+    std::string text;
+    while (text.size() < 24000)
+        text += "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor. ";
+    typeText(*doc, text);
+    ASSERT_EQ(doc->numPages(), 6) << "the text should fill six pages";
+    for (int i = 0; i < 6; ++i)
+        keepPage(doc->pageAt(i));
+    TextFlow* flow = doc->mainTextItemForPage(doc->pageAt(0))->flow();
+    const auto layOut = [&] {
+        flow->completeLayout();
+        kit::RunLoop::currentRunLoop().fireDueTimers(kit::DefaultRunLoopMode);
+    };
+    panel_->load();
+    ASSERT_EQ(panel_->thumbView()->numberOfColumns(), 6);
+    std::vector<Page*> before;
+    std::vector<const Item*> items;
+    for (const auto& page : doc->pages()) {
+        before.push_back(page.get());
+        items.push_back(page->pageItems().back().get());
+    }
+    const std::string words = textOf(*doc);
+    UndoInfo* undo = doc->undoInfo();
+    const int records = undo->undoCount();
+
+    select({2, 3});
+    panel_->deletePages(nullptr);
+    layOut();
+    ASSERT_EQ(doc->numPages(), 6) << "the layout adds two pages for the text of the two deleted";
+    EXPECT_EQ(doc->pageAt(2), before[4]);
+    EXPECT_EQ(undo->undoCount(), records + 1) << "the pages the layout added belong to the deletion";
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(undo->undo());
+        layOut();
+        std::vector<Page*> after;
+        for (const auto& page : doc->pages())
+            after.push_back(page.get());
+        EXPECT_EQ(after, before);
+        for (std::size_t i = 0; i < after.size() && i < items.size(); ++i) {
+            ASSERT_EQ(after[i]->pageItems().size(), 2u) << "page " << i + 1 << ": its column and its item";
+            EXPECT_EQ(after[i]->pageItems().back().get(), items[i]);
+        }
+        EXPECT_EQ(textOf(*doc), words);
+        EXPECT_EQ(undo->undoCount(), records);
+        EXPECT_EQ(panel_->thumbView()->numberOfColumns(), 6);
+
+        ASSERT_TRUE(undo->redo());
+        layOut();
+        EXPECT_EQ(doc->numPages(), 6);
+        EXPECT_EQ(doc->pageAt(1), before[1]);
+        EXPECT_EQ(doc->pageAt(2), before[4]);
+        EXPECT_EQ(doc->pageAt(3), before[5]);
+        EXPECT_EQ(textOf(*doc), words);
+        EXPECT_EQ(undo->undoCount(), records + 1);
+        EXPECT_EQ(undo->redoCount(), 0);
+    }
+}
+
 TEST_F(PanelPagesTest, DeletingEveryPageIsRefusedWithABeep)
 {
     const std::vector<Page*> before = pageList();
@@ -326,6 +395,70 @@ TEST_F(PanelPagesTest, AddingPagesChecksTheDialogsAnswers)
             EXPECT_EQ(pageList(), after);
             EXPECT_EQ(panel_->thumbView()->numberOfColumns(), c.pages);
         }
+    }
+}
+
+// Pages added in the middle of running text, undone and redone: the text
+// runs through the pages in their order, in the document and in its file.
+TEST_F(PanelPagesTest, RedoOfPagesAddedInRunningTextLinksThemInPageOrder)
+{
+    // The pages each column of the main text's chain lies on, in chain order.
+    const auto chainPages = [](const LayoutDocument& doc) {
+        std::vector<int> order;
+        const TextFlow* flow = nullptr;
+        for (const auto& item : doc.pageAt(0)->pageItems())
+            if (const auto* column = dynamic_cast<const TextItem*>(item.get()); column && column->flow())
+                flow = column->flow();
+        for (const TextItem* at = flow ? flow->firstTextItem() : nullptr; at && order.size() < 100;
+             at = at->nextColumn())
+            order.push_back(doc.indexOfPage(at->page()));
+        return order;
+    };
+    for (const int count : {1, 2}) {
+        SCOPED_TRACE(count);
+        ScrivlyDocument* doc = newDocument();
+        ASSERT_NE(doc, nullptr);
+        std::string text;
+        for (int n = 0; text.size() < 11000; ++n)
+            text += "Word" + std::to_string(n) + " lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
+        typeText(*doc, text);
+        ASSERT_EQ(doc->numPages(), 3);
+        for (int i = 0; i < 3; ++i)
+            keepPage(doc->pageAt(i));
+        const std::string words = textOf(*doc);
+        panel_->load();
+        select({0});
+        PanelPagesAdd* dialog = addDialog();
+        duringModal(
+            [&] {
+                dialog->fromField()->setStringValue("1");
+                dialog->countField()->setStringValue(std::to_string(count));
+                dialog->ok(nullptr);
+            },
+            [&] { panel_->addPages(nullptr); });
+        TextFlow* flow = doc->mainTextItemForPage(doc->pageAt(0))->flow();
+        flow->completeLayout();
+        const std::vector<int> added = chainPages(*doc);
+        ASSERT_GE(added.size(), 3u + count);
+        EXPECT_TRUE(std::is_sorted(added.begin(), added.end()));
+        UndoInfo* undo = doc->undoInfo();
+        ASSERT_TRUE(undo->undo());
+        flow->completeLayout();
+        const std::vector<int> undone = chainPages(*doc);
+        EXPECT_TRUE(std::is_sorted(undone.begin(), undone.end()));
+        ASSERT_TRUE(undo->redo());
+        flow->completeLayout();
+        EXPECT_EQ(chainPages(*doc), added);
+        EXPECT_EQ(textOf(*doc), words);
+
+        const std::string file = path("added" + std::to_string(count) + ".syb");
+        ASSERT_TRUE(doc->saveFile(file, false));
+        std::unique_ptr<LayoutDocument> prototype = doc->makeDocument();
+        LayoutDocument* opened = prototype->initFromFile(file, true);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(chainPages(*opened), added);
+        EXPECT_EQ(textOf(*opened), words);
+        (void)delegate_->removeDocument(opened);
     }
 }
 

@@ -32,6 +32,11 @@
 #include "appkit/ColorWell.h"
 #include "appkit/TextField.h"
 #include "panels/GraphicsInspector.h"
+#include "panels/PanelPages.h"
+#include "panels/PanelPagesAdd.h"
+#include "appkit/RunLoop.h"
+#include "appkit/CellMatrix.h"
+#include "view/ThumbView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +86,9 @@ enum Op : std::uint8_t {
     RedoSome,
     Inspector,
     GraphicsPane,
+    RemovePages,
+    AddPages,
+    ReplaceAll,
     OpCount
 };
 
@@ -97,6 +105,7 @@ constexpr int Weights[OpCount] = {
     /*Inspector*/ 1,
     // The seeds' sequences stay as they were: the pane has sequences of its own.
     /*GraphicsPane*/ 0,
+    /*RemovePages*/ 3, /*AddPages*/ 2, /*ReplaceAll*/ 2,
 };
 
 // The sequences of the Graphics pane: items made, selected, moved, rotated,
@@ -108,7 +117,8 @@ constexpr int PaneWeights[OpCount] = {
     /*Natural*/ 0, /*Centre*/ 0,  /*Delete*/ 2,      /*Cut*/ 0,        /*Copy*/ 0,      /*Paste*/ 0,
     /*Clone*/ 1, /*CopyDims*/ 0,  /*PullGuide*/ 0,   /*DragGuide*/ 0,  /*GoToPage*/ 0,  /*Type*/ 0,
     /*Returns*/ 0, /*Backspaces*/ 0, /*PageBreak*/ 0, /*Marker*/ 0,    /*Undo*/ 2,      /*Redo*/ 1,
-    /*Inspector*/ 0, /*GraphicsPane*/ 10,
+    /*Inspector*/ 0, /*GraphicsPane*/ 10, /*RemovePages*/ 0,
+    /*AddPages*/ 0, /*ReplaceAll*/ 0,
 };
 
 std::string num(float value)
@@ -217,6 +227,9 @@ public:
         case RedoSome: undoRedo(false); break;
         case Inspector: inspector(); break;
         case GraphicsPane: graphicsPane(); break;
+        case RemovePages: removePages(); break;
+        case AddPages: addPages(); break;
+        case ReplaceAll: replaceAll(); break;
         default: break;
         }
         s_.completeLayout();
@@ -555,30 +568,7 @@ private:
         command("rotate by " + num(angle), [&] { view_.doRotateNudge(angle); });
     }
 
-    void group()
-    {
-        // Group's undo puts the members back together at the group's place
-        // in the stacking order (as Part of the group command); members
-        // that lay apart would come back elsewhere, changing nothing else.
-        Page* page = doc_.activePage();
-        std::vector<int> places;
-        if (page) {
-            const std::vector<Item*> selected = doc_.selected();
-            int i = 0;
-            for (const auto& item : page->pageItems()) {
-                if (!item->isLocked() && std::find(selected.begin(), selected.end(), item.get()) != selected.end())
-                    places.push_back(i);
-                ++i;
-            }
-        }
-        for (std::size_t k = 1; k < places.size(); ++k)
-            if (places[k] != places[k - 1] + 1) {
-                note("group (" + std::to_string(places.size()) +
-                     " apart in the stacking order: left out, as Group's undo restacks them)");
-                return;
-            }
-        command("group", [&] { view_.group(nullptr); });
-    }
+    void group() { command("group", [&] { view_.group(nullptr); }); }
 
     void order()
     {
@@ -672,12 +662,6 @@ private:
         const float by = float(int(a_[2]) - 128) * 1.5f;
         const kit::Point end = horizontal ? kit::makePoint(at.x, at.y + by) : kit::makePoint(at.x + by, at.y);
         note("drag the guide at " + num(guide->location()) + " on " + pageName(page) + " by " + num(by));
-        // A guide dropped on another page is not taken back to its own by
-        // its undo record (the guide record moves it on its page).
-        if (end.x < 0 || end.y < 0 || end.x > page->size().width || end.y > page->size().height) {
-            aside("off its page: left out, as its undo keeps it on the other page");
-            return;
-        }
         s_.endEditing();
         s_.show(page);
         kit::Point inView = at;
@@ -685,6 +669,112 @@ private:
         if (view_.hitItemAt(inView))
             aside("an item lies there: the press finds it");
         s_.press({page, at}, pathTo(page, at, page, end));
+    }
+
+    // View > Pages…: a run of thumbnails, now and then a second one, selected
+    // and deleted, as the navigator's Delete does it.
+    // View > Pages… over the document as it stands, nothing selected; nil
+    // (and said) when it shows fewer than `least` thumbnails.
+    PanelPages* navigator(const std::string& what, int least)
+    {
+        const int entries = doc_.numDisplayedPages();
+        auto* panel = dynamic_cast<PanelPages*>(s_.delegate().pagesPanel(true));
+        if (!panel || entries < least) {
+            note(what + " (" + std::to_string(entries) + " in the navigator)");
+            return nullptr;
+        }
+        s_.endEditing();
+        panel->load();
+        panel->notifyDocumentDidChangeSize();
+        ThumbView* thumbs = panel->thumbView();
+        if (!thumbs || thumbs->numberOfColumns() != entries) {
+            note(what + " (the navigator shows no thumbnails)");
+            return nullptr;
+        }
+        thumbs->deselectAllCells();
+        return panel;
+    }
+
+    void removePages()
+    {
+        PanelPages* panel = navigator("delete pages", 2);
+        if (!panel)
+            return;
+        ThumbView* thumbs = panel->thumbView();
+        const int entries = thumbs->numberOfColumns();
+        std::vector<int> chosen;
+        const auto choose = [&](int from, int length) {
+            for (int d = from; d < std::min(entries, from + length); ++d)
+                if (std::find(chosen.begin(), chosen.end(), d) == chosen.end())
+                    chosen.push_back(d);
+        };
+        choose(a_[0] % entries, 1 + a_[1] % 3);
+        if (a_[2] % 4 == 0)
+            choose(a_[3] % entries, 1 + a_[4] % 2);
+        std::sort(chosen.begin(), chosen.end());
+        std::string listed;
+        for (int d : chosen) {
+            thumbs->cellAtRow(0, d)->setState(kit::OnState);
+            listed += (listed.empty() ? "" : ", ") + std::to_string(d + 1);
+        }
+        note("delete pages " + listed + " of " + std::to_string(entries) + " in the navigator");
+        const int before = doc_.numPages();
+        panel->deletePages(nullptr);
+        if (doc_.numPages() == before)
+            aside("nothing deleted");
+    }
+
+    // The navigator's Add: after the selected thumbnail's page (the last
+    // page with none selected), one or two pages, OK in the dialog.
+    void addPages()
+    {
+        auto* dialog = dynamic_cast<PanelPagesAdd*>(s_.delegate().addPagesPanel(true));
+        PanelPages* panel = dialog ? navigator("add pages", 1) : nullptr;
+        if (!panel)
+            return;
+        ThumbView* thumbs = panel->thumbView();
+        const int entries = thumbs->numberOfColumns();
+        const bool selected = a_[0] % 4 != 0;
+        const int at = a_[1] % entries;
+        if (selected)
+            thumbs->cellAtRow(0, at)->setState(kit::OnState);
+        const int count = 1 + a_[2] % 2;
+        note("add " + std::to_string(count) + " pages in the navigator after " +
+             (selected ? "thumbnail " + std::to_string(at + 1) : std::string("the last page")) + " of " +
+             std::to_string(entries));
+        const int before = doc_.numPages();
+        // The dialog runs modally: its answer is typed once the run has begun.
+        auto answer = kit::Timer::timerWithTimeInterval(
+            0.05,
+            [dialog, count](kit::Timer&) {
+                dialog->countField()->setStringValue(std::to_string(count));
+                dialog->ok(nullptr);
+            },
+            false);
+        kit::RunLoop::currentRunLoop().addTimer(answer, kit::ModalPanelRunLoopMode);
+        auto guard = kit::Timer::timerWithTimeInterval(
+            30.0, [](kit::Timer&) { kit::Application::sharedApplication().abortModal(); }, false);
+        kit::RunLoop::currentRunLoop().addTimer(guard, kit::ModalPanelRunLoopMode);
+        panel->addPages(nullptr);
+        answer->invalidate();
+        guard->invalidate();
+        if (doc_.numPages() == before)
+            aside("nothing added");
+    }
+
+    // Find > Replace All in the text, a word of what the sequences type
+    // for another.
+    void replaceAll()
+    {
+        static const char* const finds[] = {"alpha", "be", "x", "gamma", "Words", "e"};
+        static const char* const replacements[] = {"beta", "alpha alpha", "xx", "G", "be", "Replaced text here"};
+        TextEdit edit;
+        edit.kind = TextEdit::ReplaceAll;
+        edit.find = finds[a_[7] % 6];
+        edit.replacement = replacements[a_[3] % 6];
+        if (edit.replacement == edit.find)
+            edit.replacement += "s";
+        textEdit("replace all \"" + edit.find + "\" with \"" + edit.replacement + "\"", edit);
     }
 
     void goToPage()
@@ -712,9 +802,14 @@ private:
         }
         note(what + " at " + textPointText(edit.from) +
              (TextPointCmp(&edit.to, &edit.from) == 0 ? std::string() : " to " + textPointText(edit.to)));
-        if (s_.edit(edit))
+        UndoInfo* stack = doc_.undoInfo();
+        const Undo* before = stack ? replacementIn(stack->currentRecord()) : nullptr;
+        if (s_.edit(edit)) {
+            if (edit.kind == TextEdit::ReplaceAll && stack)
+                if (const Undo* made = replacementIn(stack->currentRecord()); made != before)
+                    edit.record = made;
             edits_.push_back(edit);
-        else
+        } else
             aside("the text could not be edited");
         if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE"))
             aside("text now: " + flowText(*flow));
@@ -776,8 +871,11 @@ private:
              std::to_string(info ? info->undoCount() : 0) + " to undo, " +
              std::to_string(info ? info->redoCount() : 0) + " to redo)");
         s_.endEditing();
-        for (int i = 0; i < times; ++i)
+        for (int i = 0; i < times; ++i) {
+            if (info)
+                noteReplay(*info, undo, edits_);
             undo ? view_.undo(nullptr) : view_.redo(nullptr);
+        }
     }
 
     // The inspector's Graphics pane changes the selection: the changes that

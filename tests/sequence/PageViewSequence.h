@@ -4,13 +4,14 @@
 // through the page view's own commands and mouse loops: drawing, placing,
 // selecting, nudging, dragging (across pages too), knob drags, rotating,
 // flipping, grouping, locking, the stacking order, colours, deleting,
-// cutting, copying, pasting, cloning, guides, going to pages and typing
-// (which adds and removes pages). After the sequence come Undo of
+// cutting, copying, pasting, cloning, guides, going to pages, the pages
+// navigator's Add and Delete, typing (which adds and removes pages) and
+// Find's Replace All. After the sequence come Undo of
 // everything, Redo of everything, and a save and an open, each with its
 // invariant:
 //
 // - undo of everything gives back the first document (with the text typed
-//   since, which the undo stack does not hold): its stored form and its
+//   and replaced since, which the undo stack does not hold): its stored form and its
 //   layout equal those of a fresh document given the same text edits;
 // - redo of everything gives back the last document;
 // - saving and opening gives the same document and layout.

@@ -129,4 +129,49 @@ TEST_F(PageViewSequenceFinding, AKnobDragOfAGroupHoldingAColumnReopens)
                         {9, 136, 112, 8, 65, 230, 90, 101, 221}});
 }
 
+// A page break adds a page; Returns over it take the page with the caret
+// away; a footer for even pages put in at the caret then: the document made
+// again from the text edits holds the footer too.
+TEST_F(PageViewSequenceFinding, AFooterPutInAfterReturnsTookTheCaretsPageAway)
+{
+    expectHolds(true, {{32, 225, 193, 38, 134, 33, 168, 233, 157},
+                       {30, 182, 238, 160, 65, 197, 192, 99, 90},
+                       {24, 69, 159, 248, 167, 17, 27, 110, 41},
+                       {33, 155, 126, 112, 97, 109, 193, 142, 129}});
+}
+
+// Two page breaks add pages, both undone: the layout adds a page again for
+// each, the second undo moving the first such page up a place, and a clone
+// makes their records part of the stack. Redo of everything puts that page
+// back where Undo took it out, so page 1's column goes on to it again, not
+// to a page further on.
+TEST_F(PageViewSequenceFinding, RedoPutsAPageBackWhereItsUndoTookItOut)
+{
+    expectHolds(true, {{1, 0, 20, 20, 1, 0, 0, 0, 0},
+                       {16, 223, 187, 10, 208, 194, 140, 136, 152},
+                       {32, 108, 21, 150, 140, 101, 246, 76, 133},
+                       {30, 16, 201, 180, 128, 101, 33, 208, 209},
+                       {32, 57, 52, 84, 42, 97, 64, 236, 213},
+                       {34, 169, 184, 39, 48, 22, 186, 127, 128},
+                       {24, 160, 97, 84, 105, 105, 156, 250, 132}});
+}
+
+// Replace All leaves a record on the undo stack: Undo of everything takes
+// the replacement back, also of words typed before it, and the first
+// document is made again without it.
+TEST_F(PageViewSequenceFinding, UndoOfEverythingTakesAReplaceAllBack)
+{
+    expectHolds(true, {{40, 4, 227, 150, 109, 240, 62, 96, 203}});
+    expectHolds(true, {{29, 15, 176, 172, 211, 151, 246, 154, 210}, {40, 253, 101, 135, 103, 15, 241, 54, 54}});
+}
+
+// Not mended yet: a footer put in at the caret, then Replace All in the
+// paragraph that holds the footer's marker; Undo of the Replace All takes
+// the footer's master item away with the replacement, though the footer
+// was put in before it.
+TEST_F(PageViewSequenceFinding, DISABLED_UndoOfAReplaceAllKeepsAFooterPutInBeforeIt)
+{
+    expectHolds(true, {{33, 151, 61, 95, 136, 222, 136, 57, 235}, {40, 29, 231, 160, 67, 32, 43, 43, 29}});
+}
+
 } // namespace

@@ -10,6 +10,9 @@
 
 #include "app/Layvane.h"
 #include "app/Scrivly.h"
+#include "panels/PanelFind.h"
+#include "panels/PanelPages.h"
+#include "panels/PanelPagesAdd.h"
 #include "panels/ZynInspectorPanel.h"
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
@@ -149,7 +152,7 @@ void writePictures(const std::string& folder)
 
 // Undo (Redo) until the stack has nothing more, or `most` times; the view's
 // own command, with text editing ended as Escape ends it.
-int undoAll(Session& session, bool undo, int most = 10000)
+int undoAll(Session& session, bool undo, std::vector<TextEdit>& edits, int most = 10000)
 {
     UndoInfo* stack = session.document().undoInfo();
     int done = 0;
@@ -160,6 +163,7 @@ int undoAll(Session& session, bool undo, int most = 10000)
         if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE"))
             if (Undo* record = undo ? stack->currentRecord() : nullptr)
                 std::fprintf(stderr, "  undoing %s\n", typeid(*record).name());
+        noteReplay(*stack, undo, edits);
         undo ? session.view().undo(nullptr) : session.view().redo(nullptr);
         ++done;
         if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE"))
@@ -187,6 +191,9 @@ void initializeProcess()
     Scrivly::initialize();
     TextWord::initialize();
     ZynInspectorPanel::initialize();
+    PanelPages::initialize();
+    PanelPagesAdd::initialize();
+    PanelFind::initialize();
 }
 
 Result run(const Sequence& sequence, const std::string& folder)
@@ -220,7 +227,7 @@ Result run(const Sequence& sequence, const std::string& folder)
     // document: Redo goes back as far as the sequence had gone.
     const int depth = session.document().undoInfo() ? session.document().undoInfo()->undoCount() : 0;
 
-    const int undone = undoAll(session, true);
+    const int undone = undoAll(session, true, edits);
     result.trace.push_back("undo everything (" + std::to_string(undone) + ")");
     if (const std::string problem = fuzz::ops::linkProblems(session.document()); !problem.empty()) {
         fail("undo", problem);
@@ -231,6 +238,9 @@ Result run(const Sequence& sequence, const std::string& folder)
         // The text edits stay: the first document with them made again.
         Session again(sequence.wordProcessor, folder);
         for (const TextEdit& edit : edits) {
+            // A Replace All that Undo took back is not made again.
+            if (edit.reverted)
+                continue;
             (void)again.edit(edit);
             if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE") && again.mainFlow())
                 std::fprintf(stderr, "  again: %s\n", flowTextOf(*again.mainFlow()).c_str());
@@ -238,6 +248,8 @@ Result run(const Sequence& sequence, const std::string& folder)
         again.endEditing();
         again.completeLayout();
         expected = snapshot(again.document());
+        if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE"))
+            std::fprintf(stderr, "  the first document with the text edits:\n%s\n", expected.c_str());
         session.delegate().setMainPageView(&session.view());
     }
     const std::string undoneState = snapshot(session.document());
@@ -247,7 +259,7 @@ Result run(const Sequence& sequence, const std::string& folder)
         return result;
     }
 
-    const int redone = undoAll(session, false, depth);
+    const int redone = undoAll(session, false, edits, depth);
     result.trace.push_back("redo everything (" + std::to_string(redone) + ")");
     if (const std::string problem = fuzz::ops::linkProblems(session.document()); !problem.empty()) {
         fail("redo", problem);

@@ -2,6 +2,7 @@
 
 #include "app/Layvane.h"
 #include "app/Scrivly.h"
+#include "appkit/TextField.h"
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
 #include "appkit/Event.h"
@@ -9,13 +10,16 @@
 #include "core/EventState.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
+#include "document/UndoComposite.h"
 #include "document/UndoInfo.h"
+#include "document/UndoParagraphs.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
 #include "items/ItemGroup.h"
 #include "items/TextItem.h"
+#include "panels/PanelFind.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -195,6 +199,34 @@ void Session::endEditing()
     window().displayIfNeeded();
 }
 
+const Undo* replacementIn(const Undo* step)
+{
+    if (const auto* replaced = dynamic_cast<const UndoParagraphs*>(step))
+        return replaced->undoType() == UndoParagraphs::TextReplaced ? replaced : nullptr;
+    if (const auto* composite = dynamic_cast<const UndoComposite*>(step))
+        for (const auto& record : composite->undoList())
+            if (const Undo* found = replacementIn(record.get()))
+                return found;
+    return nullptr;
+}
+
+void noteReplay(const UndoInfo& stack, bool undo, std::vector<TextEdit>& edits)
+{
+    const int at = undo ? stack.undoCount() - 1 : stack.undoCount();
+    if (at < 0 || at >= int(stack.list().size()))
+        return;
+    const auto* record = dynamic_cast<const UndoParagraphs*>(replacementIn(stack.list()[std::size_t(at)].get()));
+    // A record whose paragraphs were edited since changes nothing.
+    if (!record || !record->canReplay())
+        return;
+    // The latest edit of that record: an address may be used again.
+    for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit)
+        if (edit->record == record) {
+            edit->reverted = undo;
+            return;
+        }
+}
+
 bool Session::edit(const TextEdit& edit)
 {
     TextItem* column = mainColumn();
@@ -219,6 +251,15 @@ bool Session::edit(const TextEdit& edit)
             return false;
     }
     TextItem* edited = document_->activeTextItem();
+    // The same fault for the menu's commands: the text goes on in the column
+    // that holds the caret, which is not open for editing; the user clicks
+    // back into the text.
+    if (edited && !edited->isEditing()) {
+        view_->beginEditingItem(edited);
+        edited = document_->activeTextItem();
+        if (!edited || !edited->isEditing())
+            return false;
+    }
     if (TextPointCmp(&edit.from, &edit.to) == 0) {
         // The caret alone, as a click leaves it.
         flow->removeSelectionInViews(view_);
@@ -250,6 +291,16 @@ bool Session::edit(const TextEdit& edit)
     case TextEdit::PageBreak:
         edited->insertPageBreak(nullptr, view_);
         break;
+    case TextEdit::ReplaceAll: {
+        // Find > Replace All over the text the caret is in.
+        auto* find = dynamic_cast<PanelFind*>(delegate_->findPanel(true));
+        if (!find || !find->findField() || !find->replaceField())
+            return false;
+        find->findField()->setStringValue(edit.find);
+        find->replaceField()->setStringValue(edit.replacement);
+        find->replaceAll(nullptr);
+        break;
+    }
     }
     window().displayIfNeeded();
     return true;

@@ -14,6 +14,8 @@
 #include "foundation/StyleChar.h"
 #include "text/TextWord.h"
 #include "text/GraphicLink.h"
+#include "text/TextParagraph.h"
+#include "text/tests/LayoutInvariant.h"
 
 #include <algorithm>
 #include <fstream>
@@ -83,13 +85,17 @@ TEST_F(GroupCommandTest, GroupingTakesEachSelectedUnlockedItemOnceInPageOrder)
     ASSERT_EQ(stack().count(), 1);
     EXPECT_EQ(stack().currentRecord()->undoType(), Undo::Grouped);
 
-    // Undo puts the members back in the group's place; redo groups again.
+    // Undo puts each member back where it lay, under what it lay under;
+    // redo groups again.
     ASSERT_TRUE(stack().undo());
-    EXPECT_EQ(itemsOf(0), (std::vector<Item*>{x, a, b, locked}));
+    EXPECT_EQ(itemsOf(0), (std::vector<Item*>{a, x, b, locked}));
     EXPECT_EQ(document_->selected(), (std::vector<Item*>{a, b}));
     ASSERT_TRUE(stack().redo());
     EXPECT_EQ(itemsOf(0), (std::vector<Item*>{x, group, locked}));
     EXPECT_EQ(group->items().size(), 2u);
+    ASSERT_TRUE(stack().undo());
+    EXPECT_EQ(itemsOf(0), (std::vector<Item*>{a, x, b, locked}));
+    ASSERT_TRUE(stack().redo());
 
     // One unlocked item is no group.
     document_->setSelection({x, locked}, nullptr);
@@ -220,6 +226,77 @@ TEST_F(GroupCommandTest, RecomputingAGroupsTextLaysItsColumnsOutInTheirFramesThr
     EXPECT_FALSE(outer->recomputeTextItems());
     EXPECT_EQ(column->continueMarker(), TextItem::ContinueMarker::Plus);
     EXPECT_EQ(text(column->flow()), before);
+}
+
+// Text laid out around pictures that push it aside, through grouping, a cut
+// of a group and their undo and redo: after every step the text stands where
+// a layout from scratch puts it.
+TEST_F(GroupCommandTest, TheTextLaysOutAgainAroundGroupsThatAreMadeCutAndUndone)
+{
+    const auto textColumn = [&](const kit::Rect& frame) {
+        TextItem* column = addColumn(0, frame);
+        column->setTextType(1);
+        setFont(column->flow());
+        std::string words;
+        for (int i = 0; i < 40; ++i)
+            words += "abcdefghi ";
+        type(column->flow(), words);
+        return column;
+    };
+    const auto picture = [&](const kit::Rect& frame) {
+        ItemBox* box = addBox(0, frame);
+        box->setRunaround(true, 6, 6, 6, 6, 0);
+        return box;
+    };
+    const auto laidOutAsFromScratch = [&](TextItem* column, const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(layoutcheck::differenceFromFullLayout(*column->flow()), "");
+    };
+
+    {
+        SCOPED_TRACE("a column grouped with a picture over it");
+        TextItem* column = textColumn(kit::makeRect(72, 72, 300, 300));
+        ItemBox* box = picture(kit::makeRect(100, 100, 80, 80));
+        ASSERT_EQ(layoutcheck::differenceFromFullLayout(*column->flow()), "");
+        const float pushed = column->flow()->firstParagraph()->lastY();
+        document_->setSelection({column, box}, nullptr);
+        view_->group(nullptr);
+        laidOutAsFromScratch(column, "grouped");
+        EXPECT_NE(column->flow()->firstParagraph()->lastY(), pushed) << "the member no longer pushes it";
+        ASSERT_TRUE(stack().undo());
+        laidOutAsFromScratch(column, "undone");
+        EXPECT_EQ(column->flow()->firstParagraph()->lastY(), pushed);
+        ASSERT_TRUE(stack().redo());
+        laidOutAsFromScratch(column, "redone");
+        stack().empty();
+        document_->setSelection({}, nullptr);
+        pages_[0]->removeItems(itemsOf(0));
+    }
+    {
+        SCOPED_TRACE("a group of two pictures over a column, cut");
+        TextItem* column = textColumn(kit::makeRect(72, 72, 300, 300));
+        ItemBox* a = picture(kit::makeRect(100, 100, 60, 60));
+        ItemBox* b = picture(kit::makeRect(200, 200, 60, 60));
+        document_->setSelection({a, b}, nullptr);
+        view_->group(nullptr);
+        laidOutAsFromScratch(column, "grouped");
+        const float pushed = column->flow()->firstParagraph()->lastY();
+        view_->cut(nullptr);
+        laidOutAsFromScratch(column, "cut");
+        const float free = column->flow()->firstParagraph()->lastY();
+        EXPECT_NE(free, pushed);
+        ASSERT_TRUE(stack().undo());
+        laidOutAsFromScratch(column, "cut undone");
+        EXPECT_EQ(column->flow()->firstParagraph()->lastY(), pushed);
+        ASSERT_TRUE(stack().redo());
+        laidOutAsFromScratch(column, "cut redone");
+        EXPECT_EQ(column->flow()->firstParagraph()->lastY(), free);
+        ASSERT_TRUE(stack().undo());
+        ASSERT_TRUE(stack().undo());
+        laidOutAsFromScratch(column, "group undone");
+        ASSERT_TRUE(stack().redo());
+        laidOutAsFromScratch(column, "group redone");
+    }
 }
 
 TEST_F(GroupCommandTest, AGroupMovedScaledAndTurnedComesBackStepByStep)

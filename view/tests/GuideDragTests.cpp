@@ -196,6 +196,48 @@ TEST_F(GuideDragTest, AGuideDroppedOnAnotherPageGoesThereAtTheDropAndUndoBringsI
     EXPECT_FLOAT_EQ(pages_[1]->guides().front()->location(), 300.0f);
 }
 
+// A guide pulled out onto the first page and dragged onto the second: undo
+// of both leaves no guide anywhere, redo of both puts it on the second page
+// again where it was dropped, and it is the same guide throughout.
+TEST_F(GuideDragTest, AGuideMadeAndMovedToAnotherPageIsGoneWhenBothAreUndone)
+{
+    queueCanvasDrag({onCanvas(pages_[0], {200, 100}), onCanvas(pages_[0], {200, 250})});
+    view_->addGuide(mouseAt(kit::EventType::LeftMouseDown, canvasInWindow(onCanvas(pages_[0], {200, 0}))),
+                    Guide::Horizontal);
+    ASSERT_EQ(pages_[0]->guides().size(), 1u);
+    Guide* guide = pages_[0]->guides().front().get();
+    const kit::WeakLink<Guide> alive(guide);
+    const kit::Point onSecond = onCanvas(pages_[1], {300, 320});
+    drag(guide, pages_[0], {300, 250},
+         {{300, 280}, {onSecond.x - pages_[0]->pageRect().origin.x, onSecond.y - pages_[0]->pageRect().origin.y}});
+    ASSERT_EQ(pages_[1]->guides().size(), 1u);
+    ASSERT_EQ(stack().count(), 2);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(stack().undo());
+        ASSERT_EQ(pages_[0]->guides().size(), 1u);
+        EXPECT_EQ(pages_[0]->guides().front().get(), guide);
+        EXPECT_FLOAT_EQ(guide->location(), 250.0f);
+        EXPECT_TRUE(pages_[1]->guides().empty());
+        ASSERT_TRUE(stack().undo());
+        EXPECT_TRUE(pages_[0]->guides().empty());
+        EXPECT_TRUE(pages_[1]->guides().empty());
+        EXPECT_EQ(alive.get(), guide) << "the record of its making holds it";
+
+        ASSERT_TRUE(stack().redo());
+        ASSERT_TRUE(stack().redo());
+        EXPECT_TRUE(pages_[0]->guides().empty());
+        ASSERT_EQ(pages_[1]->guides().size(), 1u);
+        EXPECT_EQ(pages_[1]->guides().front().get(), guide);
+        EXPECT_FLOAT_EQ(guide->location(), 320.0f);
+    }
+    // Forgotten, the records free nothing that the page holds.
+    stack().empty();
+    ASSERT_EQ(pages_[1]->guides().size(), 1u);
+    EXPECT_EQ(alive.get(), guide);
+}
+
 TEST_F(GuideDragTest, TheDelegatesLimitsHoldHoweverFarTheMouseGoes)
 {
     TestDelegate delegate;

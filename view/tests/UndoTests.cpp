@@ -6,6 +6,7 @@
 #include "document/Undo.h"
 #include "document/UndoInfo.h"
 #include "items/ItemBox.h"
+#include "items/ItemGroup.h"
 
 #include <memory>
 #include <vector>
@@ -153,6 +154,73 @@ TEST_F(DeleteSelectionTest, ColumnsInADeletedOrCutGroupLeaveTheirChainAndComeBac
         document_->setSelection({}, view_);
         pages_[1]->removeItems({box});
         document_->undoInfo()->empty();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A clone of a column of a chain arrives empty and on its own, also the
+// first column holding all of the text and a column inside a group: the
+// chain's text stays with the chain. A column that is a chain of its own
+// keeps its text in its clone.
+TEST_F(DeleteSelectionTest, AClonedColumnOfAChainArrivesEmptyAndAlone)
+{
+    ASSERT_EQ(text(flow_), "one two three");
+    ASSERT_EQ(second_->startParagraph(), -1) << "the first column should hold all of the text";
+    TextItem* alone = addColumn(2, kit::makeRect(72, 300, 300, 100));
+    setFont(alone->flow());
+    type(alone->flow(), "alone");
+    Item* box = addBox(0, kit::makeRect(400, 400, 40, 40));
+    UndoInfo& stack = *document_->undoInfo();
+    const struct {
+        const char* name;
+        Item* selected;
+        Page* page;
+        bool group;
+        const char* copied;
+    } cases[] = {
+        {"the first column", first_, pages_[0], false, ""},
+        {"the last column", third_, pages_[2], false, ""},
+        {"the first column in a group", first_, pages_[0], true, ""},
+        {"a column of its own", alone, pages_[2], false, "alone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        document_->setActivePage(c.page);
+        const std::size_t before = c.page->pageItems().size();
+        Item* selected = c.selected;
+        if (c.group) {
+            document_->setSelection({first_, box}, view_);
+            view_->group(nullptr);
+            selected = document_->selected().front();
+        }
+        document_->setSelection({selected}, view_);
+        view_->clone();
+        ASSERT_EQ(document_->selected().size(), 1u);
+        Item* copy = document_->selected().front();
+        ASSERT_NE(copy, selected);
+        auto* column = dynamic_cast<TextItem*>(copy);
+        if (auto* group = dynamic_cast<ItemGroup*>(copy))
+            for (const auto& member : group->items())
+                if (auto* inGroup = dynamic_cast<TextItem*>(member.get()))
+                    column = inGroup;
+        ASSERT_NE(column, nullptr);
+        EXPECT_NE(column->flow(), c.selected == alone ? alone->flow() : flow_);
+        EXPECT_EQ(column->prevColumn(), nullptr);
+        EXPECT_EQ(column->nextColumn(), nullptr);
+        EXPECT_EQ(text(column->flow()), c.copied);
+        expectChain({first_, second_, third_});
+        EXPECT_EQ(text(flow_), "one two three");
+        EXPECT_EQ(text(alone->flow()), "alone");
+        ASSERT_TRUE(stack.undo());
+        if (c.group) {
+            ASSERT_TRUE(stack.undo());
+        }
+        EXPECT_EQ(c.page->pageItems().size(), before);
+        expectChain({first_, second_, third_});
+        stack.empty();
     }
 }
 
