@@ -183,7 +183,7 @@ TEST_F(ConvalaModule, PastedRTFGoesInAtTheColumnsCaretWithItsFormat)
     lossy.releaseGlobally();
     ASSERT_EQ(alerts->shown().size(), 1u);
     EXPECT_EQ(alerts->shown()[0].title, "Import Problem");
-    EXPECT_EQ(alerts->shown()[0].message, "Some parts of the file could not be converted and were left out.");
+    EXPECT_EQ(alerts->shown()[0].message, "Some parts of the pasted text could not be converted and were left out.");
     kit::setAlertHandler(nullptr);
 }
 
