@@ -39,6 +39,9 @@ saved() {
     return 1
 }
 pickBox() {
+    # Without a window manager focus does not raise: the newer document
+    # window would take the click.
+    xdotool windowraise "$SOURCE" 2>/dev/null
     focusWindow "$SOURCE" "source.syb"
     placeOf "$(visibleWindow "^Tools\$")" || fail "no place of the tool palette"
     click $((X + 20)) $((Y + 17))
