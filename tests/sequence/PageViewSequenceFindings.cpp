@@ -169,7 +169,7 @@ TEST_F(PageViewSequenceFinding, UndoOfEverythingTakesAReplaceAllBack)
 // paragraph that holds the footer's marker; Undo of the Replace All takes
 // the footer's master item away with the replacement, though the footer
 // was put in before it.
-TEST_F(PageViewSequenceFinding, DISABLED_UndoOfAReplaceAllKeepsAFooterPutInBeforeIt)
+TEST_F(PageViewSequenceFinding, UndoOfAReplaceAllKeepsAFooterPutInBeforeIt)
 {
     expectHolds(true, {{33, 151, 61, 95, 136, 222, 136, 57, 235}, {40, 29, 231, 160, 67, 32, 43, 43, 29}});
 }
