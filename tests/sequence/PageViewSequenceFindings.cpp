@@ -165,13 +165,22 @@ TEST_F(PageViewSequenceFinding, UndoOfEverythingTakesAReplaceAllBack)
     expectHolds(true, {{29, 15, 176, 172, 211, 151, 246, 154, 210}, {40, 253, 101, 135, 103, 15, 241, 54, 54}});
 }
 
-// Not mended yet: a footer put in at the caret, then Replace All in the
-// paragraph that holds the footer's marker; Undo of the Replace All takes
-// the footer's master item away with the replacement, though the footer
-// was put in before it.
+// A footer put in at the caret, then Replace All in the paragraph that
+// holds the footer's marker: Undo of the Replace All leaves the footer's
+// master item, put in before it.
 TEST_F(PageViewSequenceFinding, UndoOfAReplaceAllKeepsAFooterPutInBeforeIt)
 {
     expectHolds(true, {{33, 151, 61, 95, 136, 222, 136, 57, 235}, {40, 29, 231, 160, 67, 32, 43, 43, 29}});
+}
+
+// A page break, a footer in the paragraph after it, and a Replace All over
+// both paragraphs: Undo of everything leaves the footer, which the text
+// edits put in too.
+TEST_F(PageViewSequenceFinding, AReplaceAllOverSeveralParagraphsUndoneKeepsTheFooterAmongThem)
+{
+    expectHolds(true, {{32, 129, 225, 211, 146, 161, 75, 67, 114},
+                       {33, 209, 41, 207, 219, 99, 1, 71, 197},
+                       {40, 56, 149, 5, 82, 192, 109, 112, 59}});
 }
 
 } // namespace
