@@ -109,7 +109,9 @@ constexpr int Weights[OpCount] = {
     // The seeds' sequences stay as they were: the pane has sequences of its own.
     /*GraphicsPane*/ 0,
     /*RemovePages*/ 3, /*AddPages*/ 2, /*ReplaceAll*/ 2,
-    // Behind SCRIVLY_VIEW_SEQUENCE_STYLES: the seeds' sequences stay as they were.
+    // Off until the layout after a named style applied and typed over is
+    // mended (the disabled finding of it); SCRIVLY_VIEW_SEQUENCE_STYLES=1
+    // takes the styles in.
     /*ParagraphStyle*/ 0,
 };
 
@@ -1016,8 +1018,7 @@ Sequence weightedSequence(std::uint64_t seed, int length, const int (&weights)[O
 
 Sequence sequenceForSeed(std::uint64_t seed, int length)
 {
-    // Named paragraph styles among the steps, when asked for.
-    if (const char* styles = std::getenv("SCRIVLY_VIEW_SEQUENCE_STYLES"); styles && *styles && *styles != '0') {
+    if (const char* styles = std::getenv("SCRIVLY_VIEW_SEQUENCE_STYLES"); styles && std::string(styles) == "1") {
         int weights[OpCount];
         std::copy(std::begin(Weights), std::end(Weights), weights);
         weights[ParagraphStyle] = 6;

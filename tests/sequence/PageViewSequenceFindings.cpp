@@ -183,4 +183,20 @@ TEST_F(PageViewSequenceFinding, AReplaceAllOverSeveralParagraphsUndoneKeepsTheFo
                        {40, 56, 149, 5, 82, 192, 109, 112, 59}});
 }
 
+// Not mended yet (the sequence takes named styles in only with
+// SCRIVLY_VIEW_SEQUENCE_STYLES=1 until it is): a named paragraph style made
+// and applied through the styles list to a paragraph with Backspaces in
+// it, then words typed over a selection of that paragraph. Undo of
+// everything leaves the style (the typing holds its record back), but the
+// last words of the paragraph lie a few points off where a fresh document
+// given the same edits lays them out.
+TEST_F(PageViewSequenceFinding, DISABLED_TypingInAParagraphOfANamedStyleLaysOutAsInAFreshDocument)
+{
+    expectHolds(false, {{41, 96, 123, 224, 169, 93, 108, 66, 236},
+                        {31, 77, 86, 65, 12, 204, 209, 128, 17},
+                        {41, 211, 35, 13, 156, 189, 160, 91, 169},
+                        {16, 121, 36, 236, 164, 59, 243, 169, 198},
+                        {29, 91, 174, 55, 80, 150, 238, 140, 78}});
+}
+
 } // namespace
