@@ -185,11 +185,12 @@ TEST_F(PageViewSequenceFinding, AReplaceAllOverSeveralParagraphsUndoneKeepsTheFo
 
 // Not mended yet (the sequence takes named styles in only with
 // SCRIVLY_VIEW_SEQUENCE_STYLES=1 until it is): a named paragraph style made
-// and applied through the styles list to a paragraph with Backspaces in
-// it, then words typed over a selection of that paragraph. Undo of
-// everything leaves the style (the typing holds its record back), but the
-// last words of the paragraph lie a few points off where a fresh document
-// given the same edits lays them out.
+// and applied through the styles list to a paragraph Backspaces joined,
+// Send to Back (which ends the text editing), then words typed over a
+// selection of that paragraph. Undo of everything leaves the style (the
+// typing holds its record back), but the last words of the paragraph lie a
+// few points off where a fresh document given the same edits, without the
+// editing ended between, lays them out.
 TEST_F(PageViewSequenceFinding, DISABLED_TypingInAParagraphOfANamedStyleLaysOutAsInAFreshDocument)
 {
     expectHolds(false, {{41, 96, 123, 224, 169, 93, 108, 66, 236},
