@@ -10,6 +10,63 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
+#include "text/TextWordSpecial.h"
+#include "items/TextItem.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isHeaderOrFooter(const TextWord& word)
+{
+    return word.isSpecialType(TextWordHeaderMarker) || word.isSpecialType(TextWordFooterMarker);
+}
+
+std::vector<TextWordSpecial*> headersAndFooters(const TextParagraph& paragraph)
+{
+    std::vector<TextWordSpecial*> markers;
+    for (const auto& word : paragraph.wordList())
+        if (isHeaderOrFooter(*word))
+            if (auto* marker = dynamic_cast<TextWordSpecial*>(word.get()))
+                markers.push_back(marker);
+    return markers;
+}
+
+// A header or footer marker put back takes the frame of the marker it
+// replaces (the same kind, in the same order), not the copy it was kept
+// with: the frame is the document's master item, with whatever it holds
+// since. Listed before the marker it replaces goes, it keeps the frame in
+// the document.
+void takeOverMarkers(const std::vector<TextWordSpecial*>& now, const std::vector<TextWordSpecial*>& back)
+{
+    std::vector<TextWordSpecial*> free = now;
+    for (TextWordSpecial* marker : back) {
+        auto same = std::find_if(free.begin(), free.end(), [&](const TextWordSpecial* other) {
+            return other && other->wordType() == marker->wordType();
+        });
+        if (same == free.end())
+            continue;
+        if (std::shared_ptr<Item> frame = (*same)->heldItem())
+            marker->setObjectReference(std::shared_ptr<kit::Object>(std::move(frame)));
+        *same = nullptr;
+    }
+}
+
+void listMarkers(const std::vector<TextWordSpecial*>& back, TextDocument* document)
+{
+    if (!document)
+        return;
+    for (TextWordSpecial* marker : back) {
+        if (auto* frame = dynamic_cast<TextItem*>(marker->objectReference()))
+            frame->setMyMaster(marker);
+        if (marker->isSpecialType(TextWordHeaderMarker))
+            document->addHeader(marker);
+        else
+            document->addFooter(marker);
+    }
+}
+
+} // namespace
 
 TextReplacement::TextReplacement(TextFlow& flow) : flow_(&flow) {}
 
@@ -138,6 +195,14 @@ int TextReplacement::restore(TextDocument* document)
     for (std::size_t r = runs_.size(); r-- > 0;) {
         const Run& run = runs_[r];
         const int count = int(restored[r].size());
+        std::vector<TextWordSpecial*> now, returning;
+        for (int i = run.first; i <= run.last; ++i)
+            for (TextWordSpecial* marker : headersAndFooters(*flow.paragraphAtIndex(i)))
+                now.push_back(marker);
+        for (const auto& paragraph : restored[r])
+            for (TextWordSpecial* marker : headersAndFooters(*paragraph))
+                returning.push_back(marker);
+        takeOverMarkers(now, returning);
         for (int k = 0; k < count; ++k) {
             TextParagraph* back = flow.insertParagraph(std::move(restored[r][std::size_t(k)]), run.first + k);
             back->recomputeAllWords();
@@ -145,6 +210,7 @@ int TextReplacement::restore(TextDocument* document)
                 back->resolveInDocument(document);
             back->setDirty(true);
         }
+        listMarkers(returning, document);
         for (int i = run.last; i >= run.first; --i)
             (void)flow.removeParagraph(flow.paragraphAtIndex(i + count));
     }

@@ -13,6 +13,7 @@
 #include "document/UndoParagraphs.h"
 #include "items/ItemBox.h"
 #include "text/TextReplacement.h"
+#include "text/TextWordSpecial.h"
 
 #include <string>
 #include <vector>
@@ -245,6 +246,40 @@ TEST_F(PanelFindTest, TheUndoRecordHoldsOnlyWhileTheReplacedTextIsAsItLeftIt)
     EXPECT_FALSE(view_->stackRecordToUndo());
     ASSERT_TRUE(document_->undoInfo()->undo());
     EXPECT_EQ(text(flow_), "cow dogs");
+}
+
+// A footer put in before a Replace All in its paragraph: Undo and Redo of
+// the replacement leave its frame, the same item, among the master items,
+// shown by the one footer marker in the text.
+TEST_F(PanelFindTest, UndoAndRedoOfAReplaceAllKeepTheFooterOfItsParagraph)
+{
+    setText("cat sat");
+    edit();
+    caretAt(0, 1, 0);
+    TextWordSpecial* marker = first_->insertFooter(nullptr, view_);
+    ASSERT_NE(marker, nullptr);
+    Item* frame = dynamic_cast<Item*>(marker->objectReference());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(document_->masterItems().size(), 1u);
+    ASSERT_EQ(panel_->replaceAllText("cat", "dog"), 1);
+    const auto footerStays = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(document_->masterItems().size(), 1u);
+        EXPECT_EQ(document_->masterItems().front().get(), frame);
+        ASSERT_EQ(document_->footers().size(), 1u);
+        const TextWordSpecial* listed = document_->footers().front();
+        EXPECT_EQ(listed->objectReference(), frame);
+        ASSERT_NE(listed->paragraph(), nullptr);
+        EXPECT_EQ(listed->paragraph()->flow(), flow_);
+        EXPECT_EQ(static_cast<TextItem*>(frame)->myMaster(), listed);
+    };
+    footerStays("replaced");
+    view_->undo(nullptr);
+    EXPECT_EQ(text(flow_).substr(0, 3), "cat");
+    footerStays("undone");
+    view_->redo(nullptr);
+    EXPECT_EQ(text(flow_).substr(0, 3), "dog");
+    footerStays("redone");
 }
 
 TEST_F(PanelFindTest, BadSearchTextFindsNothingAndIsRefusedAsReplacement)

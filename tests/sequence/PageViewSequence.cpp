@@ -34,6 +34,8 @@
 #include "panels/GraphicsInspector.h"
 #include "panels/PanelPages.h"
 #include "panels/PanelPagesAdd.h"
+#include "foundation/StyleInfo.h"
+#include "foundation/StyleSheetEntry.h"
 #include "appkit/RunLoop.h"
 #include "appkit/CellMatrix.h"
 #include "view/ThumbView.h"
@@ -89,6 +91,7 @@ enum Op : std::uint8_t {
     RemovePages,
     AddPages,
     ReplaceAll,
+    ParagraphStyle,
     OpCount
 };
 
@@ -106,6 +109,10 @@ constexpr int Weights[OpCount] = {
     // The seeds' sequences stay as they were: the pane has sequences of its own.
     /*GraphicsPane*/ 0,
     /*RemovePages*/ 3, /*AddPages*/ 2, /*ReplaceAll*/ 2,
+    // Off until the layout after a named style applied and typed over is
+    // mended (the disabled finding of it); SCRIVLY_VIEW_SEQUENCE_STYLES=1
+    // takes the styles in.
+    /*ParagraphStyle*/ 0,
 };
 
 // The sequences of the Graphics pane: items made, selected, moved, rotated,
@@ -118,7 +125,7 @@ constexpr int PaneWeights[OpCount] = {
     /*Clone*/ 1, /*CopyDims*/ 0,  /*PullGuide*/ 0,   /*DragGuide*/ 0,  /*GoToPage*/ 0,  /*Type*/ 0,
     /*Returns*/ 0, /*Backspaces*/ 0, /*PageBreak*/ 0, /*Marker*/ 0,    /*Undo*/ 2,      /*Redo*/ 1,
     /*Inspector*/ 0, /*GraphicsPane*/ 10, /*RemovePages*/ 0,
-    /*AddPages*/ 0, /*ReplaceAll*/ 0,
+    /*AddPages*/ 0, /*ReplaceAll*/ 0, /*ParagraphStyle*/ 0,
 };
 
 std::string num(float value)
@@ -230,6 +237,7 @@ public:
         case RemovePages: removePages(); break;
         case AddPages: addPages(); break;
         case ReplaceAll: replaceAll(); break;
+        case ParagraphStyle: paragraphStyle(); break;
         default: break;
         }
         s_.completeLayout();
@@ -777,6 +785,29 @@ private:
         textEdit("replace all \"" + edit.find + "\" with \"" + edit.replacement + "\"", edit);
     }
 
+    // The styles list over the caret's paragraphs: a named paragraph style
+    // made (when there are few), applied or deleted.
+    void paragraphStyle()
+    {
+        const StyleInfo* sheet = doc_.styleInfo();
+        std::vector<std::string> named;
+        if (sheet)
+            for (const auto& style : *sheet->paragraphStyles())
+                if (style->isNamedStyle() && style->styleName())
+                    named.push_back(*style->styleName());
+        TextEdit edit;
+        if (named.empty() || (named.size() < 3 && a_[6] % 3 == 0)) {
+            edit.kind = TextEdit::NewStyle;
+            textEdit("new paragraph style", edit);
+            return;
+        }
+        edit.kind = a_[6] % 4 == 1 ? TextEdit::DeleteStyle : TextEdit::ApplyStyle;
+        edit.find = named[a_[5] % named.size()];
+        textEdit(std::string(edit.kind == TextEdit::DeleteStyle ? "delete" : "apply") + " the paragraph style \"" +
+                     edit.find + "\"",
+                 edit);
+    }
+
     void goToPage()
     {
         const int count = doc_.numPages();
@@ -805,9 +836,12 @@ private:
         UndoInfo* stack = doc_.undoInfo();
         const Undo* before = stack ? replacementIn(stack->currentRecord()) : nullptr;
         if (s_.edit(edit)) {
-            if (edit.kind == TextEdit::ReplaceAll && stack)
+            if ((edit.kind == TextEdit::ReplaceAll || edit.kind == TextEdit::ApplyStyle) && stack) {
                 if (const Undo* made = replacementIn(stack->currentRecord()); made != before)
                     edit.record = made;
+                else
+                    aside("no record made");
+            }
             edits_.push_back(edit);
         } else
             aside("the text could not be edited");
@@ -982,7 +1016,16 @@ Sequence weightedSequence(std::uint64_t seed, int length, const int (&weights)[O
 
 } // namespace
 
-Sequence sequenceForSeed(std::uint64_t seed, int length) { return weightedSequence(seed, length, Weights); }
+Sequence sequenceForSeed(std::uint64_t seed, int length)
+{
+    if (const char* styles = std::getenv("SCRIVLY_VIEW_SEQUENCE_STYLES"); styles && std::string(styles) == "1") {
+        int weights[OpCount];
+        std::copy(std::begin(Weights), std::end(Weights), weights);
+        weights[ParagraphStyle] = 6;
+        return weightedSequence(seed, length, weights);
+    }
+    return weightedSequence(seed, length, Weights);
+}
 
 Sequence graphicsPaneSequenceForSeed(std::uint64_t seed, int length)
 {

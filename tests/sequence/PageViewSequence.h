@@ -5,13 +5,15 @@
 // selecting, nudging, dragging (across pages too), knob drags, rotating,
 // flipping, grouping, locking, the stacking order, colours, deleting,
 // cutting, copying, pasting, cloning, guides, going to pages, the pages
-// navigator's Add and Delete, typing (which adds and removes pages) and
-// Find's Replace All. After the sequence come Undo of
+// navigator's Add and Delete, typing (which adds and removes pages),
+// Find's Replace All and, with SCRIVLY_VIEW_SEQUENCE_STYLES=1, named
+// paragraph styles made, applied and deleted. After the sequence come Undo of
 // everything, Redo of everything, and a save and an open, each with its
 // invariant:
 //
 // - undo of everything gives back the first document (with the text typed
-//   and replaced since, which the undo stack does not hold): its stored form and its
+//   and replaced and the styles made and deleted since, which the undo
+//   stack does not hold): its stored form and its
 //   layout equal those of a fresh document given the same text edits;
 // - redo of everything gives back the last document;
 // - saving and opening gives the same document and layout.

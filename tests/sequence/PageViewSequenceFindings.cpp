@@ -165,13 +165,39 @@ TEST_F(PageViewSequenceFinding, UndoOfEverythingTakesAReplaceAllBack)
     expectHolds(true, {{29, 15, 176, 172, 211, 151, 246, 154, 210}, {40, 253, 101, 135, 103, 15, 241, 54, 54}});
 }
 
-// Not mended yet: a footer put in at the caret, then Replace All in the
-// paragraph that holds the footer's marker; Undo of the Replace All takes
-// the footer's master item away with the replacement, though the footer
-// was put in before it.
-TEST_F(PageViewSequenceFinding, DISABLED_UndoOfAReplaceAllKeepsAFooterPutInBeforeIt)
+// A footer put in at the caret, then Replace All in the paragraph that
+// holds the footer's marker: Undo of the Replace All leaves the footer's
+// master item, put in before it.
+TEST_F(PageViewSequenceFinding, UndoOfAReplaceAllKeepsAFooterPutInBeforeIt)
 {
     expectHolds(true, {{33, 151, 61, 95, 136, 222, 136, 57, 235}, {40, 29, 231, 160, 67, 32, 43, 43, 29}});
+}
+
+// A page break, a footer in the paragraph after it, and a Replace All over
+// both paragraphs: Undo of everything leaves the footer, which the text
+// edits put in too.
+TEST_F(PageViewSequenceFinding, AReplaceAllOverSeveralParagraphsUndoneKeepsTheFooterAmongThem)
+{
+    expectHolds(true, {{32, 129, 225, 211, 146, 161, 75, 67, 114},
+                       {33, 209, 41, 207, 219, 99, 1, 71, 197},
+                       {40, 56, 149, 5, 82, 192, 109, 112, 59}});
+}
+
+// Not mended yet (the sequence takes named styles in only with
+// SCRIVLY_VIEW_SEQUENCE_STYLES=1 until it is): a named paragraph style made
+// and applied through the styles list to a paragraph Backspaces joined,
+// Send to Back (which ends the text editing), then words typed over a
+// selection of that paragraph. Undo of everything leaves the style (the
+// typing holds its record back), but the last words of the paragraph lie a
+// few points off where a fresh document given the same edits, without the
+// editing ended between, lays them out.
+TEST_F(PageViewSequenceFinding, DISABLED_TypingInAParagraphOfANamedStyleLaysOutAsInAFreshDocument)
+{
+    expectHolds(false, {{41, 96, 123, 224, 169, 93, 108, 66, 236},
+                        {31, 77, 86, 65, 12, 204, 209, 128, 17},
+                        {41, 211, 35, 13, 156, 189, 160, 91, 169},
+                        {16, 121, 36, 236, 164, 59, 243, 169, 198},
+                        {29, 91, 174, 55, 80, 150, 238, 140, 78}});
 }
 
 } // namespace

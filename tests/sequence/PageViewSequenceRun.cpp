@@ -13,6 +13,7 @@
 #include "panels/PanelFind.h"
 #include "panels/PanelPages.h"
 #include "panels/PanelPagesAdd.h"
+#include "panels/PanelStyles.h"
 #include "panels/ZynInspectorPanel.h"
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
@@ -194,6 +195,7 @@ void initializeProcess()
     PanelPages::initialize();
     PanelPagesAdd::initialize();
     PanelFind::initialize();
+    PanelStyles::initialize();
 }
 
 Result run(const Sequence& sequence, const std::string& folder)

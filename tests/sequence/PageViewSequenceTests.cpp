@@ -92,4 +92,28 @@ TEST_F(PageViewSequenceTest, GraphicsPaneChangesUndoAndReopen)
     EXPECT_GT(paneChanges, seeds);
 }
 
+// A named paragraph style made, applied to the second paragraph through the
+// styles list, and deleted: the application is a record of the stack, and
+// the invariants hold.
+TEST_F(PageViewSequenceTest, ANamedParagraphStyleMadeAppliedAndDeleted)
+{
+    constexpr std::uint8_t Style = 41;
+    viewsequence::Sequence sequence;
+    for (std::uint8_t choice : {0, 2, 1}) {
+        viewsequence::Step step;
+        step.op = Style;
+        step.arg[0] = 1;
+        step.arg[6] = choice;
+        sequence.steps.push_back(step);
+    }
+    const viewsequence::Result result = viewsequence::run(sequence, folder_);
+    EXPECT_FALSE(result.failed()) << viewsequence::report(sequence, result);
+    const std::string trace = viewsequence::report(sequence, result);
+    EXPECT_NE(trace.find("new paragraph style"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("apply the paragraph style \"New Style\""), std::string::npos) << trace;
+    EXPECT_NE(trace.find("delete the paragraph style \"New Style\""), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("no record made"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("could not be edited"), std::string::npos) << trace;
+}
+
 } // namespace

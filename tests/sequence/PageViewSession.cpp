@@ -20,6 +20,9 @@
 #include "items/ItemGroup.h"
 #include "items/TextItem.h"
 #include "panels/PanelFind.h"
+#include "panels/PanelStyles.h"
+#include "appkit/CellMatrix.h"
+#include "foundation/StyleInfo.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -202,7 +205,7 @@ void Session::endEditing()
 const Undo* replacementIn(const Undo* step)
 {
     if (const auto* replaced = dynamic_cast<const UndoParagraphs*>(step))
-        return replaced->undoType() == UndoParagraphs::TextReplaced ? replaced : nullptr;
+        return replaced;
     if (const auto* composite = dynamic_cast<const UndoComposite*>(step))
         for (const auto& record : composite->undoList())
             if (const Undo* found = replacementIn(record.get()))
@@ -299,6 +302,32 @@ bool Session::edit(const TextEdit& edit)
         find->findField()->setStringValue(edit.find);
         find->replaceField()->setStringValue(edit.replacement);
         find->replaceAll(nullptr);
+        break;
+    }
+    case TextEdit::NewStyle: {
+        // A style of the sheet's defaults, as the list's New makes it
+        // before its editor opens; no record of the stack holds it.
+        StyleInfo* sheet = document_->styleInfo();
+        if (!sheet || !sheet->addNewStyleInStyles(sheet->paragraphStyles()))
+            return false;
+        break;
+    }
+    case TextEdit::ApplyStyle:
+    case TextEdit::DeleteStyle: {
+        // The style's row chosen in the styles list, then Apply or Delete
+        // (its alert answered Delete).
+        auto* panel = dynamic_cast<PanelStyles*>(delegate_->paragraphStylesPanel(true));
+        StyleInfo* sheet = document_->styleInfo();
+        StyleSheetEntry* style = sheet ? sheet->styleWithName(edit.find, sheet->paragraphStyles()) : nullptr;
+        if (!panel || !panel->styleMatrix() || !style || !style->isNamedStyle())
+            return false;
+        panel->fillMatrix();
+        panel->styleMatrix()->deselectAllCells();
+        panel->selectCellAtRow(int(sheet->indexOfObject(style, sheet->paragraphStyles())), 0);
+        if (edit.kind == TextEdit::ApplyStyle)
+            panel->apply(nullptr);
+        else
+            panel->deleteStyles(nullptr);
         break;
     }
     }

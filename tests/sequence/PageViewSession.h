@@ -31,25 +31,26 @@ namespace viewsequence {
 // A text edit, with every place resolved, so that it can be made again
 // in another document holding the same text.
 struct TextEdit {
-    enum Kind : std::uint8_t { Keys, Header, Footer, PageBreak, ReplaceAll };
+    enum Kind : std::uint8_t { Keys, Header, Footer, PageBreak, ReplaceAll, NewStyle, ApplyStyle, DeleteStyle };
     Kind kind = Keys;
     textPoint from{}, to{};
     std::u16string keys;
     int tag = 0;
-    // Replace All's text and what replaces it.
+    // Replace All's text and what replaces it; the name of the paragraph
+    // style applied or deleted.
     std::string find, replacement;
-    // The record Replace All left on the undo stack (nil when it replaced
-    // nothing), and whether an Undo has taken the replacement back since:
-    // the text edits made again leave it out then.
+    // The record Replace All or a style applied left on the undo stack (nil
+    // when it changed nothing), and whether an Undo has taken it back
+    // since: the text edits made again leave it out then.
     const Undo* record = nullptr;
     bool reverted = false;
 };
 
-// The Replace All record of a step of the stack (a step of its own, or
-// one the layout's pages joined), or nil.
+// The record of a Replace All or a named style applied in a step of the
+// stack (a step of its own, or one the layout's pages joined), or nil.
 const Undo* replacementIn(const Undo* step);
 // Before the stack undoes (redoes) its next step: a Replace All the step
-// takes back (puts back) is marked so in the edits.
+// takes back (puts back), or a style applied, is marked so in the edits.
 void noteReplay(const UndoInfo& stack, bool undo, std::vector<TextEdit>& edits);
 
 class Session {
