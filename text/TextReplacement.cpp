@@ -11,7 +11,6 @@
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
-#include "items/TextItem.h"
 
 #include <algorithm>
 
@@ -46,8 +45,7 @@ void takeOverMarkers(const std::vector<TextWordSpecial*>& now, const std::vector
         });
         if (same == free.end())
             continue;
-        if (std::shared_ptr<Item> frame = (*same)->heldItem())
-            marker->setObjectReference(std::shared_ptr<kit::Object>(std::move(frame)));
+        marker->takeFrameOf(**same);
         *same = nullptr;
     }
 }
@@ -57,8 +55,7 @@ void listMarkers(const std::vector<TextWordSpecial*>& back, TextDocument* docume
     if (!document)
         return;
     for (TextWordSpecial* marker : back) {
-        if (auto* frame = dynamic_cast<TextItem*>(marker->objectReference()))
-            frame->setMyMaster(marker);
+        marker->becomeFramesMaster();
         if (marker->isSpecialType(TextWordHeaderMarker))
             document->addHeader(marker);
         else

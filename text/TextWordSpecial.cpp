@@ -446,6 +446,18 @@ bool TextWordSpecial::canDelete()
     return answer != kit::AlertAlternateReturn;
 }
 
+void TextWordSpecial::takeFrameOf(const TextWordSpecial& other)
+{
+    if (std::shared_ptr<Item> frame = other.heldItem())
+        setObjectReference(std::shared_ptr<kit::Object>(std::move(frame)));
+}
+
+void TextWordSpecial::becomeFramesMaster()
+{
+    if (auto* frame = dynamic_cast<TextItem*>(objectReference()))
+        frame->setMyMaster(this);
+}
+
 void TextWordSpecial::insertInParagraph(TextParagraph* paragraph)
 {
     TextWord::insertInParagraph(paragraph);

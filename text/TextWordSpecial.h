@@ -123,6 +123,10 @@ public:
     // The held frame or graphic as an item, sharing the word's hold; nil
     // when the word only points at its object.
     std::shared_ptr<Item> heldItem() const;
+    // A marker put back by an undo takes the frame the marker it replaces
+    // holds (the document's master item), and becomes that frame's master.
+    void takeFrameOf(const TextWordSpecial& other);
+    void becomeFramesMaster();
     const std::optional<int>& itemSerialNumber() const;
     void setItemSerialNumber(std::optional<int> number) { itemSerialNumber_ = number; }
     float scaleX() const { return scaleX_; }
