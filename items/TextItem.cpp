@@ -424,10 +424,11 @@ kit::Font* TextItem::font() const
 void TextItem::setRuler(const StyleParagraph* style)
 {
     TextSelection* selection = flow_ ? flow_->textSelection() : nullptr;
-    if (selection && selection->setRuler(style))
-        return;
-    if (TextParagraph* current = flow_ ? flow_->currentParagraph() : nullptr)
-        current->setRuler(style, true);
+    if (!(selection && selection->setRuler(style)))
+        if (TextParagraph* current = flow_ ? flow_->currentParagraph() : nullptr)
+            current->setRuler(style, true);
+    if (flow_)
+        flow_->retakeTypingStyle();
 }
 
 void TextItem::setStylePara(const StyleParagraph* style)
@@ -436,6 +437,8 @@ void TextItem::setStylePara(const StyleParagraph* style)
         selection->setStylePara(style);
     else if (TextParagraph* current = flow_ ? flow_->currentParagraph() : nullptr)
         current->setStyleParaAndUpdate(style, true);
+    if (flow_)
+        flow_->retakeTypingStyle();
     if (LayoutDocument* document = pageDocument())
         document->setEdited(true);
 }

@@ -303,6 +303,9 @@ public:
     // always on the typing style.
     kit::Font* font() const;
     kit::ColorRef color() const;
+    // After the caret's paragraph took another style: what is typed next,
+    // and a paragraph Return starts, follows it.
+    void retakeTypingStyle();
     void setCurrentFont(kit::Font* font);
     void setSingleSymbol(bool flag);
     void changeFont(kit::Object* sender, TextItem* column);
@@ -336,6 +339,8 @@ private:
     // caret now.
     TextItem* columnAfterEdit(const kit::WeakLink<TextItem>& column);
     void dropReleasedRepeats();
+    StyleChar* styleBeforePoint(const textPoint* tp) const;
+    void takeTypingStyle(const TextParagraph* paragraph, const StyleChar* style);
     static bool lastKeyWasUpDown_;
     static float anchorUpDownLocation_;
 

@@ -217,6 +217,45 @@ void TextFlow::setTextColor(const kit::ColorRef& color)
 
 // ---- Panels.
 
+StyleChar* TextFlow::styleBeforePoint(const textPoint* tp) const
+{
+    // The style before the caret; a single-symbol character shows the
+    // ordinary character before it.
+    textPoint at = *tp;
+    --at.letter;
+    StyleChar* style = styleCharAt(&at);
+    for (int guard = 0; style && style->isSingleSymbol() && guard < 100000; ++guard) {
+        --at.letter;
+        StyleChar* before = styleCharAt(&at);
+        if (before == style)
+            break;
+        style = before;
+    }
+    if (!style)
+        if (const TextParagraph* paragraph = paragraphAtIndex(tp->paragraph))
+            style = paragraph->charStyle();
+    return style;
+}
+
+void TextFlow::takeTypingStyle(const TextParagraph* paragraph, const StyleChar* style)
+{
+    paragraphStyle_->takeStyleValuesFrom(paragraph->paragraphStyle());
+    charStyle()->takeCharStyleValuesFrom(style);
+    paragraphStyle_->setLeading(paragraph->charStyle()->leading());
+    paragraphStyle_->setLineSpacing(paragraph->charStyle()->lineSpacing());
+}
+
+void TextFlow::retakeTypingStyle()
+{
+    textPoint caret{};
+    getCurrentTextPoint(&caret);
+    const TextParagraph* paragraph = paragraphAtIndex(caret.paragraph);
+    if (!paragraph)
+        return;
+    if (const StyleChar* style = styleBeforePoint(&caret))
+        takeTypingStyle(paragraph, style);
+}
+
 void TextFlow::updateFontPanel(TextItem* column)
 {
     textPoint caret{};
@@ -236,20 +275,7 @@ void TextFlow::updateFontPanelFromPoint(const textPoint* tp, TextItem* column)
         textSelection_->updateFontPanel();
         return;
     }
-    // The style before the caret; a single-symbol character shows the
-    // ordinary character before it.
-    textPoint at = *tp;
-    --at.letter;
-    StyleChar* style = styleCharAt(&at);
-    for (int guard = 0; style && style->isSingleSymbol() && guard < 100000; ++guard) {
-        --at.letter;
-        StyleChar* before = styleCharAt(&at);
-        if (before == style)
-            break;
-        style = before;
-    }
-    if (!style)
-        style = paragraph->charStyle();
+    StyleChar* style = styleBeforePoint(tp);
     kit::FontManager::sharedFontManager().setSelectedFont(style->font(), false);
     if (InfoBarDisplay* bar = mainInfoBar(*this)) {
         bar->setFont(style->font(), false);
@@ -261,10 +287,7 @@ void TextFlow::updateFontPanelFromPoint(const textPoint* tp, TextItem* column)
         }
         bar->setMoveTo(xy.x, xy.y);
     }
-    paragraphStyle_->takeStyleValuesFrom(paragraph->paragraphStyle());
-    charStyle()->takeCharStyleValuesFrom(style);
-    paragraphStyle_->setLeading(paragraph->charStyle()->leading());
-    paragraphStyle_->setLineSpacing(paragraph->charStyle()->lineSpacing());
+    takeTypingStyle(paragraph, style);
     if (FontAccessoryValues* accessory = StyleChar::fontAccessory(false)) {
         accessory->setColor(style->color());
         accessory->setNewLeading(style->leading());

@@ -224,6 +224,36 @@ TEST_F(SelectionTest, PlainTextHasOneLineEndForAPageBreak)
     EXPECT_EQ(text, "one\ntwo") << dump();
 }
 
+// A style given to the caret's paragraph is what is typed next: words typed
+// after it take its font, not the font the caret had before.
+TEST_F(SelectionTest, TextTypedAfterAStyleChangeAtTheCaretTakesTheNewStyle)
+{
+    for (const bool ruler : {false, true}) {
+        SCOPED_TRACE(ruler ? "ruler" : "style");
+        fill({{"one"}, {"two"}});
+        caretAt({1, 0, 3});
+        auto style = flow_->firstParagraph()->paragraphStyle()->copy();
+        style->setFont(kit::Font::fontWithName("Helvetica", 18));
+        style->setAlignment(2);
+        if (ruler) {
+            column_->setRuler(style.get());
+            EXPECT_EQ(flow_->paragraphStyle()->alignment(), 2);
+            continue;
+        }
+        column_->setStylePara(style.get());
+        ASSERT_NE(flow_->font(), nullptr);
+        EXPECT_EQ(flow_->font()->fontName(), "Helvetica");
+        for (const char* k = " xyz"; *k; ++k)
+            flow_->processKey(std::uint16_t(*k), nullptr, column_.get());
+        textPoint typed{1, 1, 1};
+        const StyleChar* at = flow_->styleCharAt(&typed);
+        ASSERT_NE(at, nullptr) << dump();
+        ASSERT_NE(at->font(), nullptr);
+        EXPECT_EQ(at->font()->fontName(), "Helvetica") << dump();
+        EXPECT_EQ(at->font()->pointSize(), 18.0f);
+    }
+}
+
 TEST_F(SelectionTest, CopyDeclaresPrivateTypeFirstAndProvidesStringLazily)
 {
     fill({{"abcdefg", "xyz"}});
