@@ -373,6 +373,10 @@ bool LayoutDocument::insertPages(std::vector<std::unique_ptr<Page>> pages, int i
         if (!page)
             continue;
         page->setDocument(this);
+        // A page that comes back (Undo of a deletion) may have left before
+        // the paper changed: every page of a document has its page size.
+        if (pageSize_.width > 0.0f && pageSize_.height > 0.0f)
+            page->setSize(pageSize_);
         Page* returning = page.get();
         pages_.insert(pages_.begin() + index++, std::move(page));
         pageReturns(returning);

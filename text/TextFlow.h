@@ -340,6 +340,7 @@ private:
     TextItem* columnAfterEdit(const kit::WeakLink<TextItem>& column);
     void dropReleasedRepeats();
     StyleChar* styleBeforePoint(const textPoint* tp) const;
+    void deleteSelectionByKey(TextItem* column, bool recompute);
     void takeTypingStyle(const TextParagraph* paragraph, const StyleChar* style);
     static bool lastKeyWasUpDown_;
     static float anchorUpDownLocation_;

@@ -215,6 +215,20 @@ bool TextFlow::runTypingBurst(DocumentView* view, const kit::WeakLink<TextItem>&
     }
 }
 
+// What is typed after a key took the selection away keeps the look of the
+// text it replaced, not of wherever the caret was before the selection.
+void TextFlow::deleteSelectionByKey(TextItem* column, bool recompute)
+{
+    textPoint first = textSelection_->start();
+    const StyleChar* at = styleCharAt(&first);
+    std::unique_ptr<StyleChar> replaced = at && !at->isSingleSymbol() ? at->copy() : nullptr;
+    textSelection_->deleteFromItem(column, recompute, true);
+    if (replaced && currentParagraph_)
+        takeTypingStyle(currentParagraph_, replaced.get());
+    else
+        retakeTypingStyle();
+}
+
 TextItem* TextFlow::processKey(std::uint16_t code, DocumentView* view, TextItem* column)
 {
     kit::Cursor::setHiddenUntilMouseMoves(true);
@@ -250,7 +264,7 @@ TextItem* TextFlow::processKey(std::uint16_t code, DocumentView* view, TextItem*
     if (code == 10 || code == 13 || code == EnterVariantKey) {
         if (!blocked) {
             if (textSelection_)
-                textSelection_->deleteFromItem(column, false, true);
+                deleteSelectionByKey(column, false);
             if ((currentFlags() & kit::AlternateKeyMask) || display) {
                 currentParagraph_->addSpecialWord(LineBreakWord);
             } else {
@@ -266,7 +280,7 @@ TextItem* TextFlow::processKey(std::uint16_t code, DocumentView* view, TextItem*
         if (!blocked) {
             modified = true;
             if (textSelection_) {
-                textSelection_->deleteFromItem(column, true, true);
+                deleteSelectionByKey(column, true);
             } else {
                 kit::Rect cursor = view ? view->textCursorRect() : kit::Rect{};
                 currentParagraph_->cursorEdit(code, &forceRedraw);
@@ -335,7 +349,7 @@ TextItem* TextFlow::processKey(std::uint16_t code, DocumentView* view, TextItem*
             bool ignoreFence = true;
             if (textSelection_) {
                 ignoreFence = textSelection_->selectionEndType() != SelectionWord;
-                textSelection_->deleteFromItem(column, false, true);
+                deleteSelectionByKey(column, false);
             } else {
                 forceRedraw = false;
             }

@@ -92,6 +92,8 @@ enum Op : std::uint8_t {
     AddPages,
     ReplaceAll,
     ParagraphStyle,
+    ParagraphFormat,
+    PageLayout,
     OpCount
 };
 
@@ -109,10 +111,7 @@ constexpr int Weights[OpCount] = {
     // The seeds' sequences stay as they were: the pane has sequences of its own.
     /*GraphicsPane*/ 0,
     /*RemovePages*/ 3, /*AddPages*/ 2, /*ReplaceAll*/ 2,
-    // Off until the layout after a named style applied and typed over is
-    // mended (the disabled finding of it); SCRIVLY_VIEW_SEQUENCE_STYLES=1
-    // takes the styles in.
-    /*ParagraphStyle*/ 0,
+    /*ParagraphStyle*/ 6, /*ParagraphFormat*/ 4, /*PageLayout*/ 2,
 };
 
 // The sequences of the Graphics pane: items made, selected, moved, rotated,
@@ -125,7 +124,7 @@ constexpr int PaneWeights[OpCount] = {
     /*Clone*/ 1, /*CopyDims*/ 0,  /*PullGuide*/ 0,   /*DragGuide*/ 0,  /*GoToPage*/ 0,  /*Type*/ 0,
     /*Returns*/ 0, /*Backspaces*/ 0, /*PageBreak*/ 0, /*Marker*/ 0,    /*Undo*/ 2,      /*Redo*/ 1,
     /*Inspector*/ 0, /*GraphicsPane*/ 10, /*RemovePages*/ 0,
-    /*AddPages*/ 0, /*ReplaceAll*/ 0, /*ParagraphStyle*/ 0,
+    /*AddPages*/ 0, /*ReplaceAll*/ 0, /*ParagraphStyle*/ 0, /*ParagraphFormat*/ 0, /*PageLayout*/ 0,
 };
 
 std::string num(float value)
@@ -238,6 +237,8 @@ public:
         case AddPages: addPages(); break;
         case ReplaceAll: replaceAll(); break;
         case ParagraphStyle: paragraphStyle(); break;
+        case ParagraphFormat: paragraphFormat(); break;
+        case PageLayout: pageLayout(); break;
         default: break;
         }
         s_.completeLayout();
@@ -808,6 +809,27 @@ private:
                  edit);
     }
 
+    // The paragraph inspector over the caret's paragraph or a selection.
+    void paragraphFormat()
+    {
+        static const char* const what[] = {"alignment", "space before", "left indent", "leading"};
+        TextEdit edit;
+        edit.kind = TextEdit::ParagraphFormat;
+        edit.tag = a_[6];
+        textEdit(std::string("paragraph inspector: ") + what[edit.tag % 4], edit);
+    }
+
+    void pageLayout()
+    {
+        static const char* const what[] = {"A4", "Letter landscape", "Letter", "first page number"};
+        TextEdit edit;
+        edit.kind = TextEdit::PageLayout;
+        edit.tag = a_[6];
+        note(std::string("page layout: ") + what[edit.tag % 4]);
+        if (s_.edit(edit))
+            edits_.push_back(edit);
+    }
+
     void goToPage()
     {
         const int count = doc_.numPages();
@@ -827,7 +849,8 @@ private:
         }
         edit.from = pointIn(*flow, a_[0], a_[1], a_[2]);
         edit.to = edit.from;
-        if (edit.kind == TextEdit::Keys && a_[3] % 5 == 0) {
+        // Typing and the inspector take a selection at times.
+        if ((edit.kind == TextEdit::Keys || edit.kind == TextEdit::ParagraphFormat) && a_[3] % 5 == 0) {
             edit.to = pointIn(*flow, std::uint8_t(a_[0] + a_[4] % 3), a_[5], a_[6]);
             (void)TextPointSort(&edit.from, &edit.to);
         }
@@ -1018,12 +1041,6 @@ Sequence weightedSequence(std::uint64_t seed, int length, const int (&weights)[O
 
 Sequence sequenceForSeed(std::uint64_t seed, int length)
 {
-    if (const char* styles = std::getenv("SCRIVLY_VIEW_SEQUENCE_STYLES"); styles && std::string(styles) == "1") {
-        int weights[OpCount];
-        std::copy(std::begin(Weights), std::end(Weights), weights);
-        weights[ParagraphStyle] = 6;
-        return weightedSequence(seed, length, weights);
-    }
     return weightedSequence(seed, length, Weights);
 }
 

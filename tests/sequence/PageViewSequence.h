@@ -6,10 +6,9 @@
 // flipping, grouping, locking, the stacking order, colours, deleting,
 // cutting, copying, pasting, cloning, guides, going to pages, the pages
 // navigator's Add and Delete, typing (which adds and removes pages),
-// Find's Replace All and, with SCRIVLY_VIEW_SEQUENCE_STYLES=1, named
-// paragraph styles made, applied and deleted. After the sequence come Undo of
-// everything, Redo of everything, and a save and an open, each with its
-// invariant:
+// Find's Replace All and named paragraph styles made, applied and deleted.
+// After the sequence come Undo of everything, Redo of everything, and a save
+// and an open, each with its invariant:
 //
 // - undo of everything gives back the first document (with the text typed
 //   and replaced and the styles made and deleted since, which the undo

@@ -183,21 +183,46 @@ TEST_F(PageViewSequenceFinding, AReplaceAllOverSeveralParagraphsUndoneKeepsTheFo
                        {40, 56, 149, 5, 82, 192, 109, 112, 59}});
 }
 
-// Not mended yet (the sequence takes named styles in only with
-// SCRIVLY_VIEW_SEQUENCE_STYLES=1 until it is): a named paragraph style made
-// and applied through the styles list to a paragraph Backspaces joined,
-// Send to Back (which ends the text editing), then words typed over a
-// selection of that paragraph. Undo of everything leaves the style (the
-// typing holds its record back), but the last words of the paragraph lie a
-// few points off where a fresh document given the same edits, without the
-// editing ended between, lays them out.
-TEST_F(PageViewSequenceFinding, DISABLED_TypingInAParagraphOfANamedStyleLaysOutAsInAFreshDocument)
+// A named paragraph style made and applied through the styles list to a
+// paragraph Backspaces joined, Send to Back (which ends the text editing),
+// then words typed over a selection of that paragraph: the words take the
+// style's look whether or not the editing ended between.
+TEST_F(PageViewSequenceFinding, TypingInAParagraphOfANamedStyleLaysOutAsInAFreshDocument)
 {
     expectHolds(false, {{41, 96, 123, 224, 169, 93, 108, 66, 236},
                         {31, 77, 86, 65, 12, 204, 209, 128, 17},
                         {41, 211, 35, 13, 156, 189, 160, 91, 169},
                         {16, 121, 36, 236, 164, 59, 243, 169, 198},
                         {29, 91, 174, 55, 80, 150, 238, 140, 78}});
+}
+
+// A style applied in the third paragraph, then words typed at a click in
+// the first: they take the first paragraph's look, and Undo of the style
+// leaves them as a document that never had it.
+TEST_F(PageViewSequenceFinding, WordsTypedAfterAClickElsewhereTakeTheLookThere)
+{
+    expectHolds(true, {{41, 19, 112, 21, 112, 113, 206, 101, 52},
+                       {41, 194, 131, 219, 16, 250, 177, 100, 52},
+                       {29, 60, 151, 16, 152, 133, 229, 239, 233}});
+}
+
+// Pages deleted, then the paper changed in Page Layout: Undo brings the
+// pages back at the document's new page size.
+TEST_F(PageViewSequenceFinding, PagesBroughtBackAfterAPaperChangeTakeTheNewSize)
+{
+    expectHolds(false, {{38, 105, 184, 131, 42, 114, 239, 76, 95}, {43, 103, 150, 8, 25, 98, 147, 108, 216}});
+    expectHolds(false, {{38, 79, 102, 189, 219, 5, 217, 61, 41}, {43, 216, 73, 14, 110, 181, 83, 72, 164}});
+}
+
+// A style applied in the second paragraph, the editing ended, then Returns
+// typed over a selection of the third: the new paragraphs look like the
+// text they replaced.
+TEST_F(PageViewSequenceFinding, ReturnsTypedOverASelectionTakeTheLookOfTheReplacedText)
+{
+    expectHolds(true, {{41, 223, 111, 34, 255, 3, 115, 120, 159},
+                       {41, 19, 84, 128, 103, 28, 81, 143, 36},
+                       {12, 53, 198, 213, 91, 72, 56, 185, 25},
+                       {30, 197, 238, 206, 185, 3, 42, 63, 239}});
 }
 
 } // namespace

@@ -20,6 +20,9 @@
 #include "items/ItemGroup.h"
 #include "items/TextItem.h"
 #include "panels/PanelFind.h"
+#include "panels/ParagraphInspector.h"
+#include "document/DocumentPanels.h"
+#include "graphics/PrintInfo.h"
 #include "panels/PanelStyles.h"
 #include "appkit/CellMatrix.h"
 #include "foundation/StyleInfo.h"
@@ -230,8 +233,65 @@ void noteReplay(const UndoInfo& stack, bool undo, std::vector<TextEdit>& edits)
         }
 }
 
+// Format > Page Layout as the user leaves the panel: the paper turned or
+// changed, or the first page number, then OK.
+void Session::pageLayout(int choice)
+{
+    PageLayoutAccessory* accessory = DocumentPanels::shared().pageLayoutAccessory(true);
+    bool follows = false;
+    document_->setupPageLayout(nullptr, accessory, &follows);
+    kit::PrintInfo& info = *kit::PrintInfo::sharedPrintInfo();
+    switch (choice % 4) {
+    case 0:
+        info.setPaperSize(kit::makeSize(595, 842));
+        info.setOrientation(kit::PrintInfo::Orientation::Portrait);
+        break;
+    case 1:
+        info.setPaperSize(kit::makeSize(612, 792));
+        info.setOrientation(kit::PrintInfo::Orientation::Landscape);
+        break;
+    case 2:
+        info.setPaperSize(kit::makeSize(612, 792));
+        info.setOrientation(kit::PrintInfo::Orientation::Portrait);
+        break;
+    default:
+        if (accessory)
+            accessory->setPageNumber(1 + choice / 4 % 5);
+        break;
+    }
+    document_->processPageLayout(accessory, follows);
+    window().displayIfNeeded();
+}
+
+// One change through the paragraph inspector, to the paragraphs being
+// edited: an alignment, or a step of space before, left indent or leading.
+bool Session::paragraphFormat(int choice)
+{
+    if (!delegate_->outlet("paragraphInspector"))
+        (void)delegate_->panel("inspectorPanel", true);
+    auto* inspector = dynamic_cast<ParagraphInspector*>(delegate_->outlet("paragraphInspector"));
+    if (!inspector)
+        return false;
+    const int sign = choice / 4 % 2 ? -1 : 1;
+    switch (choice % 4) {
+    case 0:
+        if (!inspector->alignmentMatrix() || !inspector->alignmentMatrix()->selectCellWithTag(choice / 8 % 4))
+            return false;
+        inspector->changeAlignment(nullptr);
+        break;
+    case 1: inspector->step(6, sign, nullptr); break;
+    case 2: inspector->step(3, sign, nullptr); break;
+    default: inspector->step(0, sign, nullptr); break;
+    }
+    return true;
+}
+
 bool Session::edit(const TextEdit& edit)
 {
+    if (edit.kind == TextEdit::PageLayout) {
+        pageLayout(edit.tag);
+        return true;
+    }
     TextItem* column = mainColumn();
     if (!column)
         return false;
@@ -264,9 +324,11 @@ bool Session::edit(const TextEdit& edit)
             return false;
     }
     if (TextPointCmp(&edit.from, &edit.to) == 0) {
-        // The caret alone, as a click leaves it.
+        // The caret alone, as a click leaves it: what is typed next takes
+        // the look of the text before it.
         flow->removeSelectionInViews(view_);
         flow->setCurrentPoint(&edit.from);
+        flow->updateFontPanelFromPoint(&edit.from, edited);
     } else {
         flow->drawAndSetSelectionType(SelectionChar, &edit.from, &edit.to, false, view_, 0);
     }
@@ -312,6 +374,11 @@ bool Session::edit(const TextEdit& edit)
             return false;
         break;
     }
+    case TextEdit::ParagraphFormat:
+        if (!paragraphFormat(edit.tag))
+            return false;
+        break;
+    case TextEdit::PageLayout: break;
     case TextEdit::ApplyStyle:
     case TextEdit::DeleteStyle: {
         // The style's row chosen in the styles list, then Apply or Delete

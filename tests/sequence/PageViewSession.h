@@ -31,7 +31,21 @@ namespace viewsequence {
 // A text edit, with every place resolved, so that it can be made again
 // in another document holding the same text.
 struct TextEdit {
-    enum Kind : std::uint8_t { Keys, Header, Footer, PageBreak, ReplaceAll, NewStyle, ApplyStyle, DeleteStyle };
+    enum Kind : std::uint8_t {
+        Keys,
+        Header,
+        Footer,
+        PageBreak,
+        ReplaceAll,
+        NewStyle,
+        ApplyStyle,
+        DeleteStyle,
+        // The paragraph inspector's change (tag picks which) and the page
+        // layout panel's OK (tag picks what was changed): neither keeps an
+        // undo record.
+        ParagraphFormat,
+        PageLayout
+    };
     Kind kind = Keys;
     textPoint from{}, to{};
     std::u16string keys;
@@ -92,6 +106,8 @@ public:
     // Makes the text edit (editing the main flow first); false when no
     // column shows the main flow.
     bool edit(const TextEdit& edit);
+    void pageLayout(int choice);
+    bool paragraphFormat(int choice);
 
     // Everything laid out that waits for idle time.
     void completeLayout();

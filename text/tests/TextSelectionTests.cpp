@@ -225,7 +225,8 @@ TEST_F(SelectionTest, PlainTextHasOneLineEndForAPageBreak)
 }
 
 // A style given to the caret's paragraph is what is typed next: words typed
-// after it take its font, not the font the caret had before.
+// after it take its font, not the font the caret had before; and what is
+// typed over a selection looks like the text it replaces.
 TEST_F(SelectionTest, TextTypedAfterAStyleChangeAtTheCaretTakesTheNewStyle)
 {
     for (const bool ruler : {false, true}) {
@@ -251,6 +252,28 @@ TEST_F(SelectionTest, TextTypedAfterAStyleChangeAtTheCaretTakesTheNewStyle)
         ASSERT_NE(at->font(), nullptr);
         EXPECT_EQ(at->font()->fontName(), "Helvetica") << dump();
         EXPECT_EQ(at->font()->pointSize(), 18.0f);
+
+        // The caret back in the first paragraph, then a word of the styled
+        // one selected and typed over: the new word looks like the old.
+        caretAt({0, 0, 1});
+        flow_->updateFontPanel(column_.get());
+        ASSERT_EQ(flow_->font()->fontName(), flow_->firstParagraph()->font()->fontName());
+        select({1, 0, 0}, {1, 0, 3});
+        flow_->processKey(std::uint16_t('q'), nullptr, column_.get());
+        textPoint over{1, 0, 0};
+        const StyleChar* replaced = flow_->styleCharAt(&over);
+        ASSERT_NE(replaced, nullptr) << dump();
+        EXPECT_EQ(replaced->font()->fontName(), "Helvetica") << dump();
+
+        // The same after Delete took the selection away and a key follows.
+        caretAt({0, 0, 1});
+        flow_->updateFontPanel(column_.get());
+        select({1, 0, 0}, {1, 0, 1});
+        flow_->processKey(0xF728, nullptr, column_.get());
+        flow_->processKey(std::uint16_t('r'), nullptr, column_.get());
+        const StyleChar* afterDelete = flow_->styleCharAt(&over);
+        ASSERT_NE(afterDelete, nullptr) << dump();
+        EXPECT_EQ(afterDelete->font()->fontName(), "Helvetica") << dump();
     }
 }
 
