@@ -6,14 +6,16 @@
 // flipping, grouping, locking, the stacking order, colours, deleting,
 // cutting, copying, pasting, cloning, guides, going to pages, the pages
 // navigator's Add and Delete, typing (which adds and removes pages),
-// Find's Replace All and named paragraph styles made, applied and deleted.
+// Find's Replace All, named paragraph styles made, applied and deleted, the
+// paragraph inspector's changes and Page Layout's paper and page numbers.
 // After the sequence come Undo of everything, Redo of everything, and a save
 // and an open, each with its invariant:
 //
 // - undo of everything gives back the first document (with the text typed
-//   and replaced and the styles made and deleted since, which the undo
-//   stack does not hold): its stored form and its
-//   layout equal those of a fresh document given the same text edits;
+//   and replaced, the styles made and deleted, the paragraph formats and
+//   page layouts since, which the undo stack does not hold): its stored
+//   form and its layout equal those of a fresh document given the same
+//   edits;
 // - redo of everything gives back the last document;
 // - saving and opening gives the same document and layout.
 //
