@@ -116,8 +116,9 @@ placeOf "$(visibleWindow "^Links\$")" || fail "no place of the links panel"
 click $((X + 110)) $((Y + 49))
 keep 3-links
 click $((X + 222)) $((Y + 277))
-sleep 1
+waitFor "^Break Link\$" || fail "Break asked nothing"
 xdotool key Return
+gone "^Break Link\$" || fail "the Break alert stayed"
 focusWindow "$(visibleWindow "dest.syb")" "dest.syb"
 xdotool key super+s
 docshowSays links dest.syb "" || fail "the link was not broken: $("$DOCSHOW" links dest.syb)"

@@ -860,10 +860,14 @@ private:
         const Undo* before = stack ? replacementIn(stack->currentRecord()) : nullptr;
         if (s_.edit(edit)) {
             if ((edit.kind == TextEdit::ReplaceAll || edit.kind == TextEdit::ApplyStyle) && stack) {
-                if (const Undo* made = replacementIn(stack->currentRecord()); made != before)
+                if (const Undo* made = replacementIn(stack->currentRecord()); made != before) {
                     edit.record = made;
-                else
+                } else {
+                    // It changed nothing here; made again where an Undo took
+                    // an earlier edit back, it could find what it did not.
                     aside("no record made");
+                    return;
+                }
             }
             edits_.push_back(edit);
         } else

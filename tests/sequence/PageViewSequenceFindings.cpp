@@ -225,4 +225,14 @@ TEST_F(PageViewSequenceFinding, ReturnsTypedOverASelectionTakeTheLookOfTheReplac
                        {30, 197, 238, 206, 185, 3, 42, 63, 239}});
 }
 
+// Words typed, replaced by a Replace All, and a second Replace All of the
+// same words that finds none: Undo of everything gives the typed words back,
+// and the second Replace All, which changed nothing, is not made again.
+TEST_F(PageViewSequenceFinding, AReplaceAllThatFoundNothingIsNotMadeAgain)
+{
+    expectHolds(true, {{29, 5, 189, 58, 104, 17, 73, 168, 42},
+                       {40, 19, 131, 139, 137, 54, 78, 98, 180},
+                       {40, 128, 129, 224, 111, 162, 144, 162, 234}});
+}
+
 } // namespace
