@@ -1,7 +1,7 @@
 #pragma once
 
-// The layout document. So far only the services the style sheet calls: style
-// references in the document's text and items, and what the selection holds.
+// The layout document: its pages and their items, views, stored form and undo
+// stack, and the services the style sheet and the text engine ask of it.
 
 #include <cstdint>
 
