@@ -309,6 +309,41 @@ TEST_F(LayoutAfterEditsTest, AKeyLeavesTheTextFurtherOnForDrawingOrIdleTime)
     EXPECT_EQ(fromScratch(), "");
 }
 
+TEST_F(LayoutAfterEditsTest, ParagraphsThatOnlyTookANewPlaceInTheListEndTheirColumnsAsFromScratch)
+{
+    // Six lines a column. A page break ends column 0 after "ee"; the last
+    // paragraph stands alone in column 1. A Return near the start and the
+    // Backspace that joins again renumber every paragraph after it: the
+    // page break's column and the last column must end at the new numbers.
+    makeColumns(3, 40, 60);
+    setText("aa bb\ncc\ndd\nee\nff\ngg");
+    caretAt(3, 0, 2);
+    press(0xF7EB);
+    ASSERT_TRUE(para(3)->endsWithHardPage());
+    ASSERT_EQ(para(4)->firstItem(), columns_[1]);
+    ASSERT_EQ(fromScratch(), "");
+    auto settle = [&] {
+        for (int turn = 0; turn < 1000 && flow_->hasPendingLayout(); ++turn)
+            kit::RunLoop::currentRunLoop().fireDueTimers(kit::DefaultRunLoopMode);
+        EXPECT_FALSE(flow_->hasPendingLayout());
+    };
+    const int paragraphs = flow_->paragraphCount();
+    const struct {
+        const char* what;
+        std::uint16_t key;
+        int paragraphs;
+    } steps[] = {{"Return", 13, paragraphs + 1}, {"Backspace", TextParagraph::DeleteBackwardKey, paragraphs}};
+    for (int round = 0; round < 2; ++round) {
+        caretAt(0, 1, 1);
+        for (const auto& step : steps) {
+            press(step.key);
+            settle();
+            EXPECT_EQ(flow_->paragraphCount(), step.paragraphs) << step.what;
+            EXPECT_EQ(fromScratch(), "") << step.what << " in round " << round;
+        }
+    }
+}
+
 TEST_F(LayoutAfterEditsTest, ParagraphsMadeDirtyByAStyleChangeAreLaidOutInOnePass)
 {
     makeColumns(3, 40, 30);
