@@ -509,44 +509,37 @@ void typeKeys(Program& program, LayoutDocument& document, const Options& options
                  std::to_string(filled - 1) + " letters fill the caret's line, one more adds a line");
 
     const int keys = options.repeat > 0 ? options.repeat : 20;
-    int added = 0;
     bool settled = true;
-    for (int k = 0; k < keys; ++k) {
-        auto start = Clock::now();
-        program.press(u'm');
-        report.figure("type_line_key_ms", msBetween(start, Clock::now()), "ms");
-        added += height() > lines ? 1 : 0;
-        start = Clock::now();
-        settled = program.settle(*flow) && settled;
-        report.figure("type_line_key_idle_ms", msBetween(start, Clock::now()), "ms");
-        start = Clock::now();
-        program.press(Backspace);
-        report.figure("type_backspace_ms", msBetween(start, Clock::now()), "ms");
-        start = Clock::now();
-        settled = program.settle(*flow) && settled;
-        report.figure("type_backspace_idle_ms", msBetween(start, Clock::now()), "ms");
-    }
+    // The key, timed with its redraw, then the idle layout it leaves; then
+    // the Backspace that undoes it, timed the same way. Answers how many
+    // keys did what made(): checked right after each key.
+    auto timeKeys = [&](char16_t key, const std::string& name, const std::string& undo, auto made) {
+        int did = 0;
+        for (int k = 0; k < keys; ++k) {
+            auto start = Clock::now();
+            program.press(key);
+            report.figure("type_" + name + "_ms", msBetween(start, Clock::now()), "ms");
+            did += made() ? 1 : 0;
+            start = Clock::now();
+            settled = program.settle(*flow) && settled;
+            report.figure("type_" + name + "_idle_ms", msBetween(start, Clock::now()), "ms");
+            start = Clock::now();
+            program.press(Backspace);
+            report.figure("type_" + undo + "_ms", msBetween(start, Clock::now()), "ms");
+            start = Clock::now();
+            settled = program.settle(*flow) && settled;
+            report.figure("type_" + undo + "_idle_ms", msBetween(start, Clock::now()), "ms");
+        }
+        return did;
+    };
+    const int added = timeKeys(u'm', "line_key", "backspace", [&] { return height() > lines; });
     report.check(added == keys, std::to_string(added) + " of " + std::to_string(keys) + " keys added a line");
     // Return at the same place splits the paragraph, every paragraph after
     // it taking a new place in the list; Backspace joins the two again.
     constexpr char16_t Return = 13;
     const int paragraphs = flow->paragraphCount();
-    int split = 0;
-    for (int k = 0; k < keys; ++k) {
-        auto start = Clock::now();
-        program.press(Return);
-        report.figure("type_return_ms", msBetween(start, Clock::now()), "ms");
-        split += flow->paragraphCount() == paragraphs + 1 ? 1 : 0;
-        start = Clock::now();
-        settled = program.settle(*flow) && settled;
-        report.figure("type_return_idle_ms", msBetween(start, Clock::now()), "ms");
-        start = Clock::now();
-        program.press(Backspace);
-        report.figure("type_join_ms", msBetween(start, Clock::now()), "ms");
-        start = Clock::now();
-        settled = program.settle(*flow) && settled;
-        report.figure("type_join_idle_ms", msBetween(start, Clock::now()), "ms");
-    }
+    const int split =
+        timeKeys(Return, "return", "join", [&] { return flow->paragraphCount() == paragraphs + 1; });
     report.check(split == keys && flow->paragraphCount() == paragraphs,
                  std::to_string(split) + " of " + std::to_string(keys) + " Returns split the paragraph, " +
                      std::to_string(flow->paragraphCount()) + " paragraphs after the Backspaces, " +
