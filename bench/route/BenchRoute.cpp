@@ -754,6 +754,17 @@ int run(const Options& options)
     if (!startProgram())
         return 2;
 
+    // The end of a route that edits its document: the checks, timed apart,
+    // then File > Quit.
+    auto checkAndQuit = [&](LayoutDocument& document) {
+        report.figure("main_to_done_ms", msBetween(processMain, Clock::now()), "ms");
+        const Clock::time_point done = Clock::now();
+        checkDocument(document, options, report);
+        report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
+        if (!program.quit(&document))
+            return 2;
+        return report.failed ? 1 : 0;
+    };
     if (r == "type") {
         auto start = Clock::now();
         LayoutDocument* document = program.open(input);
@@ -763,13 +774,7 @@ int run(const Options& options)
         }
         report.figure("open_ms", msBetween(start, Clock::now()), "ms");
         typeKeys(program, *document, options, report);
-        report.figure("main_to_done_ms", msBetween(processMain, Clock::now()), "ms");
-        const Clock::time_point done = Clock::now();
-        checkDocument(*document, options, report);
-        report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
-        if (!program.quit(document))
-            return 2;
-        return report.failed ? 1 : 0;
+        return checkAndQuit(*document);
     }
 
     if (r == "paste") {
@@ -780,14 +785,8 @@ int run(const Options& options)
             return 2;
         }
         report.figure("paste_first_ms", msBetween(start, Clock::now()), "ms");
-        report.figure("main_to_done_ms", msBetween(processMain, Clock::now()), "ms");
         report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
-        const Clock::time_point done = Clock::now();
-        checkDocument(*document, options, report);
-        report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
-        if (!program.quit(document))
-            return 2;
-        return report.failed ? 1 : 0;
+        return checkAndQuit(*document);
     }
 
     const bool reading = r == "rtf-read";
