@@ -311,12 +311,14 @@ TEST_F(LayoutAfterEditsTest, AKeyLeavesTheTextFurtherOnForDrawingOrIdleTime)
 
 TEST_F(LayoutAfterEditsTest, ParagraphsThatOnlyTookANewPlaceInTheListEndTheirColumnsAsFromScratch)
 {
-    // Six lines a column. A page break ends column 0 after "ee"; the last
-    // paragraph stands alone in column 1. A Return near the start and the
-    // Backspace that joins again renumber every paragraph after it: the
-    // page break's column and the last column must end at the new numbers.
+    // Six lines a column. A page break ends column 0 after "ee"; column 1
+    // starts with the same paragraphs at the same places whatever comes
+    // before the break, and the last paragraph runs on into column 2. A
+    // Return near the start and the Backspace that joins again renumber
+    // every paragraph after it: the columns must start and end at the new
+    // numbers, the ones past the break as well.
     makeColumns(3, 40, 60);
-    setText("aa bb\ncc\ndd\nee\nff\ngg");
+    setText("aa bb\ncc\ndd\nee\nff\ngg\nhh\nii\njj kk ll mm nn oo pp");
     caretAt(3, 0, 2);
     press(0xF7EB);
     ASSERT_TRUE(para(3)->endsWithHardPage());
