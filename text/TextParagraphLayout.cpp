@@ -909,15 +909,30 @@ bool TextParagraph::LineLayout::run()
             spaceAbove = std::max(previous ? previous->spaceAfter() : 0.0f, p_.spaceBefore());
     }
 
-    if (!p_.dirty_ && p_.ordinal_ == index_) {
+    // A paragraph that only took a new place in the list (one split or
+    // joined before it) breaks its lines as it did: where it stays in one
+    // column, no column's start names it, so it moves like any other.
+    TextItem* previousLast = previous ? previous->lastItem() : nullptr;
+    const bool inOneColumn = p_.firstItem_ && p_.firstItem_ == p_.lastItem_;
+    const bool renumbered = p_.ordinal_ != index_ && p_.ordinal_ >= 0 && typeid(p_) == typeid(TextParagraph) &&
+                            previous && inOneColumn && p_.firstItem_ == previousLast &&
+                            p_.prevParaLastItem_ == previousLast;
+    if (!p_.dirty_ && (p_.ordinal_ == index_ || renumbered)) {
         if (!previous)
             return false;
         const float lowest = p_.lowestAvailableY();
         const float delta = lowest + spaceAbove - p_.prevParaLastY_;
-        TextItem* previousLast = previous->lastItem();
-        if (p_.prevParaLastItem_ == previousLast && samePoint(delta, 0))
+        if (renumbered) {
+            p_.ordinal_ = index_;
+            if (p_.endsWithHardPage_)
+                p_.lastItem_->setEndPointVals(index_ + 1, -1, -1);
+        }
+        if (p_.prevParaLastItem_ == previousLast && samePoint(delta, 0)) {
+            if (renumbered && index_ == flow_->paragraphCount() - 1)
+                p_.lastItem_->setEndPointVals(index_ + 1, -1, -1);
             return false;
-        if (!p_.hasIntruders_ && p_.firstItem_ && p_.firstItem_ == p_.lastItem_ && p_.prevParaLastItem_ == previousLast
+        }
+        if (!p_.hasIntruders_ && inOneColumn && p_.prevParaLastItem_ == previousLast
             && p_.firstItem_ == previousLast && p_.firstY() + delta >= 0
             && p_.lastY() + delta <= p_.firstItem_->frame().size.height) {
             p_.prevParaLastY_ = lowest + spaceAbove;

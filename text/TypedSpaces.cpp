@@ -11,11 +11,6 @@ bool standsAlone(const TextWord* word)
            type == TextWordParagraphEnd || type == TextWordGraphic;
 }
 
-bool gluedToNext(const TextWord* word, const TextWord* next)
-{
-    return word && next && word->isSpecial() && word->wordType() == TextWordMergeToken && !next->isSpecial();
-}
-
 bool writesItsSpace(const TextWord* word)
 {
     if (!word->isSpecial())

@@ -12,6 +12,7 @@
 // space more than its boundaries: the one typed first.
 
 #include "text/TextWord.h"
+#include "text/TextWordSpecial.h"
 
 namespace typedspaces {
 
@@ -19,8 +20,12 @@ namespace typedspaces {
 bool standsAlone(const TextWord* word);
 // A plain word or a field, which a space follows as it follows a word.
 bool writesItsSpace(const TextWord* word);
-// A merge token with a plain word right after it ("«Name»,").
-bool gluedToNext(const TextWord* word, const TextWord* next);
+// A merge token with a plain word right after it ("«Name»,"). Inline: the
+// line layout asks it of every word it measures and places.
+inline bool gluedToNext(const TextWord* word, const TextWord* next)
+{
+    return word && next && word->isSpecial() && word->wordType() == TextWordMergeToken && !next->isSpecial();
+}
 
 // A space between `word` and `next` (either may be null).
 inline bool between(const TextWord* word, const TextWord* next)

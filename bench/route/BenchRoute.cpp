@@ -36,7 +36,15 @@
 //                                            the Backspace that takes it away)
 //                                            through the application's event
 //                                            route with their redraw, and the
-//                                            idle layout each leaves
+//                                            idle layout each leaves; then
+//                                            Returns that split the paragraph
+//                                            (each followed by the Backspace
+//                                            that joins it again), the same
+//   bench_route paste FILE.txt               File > New, the file's text put
+//                                            on the general pasteboard as
+//                                            another program's copy, Edit >
+//                                            Paste at the caret, and the idle
+//                                            layout it leaves
 //
 // Options: --text SOURCE.txt (every word of SOURCE arrived, in order),
 // --pages N (at least N pages), --exact-pages N (N pages, no more),
@@ -65,6 +73,7 @@
 #include "appkit/Window.h"
 #include "client/RemoteClient.h"
 #include "core/FileManager.h"
+#include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleParagraph.h"
@@ -117,7 +126,7 @@ int usage()
 {
     std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
-               "                   rtf-read FILE.rtf | type FILE   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
+               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "       bench_route make-merge N LETTER.syb DATA.csv | merge LETTER.syb DATA.csv\n",
                stderr);
@@ -500,30 +509,80 @@ void typeKeys(Program& program, LayoutDocument& document, const Options& options
                  std::to_string(filled - 1) + " letters fill the caret's line, one more adds a line");
 
     const int keys = options.repeat > 0 ? options.repeat : 20;
-    int added = 0;
     bool settled = true;
-    for (int k = 0; k < keys; ++k) {
-        auto start = Clock::now();
-        program.press(u'm');
-        report.figure("type_line_key_ms", msBetween(start, Clock::now()), "ms");
-        added += height() > lines ? 1 : 0;
-        start = Clock::now();
-        settled = program.settle(*flow) && settled;
-        report.figure("type_line_key_idle_ms", msBetween(start, Clock::now()), "ms");
-        start = Clock::now();
-        program.press(Backspace);
-        report.figure("type_backspace_ms", msBetween(start, Clock::now()), "ms");
-        start = Clock::now();
-        settled = program.settle(*flow) && settled;
-        report.figure("type_backspace_idle_ms", msBetween(start, Clock::now()), "ms");
-    }
+    // The key, timed with its redraw, then the idle layout it leaves; then
+    // the Backspace that undoes it, timed the same way. Answers how many
+    // keys did what made(): checked right after each key.
+    auto timeKeys = [&](char16_t key, const std::string& name, const std::string& undo, auto made) {
+        int did = 0;
+        for (int k = 0; k < keys; ++k) {
+            auto start = Clock::now();
+            program.press(key);
+            report.figure("type_" + name + "_ms", msBetween(start, Clock::now()), "ms");
+            did += made() ? 1 : 0;
+            start = Clock::now();
+            settled = program.settle(*flow) && settled;
+            report.figure("type_" + name + "_idle_ms", msBetween(start, Clock::now()), "ms");
+            start = Clock::now();
+            program.press(Backspace);
+            report.figure("type_" + undo + "_ms", msBetween(start, Clock::now()), "ms");
+            start = Clock::now();
+            settled = program.settle(*flow) && settled;
+            report.figure("type_" + undo + "_idle_ms", msBetween(start, Clock::now()), "ms");
+        }
+        return did;
+    };
+    const int added = timeKeys(u'm', "line_key", "backspace", [&] { return height() > lines; });
     report.check(added == keys, std::to_string(added) + " of " + std::to_string(keys) + " keys added a line");
+    // Return at the same place splits the paragraph, every paragraph after
+    // it taking a new place in the list; Backspace joins the two again.
+    constexpr char16_t Return = 13;
+    const int paragraphs = flow->paragraphCount();
+    const int split =
+        timeKeys(Return, "return", "join", [&] { return flow->paragraphCount() == paragraphs + 1; });
+    report.check(split == keys && flow->paragraphCount() == paragraphs,
+                 std::to_string(split) + " of " + std::to_string(keys) + " Returns split the paragraph, " +
+                     std::to_string(flow->paragraphCount()) + " paragraphs after the Backspaces, " +
+                     std::to_string(paragraphs) + " before");
     report.check(settled, "the idle layout after every key came to its end");
+    // The caret after the letters typed, wherever the joins left it.
+    textPoint typed{1, caret.word, filled - 1};
+    flow->setCurrentPoint(&typed);
     for (int k = 1; k < filled; ++k)
         program.press(Backspace);
     program.settle(*flow);
     report.check(document.numPages() == pages, std::to_string(document.numPages()) + " pages after typing, " +
                                                    std::to_string(pages) + " before");
+}
+
+// Edit > Paste of the text as another program copies it (a string on the
+// general pasteboard) at the caret of a new document, timed with its
+// redraw, and the idle layout it leaves timed apart.
+LayoutDocument* pasteText(Program& program, const std::string& path, Report& report)
+{
+    const std::optional<std::string> text = kit::FileManager::regularFileContentsAtPath(path);
+    if (!text || text->empty() || !program.choose("new:"))
+        return nullptr;
+    program.application->updateWindows();
+    LayoutDocument* document = program.delegate->mainDocument();
+    PageView* view = program.delegate->mainPageView();
+    TextFlow* flow = document ? route::mainFlow(*document) : nullptr;
+    TextItem* column = flow ? flow->firstTextItem() : nullptr;
+    if (!view || !column)
+        return nullptr;
+    view->beginEditingItem(column);
+    kit::Pasteboard& pboard = kit::Pasteboard::generalPasteboard();
+    pboard.declareTypes({kit::StringPboardType}, nullptr);
+    pboard.setString(*text, kit::StringPboardType);
+    auto start = Clock::now();
+    if (!program.choose("paste:"))
+        return nullptr;
+    program.application->updateWindows();
+    report.figure("paste_ms", msBetween(start, Clock::now()), "ms");
+    start = Clock::now();
+    report.check(program.settle(*flow), "the idle layout after the paste came to its end");
+    report.figure("paste_idle_ms", msBetween(start, Clock::now()), "ms");
+    return document;
 }
 
 // ---- The remote mail merge.
@@ -685,7 +744,7 @@ int run(const Options& options)
     };
     if (r == "merge")
         return startProgram() ? mergeRoute(options, program, report) : 2;
-    const std::size_t wanted = r == "open" || r == "rtf-read" || r == "type" ? 1 : 2;
+    const std::size_t wanted = r == "open" || r == "rtf-read" || r == "type" || r == "paste" ? 1 : 2;
     const std::size_t given = options.files.size();
     if (given != wanted && !(r == "save" && given == 1))
         return usage();
@@ -695,6 +754,17 @@ int run(const Options& options)
     if (!startProgram())
         return 2;
 
+    // The end of a route that edits its document: the checks, timed apart,
+    // then File > Quit.
+    auto checkAndQuit = [&](LayoutDocument& document) {
+        report.figure("main_to_done_ms", msBetween(processMain, Clock::now()), "ms");
+        const Clock::time_point done = Clock::now();
+        checkDocument(document, options, report);
+        report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
+        if (!program.quit(&document))
+            return 2;
+        return report.failed ? 1 : 0;
+    };
     if (r == "type") {
         auto start = Clock::now();
         LayoutDocument* document = program.open(input);
@@ -704,13 +774,19 @@ int run(const Options& options)
         }
         report.figure("open_ms", msBetween(start, Clock::now()), "ms");
         typeKeys(program, *document, options, report);
-        report.figure("main_to_done_ms", msBetween(processMain, Clock::now()), "ms");
-        const Clock::time_point done = Clock::now();
-        checkDocument(*document, options, report);
-        report.figure("checks_ms", msBetween(done, Clock::now()), "ms");
-        if (!program.quit(document))
+        return checkAndQuit(*document);
+    }
+
+    if (r == "paste") {
+        auto start = Clock::now();
+        LayoutDocument* document = pasteText(program, input, report);
+        if (!document) {
+            std::fprintf(stderr, "bench_route: %s was not pasted\n", input.c_str());
             return 2;
-        return report.failed ? 1 : 0;
+        }
+        report.figure("paste_first_ms", msBetween(start, Clock::now()), "ms");
+        report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
+        return checkAndQuit(*document);
     }
 
     const bool reading = r == "rtf-read";
@@ -816,7 +892,7 @@ int main(int argc, char** argv)
         return makeMerge(*options);
     if (options->route != "open" && options->route != "save" && options->route != "print" &&
         options->route != "text-to-ps" && options->route != "rtf-read" && options->route != "type" &&
-        options->route != "merge")
+        options->route != "merge" && options->route != "paste")
         return usage();
     return run(*options);
 }

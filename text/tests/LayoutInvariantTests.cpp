@@ -309,6 +309,43 @@ TEST_F(LayoutAfterEditsTest, AKeyLeavesTheTextFurtherOnForDrawingOrIdleTime)
     EXPECT_EQ(fromScratch(), "");
 }
 
+TEST_F(LayoutAfterEditsTest, ParagraphsThatOnlyTookANewPlaceInTheListEndTheirColumnsAsFromScratch)
+{
+    // Six lines a column. A page break ends column 0 after "ee"; column 1
+    // starts with the same paragraphs at the same places whatever comes
+    // before the break, and the last paragraph runs on into column 2. A
+    // Return near the start and the Backspace that joins again renumber
+    // every paragraph after it: the columns must start and end at the new
+    // numbers, the ones past the break as well.
+    makeColumns(3, 40, 60);
+    setText("aa bb\ncc\ndd\nee\nff\ngg\nhh\nii\njj kk ll mm nn oo pp");
+    caretAt(3, 0, 2);
+    press(0xF7EB);
+    ASSERT_TRUE(para(3)->endsWithHardPage());
+    ASSERT_EQ(para(4)->firstItem(), columns_[1]);
+    ASSERT_EQ(fromScratch(), "");
+    auto settle = [&] {
+        for (int turn = 0; turn < 1000 && flow_->hasPendingLayout(); ++turn)
+            kit::RunLoop::currentRunLoop().fireDueTimers(kit::DefaultRunLoopMode);
+        EXPECT_FALSE(flow_->hasPendingLayout());
+    };
+    const int paragraphs = flow_->paragraphCount();
+    const struct {
+        const char* what;
+        std::uint16_t key;
+        int paragraphs;
+    } steps[] = {{"Return", 13, paragraphs + 1}, {"Backspace", TextParagraph::DeleteBackwardKey, paragraphs}};
+    for (int round = 0; round < 2; ++round) {
+        caretAt(0, 1, 1);
+        for (const auto& step : steps) {
+            press(step.key);
+            settle();
+            EXPECT_EQ(flow_->paragraphCount(), step.paragraphs) << step.what;
+            EXPECT_EQ(fromScratch(), "") << step.what << " in round " << round;
+        }
+    }
+}
+
 TEST_F(LayoutAfterEditsTest, ParagraphsMadeDirtyByAStyleChangeAreLaidOutInOnePass)
 {
     makeColumns(3, 40, 30);

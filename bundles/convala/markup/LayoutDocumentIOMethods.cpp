@@ -353,6 +353,7 @@ void LayoutDocumentIOMethods::_integrateImportedStyleList(LayoutDocument& docume
             });
             for (TextFlow* flow : flows)
                 resolve(*flow, context);
+            context.forgetMeasuredParagraphs();
         }
     } resolveFlows{document, context};
     StyleInfo* sheet = document.styleInfo();

@@ -24,6 +24,19 @@ void RTFContext::empty()
     extension_.reset();
     lastLineSpacing_ = 0;
     lostDataDuringImport_ = false;
+    measuredParagraphs_.clear();
+}
+
+void RTFContext::noteMeasuredParagraph(const TextParagraph& paragraph)
+{
+    measuredParagraphs_[&paragraph] = {paragraph.wordCount(), paragraph.firstWord(), paragraph.lastWord()};
+}
+
+bool RTFContext::isMeasuredParagraph(const TextParagraph& paragraph) const
+{
+    const auto found = measuredParagraphs_.find(&paragraph);
+    return found != measuredParagraphs_.end() && found->second.count == paragraph.wordCount() &&
+           found->second.first == paragraph.firstWord() && found->second.last == paragraph.lastWord();
 }
 
 void RTFContext::emptyColorList()

@@ -140,6 +140,14 @@ public:
     void setLastLineSpacing(int spacing) { lastLineSpacing_ = spacing; }
     bool lostDataDuringImport() const { return lostDataDuringImport_; }
     void setLostDataDuringImport(bool flag) { lostDataDuringImport_ = flag; }
+    // Paragraphs a read that lays out nothing as it goes (a paste) measured
+    // when it ended them: unless a style the read brought changes them, the
+    // import's end need not measure them again. Each is known by its words
+    // as they were then, so that a paragraph made since in the memory of
+    // one gone is not taken for it.
+    void noteMeasuredParagraph(const TextParagraph& paragraph);
+    bool isMeasuredParagraph(const TextParagraph& paragraph) const;
+    void forgetMeasuredParagraphs() { measuredParagraphs_.clear(); }
 
 private:
     // Equal colours share a bucket; the bucket holds their numbers in order.
@@ -157,4 +165,10 @@ private:
     std::optional<std::string> extension_;
     int lastLineSpacing_ = 0;
     bool lostDataDuringImport_ = false;
+    struct MeasuredWords {
+        int count = 0;
+        const TextWord* first = nullptr;
+        const TextWord* last = nullptr;
+    };
+    std::unordered_map<const TextParagraph*, MeasuredWords> measuredParagraphs_;
 };

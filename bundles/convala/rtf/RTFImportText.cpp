@@ -394,6 +394,8 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
     paragraph->recomputeAllWords();
     run.document().setDispatchingSuspended(false);
     paragraph->trimWordList();
+    if (!state.openingFile)
+        run.context().noteMeasuredParagraph(*paragraph);
     showProgress(flow, run, state);
 }
 

@@ -95,6 +95,50 @@ TEST_F(RTFImportText, EscapesAreReadInTheDeclaredCodePageAndUnicodeTakesItsFallb
     }
 }
 
+// Every word's letter widths and every piece's place, paragraph by
+// paragraph.
+std::vector<float> measuresOf(const TextFlow& flow)
+{
+    std::vector<float> out;
+    for (const auto& paragraph : flow.paragraphList())
+        for (const auto& word : paragraph->wordList()) {
+            const WidthArray widths = word->charWidthArray();
+            for (int l = 0; l < word->length(); ++l)
+                out.push_back(widths[l]);
+            for (int p = 0; p < word->numWordPieces(); ++p)
+                out.insert(out.end(), {word->piece(p).x, word->piece(p).y, word->xWidthForPiece(p)});
+        }
+    return out;
+}
+
+TEST_F(RTFImportText, PastedTextIsMeasuredAndLaidOutAsFromScratch)
+{
+    // A paste lays out nothing until its end, where the words its
+    // paragraph ends measured need no second measuring unless styles the
+    // paste brought change them.
+    const char* const cases[] = {
+        "{\\rtf1\\ansi one two\\par three four five\\par six}",
+        "{\\rtf1{\\fonttbl{\\f0 Helvetica;}{\\f1 Times-Roman;}}\\f0\\fs24 big {\\f1\\fs40 bigger} words\\par "
+        "{\\fs16 small} again\\par last}",
+        "{\\rtf1{\\fonttbl{\\f0 Helvetica;}{\\f1 Courier;}}{\\stylesheet{\\s1\\f1\\fs36 Heading;}}"
+        "\\pard\\s1 a heading\\par\\pard body text\\par\\pard\\s1 another}",
+    };
+    for (const char* rtf : cases) {
+        SCOPED_TRACE(rtf);
+        fresh();
+        ASSERT_TRUE(import("{\\rtf1 before\\par after}"));
+        textPoint caret{0, 0, 3};
+        flow_->setCurrentPoint(&caret);
+        ASSERT_TRUE(import(rtf));
+        flow_->completeLayout();
+        const std::vector<float> pasted = measuresOf(*flow_);
+        for (const auto& paragraph : flow_->paragraphList())
+            paragraph->recomputeAllWords();
+        flow_->recomputeAll();
+        EXPECT_EQ(pasted, measuresOf(*flow_));
+    }
+}
+
 TEST_F(RTFImportText, AGroupThatBeginsWithATextWordAddsItsTextOnce)
 {
     // The group's end carries its first word again; a paragraph end or a
