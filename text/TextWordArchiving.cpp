@@ -55,6 +55,9 @@ void TextWord::initialize()
 
 void TextWord::encodeWithCoder(kit::Coder& coder) const
 {
+    // Of its objects, only the styles are written unconditionally.
+    if (coder.notesObjectsOnly() && !hasStyles())
+        return;
     short n = 0;
     if (hasStyles())
         for (int i = 0; i <= length_; ++i)
