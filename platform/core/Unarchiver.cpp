@@ -196,23 +196,16 @@ const std::string& Unarchiver::unitTypesAt(std::uint64_t ref)
     return getSharedString(ref);
 }
 
-void Unarchiver::matchUnitTypes(UnitEntry& unit)
+void Unarchiver::matchNewUnitTypes(UnitEntry& unit, std::uint64_t ref)
 {
-    const std::uint64_t ref = getVarint();
-    // A reference met before with this very text needs no look at it.
-    if (ref >= 2 && ref == unit.second.streamRef)
-        return;
     const std::string& stored = unitTypesAt(ref);
     if (stored != unit.first)
         damaged("a unit of type \"" + stored + "\" where \"" + unit.first + "\" was expected");
     unit.second.streamRef = ref == 1 ? 2 + (strings_.size() - 1) : ref;
 }
 
-void Unarchiver::matchObjectType()
+void Unarchiver::matchNewObjectType(std::uint64_t ref)
 {
-    const std::uint64_t ref = getVarint();
-    if (ref >= 2 && ref == objectTypeRef_)
-        return;
     const std::string& stored = unitTypesAt(ref);
     if (stored != "@")
         damaged("a unit of type \"" + stored + "\" where an object was expected");
@@ -554,7 +547,27 @@ void Unarchiver::decodeUnit(UnitEntry& unit, std::span<const OutRef> out)
             switch (o.form) {
             case OutRef::Form::String: *static_cast<std::string*>(o.ptr) = getCString().value_or(std::string()); break;
             case OutRef::Form::OptString: *static_cast<std::optional<std::string>*>(o.ptr) = getCString(); break;
-            case OutRef::Form::Value: getMemory(items[i], static_cast<unsigned char*>(o.ptr)); break;
+            case OutRef::Form::Value: {
+                // The numbers nearly every unit holds, without the call.
+                auto* base = static_cast<unsigned char*>(o.ptr);
+                switch (items[i].kind()) {
+                case Kind::Short:
+                case Kind::UShort: {
+                    const auto v = std::uint16_t(getFixed<2>());
+                    std::memcpy(base, &v, 2);
+                    break;
+                }
+                case Kind::Int:
+                case Kind::UInt:
+                case Kind::Float: {
+                    const auto v = std::uint32_t(getFixed<4>());
+                    std::memcpy(base, &v, 4);
+                    break;
+                }
+                default: getMemory(items[i], base);
+                }
+                break;
+            }
             }
         }
     } catch (...) {
