@@ -34,8 +34,10 @@ namespace kit {
 // graphs nested deeper than the decoder accepts (Coder::MaxObjectNesting, or
 // the stack) throw kit::Exception, since they could not be read back. In a
 // root archive each object's encodeWithCoder runs twice (noting pass, then
-// writing), so it must write the same units both times. After an exception
-// the archive is incomplete and should be dropped.
+// writing), so it must write the same units both times, except that while
+// noting it may leave out units that hold no object written unconditionally
+// (notesObjectsOnly). After an exception the archive is incomplete and
+// should be dropped.
 class Archiver : public Coder {
 public:
     Archiver();

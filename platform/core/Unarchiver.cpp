@@ -28,6 +28,10 @@ constexpr std::uint64_t Saturated = std::numeric_limits<std::uint64_t>::max();
 // The most objects the tables take room for before they are read.
 constexpr std::size_t MaxReservedObjects = std::size_t(4) << 20;
 
+// How far on from the entry the previous claim took a claim looks before the
+// latest entries and the table: a paragraph and its words take some hundred.
+constexpr std::size_t FarEntries = 384;
+
 // How much of its own copy the decoder reads before giving the pages back.
 constexpr std::size_t ReleaseStep = std::size_t(1) << 20;
 
@@ -442,13 +446,17 @@ Unarchiver::Entry* Unarchiver::heldEntryFor(const Object* object)
         return &entries_[i];
     };
     const std::size_t end = entries_.size();
+    const std::size_t tail = end - std::min(end, TailEntries);
     // The next element of the list being claimed: past the objects its
-    // predecessor made while it was read.
+    // predecessor made while it was read (a paragraph's words, for the
+    // next paragraph of a flow), short of the tail looked at below.
     for (std::size_t i = claimHint_, stop = std::min(end, claimHint_ + NextEntries); i < stop; ++i)
         if (entries_[i].heldObject() == object)
             return found(i);
+    for (std::size_t i = claimHint_ + NextEntries, stop = std::min(tail, claimHint_ + FarEntries); i < stop; ++i)
+        if (entries_[i].heldObject() == object)
+            return found(i);
     // A list's first element, or an object read inside its owner.
-    const std::size_t tail = end - std::min(end, TailEntries);
     for (std::size_t i = end; i > tail; --i)
         if (entries_[i - 1].heldObject() == object)
             return found(i - 1);
@@ -481,16 +489,8 @@ void Unarchiver::releaseReadBytes()
     releasedTo_ = to > base ? std::max(releasedTo_, std::size_t(to - base)) : releasedTo_;
 }
 
-Object* Unarchiver::getObject()
+Object* Unarchiver::getNewObject()
 {
-    std::uint64_t tag = getVarint();
-    if (tag == 0)
-        return nullptr;
-    if (tag >= 2) {
-        if (tag - 2 >= objects_.size())
-            damaged("a back reference to an object not read yet");
-        return objects_[std::size_t(tag - 2)];
-    }
     if (depth_ >= MaxObjectNesting)
         damaged("objects nested deeper than " + std::to_string(MaxObjectNesting));
     if (stackNearlyExhausted())
@@ -564,6 +564,17 @@ void Unarchiver::decodeUnit(UnitEntry& unit, std::span<const OutRef> out)
                     std::memcpy(base, &v, 4);
                     break;
                 }
+                case Kind::Array:
+                    // A word's letters.
+                    if (items[i].element().kind() == Kind::Char) {
+                        const auto count = std::size_t(items[i].count());
+                        need(count);
+                        std::memcpy(base, data_.data() + pos_, count);
+                        pos_ += count;
+                        break;
+                    }
+                    getMemory(items[i], base);
+                    break;
                 default: getMemory(items[i], base);
                 }
                 break;

@@ -266,7 +266,21 @@ private:
     void skipRestOfObject();
     // One unit whose type string reference was just read.
     void skipUnit(std::uint64_t typesRef);
-    Object* getObject();
+    // An object unit's value: nil, a back reference (most conditional
+    // objects, a word's paragraph) or a new object.
+    Object* getObject()
+    {
+        const std::uint64_t tag = getVarint();
+        if (tag == 0)
+            return nullptr;
+        if (tag >= 2) {
+            if (tag - 2 >= objects_.size())
+                damaged("a back reference to an object not read yet");
+            return objects_[std::size_t(tag - 2)];
+        }
+        return getNewObject();
+    }
+    Object* getNewObject();
     // Gives back the pages of the decoder's own copy that lie wholly before
     // the reading position (once ReleaseStep bytes of it were read).
     void releaseReadBytes();
