@@ -35,6 +35,14 @@ constexpr std::size_t FarEntries = 384;
 // How much of its own copy the decoder reads before giving the pages back.
 constexpr std::size_t ReleaseStep = std::size_t(1) << 20;
 
+// A number read from the stream into the memory of a value of its width.
+template <class U>
+void store(unsigned char* base, std::uint64_t v)
+{
+    const auto value = U(v);
+    std::memcpy(base, &value, sizeof value);
+}
+
 // The fewest bytes a value of the type takes in the stream.
 std::uint64_t minEncodedSize(const TypeEncoding& t)
 {
@@ -238,27 +246,15 @@ void Unarchiver::getMemory(const TypeEncoding& t, unsigned char* base)
         break;
     }
     case Kind::Short:
-    case Kind::UShort: {
-        auto v = std::uint16_t(getFixed<2>());
-        std::memcpy(base, &v, 2);
-        break;
-    }
+    case Kind::UShort: store<std::uint16_t>(base, getFixed<2>()); break;
     case Kind::Int:
     case Kind::UInt:
     case Kind::Long:
     case Kind::ULong:
-    case Kind::Float: {
-        auto v = std::uint32_t(getFixed<4>());
-        std::memcpy(base, &v, 4);
-        break;
-    }
+    case Kind::Float: store<std::uint32_t>(base, getFixed<4>()); break;
     case Kind::LongLong:
     case Kind::ULongLong:
-    case Kind::Double: {
-        std::uint64_t v = getFixed<8>();
-        std::memcpy(base, &v, 8);
-        break;
-    }
+    case Kind::Double: store<std::uint64_t>(base, getFixed<8>()); break;
     case Kind::Object: {
         Object* o = getObject();
         std::memcpy(base, &o, sizeof o);
@@ -552,18 +548,10 @@ void Unarchiver::decodeUnit(UnitEntry& unit, std::span<const OutRef> out)
                 auto* base = static_cast<unsigned char*>(o.ptr);
                 switch (items[i].kind()) {
                 case Kind::Short:
-                case Kind::UShort: {
-                    const auto v = std::uint16_t(getFixed<2>());
-                    std::memcpy(base, &v, 2);
-                    break;
-                }
+                case Kind::UShort: store<std::uint16_t>(base, getFixed<2>()); break;
                 case Kind::Int:
                 case Kind::UInt:
-                case Kind::Float: {
-                    const auto v = std::uint32_t(getFixed<4>());
-                    std::memcpy(base, &v, 4);
-                    break;
-                }
+                case Kind::Float: store<std::uint32_t>(base, getFixed<4>()); break;
                 case Kind::Array:
                     // A word's letters.
                     if (items[i].element().kind() == Kind::Char) {
