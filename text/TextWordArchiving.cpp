@@ -55,6 +55,9 @@ void TextWord::initialize()
 
 void TextWord::encodeWithCoder(kit::Coder& coder) const
 {
+    // Of its objects, only the styles are written unconditionally.
+    if (coder.notesObjectsOnly() && !hasStyles())
+        return;
     short n = 0;
     if (hasStyles())
         for (int i = 0; i <= length_; ++i)
@@ -100,9 +103,11 @@ void TextWord::readPlainWord(kit::Coder& coder)
         length_ = static_cast<short>(::strnlen(text(), std::size_t(length)));
     };
     // Straight into the word's own letters, which have room for the
-    // stored terminator; whatever byte that is, the word ends there.
+    // stored terminator; whatever byte that is, the word ends there. The
+    // length was checked against the longest word, so the room is small
+    // whatever the stream holds, and the read itself refuses letters past
+    // its end.
     auto readLetterArray = [&](int length) {
-        coder.checkArrayCount("c", std::size_t(length) + 1);
         allocateBuffers(length + 2);
         coder.decodeArrayOfObjCType("c", std::size_t(length) + 1, reinterpret_cast<char*>(textBuffer()));
         textBuffer()[length] = 0;

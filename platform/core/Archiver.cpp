@@ -4,6 +4,8 @@
 #include "core/Values.h"
 
 #include <cstring>
+#include <limits>
+#include <new>
 
 namespace kit {
 
@@ -56,8 +58,7 @@ std::string Archiver::archivedDataWithRootObject(const Object* root)
 {
     Archiver a;
     a.encodeRootObject(root);
-    a.out_.resize(a.size_);
-    return std::move(a.out_);
+    return std::string(a.bytes_.get(), a.size_);
 }
 
 bool Archiver::archiveRootObject(const Object* root, const std::string& path)
@@ -96,7 +97,15 @@ std::optional<int> Archiver::versionForClassName(const std::string& className) c
 
 void Archiver::grow(std::size_t n)
 {
-    out_.resize(std::max(out_.size() * 2, size_ + std::max<std::size_t>(n, 256)));
+    if (n > std::numeric_limits<std::size_t>::max() / 2 - size_)
+        throw std::bad_alloc();
+    const std::size_t capacity = std::max(capacity_ * 2, size_ + std::max<std::size_t>(n, 256));
+    char* grown = static_cast<char*>(std::realloc(bytes_.get(), capacity));
+    if (!grown)
+        throw std::bad_alloc();
+    (void)bytes_.release();
+    bytes_.reset(grown);
+    capacity_ = capacity;
 }
 
 void Archiver::putLongVarint(std::uint64_t v)
@@ -125,27 +134,6 @@ std::uint64_t Archiver::putSharedString(std::string_view s)
     const std::uint64_t index = strings_.size();
     strings_.emplace(std::string(s), index);
     return 2 + index;
-}
-
-void Archiver::putUnitTypes(UnitEntry& unit)
-{
-    if (noting_)
-        return;
-    if (unit.second.streamRef) {
-        putVarint(unit.second.streamRef);
-        return;
-    }
-    unit.second.streamRef = putSharedString(unit.first);
-}
-
-void Archiver::putObjectType()
-{
-    if (noting_)
-        return;
-    if (objectTypeRef_)
-        putVarint(objectTypeRef_);
-    else
-        objectTypeRef_ = putSharedString("@");
 }
 
 void Archiver::putCString(bool nil, std::string_view s)
@@ -206,7 +194,19 @@ void Archiver::encodeUnit(UnitEntry& unit, std::span<const ArgRef> values)
         switch (a.form) {
         case ArgRef::Form::String: putCString(a.nil, a.str); break;
         case ArgRef::Form::Object: putObject(a.object, false); break;
-        case ArgRef::Form::Value: putMemory(items[i], static_cast<const unsigned char*>(a.ptr)); break;
+        case ArgRef::Form::Value: {
+            // The numbers nearly every unit holds, without the call.
+            const auto* base = static_cast<const unsigned char*>(a.ptr);
+            switch (items[i].kind()) {
+            case Kind::Short:
+            case Kind::UShort: putFixed<2>(load<std::uint16_t>(base)); break;
+            case Kind::Int:
+            case Kind::UInt:
+            case Kind::Float: putFixed<4>(load<std::uint32_t>(base)); break;
+            default: putMemory(items[i], base);
+            }
+            break;
+        }
         default: throw std::logic_error("encodeUnit: unchecked argument");
         }
     }

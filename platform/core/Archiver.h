@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -32,8 +34,10 @@ namespace kit {
 // graphs nested deeper than the decoder accepts (Coder::MaxObjectNesting, or
 // the stack) throw kit::Exception, since they could not be read back. In a
 // root archive each object's encodeWithCoder runs twice (noting pass, then
-// writing), so it must write the same units both times. After an exception
-// the archive is incomplete and should be dropped.
+// writing), so it must write the same units both times, except that while
+// noting it may leave out units that hold no object written unconditionally
+// (notesObjectsOnly). After an exception the archive is incomplete and
+// should be dropped.
 class Archiver : public Coder {
 public:
     Archiver();
@@ -51,7 +55,7 @@ public:
     // The bytes written so far.
     const std::string& data() const
     {
-        out_.resize(size_);
+        out_.assign(bytes_.get(), size_);
         return out_;
     }
 
@@ -72,9 +76,9 @@ private:
     // grows ahead of the bytes, which data() trims.
     char* extend(std::size_t n)
     {
-        if (out_.size() - size_ < n)
+        if (capacity_ - size_ < n)
             grow(n);
-        char* at = out_.data() + size_;
+        char* at = bytes_.get() + size_;
         size_ += n;
         return at;
     }
@@ -84,12 +88,27 @@ private:
         if (!noting_)
             *extend(1) = char(b);
     }
+    // One byte for nearly every number, two or three for nearly every
+    // other (a back reference).
     void putVarint(std::uint64_t v)
     {
         if (noting_)
             return;
         if (v < 0x80) {
             *extend(1) = char(v);
+            return;
+        }
+        if (v < 0x4000) {
+            char* at = extend(2);
+            at[0] = char(static_cast<unsigned char>(v | 0x80));
+            at[1] = char(static_cast<unsigned char>(v >> 7));
+            return;
+        }
+        if (v < 0x200000) {
+            char* at = extend(3);
+            at[0] = char(static_cast<unsigned char>(v | 0x80));
+            at[1] = char(static_cast<unsigned char>((v >> 7) | 0x80));
+            at[2] = char(static_cast<unsigned char>(v >> 14));
             return;
         }
         putLongVarint(v);
@@ -113,8 +132,24 @@ private:
     std::uint64_t putSharedString(std::string_view s);
     // The type string of a unit: its reference once the unit's type has
     // been written.
-    void putUnitTypes(UnitEntry& unit);
-    void putObjectType();
+    void putUnitTypes(UnitEntry& unit)
+    {
+        if (noting_)
+            return;
+        if (unit.second.streamRef)
+            putVarint(unit.second.streamRef);
+        else
+            unit.second.streamRef = putSharedString(unit.first);
+    }
+    void putObjectType()
+    {
+        if (noting_)
+            return;
+        if (objectTypeRef_)
+            putVarint(objectTypeRef_);
+        else
+            objectTypeRef_ = putSharedString("@");
+    }
     void putCString(bool nil, std::string_view s);
     void putMemory(const TypeEncoding& t, const unsigned char* base);
     void putObject(const Object* object, bool conditional);
@@ -136,9 +171,17 @@ private:
         bool unconditional = false;
     };
 
-    // The bytes: the first size_ of out_.
-    mutable std::string out_;
+    // The bytes: the first size_ of bytes_, which has room for capacity_.
+    // Grown by realloc, without clearing what is written over anyway
+    // (large blocks move by remapping, not copying).
+    struct FreeBytes {
+        void operator()(char* p) const { std::free(p); }
+    };
+    std::unique_ptr<char, FreeBytes> bytes_;
+    std::size_t capacity_ = 0;
     std::size_t size_ = 0;
+    // What data() answered last.
+    mutable std::string out_;
     StringIndex strings_;
     // The reference of the object units' type string, once written.
     std::uint64_t objectTypeRef_ = 0;

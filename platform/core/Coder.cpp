@@ -496,6 +496,7 @@ std::optional<std::string> Coder::decodeString()
 void Coder::encodeArray(const std::vector<const Object*>& elements)
 {
     Array array;
+    array.reserve(elements.size());
     for (const Object* e : elements)
         array.addObject(const_cast<Object*>(e));
     encodeTemporaryObject(array);

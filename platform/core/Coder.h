@@ -404,6 +404,11 @@ public:
     // Written only if some unconditional unit of the same archive writes the
     // object too (see Archiver for when that is known), else as nil.
     virtual void encodeConditionalObject(const Object* object);
+    // True while a root archive only walks its graph to find the objects
+    // written unconditionally: units write nothing then, so an object whose
+    // units hold no such object may leave them out (the writing walk that
+    // follows still writes them all).
+    bool notesObjectsOnly() const { return noting_; }
 
     // The next object unit. The decoder keeps every object it makes in a pool
     // until someone claims it; this answer is not owned (for weak pointers

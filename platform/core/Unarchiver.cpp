@@ -28,8 +28,20 @@ constexpr std::uint64_t Saturated = std::numeric_limits<std::uint64_t>::max();
 // The most objects the tables take room for before they are read.
 constexpr std::size_t MaxReservedObjects = std::size_t(4) << 20;
 
+// How far on from the entry the previous claim took a claim looks before the
+// latest entries and the table: a paragraph and its words take some hundred.
+constexpr std::size_t FarEntries = 384;
+
 // How much of its own copy the decoder reads before giving the pages back.
 constexpr std::size_t ReleaseStep = std::size_t(1) << 20;
+
+// A number read from the stream into the memory of a value of its width.
+template <class U>
+void store(unsigned char* base, std::uint64_t v)
+{
+    const auto value = U(v);
+    std::memcpy(base, &value, sizeof value);
+}
 
 // The fewest bytes a value of the type takes in the stream.
 std::uint64_t minEncodedSize(const TypeEncoding& t)
@@ -196,23 +208,16 @@ const std::string& Unarchiver::unitTypesAt(std::uint64_t ref)
     return getSharedString(ref);
 }
 
-void Unarchiver::matchUnitTypes(UnitEntry& unit)
+void Unarchiver::matchNewUnitTypes(UnitEntry& unit, std::uint64_t ref)
 {
-    const std::uint64_t ref = getVarint();
-    // A reference met before with this very text needs no look at it.
-    if (ref >= 2 && ref == unit.second.streamRef)
-        return;
     const std::string& stored = unitTypesAt(ref);
     if (stored != unit.first)
         damaged("a unit of type \"" + stored + "\" where \"" + unit.first + "\" was expected");
     unit.second.streamRef = ref == 1 ? 2 + (strings_.size() - 1) : ref;
 }
 
-void Unarchiver::matchObjectType()
+void Unarchiver::matchNewObjectType(std::uint64_t ref)
 {
-    const std::uint64_t ref = getVarint();
-    if (ref >= 2 && ref == objectTypeRef_)
-        return;
     const std::string& stored = unitTypesAt(ref);
     if (stored != "@")
         damaged("a unit of type \"" + stored + "\" where an object was expected");
@@ -241,27 +246,15 @@ void Unarchiver::getMemory(const TypeEncoding& t, unsigned char* base)
         break;
     }
     case Kind::Short:
-    case Kind::UShort: {
-        auto v = std::uint16_t(getFixed<2>());
-        std::memcpy(base, &v, 2);
-        break;
-    }
+    case Kind::UShort: store<std::uint16_t>(base, getFixed<2>()); break;
     case Kind::Int:
     case Kind::UInt:
     case Kind::Long:
     case Kind::ULong:
-    case Kind::Float: {
-        auto v = std::uint32_t(getFixed<4>());
-        std::memcpy(base, &v, 4);
-        break;
-    }
+    case Kind::Float: store<std::uint32_t>(base, getFixed<4>()); break;
     case Kind::LongLong:
     case Kind::ULongLong:
-    case Kind::Double: {
-        std::uint64_t v = getFixed<8>();
-        std::memcpy(base, &v, 8);
-        break;
-    }
+    case Kind::Double: store<std::uint64_t>(base, getFixed<8>()); break;
     case Kind::Object: {
         Object* o = getObject();
         std::memcpy(base, &o, sizeof o);
@@ -449,13 +442,17 @@ Unarchiver::Entry* Unarchiver::heldEntryFor(const Object* object)
         return &entries_[i];
     };
     const std::size_t end = entries_.size();
+    const std::size_t tail = end - std::min(end, TailEntries);
     // The next element of the list being claimed: past the objects its
-    // predecessor made while it was read.
+    // predecessor made while it was read (a paragraph's words, for the
+    // next paragraph of a flow), short of the tail looked at below.
     for (std::size_t i = claimHint_, stop = std::min(end, claimHint_ + NextEntries); i < stop; ++i)
         if (entries_[i].heldObject() == object)
             return found(i);
+    for (std::size_t i = claimHint_ + NextEntries, stop = std::min(tail, claimHint_ + FarEntries); i < stop; ++i)
+        if (entries_[i].heldObject() == object)
+            return found(i);
     // A list's first element, or an object read inside its owner.
-    const std::size_t tail = end - std::min(end, TailEntries);
     for (std::size_t i = end; i > tail; --i)
         if (entries_[i - 1].heldObject() == object)
             return found(i - 1);
@@ -488,16 +485,8 @@ void Unarchiver::releaseReadBytes()
     releasedTo_ = to > base ? std::max(releasedTo_, std::size_t(to - base)) : releasedTo_;
 }
 
-Object* Unarchiver::getObject()
+Object* Unarchiver::getNewObject()
 {
-    std::uint64_t tag = getVarint();
-    if (tag == 0)
-        return nullptr;
-    if (tag >= 2) {
-        if (tag - 2 >= objects_.size())
-            damaged("a back reference to an object not read yet");
-        return objects_[std::size_t(tag - 2)];
-    }
     if (depth_ >= MaxObjectNesting)
         damaged("objects nested deeper than " + std::to_string(MaxObjectNesting));
     if (stackNearlyExhausted())
@@ -554,7 +543,30 @@ void Unarchiver::decodeUnit(UnitEntry& unit, std::span<const OutRef> out)
             switch (o.form) {
             case OutRef::Form::String: *static_cast<std::string*>(o.ptr) = getCString().value_or(std::string()); break;
             case OutRef::Form::OptString: *static_cast<std::optional<std::string>*>(o.ptr) = getCString(); break;
-            case OutRef::Form::Value: getMemory(items[i], static_cast<unsigned char*>(o.ptr)); break;
+            case OutRef::Form::Value: {
+                // The numbers nearly every unit holds, without the call.
+                auto* base = static_cast<unsigned char*>(o.ptr);
+                switch (items[i].kind()) {
+                case Kind::Short:
+                case Kind::UShort: store<std::uint16_t>(base, getFixed<2>()); break;
+                case Kind::Int:
+                case Kind::UInt:
+                case Kind::Float: store<std::uint32_t>(base, getFixed<4>()); break;
+                case Kind::Array:
+                    // A word's letters.
+                    if (items[i].element().kind() == Kind::Char) {
+                        const auto count = std::size_t(items[i].count());
+                        need(count);
+                        std::memcpy(base, data_.data() + pos_, count);
+                        pos_ += count;
+                        break;
+                    }
+                    getMemory(items[i], base);
+                    break;
+                default: getMemory(items[i], base);
+                }
+                break;
+            }
             }
         }
     } catch (...) {

@@ -199,10 +199,26 @@ private:
             endsEarly();
         return static_cast<unsigned char>(data_[pos_++]);
     }
-    // Nearly every number in an archive takes one byte.
+    // Nearly every number in an archive takes one byte, and nearly every
+    // other (a back reference to an object read thousands of objects
+    // before) two or three.
     std::uint64_t getVarint()
     {
-        if (pos_ < data_.size()) {
+        if (pos_ + 3 <= data_.size()) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
+            if (p[0] < 0x80) {
+                ++pos_;
+                return p[0];
+            }
+            if (p[1] < 0x80) {
+                pos_ += 2;
+                return std::uint64_t(p[0] & 0x7F) | std::uint64_t(p[1]) << 7;
+            }
+            if (p[2] < 0x80) {
+                pos_ += 3;
+                return std::uint64_t(p[0] & 0x7F) | std::uint64_t(p[1] & 0x7F) << 7 | std::uint64_t(p[2]) << 14;
+            }
+        } else if (pos_ < data_.size()) {
             const auto b = static_cast<unsigned char>(data_[pos_]);
             if (b < 0x80) {
                 ++pos_;
@@ -223,11 +239,24 @@ private:
         return v;
     }
     const std::string& getSharedString(std::uint64_t ref);
-    // The unit's type string is read and must be the one asked for.
-    void matchUnitTypes(UnitEntry& unit);
+    // The unit's type string is read and must be the one asked for. A
+    // reference met before with this very text needs no look at it.
+    void matchUnitTypes(UnitEntry& unit)
+    {
+        const std::uint64_t ref = getVarint();
+        if (ref < 2 || ref != unit.second.streamRef)
+            matchNewUnitTypes(unit, ref);
+    }
+    void matchNewUnitTypes(UnitEntry& unit, std::uint64_t ref);
     // The same for an object unit ("@") and the type string that stands
     // for it in the stream once met.
-    void matchObjectType();
+    void matchObjectType()
+    {
+        const std::uint64_t ref = getVarint();
+        if (ref < 2 || ref != objectTypeRef_)
+            matchNewObjectType(ref);
+    }
+    void matchNewObjectType(std::uint64_t ref);
     const std::string& unitTypesAt(std::uint64_t ref);
     // The fewest bytes the values of a unit of these types take.
     static std::uint64_t minValueBytes(UnitEntry& unit);
@@ -237,7 +266,21 @@ private:
     void skipRestOfObject();
     // One unit whose type string reference was just read.
     void skipUnit(std::uint64_t typesRef);
-    Object* getObject();
+    // An object unit's value: nil, a back reference (most conditional
+    // objects, a word's paragraph) or a new object.
+    Object* getObject()
+    {
+        const std::uint64_t tag = getVarint();
+        if (tag == 0)
+            return nullptr;
+        if (tag >= 2) {
+            if (tag - 2 >= objects_.size())
+                damaged("a back reference to an object not read yet");
+            return objects_[std::size_t(tag - 2)];
+        }
+        return getNewObject();
+    }
+    Object* getNewObject();
     // Gives back the pages of the decoder's own copy that lie wholly before
     // the reading position (once ReleaseStep bytes of it were read).
     void releaseReadBytes();

@@ -124,6 +124,8 @@ public:
     Object* objectAt(std::size_t index) const { return items_.at(index); }
     const std::vector<Object*>& objects() const { return items_; }
 
+    // Room for count objects in all, made at once.
+    void reserve(std::size_t count) { items_.reserve(count); }
     // Throws std::logic_error for nullptr.
     void addObject(Object* object);
     Object* addOwnedObject(std::unique_ptr<Object> object);

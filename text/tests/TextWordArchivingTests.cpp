@@ -16,7 +16,64 @@ std::unique_ptr<T> roundTrip(const T& word, std::vector<std::unique_ptr<kit::Obj
     return kit::Unarchiver::unarchiveObjectWithData<T>(data, unclaimed);
 }
 
+// Points at a word's style before the word itself: the style can be written
+// there only if the walk that notes written objects saw the word write it.
+class StyleBeforeWord : public kit::Object {
+public:
+    const StyleChar* style = nullptr;
+    std::unique_ptr<TextWord> word;
+
+    std::string className() const override { return "TextTestStyleBeforeWord"; }
+    void encodeWithCoder(kit::Coder& coder) const override
+    {
+        coder.encodeConditionalObject(style);
+        coder.encodeObject(word.get());
+    }
+    kit::Object* initWithCoder(kit::Coder& coder) override
+    {
+        style = dynamic_cast<StyleChar*>(coder.decodeObject());
+        word = coder.decodeOwnedObject<TextWord>();
+        return this;
+    }
+};
+
 } // namespace
+
+TEST_F(TextTest, AWordsStylesAreWrittenWhereverTheyAreMetFirst)
+{
+    kit::registerValueClasses();
+    kit::registerClass<StyleBeforeWord>("TextTestStyleBeforeWord");
+    std::vector<std::unique_ptr<kit::Object>> unclaimed;
+    for (bool styled : {true, false}) {
+        SCOPED_TRACE(styled);
+        StyleBeforeWord holder;
+        holder.word = std::make_unique<TextWord>("styled");
+        auto style = std::make_unique<StyleChar>();
+        style->setFont(fixtureFont(20));
+        // A style no word holds is written nowhere, so the link to it is nil.
+        std::unique_ptr<StyleChar> loose;
+        if (styled) {
+            holder.word->addCharStyle(std::move(style), 2);
+            holder.style = holder.word->styleAt(2);
+        } else {
+            loose = std::move(style);
+            holder.style = loose.get();
+        }
+        ASSERT_NE(holder.style, nullptr);
+        auto back = roundTrip(holder, unclaimed);
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->word, nullptr);
+        EXPECT_STREQ(back->word->text(), "styled");
+        if (styled) {
+            ASSERT_NE(back->style, nullptr);
+            EXPECT_EQ(back->style, back->word->styleAt(2));
+            EXPECT_EQ(back->style->font(), fixtureFont(20));
+        } else {
+            EXPECT_EQ(back->style, nullptr);
+            EXPECT_FALSE(back->word->hasStyles());
+        }
+    }
+}
 
 TEST_F(TextTest, EveryWordKindSurvivesTheStoredForm)
 {

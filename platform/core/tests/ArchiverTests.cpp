@@ -1422,6 +1422,62 @@ std::string newString(const std::string& s)
     return varint(1) + varint(s.size()) + s;
 }
 
+// Lengths and references whose numbers take one, two, three and four bytes
+// in the stream, on both sides of each edge.
+TEST_F(ArchiverTest, NumbersOfEveryWidthAreWrittenShortestAndReadBack)
+{
+    for (std::size_t length : {std::size_t(0), std::size_t(126), std::size_t(127), std::size_t(16382),
+                               std::size_t(16383), std::size_t(2097150), std::size_t(2097151)}) {
+        SCOPED_TRACE(length);
+        const std::string text(length, 'w');
+        Archiver a;
+        a.encodeValuesOfObjCTypes("*", text);
+        const std::string prefix = header() + newString("*");
+        const std::string number = varint(length + 1);
+        const std::string& bytes = a.data();
+        ASSERT_EQ(bytes.size(), prefix.size() + number.size() + length);
+        EXPECT_EQ(bytes.substr(0, prefix.size() + number.size()), prefix + number);
+
+        Unarchiver u(bytes);
+        std::string back;
+        u.decodeValuesOfObjCTypes("*", &back);
+        EXPECT_TRUE(back == text);
+        // Cut inside the number, or just after it when letters follow.
+        for (std::size_t cut = prefix.size(); cut < std::min(bytes.size(), prefix.size() + number.size() + 1); ++cut) {
+            SCOPED_TRACE(cut);
+            Unarchiver cutShort(bytes.substr(0, cut));
+            std::string s;
+            EXPECT_THROW(cutShort.decodeValuesOfObjCTypes("*", &s), kit::Exception);
+        }
+    }
+    // A number written longer than it needs reads as its value, as it did.
+    for (const std::string& written : {std::string("\x04", 1), std::string("\x84\x00", 2),
+                                     std::string("\x84\x80\x00", 3), std::string("\x84\x80\x80\x00", 4)}) {
+        Unarchiver u(header() + newString("*") + written + "abc");
+        std::string s;
+        u.decodeValuesOfObjCTypes("*", &s);
+        EXPECT_EQ(s, "abc");
+    }
+
+    // Back references to objects written tens of thousands of objects
+    // before.
+    Node root("root");
+    constexpr int Count = 40000;
+    for (int i = 0; i < Count; ++i)
+        root.add(std::to_string(i));
+    for (int i = 0; i < Count; ++i)
+        root.children[std::size_t(i)]->buddy = root.children[std::size_t(i) * 7919 % Count].get();
+    Unarchiver u(Archiver::archivedDataWithRootObject(&root));
+    std::unique_ptr<Node> read = u.decodeOwnedObject<Node>();
+    ASSERT_EQ(read->children.size(), std::size_t(Count));
+    for (int i = 0; i < Count; ++i) {
+        const Node& child = *read->children[std::size_t(i)];
+        ASSERT_EQ(child.name, std::to_string(i));
+        ASSERT_EQ(child.parent, read.get());
+        ASSERT_EQ(child.buddy, read->children[std::size_t(i) * 7919 % Count].get()) << i;
+    }
+}
+
 TEST_F(ArchiverTest, DamagedStreamsFailCleanly)
 {
     std::string linkClass = varint(0) + newString("ArchTestLink") + std::string(4, '\0');
