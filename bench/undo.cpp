@@ -3,12 +3,12 @@
 // with their number).
 
 #include "core/Values.h"
+#include "document/ItemArrayEdits.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
 #include "document/UndoInfo.h"
 #include "foundation/StyleGraphic.h"
-#include "items/ItemArray.h"
 #include "items/ItemBox.h"
 
 #include <benchmark/benchmark.h>

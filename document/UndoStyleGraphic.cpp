@@ -2,6 +2,7 @@
 
 #include "core/Coder.h"
 #include "core/Values.h"
+#include "document/ItemArrayEdits.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/UndoDetail.h"
@@ -10,7 +11,6 @@
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleSheetEntry.h"
 #include "items/Item.h"
-#include "items/ItemArray.h"
 
 using namespace undo_detail;
 

@@ -2,12 +2,12 @@
 
 #include "core/Coder.h"
 #include "core/Exception.h"
+#include "document/ItemArrayEdits.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/UndoDetail.h"
 #include "foundation/CMGeometry.h"
 #include "items/Item.h"
-#include "items/ItemArray.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,6 +5,7 @@
 
 #include "core/Alert.h"
 #include "core/Color.h"
+#include "document/ItemArrayEdits.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
@@ -12,7 +13,6 @@
 #include "document/UndoInfo.h"
 #include "foundation/StyleGraphic.h"
 #include "items/Item.h"
-#include "items/ItemArray.h"
 #include "view/PageView.h"
 
 #include <algorithm>

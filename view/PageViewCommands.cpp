@@ -6,6 +6,7 @@
 #include "core/Archiver.h"
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
+#include "document/ItemArrayEdits.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
@@ -13,7 +14,6 @@
 #include "document/UndoInfo.h"
 #include "items/TextItem.h"
 #include "items/Item.h"
-#include "items/ItemArray.h"
 #include "view/InfoBarInset.h"
 #include "view/PageScrollView.h"
 

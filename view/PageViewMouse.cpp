@@ -5,6 +5,7 @@
 // pages are never redrawn while the pointer moves; at the end it changes
 // the model once and pushes one undo record.
 
+#include "document/ItemArrayEdits.h"
 #include "view/PageView.h"
 #include "view/RulerViewInset.h"
 
@@ -34,7 +35,6 @@
 #include "graphics/DrawContext.h"
 #include "graphics/RasterContext.h"
 #include "items/Item.h"
-#include "items/ItemArray.h"
 #include "items/ItemGroup.h"
 #include "items/PlacedItem.h"
 #include "items/TextItem.h"

@@ -6,6 +6,7 @@
 
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
+#include "document/ItemArrayEdits.h"
 #include "document/UndoComposite.h"
 #include "document/UndoGuide.h"
 #include "document/UndoOrder.h"
@@ -15,7 +16,6 @@
 #include "document/UndoTrans.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleInfo.h"
-#include "items/ItemArray.h"
 
 namespace {
 

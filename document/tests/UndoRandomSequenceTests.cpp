@@ -10,6 +10,7 @@
 #include "UndoRandomPictures.h"
 #include "UndoTestSupport.h"
 
+#include "document/ItemArrayEdits.h"
 #include "document/UndoComposite.h"
 #include "document/UndoGuide.h"
 #include "document/UndoOrder.h"
@@ -18,7 +19,6 @@
 #include "foundation/GxRecords.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleInfo.h"
-#include "items/ItemArray.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,7 @@
 
 #include "UndoTestSupport.h"
 
+#include "document/ItemArrayEdits.h"
 #include "document/UndoComposite.h"
 #include "document/UndoGuide.h"
 #include "document/UndoOrder.h"
@@ -13,7 +14,6 @@
 #include "foundation/GxRecords.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleInfo.h"
-#include "items/ItemArray.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "UndoTestSupport.h"
 
+#include "document/ItemArrayEdits.h"
 #include "document/UndoComposite.h"
 #include "document/UndoGuide.h"
 #include "document/UndoOrder.h"
@@ -17,7 +18,6 @@
 #include "foundation/StyleParagraph.h"
 #include "foundation/UnitsInfo.h"
 #include "graphics/Font.h"
-#include "items/ItemArray.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
 #include "view/PageView.h"

@@ -4,6 +4,7 @@
 
 #include "document/tests/UndoTestSupport.h"
 
+#include "document/ItemArrayEdits.h"
 #include "document/UndoStyleGraphic.h"
 #include "foundation/GxRecords.h"
 #include "foundation/StyleGraphicNamed.h"
@@ -11,7 +12,6 @@
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/Font.h"
 #include "text/TextFlow.h"
-#include "items/ItemArray.h"
 #include "items/ItemGroup.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 
 #include "core/EventState.h"
 #include "document/Guide.h"
-#include "items/ItemArray.h"
+#include "document/ItemArrayEdits.h"
 #include "items/ItemGroup.h"
 #include "items/PlacedItem.h"
 #include "appkit/FilePanelHandler.h"

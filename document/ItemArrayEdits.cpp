@@ -1,7 +1,6 @@
 // The edits of a selection and the undo records they answer.
 
-#include "items/ItemArray.h"
-#include "items/GraphicStyleSnapshot.h"
+#include "document/ItemArrayEdits.h"
 
 #include "core/EventState.h"
 #include "document/Page.h"

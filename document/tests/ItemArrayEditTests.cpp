@@ -3,6 +3,7 @@
 
 #include "document/tests/UndoTestSupport.h"
 
+#include "document/ItemArrayEdits.h"
 #include "document/UndoStyleGraphic.h"
 #include "document/UndoTrans.h"
 #include "foundation/GxRecords.h"
@@ -10,7 +11,6 @@
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
-#include "items/ItemArray.h"
 
 #include <cmath>
 #include <functional>
