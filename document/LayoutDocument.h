@@ -13,6 +13,7 @@
 #include "document/Guide.h"
 #include "document/LinksInfo.h"
 #include "foundation/StyleSheetDocument.h"
+#include "items/ItemHost.h"
 #include "text/TextDocument.h"
 
 #include <climits>
@@ -590,8 +591,8 @@ public:
 
     // ---- Layers. In the master layer pages list, take and give up the
     // document's master items and guides instead of their own.
-    static constexpr int PagesLayer = 1;
-    static constexpr int MasterLayer = 2;
+    static constexpr int PagesLayer = ItemHost::PagesLayer;
+    static constexpr int MasterLayer = ItemHost::MasterLayer;
     int getEditingLayer() const { return whichLayer_; }
     // Any other layer is refused (false) and the layer kept.
     bool setEditingLayer(int layer);

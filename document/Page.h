@@ -8,6 +8,7 @@
 #include "core/Geometry.h"
 #include "core/Object.h"
 #include "core/WeakLink.h"
+#include "items/ItemHost.h"
 
 #include <memory>
 #include <string_view>
@@ -47,19 +48,21 @@ void copyVNormalKnobs(KnobMarkerList* list, const kit::Point* knobs, const bool*
 // batches of at most 2000 knobs; every knob is drawn.
 void drawKnobs(kit::DrawContext& context, const std::vector<Item*>& items, float zoom);
 
-// Items refer to their page weakly: a page may go while an undo record, a
-// pasteboard or the master list still holds one of its items.
-class Page : public kit::Object, public kit::WeakTarget {
+// Items refer to their page weakly, as their host: a page may go while an
+// undo record, a pasteboard or the master list still holds one of its items.
+class Page : public kit::Object, public ItemHost {
 public:
     Page();
     ~Page() override;
     // Registers Page, PageSet and Guide for the archiver.
     static void initialize();
 
-    LayoutDocument* document() const { return document_; }
+    Page* page() override { return this; }
+    LayoutDocument* document() const override { return document_; }
+    TextDocument* textDocument() const override;
     void setDocument(LayoutDocument* document) { document_ = document; }
 
-    const kit::Rect& pageRect() const { return pageRect_; }
+    const kit::Rect& pageRect() const override { return pageRect_; }
     void setPageRect(const kit::Rect& rect) { pageRect_ = rect; }
     void getOrigin(kit::Point* origin) const { if (origin) *origin = pageRect_.origin; }
     kit::Size size() const { return pageRect_.size; }
@@ -74,9 +77,9 @@ public:
     virtual unsigned count() const { return 1; }
 
     // Page coordinates to the canvas (adds the page origin) and back.
-    void convertToView(kit::Point* point) const;
+    void convertToView(kit::Point* point) const override;
     void convertFromPage(kit::Point* point) const { convertToView(point); }
-    void convertToPage(kit::Point* point) const;
+    void convertToPage(kit::Point* point) const override;
 
     // ---- Items. The page owns its own items.
     const std::vector<std::shared_ptr<Item>>& pageItems() const { return theItems_; }
@@ -102,13 +105,13 @@ public:
     static bool pushesTextAside(const Item& item);
     // An item changed: the page lays out again now, or once when the
     // edit of many items that holds it releases it.
-    void itemDidChange(Item* item);
+    void itemDidChange(Item* item) override;
     // ---- Edits of many items hold the re-layout (the calls nest).
     void holdOverlaps() { ++overlapsHeld_; }
     void releaseOverlaps();
     // The items stacked above the item that push text away from it; empty
     // when none does.
-    std::vector<Item*> runaroundItemsFor(const Item* item) const;
+    std::vector<Item*> runaroundItemsFor(const Item* item) const override;
 
     // ---- Hit tests, points and rectangles in canvas coordinates. The
     // edited layer's items are searched from the top; a master item found
@@ -182,7 +185,7 @@ public:
     // The page's own text column copied from the master; nil for none.
     TextItem* copyOfMaster(const TextItem* master) const;
 
-    int absolutePageNumber() const;
+    int absolutePageNumber() const override;
     int relativePageNumber() const;
     bool isDirty() const;
     // After reading: drops items of no size, resolves the others.
@@ -197,6 +200,16 @@ public:
 
     // Every item's audit, with the same argument.
     void audit(int indent) const override;
+
+    // ---- The document's index of named items and its links, for the items.
+    Item* findItemNamed(const std::optional<std::string>& name) const override;
+    void addNamedItem(Item* item) override;
+    void removeNamedItem(Item* item) override;
+    bool hasDestinationLinkForSelection(const std::string& selection) const override;
+    void loadCellForItem(const Item* item) override;
+    int getEditingLayer() const override;
+    bool showGraphics() const override;
+    bool showTextRects() const override;
 
     std::string className() const override { return "Page"; }
     void encodeWithCoder(kit::Coder& coder) const override;

@@ -15,6 +15,7 @@
 #include "document/UndoTrans.h"
 #include "items/Item.h"
 #include "items/ItemArray.h"
+#include "items/ItemGroup.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
 #include "text/TextFlow.h"
@@ -191,12 +192,6 @@ void Undo::hold(std::vector<std::shared_ptr<Item>> items, std::vector<int> place
     heldPlaces_ = std::move(places);
 }
 
-Undo::GroupMembersHook& Undo::groupMembersHook()
-{
-    static GroupMembersHook hook;
-    return hook;
-}
-
 int Undo::getItemsEditingLayer() const
 {
     for (const auto& ref : items_)
@@ -320,6 +315,14 @@ std::vector<Item*> Undo::undoRemoval(LayoutDocument* document)
 
 namespace {
 
+// A group's own member list, for the records of grouping and ungrouping
+// (8, 9); nil for an item that is no group.
+std::vector<std::shared_ptr<Item>>* groupMembersOf(Item& item)
+{
+    auto* group = dynamic_cast<ItemGroup*>(&item);
+    return group ? &group->editedMemberList() : nullptr;
+}
+
 // Grouped or ungrouped, frames among the members and what pushes text aside
 // stand elsewhere in the stack: the page lays its text out again.
 void relayOutAroundGroups(Page* page, const std::vector<std::shared_ptr<Item>>& groups)
@@ -337,11 +340,10 @@ void Undo::undoGrouping(LayoutDocument* document, int previousLayer)
     Page* onPage = page();
     std::vector<Item*> members;
     std::vector<std::shared_ptr<Item>>& list = onPage->editedItemList();
-    const GroupMembersHook& membersOf = groupMembersHook();
     const std::vector<Item*> present = items();
     for (auto at = present.rbegin(); at != present.rend(); ++at) {
         Item* item = *at;
-        std::vector<std::shared_ptr<Item>>* groupMembers = membersOf ? membersOf(*item) : nullptr;
+        std::vector<std::shared_ptr<Item>>* groupMembers = groupMembersOf(*item);
         const int place = groupMembers ? indexIn(list, item) : -1;
         if (!groupMembers || place < 0) {
             members.insert(members.begin(), item);
@@ -378,12 +380,11 @@ void Undo::undoUngrouping(LayoutDocument* document, int previousLayer)
     std::vector<Item*> rebuilt;
     std::vector<std::shared_ptr<Item>> rebuiltGroups;
     std::vector<std::shared_ptr<Item>>& list = onPage->editedItemList();
-    const GroupMembersHook& membersOf = groupMembersHook();
     const std::vector<Item*> present = items();
     for (auto at = present.rbegin(); at != present.rend(); ++at) {
         Item* item = *at;
         rebuilt.insert(rebuilt.begin(), item);
-        std::vector<std::shared_ptr<Item>>* groupMembers = membersOf ? membersOf(*item) : nullptr;
+        std::vector<std::shared_ptr<Item>>* groupMembers = groupMembersOf(*item);
         auto held = std::find_if(held_.begin(), held_.end(), [&](const auto& h) { return h.get() == item; });
         if (!groupMembers || groupMembers->empty() || held == held_.end())
             continue;

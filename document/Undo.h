@@ -135,12 +135,6 @@ public:
     virtual void undoInDocument(LayoutDocument* document);
     virtual void redoInDocument(LayoutDocument* document);
 
-    // A group's own member list, for the records of grouping and
-    // ungrouping (8, 9); nil for an item that is no group. Empty until the
-    // groups come: the records then treat every item as a plain one.
-    using GroupMembersHook = std::function<std::vector<std::shared_ptr<Item>>*(Item&)>;
-    static GroupMembersHook& groupMembersHook();
-
     std::string className() const override { return "Undo"; }
     void encodeWithCoder(kit::Coder& coder) const override;
     kit::Object* initWithCoder(kit::Coder& coder) override;

@@ -322,7 +322,7 @@ void itemsAndWords()
         group->rotateByAngle(15);
         archive("item-group", *group);
         // A damaged one, which holds itself.
-        std::vector<std::shared_ptr<Item>>& members = *Undo::groupMembersHook()(*group);
+        std::vector<std::shared_ptr<Item>>& members = group->editedMemberList();
         members.push_back(group);
         archive("item-group-inside-itself", *group);
         members.pop_back();

@@ -171,7 +171,7 @@ void HyperPlacedItem::resolveInDocument(TextDocument* document)
         friend_->resolveInDocument(document);
 }
 
-Page* HyperPlacedItem::setPage(Page* page)
+ItemHost* HyperPlacedItem::setPage(ItemHost* page)
 {
     if (friend_)
         friend_->setPage(page);

@@ -51,7 +51,7 @@ public:
     bool inFill(kit::Point point, const DocumentView* view) const override;
     bool isGraphicLink() const override;
     void resolveInDocument(TextDocument* document) override;
-    Page* setPage(Page* page) override;
+    ItemHost* setPage(ItemHost* page) override;
 
 private:
     // The proxy's own frame follows the item's, for what reads it directly.

@@ -3,8 +3,6 @@
 
 #include "core/Alert.h"
 #include "core/Exception.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleSheetEntry.h"
 #include "graphics/DrawContext.h"
@@ -40,8 +38,8 @@ Item::~Item()
     dropGraphicStyle();
     // The document's index of names must not keep a dangling entry.
     if (name_)
-        if (LayoutDocument* doc = document())
-            doc->removeNamedItem(this);
+        if (ItemHost* host = host_.get())
+            host->removeNamedItem(this);
 }
 
 void Item::audit(int indent) const
@@ -76,23 +74,23 @@ Item* Item::reinitFromPasteboard(const std::string& pasteboardName)
 
 LayoutDocument* Item::document() const
 {
-    Page* page = page_.get();
-    return page ? page->document() : nullptr;
+    ItemHost* host = host_.get();
+    return host ? host->document() : nullptr;
 }
 
 Item* Item::setName(const std::optional<std::string>& name)
 {
-    LayoutDocument* doc = document();
+    ItemHost* host = host_.get();
     if (!name || name->empty()) {
         if (name_) {
-            if (doc)
-                doc->removeNamedItem(this);
+            if (host)
+                host->removeNamedItem(this);
             name_.reset();
         }
         return this;
     }
     // The document's lookup finds the receiver too: its own name is no clash.
-    Item* found = doc ? doc->findItemNamed(name) : nullptr;
+    Item* found = host ? host->findItemNamed(name) : nullptr;
     if (found && found != this) {
         kit::runAlertPanel(StyleSheetEntry::stringForKey("ItemName"), StyleSheetEntry::stringForKey("ItemNameExists"),
                            std::string(), std::string(), std::string(), {*name});
@@ -101,8 +99,8 @@ Item* Item::setName(const std::optional<std::string>& name)
     if (name_ == name)
         return this;
     name_ = name;
-    if (doc)
-        doc->addNamedItem(this);
+    if (host)
+        host->addNamedItem(this);
     return this;
 }
 
@@ -119,8 +117,8 @@ bool Item::isObjectLinked() const
 {
     if (!itemSerialNumber_)
         return false;
-    LayoutDocument* doc = document();
-    return doc && doc->hasDestinationLinkForSelection(createDestinationSelection());
+    ItemHost* host = host_.get();
+    return host && host->hasDestinationLinkForSelection(createDestinationSelection());
 }
 
 bool Item::canAppearOnPageNumber(int pageNumber, int layer) const
@@ -164,20 +162,20 @@ void Item::changeFont(const kit::Object* sender)
     (void)sender;
 }
 
-Page* Item::setPage(Page* page)
+ItemHost* Item::setPage(ItemHost* page)
 {
-    page_ = page;
+    host_ = page;
     return page;
 }
 
 void Item::convertToView(kit::Point* point) const
 {
-    if (Page* page = page_.get())
-        page->convertToView(point);
+    if (ItemHost* host = host_.get())
+        host->convertToView(point);
 }
 
 void Item::convertToPage(kit::Point* point) const
 {
-    if (Page* page = page_.get())
-        page->convertToPage(point);
+    if (ItemHost* host = host_.get())
+        host->convertToPage(point);
 }

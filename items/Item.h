@@ -11,6 +11,7 @@
 #include "core/Object.h"
 #include "core/WeakLink.h"
 #include "foundation/StyleGraphicUser.h"
+#include "items/ItemHost.h"
 
 #include <memory>
 #include <optional>
@@ -239,9 +240,15 @@ public:
     virtual void changeFont(const kit::Object* sender);
 
     // ---- Page: the page the item lies on, or for a master item the page it
-    // was last hit or drawn on. Nil once that page is gone.
-    Page* page() const { return page_.get(); }
-    virtual Page* setPage(Page* page);
+    // was last hit or drawn on. Nil once that page is gone. The item itself
+    // asks it only as its host.
+    ItemHost* host() const { return host_.get(); }
+    Page* page() const
+    {
+        ItemHost* host = host_.get();
+        return host ? host->page() : nullptr;
+    }
+    virtual ItemHost* setPage(ItemHost* page);
     void convertToView(kit::Point* point) const;
     void convertToPage(kit::Point* point) const;
 
@@ -319,7 +326,7 @@ protected:
     void strokeFrameOutline(kit::DrawContext& context) const;
 
     kit::Rect frame_{};
-    kit::WeakLink<Page> page_;
+    kit::WeakLink<ItemHost> host_;
     std::optional<std::string> name_;
     ItFlags itFlags_{};
     std::unique_ptr<ItemInfo> info_;

@@ -3,7 +3,6 @@
 
 #include "core/Coder.h"
 #include "core/Values.h"
-#include "document/Page.h"
 #include "foundation/StoredColor.h"
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleGraphicNamed.h"
@@ -74,7 +73,8 @@ ItFlags flagsFromBits(unsigned bits)
 void Item::encodeWithCoder(kit::Coder& coder) const
 {
     coder.encodeRect(frame_);
-    coder.encodeConditionalObject(page_.get());
+    // The page, as whatever object hosts the item.
+    coder.encodeConditionalObject(dynamic_cast<const kit::Object*>(host_.get()));
     if (name_)
         coder.encodeString(*name_);
     else
@@ -109,7 +109,7 @@ kit::Object* Item::initWithCoder(kit::Coder& coder)
     frame_ = coder.decodeRect();
     kit::Object* style = nullptr;
     if (current) {
-        page_ = dynamic_cast<Page*>(coder.decodeObject());
+        host_ = dynamic_cast<ItemHost*>(coder.decodeObject());
         name_ = coder.decodeString();
         style = coder.decodeObject();
         char flags[16] = {};

@@ -1,6 +1,5 @@
 #include "items/Item.h"
 
-#include "document/Page.h"
 #include "foundation/CMGeometry.h"
 #include "text/DocumentView.h"
 
@@ -110,8 +109,8 @@ void Item::moveTo(float x, float y, bool recompute)
             for (kit::Point& p : info_->corners)
                 p.x += dx, p.y += dy;
     }
-    if (Page* page = page_.get(); recompute && page)
-        page->itemDidChange(this);
+    if (ItemHost* host = host_.get(); recompute && host)
+        host->itemDidChange(this);
 }
 
 void Item::moveBy(float dx, float dy)
@@ -329,8 +328,8 @@ void Item::calcInfo(bool recompute)
     else if (mode == 3)
         info_->bounds = boundsOf(info_->corners, 4);
     setInfoMode(mode);
-    if (Page* page = page_.get(); recompute && page)
-        page->itemDidChange(this);
+    if (ItemHost* host = host_.get(); recompute && host)
+        host->itemDidChange(this);
 }
 
 void Item::getFrameBounds(kit::Rect* rect) const

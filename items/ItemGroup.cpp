@@ -3,7 +3,6 @@
 #include "core/Coder.h"
 #include "core/Exception.h"
 #include "core/Values.h"
-#include "document/Undo.h"
 #include "foundation/ArrayExtensions.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/StyleGraphic.h"
@@ -16,19 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
-
-struct ItemGroupAccess {
-    static std::vector<std::shared_ptr<Item>>* members(Item& item)
-    {
-        auto* group = dynamic_cast<ItemGroup*>(&item);
-        if (!group)
-            return nullptr;
-        // The undo records put the members on the page or take them back:
-        // the member last hit may be gone by the next hit test.
-        group->membersChanged();
-        return &group->theItems_;
-    }
-};
 
 namespace {
 
@@ -54,7 +40,6 @@ bool isInvertible(const float* m)
 void ItemGroup::initialize()
 {
     kit::registerClass<ItemGroup>("ItemGroup");
-    Undo::groupMembersHook() = [](Item& item) { return ItemGroupAccess::members(item); };
 }
 
 ItemGroup::ItemGroup()
@@ -88,7 +73,7 @@ std::shared_ptr<ItemGroup> ItemGroup::initWithList(std::vector<std::shared_ptr<I
     auto group = std::make_shared<ItemGroup>();
     group->theItems_ = std::move(items);
     group->calcGroupBounds();
-    group->setPage(group->theItems_.front()->page());
+    group->setPage(group->theItems_.front()->host());
     group->hitItem_.reset();
     return group;
 }
@@ -205,7 +190,7 @@ void ItemGroup::unlock()
         member->unlock();
 }
 
-Page* ItemGroup::setPage(Page* page)
+ItemHost* ItemGroup::setPage(ItemHost* page)
 {
     Item::setPage(page);
     for (const auto& member : theItems_)

@@ -61,7 +61,7 @@ public:
     // ---- Locking, page, styles: the group, then every member.
     void lock() override;
     void unlock() override;
-    Page* setPage(Page* page) override;
+    ItemHost* setPage(ItemHost* page) override;
     void setGraphicStyle(StyleGraphic* style) override;
     void takeGraphicStyleValuesFrom(const StyleGraphic* style) override;
     bool canAcceptStyle(std::string_view styleClass) const override;
@@ -131,12 +131,19 @@ public:
     // Clears what depends on the member list (the member last hit): sent
     // by whoever changes the members or takes them out of the group.
     void membersChanged() { hitItem_.reset(); }
+    // The member list itself, for the undo records of grouping and
+    // ungrouping, which put the members on the page or take them back (the
+    // member last hit may then be gone by the next hit test).
+    std::vector<std::shared_ptr<Item>>& editedMemberList()
+    {
+        membersChanged();
+        return theItems_;
+    }
 
 private:
     // Whether a member may appear on the group's page in the editing layer.
     bool mayAppear(const Item& member, int pageNumber, int layer) const;
 
-    friend struct ItemGroupAccess;
     std::vector<std::shared_ptr<Item>> theItems_;
     float naturalRatio_ = 1.0f;
     mutable kit::WeakLink<Item> hitItem_;

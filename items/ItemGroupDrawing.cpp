@@ -6,13 +6,12 @@
 
 #include "core/Alert.h"
 #include "core/MainQueue.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/Paint.h"
 #include "graphics/DrawContext.h"
 #include "items/ItemBox.h"
 #include "items/PlacedItem.h"
+#include "text/TextDocument.h"
 
 namespace {
 
@@ -63,9 +62,8 @@ bool ItemGroup::renderInView(const Paint& paint, const kit::Rect& bounds, bool w
     if (!context)
         return false;
     const bool screen = context->isDrawingToScreen();
-    Page* onPage = page();
-    const LayoutDocument* doc = onPage ? onPage->document() : nullptr;
-    const int layer = doc ? doc->getEditingLayer() : LayoutDocument::PagesLayer;
+    const ItemHost* onPage = host();
+    const int layer = onPage ? onPage->getEditingLayer() : ItemHost::PagesLayer;
     const int number = onPage ? onPage->absolutePageNumber() : 0;
 
     if (!shouldDrawInRect(bounds))
@@ -135,7 +133,7 @@ void ItemGroup::reportExtraCrop()
     kit::runAlertPanel(stringForKey("CropPanel"), stringForKey("TooManyCrops"), std::string(), std::string(),
                        std::string());
     member->setDoesCrop(false);
-    if (LayoutDocument* doc = document()) {
+    if (TextDocument* doc = host() ? host()->textDocument() : nullptr) {
         std::vector<kit::Object*> changed{this};
         doc->notifyUpdate(nullptr, &changed);
     }

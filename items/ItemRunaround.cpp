@@ -1,6 +1,5 @@
 #include "items/Item.h"
 
-#include "document/Page.h"
 #include "foundation/CMGeometry.h"
 #include "items/ItemBox.h"
 
@@ -23,8 +22,8 @@ void Item::setRunaround(bool flag, float left, float right, float top, float bot
             textRunaround_ = std::make_unique<Runaround>();
         *textRunaround_ = Runaround{left, right, top, bottom, flowSide};
     }
-    if (Page* page = page_.get(); recompute && page)
-        page->itemDidChange(this);
+    if (ItemHost* host = host_.get(); recompute && host)
+        host->itemDidChange(this);
 }
 
 void Item::getRunaroundValues(const kit::Object* unused, float* left, float* right, float* top, float* bottom,

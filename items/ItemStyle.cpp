@@ -1,17 +1,18 @@
 #include "items/Item.h"
 
-#include "document/LayoutDocument.h"
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleSheetEntry.h"
+#include "text/TextDocument.h"
 
 namespace {
 
 // The document's root style of that name; without a document (or when the
 // sheet lacks it) the style's own root.
-StyleGraphicNamed* documentRootFor(LayoutDocument* doc, const StyleGraphic* style)
+StyleGraphicNamed* documentRootFor(const ItemHost* host, const StyleGraphic* style)
 {
+    const TextDocument* doc = host ? host->textDocument() : nullptr;
     if (doc && doc->styleInfo()) {
         StyleInfo* sheet = doc->styleInfo();
         if (auto* found = dynamic_cast<StyleGraphicNamed*>(sheet->styleWithName(style->rootName(), sheet->graphicStyles())))
@@ -113,7 +114,7 @@ void Item::setGraphicStyle(StyleGraphic* style)
         calcInfo();
         return;
     }
-    StyleGraphicNamed* root = documentRootFor(document(), style);
+    StyleGraphicNamed* root = documentRootFor(host_.get(), style);
     // A style of our own that became a root may be the one the given style
     // is based on: it goes as ours is dropped, so the style is copied first.
     if (root && root == ownedStyle_.get()) {
@@ -173,7 +174,7 @@ void Item::unlocalizeGraphicStyle()
         graphicStyle_->setDefinedFlags(differences);
         return;
     }
-    StyleGraphicNamed* shared = documentRootFor(document(), graphicStyle_);
+    StyleGraphicNamed* shared = documentRootFor(host_.get(), graphicStyle_);
     if (!shared)
         shared = dynamic_cast<StyleGraphicNamed*>(root);
     if (!shared)

@@ -155,7 +155,7 @@ public:
     bool checkSelfInView(DocumentView* view, const kit::Rect& bounds, const kit::Rect& update) override;
     // The picture becomes one held in the document (nil: not linked, or the
     // file cannot be read).
-    PlacedItem* breakInDocument(LayoutDocument* document);
+    PlacedItem* breakInDocument(TextDocument* document);
     void replaceFilenameWith(const std::string& path) override;
     void setPictureReadyObserver(std::function<void()> observer) override { readyObserver_ = std::move(observer); }
 

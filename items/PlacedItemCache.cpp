@@ -6,17 +6,17 @@
 
 #include "items/PlacedItem.h"
 
-#include "document/LayoutDocument.h"
 #include "foundation/CMGeometry.h"
 #include "graphics/DrawContext.h"
 #include "text/DocumentView.h"
+#include "text/TextDocument.h"
 
 #include <cmath>
 
 namespace {
 
 // The zooms of the document's page views, the last view first.
-std::vector<float> zoomsOfViews(const LayoutDocument* document)
+std::vector<float> zoomsOfViews(const TextDocument* document)
 {
     std::vector<float> zooms;
     if (!document)
@@ -82,7 +82,7 @@ kit::Image* PlacedItem::_updateImages(float zoom)
 {
     int reuse = -1;
     // The item's own document: the views that show it.
-    const std::vector<float> zooms = zoomsOfViews(document());
+    const std::vector<float> zooms = zoomsOfViews(host() ? host()->textDocument() : nullptr);
     if (!zooms.empty() && !images_.empty()) {
         if (!itFlags_.manyViews) {
             const float entryZoom = images_.front().zoom;
@@ -189,7 +189,7 @@ void PlacedItem::pictureBecameReady()
         readyObserver_();
         return;
     }
-    if (LayoutDocument* doc = document()) {
+    if (TextDocument* doc = host() ? host()->textDocument() : nullptr) {
         std::vector<kit::Object*> items{this};
         doc->notifyUpdate(nullptr, &items);
     }

@@ -10,7 +10,6 @@
 #include "core/FileManager.h"
 #include "core/Locale.h"
 #include "core/MainQueue.h"
-#include "document/LayoutDocument.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/GxRecords.h"
@@ -85,8 +84,8 @@ PlacedPaint PlacedItem::paintFor(const Paint& pass) const
         paint.zoom = 1.0f;
     paint.screen = context->isDrawingToScreen();
     // The item's own document says whether it shows its pictures.
-    const LayoutDocument* doc = document();
-    paint.showGraphics = doc ? doc->showGraphics() : CMShowGraphics != 0.0f;
+    const ItemHost* onPage = host();
+    paint.showGraphics = onPage ? onPage->showGraphics() : CMShowGraphics != 0.0f;
     return paint;
 }
 
@@ -463,8 +462,8 @@ void PlacedItem::drawLinkChains(const PlacedPaint& paint)
 bool PlacedItem::isHitAt(kit::Point point, const DocumentView* view) const
 {
     bool hit = Item::isHitAt(point, view);
-    const LayoutDocument* doc = document();
-    const bool shown = doc ? doc->showGraphics() : CMShowGraphics != 0.0f;
+    const ItemHost* onPage = host();
+    const bool shown = onPage ? onPage->showGraphics() : CMShowGraphics != 0.0f;
     if (!hit || !shown || piFlags_.cantFind)
         return hit;
     const StyleGraphic* style = graphicStyle();
@@ -480,8 +479,8 @@ bool PlacedItem::isHitAt(kit::Point point, const DocumentView* view) const
 bool PlacedItem::isHitInRect(const kit::Rect& rect, const DocumentView* view) const
 {
     bool hit = Item::isHitInRect(rect, view);
-    const LayoutDocument* doc = document();
-    const bool shown = doc ? doc->showGraphics() : CMShowGraphics != 0.0f;
+    const ItemHost* onPage = host();
+    const bool shown = onPage ? onPage->showGraphics() : CMShowGraphics != 0.0f;
     if (!hit || !shown || piFlags_.cantFind)
         return hit;
     const StyleGraphic* style = graphicStyle();

@@ -6,8 +6,8 @@
 
 #include "core/FileManager.h"
 #include "core/ProcessInfo.h"
-#include "document/LayoutDocument.h"
 #include "foundation/FileManagerExtensions.h"
+#include "text/TextDocument.h"
 
 #include <algorithm>
 #include <climits>
@@ -75,8 +75,8 @@ bool PlacedItem::checkFileInfoWithForce(bool force)
     }
     piFlags_.needsChecking = 0;
     if (result)
-        if (LayoutDocument* doc = document())
-            doc->linksInfo().loadCellForItem(this);
+        if (ItemHost* onPage = host())
+            onPage->loadCellForItem(this);
     readCustomColors_ = 0;
     return result;
 }
@@ -115,7 +115,7 @@ bool PlacedItem::checkSelfInView(DocumentView* view, const kit::Rect& bounds, co
     return checkFileInfo();
 }
 
-PlacedItem* PlacedItem::breakInDocument(LayoutDocument* document)
+PlacedItem* PlacedItem::breakInDocument(TextDocument* document)
 {
     if (!piFlags_.isLinked || !filename_)
         return nullptr;
@@ -128,8 +128,8 @@ PlacedItem* PlacedItem::breakInDocument(LayoutDocument* document)
     setFilename(uniqueEmbeddedFilename(kit::FileManager::lastPathComponent(*filename_), std::nullopt));
     reinitWithImage(std::move(image));
     filesize_ = clampedSize(bytes->size());
-    if (!document)
-        document = this->document();
+    if (!document && host())
+        document = host()->textDocument();
     if (document)
         document->setEdited(true);
     return this;

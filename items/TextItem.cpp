@@ -96,7 +96,7 @@ TextItem* TextItem::masterColumn() const { return dynamic_cast<TextItem*>(myMast
 
 LayoutDocument* TextItem::pageDocument() const
 {
-    Page* page = page_.get();
+    Page* page = this->page();
     return page ? page->document() : nullptr;
 }
 
@@ -104,7 +104,7 @@ TextDocument* TextItem::textDocument() const { return pageDocument(); }
 
 std::vector<Item*> TextItem::runaroundItems() const
 {
-    Page* page = page_.get();
+    Page* page = this->page();
     return page ? page->runaroundItemsFor(this) : std::vector<Item*>{};
 }
 
@@ -138,7 +138,7 @@ void TextItem::flowAroundResizedHeadline()
     if (!headlineResized_)
         return;
     headlineResized_ = false;
-    Page* page = page_.get();
+    Page* page = this->page();
     if (!page)
         return;
     page->itemDidChange(this);
@@ -240,13 +240,13 @@ bool TextItem::relinkInTextFlow(bool recompute)
 
 TextItem* TextItem::columnBeforeInPageOrder() const
 {
-    const Page* onPage = page_.get();
+    const Page* onPage = page();
     const LayoutDocument* document = pageDocument();
     if (!flow_ || !onPage || !document)
         return nullptr;
     // Where a column stands: its page, then its place on the page.
     const auto placeOf = [document](const TextItem* column) -> std::pair<int, int> {
-        const Page* page = column->page_.get();
+        const Page* page = column->page();
         const int index = page ? document->indexOfPage(page) : LayoutDocument::PageNotFound;
         if (index == LayoutDocument::PageNotFound)
             return {-1, -1};
@@ -373,14 +373,15 @@ TextItem* TextItem::_findEndOfFlow(int direction)
 
 // ---- Geometry that marks the column changed.
 
-Page* TextItem::setPage(Page* page)
+ItemHost* TextItem::setPage(ItemHost* host)
 {
-    Page* old = page_.get();
+    Page* old = page();
+    Page* page = host ? host->page() : nullptr;
     const kit::Point was = old ? old->pageRect().origin : kit::Point{0, 0};
     const kit::Point now = page ? page->pageRect().origin : kit::Point{0, 0};
     if (was.x != now.x || was.y != now.y)
         changed_ = true;
-    return Item::setPage(page);
+    return Item::setPage(host);
 }
 
 void TextItem::updatePositionOnPage(Page* page)

@@ -162,7 +162,7 @@ public:
     TextItem* findTextFlowTail() { return _findEndOfFlow(2); }
 
     // ---- Geometry.
-    Page* setPage(Page* page) override;
+    ItemHost* setPage(ItemHost* page) override;
     void updatePositionOnPage(Page* page);
     void moveTo(float x, float y, bool recompute) override;
     void scaleUnitSquareToSize(kit::Size scale) override;

@@ -7,13 +7,12 @@
 #include "appkit/Event.h"
 #include "appkit/Window.h"
 #include "core/Alert.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/CMGeometry.h"
 #include "graphics/DrawContext.h"
 #include "text/TextFlow.h"
 #include "text/DocumentView.h"
+#include "text/TextDocument.h"
 
 #include <cmath>
 #include <unordered_set>
@@ -52,7 +51,7 @@ void drawHighlightedMarker(kit::DrawContext& context, const kit::Rect& r)
 }
 
 // From a's page to b's: the difference of the page origins.
-kit::Point pageShift(const Page* from, const Page* to)
+kit::Point pageShift(const ItemHost* from, const ItemHost* to)
 {
     if (!from || !to || from == to)
         return {0, 0};
@@ -146,8 +145,8 @@ TextItem* TextItem::checkColumnConnect(TextItem* target)
     for (TextItem* at = target; at; at = at->nextColumn())
         if (at == this || !seen.insert(at).second)
             return refuse("CircularConnect", true);
-    const LayoutDocument* doc = pageDocument();
-    if (doc && doc->getEditingLayer() == LayoutDocument::MasterLayer && masterFlags() != target->masterFlags())
+    const ItemHost* onPage = host();
+    if (onPage && onPage->getEditingLayer() == ItemHost::MasterLayer && masterFlags() != target->masterFlags())
         return refuse("SamePageOnly", true);
     if (target->prevColumn())
         return refuse("AlreadyConnected", false);
@@ -163,7 +162,7 @@ TextItem* TextItem::checkColumnConnect(TextItem* target)
 
 void TextItem::doColumnConnect(DocumentView* view, const kit::Event& event)
 {
-    Page* onPage = page();
+    const ItemHost* onPage = host();
     kit::Window* window = view ? view->window() : nullptr;
     if (!onPage || !window)
         return;
@@ -178,7 +177,7 @@ void TextItem::doColumnConnect(DocumentView* view, const kit::Event& event)
     context.gsave();
     // The page's focus: its origin, clipped to it.
     context.translate(onPage->pageRect().origin.x, onPage->pageRect().origin.y);
-    context.rectclip(0, 0, onPage->size().width, onPage->size().height);
+    context.rectclip(0, 0, onPage->pageRect().size.width, onPage->pageRect().size.height);
 
     // 1. The column outlined, the marker highlighted.
     float m[4];
@@ -226,7 +225,7 @@ void TextItem::doColumnConnect(DocumentView* view, const kit::Event& event)
         const kit::Rect wires[2] = {a, b};
         context.rectfillList(std::span<const kit::Rect>(wires, 2));
         if (target && target != this)
-            outlineTarget(context, target, pageShift(onPage, target->page()));
+            outlineTarget(context, target, pageShift(onPage, target->host()));
         window->flushWindow();
         if (e->type() == kit::EventType::LeftMouseUp)
             break;
@@ -245,7 +244,7 @@ void TextItem::doColumnConnect(DocumentView* view, const kit::Event& event)
     // linked column and those after it: every view repaints the chain.
     if (TextItem* linked = checkColumnConnect(target)) {
         joinColumn(linked);
-        if (LayoutDocument* doc = pageDocument()) {
+        if (TextDocument* doc = host() ? host()->textDocument() : nullptr) {
             std::vector<kit::Object*> chain;
             std::unordered_set<const TextItem*> seen;
             for (TextItem* at = this; at && seen.insert(at).second; at = at->nextColumn())
@@ -258,13 +257,13 @@ void TextItem::doColumnConnect(DocumentView* view, const kit::Event& event)
 
 void TextItem::showColumnConnect(DocumentView* view, const kit::Event& event)
 {
-    Page* onPage = page();
+    const ItemHost* onPage = host();
     kit::Window* window = view ? view->window() : nullptr;
     TextItem* next = nextColumn_.get();
     if (!onPage || !window || !next || next == this)
         return;
     // 1. Where the next column lies, seen from this column's page.
-    const kit::Point shift = pageShift(onPage, next->page());
+    const kit::Point shift = pageShift(onPage, next->host());
     kit::Rect nextBounds{};
     next->getUpdateBounds(&nextBounds, view);
     nextBounds = kit::offsetRect(nextBounds, shift.x, shift.y);

@@ -679,8 +679,8 @@ bool TextWordSpecial::drawSelfInView(const Paint& paint, TextItem* item, kit::Fo
         if (!image || !context)
             return true;
         // The picture knows its document through the column's page.
-        if (Page* page = item ? item->page() : nullptr; page && image->page() != page)
-            image->setPage(page);
+        if (ItemHost* host = item ? item->host() : nullptr; host && image->host() != host)
+            image->setPage(host);
         context->gsave();
         image->moveTo(0, 0, false);
         context->translate(point.x + offX_, point.y - offY_);

@@ -62,7 +62,7 @@ protected:
     // The group's own member list, as the undo records reach it.
     static std::vector<std::shared_ptr<Item>>& membersOf(ItemGroup& group)
     {
-        return *Undo::groupMembersHook()(group);
+        return group.editedMemberList();
     }
 
     static bool near(const kit::Rect& a, const kit::Rect& b, float e = 1e-4f)
