@@ -18,15 +18,18 @@ struct Layer {
     int rank;
 };
 
-// Bottom to top. The spelling engine stands apart: it includes only itself,
-// and only the layers above the platform use it.
+// Bottom to top, the first prefix that matches a file deciding its layer.
+// The spelling engine stands apart: it includes only itself, and only the
+// layers above the platform use it. The program's entry is built apart
+// from the app layer and stands on every layer; the bundles stand above it.
 constexpr Layer kLayers[] = {
     {"platform/core/", "platform/core", 0},   {"platform/graphics/", "platform/graphics", 1},
     {"platform/appkit/", "platform/appkit", 2}, {"platform/", "platform", 2},
     {"foundation/", "foundation", 10},          {"text/", "text", 20},
     {"items/", "items", 30},                    {"document/", "document", 40},
-    {"view/", "view", 50},                      {"app/", "app", 60},
-    {"panels/", "panels", 70},                  {"bundles/", "bundles", 80},
+    {"view/", "view", 50},                      {"app/main.cpp", "the program's entry", 75},
+    {"app/", "app", 60},                        {"panels/", "panels", 70},
+    {"bundles/", "bundles", 80},
 };
 constexpr const char* kSpelling = "spelling/";
 constexpr int kSpellingUsers = 10;

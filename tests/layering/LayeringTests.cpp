@@ -100,6 +100,12 @@ const Case kCases[] = {
     {"panels/Up.cpp", "#include \"bundles/convala/markup/Z.h\"",
      "bundles/convala/markup/Z.h (panels may not include bundles)"},
     {"app/Up.cpp", "#include \"bundles/convala/markup/Z.h\"", "bundles/convala/markup/Z.h (app may not include bundles)"},
+    // The program's entry registers what every layer offers; the app layer
+    // beside it may not reach the panels.
+    {"app/main.cpp", "#include \"panels/P.h\"", nullptr},
+    {"app/Panels.cpp", "#include \"panels/P.h\"", "panels/P.h (app may not include panels)"},
+    {"app/main.cpp", "#include \"bundles/convala/markup/Z.h\"",
+     "bundles/convala/markup/Z.h (the program's entry may not include bundles)"},
 };
 
 TEST(LayeringCheck, FindsEachUpwardIncludeAndNothingElse)
