@@ -5,6 +5,7 @@
 #include "core/EventState.h"
 #include "document/Page.h"
 #include "document/Undo.h"
+#include "document/UndoDetail.h"
 #include "document/UndoStyleGraphic.h"
 #include "document/UndoTrans.h"
 #include "foundation/ApplicationDelegate.h"
@@ -65,17 +66,6 @@ TransformInfo transformBefore(const Item* item)
     t.oldFrame = item->frame();
     item->getMatrix(t.oldMatrix);
     return t;
-}
-
-// Where the text runs around the items, once per page after they all moved.
-void handleOverlaps(const std::vector<Item*>& items)
-{
-    std::vector<Page*> pages;
-    for (Item* item : items)
-        if (Page* page = item ? item->page() : nullptr; page && std::find(pages.begin(), pages.end(), page) == pages.end())
-            pages.push_back(page);
-    for (Page* page : pages)
-        page->handleOverlaps(nullptr, true);
 }
 
 GxFill noFill()
@@ -195,7 +185,7 @@ std::unique_ptr<Undo> moveBy(const std::vector<Item*>& items, float dx, float dy
         const kit::Point o = item->frame().origin;
         item->moveTo(o.x + dx, o.y + dy, false);
     });
-    handleOverlaps(items);
+    undo_detail::handleOverlapsOnce(items);
     if (!undo || items.empty())
         return nullptr;
     auto record = recordFor<UndoTrans>(items, Undo::Moved);
@@ -233,7 +223,7 @@ std::unique_ptr<Undo> sizeBy(const std::vector<Item*>& items, float dw, float dh
         const kit::Size s = item->frame().size;
         item->sizeTo(s.width + dw, s.height + dh, false);
     });
-    handleOverlaps(items);
+    undo_detail::handleOverlapsOnce(items);
     if (!undo || items.empty())
         return nullptr;
     auto record = recordFor<UndoTrans>(items, Undo::SizedBy);

@@ -1,6 +1,7 @@
 #pragma once
 
-// Helpers the undo records share; not for other callers.
+// Helpers the undo records, and the edits of a selection that answer them,
+// share; not for other callers.
 
 #include "core/WeakLink.h"
 
