@@ -8,6 +8,7 @@
 
 #include "core/Coder.h"
 #include "core/Exception.h"
+#include "text/FlowsBeingRead.h"
 #include "text/TextFlow.h"
 #include "text/TextWordSpecial.h"
 
@@ -166,12 +167,14 @@ void TextItem::takeFlowHold(kit::Coder& coder, kit::Object* stored)
         flow_ = std::move(held);
         return;
     }
-    try {
-        flow_ = std::const_pointer_cast<TextFlow>(coder.share<TextFlow>(stored));
-        return;
-    } catch (const kit::Exception&) {
-        // Still being read (it holds this column), or owned by something
-        // else: the column waits for a column of the same flow to share it.
+    // Still being read (it holds this column), or owned by something else:
+    // the column waits for a column of the same flow to share it.
+    if (!coder.readContext<FlowsBeingRead>().contains(flow)) {
+        try {
+            flow_ = std::const_pointer_cast<TextFlow>(coder.share<TextFlow>(stored));
+            return;
+        } catch (const kit::Exception&) {
+        }
     }
     flowToHold_ = flow;
     waitingIn_ = &coder.readContext<WaitingForFlow>();

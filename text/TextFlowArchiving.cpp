@@ -16,6 +16,7 @@
 #include "foundation/StyleParagraph.h"
 #include "items/TextItem.h"
 #include "text/TableDefinition.h"
+#include "text/FlowsBeingRead.h"
 #include "text/TableParagraph.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
@@ -107,6 +108,7 @@ void TextFlow::encodeWithCoder(kit::Coder& coder) const
 
 kit::Object* TextFlow::initWithCoder(kit::Coder& coder)
 {
+    const FlowsBeingRead::Reading reading(coder.readContext<FlowsBeingRead>(), this);
     const float v = coder.openFileVersion();
     kit::Object* list = nullptr;
     kit::Object* current = nullptr;

@@ -88,10 +88,17 @@ kit::Object* TextWord::initWithCoder(kit::Coder& coder)
 void TextWord::readPlainWord(kit::Coder& coder)
 {
     const float v = storedVersion(coder);
-    wordPieceInfo_.dropStyles();
+    // A word just made for reading (the usual case) has one empty piece,
+    // no styles and no letters yet.
+    const bool fresh = maxlength_ == 0 && length_ == 0 && numWordPieces_ == 1 && !wholeMeasured_ &&
+                       !wordPieceInfo_.hasStyles() && wordPieceInfo_.size() == 1 && letters_.isInline() &&
+                       letters_.keepsNoAdvances();
+    if (!fresh) {
+        wordPieceInfo_.dropStyles();
+        keepWholeWidths();
+        wordPieceInfo_.assign(1, WordPiece{});
+    }
     hyphenCount_ = -1;
-    keepWholeWidths();
-    wordPieceInfo_.assign(1, WordPiece{});
     numWordPieces_ = 1;
     insertPoint_ = 0;
     descent_ = 0;
@@ -109,7 +116,7 @@ void TextWord::readPlainWord(kit::Coder& coder)
     // its end.
     auto readLetterArray = [&](int length) {
         allocateBuffers(length + 2);
-        coder.decodeArrayOfObjCType("c", std::size_t(length) + 1, reinterpret_cast<char*>(textBuffer()));
+        coder.decodeLetters(std::size_t(length) + 1, reinterpret_cast<char*>(textBuffer()));
         textBuffer()[length] = 0;
         length_ = static_cast<short>(::strnlen(text(), std::size_t(length)));
     };
@@ -140,12 +147,22 @@ void TextWord::readPlainWord(kit::Coder& coder)
 
     paragraph_ = nullptr;
     if (kit::isCurrentFileVersion(v)) {
-        short length = 0, n = 0;
-        coder.decodeValuesOfObjCTypes("ss", &length, &n);
-        const int len = checkedLength(length);
+        short counts[2] = {0, 0};
+        coder.decodeShorts("ss", counts);
+        const int len = checkedLength(counts[0]);
+        const short n = counts[1];
         if (n < 0 || n > len + 1)
             damaged("a style count of " + std::to_string(n));
-        readLetterArray(len);
+        if (fresh && len + 2 <= WordLetters::InlineCapacity) {
+            // The word's own zeroed letters have room: nothing to clear.
+            maxlength_ = static_cast<short>(len + 2);
+            char* letters = reinterpret_cast<char*>(textBuffer());
+            coder.decodeLetters(std::size_t(len) + 1, letters);
+            letters[len] = 0;
+            length_ = static_cast<short>(::strnlen(letters, std::size_t(len)));
+        } else {
+            readLetterArray(len);
+        }
         checkParagraphLink(coder);
         if (n > 0) {
             coder.checkUnitCount("s", std::size_t(n));

@@ -426,6 +426,18 @@ void Coder::decodeArrayImpl(const char* type, std::size_t count, const OutRef& e
     decodeUnit(unit, std::span<const OutRef>(&elements, 1));
 }
 
+void Coder::decodeShorts(const char* types, std::span<short> out)
+{
+    std::vector<OutRef> refs(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        refs[i].elem = coder_detail::elemOf<short>();
+        refs[i].ptr = &out[i];
+    }
+    decodeValuesImpl(types, refs);
+}
+
+void Coder::decodeLetters(std::size_t count, char* letters) { decodeArrayOfObjCType("c", count, letters); }
+
 // The defaults: the operations of the other kind of coder.
 
 void Coder::encodeUnit(UnitEntry&, std::span<const ArgRef>) { wrongCoder("encoding"); }

@@ -380,6 +380,14 @@ public:
         return v;
     }
 
+    // Reading: one unit of 16-bit values only ("s", "ss", ...), the same
+    // bytes as decodeValuesOfObjCTypes with a short for each type. Nearly
+    // every object of a document (a word) reads such a unit.
+    virtual void decodeShorts(const char* types, std::span<short> out);
+    // Reading: the unit "[count c]" of count letters, as
+    // decodeArrayOfObjCType("c", count, letters) reads it.
+    virtual void decodeLetters(std::size_t count, char* letters);
+
     // A block of bytes in one unit.
     virtual void encodeBytes(std::string_view bytes);
     virtual std::string decodeBytes();
@@ -560,6 +568,9 @@ protected:
         bool minValueBytesKnown = false;
         // An object anywhere among the values.
         bool holdsObjects = false;
+        // Reading: how many 16-bit values the unit holds when it holds
+        // nothing else; 0 when it holds anything else, -1 while not known.
+        int shortsOnly = -1;
     };
     struct TypeStringHash {
         using is_transparent = void;
@@ -581,6 +592,8 @@ protected:
     const std::vector<TypeEncoding>& parsedTypes(std::string_view types) const;
     const std::vector<TypeEncoding>& parsedTypes(const char* types) const;
     UnitEntry& parsedUnit(const char* types) const;
+    // The unit "[count type]" of an array.
+    UnitEntry& arrayEntry(const char* type, std::size_t count) const;
     [[noreturn]] void wrongCoder(const char* operation) const;
 
     // True when the stack has too little room left for one more object:
@@ -653,7 +666,6 @@ private:
     };
     static constexpr std::size_t ArrayMemoSize = 64;
     mutable std::array<ArrayMemo, ArrayMemoSize> arrayMemo_{};
-    UnitEntry& arrayEntry(const char* type, std::size_t count) const;
     coder_detail::StackBounds stack_;
     float openFileVersion_ = OpenFileVersionIdle;
     std::string documentPath_;

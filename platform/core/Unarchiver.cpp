@@ -442,6 +442,9 @@ Unarchiver::Entry* Unarchiver::heldEntryFor(const Object* object)
         return &entries_[i];
     };
     const std::size_t end = entries_.size();
+    // The next element of a list, claimed just after the one before it.
+    if (claimHint_ < end && entries_[claimHint_].heldObject() == object)
+        return found(claimHint_);
     const std::size_t tail = end - std::min(end, TailEntries);
     // The next element of the list being claimed: past the objects its
     // predecessor made while it was read (a paragraph's words, for the
@@ -569,6 +572,50 @@ void Unarchiver::decodeUnit(UnitEntry& unit, std::span<const OutRef> out)
             }
             }
         }
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+}
+
+void Unarchiver::decodeShorts(const char* types, std::span<short> out)
+{
+    if (!types)
+        throw std::logic_error("decodeShorts: no type string");
+    UnitEntry& unit = parsedUnit(types);
+    UnitType& u = unit.second;
+    if (u.shortsOnly < 0) {
+        const bool shorts = std::all_of(u.items.begin(), u.items.end(),
+                                        [](const TypeEncoding& t) { return t.kind() == Kind::Short; });
+        u.shortsOnly = shorts ? int(u.items.size()) : 0;
+    }
+    if (u.shortsOnly == 0 || std::size_t(u.shortsOnly) != out.size())
+        throw std::logic_error(std::string("decodeShorts(\"") + types + "\"): " + std::to_string(out.size()) +
+                               " shorts for another unit");
+    checkNotFailed();
+    try {
+        matchUnitTypes(unit);
+        need(2 * out.size());
+        const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + pos_);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<short>(std::uint16_t(p[2 * i] | p[2 * i + 1] << 8));
+        pos_ += 2 * out.size();
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+}
+
+void Unarchiver::decodeLetters(std::size_t count, char* letters)
+{
+    static constexpr const char* Letter = "c";
+    UnitEntry& unit = arrayEntry(Letter, count);
+    checkNotFailed();
+    try {
+        matchUnitTypes(unit);
+        need(count);
+        std::memcpy(letters, data_.data() + pos_, count);
+        pos_ += count;
     } catch (...) {
         failed_ = true;
         throw;

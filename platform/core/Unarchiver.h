@@ -122,6 +122,8 @@ public:
     std::vector<std::unique_ptr<Object>> releaseUnclaimed();
 
     Object* decodeObject() override;
+    void decodeShorts(const char* types, std::span<short> out) override;
+    void decodeLetters(std::size_t count, char* letters) override;
     std::string decodeBytes() override;
     Object* adoptReplacement(std::unique_ptr<Object> replacement) override;
     std::optional<int> versionForClassName(const std::string& className) const override;

@@ -5,6 +5,7 @@
 #include "core/Unarchiver.h"
 #include "core/Values.h"
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -163,6 +164,79 @@ TEST_F(TextTest, DamagedStoredWordsAreRefused)
                      },
                      old),
                  kit::Exception);
+}
+
+// A word made for reading and a word that held other letters, styles and
+// pieces before read the same stored units into the same word.
+TEST_F(TextTest, AStoredWordReadsAlikeIntoANewWordAndAUsedOne)
+{
+    kit::registerValueClasses();
+    const struct {
+        const char* what;
+        std::string letters; // as stored, with their terminator
+    } cases[] = {
+        {"empty", std::string(1, '\0')},
+        {"short", std::string("word ") + '\0'},
+        {"fills the word's own room", std::string(10, 'a') + '\0'},
+        {"one past it", std::string(11, 'b') + '\0'},
+        {"long", std::string(70, 'c') + '\0'},
+        {"a NUL inside ends it", std::string("ab\0cd", 5) + '\0'},
+        {"a stored terminator that is not NUL", std::string("abc") + 'x'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto write = [&](kit::Archiver& out) {
+            const auto length = short(c.letters.size() - 1);
+            out.encodeValuesOfObjCTypes("ss", length, short(0));
+            out.encodeArrayOfObjCType("c", c.letters.size(), c.letters.data());
+            out.encodeObject(nullptr);
+        };
+        kit::Archiver whole;
+        // The same units as a whole object, read by the decoder into a word
+        // it makes.
+        struct Units : kit::Object {
+            std::function<void(kit::Archiver&)> write;
+            std::string className() const override { return "TextWord"; }
+            void encodeWithCoder(kit::Coder& coder) const override { write(static_cast<kit::Archiver&>(coder)); }
+        } units;
+        units.write = write;
+        whole.encodeObject(&units);
+        kit::Unarchiver in(whole.data());
+        in.setOpenFileVersion(kit::OpenFileVersionCurrent);
+        std::unique_ptr<TextWord> fresh = in.decodeOwnedObject<TextWord>();
+        ASSERT_NE(fresh, nullptr);
+
+        TextWord used("a much longer word than most");
+        used.addCharStyle(std::make_unique<StyleChar>(), 3);
+        used.setInsertPoint(5);
+        readUnits(kit::OpenFileVersionCurrent, write, used);
+
+        // The letters end at the first NUL among the stored length.
+        const std::size_t expected = ::strnlen(c.letters.data(), c.letters.size() - 1);
+        for (const TextWord* word : {static_cast<const TextWord*>(fresh.get()), static_cast<const TextWord*>(&used)}) {
+            EXPECT_EQ(std::size_t(word->length()), expected);
+            EXPECT_EQ(std::string(word->text()), c.letters.substr(0, expected));
+            EXPECT_EQ(word->maxlength(), short(c.letters.size() + 1));
+            EXPECT_FALSE(word->hasStyles());
+            EXPECT_EQ(word->insertPoint(), 0);
+            EXPECT_EQ(word->numWordPieces(), 1);
+            EXPECT_EQ(word->hyphenCount(), -1);
+            for (int i = 0; i < word->maxlength(); ++i) {
+                EXPECT_EQ(word->widthOfCharAtIdx(i), 0.0f) << i;
+                EXPECT_EQ(word->screenWidthOfCharAtIdx(i), 0.0f) << i;
+            }
+        }
+        // Measured in a paragraph, both give the same advances.
+        TextWord* a = paragraph_->addWord(std::move(fresh));
+        a->computeWithStyle(nullptr);
+        auto copy = std::make_unique<TextWord>();
+        readUnits(kit::OpenFileVersionCurrent, write, *copy);
+        TextWord* b = paragraph_->addWord(std::move(copy));
+        b->computeWithStyle(nullptr);
+        for (int i = 0; i < a->length(); ++i)
+            EXPECT_EQ(a->widthOfCharAtIdx(i), b->widthOfCharAtIdx(i)) << i;
+        EXPECT_EQ(a->xWidthForPiece(0), b->xWidthForPiece(0));
+    }
 }
 
 TEST_F(TextTest, OlderStoredFormsAreRead)

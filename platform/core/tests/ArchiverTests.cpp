@@ -861,6 +861,88 @@ TEST_F(ArchiverTest, ATypeStringChangedInPlaceIsReadAnew)
     EXPECT_TRUE(u.isAtEnd());
 }
 
+TEST_F(ArchiverTest, ShortsAndLettersReadAsTheGeneralUnitsDo)
+{
+    Archiver a;
+    a.encodeValuesOfObjCTypes("ss", short(-2), short(300));
+    const char letters[4] = {'a', 0, 'c', '\xFF'};
+    a.encodeArrayOfObjCType("c", 4, letters);
+    a.encodeValuesOfObjCTypes("s", short(7));
+    a.encodeArrayOfObjCType("c", 4, letters);
+    a.encodeValuesOfObjCTypes("ss", short(1), short(2));
+
+    Unarchiver u(a.data());
+    short two[2] = {};
+    u.decodeShorts("ss", two);
+    EXPECT_EQ(two[0], -2);
+    EXPECT_EQ(two[1], 300);
+    char read[4] = {};
+    u.decodeLetters(4, read);
+    EXPECT_EQ(std::string(read, 4), std::string(letters, 4));
+    short one[1] = {};
+    u.decodeShorts("s", one);
+    EXPECT_EQ(one[0], 7);
+    // The same units through the general calls, after the fast ones met them.
+    char again[4] = {};
+    u.decodeArrayOfObjCType("c", 4, again);
+    EXPECT_EQ(std::string(again, 4), std::string(letters, 4));
+    short x = 0, y = 0;
+    u.decodeValuesOfObjCTypes("ss", &x, &y);
+    EXPECT_EQ(y, 2);
+    EXPECT_TRUE(u.isAtEnd());
+
+    // A damaged or mismatched stream fails the read, and the decoder stays
+    // failed; asking for shorts of a unit that holds others is a programming
+    // error.
+    const struct {
+        const char* what;
+        std::function<void(Unarchiver&)> read;
+        bool programmingError;
+    } wrong[] = {
+        {"letters for shorts", [](Unarchiver& r) { char c[4]; r.decodeLetters(4, c); }, false},
+        {"one short for two", [](Unarchiver& r) { short s[1]; r.decodeShorts("s", s); }, false},
+        {"three letters for four",
+         [](Unarchiver& r) {
+             short s[2];
+             r.decodeShorts("ss", s);
+             char c[3];
+             r.decodeLetters(3, c);
+         },
+         false},
+        {"shorts of an int unit", [](Unarchiver& r) { short s[1]; r.decodeShorts("i", s); }, true},
+        {"two outputs for one short", [](Unarchiver& r) { short s[2]; r.decodeShorts("s", s); }, true},
+    };
+    for (const auto& w : wrong) {
+        SCOPED_TRACE(w.what);
+        Unarchiver r(a.data());
+        if (w.programmingError) {
+            EXPECT_THROW(w.read(r), std::logic_error);
+            continue;
+        }
+        EXPECT_THROW(w.read(r), kit::Exception);
+        short s[2];
+        EXPECT_THROW(r.decodeShorts("ss", s), kit::Exception);
+    }
+    // Every truncation of the stream fails cleanly.
+    const std::string whole = a.data();
+    for (std::size_t cut = whole.size() - 1; cut > kit::coder_detail::Magic.size(); --cut) {
+        Unarchiver r(whole.substr(0, cut));
+        EXPECT_THROW(
+            {
+                short s[2];
+                short s1[1];
+                char c[4];
+                r.decodeShorts("ss", s);
+                r.decodeLetters(4, c);
+                r.decodeShorts("s", s1);
+                r.decodeLetters(4, c);
+                r.decodeShorts("ss", s);
+            },
+            kit::Exception)
+            << cut;
+    }
+}
+
 TEST_F(ArchiverTest, ReadingTheWrongKindOfUnitThrows)
 {
     Archiver a;
