@@ -51,7 +51,8 @@
 // --hyphenated (words split across lines exist), --split-words N (N words
 // split across lines, as a document had before a round trip), --justify and --hyphenate (the user's preferences for new text),
 // --restyle (the opened text justified and hyphenated before a save or a
-// print), --repeat N (the route again N times in the same process; for
+// print), --defaults FOLDER (the user's defaults kept there from run to run,
+// rather than a first launch's each run), --repeat N (the route again N times in the same process; for
 // type, the keys that add a line: 20 by default).
 
 #include "RouteChecks.h"
@@ -112,6 +113,7 @@ struct Options {
     std::vector<std::string> files;
     std::string text;
     std::string vocabulary;
+    std::string defaults;
     int pages = 0;
     int exactPages = 0;
     int splitWords = -1;
@@ -128,6 +130,7 @@ int usage()
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
                "                   rtf-read FILE.rtf | type FILE | paste FILE.txt   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
+               "                   [--defaults FOLDER]\n"
                "       bench_route make-merge N LETTER.syb DATA.csv | merge LETTER.syb DATA.csv\n",
                stderr);
     return 2;
@@ -146,11 +149,11 @@ std::optional<Options> parse(int argc, char** argv)
                 return std::nullopt;
             return std::string(argv[++i]);
         };
-        if (arg == "--text" || arg == "--vocabulary") {
+        if (arg == "--text" || arg == "--vocabulary" || arg == "--defaults") {
             auto v = value();
             if (!v)
                 return std::nullopt;
-            (arg == "--text" ? options.text : options.vocabulary) = *v;
+            (arg == "--text" ? options.text : arg == "--vocabulary" ? options.vocabulary : options.defaults) = *v;
         } else if (arg == "--pages" || arg == "--repeat") {
             auto v = value();
             if (!v)
@@ -202,12 +205,15 @@ struct Program {
 
     // As the program starts (without handing files to another program, and
     // without serving its launch connection), with the user's defaults in a
-    // folder of their own.
+    // folder of their own: a new one (the program's first launch) or the
+    // one named, kept from run to run as a returning user's are.
     bool start(const Options& options)
     {
         const std::string folder = kit::FileManager::uniqueTemporaryPath("bench-route");
         kit::FileManager::createDirectoryAtPath(folder, true, 0700);
-        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        if (!options.defaults.empty())
+            kit::FileManager::createDirectoryAtPath(options.defaults, true, 0700);
+        setenv("XDG_CONFIG_HOME", options.defaults.empty() ? folder.c_str() : options.defaults.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         Scrivly::prepareProcess();
