@@ -82,6 +82,7 @@ Layvane::Layvane()
     : stringTable_(&kit::StringTable::applicationTable())
 {
     panels_ = std::make_unique<PanelRegistry>(*this, *this, panelRows());
+    addBundleFormats();
     if (!Main) {
         Main = this;
         PageWindowServices::setShared(this);
@@ -231,10 +232,32 @@ Preferences* Layvane::preferences()
     return preferences_.get();
 }
 
+namespace {
+
+constexpr const char* ImportExportBundle = "Convala";
+
+} // namespace
+
 bool Layvane::loadImportExportBundle()
 {
-    kit::Bundle* bundle = kit::Bundle::bundleForResource("Convala");
-    return bundle && bundle->principalClass();
+    kit::Bundle* bundle = kit::Bundle::bundleForResource(ImportExportBundle);
+    if (!bundle || !bundle->principalClass())
+        return false;
+    if (auto* delegate = dynamic_cast<Layvane*>(Main))
+        delegate->addBundleFormats();
+    return true;
+}
+
+void Layvane::addBundleFormats()
+{
+    // Only a bundle already loaded: making a delegate never loads one.
+    kit::Bundle* bundle = kit::Bundle::bundleForResource(ImportExportBundle);
+    const kit::BundleClass* principal = bundle && bundle->isLoaded() ? bundle->principalClass() : nullptr;
+    if (!principal || !principal->create)
+        return;
+    const std::unique_ptr<kit::Object> object = principal->create();
+    if (const auto* provider = dynamic_cast<const FormatProvider*>(object.get()))
+        provider->provideFormats(formats_);
 }
 
 std::unique_ptr<Preferences> Layvane::makePreferences() { return Preferences::create<Preferences>(); }

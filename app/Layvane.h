@@ -17,6 +17,7 @@
 #include "document/DataLink.h"
 #include "document/DocumentDelegate.h"
 #include "foundation/ApplicationDelegate.h"
+#include "foundation/FormatRegistry.h"
 #include "view/PageWindowServices.h"
 
 #include <cstdint>
@@ -82,7 +83,8 @@ class Layvane : public kit::Receiver,
                 public DocumentDelegate,
                 public PageWindowServices,
                 public PanelHost,
-                public GroupLoader {
+                public GroupLoader,
+                public FormatRegistryOwner {
 public:
     // Class set-up, run once before any delegate exists, in this order:
     // NoID, the stored classes, the application-wide units, the largest
@@ -124,9 +126,16 @@ public:
     Preferences* preferences() override;
 
     // Start-up: loads the import/export bundle ("Convala" in the resources
-    // folder), which sets the program's import and export hooks. False when
-    // it is missing or cannot be loaded; the program then goes without it.
+    // folder), which sets the program's export hooks; its formats join the
+    // registry of every delegate made after, and of Main. False when it is
+    // missing or cannot be loaded; the program then goes without it.
     static bool loadImportExportBundle();
+
+    // The formats paste, open, Save To and Place read and write: the rows
+    // the loaded bundles bring.
+    FormatRegistry& formatRegistry() override { return formats_; }
+    // Adds the rows of the bundles loaded so far (again replaces them).
+    void addBundleFormats();
 
     // Whether every page carries automatic text columns (the word
     // processor) rather than columns placed by hand.
@@ -426,6 +435,7 @@ private:
     void forgetDocumentInPanels();
 
     const kit::StringTable* stringTable_ = nullptr;
+    FormatRegistry formats_;
     std::unique_ptr<Preferences> preferences_;
     kit::Font* font_ = nullptr;
     std::optional<std::string> keymapName_;

@@ -4,7 +4,8 @@
 // declared here so the merge data panel and the import bundle meet without
 // knowing each other's classes.
 
-#include <functional>
+#include "foundation/FormatRegistry.h"
+
 #include <string>
 
 // A matrix of text cells without views. Empty cells take no memory, so a
@@ -26,7 +27,7 @@ public:
 // The panel's counters the reader moves as it reads: the column of the
 // field being read, the row of the record being read, and the number of
 // fields (the panel sets them before the dispatch).
-class MergeDataTarget {
+class MergeDataTarget : public FormatTarget {
 public:
     virtual ~MergeDataTarget() = default;
     virtual MergeDataStorage& dataStorage() = 0;
@@ -38,9 +39,8 @@ public:
     virtual void setColumnMax(int columnMax) = 0;
 };
 
-// Reads the interchange-format file at path into the target. Answers false
-// when it could not be read; lostData tells whether fields or characters
-// were left out. Empty until the import bundle loads.
-using DispatchDBMarkupHook =
-    std::function<bool(MergeDataTarget& target, const std::string& path, bool* lostData)>;
-DispatchDBMarkupHook& dispatchDBMarkupHook();
+// The row of the formats registry that reads mail-merge records: its open
+// reads the interchange-format file at path into the target, answers false
+// when it could not be read, and sets lostData when fields or characters
+// were left out. Absent until the import bundle brings it.
+inline constexpr const char* MergeDataFormat = "Merge data";

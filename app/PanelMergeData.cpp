@@ -326,12 +326,15 @@ void PanelMergeData::dispatchDBMarkup(const std::string& path, bool show)
     // The reader starts in cell (0, 0).
     dataStorage_.addRow();
     dataStorage_.addColumn();
-    DispatchDBMarkupHook& hook = dispatchDBMarkupHook();
+    const FormatRegistry* formats = applicationFormats();
+    const Format* reader = formats ? formats->formatNamed(MergeDataFormat) : nullptr;
+    if (reader && !reader->open)
+        reader = nullptr;
     bool lostData = false;
     bool read = false;
-    if (hook) {
+    if (reader) {
         try {
-            read = hook(*this, path, &lostData);
+            read = reader->open(*this, path, &lostData);
         } catch (const std::exception&) {
             read = false;
         }
@@ -340,7 +343,7 @@ void PanelMergeData::dispatchDBMarkup(const std::string& path, bool show)
     rowMax_ = std::clamp(rowMax_, 0, dataStorage_.rowCount());
     columnMax_ = std::clamp(columnMax_, 0, dataStorage_.columnCount());
     updateMergePanel(show);
-    if (!hook)
+    if (!reader)
         loadAlert("ConversionProblem", "ConversionProblemMsg");
     else if (!read)
         loadAlert("ConversionProblem", "ConversionDispatchMsg");

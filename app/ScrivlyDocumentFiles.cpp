@@ -20,6 +20,7 @@
 #include "document/Page.h"
 #include "document/ZynDocumentContents.h"
 #include "foundation/FileManagerExtensions.h"
+#include "foundation/FormatRegistry.h"
 #include "text/DocumentView.h"
 
 #include <algorithm>
@@ -45,24 +46,6 @@ bool isHTMLName(const std::string& path)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == "html" || extension == "htm";
-}
-
-// A web page by its first bytes: "<!DOCTYPE html" or "<html" in any case,
-// after a byte-order mark and white space.
-bool startsAsHTMLPage(const std::string& data)
-{
-    std::size_t at = data.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at])))
-        ++at;
-    const auto startsWith = [&](std::string_view word) {
-        if (data.size() - at < word.size())
-            return false;
-        for (std::size_t i = 0; i < word.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(data[at + i])) != word[i])
-                return false;
-        return true;
-    };
-    return startsWith("<!doctype html") || startsWith("<html");
 }
 
 // The page as the contents the bundle reads: a folder holding it as
@@ -148,6 +131,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
 
     // The contents: by the extension, then through the filters, then by
     // the file's first bytes, last as plain text.
+    const FormatRegistry* formats = applicationFormats();
     bool interchange = false;
     if (_canInitStandardAlienType(path)) {
         interchange = document->_initFromStandardAlienFile(path);
@@ -163,9 +147,10 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         // Read, never mapped, and only a regular file: a file cut short
         // meanwhile must not bring the program down.
         const std::optional<std::string> data = kit::FileManager::regularFileContentsAtPath(path);
-        if (data && data->size() >= 5 && data->compare(0, 5, "{\\rtf") == 0) {
+        const Format* sniffed = data && formats ? formats->formatForContents(*data) : nullptr;
+        if (sniffed && sniffed == formats->formatForPboardType(kit::RTFPboardType)) {
             document->setActiveDocumentContents(ZynDocumentContents::initRTF(*data));
-        } else if (data && startsAsHTMLPage(*data)) {
+        } else if (sniffed && sniffed == formats->formatForPboardType(kit::HTMLPboardType)) {
             document->setActiveDocumentContents(htmlContents(*data, path));
         } else if (auto forced = ZynDocumentContents::forceReadDocumentFrom(path)) {
             document->setActiveDocumentContents(std::move(forced));
@@ -246,9 +231,15 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
 
     bool lost = false;
     bool imported = false;
-    if (const DispatchContentsHook& hook = dispatchContentsHook()) {
+    // The format's row reads the contents where the file is.
+    const char* type = webPage                                          ? kit::HTMLPboardType
+                       : interchange                                    ? ZynICFPboardType
+                       : document->activeDocumentContents()->isWrapper() ? kit::RTFDPboardType
+                                                                         : kit::RTFPboardType;
+    const Format* format = formats ? formats->formatForPboardType(type) : nullptr;
+    if (format && format->open) {
         try {
-            imported = hook(*document, interchange && !webPage, &lost);
+            imported = format->open(*document, path, &lost);
         } catch (const kit::Exception&) {
             imported = false;
         }

@@ -47,6 +47,7 @@ struct Setting {
         PanelMergeDataNib::initialize();
         delegate = std::make_unique<Scrivly>();
         Convala::installHooks();
+        Convala::registerFormats(delegate->formatRegistry());
     }
 };
 

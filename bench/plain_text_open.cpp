@@ -43,6 +43,7 @@ struct Setting {
         TextSelection::initialize();
         delegate = std::make_unique<Scrivly>();
         Convala::installHooks();
+        Convala::registerFormats(delegate->formatRegistry());
     }
 };
 

@@ -50,6 +50,7 @@ using kit::remote::Handle;
     TextSelection::initialize();
     auto delegate = std::make_unique<Scrivly>();
     Convala::installHooks();
+    Convala::registerFormats(delegate->formatRegistry());
     auto connection = kit::Connection::serviceConnectionWithName(Client::DefaultName);
     if (!connection)
         std::_Exit(1);

@@ -101,6 +101,7 @@ struct Program {
         delegate->preferences()->setNewSmartPunctuation(false);
         application.setDelegate(delegate.get());
         Convala::installHooks();
+        Convala::registerFormats(delegate->formatRegistry());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "document/Document.h"
 #include "document/Guide.h"
 #include "document/LinksInfo.h"
+#include "foundation/FormatRegistry.h"
 #include "foundation/StyleSheetDocument.h"
 #include "items/ItemHost.h"
 #include "text/TextDocument.h"
@@ -85,7 +86,7 @@ kit::Point getWindowPosition(const kit::Rect& frame, int n);
 class CanvasView;
 // weak target). The guides of its pages ask it before they are dragged and
 // tell it after (GuideDelegate); the page-layout document lets every drag go.
-class LayoutDocument : public Document, public StyleSheetDocument, public TextDocument, public GuideDelegate, public kit::NibOwner {
+class LayoutDocument : public Document, public StyleSheetDocument, public TextDocument, public GuideDelegate, public kit::NibOwner, public FormatTarget {
 public:
     // The style sheet's new styles take their defaults from the preferences
     // (not owned; the built-in values for none).
@@ -129,12 +130,9 @@ public:
     virtual bool _canInitOtherType(const std::string& extension) const;
     virtual LayoutDocument* _initFromPrivateTypeFile(const std::string& path, bool view, bool forRevert);
     virtual LayoutDocument* _initFromOtherTypeFile(const std::string& path, bool view, bool forRevert);
-    // Foreign files: the import bundle's reader when it is loaded (it
-    // reports its own failures), nil otherwise.
+    // Foreign files: the word processor reads them through the formats
+    // registry (and reports its own failures); here nil, with the alert.
     virtual LayoutDocument* _initFromAlienTypeFile(const std::string& path, bool view, bool forRevert);
-    using AlienReader =
-        std::function<LayoutDocument*(LayoutDocument& receiver, const std::string& path, bool view, bool forRevert)>;
-    static AlienReader& alienReaderHook();
     // The stored document in the data, read into a new document of this
     // class and completed (documentDidRead); nil when the data is damaged,
     // refused or not a document. preOS: the archive of an old package,
@@ -238,31 +236,11 @@ public:
     // the opening ends without a word more.
     bool importStoppedByUser() const { return importStoppedByUser_; }
 
-    // Import of foreign data at the active column's caret: the import
-    // bundle's operations, empty until it loads. Each answers whether it
-    // read the data, and sets lostData when the document could not hold
-    // all of it (the caller tells the user, naming where it came from).
-    // Pasted HTML comes as it came, UTF-8 text.
-    using DispatchStreamHook = std::function<bool(LayoutDocument&, const std::string& data, bool* lostData)>;
-    using DispatchMarkupHook =
-        std::function<bool(LayoutDocument&, const std::string& type, const std::string& data, bool* lostData)>;
-    static DispatchStreamHook& dispatchRTFStreamHook();
-    static DispatchStreamHook& dispatchHTMLStreamHook();
-    static DispatchMarkupHook& dispatchMarkupHook();
     // Saving in the foreign format the document records (RTF, RTFD, plain
-    // text...): the import bundle's operation, empty until it loads. The
-    // status is 0 when the file was written; without the bundle it is 5 (no
+    // text...) through the row of the formats registry that writes it. The
+    // status is 0 when the file was written; without such a row it is 5 (no
     // filter for the type) and nothing is written. lostData (may be null)
     // tells whether a written file lacks something the document holds.
-    using SaveForeignFileHook =
-        std::function<int(LayoutDocument&, const std::string& path, bool withBackup, bool* lostData)>;
-    static SaveForeignFileHook& saveForeignFileHook();
-    // Importing the active document contents as a file being opened (its
-    // page set-up applies): as the interchange format, or else as RTF or
-    // RTFD by what the contents hold. Answers whether it read them; lostData
-    // tells whether parts were left out. Empty until the bundle loads.
-    using DispatchContentsHook = std::function<bool(LayoutDocument&, bool interchange, bool* lostData)>;
-    static DispatchContentsHook& dispatchContentsHook();
     int saveForeignFile(const std::string& path, bool withBackup, bool* lostData = nullptr);
 
     bool prefersScreenMetrics() const override { return prefersScreenMetrics_; }

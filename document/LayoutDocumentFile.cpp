@@ -59,12 +59,6 @@ void cannotOpen(const std::string& path)
 
 const std::string& LayoutDocument::currentFileName() { return currentFileNameStorage(); }
 
-LayoutDocument::AlienReader& LayoutDocument::alienReaderHook()
-{
-    static AlienReader hook;
-    return hook;
-}
-
 LayoutDocument* LayoutDocument::initFromFile(const std::string& asked, bool view, bool forRevert)
 {
     DocumentDelegate* delegate = documentDelegate();
@@ -180,8 +174,8 @@ LayoutDocument* LayoutDocument::_initFromOtherTypeFile(const std::string& path, 
 
 LayoutDocument* LayoutDocument::_initFromAlienTypeFile(const std::string& path, bool view, bool forRevert)
 {
-    if (AlienReader& reader = alienReaderHook())
-        return reader(*this, path, view, forRevert);
+    (void)view;
+    (void)forRevert;
     // No reader knows the file: the caller leaves the telling to this one.
     cannotOpen(path);
     return nullptr;

@@ -10,47 +10,18 @@
 
 #include <algorithm>
 
-LayoutDocument::DispatchStreamHook& LayoutDocument::dispatchRTFStreamHook()
-{
-    static DispatchStreamHook hook;
-    return hook;
-}
-
-LayoutDocument::DispatchStreamHook& LayoutDocument::dispatchHTMLStreamHook()
-{
-    static DispatchStreamHook hook;
-    return hook;
-}
-
-LayoutDocument::DispatchMarkupHook& LayoutDocument::dispatchMarkupHook()
-{
-    static DispatchMarkupHook hook;
-    return hook;
-}
-
-LayoutDocument::SaveForeignFileHook& LayoutDocument::saveForeignFileHook()
-{
-    static SaveForeignFileHook hook;
-    return hook;
-}
-
 std::unique_ptr<ZynDocumentContents> LayoutDocument::takeActiveDocumentContents()
 {
     return std::move(activeDocumentContents_);
-}
-
-LayoutDocument::DispatchContentsHook& LayoutDocument::dispatchContentsHook()
-{
-    static DispatchContentsHook hook;
-    return hook;
 }
 
 int LayoutDocument::saveForeignFile(const std::string& path, bool withBackup, bool* lostData)
 {
     if (lostData)
         *lostData = false;
-    if (const SaveForeignFileHook& hook = saveForeignFileHook())
-        return hook(*this, path, withBackup, lostData);
+    const FormatRegistry* formats = applicationFormats();
+    if (const Format* format = formats ? formats->formatForSaveType(fileFormat()) : nullptr)
+        return format->write(*this, path, withBackup, lostData);
     return 5;
 }
 

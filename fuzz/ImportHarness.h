@@ -44,6 +44,7 @@ struct ImportSetting {
         PlacedItem::initialize();
         delegate = std::make_unique<Scrivly>();
         Convala::installHooks();
+        Convala::registerFormats(delegate->formatRegistry());
     }
 };
 

@@ -48,6 +48,7 @@ struct Setting {
         TextSelection::initialize();
         delegate = std::make_unique<Scrivly>();
         Convala::installHooks();
+        Convala::registerFormats(delegate->formatRegistry());
         api = std::make_unique<ScrivlyAPI>();
     }
 };

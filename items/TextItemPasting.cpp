@@ -14,7 +14,7 @@
 #include "document/Page.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/FileManagerExtensions.h"
-#include "foundation/PlainTextRTF.h"
+#include "foundation/FormatRegistry.h"
 #include "graphics/BitmapImageRep.h"
 #include "graphics/Image.h"
 #include "text/DocumentView.h"
@@ -160,7 +160,29 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         done = true;
     };
 
+    // The richest type the formats read that the pasteboard offers; plain
+    // text has rules of its own below.
+    const FormatRegistry* formats = document ? applicationFormats() : nullptr;
+    auto reader = [&](const std::string& type) -> const Format* {
+        const Format* format = formats ? formats->formatForPboardType(type) : nullptr;
+        return format && format->read ? format : nullptr;
+    };
+    auto pasteboardOf = [&](const Format& format) -> kit::Pasteboard& {
+        return format.throughFilters ? filtered : pboard;
+    };
+
     try {
+        const Format* imported = nullptr;
+        std::string importedType;
+        if (formats)
+            for (const std::string& type : formats->pasteTypes()) {
+                const Format* format = reader(type);
+                if (type != kit::StringPboardType && format && offers(pasteboardOf(*format), type.c_str())) {
+                    imported = format;
+                    importedType = type;
+                    break;
+                }
+            }
         if (offers(filtered, LayvanePboardTypeTEXT)) {
             if (link) {
                 kit::beep();
@@ -169,28 +191,11 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             } else {
                 failed("Paste Error", "PasteInternal");
             }
-        } else if (offers(filtered, ZynICFPboardType) && LayoutDocument::dispatchMarkupHook() && document) {
+        } else if (imported) {
             if (link)
                 kit::beep();
-            else if (std::optional<std::string> data = filtered.dataForType(ZynICFPboardType))
-                runImport([&] { return LayoutDocument::dispatchMarkupHook()(*document, ZynICFPboardType, *data, &lostData); });
-        } else if (offers(pboard, kit::RTFDPboardType) && LayoutDocument::dispatchMarkupHook() && document) {
-            if (link)
-                kit::beep();
-            else if (std::optional<std::string> data = pboard.dataForType(kit::RTFDPboardType))
-                runImport([&] { return LayoutDocument::dispatchMarkupHook()(*document, kit::RTFDPboardType, *data, &lostData); });
-        } else if (offers(pboard, kit::RTFPboardType) && LayoutDocument::dispatchRTFStreamHook() && document) {
-            if (link)
-                kit::beep();
-            else if (std::optional<std::string> data = pboard.dataForType(kit::RTFPboardType))
-                runImport([&] { return LayoutDocument::dispatchRTFStreamHook()(*document, *data, &lostData); });
-        } else if (offers(pboard, kit::HTMLPboardType) && LayoutDocument::dispatchHTMLStreamHook() && document) {
-            // What a browser copies: the page's markup, read as an opened
-            // page is.
-            if (link)
-                kit::beep();
-            else if (std::optional<std::string> data = pboard.dataForType(kit::HTMLPboardType))
-                runImport([&] { return LayoutDocument::dispatchHTMLStreamHook()(*document, *data, &lostData); });
+            else if (std::optional<std::string> data = pasteboardOf(*imported).dataForType(importedType))
+                runImport([&] { return imported->read(*document, importedType, *data, &lostData); });
         } else if (offers(pboard, kit::StringPboardType)) {
             // The text is UTF-8. The RTF reader converts each character to
             // the documents' set once, leaves out those the set lacks and
@@ -200,11 +205,10 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
                 kit::beep();
             } else if (!utf8) {
                 failed("Paste Error", "PasteInternal");
-            } else if (startsAsHTML(*utf8) && LayoutDocument::dispatchHTMLStreamHook() && document) {
-                runImport([&] { return LayoutDocument::dispatchHTMLStreamHook()(*document, *utf8, &lostData); });
-            } else if (LayoutDocument::dispatchRTFStreamHook() && document) {
-                const std::string rtf = PlainTextRTF::wrap("{\\rtf1\\ansi ", *utf8);
-                runImport([&] { return LayoutDocument::dispatchRTFStreamHook()(*document, rtf, &lostData); });
+            } else if (const Format* html = startsAsHTML(*utf8) ? reader(kit::HTMLPboardType) : nullptr) {
+                runImport([&] { return html->read(*document, kit::HTMLPboardType, *utf8, &lostData); });
+            } else if (const Format* plain = reader(kit::StringPboardType)) {
+                runImport([&] { return plain->read(*document, kit::StringPboardType, *utf8, &lostData); });
             } else {
                 std::size_t lost = 0;
                 const std::string bytes = documentBytes(*utf8, &lost);

@@ -22,6 +22,7 @@
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/FileManagerExtensions.h"
+#include "foundation/FormatRegistry.h"
 #include "foundation/PostScriptFiles.h"
 #include "items/ItemBox.h"
 #include "items/PlacedItem.h"
@@ -180,16 +181,23 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                 }
                 // The file's bytes are copied: a file cut short later
                 // changes nothing read.
+                // The format is known by the extension, else by the first
+                // bytes; the column reads it as pasted.
+                const FormatRegistry* formats = applicationFormats();
+                const auto reads = [&](const Format* format, const char* type) {
+                    return format && format == formats->formatForPboardType(type);
+                };
+                const Format* named = formats ? formats->formatForExtension(extension) : nullptr;
                 kit::Pasteboard* chosen = nullptr;
-                if (extension == "rtfd") {
+                if (reads(named, kit::RTFDPboardType)) {
                     if (auto wrapper = kit::FileWrapper::initWithPath(path))
                         chosen = &pasteboardWith(wrapper->serializedRepresentation(), kit::RTFDPboardType);
-                } else if (extension == "icf") {
+                } else if (reads(named, ZynICFPboardType)) {
                     // The interchange reader takes the file by name and
                     // leaves it where it is.
                     chosen = &pasteboardWith(path, ZynICFPboardType);
                 } else if (std::optional<std::string> bytes = kit::FileManager::contentsAtPath(path)) {
-                    if (bytes->compare(0, 5, "{\\rtf") == 0)
+                    if (formats && reads(formats->formatForContents(*bytes), kit::RTFPboardType))
                         chosen = &pasteboardWith(*bytes, kit::RTFPboardType);
                     else if (extension.empty() || !matchTextImportType(extension))
                         chosen = ZynDocumentContents::pasteboardFromDocument(path);

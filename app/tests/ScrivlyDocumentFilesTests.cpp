@@ -1,5 +1,5 @@
-// Foreign files opened through the word processor's document (a test hook
-// stands for the import bundle's reader), and saving natively or by format.
+// Foreign files opened through the word processor's document (rows of the
+// test's own stand for the import bundle's formats), and saving natively or by format.
 
 #include "WordProcessorFixture.h"
 
@@ -7,10 +7,12 @@
 #include "appkit/FilePanelHandler.h"
 #include "appkit/SavePanel.h"
 #include "core/FileManager.h"
+#include "core/Pasteboard.h"
 #include "document/DocumentFiles.h"
 #include "document/ZynDocumentContents.h"
 #include "core/MainQueue.h"
 #include "foundation/FileManagerExtensions.h"
+#include "foundation/FormatRegistry.h"
 #include "text/DocumentView.h"
 
 #include <sys/stat.h>
@@ -33,27 +35,45 @@ protected:
     void SetUp() override
     {
         WordProcessorTest::SetUp();
-        savedImport_ = LayoutDocument::dispatchContentsHook();
-        savedForeign_ = LayoutDocument::saveForeignFileHook();
-        LayoutDocument::dispatchContentsHook() = [this](LayoutDocument& document, bool interchange, bool* lost) {
-            ++imported_.calls;
-            const ZynDocumentContents* contents = document.activeDocumentContents();
-            if (!contents)
-                return false;
-            imported_.interchange = interchange;
-            imported_.format = contents->fileFormat().value_or("");
-            imported_.data = contents->serializedRepresentation().value_or("");
-            imported_.folder = contents->isWrapper();
-            if (lost)
-                *lost = importLoses_;
-            return importSucceeds_;
+        // The bundle's formats as opening tells them apart: RTF by its
+        // first bytes, an RTFD folder, the interchange format (which also
+        // writes every save type).
+        const auto row = [this](const char* name, const char* type, bool interchange) {
+            Format format;
+            format.name = name;
+            format.pboardTypes = {type};
+            format.open = [this, interchange](FormatTarget& target, const std::string&, bool* lost) {
+                ++imported_.calls;
+                auto* document = dynamic_cast<LayoutDocument*>(&target);
+                const ZynDocumentContents* contents = document ? document->activeDocumentContents() : nullptr;
+                if (!contents)
+                    return false;
+                imported_.interchange = interchange;
+                imported_.format = contents->fileFormat().value_or("");
+                imported_.data = contents->serializedRepresentation().value_or("");
+                imported_.folder = contents->isWrapper();
+                if (lost)
+                    *lost = importLoses_;
+                return importSucceeds_;
+            };
+            return format;
         };
+        FormatRegistry& formats = delegate_->formatRegistry();
+        Format icf = row("ICF", ZynICFPboardType, true);
+        icf.writesOtherTypes = true;
+        icf.write = [this](FormatTarget& target, const std::string& file, bool backup, bool* lost) {
+            auto* document = dynamic_cast<LayoutDocument*>(&target);
+            return document && foreignWrite_ ? foreignWrite_(*document, file, backup, lost) : 5;
+        };
+        formats.addFormat(std::move(icf));
+        formats.addFormat(row("RTFD", kit::RTFDPboardType, false));
+        Format rtf = row("RTF", kit::RTFPboardType, false);
+        rtf.sniff = [](std::string_view head) { return head.starts_with("{\\rtf"); };
+        formats.addFormat(std::move(rtf));
     }
 
     void TearDown() override
     {
-        LayoutDocument::dispatchContentsHook() = savedImport_;
-        LayoutDocument::saveForeignFileHook() = savedForeign_;
         ScrivlyDocument::saveToTypeSource() = nullptr;
         WordProcessorTest::TearDown();
     }
@@ -81,8 +101,8 @@ protected:
     Imported imported_;
     bool importSucceeds_ = true;
     bool importLoses_ = false;
-    LayoutDocument::DispatchContentsHook savedImport_;
-    LayoutDocument::SaveForeignFileHook savedForeign_;
+    // What the formats' writer does; without it nothing is written (5).
+    std::function<int(LayoutDocument&, const std::string& file, bool withBackup, bool* lost)> foreignWrite_;
 };
 
 TEST_F(WordProcessorFilesTest, ForeignFilesAreReadByExtensionThenByContentThenAsText)
@@ -236,7 +256,7 @@ TEST_F(WordProcessorFilesTest, ForeignSavesGoThroughTheBundleAndFailuresAreTold)
 {
     std::vector<std::string> written;
     int status = 0;
-    LayoutDocument::saveForeignFileHook() = [&](LayoutDocument& document, const std::string& file, bool, bool*) {
+    foreignWrite_ = [&](LayoutDocument& document, const std::string& file, bool, bool*) {
         written.push_back(document.fileFormat());
         if (status == 0)
             kit::FileManager::writeFileAtomically(file, "foreign");
@@ -272,7 +292,7 @@ TEST_F(WordProcessorFilesTest, ForeignSavesGoThroughTheBundleAndFailuresAreTold)
 TEST_F(WordProcessorFilesTest, AFormatNoWriterKnowsIsSavedNatively)
 {
     int foreign = 0;
-    LayoutDocument::saveForeignFileHook() = [&](LayoutDocument&, const std::string&, bool, bool*) {
+    foreignWrite_ = [&](LayoutDocument&, const std::string&, bool, bool*) {
         return ++foreign, 5;
     };
     ScrivlyDocument* document = newDocument();

@@ -4,6 +4,7 @@
 #include "appkit/SystemClipboard.h"
 #include "core/Encoding.h"
 #include "core/Pasteboard.h"
+#include "foundation/FormatRegistry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -205,17 +206,45 @@ TEST_F(PasteTest, PlainTextTheSetLacksIsLeftOutAndTold)
     }
 }
 
+namespace {
+
+using PasteReader = std::function<bool(const std::string& data)>;
+
+// Stand-ins for the import bundle's readers of pasted HTML, RTF and plain
+// text, as rows of the delegate's formats in the bundle's order.
+void useReaders(FormatRegistry& formats, PasteReader html, PasteReader rtf, PasteReader text)
+{
+    const auto row = [&](const char* name, const char* type, PasteReader read) {
+        Format format;
+        format.name = name;
+        format.pboardTypes = {type};
+        format.read = [read](FormatTarget&, const std::string&, const std::string& data, bool*) { return read(data); };
+        formats.addFormat(std::move(format));
+    };
+    row("RTF", kit::RTFPboardType, std::move(rtf));
+    row("HTML", kit::HTMLPboardType, std::move(html));
+    row("Plain text", kit::StringPboardType, std::move(text));
+}
+
+} // namespace
+
 TEST_F(PasteTest, HTMLIsSniffedOnlyAtTheVeryStart)
 {
     std::vector<std::string> seen;
-    LayoutDocument::dispatchHTMLStreamHook() = [&](LayoutDocument&, const std::string& data, bool*) {
-        seen.push_back("html:" + data);
-        return true;
-    };
-    LayoutDocument::dispatchRTFStreamHook() = [&](LayoutDocument&, const std::string& data, bool*) {
-        seen.push_back(data.rfind("{\\rtf1", 0) == 0 ? "rtf" : "?");
-        return data.find("fails") == std::string::npos;
-    };
+    useReaders(
+        delegate_->formatRegistry(),
+        [&](const std::string& data) {
+            seen.push_back("html:" + data);
+            return true;
+        },
+        [&](const std::string&) {
+            seen.push_back("rtf");
+            return true;
+        },
+        [&](const std::string& data) {
+            seen.push_back("text");
+            return data.find("fails") == std::string::npos;
+        });
     for (const char* string : {"<html><b>x</b>", "<HTML>", " <html>", "<HTM", "this fails"}) {
         fill({{"keep"}});
         select({0, 0, 0}, {0, 0, 2});
@@ -223,9 +252,8 @@ TEST_F(PasteTest, HTMLIsSniffedOnlyAtTheVeryStart)
         pboard_->setString(string, kit::StringPboardType);
         column_->paste(*pboard_, false, nullptr);
     }
-    LayoutDocument::dispatchHTMLStreamHook() = nullptr;
-    LayoutDocument::dispatchRTFStreamHook() = nullptr;
-    EXPECT_EQ(seen, (std::vector<std::string>{"html:<html><b>x</b>", "html:<HTML>", "rtf", "rtf", "rtf"}));
+    delegate_->formatRegistry() = FormatRegistry();
+    EXPECT_EQ(seen, (std::vector<std::string>{"html:<html><b>x</b>", "html:<HTML>", "text", "text", "text"}));
     // The failed import put the deleted letters back and said so.
     EXPECT_EQ(dump(), "keep");
     EXPECT_EQ(alerts_->shown().back().title, delegate_->valueForStringKey("ImportProblem"));
@@ -237,14 +265,20 @@ TEST_F(PasteTest, AWebPageOnThePasteboardGoesToTheHTMLReader)
 {
     std::vector<std::string> seen;
     const auto hooks = [&] {
-        LayoutDocument::dispatchHTMLStreamHook() = [&](LayoutDocument&, const std::string& data, bool*) {
-            seen.push_back("html:" + data);
-            return true;
-        };
-        LayoutDocument::dispatchRTFStreamHook() = [&](LayoutDocument&, const std::string& data, bool*) {
-            seen.push_back(data.rfind("{\\rtf1 x", 0) == 0 ? "rtf" : "text");
-            return true;
-        };
+        useReaders(
+            delegate_->formatRegistry(),
+            [&](const std::string& data) {
+                seen.push_back("html:" + data);
+                return true;
+            },
+            [&](const std::string& data) {
+                seen.push_back(data.rfind("{\\rtf1 x", 0) == 0 ? "rtf" : "?");
+                return true;
+            },
+            [&](const std::string&) {
+                seen.push_back("text");
+                return true;
+            });
     };
     const struct {
         const char* name;
@@ -282,8 +316,7 @@ TEST_F(PasteTest, AWebPageOnThePasteboardGoesToTheHTMLReader)
         if (!c.withReader && c.pasted) {
             EXPECT_EQ(dump(), "apage");
         }
-        LayoutDocument::dispatchHTMLStreamHook() = nullptr;
-        LayoutDocument::dispatchRTFStreamHook() = nullptr;
+        delegate_->formatRegistry() = FormatRegistry();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/Pasteboard.h"
 #include "document/DocumentPanels.h"
 #include "document/ItemArrayEdits.h"
+#include "foundation/FormatRegistry.h"
 #include "foundation/PboardTypes.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -215,17 +216,24 @@ TEST_F(PlaceAndDropTest, AnInterchangeFileDroppedOnAFrameGoesToItsReaderByName)
     const std::string path = file("letter.icf", "\x1B\x1DHNL\x1E");
     std::string type;
     std::string data;
-    const LayoutDocument::DispatchMarkupHook saved = LayoutDocument::dispatchMarkupHook();
-    LayoutDocument::dispatchMarkupHook() = [&](LayoutDocument&, const std::string& t, const std::string& d, bool*) {
+    FormatRegistry* formats = applicationFormats();
+    ASSERT_NE(formats, nullptr);
+    Format icf;
+    icf.name = "ICF";
+    icf.pboardTypes = {ZynICFPboardType};
+    icf.throughFilters = true;
+    icf.extensions = {"icf"};
+    icf.read = [&](FormatTarget&, const std::string& t, const std::string& d, bool*) {
         type = t;
         data = d;
         return true;
     };
+    formats->addFormat(std::move(icf));
     ASSERT_GT(dragOver(dragPasteboard(kit::filenamesPropertyList({path}), kit::FilenamesPboardType), pages_[0],
                        kit::makePoint(100, 100)),
               0);
     drop();
-    LayoutDocument::dispatchMarkupHook() = saved;
+    formats->removeFormat("ICF");
     EXPECT_EQ(type, "ZYN ICF pasteboard type");
     EXPECT_EQ(data, path);
     EXPECT_EQ(text(column->flow()).find('\x1B'), std::string::npos);

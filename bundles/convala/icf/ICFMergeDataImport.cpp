@@ -155,10 +155,3 @@ bool ICFMergeDataReader::readFile(MergeDataTarget& target, const std::string& pa
         return false;
     return dispatchDBMarkup(target, source, lostData);
 }
-
-void ICFMergeDataReader::installHook()
-{
-    dispatchDBMarkupHook() = [](MergeDataTarget& target, const std::string& path, bool* lostData) {
-        return readFile(target, path, lostData);
-    };
-}

@@ -46,8 +46,6 @@ public:
     static bool dispatchDBMarkup(MergeDataTarget& target, ICFByteSource& source, bool* lostData);
     // The same for a file (regular files only).
     static bool readFile(MergeDataTarget& target, const std::string& path, bool* lostData);
-    // Fills dispatchDBMarkupHook() with readFile.
-    static void installHook();
 
     bool lostData() const { return lostData_; }
 

@@ -17,23 +17,14 @@ protected:
     void SetUp() override
     {
         WordProcessorTest::SetUp();
-        contents_ = LayoutDocument::dispatchContentsHook();
-        foreign_ = LayoutDocument::saveForeignFileHook();
-        rtf_ = LayoutDocument::dispatchRTFStreamHook();
-        html_ = LayoutDocument::dispatchHTMLStreamHook();
-        markup_ = LayoutDocument::dispatchMarkupHook();
         selection_ = TextSelection::writeRTFHook();
         status_ = RTFImportMethods::statusHook();
         Convala::installHooks();
+        Convala::registerFormats(delegate_->formatRegistry());
     }
     void TearDown() override
     {
-        LayoutDocument::dispatchContentsHook() = contents_;
-        LayoutDocument::saveForeignFileHook() = foreign_;
-        LayoutDocument::dispatchRTFStreamHook() = rtf_;
-        LayoutDocument::dispatchHTMLStreamHook() = html_;
         LayoutDocumentIOMethods::htmlReader() = {};
-        LayoutDocument::dispatchMarkupHook() = markup_;
         TextSelection::writeRTFHook() = selection_;
         RTFImportMethods::statusHook() = status_;
         LayoutDocumentIOMethods::rtfReader() = {};
@@ -42,11 +33,6 @@ protected:
     }
 
 private:
-    LayoutDocument::DispatchContentsHook contents_;
-    LayoutDocument::SaveForeignFileHook foreign_;
-    LayoutDocument::DispatchStreamHook rtf_;
-    LayoutDocument::DispatchStreamHook html_;
-    LayoutDocument::DispatchMarkupHook markup_;
     TextSelection::WriteRTFHook selection_;
     RTFImportMethods::StatusHook status_;
 };

@@ -1,4 +1,6 @@
 #include "bundles/convala/icf/ICFMergeDataImport.h"
+#include "app/MergeDataSource.h"
+#include "bundles/convala/markup/Convala.h"
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
 
 #include <gtest/gtest.h>
@@ -184,30 +186,31 @@ TEST(ICFMergeDataReader, BareMarksCostNoMoreThanTheirBytes)
     EXPECT_TRUE(lost); // the fields past the bound
 }
 
-TEST(ICFMergeDataReader, TheHookReadsRegularFilesOnly)
+TEST(ICFMergeDataReader, TheMergeFormatReadsRegularFilesOnly)
 {
-    ICFMergeDataReader::installHook();
-    ASSERT_TRUE(dispatchDBMarkupHook());
+    FormatRegistry formats;
+    Convala::registerFormats(formats);
+    const Format* merge = formats.formatNamed(MergeDataFormat);
+    ASSERT_TRUE(merge && merge->open);
     char folder[] = "/tmp/icfmergeXXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string file = std::string(folder) + "/data.icf";
     std::ofstream(file, std::ios::binary) << icf("name|#1|#");
     Target target;
     bool lost = true;
-    EXPECT_TRUE(dispatchDBMarkupHook()(target, file, &lost));
+    EXPECT_TRUE(merge->open(target, file, &lost));
     EXPECT_FALSE(lost);
     EXPECT_EQ(target.table(), (Table{{"name"}, {"1"}}));
 
     const std::string fifo = std::string(folder) + "/fifo.icf";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     Target other;
-    EXPECT_FALSE(dispatchDBMarkupHook()(other, fifo, &lost));
-    EXPECT_FALSE(dispatchDBMarkupHook()(other, folder, &lost));
-    EXPECT_FALSE(dispatchDBMarkupHook()(other, std::string(folder) + "/missing.icf", &lost));
+    EXPECT_FALSE(merge->open(other, fifo, &lost));
+    EXPECT_FALSE(merge->open(other, folder, &lost));
+    EXPECT_FALSE(merge->open(other, std::string(folder) + "/missing.icf", &lost));
     std::remove(fifo.c_str());
     std::remove(file.c_str());
     rmdir(folder);
-    dispatchDBMarkupHook() = nullptr;
 }
 
 } // namespace

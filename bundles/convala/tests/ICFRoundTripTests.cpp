@@ -45,20 +45,13 @@ protected:
     void SetUp() override
     {
         ICFExport::SetUp();
-        contents_ = LayoutDocument::dispatchContentsHook();
-        foreign_ = LayoutDocument::saveForeignFileHook();
-        rtf_ = LayoutDocument::dispatchRTFStreamHook();
-        markup_ = LayoutDocument::dispatchMarkupHook();
         selection_ = TextSelection::writeRTFHook();
         Convala::installHooks();
+        Convala::registerFormats(delegate_->formatRegistry());
         PlacedItem::initialize();
     }
     void TearDown() override
     {
-        LayoutDocument::dispatchContentsHook() = contents_;
-        LayoutDocument::saveForeignFileHook() = foreign_;
-        LayoutDocument::dispatchRTFStreamHook() = rtf_;
-        LayoutDocument::dispatchMarkupHook() = markup_;
         TextSelection::writeRTFHook() = selection_;
         LayoutDocumentIOMethods::rtfReader() = {};
         LayoutDocumentIOMethods::icfReader() = {};
@@ -230,10 +223,6 @@ protected:
     bool lost_ = false;
 
 private:
-    LayoutDocument::DispatchContentsHook contents_;
-    LayoutDocument::SaveForeignFileHook foreign_;
-    LayoutDocument::DispatchStreamHook rtf_;
-    LayoutDocument::DispatchMarkupHook markup_;
     TextSelection::WriteRTFHook selection_;
 };
 

@@ -70,14 +70,12 @@ protected:
         setenv("SCRIVLY_RESOURCES", SCRIVLY_FIXTURES_DIR "/../../../../resources", 1);
         kit::StringTable::resetApplicationTable();
         ConvalaWordProcessorTest::SetUp();
-        savedHook_ = dispatchDBMarkupHook();
-        dispatchDBMarkupHook() = readMergeMarkupDouble;
+        useMergeReader(delegate_->formatRegistry(), readMergeMarkupDouble);
         panel_ = delegate_->mergePanel(true);
         ASSERT_NE(Main->valueForStringKey("ConversionProblem"), kit::StringTable::MissingStringKey);
     }
     void TearDown() override
     {
-        dispatchDBMarkupHook() = savedHook_;
         ConvalaWordProcessorTest::TearDown();
         // The resources the run was given come back.
         if (savedResources_)
@@ -158,7 +156,6 @@ protected:
         return lines;
     }
 
-    DispatchDBMarkupHook savedHook_;
     std::optional<std::string> savedResources_;
     PanelMergeData* panel_ = nullptr;
 };
@@ -251,17 +248,18 @@ TEST_F(MailMergeTest, FailedLoadsShowOneAlertAndLeaveNoFile)
         std::string message;
     } cases[] = {
         {"no reader", [&] {
-             dispatchDBMarkupHook() = nullptr;
+             useMergeReader(delegate_->formatRegistry(), nullptr);
              panel_->loadDataFromFile(writeFile("a.csv", "A\n1\n"), false);
          }, "ConversionProblemMsg"},
         {"a reader that fails", [&] {
-             dispatchDBMarkupHook() = [](MergeDataTarget&, const std::string&, bool*) { return false; };
+             useMergeReader(delegate_->formatRegistry(),
+                            [](MergeDataTarget&, const std::string&, bool*) { return false; });
              panel_->loadDataFromFile(writeFile("a.csv", "A\n1\n"), false);
          }, "ConversionDispatchMsg"},
         {"a reader that throws", [&] {
-             dispatchDBMarkupHook() = [](MergeDataTarget&, const std::string&, bool*) -> bool {
+             useMergeReader(delegate_->formatRegistry(), [](MergeDataTarget&, const std::string&, bool*) -> bool {
                  throw kit::Exception("X", "damaged");
-             };
+             });
              panel_->loadDataFromFile(writeFile("a.csv", "A\n1\n"), false);
          }, "ConversionDispatchMsg"},
         {"a missing file", [&] { panel_->loadDataFromFile(path("none.csv"), false); }, "ConversionProblemMsg"},
@@ -277,7 +275,7 @@ TEST_F(MailMergeTest, FailedLoadsShowOneAlertAndLeaveNoFile)
          }, "MergeDataTooLarge"},
     };
     for (const Case& c : cases) {
-        dispatchDBMarkupHook() = readMergeMarkupDouble;
+        useMergeReader(delegate_->formatRegistry(), readMergeMarkupDouble);
         panel_->loadDataFromString("A,B\n1,2\n", false);
         ASSERT_EQ(panel_->rowMax(), 2);
         const std::size_t before = alerts_->shown().size();
@@ -529,8 +527,9 @@ TEST_F(MailMergeTest, AThousandRecordsMergeIntoAThousandCopies)
 // spreadsheet writes it, filtered, read into the table and merged.
 TEST_F(MailMergeTest, TheBundlesReaderReadsWhatTheFilterWrites)
 {
-    dispatchDBMarkupHook() = savedHook_;
-    ASSERT_TRUE(dispatchDBMarkupHook());
+    Convala::registerFormats(delegate_->formatRegistry());
+    const Format* merge = delegate_->formatRegistry().formatNamed(MergeDataFormat);
+    ASSERT_TRUE(merge && merge->open);
     const std::string file = writeFile(
         "people.csv", "\xEF\xBB\xBFName,City,Note\r\n\"Zo\xC3\xAB M\xC3\xBCller\",Paris,\"two\r\nlines\"\r\n"
                       "Bob,Lyon,ends in a blank \r\nAl,Rome,x,extra\r\n");

@@ -24,15 +24,13 @@ protected:
     void SetUp() override
     {
         ConvalaWordProcessorTest::SetUp();
-        savedHook_ = dispatchDBMarkupHook();
-        dispatchDBMarkupHook() = readMergeMarkupDouble;
+        useMergeReader(delegate_->formatRegistry(), readMergeMarkupDouble);
         panel_ = delegate_->mergePanel(true);
         ASSERT_NE(panel_, nullptr);
     }
     void TearDown() override
     {
         kit::Pasteboard::generalPasteboard().declareTypes({}, nullptr);
-        dispatchDBMarkupHook() = savedHook_;
         ConvalaWordProcessorTest::TearDown();
     }
 
@@ -42,7 +40,6 @@ protected:
         return text ? *text : "<none>";
     }
 
-    DispatchDBMarkupHook savedHook_;
     PanelMergeData* panel_ = nullptr;
 };
 

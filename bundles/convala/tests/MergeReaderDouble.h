@@ -9,8 +9,10 @@
 
 #include "app/MergeDataSource.h"
 #include "core/FileManager.h"
+#include "foundation/FormatRegistry.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 inline bool readMergeMarkupDouble(MergeDataTarget& target, const std::string& path, bool* lostData)
@@ -69,4 +71,23 @@ inline bool readMergeMarkupDouble(MergeDataTarget& target, const std::string& pa
     if (lostData)
         *lostData = lost;
     return true;
+}
+
+using MergeReader = std::function<bool(MergeDataTarget& target, const std::string& path, bool* lostData)>;
+
+// The registry's merge row with the reader given in place of the bundle's;
+// none takes the row away.
+inline void useMergeReader(FormatRegistry& formats, MergeReader read)
+{
+    if (!read) {
+        formats.removeFormat(MergeDataFormat);
+        return;
+    }
+    Format row;
+    row.name = MergeDataFormat;
+    row.open = [read = std::move(read)](FormatTarget& target, const std::string& path, bool* lostData) {
+        auto* records = dynamic_cast<MergeDataTarget*>(&target);
+        return records && read(*records, path, lostData);
+    };
+    formats.addFormat(std::move(row));
 }

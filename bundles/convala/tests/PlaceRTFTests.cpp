@@ -19,6 +19,7 @@ protected:
     {
         ImportTest::SetUp();
         Convala::installHooks();
+        Convala::registerFormats(delegate_->formatRegistry());
         alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
         kit::setAlertHandler(alerts_);
         view_ = std::make_unique<PageView>(kit::makeRect(0, 0, 612, 792));

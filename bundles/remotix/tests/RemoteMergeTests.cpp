@@ -19,8 +19,7 @@ protected:
         RemoteTest::SetUp();
         // The interchange reader of the data is another piece's; its
         // stand-in follows the reader's rules.
-        savedHook_ = dispatchDBMarkupHook();
-        dispatchDBMarkupHook() = readMergeMarkupDouble;
+        useMergeReader(delegate_->formatRegistry(), readMergeMarkupDouble);
         letter_ = newDocument();
         typeText(*letter_, "Dear ");
         TextFlow* flow = letter_->mainTextItemForPage(letter_->pageAt(0))->flow();
@@ -35,7 +34,6 @@ protected:
     }
     void TearDown() override
     {
-        dispatchDBMarkupHook() = savedHook_;
         RemoteTest::TearDown();
     }
 
@@ -55,7 +53,6 @@ protected:
         return names;
     }
 
-    DispatchDBMarkupHook savedHook_;
     ScrivlyDocument* letter_ = nullptr;
 };
 

@@ -33,6 +33,7 @@ protected:
         WordProcessorTest::SetUp();
         kit::Clock::useRealClock();
         Convala::installHooks();
+        Convala::registerFormats(delegate_->formatRegistry());
         runtime_ = folder_ + "/runtime";
         ::mkdir(runtime_.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);

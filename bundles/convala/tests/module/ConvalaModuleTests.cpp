@@ -126,17 +126,27 @@ protected:
     TextFlow* flow_ = nullptr;
 };
 
-TEST_F(ConvalaModule, LoadingTheBundleSetsTheProgramsHooks)
+TEST_F(ConvalaModule, LoadingTheBundleSetsTheProgramsHooksAndFormats)
 {
     EXPECT_TRUE(TextSelection::writeRTFHook());
-    EXPECT_TRUE(LayoutDocument::saveForeignFileHook());
     // The RTF reader: pasted RTF and RTFD, and the paragraph's step before
     // a character is added.
-    EXPECT_TRUE(LayoutDocument::dispatchRTFStreamHook());
-    EXPECT_TRUE(LayoutDocument::dispatchMarkupHook());
     EXPECT_TRUE(TextParagraph::prepareForAddByteHook());
-    // Loading again changes nothing.
+    const auto names = [](const FormatRegistry& formats) {
+        std::vector<std::string> list;
+        for (const Format& format : formats.formats())
+            list.push_back(format.name + (format.read ? " read" : "") + (format.open ? " open" : "") +
+                           (format.write ? " write" : ""));
+        return list;
+    };
+    const std::vector<std::string> expected{"ICF read open write", "RTFD read open write", "RTF read open write",
+                                            "HTML read open", "Merge data open", "Plain text read write"};
+    EXPECT_EQ(names(delegate_->formatRegistry()), expected);
+    // Loading again changes nothing; a delegate made afterwards has them too.
     EXPECT_TRUE(Layvane::loadImportExportBundle());
+    EXPECT_EQ(names(delegate_->formatRegistry()), expected);
+    Layvane later;
+    EXPECT_EQ(names(later.formatRegistry()), expected);
 }
 
 TEST_F(ConvalaModule, CopiedTextCarriesRTFAndDocumentsSaveAsRTF)

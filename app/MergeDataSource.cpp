@@ -1,7 +1,0 @@
-#include "app/MergeDataSource.h"
-
-DispatchDBMarkupHook& dispatchDBMarkupHook()
-{
-    static DispatchDBMarkupHook hook;
-    return hook;
-}
