@@ -60,8 +60,8 @@ void Convala::installHooks()
         ZynDocumentContents* contents = document.activeDocumentContents();
         // A web page: its folder holds the page as "TXT.rtf".
         if (contents && contents->currentType() == ZynHTMLPboardType) {
-            const std::optional<std::string> data = contents->serializedRepresentation();
-            return data && LayoutDocumentIOMethods::dispatchMarkup(document, ZynHTMLPboardType, *data, lostData, true);
+            kit::FileWrapper* folder = contents->fileWrapper();
+            return folder && LayoutDocumentIOMethods::dispatchHTMLContents(document, *folder, lostData);
         }
         if (!contents)
             return false;
