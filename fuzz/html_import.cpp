@@ -1,5 +1,6 @@
 // Whole HTML imports into a word-processor document over any bytes: as a
-// page being opened (in its web page contents) or as pasted HTML (UTF-8).
+// page being opened (in its web page contents, or those contents in their
+// pasteboard form) or as pasted HTML (UTF-8).
 // Whatever the bytes, the import leaves the keyword table as it was, the
 // document writable and not dispatching, and a document that writes itself
 // as RTF again.
@@ -24,8 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         auto contents = ZynDocumentContents::initType(ZynHTMLPboardType);
         contents->addFile("TXT.rtf", bytes);
-        (void)LayoutDocumentIOMethods::dispatchMarkup(*document, ZynHTMLPboardType,
-                                                      contents->serializedRepresentation().value_or(""), &lost, true);
+        // The next bit: the contents in their pasteboard form rather than
+        // opened where they are.
+        if (size > 0 && (data[0] & 2))
+            (void)LayoutDocumentIOMethods::dispatchMarkup(
+                *document, ZynHTMLPboardType, contents->serializedRepresentation().value_or(""), &lost, true);
+        else if (contents->fileWrapper())
+            (void)LayoutDocumentIOMethods::dispatchHTMLContents(*document, *contents->fileWrapper(), &lost);
     }
 
     fuzz::checkRegistrationsAsBefore(before);

@@ -101,13 +101,12 @@ private:
     iconv_t cd_;
 };
 
-// Well-formed UTF-8 stays as it is; ill-formed sequences are left out.
-void keepUTF8(std::string_view bytes, std::string& out, bool& lost)
+// Well-formed UTF-8 stays as it is, where it is (answers true); out of
+// anything else, ill-formed sequences are left out.
+bool keepUTF8(std::string_view bytes, std::string& out, bool& lost)
 {
-    if (kit::isWellFormedUTF8(bytes)) {
-        out.assign(bytes);
-        return;
-    }
+    if (kit::isWellFormedUTF8(bytes))
+        return true;
     out.clear();
     out.reserve(bytes.size());
     std::size_t pos = 0;
@@ -118,6 +117,7 @@ void keepUTF8(std::string_view bytes, std::string& out, bool& lost)
         else
             lost = true;
     }
+    return false;
 }
 
 } // namespace
@@ -202,13 +202,13 @@ HTMLCharset::Decoded HTMLCharset::decode(std::string_view bytes, const std::opti
     decoded.charset = *charset;
     const std::string_view page = bytes.substr(decoded.bomLength);
     if (decoded.charset == "UTF-8") {
-        keepUTF8(page, decoded.utf8, decoded.lost);
+        decoded.asGiven = keepUTF8(page, decoded.utf8, decoded.lost);
         return decoded;
     }
     Converter converter(decoded.charset);
     if (!converter.ok()) {
         decoded.charset = "UTF-8";
-        keepUTF8(page, decoded.utf8, decoded.lost);
+        decoded.asGiven = keepUTF8(page, decoded.utf8, decoded.lost);
         return decoded;
     }
     converter.convert(page, decoded.utf8, decoded.lost);

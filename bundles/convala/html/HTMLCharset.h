@@ -33,6 +33,14 @@ struct HTMLCharset {
         bool lost = false;
         // Where the page's own bytes begin (after a byte-order mark).
         std::size_t bomLength = 0;
+        // The page's own bytes are well-formed UTF-8, read where they are
+        // rather than copied into utf8 (a large page would be held twice).
+        bool asGiven = false;
+        // The page as UTF-8, of the bytes it was decoded from.
+        std::string_view text(std::string_view bytes) const
+        {
+            return asGiven ? bytes.substr(bomLength) : std::string_view(utf8);
+        }
     };
     // The page as UTF-8. known, when given, is the set the bytes are known
     // to be in (a byte-order mark still decides first).

@@ -102,6 +102,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, HTMLImportState& state)
     const long offset = static_cast<long>(stream->offset());
     if (offset <= run.dispatchThreshold())
         return;
+    run.growHeapInHugePages();
     LayoutDocument& document = run.document();
     document.setDispatchingSuspended(true);
     // Only once a paragraph has ended since the last time: a page whose
@@ -429,6 +430,12 @@ void HTMLImportMethods::addText(TextFlow& flow, const std::string& text)
             note = false;
         }
         start = i + 1;
+        if (!end)
+            if (const std::size_t stop = rtfimport::addPlainStretch(*flow.currentParagraph(), text, start);
+                stop > start) {
+                start = stop;
+                i = stop - 1;
+            }
     }
     flow.currentParagraph()->setDirty(true);
 }

@@ -26,6 +26,9 @@ bool isAlnum(char c) { return isAlpha(c) || isDigit(c); }
 // Control bytes other than white space (in UTF-8 only the ASCII ones are
 // single bytes; the C1 controls are left out with the conversion).
 bool isControl(char c) { return (static_cast<unsigned char>(c) < 0x20 && !isWhite(c)) || c == 0x7F; }
+// Bytes of a word that need no second look: no tag, reference, white space
+// or control.
+bool isWordByte(char c) { return c != '<' && c != '&' && !isWhite(c) && !isControl(c); }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view word)
@@ -44,12 +47,14 @@ void appendDocumentText(std::string_view utf8, std::string& out, bool& lost)
 {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        const unsigned char c = static_cast<unsigned char>(utf8[pos]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++pos;
-            continue;
-        }
+        // ASCII is the set's own: a stretch of it at once.
+        std::size_t ascii = pos;
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+            ++ascii;
+        out.append(utf8.substr(pos, ascii - pos));
+        pos = ascii;
+        if (pos == utf8.size())
+            break;
         const std::optional<char32_t> ch = kit::nextUTF8(utf8, pos);
         if (!ch) {
             lost = true;
@@ -121,7 +126,12 @@ public:
             if (isControl(c))
                 continue;
             beginWord();
-            text_ += c;
+            // The rest of the word at once, up to what the scan must look at.
+            std::size_t end = at_;
+            while (end < n && isWordByte(s_[end]))
+                ++end;
+            text_.append(s_.substr(at_ - 1, end - at_ + 1));
+            at_ = end;
         }
         flushText();
     }
@@ -149,6 +159,11 @@ private:
             c = '\n';
         }
         text_ += c == '\f' ? ' ' : c;
+        // A long preformatted text goes on at a line end, as after a tag:
+        // else a whole page of it would be one run, held twice at once and
+        // laid out only at its end.
+        if (c == '\n' && text_.size() >= ZynHTMLMarkupDispatcher::PreformattedRunBytes)
+            flushText();
     }
 
     // A line end straight after <pre> is not the text's, as HTML has it.
@@ -527,7 +542,7 @@ ZynHTMLMarkupDispatcher* ZynHTMLMarkupDispatcher::dispatch(HTMLMarkupStream* str
     HTMLCharset::Decoded page = HTMLCharset::decode(stream->data(), stream->knownCharset());
     if (page.lost)
         run.setLostData(true);
-    Scanner scanner(*this, page.utf8, run, *stream);
+    Scanner scanner(*this, page.text(stream->data()), run, *stream);
     scanner.scan();
     stream->seek(static_cast<long>(stream->length()), 2);
     return this;

@@ -46,6 +46,8 @@ public:
     static constexpr std::size_t MaxParameterLength = 64 * 1024;
     static constexpr std::size_t MaxEntityName = 32;
     static constexpr std::size_t MaxEntityDigits = 8;
+    // Preformatted text is handed on at the first line end past this many bytes.
+    static constexpr std::size_t PreformattedRunBytes = 64 * 1024;
 
     // Without a table.
     ZynHTMLMarkupDispatcher() = default;

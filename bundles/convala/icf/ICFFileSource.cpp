@@ -2,6 +2,7 @@
 
 #include "appkit/Clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <thread>
@@ -35,6 +36,9 @@ bool ICFFileSource::open(std::string* error)
         ::close(fd);
         return fail(error, "not a regular file");
     }
+    // Room for the whole file at once: grown by doubling, a large file's
+    // bytes would take up to twice their size.
+    bytes_.reserve(std::min<std::size_t>(MaxFileBytes, info.st_size > 0 ? std::size_t(info.st_size) : 0));
     char chunk[65536];
     for (;;) {
         const std::size_t room = MaxFileBytes - bytes_.size();
@@ -70,8 +74,7 @@ bool ICFFileSource::fetch(std::string& into)
         return false;
     }
     delivered_ = true;
-    into.append(bytes_);
-    bytes_ = std::string();
+    handOver(bytes_, into);
     return true;
 }
 

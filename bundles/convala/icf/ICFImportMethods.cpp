@@ -154,11 +154,8 @@ bool skippingText(ICFImportState& state)
 // Document bytes of a run: bytes below 0x20 other than the tab are no text.
 std::string textBytes(const std::string& run)
 {
-    std::string text;
-    text.reserve(run.size());
-    for (const char c : run)
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
-            text.push_back(c);
+    std::string text = run;
+    std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
     return text;
 }
 
@@ -170,6 +167,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
     const long offset = long(reader->position());
     if (offset <= run.dispatchThreshold())
         return;
+    run.growHeapInHugePages();
     LayoutDocument& document = run.document();
     document.setDispatchingSuspended(true);
     if (state.openingFile)

@@ -192,7 +192,13 @@ void Convala::registerFormats(FormatRegistry& formats)
                                *document, std::make_shared<const std::string>(data), lostData, ZynImportOptions{},
                                std::string("UTF-8"));
     };
-    html.open = openSerializedContents(ZynHTMLPboardType);
+    // An opened page is held once: its folder hands the page over.
+    html.open = [](FormatTarget& target, const std::string&, bool* lostData) {
+        LayoutDocument* document = documentOf(target);
+        ZynDocumentContents* contents = document ? document->activeDocumentContents() : nullptr;
+        kit::FileWrapper* folder = contents ? contents->fileWrapper() : nullptr;
+        return folder && LayoutDocumentIOMethods::dispatchHTMLContents(*document, *folder, lostData);
+    };
     formats.addFormat(std::move(html));
 
     // The records of a mail merge, in the interchange format.

@@ -275,6 +275,41 @@ bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, std::
     return true;
 }
 
+namespace {
+
+// The page a folder holds as "TXT.rtf", read into the document as RTF or as
+// an HTML page. Its bytes are taken out of the folder and handed to the
+// read, which owns them: a large page is held once. False when there is
+// none, when nothing was read or the document was closed meanwhile, and for
+// a damaged folder, which holds nothing to read.
+bool readFolderPage(LayoutDocument& document, kit::FileWrapper& folder, bool html, const ZynImportOptions& options,
+                    bool* lostData)
+{
+    try {
+        if (!folder.isDirectory())
+            return false;
+        const auto& files = folder.fileWrappers();
+        const auto it = files.find("TXT.rtf");
+        if (it == files.end() || !it->second->isRegularFile())
+            return false;
+        auto page = std::make_shared<const std::string>(it->second->takeRegularFileContents());
+        bool lost = false;
+        if (html ? !LayoutDocumentIOMethods::dispatchHTMLStream(document, std::move(page), &lost, options, std::nullopt)
+                 : !LayoutDocumentIOMethods::dispatchRTFStream(document, std::move(page), &lost, options))
+            return false;
+        if (lostData)
+            *lostData = lost;
+        return true;
+    } catch (const kit::Exception& exception) {
+        if (exception.name() == LayoutDocumentIOMethods::ClosedDuringImport ||
+            exception.name() == kit::ArchiverArchiveInconsistencyException)
+            return false;
+        throw;
+    }
+}
+
+} // namespace
+
 bool LayoutDocumentIOMethods::dispatchMarkup(LayoutDocument& document, const std::string& type,
                                              const std::string& data, bool* lostData)
 {
@@ -300,32 +335,24 @@ bool LayoutDocumentIOMethods::dispatchMarkup(LayoutDocument& document, const std
     const bool html = type == HTMLPboardType;
     if (type != kit::RTFDPboardType && !html)
         return true;
+    std::unique_ptr<kit::FileWrapper> folder;
     try {
-        std::shared_ptr<const std::string> rtf;
-        std::unique_ptr<kit::FileWrapper> folder = kit::FileWrapper::initWithSerializedRepresentation(data);
-        if (folder && folder->isDirectory()) {
-            const auto& files = folder->fileWrappers();
-            if (const auto it = files.find("TXT.rtf"); it != files.end() && it->second->isRegularFile())
-                rtf = std::make_shared<const std::string>(it->second->regularFileContents());
-        }
-        if (!rtf)
-            return false;
-        bool lost = false;
-        const ZynImportOptions options{openingFile, folder.get()};
-        if (html ? !dispatchHTMLStream(document, rtf, &lost, options, std::nullopt)
-                 : !dispatchRTFStream(document, rtf, &lost, options))
-            return false;
-        if (lostData)
-            *lostData = lost;
-        return true;
+        folder = kit::FileWrapper::initWithSerializedRepresentation(data);
     } catch (const kit::Exception& exception) {
-        if (exception.name() == ClosedDuringImport)
-            return false;
         // A damaged folder holds nothing to read.
         if (exception.name() == kit::ArchiverArchiveInconsistencyException)
             return false;
         throw;
     }
+    return folder && readFolderPage(document, *folder, html, ZynImportOptions{openingFile, folder.get()}, lostData);
+}
+
+bool LayoutDocumentIOMethods::dispatchHTMLContents(LayoutDocument& document, kit::FileWrapper& folder,
+                                                   bool* lostData)
+{
+    // The folder stays the contents': the read holds nothing of it, as the
+    // document may be closed while it reads.
+    return readFolderPage(document, folder, true, ZynImportOptions{true, nullptr}, lostData);
 }
 
 void LayoutDocumentIOMethods::_resetAfterDispatch(LayoutDocument& document, int runKind)

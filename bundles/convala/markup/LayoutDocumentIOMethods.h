@@ -33,6 +33,10 @@ class ZynImportRun;
 class ZynMarkupStream;
 struct ZynImportOptions;
 
+namespace kit {
+class FileWrapper;
+}
+
 struct LayoutDocumentIOMethods {
     // The name of the exception a document closed while it is being
     // imported raises; the import then answers NO quietly.
@@ -93,6 +97,10 @@ struct LayoutDocumentIOMethods {
     static bool dispatchHTMLStream(LayoutDocument& document, std::shared_ptr<const std::string> data,
                                    bool* lostData, const ZynImportOptions& options,
                                    const std::optional<std::string>& charset);
+    // A web page being opened, which the folder holds as "TXT.rtf": its
+    // bytes are taken out of the folder and handed to the read, which owns
+    // them (a large page is then held once). False as dispatchMarkup answers.
+    static bool dispatchHTMLContents(LayoutDocument& document, kit::FileWrapper& folder, bool* lostData);
     // Foreign data by pasteboard type. For RTFD and HTML the data is the
     // contents' folder (its pasteboard form), whose "TXT.rtf" is read (as
     // RTF, or as an HTML page); for the interchange type it names the file

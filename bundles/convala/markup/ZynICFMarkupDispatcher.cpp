@@ -4,10 +4,12 @@
 #include "bundles/convala/markup/ICFMarkupElement.h"
 #include "bundles/convala/markup/ZynActor.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
+#include "bundles/convala/markup/ZynStream.h"
 
 #include "core/Coder.h"
 #include "core/Exception.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -20,9 +22,19 @@ bool ICFDataSource::fetch(std::string& into)
         return false;
     }
     delivered_ = true;
-    into.append(data_);
-    data_ = std::string();
+    handOver(data_, into);
     return true;
+}
+
+void ICFByteSource::handOver(std::string& bytes, std::string& into)
+{
+    // The first bytes are taken as they are: a copy would hold a large
+    // file twice.
+    if (into.empty())
+        into.swap(bytes);
+    else
+        into.append(bytes);
+    bytes = std::string();
 }
 
 bool ICFByteReader::fill(std::size_t needed)
@@ -36,6 +48,8 @@ bool ICFByteReader::fill(std::size_t needed)
             buffer_.erase(0, position_);
             consumed_ += position_;
             position_ = 0;
+            releasedTo_ = 0;
+            releaseAt_ = 0;
         }
         if (!source_.fetch(buffer_))
             ended_ = true;
@@ -43,18 +57,47 @@ bool ICFByteReader::fill(std::size_t needed)
     return true;
 }
 
-int ICFByteReader::getc()
+int ICFByteReader::getcFilling()
 {
     if (!fill(1))
         return -1;
+    release();
     return static_cast<unsigned char>(buffer_[position_++]);
 }
 
-int ICFByteReader::peek(std::size_t ahead)
+int ICFByteReader::peekFilling(std::size_t ahead)
 {
     if (!fill(ahead + 1))
         return -1;
     return static_cast<unsigned char>(buffer_[position_ + ahead]);
+}
+
+void ICFByteReader::release()
+{
+    // Bytes read are not looked at again: a large file's pages go back as
+    // the read passes them.
+    if (position_ < releaseAt_)
+        return;
+    if (buffer_.size() >= ZynStream::ReleaseFrom)
+        releasedTo_ = ZYNReleasePages(buffer_.data(), releasedTo_, position_);
+    releaseAt_ = position_ + ZynStream::ReleaseStep;
+}
+
+std::size_t ICFByteReader::appendUntil(std::string& into, std::string_view stops, std::size_t most)
+{
+    std::size_t taken = 0;
+    while (taken < most && fill(1)) {
+        release();
+        const std::size_t from = position_;
+        const std::size_t end = std::min(buffer_.size(), std::min(releaseAt_, from + (most - taken)));
+        const std::size_t at = std::min(end, std::string_view(buffer_).substr(0, end).find_first_of(stops, from));
+        into.append(buffer_, from, at - from);
+        taken += at - from;
+        position_ = at;
+        if (at < end)
+            break;
+    }
+    return taken;
 }
 
 void ICFByteReader::forwardSeek(std::size_t count)
@@ -428,7 +471,18 @@ private:
     // any other token ends it (its code answered).
     std::optional<std::string> textRun(std::string text)
     {
+        static constexpr char Stops[] = {char(icf::ESC), char(icf::RS), char(icf::US)};
+        constexpr std::size_t bound = ZynICFMarkupDispatcher::MaxTextRunBytes;
         for (;;) {
+            // The plain bytes up to the next code at once; the byte that
+            // reaches the bound (or the first past it, after characters a
+            // token gave) hands the run on.
+            const std::size_t room = text.size() < bound ? bound - text.size() : 1;
+            if (in_.appendUntil(text, std::string_view(Stops, sizeof Stops), room) > 0 && text.size() >= bound) {
+                deliverText(text);
+                text.clear();
+                continue;
+            }
             const int c = in_.peek();
             if (c < 0 || c == icf::RS)
                 break;

@@ -48,6 +48,10 @@ public:
     // How many bytes the source holds in all; 0 while no one knows (a file
     // still being written).
     virtual std::size_t length() const { return 0; }
+
+protected:
+    // Moves `bytes` to the end of `into`, leaving `bytes` empty.
+    static void handOver(std::string& bytes, std::string& into);
 };
 
 // Bytes that are all there: a file read whole, a pasteboard's value.
@@ -69,9 +73,22 @@ public:
     explicit ICFByteReader(ICFByteSource& source) : source_(source) {}
 
     // The next byte, or -1 when no more data arrives.
-    int getc();
+    int getc()
+    {
+        if (position_ < buffer_.size() && position_ < releaseAt_)
+            return static_cast<unsigned char>(buffer_[position_++]);
+        return getcFilling();
+    }
     // The byte that many places ahead without reading it; -1 past the end.
-    int peek(std::size_t ahead = 0);
+    int peek(std::size_t ahead = 0)
+    {
+        if (ahead < buffer_.size() - position_)
+            return static_cast<unsigned char>(buffer_[position_ + ahead]);
+        return peekFilling(ahead);
+    }
+    // Appends to `into` the bytes from here on up to the first of `stops`
+    // (or the end of the data), at most `most` of them; answers how many.
+    std::size_t appendUntil(std::string& into, std::string_view stops, std::size_t most);
     // Reads and drops that many bytes (fewer at the end of the data).
     void forwardSeek(std::size_t count);
     // Bytes read so far, and in all (0 while unknown).
@@ -80,11 +97,17 @@ public:
 
 private:
     bool fill(std::size_t needed);
+    int getcFilling();
+    int peekFilling(std::size_t ahead);
+    // Gives back the pages read past, once in a while.
+    void release();
 
     ICFByteSource& source_;
     std::string buffer_;
     std::size_t position_ = 0;
     std::size_t consumed_ = 0; // bytes dropped from the buffer's front
+    std::size_t releasedTo_ = 0; // the buffer's pages given back
+    std::size_t releaseAt_ = 0; // where reading next gives back pages
     bool ended_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "bundles/convala/markup/ZynDispatchRun.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,9 @@ public:
 
     long dispatchThreshold() const { return dispatchThreshold_; }
     void setDispatchThreshold(long threshold) { dispatchThreshold_ = threshold; }
+    // At each step of a long read's progress: the heap's room grown since
+    // the last step is asked to come in huge pages.
+    void growHeapInHugePages();
 
     // The handlers' own state: a style sheet being read, and the character
     // styles of the groups open in the text.
@@ -88,6 +92,9 @@ private:
     RTFContext& context_;
     int kind_;
     long dispatchThreshold_ = InitialDispatchThreshold;
+    // The end of the heap's room last asked to come in huge pages (0 until
+    // the read's first progress step).
+    std::uintptr_t heapAdvisedTo_ = 0;
     bool processingStyles_ = false;
     ZynImportOptions options_;
     std::unique_ptr<ZynReaderState> readerState_;

@@ -58,16 +58,22 @@ void ZynStream::releaseReadBytes()
     // little of the read's peak.
     if (!releasable_ || length_ < ReleaseFrom || offset_ < releasedTo_ + ReleaseStep)
         return;
+    releasedTo_ = ZYNReleasePages(bytes_, releasedTo_, offset_);
+}
+
+std::size_t ZYNReleasePages(const void* bytes, std::size_t releasedTo, std::size_t upTo)
+{
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    if (page == 0 || (page & (page - 1)) != 0)
-        return;
-    const auto base = reinterpret_cast<std::uintptr_t>(bytes_);
-    const std::uintptr_t from = (base + releasedTo_ + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (base + offset_) & ~(page - 1);
+    if (!bytes || page == 0 || (page & (page - 1)) != 0)
+        return releasedTo;
+    const auto base = reinterpret_cast<std::uintptr_t>(bytes);
+    const std::uintptr_t from = (base + releasedTo + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (base + upTo) & ~(page - 1);
     if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
     if (to > base)
-        releasedTo_ = std::max(releasedTo_, std::size_t(to - base));
+        return std::max(releasedTo, std::size_t(to - base));
+    return releasedTo;
 }
 
 int ZynStream::read(void* buffer, int ofSize)

@@ -89,3 +89,8 @@ private:
     bool releasable_ = false;
     std::size_t releasedTo_ = 0;
 };
+
+// Gives back to the system the whole pages of `bytes` before `upTo` that are
+// not given back yet (those from `releasedTo` on); they read as zeros after.
+// Answers how far the bytes are now given back.
+std::size_t ZYNReleasePages(const void* bytes, std::size_t releasedTo, std::size_t upTo);

@@ -192,9 +192,6 @@ public:
 
     // ---- Characters.
     RTFTextDecoder decoder;
-    // The end of the heap's room last asked to come in huge pages (0 until
-    // the read's first progress step).
-    std::uintptr_t heapAdvisedTo = 0;
     // Set by "\widowctrl": what "\pard" gives a paragraph's widow control.
     short documentWidowControl = 0;
 
@@ -433,6 +430,11 @@ void restoreTypingStyle(TextFlow& flow, ZynImportRun& run);
 // A word longer than a word may be is split where the limit falls; the
 // answer says whether one was.
 bool addTextRun(TextFlow& flow, const std::string& bytes, bool spacesAsTyped = false);
+// Past a separator of a run of text, at `start`: while the caret's word is
+// plain, the words and spaces up to a tab (short of a space that ends the
+// run) go into the paragraph whole, as they would one by one. Answers
+// where the run goes on (`start` when nothing went in).
+std::size_t addPlainStretch(TextParagraph& paragraph, std::string_view bytes, std::size_t start);
 // Before n letters go into the paragraph's caret word: a new word when the
 // caret's would grow past the limit (the answer says whether one began).
 bool makeRoomForLetters(TextParagraph& paragraph, std::size_t n);

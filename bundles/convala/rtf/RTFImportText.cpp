@@ -28,10 +28,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#ifdef __linux__
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 std::optional<unsigned char> RTFImportMethods::documentByte(char32_t ch, bool symbolFont)
 {
@@ -234,22 +230,27 @@ bool addTextRun(TextFlow& flow, const std::string& given, bool spacesAsTyped)
                 current.addByte(32, i == 0 || i + 1 == bytes.size(), true);
         }
         start = i + 1;
-        // Past a separator, the pieces and spaces up to a tab (short of a
-        // space that ends the run) go in whole.
-        const TextWord* word = end || note ? nullptr : flow.currentParagraph()->currentWord();
-        if (word && !word->isSpecial() && start < bytes.size()) {
-            std::size_t stop = bytes.find('\t', start);
-            if (stop == std::string::npos)
-                stop = bytes.back() == ' ' ? bytes.size() - 1 : bytes.size();
-            if (stop > start) {
-                flow.currentParagraph()->addPlainRun(std::string_view(bytes).substr(start, stop - start));
+        if (!end && !note)
+            if (const std::size_t stop = addPlainStretch(*flow.currentParagraph(), bytes, start); stop > start) {
                 start = stop;
                 i = stop - 1;
             }
-        }
     }
     flow.currentParagraph()->setDirty(true);
     return wasSplit;
+}
+
+std::size_t addPlainStretch(TextParagraph& paragraph, std::string_view bytes, std::size_t start)
+{
+    const TextWord* word = paragraph.currentWord();
+    if (!word || word->isSpecial() || start >= bytes.size())
+        return start;
+    std::size_t stop = bytes.find('\t', start);
+    if (stop == std::string_view::npos)
+        stop = bytes.back() == ' ' ? bytes.size() - 1 : bytes.size();
+    if (stop > start)
+        paragraph.addPlainRun(bytes.substr(start, stop - start));
+    return std::max(start, stop);
 }
 
 namespace {
@@ -303,34 +304,6 @@ public:
     void character(char32_t) override {}
 };
 
-// A long file's words take many times the heap the process starts with.
-// Where the heap has grown since the last step, its new room, untouched
-// but for its first blocks, is asked to come in huge pages: page by page,
-// the first write to every 4 KiB is a fault, and on a virtual machine the
-// faults of a 50 MB file's words take longer than reading it. The heap as
-// the read found it is left as it was.
-void growHeapInHugePages(RTFImportState& state)
-{
-#ifdef __linux__
-    const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0));
-    if (end == std::uintptr_t(-1))
-        return;
-    if (state.heapAdvisedTo == 0 || end < state.heapAdvisedTo) {
-        state.heapAdvisedTo = end;
-        return;
-    }
-    constexpr std::uintptr_t Huge = std::uintptr_t(2) << 20;
-    const std::uintptr_t from = (state.heapAdvisedTo + Huge - 1) & ~(Huge - 1);
-    const std::uintptr_t to = end & ~(Huge - 1);
-    if (to <= from)
-        return;
-    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    state.heapAdvisedTo = to;
-#else
-    (void)state;
-#endif
-}
-
 void showProgress(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
 {
     const ZynMarkupStream* stream = run.stream();
@@ -339,7 +312,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
     const std::int64_t offset = std::int64_t(stream->offset());
     if (offset <= run.dispatchThreshold())
         return;
-    growHeapInHugePages(state);
+    run.growHeapInHugePages();
     LayoutDocument& document = run.document();
     document.setDispatchingSuspended(true);
     if (state.openingFile)

@@ -220,6 +220,53 @@ TEST(HTMLDispatcher, DecodesThePagesCharacterSet)
     }
 }
 
+// A page already in well-formed UTF-8 is read where it stands: a large page
+// is not held twice.
+TEST(HTMLDispatcher, AWellFormedUTF8PageIsReadWithoutACopy)
+{
+    const std::string page = "\xEF\xBB\xBF<p>caf\xC3\xA9</p>";
+    const HTMLCharset::Decoded kept = HTMLCharset::decode(page);
+    EXPECT_TRUE(kept.asGiven);
+    EXPECT_TRUE(kept.utf8.empty());
+    EXPECT_EQ(kept.text(page).data(), page.data() + 3);
+    EXPECT_EQ(kept.text(page), "<p>caf\xC3\xA9</p>");
+    // Anything else is a decoded copy.
+    const std::string damaged = "<meta charset=utf-8>a\xFF" "b";
+    const HTMLCharset::Decoded mended = HTMLCharset::decode(damaged);
+    EXPECT_FALSE(mended.asGiven);
+    EXPECT_TRUE(mended.lost);
+    EXPECT_EQ(mended.text(damaged), "<meta charset=utf-8>ab");
+    const std::string latin = "caf\xE9";
+    const HTMLCharset::Decoded converted = HTMLCharset::decode(latin);
+    EXPECT_FALSE(converted.asGiven);
+    EXPECT_EQ(converted.text(latin), "caf\xC3\xA9");
+}
+
+// A long preformatted text is handed on in runs that end at line ends, so
+// that a page of it is neither one run nor cut inside a line.
+TEST(HTMLDispatcher, ALongPreformattedTextIsHandedOnAtLineEnds)
+{
+    std::string lines;
+    for (int i = 0; lines.size() < 3 * ZynHTMLMarkupDispatcher::PreformattedRunBytes; ++i)
+        lines += "line " + std::to_string(i) + (i % 7 == 6 ? "\r\n" : "\n");
+    const Read r = read("<pre>\n" + lines + "</pre>");
+    std::string joined;
+    int runs = 0;
+    for (const std::string& entry : r.log) {
+        if (entry.size() < 2 || entry.front() != '"')
+            continue;
+        ++runs;
+        EXPECT_EQ(entry[entry.size() - 2], '\n') << "run " << runs;
+        joined += entry.substr(1, entry.size() - 2);
+    }
+    EXPECT_GE(runs, 3);
+    std::string expected = lines;
+    for (std::size_t at; (at = expected.find('\r')) != std::string::npos;)
+        expected.erase(at, 1);
+    EXPECT_TRUE(joined == expected);
+    EXPECT_FALSE(r.lost);
+}
+
 TEST(HTMLDispatcher, EntitiesAndNumbers)
 {
     EXPECT_EQ(HTMLEntities::count(), 2231u);

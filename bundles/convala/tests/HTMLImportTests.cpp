@@ -358,6 +358,26 @@ TEST_F(HTMLImport, ContentsOfTheWebPageTypeAreReadWithoutALostDataFlag)
                                                          empty->serializedRepresentation().value_or(""), nullptr));
 }
 
+TEST_F(HTMLImport, APageBeingOpenedIsTakenFromItsFolderAndReadOnce)
+{
+    auto contents = ZynDocumentContents::initType(ZynHTMLPboardType);
+    contents->addFile("TXT.rtf", "<p>Hello <b>there</b>");
+    ASSERT_NE(contents->fileWrapper(), nullptr);
+    bool lost = true;
+    EXPECT_TRUE(LayoutDocumentIOMethods::dispatchHTMLContents(*document_, *contents->fileWrapper(), &lost));
+    EXPECT_EQ(words(), "Hello there[b]");
+    EXPECT_FALSE(lost);
+    // The read took the page's bytes rather than a copy of them.
+    EXPECT_EQ(contents->dataForFilename("TXT.rtf").value_or("?"), "");
+    // A folder without a page, and a file that is no folder, read nothing.
+    auto empty = ZynDocumentContents::initType(ZynHTMLPboardType);
+    empty->addFile("other", "x");
+    EXPECT_FALSE(LayoutDocumentIOMethods::dispatchHTMLContents(*document_, *empty->fileWrapper(), nullptr));
+    auto rtf = ZynDocumentContents::initRTF("{\\rtf1 x}");
+    ASSERT_NE(rtf->fileWrapper(), nullptr);
+    EXPECT_FALSE(LayoutDocumentIOMethods::dispatchHTMLContents(*document_, *rtf->fileWrapper(), nullptr));
+}
+
 } // namespace
 
 TEST_F(HTMLImport, AReferenceTooLongForAnyCharacterIsLeftOutAndThePageOpens)

@@ -3,6 +3,7 @@
 #include "bundles/convala/markup/ICFMarkupStream.h"
 #include "bundles/convala/markup/ZynDispatchTable.h"
 #include "bundles/convala/markup/ZynICFMarkupDispatcher.h"
+#include "bundles/convala/markup/ZynStream.h"
 #include "bundles/convala/tests/MarkupTestSupport.h"
 
 #include "appkit/Clock.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -361,6 +363,68 @@ TEST(ICFGrowingFileSource, ReadsWhileTheProducerWritesAndStopsAtTheBound)
     }
     std::remove(path.c_str());
     rmdir(folder);
+}
+
+// Bytes that arrive in pieces, a piece a fetch.
+class PieceSource final : public ICFByteSource {
+public:
+    explicit PieceSource(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+    bool fetch(std::string& into) override
+    {
+        if (next_ >= pieces_.size())
+            return false;
+        into.append(pieces_[next_++]);
+        return true;
+    }
+
+private:
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
+};
+
+// A large read gives back the pages it has passed: every byte still reads
+// as written, whether the data came whole or in pieces (the reader's buffer
+// then drops its front and grows again).
+TEST(ZynICFMarkupDispatcher, ALargeReadKeepsEveryByteItHasNotReadYet)
+{
+    std::string bytes;
+    std::string expected;
+    for (int i = 0; bytes.size() < ZynStream::ReleaseFrom + 3 * ZynStream::ReleaseStep; ++i) {
+        const std::string word = "w" + std::to_string(i) + (i % 97 == 96 ? "" : " ");
+        bytes += word;
+        expected += word;
+        if (i % 97 == 96) {
+            bytes += icf("<HNL^");
+            expected += "|";
+        }
+    }
+    const std::size_t cut = ZynStream::ReleaseFrom + ZynStream::ReleaseStep + 5;
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"whole", {bytes}},
+        {"in pieces", {bytes.substr(0, cut), bytes.substr(cut, 1000), bytes.substr(cut + 1000)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZynDispatchTable table;
+        Recorder recorder;
+        std::string text;
+        recorder.onElement = [&](ZynMarkupElement& element) {
+            text += element.text() == "HNL" ? std::string("|") : element.textValue();
+        };
+        table.registerObject(&recorder, Recorder::recordSelector(), "zyntext");
+        table.registerObject(&recorder, Recorder::recordSelector(), "HNL");
+        ZynICFMarkupDispatcher dispatcher(&table);
+        PieceSource source(c.pieces);
+        ZynDispatchRun run;
+        dispatcher.dispatch(source, run);
+        EXPECT_FALSE(run.lostData());
+        ASSERT_EQ(text.size(), expected.size());
+        EXPECT_TRUE(text == expected) << "first difference at " << std::distance(
+            text.begin(), std::mismatch(text.begin(), text.end(), expected.begin()).first);
+    }
 }
 
 // A complete source is read with no wait at all.
