@@ -321,7 +321,7 @@ public:
     void notifyUpdate(DocumentView* view, const kit::Rect& rect) override;
     // ...or redraw the text of the columns from..to (nil: the chain's end),
     // paragraphs from..to, within the rectangle (empty: all they show).
-    void notifyUpdate(DocumentView* view, const kit::Rect& rect, TextItem* fromItem, TextItem* toItem,
+    void notifyUpdate(DocumentView* view, const kit::Rect& rect, TextColumn* fromItem, TextColumn* toItem,
                       int fromParagraph, int toParagraph) override;
     // Every view, the given one first, marks the items' areas for redisplay
     // at its next refresh; what they showed is taken away then.

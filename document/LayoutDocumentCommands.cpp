@@ -176,7 +176,7 @@ void LayoutDocument::toggleTextEditing(DocumentView* view)
     if (flow && flow->firstTextItem()) {
         textPoint point;
         flow->getCurrentTextPoint(&point);
-        column = flow->item(flow->firstTextItem(), &point);
+        column = textItemOf(flow->item(flow->firstTextItem(), &point));
     }
     // Nothing to edit: no flow was edited, or no column holds its caret.
     if (!column) {

@@ -200,7 +200,7 @@ TextItem* LayoutDocument::columnHoldingCaret(TextFlow* flow) const
         return nullptr;
     textPoint caret{};
     flow->getCurrentTextPoint(&caret);
-    TextItem* holder = flow->item(flow->firstTextItem(), &caret);
+    TextItem* holder = textItemOf(flow->item(flow->firstTextItem(), &caret));
     if (!holder || holder->isDisconnected())
         return nullptr;
     const Page* page = holder->page();

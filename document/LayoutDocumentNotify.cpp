@@ -74,7 +74,7 @@ void LayoutDocument::notifyUpdate(DocumentView* view, const kit::Rect& rect)
     eachView(views_, view, [&](DocumentView* v) { v->notifyUpdateForRect(rect); });
 }
 
-void LayoutDocument::notifyUpdate(DocumentView* view, const kit::Rect& rect, TextItem* fromItem, TextItem* toItem,
+void LayoutDocument::notifyUpdate(DocumentView* view, const kit::Rect& rect, TextColumn* fromItem, TextColumn* toItem,
                                   int fromParagraph, int toParagraph)
 {
     if (isNotifyDisabled() || !hasViews())

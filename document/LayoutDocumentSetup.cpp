@@ -75,7 +75,7 @@ void releaseColumnsTogether(const std::vector<std::shared_ptr<Item>>& masters,
     std::sort(going.begin(), going.end(), [](const auto& a, const auto& b) {
         return std::less<>()(a.first, b.first) || (a.first == b.first && std::less<>()(a.second, b.second));
     });
-    std::vector<const TextItem*> columns;
+    std::vector<const TextColumn*> columns;
     for (std::size_t from = 0; from < going.size();) {
         TextFlow* flow = going[from].first;
         columns.clear();

@@ -460,7 +460,7 @@ void handleTextColumns(const std::vector<Item*>& items, int code)
                 if (column->flow() == flow)
                     returned.insert(column);
             TextItem* first = nullptr;
-            for (TextItem* at = flow->firstTextItem(); at && !first;) {
+            for (TextItem* at = textItemOf(flow->firstTextItem()); at && !first;) {
                 if (returned.count(at))
                     first = at;
                 at = at->nextColumn();

@@ -129,7 +129,8 @@ std::string linkProblems(const LayoutDocument& doc)
         }
         if (column->myMaster() && !masters.count(column->myMaster()))
             return at + ": its master is gone";
-        if (column->flow() && column->flow()->firstTextItem() && !live.count(column->flow()->firstTextItem()))
+        const TextItem* first = column->flow() ? textItemOf(column->flow()->firstTextItem()) : nullptr;
+        if (first && !live.count(first))
             return at + ": the first column of its flow is gone";
     }
     for (const Item* item : doc.selected())

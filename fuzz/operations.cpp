@@ -359,8 +359,8 @@ private:
                 TextItem* from = column;
                 TextItem* to = column;
                 if (const TextSelection* selection = column->flow()->textSelection()) {
-                    from = column->flow()->item(column, &selection->start());
-                    to = column->flow()->item(column, &selection->end());
+                    from = textItemOf(column->flow()->item(column, &selection->start()));
+                    to = textItemOf(column->flow()->item(column, &selection->end()));
                 }
                 const std::vector<kit::Object*> changed{from};
                 doc_.notifyUpdate(view, from == to && from ? &changed : nullptr);

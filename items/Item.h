@@ -12,6 +12,7 @@
 #include "core/WeakLink.h"
 #include "foundation/StyleGraphicUser.h"
 #include "items/ItemHost.h"
+#include "text/TextGraphic.h"
 
 #include <memory>
 #include <optional>
@@ -73,7 +74,7 @@ struct Runaround {
     int flowSide = 0;
 };
 
-class Item : public kit::Object, public kit::WeakTarget, private StyleGraphicUser {
+class Item : public kit::Object, public kit::WeakTarget, public TextGraphic, private StyleGraphicUser {
 public:
     // Registers the stored item classes and defines the knob procedures in
     // the current context, when there is one.
@@ -311,6 +312,18 @@ public:
     // The selection description "1 1 <serial>" with its terminating zero
     // byte; empty without a serial number.
     std::string createDestinationSelection() const;
+
+    // ---- Held by an in-line graphic word (ItemTextGraphic.cpp).
+    Item* graphicItem() override { return this; }
+    kit::Size graphicSize() const override { return size(); }
+    kit::Size graphicNaturalSize() const override { return originalFrame().size; }
+    void sizeGraphicTo(float width, float height) override { sizeTo(width, height, false); }
+    void getGraphicScale(float* sx, float* sy) const override { getScale(sx, sy); }
+    void reinitGraphicFromPasteboard(const std::string& pasteboardName) override;
+    void renderInLine(const Paint& paint, TextColumn* column) override;
+    const std::optional<int>& graphicSerialNumber() const override { return itemSerialNumber(); }
+    void setGraphicSerialNumber(std::optional<int> number) override { setItemSerialNumber(number); }
+    void resolveGraphicInDocument(TextDocument* document) override { resolveInDocument(document); }
 
     // ---- Stored form.
     std::string className() const override { return "Item"; }

@@ -126,11 +126,6 @@ float TextItem::hangRight() const
     return hangRight_;
 }
 
-void TextItem::setNewHangLeft(float value) { hangLeft_ = std::max(hangLeft_, value); }
-void TextItem::setNewHangRight(float value) { hangRight_ = std::max(hangRight_, value); }
-void TextItem::setNewScreenHangLeft(float value) { screenHangLeft_ = std::max(screenHangLeft_, value); }
-void TextItem::setNewScreenHangRight(float value) { screenHangRight_ = std::max(screenHangRight_, value); }
-
 // ---- Layout and the chain.
 
 void TextItem::flowAroundResizedHeadline()
@@ -259,7 +254,7 @@ TextItem* TextItem::columnBeforeInPageOrder() const
         return nullptr;
     TextItem* before = nullptr;
     std::pair<int, int> best{-1, -1};
-    TextItem* first = flow_->firstTextItem();
+    TextItem* first = textItemOf(flow_->firstTextItem());
     for (TextItem* at = first; at;) {
         if (at != this && at->flow_ == flow_ && !at->disconnected_) {
             const std::pair<int, int> place = placeOf(at);
@@ -312,7 +307,7 @@ void TextItem::joinColumn(TextItem* column)
         // starts with its text, and two new columns share one paragraph.
         const bool bringsText = !holdsNoText(*joined);
         TextParagraph* givesWay = bringsText && holdsNoText(*flow_) ? flow_->firstParagraph() : nullptr;
-        TextItem* last = flow_->lastParagraph() ? flow_->lastParagraph()->lastItem() : nullptr;
+        TextItem* last = flow_->lastParagraph() ? textItemOf(flow_->lastParagraph()->lastItem()) : nullptr;
         while (bringsText && joined->paragraphCount() > 0) {
             std::unique_ptr<TextParagraph> moved = joined->removeParagraph(joined->firstParagraph());
             moved->setFirstItem(last);

@@ -7,6 +7,7 @@
 // new pages appear as text overflows the last copy.
 
 #include "items/ItemBox.h"
+#include "text/TextColumn.h"
 #include "text/TextPoint.h"
 
 #include <cstdint>
@@ -44,11 +45,8 @@ public:
     virtual std::string title() const = 0;
 };
 
-class TextItem : public ItemBox {
+class TextItem : public ItemBox, public TextColumn {
 public:
-    // The text type of display (headline) text, whose type follows the frame.
-    static constexpr int DisplayText = 2;
-
     // Whether writing a column writes its flow too; YES unless changed.
     static bool archiveTextFlows();
     static void setArchiveTextFlows(bool flag);
@@ -65,7 +63,7 @@ public:
 
     // ---- Flow. flow() is the flow held; setFlow keeps a flow that has no
     // shared owner without owning it (its owner keeps it alive).
-    TextFlow* flow() const { return flow_.get(); }
+    TextFlow* flow() const override { return flow_.get(); }
     const std::shared_ptr<TextFlow>& sharedFlow() const { return flow_; }
     void setFlow(TextFlow* flow);
     void setFlow(std::shared_ptr<TextFlow> flow) { flow_ = std::move(flow); }
@@ -75,53 +73,23 @@ public:
 
     // ---- Chain (not owned).
     // The chain's neighbours; nil once they are gone.
-    TextItem* nextColumn() const { return nextColumn_.get(); }
+    TextItem* nextColumn() const override { return nextColumn_.get(); }
     void setNextColumn(TextItem* column) { nextColumn_ = column; }
-    TextItem* prevColumn() const { return prevColumn_.get(); }
+    TextItem* prevColumn() const override { return prevColumn_.get(); }
     void setPrevColumn(TextItem* column) { prevColumn_ = column; }
-    // A page copy's master column, or a header, footer or footnote marker
-    // word (not owned); nil once it is gone.
-    kit::Object* myMaster() const { return myMaster_.get(); }
-    void setMyMaster(kit::Object* master) { myMaster_ = master; }
     TextItem* masterColumn() const;
 
-    int textType() const { return textType_; }
-    void setTextType(int type) { textType_ = type; }
-    bool isDisplay() const { return textType_ == DisplayText; }
     int columnSeries() const { return columnSeries_; }
     void setColumnSeries(int series) { columnSeries_ = series; }
     bool hasChanged() const { return changed_; }
     void setChanged(bool flag) { changed_ = flag; }
-    bool needsRedrawing() const { return needsRedrawing_; }
-    void setNeedsRedrawing(bool flag) { needsRedrawing_ = flag; }
     bool textContinues() const { return textContinues_; }
     void setTextContinues(bool flag) { textContinues_ = flag; }
-    bool isDisconnected() const { return disconnected_; }
 
-    // ---- Where the column's text begins and ends; a negative paragraph
-    // marks a column that received no text.
-    const textPoint& startPoint() const { return startPoint_; }
-    const textPoint& endPoint() const { return endPoint_; }
-    void setStartPointVals(int paragraph, int word, int letter) { startPoint_ = {paragraph, word, letter}; }
-    void setEndPointVals(int paragraph, int word, int letter) { endPoint_ = {paragraph, word, letter}; }
-    int startParagraph() const { return startPoint_.paragraph; }
-    int startWordOffset() const { return startPoint_.word; }
-    int startLetter() const { return startPoint_.letter; }
-    int endParagraph() const { return endPoint_.paragraph; }
-    int endWordOffset() const { return endPoint_.word; }
-    int endLetter() const { return endPoint_.letter; }
-
-    // ---- Hung punctuation past the edges. The getters answer the printer
-    // margin, or the greater one when the document prefers screen metrics;
-    // the setters only ever raise a margin.
-    float hangLeft() const;
-    float hangRight() const;
-    float screenHangLeft() const { return screenHangLeft_; }
-    float screenHangRight() const { return screenHangRight_; }
-    void setNewHangLeft(float value);
-    void setNewHangRight(float value);
-    void setNewScreenHangLeft(float value);
-    void setNewScreenHangRight(float value);
+    // ---- Hung punctuation past the edges (the margins and their setters are
+    // the text column's).
+    float hangLeft() const override;
+    float hangRight() const override;
 
     // ---- Layout and the chain.
     // Lays the flow out again from the column's start paragraph; answers
@@ -167,15 +135,16 @@ public:
     void moveTo(float x, float y, bool recompute) override;
     void scaleUnitSquareToSize(kit::Size scale) override;
     void setFrame(const kit::Rect& frame, bool recompute) override;
+    const kit::Rect& frame() const override { return Item::frame(); }
     using Item::setFrame;
     // Changes under a point both ways are ignored; sides under a point
     // become 10. Display text scales its type instead of re-laying it.
     void sizeTo(float width, float height, bool recompute) override;
     // Fits a headline's frame to its text, without scaling the type.
-    void sizeHeadlineTo(float width, float height);
+    void sizeHeadlineTo(float width, float height) override;
     // After its flow's layout: a headline that changed size with its text
     // and has runaround lays out again the text of its page around it.
-    void flowAroundResizedHeadline();
+    void flowAroundResizedHeadline() override;
     // Scales display text's type (its current paragraph) by the factors.
     void scaleBy(double sx, double sy);
     bool shouldResizeNaturally() const override { return isDisplay(); }
@@ -188,6 +157,20 @@ public:
     void getActualBounds(kit::Rect* rect, const DocumentView* view) const;
     bool isHitAt(kit::Point point, const DocumentView* view) const override;
     bool shouldDrawInRect(const kit::Rect& rect) const override;
+    // The item's answers, as the text engine asks its column.
+    Page* page() const override { return Item::page(); }
+    const std::optional<std::string>& name() const override { return Item::name(); }
+    int masterFlags() const override { return Item::masterFlags(); }
+    bool isTransformed() const override { return Item::isTransformed(); }
+    void getMatrix(float* matrix) const override { Item::getMatrix(matrix); }
+    void convertToView(kit::Point* point) const override { Item::convertToView(point); }
+    void getUpdateBounds(kit::Rect* rect, const DocumentView* view, bool knobs) const override
+    {
+        Item::getUpdateBounds(rect, view, knobs);
+    }
+    void setDirty(bool flag) override { Item::setDirty(flag); }
+    void runaroundDeltas(const Item* item, kit::Point p1, kit::Point p2, kit::Point p3, kit::Point p4, float* left,
+                         float* right) const override;
 
     // ---- Drawing: the box, then the stretch of the flow the column shows.
     // The full drawing into the context given.
@@ -206,13 +189,12 @@ public:
     // Has the document redraw from the column's start paragraph (or an
     // earlier start of the selection), and the column its predecessor ends
     // in, to the end of the flow; nothing while disableRedraw is set.
-    void redrawQuickInView(DocumentView* view);
+    void redrawQuickInView(DocumentView* view) override;
     // Where a quick redraw starts: the column and paragraph.
     void quickRedrawStart(TextItem** column, int* paragraph);
     // The continuation marker of a selected column: the text goes on in a
     // next column, is left over, or ends.
-    enum class ContinueMarker { Next, Plus, None };
-    ContinueMarker continueMarker() const;
+    ContinueMarker continueMarker() const override;
     void drawContinueIfNeeded(const Paint& paint, const kit::Rect& rect);
 
     // ---- Linking by the mouse. The marker answers knob 8 (not for display
@@ -240,10 +222,10 @@ public:
     void setTextColor(const kit::ColorRef& color);
     // The document of the column's page, as the text engine asks it; nil
     // off a page.
-    TextDocument* textDocument() const;
+    TextDocument* textDocument() const override;
     // The items stacked above the column on its page that push its text
     // away; empty off a page.
-    std::vector<Item*> runaroundItems() const;
+    std::vector<Item*> runaroundItems() const override;
     // A lone column rebinds its paragraphs' named styles to the same-named
     // styles of its document, or of the document it is pasted into while it
     // stands on no page.
@@ -267,7 +249,7 @@ public:
     bool canAppearOnPageNumber(int pageNumber, int layer) const override;
     // For a page copy of an automatic-flow master: inserts one page after
     // the column's page and records it for undo. YES when a page was added.
-    bool addPageIfNeeded();
+    bool addPageIfNeeded() override;
 
     // ---- Stored form.
     void encodeWithCoder(kit::Coder& coder) const override;
@@ -280,7 +262,7 @@ public:
 
     // ---- Editing in a page view. The column is edited in one view at a
     // time; commands act only while it is being edited.
-    bool isEditing() const { return itFlags_.editing; }
+    bool isEditing() const override { return itFlags_.editing; }
     DocumentView* editPageView() const { return editPageView_; }
     // With an event the flow places the caret or selects from it; without,
     // the caret is scrolled into view and shown.
@@ -415,18 +397,10 @@ private:
     DocumentView* editPageView_ = nullptr; // not owned
     kit::WeakLink<TextItem> nextColumn_;
     kit::WeakLink<TextItem> prevColumn_;
-    kit::WeakLink<kit::Object> myMaster_;
-    textPoint startPoint_{};
-    textPoint endPoint_{};
-    int textType_ = 0;
     int columnSeries_ = 0;
-    float hangLeft_ = 0, hangRight_ = 0;
-    float screenHangLeft_ = 0, screenHangRight_ = 0;
-    bool needsRedrawing_ = false;
     bool changed_ = false;
     bool headlineResized_ = false;
     bool textContinues_ = false;
-    bool disconnected_ = false;
 
     // Reading state: a flow still being read when the column met it, held
     // once a column of the chain can hold it, and the read's list of such
@@ -439,6 +413,10 @@ private:
     bool prevUnchecked_ = false;
     std::vector<TextItem*> waitingForCheck_;
 };
+
+// The text engine's column as the page item it is: every column is one.
+inline TextItem* textItemOf(TextColumn* column) { return static_cast<TextItem*>(column); }
+inline const TextItem* textItemOf(const TextColumn* column) { return static_cast<const TextItem*>(column); }
 
 // The continuation marker's rectangle in page coordinates at the zoom: at
 // the frame's far corner, through the column's matrix when transformed.

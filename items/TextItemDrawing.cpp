@@ -249,7 +249,7 @@ void TextItem::quickRedrawStart(TextItem** column, int* paragraph)
     const TextSelection* selection = flow_ ? flow_->textSelection() : nullptr;
     if (selection && !selection->isEmpty() && (first < 0 || selection->startParagraph() < first)) {
         first = selection->startParagraph();
-        from = flow_->item(this, &selection->start());
+        from = textItemOf(flow_->item(this, &selection->start()));
     } else if (flow_ && (!selection || selection->isEmpty())) {
         // The caret's paragraph may show in an earlier column (a click in
         // an empty column after the text puts the caret at its end).
@@ -257,7 +257,7 @@ void TextItem::quickRedrawStart(TextItem** column, int* paragraph)
         flow_->getCurrentTextPoint(&caret);
         if (caret.paragraph >= 0 && (first < 0 || caret.paragraph < first)) {
             first = caret.paragraph;
-            from = flow_->item(this, &caret);
+            from = textItemOf(flow_->item(this, &caret));
         }
     }
     // The first paragraph may begin in an earlier column (a change that
@@ -271,12 +271,12 @@ void TextItem::quickRedrawStart(TextItem** column, int* paragraph)
                 }
     };
     if (const TextParagraph* own = flow_ && first >= 0 ? flow_->paragraphAtIndex(first) : nullptr)
-        earlierInChain(own->firstItem());
+        earlierInChain(textItemOf(own->firstItem()));
     // The change may have moved the first paragraph on from the column its
     // predecessor ends in (or back into it): that column shows it too, or
     // showed it last.
     const TextParagraph* before = flow_ && first > 0 ? flow_->paragraphAtIndex(first - 1) : nullptr;
-    earlierInChain(before ? before->lastItem() : nullptr);
+    earlierInChain(before ? textItemOf(before->lastItem()) : nullptr);
     if (column)
         *column = from;
     if (paragraph)

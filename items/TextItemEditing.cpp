@@ -280,8 +280,8 @@ void TextItem::cutToPasteboard(kit::Pasteboard& pboard, DocumentView* view)
     }
     const textPoint start = selection->start();
     const textPoint end = selection->end();
-    TextItem* startColumn = flow_->item(this, &start);
-    TextItem* endColumn = flow_->item(this, &end);
+    TextItem* startColumn = textItemOf(flow_->item(this, &start));
+    TextItem* endColumn = textItemOf(flow_->item(this, &end));
     selection->copyToPasteboard(pboard);
     // The text is on the pasteboard: it is not also kept for undelete.
     selection->deleteFromItem(startColumn ? startColumn : this, true, false);
@@ -299,8 +299,8 @@ void TextItem::delete_(kit::Object*, DocumentView* view)
     }
     const textPoint start = selection->start();
     const textPoint end = selection->end();
-    TextItem* startColumn = flow_->item(this, &start);
-    TextItem* endColumn = flow_->item(this, &end);
+    TextItem* startColumn = textItemOf(flow_->item(this, &start));
+    TextItem* endColumn = textItemOf(flow_->item(this, &end));
     selection->deleteFromItem(startColumn ? startColumn : this, !disableRedraw, true);
     textPoint caret{};
     flow_->getCurrentTextPoint(&caret);
@@ -317,7 +317,7 @@ void TextItem::undelete(kit::Object*, DocumentView* view)
             return;
         }
         const textPoint start = selection->start();
-        TextItem* startColumn = flow_->item(this, &start);
+        TextItem* startColumn = textItemOf(flow_->item(this, &start));
         selection->deleteFromItem(startColumn ? startColumn : this, true, false);
     }
     paste(kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL), false, view);

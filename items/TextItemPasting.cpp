@@ -118,7 +118,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         kit::beep();
         return false;
     }
-    TextItem* first = flow->firstTextItem();
+    TextItem* first = textItemOf(flow->firstTextItem());
     LayoutDocument* document = page() ? page()->document() : first ? first->pageDocument() : nullptr;
     kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringTypesInPasteboard(pboard);
     Deletion deletion(*this, *flow, document);

@@ -39,7 +39,7 @@ int masterFlagsOf(const GraphicLink& link)
     if (const auto* item = dynamic_cast<const Item*>(&link))
         return item->masterFlags();
     if (const auto* word = dynamic_cast<const TextWordSpecial*>(&link))
-        if (TextItem* column = word->textItem())
+        if (TextItem* column = textItemOf(word->textItem()))
             return column->masterFlags();
     return 0;
 }

@@ -119,7 +119,7 @@ bool LinksInspector::replaceFileForCell(kit::Cell* cell)
         doc->setEdited(true);
         if (hasSerial(*link))
             doc->removedObjectLinkItem(word->graphicItem());
-        noteUpdated(word->textItem());
+        noteUpdated(textItemOf(word->textItem()));
     } else if (auto* picture = dynamic_cast<PlacedItem*>(link)) {
         picture->replaceFilenameWith(chosen);
         doc->setEdited(true);
@@ -180,7 +180,7 @@ bool LinksInspector::breakForCell(kit::Cell* cell)
         Item* item = word ? word->graphicItem() : dynamic_cast<Item*>(link);
         (void)info->document()->breakObjectLink(item);
         if (word)
-            noteUpdated(word->textItem());
+            noteUpdated(textItemOf(word->textItem()));
         else
             noteUpdated(item);
         loadCellAt(row);
@@ -198,7 +198,7 @@ bool LinksInspector::breakForCell(kit::Cell* cell)
         return false;
     }
     if (auto* word = dynamic_cast<TextWordSpecial*>(link))
-        noteUpdated(word->textItem());
+        noteUpdated(textItemOf(word->textItem()));
     else
         noteUpdated(picture);
     loadCellAt(row);
@@ -229,7 +229,7 @@ void LinksInspector::ok(kit::Object* sender)
         if (from.paragraph < 0)
             return;
         flow->setCurrentPoint(&from);
-        TextItem* column = flow->item(from);
+        TextItem* column = textItemOf(flow->item(from));
         if (!column)
             return;
         view->beginEditingItem(column);

@@ -330,7 +330,7 @@ void PanelFind::showHit(TextFlow* flow, const textPoint& end, bool found)
     PageView* view = mainPageView();
     LayoutDocument* document = view ? view->document() : nullptr;
     if (found) {
-        TextItem* column = flow->item(end);
+        TextItem* column = textItemOf(flow->item(end));
         flow->scrollCurrentWordToVisible(column, view);
         if (TextSelection* selection = flow->textSelection())
             selection->updateFontPanel();
@@ -355,7 +355,7 @@ TextItem* PanelFind::replaceSelectionWith(const std::string& text, bool display)
         position = selection->start();
     else
         flow->getCurrentTextPoint(&position);
-    TextItem* column = flow->item(flow->firstTextItem(), &position);
+    TextItem* column = textItemOf(flow->item(flow->firstTextItem(), &position));
     if (selects)
         selection->deleteFromItem(column ? column : first, display, display);
     textPoint at = position;

@@ -209,7 +209,7 @@ bool ParagraphInspector::_changeParagraphAttribute(StyleOperation operation, boo
     if (!selection) {
         textPoint caret{};
         flow->getCurrentTextPoint(&caret);
-        TextItem* holder = flow->item(caret);
+        TextItem* holder = textItemOf(flow->item(caret));
         if (holder && holder != item)
             flow->refocusOnItem(holder, view);
     }

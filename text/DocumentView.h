@@ -26,7 +26,7 @@ class LayoutDocument;
 class Page;
 class StyleParagraph;
 class TextFlow;
-class TextItem;
+class TextColumn;
 struct textPoint;
 
 // What shows the live frame of an item being resized or moved: the info
@@ -74,14 +74,14 @@ public:
 
     // ---- Editing of text columns.
     // Opens editing of the column in this view (the caret stays).
-    virtual void beginEditingItem(TextItem* column) = 0;
+    virtual void beginEditingItem(TextColumn* column) = 0;
     // A column begins editing here: editing elsewhere hands over or ends.
-    virtual void notifyItemIsEditing(TextItem* column) = 0;
+    virtual void notifyItemIsEditing(TextColumn* column) = 0;
     // Closes the column being edited, if any.
     virtual void endEditingIfNeeded() = 0;
 
     // ---- The text cursor, in view coordinates.
-    virtual void moveCursorToTextPoint(const textPoint* point, TextItem* column, bool forceErase) = 0;
+    virtual void moveCursorToTextPoint(const textPoint* point, TextColumn* column, bool forceErase) = 0;
     virtual void eraseTextCursor() = 0;
     // Empty while no cursor is shown.
     virtual kit::Rect textCursorRect() const = 0;
@@ -96,6 +96,9 @@ public:
     // The info bar of the view's window; nil while it has none.
     virtual InfoBarDisplay* infoBarDisplay() const { return nullptr; }
     virtual Item* hitItemAt(kit::Point point) = 0;
+    // The same item when it is a text column (a selection dragged across
+    // columns follows the mouse into the next one).
+    virtual TextColumn* hitColumnAt(kit::Point point) = 0;
 
     // ---- The document's notices: each marks what the view repaints on its
     // next display. An empty rectangle or nil items stand for everything
@@ -107,7 +110,7 @@ public:
     // The text of the columns from..to (nil: to the end of the chain),
     // paragraphs from..to, within the rectangle. False when the view gave
     // up before the end (the caller redraws later).
-    virtual bool drawSelf(const kit::Rect& rect, bool useRect, TextItem* fromItem, TextItem* toItem,
+    virtual bool drawSelf(const kit::Rect& rect, bool useRect, TextColumn* fromItem, TextColumn* toItem,
                           int fromParagraph, int toParagraph) = 0;
     // Where the highlight of the flow's selection shows in the view (view
     // coordinates; empty for none).
@@ -167,5 +170,5 @@ public:
                                                                     const LayoutDocument* fromDocument) const = 0;
     // A copied paragraph style (ruler: its tabs and indents only) applied
     // to the column's selection or caret paragraph; false for no style.
-    virtual bool pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextItem* column) = 0;
+    virtual bool pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextColumn* column) = 0;
 };

@@ -1,8 +1,8 @@
 #include "text/TableParagraph.h"
 
 #include "foundation/StyleParagraph.h"
-#include "items/TextItem.h"
 #include "text/TableDefinition.h"
+#include "text/TextColumn.h"
 #include "text/TextFlow.h"
 #include "text/TextWordSpecial.h"
 
@@ -47,7 +47,7 @@ void TableParagraph::addByte(unsigned char c, bool recomputeWord, bool ignoreFen
     TextParagraph::addByte(c, recomputeWord, ignoreFence);
 }
 
-kit::Rect TableParagraph::borderInItem(TextItem* column) const
+kit::Rect TableParagraph::borderInItem(TextColumn* column) const
 {
     const TableRow* row = tableRow();
     const ColumnDefinition::Margin* own = table_ ? table_->marginAt(column_) : nullptr;
@@ -103,7 +103,7 @@ float TableParagraph::lastEffectiveY() const
     return row ? row->lastY() : TextParagraph::lastEffectiveY();
 }
 
-TextItem* TableParagraph::_findNextItem(TextItem* column, TextParagraph* paragraph, int word, int letter)
+TextColumn* TableParagraph::_findNextItem(TextColumn* column, TextParagraph* paragraph, int word, int letter)
 {
     // Moving a cell that starts a column on would not make it fit.
     if (firstY() == 0.0f)
@@ -170,9 +170,9 @@ void TableParagraph::_alignRowTop(TableRow* row)
     row->setFirstY(firstY());
     if (at < 0)
         return;
-    TextItem* current = lastItem();
+    TextColumn* current = lastItem();
     for (int i = at - 1; TableParagraph* cell = sameRowNeighbour(flow->paragraphAtIndex(i)); --i) {
-        TextItem* was = cell->lastItem();
+        TextColumn* was = cell->lastItem();
         cell->moveBy(firstY() - cell->firstY(), current);
         cell->forgetPreviousParagraphEnd();
         if (!current)

@@ -52,7 +52,7 @@ public:
 
     // The cell's rectangle in the column: its share of the space between
     // its neighbours' edges, as high as its row.
-    kit::Rect borderInItem(TextItem* column) const override;
+    kit::Rect borderInItem(TextColumn* column) const override;
 
     // ---- Layout.
     float spaceBefore() const override;
@@ -62,7 +62,7 @@ public:
     float lowestAvailableY() const override;
     float lastEffectiveY() const override;
     // A cell at the top of a column overflows it instead of moving on.
-    TextItem* _findNextItem(TextItem* column, TextParagraph* paragraph, int word, int letter) override;
+    TextColumn* _findNextItem(TextColumn* column, TextParagraph* paragraph, int word, int letter) override;
     bool _compute(bool trackDamage) override;
     // What the cell's layout does to its row, given the cell's height before:
     // an automatic row takes the height of its tallest cell, and the cells

@@ -24,7 +24,7 @@ class Item;
 class Page;
 class ParagraphPanel;
 class StyleInfo;
-class TextItem;
+class TextColumn;
 class TextWordSpecial;
 
 class TextDocument : public kit::WeakTarget {
@@ -60,7 +60,7 @@ public:
     virtual void notifyUpdate(DocumentView* view, const kit::Rect& rect) = 0;
     // ...or the text of the columns from..to (nil: the chain's end),
     // paragraphs from..to, within the rectangle (empty: all they show).
-    virtual void notifyUpdate(DocumentView* view, const kit::Rect& rect, TextItem* fromItem, TextItem* toItem,
+    virtual void notifyUpdate(DocumentView* view, const kit::Rect& rect, TextColumn* fromItem, TextColumn* toItem,
                               int fromParagraph, int toParagraph) = 0;
     // Whether the last text redraw ran to its end (typing did not cut it short).
     virtual bool lastTextDrawFinished() const = 0;

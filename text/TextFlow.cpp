@@ -4,12 +4,11 @@
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "text/TableDefinition.h"
+#include "text/TextColumn.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
-
-#include "items/TextItem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +22,7 @@ TextFlow::TextFlow()
     setCurrentParagraph(first, false);
 }
 
-TextFlow::TextFlow(TextItem* item)
+TextFlow::TextFlow(TextColumn* item)
     : TextFlow()
 {
     setFirstTextItem(item);
@@ -352,7 +351,7 @@ textPoint TextFlow::pointOfWord(const TextWord* word) const
 
 // ---- Columns.
 
-void TextFlow::setFirstTextItem(TextItem* item)
+void TextFlow::setFirstTextItem(TextColumn* item)
 {
     firstTextItem_ = item;
     if (item)
@@ -364,7 +363,7 @@ void TextFlow::setFirstTextItem(TextItem* item)
     }
 }
 
-TextItem* TextFlow::item(TextItem* column, const textPoint* tp) const
+TextColumn* TextFlow::item(TextColumn* column, const textPoint* tp) const
 {
     const TextParagraph* paragraph = tp ? paragraphAtIndex(tp->paragraph) : nullptr;
     if (!paragraph)
@@ -373,7 +372,7 @@ TextItem* TextFlow::item(TextItem* column, const textPoint* tp) const
         return paragraph->firstItem();
     if (!paragraph->wordAtIndex(tp->word))
         return column;
-    TextItem* at = paragraph->firstItem();
+    TextColumn* at = paragraph->firstItem();
     while (at && at != paragraph->lastItem() && TextPointCmp(tp, &at->endPoint()) > 0)
         at = at->nextColumn();
     return at;
@@ -389,7 +388,7 @@ kit::Rect borderOf(const TextParagraph& paragraph)
 }
 } // namespace
 
-kit::Point TextFlow::getXYFromTextPoint(const textPoint* tp, TextItem* column, TextItem** resultItem) const
+kit::Point TextFlow::getXYFromTextPoint(const textPoint* tp, TextColumn* column, TextColumn** resultItem) const
 {
     column = item(column, tp);
     if (resultItem)
@@ -407,7 +406,7 @@ kit::Point TextFlow::getXYFromTextPoint(const textPoint* tp, TextItem* column, T
     return {border.origin.x + border.size.width, border.origin.y + border.size.height};
 }
 
-TextParagraph* TextFlow::hitParagraphAtLoc(kit::Point point, TextItem* column, bool exact) const
+TextParagraph* TextFlow::hitParagraphAtLoc(kit::Point point, TextColumn* column, bool exact) const
 {
     if (!column)
         return nullptr;
@@ -415,7 +414,7 @@ TextParagraph* TextFlow::hitParagraphAtLoc(kit::Point point, TextItem* column, b
     if (start.paragraph < 0 || start.word < 0)
         return nullptr;
     int end = paragraphCount();
-    if (const TextItem* next = column->nextColumn()) {
+    if (const TextColumn* next = column->nextColumn()) {
         const textPoint& nextStart = next->startPoint();
         int limit = nextStart.paragraph;
         if (nextStart.word >= 1 || nextStart.letter >= 1)
@@ -477,8 +476,8 @@ bool TextFlow::removeSelection()
 {
     bool split = false;
     if (textSelection_) {
-        TextItem* from = item(firstTextItem_, &textSelection_->start());
-        TextItem* to = item(firstTextItem_, &textSelection_->end());
+        TextColumn* from = item(firstTextItem_, &textSelection_->start());
+        TextColumn* to = item(firstTextItem_, &textSelection_->end());
         split = (from || to) && from != to;
     }
     textSelection_.reset();
@@ -511,7 +510,7 @@ void TextFlow::dirtyFrom(int from, int to)
         paragraphList_[std::size_t(i)]->setDirty(true);
 }
 
-void TextFlow::dirtyInItem(const TextItem* column)
+void TextFlow::dirtyInItem(const TextColumn* column)
 {
     if (!column)
         return;
@@ -520,7 +519,7 @@ void TextFlow::dirtyInItem(const TextItem* column)
             paragraph->setDirty(true);
 }
 
-void TextFlow::forgetItem(const TextItem* column)
+void TextFlow::forgetItem(const TextColumn* column)
 {
     if (!column)
         return;
@@ -530,9 +529,9 @@ void TextFlow::forgetItem(const TextItem* column)
         paragraph->forgetItem(column);
 }
 
-void TextFlow::forgetItems(std::span<const TextItem* const> columns)
+void TextFlow::forgetItems(std::span<const TextColumn* const> columns)
 {
-    std::vector<const TextItem*> sorted(columns.begin(), columns.end());
+    std::vector<const TextColumn*> sorted(columns.begin(), columns.end());
     std::sort(sorted.begin(), sorted.end(), std::less<>());
     if (std::binary_search(sorted.begin(), sorted.end(), firstTextItem_, std::less<>()))
         firstTextItem_ = nullptr;

@@ -30,7 +30,7 @@ class DocumentView;
 class StyleChar;
 class StyleParagraph;
 class TableDefinition;
-class TextItem;
+class TextColumn;
 class TextParagraph;
 class TextSelection;
 class TextWord;
@@ -40,7 +40,7 @@ class TextFlow : public kit::Object, public kit::WeakTarget, public std::enable_
 public:
     // One empty paragraph, current, and a typing style in its font.
     TextFlow();
-    explicit TextFlow(TextItem* item);
+    explicit TextFlow(TextColumn* item);
     ~TextFlow() override;
     std::string className() const override { return "TextFlow"; }
     void audit(int x) const override;
@@ -96,17 +96,17 @@ public:
     textPoint pointOfWord(const TextWord* word) const;
 
     // ---- Columns.
-    TextItem* firstTextItem() const { return firstTextItem_; }
-    void setFirstTextItem(TextItem* item);
-    TextItem* item(TextItem* column, const textPoint* tp) const;
+    TextColumn* firstTextItem() const { return firstTextItem_; }
+    void setFirstTextItem(TextColumn* item);
+    TextColumn* item(TextColumn* column, const textPoint* tp) const;
     // The same, watched: nil once the column is gone.
-    kit::WeakLink<TextItem> watchedItem(TextItem* column, const textPoint* tp) const;
+    kit::WeakLink<TextColumn> watchedItem(TextColumn* column, const textPoint* tp) const;
     // Has the column, while it is there, redraw from where it shows the
-    // flow (TextItem::redrawQuickInView, in no view in particular).
-    static void redrawQuickFrom(const kit::WeakLink<TextItem>& column);
-    TextItem* item(const textPoint& point) const { return item(firstTextItem_, &point); }
-    kit::Point getXYFromTextPoint(const textPoint* tp, TextItem* column, TextItem** resultItem) const;
-    TextParagraph* hitParagraphAtLoc(kit::Point point, TextItem* column, bool exact) const;
+    // flow (TextColumn::redrawQuickInView, in no view in particular).
+    static void redrawQuickFrom(const kit::WeakLink<TextColumn>& column);
+    TextColumn* item(const textPoint& point) const { return item(firstTextItem_, &point); }
+    kit::Point getXYFromTextPoint(const textPoint* tp, TextColumn* column, TextColumn** resultItem) const;
+    TextParagraph* hitParagraphAtLoc(kit::Point point, TextColumn* column, bool exact) const;
     // The document of the first column's page; nil when there is none.
     TextDocument* document() const;
     // An edit of the flow marks its own document edited (none: nothing).
@@ -181,7 +181,7 @@ public:
     void recomputeAllDirtyParagraphs() { completeLayout(); }
     // Lays out what waits until the column's text is final: drawing a
     // column asks for this.
-    void layoutThrough(const TextItem* column);
+    void layoutThrough(const TextColumn* column);
     // While one lasts, the layout after an edit stops once it has passed
     // the paragraph after the edited one; the rest is laid out when a
     // drawing shows it or when the program is idle.
@@ -197,7 +197,7 @@ public:
     };
     // The column and every later one show no text any more; pages left
     // empty go.
-    void emptyPointsFromColumn(TextItem* column);
+    void emptyPointsFromColumn(TextColumn* column);
     // Moves the point one line up (0xF700) or down (0xF701) to the letter
     // nearest x on that line; at either end of the flow the point becomes
     // the flow's first or last point.
@@ -207,9 +207,9 @@ public:
     // Draws paragraphs from..to of those the column shows, in black (white
     // to erase); on screen the selection's highlight follows. True when
     // paragraphs remain after the last one drawn.
-    bool drawSelfInView(const Paint& paint, TextItem* column, const kit::Rect& bounds, int from = 0,
+    bool drawSelfInView(const Paint& paint, TextColumn* column, const kit::Rect& bounds, int from = 0,
                         int to = 0x7FFFFFFF, bool white = false);
-    bool whiteSelfInView(const Paint& paint, TextItem* column, const kit::Rect& bounds);
+    bool whiteSelfInView(const Paint& paint, TextColumn* column, const kit::Rect& bounds);
 
     // ---- Dirty marking.
     // Marks the paragraph and every one after it for layout.
@@ -217,12 +217,12 @@ public:
     // Marks the paragraphs from..to (inclusive, clamped) for layout.
     void dirtyFrom(int from, int to);
     // Marks every paragraph that has lines in the column.
-    void dirtyInItem(const TextItem* column);
+    void dirtyInItem(const TextColumn* column);
     // A column is going away: no paragraph may keep pointing at it.
-    void forgetItem(const TextItem* column);
+    void forgetItem(const TextColumn* column);
     // Many columns are going together: one pass over the paragraphs forgets
     // them all (each column's own forgetItem is a pass of its own).
-    void forgetItems(std::span<const TextItem* const> columns);
+    void forgetItems(std::span<const TextColumn* const> columns);
     // After reading: every word reconnects to what it refers to in the document.
     void resolveInDocument(TextDocument* document);
 
@@ -243,18 +243,18 @@ public:
     // changed (everything when forced), updates the panels, follows the
     // caret into another column or scrolls it into view, and moves the
     // view's cursor. Answers the column holding the new point.
-    TextItem* _finishModifyingInView(DocumentView* view, TextItem* column, textPoint* oldPoint, textPoint* newPoint,
+    TextColumn* _finishModifyingInView(DocumentView* view, TextColumn* column, textPoint* oldPoint, textPoint* newPoint,
                                      bool forceRedraw);
     // Has the document redraw the band of the current paragraph its last
     // layout changed, with the dirty (may be nil) and cursor rectangles.
-    void _redrawCurrentParagraphInItem(TextItem* column, DocumentView* view, kit::Rect* dirtyRect, kit::Rect* cursorRect);
+    void _redrawCurrentParagraphInItem(TextColumn* column, DocumentView* view, kit::Rect* dirtyRect, kit::Rect* cursorRect);
     // Makes the column's page the main document's active page and has the
     // view edit the column.
-    void refocusOnItem(TextItem* column, DocumentView* view);
-    void scrollCurrentWordToVisible(TextItem* column, DocumentView* view);
+    void refocusOnItem(TextColumn* column, DocumentView* view);
+    void scrollCurrentWordToVisible(TextColumn* column, DocumentView* view);
     // The caret of the point in the column, in the column's coordinates; the
     // column that holds the point is answered through the last argument.
-    kit::Rect caretRectInColumn(const textPoint* point, TextItem* column, TextItem** holder) const;
+    kit::Rect caretRectInColumn(const textPoint* point, TextColumn* column, TextColumn** holder) const;
 
     // ---- Mouse tracking, keys and caret movement, typing style.
 
@@ -263,7 +263,7 @@ public:
     // caret or selects by character, word (two clicks) or paragraph (three),
     // extending with Shift or Alternate, following the drag into the other
     // columns of this flow.
-    void mouseHandle(const kit::Event& event, DocumentView* view, TextItem* column);
+    void mouseHandle(const kit::Event& event, DocumentView* view, TextColumn* column);
     // Equal points without the break release the selection and answer NO.
     bool selectBetween(const textPoint* a, const textPoint* b, bool endWithParaBreak);
     // The tail is drawn for the paragraph type only.
@@ -277,19 +277,19 @@ public:
     // Takes the selection away, and its highlight in every view at once.
     void removeSelectionInViews(DocumentView* view);
     // Selects the whole flow; answers the column that holds the caret.
-    TextItem* selectAll(TextItem* column, DocumentView* view);
+    TextColumn* selectAll(TextColumn* column, DocumentView* view);
     // The word around p as a double click takes it; never leaves the word.
     void wordExtendFor(textPoint* p, textPoint* begin, textPoint* end) const;
 
     // ---- Keys.
     // Command keys beep; an editing action goes to the responder chain and
     // its answer comes back; otherwise the column the caret ends in.
-    kit::Object* processKeyEvent(const kit::Event& event, DocumentView* view, TextItem* column);
+    kit::Object* processKeyEvent(const kit::Event& event, DocumentView* view, TextColumn* column);
     // One text key code; answers the column the caret ends in.
-    TextItem* processKey(std::uint16_t code, DocumentView* view, TextItem* column);
+    TextColumn* processKey(std::uint16_t code, DocumentView* view, TextColumn* column);
     // Where the movement key takes the caret; NULL (after a beep) when there
     // is nowhere to go, the point then holding the flow's first or last point.
-    textPoint* getNewTextPoint(textPoint* tp, std::uint16_t key, TextItem* column);
+    textPoint* getNewTextPoint(textPoint* tp, std::uint16_t key, TextColumn* column);
     // One value for the whole program: a run of up and down keys keeps the
     // x where it started.
     static bool lastKeyWasUpDown() { return lastKeyWasUpDown_; }
@@ -308,22 +308,22 @@ public:
     void retakeTypingStyle();
     void setCurrentFont(kit::Font* font);
     void setSingleSymbol(bool flag);
-    void changeFont(kit::Object* sender, TextItem* column);
+    void changeFont(kit::Object* sender, TextColumn* column);
     // The attribute is the menu item's tag; the caller checks the sender.
-    void changeFontAttribute(unsigned short attribute, TextItem* column);
-    void setFontAttribute(unsigned short attribute, bool onOrOff, TextItem* column);
-    void setFont(kit::Font* font, TextItem* column);
-    void setParagraphDefaultFont(kit::Font* font, TextItem* column);
-    void subscript(TextItem* column);
-    void superscript(TextItem* column);
-    void unscript(TextItem* column);
+    void changeFontAttribute(unsigned short attribute, TextColumn* column);
+    void setFontAttribute(unsigned short attribute, bool onOrOff, TextColumn* column);
+    void setFont(kit::Font* font, TextColumn* column);
+    void setParagraphDefaultFont(kit::Font* font, TextColumn* column);
+    void subscript(TextColumn* column);
+    void superscript(TextColumn* column);
+    void unscript(TextColumn* column);
     // tag steps of the preferences' tracking increment.
-    void changeKerning(int tag, TextItem* column);
+    void changeKerning(int tag, TextColumn* column);
     void setTextColor(const kit::ColorRef& color);
 
     // ---- Panels that follow the caret.
-    void updateFontPanel(TextItem* column);
-    void updateFontPanelFromPoint(const textPoint* tp, TextItem* column);
+    void updateFontPanel(TextColumn* column);
+    void updateFontPanelFromPoint(const textPoint* tp, TextColumn* column);
     void inspectParagraph(TextParagraph* paragraph);
     void _updateObjectLinkInspector();
 
@@ -333,14 +333,14 @@ private:
     // Makes the change of the selection and shows it in every view at once.
     void showSelectionChange(DocumentView* view, const std::function<void()>& change);
     void typeCode(std::uint16_t code, bool ignoreFence);
-    bool runTypingBurst(DocumentView* view, const kit::WeakLink<TextItem>& column, std::uint16_t* lastCode);
+    bool runTypingBurst(DocumentView* view, const kit::WeakLink<TextColumn>& column, std::uint16_t* lastCode);
     // The column a key began in; when its layout took that column out of
     // the chain (the empty page it was on went), the column that holds the
     // caret now.
-    TextItem* columnAfterEdit(const kit::WeakLink<TextItem>& column);
+    TextColumn* columnAfterEdit(const kit::WeakLink<TextColumn>& column);
     void dropReleasedRepeats();
     StyleChar* styleBeforePoint(const textPoint* tp) const;
-    void deleteSelectionByKey(TextItem* column, bool recompute);
+    void deleteSelectionByKey(TextColumn* column, bool recompute);
     void takeTypingStyle(const TextParagraph* paragraph, const StyleChar* style);
     static bool lastKeyWasUpDown_;
     static float anchorUpDownLocation_;
@@ -354,7 +354,7 @@ private:
     int firstUnsettled();
     // The layout pass: until nothing waits, or (with through) until that
     // column is final, or (with a deadline, in seconds) until it passes.
-    TextParagraph* layOut(TextParagraph* edited, bool trackDamage, const TextItem* through, double deadline);
+    TextParagraph* layOut(TextParagraph* edited, bool trackDamage, const TextColumn* through, double deadline);
     // The first paragraph of what moves with the one at index: the earlier
     // cells of its row, the keep-with-next run before it, with that run's
     // first row; index when nothing does.
@@ -373,7 +373,7 @@ private:
     std::vector<std::unique_ptr<TextParagraph>> paragraphList_;
     TextParagraph* currentParagraph_ = nullptr;
     TextParagraph* inspectedParagraph_ = nullptr;
-    TextItem* firstTextItem_ = nullptr;
+    TextColumn* firstTextItem_ = nullptr;
     textPoint currPoint_{};
     textPoint endPoint_{};
     std::unique_ptr<TextSelection> textSelection_;
@@ -397,6 +397,6 @@ private:
     bool overflowShown_ = false;
     // Where the chain of columns ended at the last layout: the next one walks
     // on from there, not from the first column over the whole chain.
-    kit::WeakLink<TextItem> lastColumnSeen_;
+    kit::WeakLink<TextColumn> lastColumnSeen_;
     void showOverflow(TextDocument* doc);
 };

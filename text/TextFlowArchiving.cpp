@@ -14,10 +14,10 @@
 #include "foundation/StoredColor.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
-#include "items/TextItem.h"
 #include "text/TableDefinition.h"
 #include "text/FlowsBeingRead.h"
 #include "text/TableParagraph.h"
+#include "text/TextColumn.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
 
@@ -98,7 +98,7 @@ void TextFlow::encodeWithCoder(kit::Coder& coder) const
 {
     coder.encodeArray(listOf(paragraphList_));
     coder.encodeConditionalObject(currentParagraph_);
-    coder.encodeConditionalObject(firstTextItem_);
+    coder.encodeConditionalObject(columnObject(firstTextItem_));
     // No tables: nil, as flows without tables always stored.
     if (tables_.empty())
         coder.encodeObject(nullptr);
@@ -134,7 +134,7 @@ kit::Object* TextFlow::initWithCoder(kit::Coder& coder)
     currentParagraph_ = inspectedParagraph_ = nullptr;
     paragraphList_ = claimList<TextParagraph>(coder, list, *this, "flow");
     indexValidBelow_ = 0;
-    firstTextItem_ = decodeLink<TextItem>(item, "flow");
+    firstTextItem_ = decodeLink<TextColumn>(item, "flow");
     tables_ = claimList<TableDefinition>(coder, tables, *this, "flow");
     // The current paragraph is a weak link: one that is not in the list would
     // be left pointing at an object nobody keeps.
@@ -197,10 +197,10 @@ void TextParagraph::encodeWithCoder(kit::Coder& coder) const
     coder.encodeObject(paragraphStyle_.get());
     coder.encodeConditionalObject(flow_);
     coder.encodeConditionalObject(currentWord_);
-    coder.encodeConditionalObject(currentItem_);
-    coder.encodeConditionalObject(firstItem_);
-    coder.encodeConditionalObject(lastItem_);
-    coder.encodeConditionalObject(prevParaLastItem_);
+    coder.encodeConditionalObject(columnObject(currentItem_));
+    coder.encodeConditionalObject(columnObject(firstItem_));
+    coder.encodeConditionalObject(columnObject(lastItem_));
+    coder.encodeConditionalObject(columnObject(prevParaLastItem_));
     const char containsWordTokens = containsWordTokens_, hasIntruders = hasIntruders_;
     coder.encodeValuesOfObjCTypes("fcc", prevParaLastY_, containsWordTokens, hasIntruders);
     coder.encodeRect(box_);
@@ -231,10 +231,10 @@ kit::Object* TextParagraph::initWithCoder(kit::Coder& coder)
         std::unique_ptr<StyleParagraph> style = coder.decodeOwnedObject<StyleParagraph>();
         (void)decodeLink<TextFlow>(coder.decodeObject(), "paragraph");
         current = coder.decodeObject();
-        currentItem_ = decodeLink<TextItem>(coder.decodeObject(), "paragraph");
-        firstItem_ = decodeLink<TextItem>(coder.decodeObject(), "paragraph");
-        lastItem_ = decodeLink<TextItem>(coder.decodeObject(), "paragraph");
-        prevParaLastItem_ = decodeLink<TextItem>(coder.decodeObject(), "paragraph");
+        currentItem_ = decodeLink<TextColumn>(coder.decodeObject(), "paragraph");
+        firstItem_ = decodeLink<TextColumn>(coder.decodeObject(), "paragraph");
+        lastItem_ = decodeLink<TextColumn>(coder.decodeObject(), "paragraph");
+        prevParaLastItem_ = decodeLink<TextColumn>(coder.decodeObject(), "paragraph");
         char containsWordTokens = 0, hasIntruders = 0;
         coder.decodeValuesOfObjCTypes("fcc", &prevParaLastY_, &containsWordTokens, &hasIntruders);
         containsWordTokens_ = containsWordTokens != 0;
@@ -277,10 +277,10 @@ void TextParagraph::readOlderForm(kit::Coder& coder, float v)
         coder.decodeValuesOfObjCTypes("@", &current);
     }
     (void)decodeLink<TextFlow>(flow, "paragraph");
-    currentItem_ = decodeLink<TextItem>(items[0], "paragraph");
-    firstItem_ = decodeLink<TextItem>(items[1], "paragraph");
-    lastItem_ = decodeLink<TextItem>(items[2], "paragraph");
-    prevParaLastItem_ = decodeLink<TextItem>(items[3], "paragraph");
+    currentItem_ = decodeLink<TextColumn>(items[0], "paragraph");
+    firstItem_ = decodeLink<TextColumn>(items[1], "paragraph");
+    lastItem_ = decodeLink<TextColumn>(items[2], "paragraph");
+    prevParaLastItem_ = decodeLink<TextColumn>(items[3], "paragraph");
 
     kit::Object* styleObject = coder.decodeObject();
     auto* style = decodeLink<StyleParagraph>(styleObject, "paragraph");

@@ -6,7 +6,7 @@
 #include "core/Color.h"
 #include "graphics/DrawContext.h"
 #include "graphics/Font.h"
-#include "items/TextItem.h"
+#include "text/TextColumn.h"
 #include "text/TextParagraph.h"
 #include "text/TextParagraphDrawing.h"
 #include "text/TextSelection.h"
@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <optional>
 
-bool TextFlow::drawSelfInView(const Paint& paint, TextItem* column, const kit::Rect& bounds, int from, int to,
+bool TextFlow::drawSelfInView(const Paint& paint, TextColumn* column, const kit::Rect& bounds, int from, int to,
                               bool white)
 {
     kit::DrawContext* context = kit::DrawContext::current();
@@ -72,7 +72,7 @@ bool TextFlow::drawSelfInView(const Paint& paint, TextItem* column, const kit::R
     return more;
 }
 
-bool TextFlow::whiteSelfInView(const Paint& paint, TextItem* column, const kit::Rect& bounds)
+bool TextFlow::whiteSelfInView(const Paint& paint, TextColumn* column, const kit::Rect& bounds)
 {
     return drawSelfInView(paint, column, bounds, 0, 0x7FFFFFFF, true);
 }

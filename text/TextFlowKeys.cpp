@@ -8,8 +8,8 @@
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/StyleChar.h"
 #include "graphics/Font.h"
-#include "items/TextItem.h"
 #include "text/DocumentView.h"
+#include "text/TextColumn.h"
 #include "text/TextDocument.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -132,7 +132,7 @@ void TextFlow::dropReleasedRepeats()
     releasedRepeat() = {e->characters(), up->serial()};
 }
 
-kit::Object* TextFlow::processKeyEvent(const kit::Event& event, DocumentView* view, TextItem* column)
+kit::Object* TextFlow::processKeyEvent(const kit::Event& event, DocumentView* view, TextColumn* column)
 {
     if (event.modifierFlags() & kit::CommandKeyMask) {
         kit::beep();
@@ -143,7 +143,7 @@ kit::Object* TextFlow::processKeyEvent(const kit::Event& event, DocumentView* vi
     std::string action;
     const std::uint16_t code = Main ? Main->convertKeyEvent(event, &action) : firstKey(event);
     if (code != EditingActionCode)
-        return processKey(code, view, column);
+        return columnObject(processKey(code, view, column));
     kit::Application& app = kit::Application::sharedApplication();
     if (kit::Receiver* target = app.targetForAction(action))
         return target->performSelector(action, nullptr);
@@ -163,17 +163,17 @@ void TextFlow::typeCode(std::uint16_t code, bool ignoreFence)
     markDocumentEdited();
 }
 
-TextItem* TextFlow::columnAfterEdit(const kit::WeakLink<TextItem>& column)
+TextColumn* TextFlow::columnAfterEdit(const kit::WeakLink<TextColumn>& column)
 {
-    if (TextItem* alive = column.get(); alive && !alive->isDisconnected())
+    if (TextColumn* alive = column.get(); alive && !alive->isDisconnected())
         return alive;
     textPoint caret{};
     getCurrentTextPoint(&caret);
-    TextItem* holder = item(firstTextItem_, &caret);
+    TextColumn* holder = item(firstTextItem_, &caret);
     return holder ? holder : firstTextItem_;
 }
 
-bool TextFlow::runTypingBurst(DocumentView* view, const kit::WeakLink<TextItem>& edited, std::uint16_t* lastCode)
+bool TextFlow::runTypingBurst(DocumentView* view, const kit::WeakLink<TextColumn>& edited, std::uint16_t* lastCode)
 {
     for (;;) {
         // The burst ends at the first queued input that is not a key: a key
@@ -205,7 +205,7 @@ bool TextFlow::runTypingBurst(DocumentView* view, const kit::WeakLink<TextItem>&
         dropReleasedRepeats();
         if (currentParagraph_->recompute(true) != currentParagraph_)
             return true;
-        TextItem* column = columnAfterEdit(edited);
+        TextColumn* column = columnAfterEdit(edited);
         _redrawCurrentParagraphInItem(column, view, nullptr, &cursor);
         if (view) {
             textPoint caret{};
@@ -217,7 +217,7 @@ bool TextFlow::runTypingBurst(DocumentView* view, const kit::WeakLink<TextItem>&
 
 // What is typed after a key took the selection away keeps the look of the
 // text it replaced, not of wherever the caret was before the selection.
-void TextFlow::deleteSelectionByKey(TextItem* column, bool recompute)
+void TextFlow::deleteSelectionByKey(TextColumn* column, bool recompute)
 {
     textPoint first = textSelection_->start();
     const StyleChar* at = styleCharAt(&first);
@@ -229,13 +229,13 @@ void TextFlow::deleteSelectionByKey(TextItem* column, bool recompute)
         retakeTypingStyle();
 }
 
-TextItem* TextFlow::processKey(std::uint16_t code, DocumentView* view, TextItem* column)
+TextColumn* TextFlow::processKey(std::uint16_t code, DocumentView* view, TextColumn* column)
 {
     kit::Cursor::setHiddenUntilMouseMoves(true);
     if (column)
         column->setNeedsRedrawing(true);
     // A layout may take the column's page away (an emptied page at the end).
-    const kit::WeakLink<TextItem> edited(column);
+    const kit::WeakLink<TextColumn> edited(column);
     textPoint oldPoint{}, newPoint{};
     if (textSelection_)
         oldPoint = textSelection_->start();
@@ -246,7 +246,7 @@ TextItem* TextFlow::processKey(std::uint16_t code, DocumentView* view, TextItem*
     const bool blocked = textSelection_ && !textSelection_->canDelete();
     // Every type but display text is ordinary column text, 0 (a column
     // made without a type) as well as 1.
-    const bool display = column && column->textType() == TextItem::DisplayText;
+    const bool display = column && column->textType() == TextColumn::DisplayText;
 
     if (!currentParagraph_) {
         kit::beep();
@@ -383,7 +383,7 @@ TextItem* TextFlow::processKey(std::uint16_t code, DocumentView* view, TextItem*
     return _finishModifyingInView(view, columnAfterEdit(edited), &oldPoint, &newPoint, forceRedraw);
 }
 
-textPoint* TextFlow::getNewTextPoint(textPoint* tp, std::uint16_t key, TextItem* column)
+textPoint* TextFlow::getNewTextPoint(textPoint* tp, std::uint16_t key, TextColumn* column)
 {
     TextWord* w = currentWord();
     if (!tp || !currentParagraph_ || !w) {
@@ -393,7 +393,7 @@ textPoint* TextFlow::getNewTextPoint(textPoint* tp, std::uint16_t key, TextItem*
     const int ip = w->insertPoint();
     TextWord* target = nullptr;
     int letter = 0;
-    auto columnStart = [&](const TextItem* c) {
+    auto columnStart = [&](const TextColumn* c) {
         if (const TextParagraph* p = paragraphAtIndex(c->startParagraph())) {
             target = p->wordAtIndex(c->startWordOffset());
             letter = c->startLetter();
@@ -434,7 +434,7 @@ textPoint* TextFlow::getNewTextPoint(textPoint* tp, std::uint16_t key, TextItem*
         break;
     case UpKey:
     case DownKey: {
-        TextItem* holder = nullptr;
+        TextColumn* holder = nullptr;
         const kit::Point xy = getXYFromTextPoint(&currPoint_, column, &holder);
         if (!lastKeyWasUpDown_)
             anchorUpDownLocation_ = xy.x;
@@ -456,7 +456,7 @@ textPoint* TextFlow::getNewTextPoint(textPoint* tp, std::uint16_t key, TextItem*
         break;
     case PageUpKey:
         if (column) {
-            const TextItem* from = column;
+            const TextColumn* from = column;
             if (EqualTextPoints(tp, &column->startPoint()) && column->prevColumn())
                 from = column->prevColumn();
             columnStart(from);

@@ -3,8 +3,8 @@
 #include "appkit/RunLoop.h"
 #include "core/Alert.h"
 #include "foundation/StyleParagraph.h"
-#include "items/TextItem.h"
 #include "text/TableParagraph.h"
+#include "text/TextColumn.h"
 #include "text/TextDocument.h"
 #include "text/TextParagraph.h"
 #include "text/TextPrefetch.h"
@@ -67,7 +67,7 @@ private:
 
 void TextFlow::recomputeAll()
 {
-    TextItem* first = firstTextItem_;
+    TextColumn* first = firstTextItem_;
     while (first && first->prevColumn() && first->prevColumn() != firstTextItem_)
         first = first->prevColumn();
     if (first != firstTextItem_)
@@ -140,7 +140,7 @@ void TextFlow::completeLayout()
         layOut(nullptr, false, nullptr, 0);
 }
 
-void TextFlow::layoutThrough(const TextItem* column)
+void TextFlow::layoutThrough(const TextColumn* column)
 {
     if (!column || !hasPendingLayout())
         return;
@@ -150,12 +150,12 @@ void TextFlow::layoutThrough(const TextItem* column)
     layOut(nullptr, false, column, 0);
 }
 
-TextParagraph* TextFlow::layOut(TextParagraph* edited, bool trackDamage, const TextItem* through, double deadline)
+TextParagraph* TextFlow::layOut(TextParagraph* edited, bool trackDamage, const TextColumn* through, double deadline)
 {
     // A layout under way takes in whatever was marked meanwhile.
     if (layingOut_)
         return edited;
-    TextItem* firstColumn = edited && edited->firstItem() ? edited->firstItem() : firstTextItem_;
+    TextColumn* firstColumn = edited && edited->firstItem() ? edited->firstItem() : firstTextItem_;
     TextDocument* doc = firstColumn ? firstColumn->textDocument() : nullptr;
     const int pages = doc ? doc->numPages() : 0;
     if (doc) {
@@ -165,9 +165,9 @@ TextParagraph* TextFlow::layOut(TextParagraph* edited, bool trackDamage, const T
     layingOut_ = true;
 
     const int editedIndex = edited ? indexOfParagraph(edited) : -1;
-    std::unordered_set<const TextItem*> after;
+    std::unordered_set<const TextColumn*> after;
     if (through)
-        for (const TextItem* c = through->nextColumn(); c && c != through && after.size() < 100000;
+        for (const TextColumn* c = through->nextColumn(); c && c != through && after.size() < 100000;
              c = c->nextColumn())
             after.insert(c);
     // Whether the column's text is final once the paragraphs before i are.
@@ -296,21 +296,21 @@ TextParagraph* TextFlow::layOut(TextParagraph* edited, bool trackDamage, const T
 
 void TextFlow::showOverflow(TextDocument* doc)
 {
-    TextItem* start = lastColumnSeen_.get();
+    TextColumn* start = lastColumnSeen_.get();
     if (!start || start->flow() != this || start->isDisconnected())
         start = firstTextItem_;
-    TextItem* last = start;
-    for (TextItem* c = start; c; c = c->nextColumn()) {
+    TextColumn* last = start;
+    for (TextColumn* c = start; c; c = c->nextColumn()) {
         last = c;
         if (c->nextColumn() == firstTextItem_ || c->nextColumn() == start)
             break;
     }
     lastColumnSeen_ = last;
-    const bool overflows = last && last->continueMarker() == TextItem::ContinueMarker::Plus;
+    const bool overflows = last && last->continueMarker() == TextColumn::ContinueMarker::Plus;
     if (overflows == overflowShown_)
         return;
     overflowShown_ = overflows;
-    const std::vector<kit::Object*> items{last};
+    const std::vector<kit::Object*> items{columnObject(last)};
     doc->notifyUpdate(nullptr, &items);
 }
 
@@ -369,7 +369,7 @@ void TextFlow::idleLayout()
     if (from >= paragraphCount())
         return;
     const TextParagraph* before = paragraphAtIndex(from - 1);
-    TextItem* column = before ? before->lastItem() : firstTextItem_;
+    TextColumn* column = before ? before->lastItem() : firstTextItem_;
     layOut(nullptr, false, nullptr, secondsNow() + IdleLayoutSlice);
     if (TextDocument* doc = document(); doc && column)
         doc->notifyUpdate(nullptr, kit::Rect{}, column, nullptr, std::max(from - 1, 0), 0x7FFFFFFF);
@@ -379,9 +379,9 @@ void TextFlow::idleLayout()
     }
 }
 
-void TextFlow::emptyPointsFromColumn(TextItem* column)
+void TextFlow::emptyPointsFromColumn(TextColumn* column)
 {
-    for (TextItem* c = column; c; c = c->nextColumn()) {
+    for (TextColumn* c = column; c; c = c->nextColumn()) {
         c->setStartPointVals(-1, -1, -1);
         c->setEndPointVals(-2, -2, -2);
         if (c->nextColumn() == column)

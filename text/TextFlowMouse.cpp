@@ -8,8 +8,8 @@
 #include "core/CharClass.h"
 #include "core/Encoding.h"
 #include "foundation/CMGeometry.h"
-#include "items/TextItem.h"
 #include "text/DocumentView.h"
+#include "text/TextColumn.h"
 #include "text/TextDocument.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -57,7 +57,7 @@ struct ColumnPlace {
     bool transformed = false;
     float inverse[4] = {1, 0, 0, 1};
 
-    explicit ColumnPlace(const TextItem* column)
+    explicit ColumnPlace(const TextColumn* column)
     {
         if (!column)
             return;
@@ -87,7 +87,7 @@ bool same(const textPoint& a, const textPoint& b) { return EqualTextPoints(&a, &
 
 // A column's end point as a point of the text: -1 for the word means the
 // end of the paragraph before, -1 for the letter the end of the word before.
-textPoint columnEnd(const TextFlow& flow, const TextItem* column)
+textPoint columnEnd(const TextFlow& flow, const TextColumn* column)
 {
     textPoint end = column->endPoint();
     if (end.word == -1) {
@@ -189,7 +189,7 @@ void TextFlow::removeSelectionInViews(DocumentView* view)
         showSelectionChange(view, [&] { removeSelection(); });
 }
 
-TextItem* TextFlow::selectAll(TextItem* column, DocumentView* view)
+TextColumn* TextFlow::selectAll(TextColumn* column, DocumentView* view)
 {
     textPoint caret{}, first{}, last{};
     getCurrentTextPoint(&caret);
@@ -242,7 +242,7 @@ void TextFlow::wordExtendFor(textPoint* p, textPoint* begin, textPoint* end) con
 
 // ---- Tracking.
 
-void TextFlow::mouseHandle(const kit::Event& event, DocumentView* view, TextItem* column)
+void TextFlow::mouseHandle(const kit::Event& event, DocumentView* view, TextColumn* column)
 {
     kit::Application& app = kit::Application::sharedApplication();
     lastKeyWasUpDown_ = false;
@@ -334,8 +334,7 @@ void TextFlow::mouseHandle(const kit::Event& event, DocumentView* view, TextItem
             }
             if (track) {
                 autoscrollIfOutside(view, e, location);
-                Item* under = view ? view->hitItemAt(location) : nullptr;
-                auto* other = dynamic_cast<TextItem*>(under);
+                TextColumn* other = view ? view->hitColumnAt(location) : nullptr;
                 if (other && other != column && other->flow() == this) {
                     column = other;
                     place = ColumnPlace(column);

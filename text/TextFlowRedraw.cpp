@@ -5,8 +5,8 @@
 #include "text/TextFlow.h"
 
 #include "graphics/Font.h"
-#include "items/TextItem.h"
 #include "text/DocumentView.h"
+#include "text/TextColumn.h"
 #include "text/TextDocument.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-TextDocument* documentOf(const TextItem* column, const TextFlow* flow)
+TextDocument* documentOf(const TextColumn* column, const TextFlow* flow)
 {
     if (TextDocument* document = column ? column->textDocument() : nullptr)
         return document;
@@ -24,7 +24,7 @@ TextDocument* documentOf(const TextItem* column, const TextFlow* flow)
 }
 
 // The column's origin on the canvas (the view's coordinates).
-kit::Point originInView(const TextItem* column)
+kit::Point originInView(const TextColumn* column)
 {
     kit::Point origin = column->frame().origin;
     column->convertToView(&origin);
@@ -43,18 +43,18 @@ void bringInto(float rLo, float rExtent, float& sLo, float sExtent)
 
 } // namespace
 
-kit::WeakLink<TextItem> TextFlow::watchedItem(TextItem* column, const textPoint* tp) const
+kit::WeakLink<TextColumn> TextFlow::watchedItem(TextColumn* column, const textPoint* tp) const
 {
-    return kit::WeakLink<TextItem>(item(column, tp));
+    return kit::WeakLink<TextColumn>(item(column, tp));
 }
 
-void TextFlow::redrawQuickFrom(const kit::WeakLink<TextItem>& column)
+void TextFlow::redrawQuickFrom(const kit::WeakLink<TextColumn>& column)
 {
-    if (TextItem* from = column.get())
+    if (TextColumn* from = column.get())
         from->redrawQuickInView(nullptr);
 }
 
-TextItem* TextFlow::_finishModifyingInView(DocumentView* view, TextItem* column, textPoint* oldPoint, textPoint* newPoint,
+TextColumn* TextFlow::_finishModifyingInView(DocumentView* view, TextColumn* column, textPoint* oldPoint, textPoint* newPoint,
                                            bool forceRedraw)
 {
     (void)oldPoint;
@@ -63,12 +63,12 @@ TextItem* TextFlow::_finishModifyingInView(DocumentView* view, TextItem* column,
     if (column && column->isDisconnected()) {
         textPoint caret{};
         getCurrentTextPoint(&caret);
-        TextItem* holder = item(firstTextItem_, newPoint ? newPoint : &caret);
+        TextColumn* holder = item(firstTextItem_, newPoint ? newPoint : &caret);
         column = holder ? holder : firstTextItem_;
     }
     if (!column)
         return nullptr;
-    TextItem* target = newPoint ? item(column, newPoint) : column;
+    TextColumn* target = newPoint ? item(column, newPoint) : column;
     if (!target)
         target = column;
     updateFontPanelFromPoint(newPoint, target);
@@ -78,7 +78,7 @@ TextItem* TextFlow::_finishModifyingInView(DocumentView* view, TextItem* column,
         kit::Rect bounds{};
         column->getUpdateBounds(&bounds, view);
         kit::Rect withKnobs{};
-        column->Item::getUpdateBounds(&withKnobs, view, true);
+        column->getUpdateBounds(&withKnobs, view, true);
         bounds = kit::unionRect(bounds, withKnobs);
         if (document)
             document->notifyUpdate(view, bounds);
@@ -102,7 +102,7 @@ TextItem* TextFlow::_finishModifyingInView(DocumentView* view, TextItem* column,
     return target;
 }
 
-void TextFlow::_redrawCurrentParagraphInItem(TextItem* column, DocumentView* view, kit::Rect* dirtyRect,
+void TextFlow::_redrawCurrentParagraphInItem(TextColumn* column, DocumentView* view, kit::Rect* dirtyRect,
                                              kit::Rect* cursorRect)
 {
     TextParagraph* paragraph = currentParagraph();
@@ -115,14 +115,14 @@ void TextFlow::_redrawCurrentParagraphInItem(TextItem* column, DocumentView* vie
         return;
     }
     const int i = indexOfParagraph(paragraph);
-    TextItem* first = paragraph->firstDirtyItem() ? paragraph->firstDirtyItem() : column;
-    TextItem* last = paragraph->lastDirtyItem() ? paragraph->lastDirtyItem() : first;
+    TextColumn* first = paragraph->firstDirtyItem() ? paragraph->firstDirtyItem() : column;
+    TextColumn* last = paragraph->lastDirtyItem() ? paragraph->lastDirtyItem() : first;
     const float firstY = paragraph->firstDirtyY();
     const float lastY = paragraph->lastDirtyY();
     // The columns the change ran through, first to last; a last column not
     // met along the chain ends the walk at the first.
-    std::vector<TextItem*> columns;
-    for (TextItem* at = first; at; at = at->nextColumn()) {
+    std::vector<TextColumn*> columns;
+    for (TextColumn* at = first; at; at = at->nextColumn()) {
         columns.push_back(at);
         if (at == last || columns.size() > 100000)
             break;
@@ -130,7 +130,7 @@ void TextFlow::_redrawCurrentParagraphInItem(TextItem* column, DocumentView* vie
     if (columns.back() != last)
         columns.resize(1);
     const bool single = columns.size() == 1;
-    for (TextItem* at : columns) {
+    for (TextColumn* at : columns) {
         const kit::Rect border = paragraph->borderInItem(at);
         const kit::Point origin = originInView(at);
         const float top = at == first ? firstY : border.origin.y;
@@ -162,9 +162,9 @@ void TextFlow::_redrawCurrentParagraphInItem(TextItem* column, DocumentView* vie
     }
 }
 
-kit::Rect TextFlow::caretRectInColumn(const textPoint* point, TextItem* column, TextItem** holder) const
+kit::Rect TextFlow::caretRectInColumn(const textPoint* point, TextColumn* column, TextColumn** holder) const
 {
-    TextItem* at = point ? item(column, point) : column;
+    TextColumn* at = point ? item(column, point) : column;
     if (holder)
         *holder = at;
     const TextParagraph* paragraph = point ? paragraphAtIndex(point->paragraph) : nullptr;
@@ -189,7 +189,7 @@ kit::Rect TextFlow::caretRectInColumn(const textPoint* point, TextItem* column, 
     return kit::makeRect(0, paragraph->firstY(), 0, std::max(paragraph->lastY() - paragraph->firstY(), 0.0f));
 }
 
-void TextFlow::refocusOnItem(TextItem* column, DocumentView* view)
+void TextFlow::refocusOnItem(TextColumn* column, DocumentView* view)
 {
     if (!column)
         return;
@@ -201,7 +201,7 @@ void TextFlow::refocusOnItem(TextItem* column, DocumentView* view)
         view->beginEditingItem(column);
 }
 
-void TextFlow::scrollCurrentWordToVisible(TextItem* column, DocumentView* view)
+void TextFlow::scrollCurrentWordToVisible(TextColumn* column, DocumentView* view)
 {
     if (!column || !view || !currentParagraph() || !currentParagraph()->currentWord())
         return;

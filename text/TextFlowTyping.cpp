@@ -8,9 +8,9 @@
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
-#include "items/TextItem.h"
 #include "text/DocumentView.h"
 #include "text/ParagraphPanel.h"
+#include "text/TextColumn.h"
 #include "text/TextDocument.h"
 #include "text/TextPanels.h"
 #include "text/TextParagraph.h"
@@ -29,7 +29,7 @@ InfoBarDisplay* mainInfoBar(const TextFlow& flow)
 
 namespace {
 // The column's editing mark; commands leave the text alone while it is off.
-bool editing(const TextItem* column) { return column && column->itFlags().editing; }
+bool editing(const TextColumn* column) { return column && column->isEditing(); }
 
 // The tracking step the preferences give for the modifier keys held.
 constexpr int TrackingIncrementKind = 51;
@@ -65,7 +65,7 @@ void TextFlow::setSingleSymbol(bool flag) { charStyle()->setSingleSymbol(flag); 
 
 // ---- Commands.
 
-void TextFlow::changeFont(kit::Object* sender, TextItem* column)
+void TextFlow::changeFont(kit::Object* sender, TextColumn* column)
 {
     if (editing(column)) {
         if (textSelection_) {
@@ -80,7 +80,7 @@ void TextFlow::changeFont(kit::Object* sender, TextItem* column)
     charStyle()->changeFont(sender);
 }
 
-void TextFlow::changeFontAttribute(unsigned short attribute, TextItem* column)
+void TextFlow::changeFontAttribute(unsigned short attribute, TextColumn* column)
 {
     if (!editing(column))
         return;
@@ -93,7 +93,7 @@ void TextFlow::changeFontAttribute(unsigned short attribute, TextItem* column)
     markDocumentEdited();
 }
 
-void TextFlow::setFontAttribute(unsigned short attribute, bool onOrOff, TextItem* column)
+void TextFlow::setFontAttribute(unsigned short attribute, bool onOrOff, TextColumn* column)
 {
     if (!editing(column))
         return;
@@ -103,7 +103,7 @@ void TextFlow::setFontAttribute(unsigned short attribute, bool onOrOff, TextItem
     changeFontAttribute(attribute, column);
 }
 
-void TextFlow::setFont(kit::Font* font, TextItem* column)
+void TextFlow::setFont(kit::Font* font, TextColumn* column)
 {
     if (editing(column)) {
         if (textSelection_) {
@@ -120,7 +120,7 @@ void TextFlow::setFont(kit::Font* font, TextItem* column)
     charStyle()->setFont(font);
 }
 
-void TextFlow::setParagraphDefaultFont(kit::Font* font, TextItem* column)
+void TextFlow::setParagraphDefaultFont(kit::Font* font, TextColumn* column)
 {
     if (editing(column) && textSelection_) {
         textSelection_->setParagraphDefaultFont(font, column);
@@ -140,7 +140,7 @@ float halfAscent(const StyleChar* style)
 }
 } // namespace
 
-void TextFlow::subscript(TextItem* column)
+void TextFlow::subscript(TextColumn* column)
 {
     const float delta = -halfAscent(charStyle());
     if (editing(column) && textSelection_) {
@@ -152,7 +152,7 @@ void TextFlow::subscript(TextItem* column)
         accessory->setNewVertical(charStyle()->vertical());
 }
 
-void TextFlow::superscript(TextItem* column)
+void TextFlow::superscript(TextColumn* column)
 {
     const float delta = halfAscent(charStyle());
     if (editing(column) && textSelection_) {
@@ -164,7 +164,7 @@ void TextFlow::superscript(TextItem* column)
         accessory->setNewVertical(charStyle()->vertical());
 }
 
-void TextFlow::unscript(TextItem* column)
+void TextFlow::unscript(TextColumn* column)
 {
     if (editing(column) && textSelection_) {
         textSelection_->changeVertical(0, column);
@@ -175,7 +175,7 @@ void TextFlow::unscript(TextItem* column)
         accessory->setNewVertical(0);
 }
 
-void TextFlow::changeKerning(int tag, TextItem* column)
+void TextFlow::changeKerning(int tag, TextColumn* column)
 {
     if (!editing(column))
         return;
@@ -256,14 +256,14 @@ void TextFlow::retakeTypingStyle()
         takeTypingStyle(paragraph, style);
 }
 
-void TextFlow::updateFontPanel(TextItem* column)
+void TextFlow::updateFontPanel(TextColumn* column)
 {
     textPoint caret{};
     getCurrentTextPoint(&caret);
     updateFontPanelFromPoint(&caret, column);
 }
 
-void TextFlow::updateFontPanelFromPoint(const textPoint* tp, TextItem* column)
+void TextFlow::updateFontPanelFromPoint(const textPoint* tp, TextColumn* column)
 {
     if (!tp || tp->paragraph < 0 || tp->paragraph >= paragraphCount())
         return;
@@ -279,7 +279,7 @@ void TextFlow::updateFontPanelFromPoint(const textPoint* tp, TextItem* column)
     kit::FontManager::sharedFontManager().setSelectedFont(style->font(), false);
     if (InfoBarDisplay* bar = mainInfoBar(*this)) {
         bar->setFont(style->font(), false);
-        TextItem* holder = nullptr;
+        TextColumn* holder = nullptr;
         kit::Point xy = getXYFromTextPoint(tp, column ? column : firstTextItem_, &holder);
         if (holder) {
             xy.x += holder->frame().origin.x;

@@ -2,11 +2,10 @@
 
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
+#include "text/TextColumn.h"
 #include "text/TextFlow.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
-
-#include "items/TextItem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,7 +63,7 @@ short TextParagraph::autonumberLevel() const { return paragraphStyle_->autonumbe
 
 // ---- Columns.
 
-void TextParagraph::setFirstItem(TextItem* item)
+void TextParagraph::setFirstItem(TextColumn* item)
 {
     if (item == firstItem_)
         return;
@@ -72,17 +71,17 @@ void TextParagraph::setFirstItem(TextItem* item)
     setDirty(true);
 }
 
-void TextParagraph::forgetItem(const TextItem* item)
+void TextParagraph::forgetItem(const TextColumn* item)
 {
-    for (TextItem** field : {&currentItem_, &firstItem_, &lastItem_, &prevParaLastItem_, &firstDirtyItem_,
+    for (TextColumn** field : {&currentItem_, &firstItem_, &lastItem_, &prevParaLastItem_, &firstDirtyItem_,
                              &lastDirtyItem_})
         if (*field == item)
             *field = nullptr;
 }
 
-void TextParagraph::forgetItems(std::span<const TextItem* const> sorted)
+void TextParagraph::forgetItems(std::span<const TextColumn* const> sorted)
 {
-    for (TextItem** field : {&currentItem_, &firstItem_, &lastItem_, &prevParaLastItem_, &firstDirtyItem_,
+    for (TextColumn** field : {&currentItem_, &firstItem_, &lastItem_, &prevParaLastItem_, &firstDirtyItem_,
                              &lastDirtyItem_})
         if (*field && std::binary_search(sorted.begin(), sorted.end(), *field, std::less<>()))
             *field = nullptr;

@@ -27,7 +27,7 @@ class StyleChar;
 class StyleParagraph;
 class StyleParagraphNamed;
 class TextFlow;
-class TextItem;
+class TextColumn;
 class TextWord;
 class TextWordSpecial;
 struct Paint;
@@ -38,7 +38,7 @@ bool HPunct(unsigned char c);
 
 // How far the runaround items push a line band of the column (y and height
 // inside the column) in from its left and right edges.
-void getHorizDeltas(const std::vector<Item*>& list, const TextItem* column, const kit::Rect& frame, float y,
+void getHorizDeltas(const std::vector<Item*>& list, const TextColumn* column, const kit::Rect& frame, float y,
                     float height, float* left, float* right);
 
 // How far the point misses the rectangle; 0 inside it, the largest float
@@ -80,16 +80,16 @@ public:
 
     // ---- Columns (not owned). Nil clears, so that a deleted column leaves
     // no pointer behind.
-    TextItem* currentItem() const { return currentItem_; }
-    void setCurrentItem(TextItem* item) { currentItem_ = item; }
-    TextItem* firstItem() const { return firstItem_; }
-    void setFirstItem(TextItem* item);
-    TextItem* lastItem() const { return lastItem_; }
-    void setLastItem(TextItem* item) { lastItem_ = item; }
+    TextColumn* currentItem() const { return currentItem_; }
+    void setCurrentItem(TextColumn* item) { currentItem_ = item; }
+    TextColumn* firstItem() const { return firstItem_; }
+    void setFirstItem(TextColumn* item);
+    TextColumn* lastItem() const { return lastItem_; }
+    void setLastItem(TextColumn* item) { lastItem_ = item; }
     // Forgets the column wherever the paragraph refers to it.
-    void forgetItem(const TextItem* item);
+    void forgetItem(const TextColumn* item);
     // Forgets every column of the list (sorted by std::less).
-    void forgetItems(std::span<const TextItem* const> sorted);
+    void forgetItems(std::span<const TextColumn* const> sorted);
 
     // ---- Vertical extent as the layout leaves it.
     const kit::Rect& box() const { return box_; }
@@ -105,13 +105,13 @@ public:
     virtual float spaceAfter() const;
     virtual float spaceBetween() const;
     // Where the previous paragraph ended at the last layout.
-    TextItem* prevParaLastItem() const { return prevParaLastItem_; }
+    TextColumn* prevParaLastItem() const { return prevParaLastItem_; }
     float prevParaLastY() const { return prevParaLastY_; }
     bool hasIntruders() const { return hasIntruders_; }
     bool containsWordTokens() const { return containsWordTokens_; }
     // What the last layout touched, for redrawing.
-    TextItem* firstDirtyItem() const { return firstDirtyItem_; }
-    TextItem* lastDirtyItem() const { return lastDirtyItem_; }
+    TextColumn* firstDirtyItem() const { return firstDirtyItem_; }
+    TextColumn* lastDirtyItem() const { return lastDirtyItem_; }
     float firstDirtyY() const { return firstDirtyY_; }
     float lastDirtyY() const { return lastDirtyY_; }
 
@@ -130,18 +130,18 @@ public:
     virtual bool _compute(bool trackDamage);
     // The column after `column` for the paragraph's text from (word,
     // letter), asking for a page at the end of the chain; nil when none.
-    virtual TextItem* _findNextItem(TextItem* column, TextParagraph* paragraph, int word, int letter);
+    virtual TextColumn* _findNextItem(TextColumn* column, TextParagraph* paragraph, int word, int letter);
     // Shifts the laid-out paragraph into the column without breaking its lines.
-    void moveBy(float delta, TextItem* column);
+    void moveBy(float delta, TextColumn* column);
     // Moved by something else than its own layout (a cell by its row): its
     // next layout breaks its lines again rather than shifting them.
     void forgetPreviousParagraphEnd() { prevParaLastItem_ = nullptr; }
 
     // ---- Hit testing in column coordinates. *letter is where the caret
     // goes in the answered word.
-    TextWord* hitWordAtPoint(int* letter, TextItem* column, kit::Point point, bool* inDeadspace, bool* exact,
+    TextWord* hitWordAtPoint(int* letter, TextColumn* column, kit::Point point, bool* inDeadspace, bool* exact,
                              int clicks);
-    TextWord* hitWordAtPoint(int* letter, TextItem* column, kit::Point point, bool* inDeadspace);
+    TextWord* hitWordAtPoint(int* letter, TextColumn* column, kit::Point point, bool* inDeadspace);
 
     // ---- The word list, which owns its words.
     const std::vector<std::unique_ptr<TextWord>>& wordList() const { return wordList_; }
@@ -259,7 +259,7 @@ public:
     // The style definition changed; the caller updates the paragraph style.
     void modifyStyleAttributes(const StyleParagraph* definition);
     void setFont(kit::Font* font) { setFont(font, nullptr, false); }
-    void setFontWithItem(kit::Font* font, TextItem* item)
+    void setFontWithItem(kit::Font* font, TextColumn* item)
     {
         (void)item;
         setFont(font);
@@ -269,17 +269,17 @@ public:
     // oldFont nil stands for the character style's font.
     void setFont(kit::Font* font, kit::Font* oldFont, bool update);
     // The font panel changed the font while the paragraph is its target.
-    void changeFont(kit::Object* sender, TextItem* item);
+    void changeFont(kit::Object* sender, TextColumn* item);
     virtual float topBorderWidth() const;
     // The rectangle of the paragraph's border inside the column, in the
     // column's coordinates; empty for a column the paragraph does not reach.
-    virtual kit::Rect borderInItem(TextItem* column) const;
+    virtual kit::Rect borderInItem(TextColumn* column) const;
 
     // ---- Drawing into the current context, in the column's coordinates.
     // Draws the part of the paragraph that lies in the column, from the
     // word and letter given; false when the column ends inside the
     // paragraph, when it is empty or nothing can be drawn.
-    bool drawSelfInView(const Paint& paint, TextItem* column, const kit::Rect& bounds, int startWord, int startLetter);
+    bool drawSelfInView(const Paint& paint, TextColumn* column, const kit::Rect& bounds, int startWord, int startLetter);
     // Marks the run kept together with this paragraph, and the next one.
     void dirtyKeptTogether();
     // The first of the run of keep-with-next paragraphs that ends at
@@ -308,15 +308,15 @@ private:
     std::unique_ptr<StyleParagraph> paragraphStyle_;
     TextFlow* flow_ = nullptr;        // not owned
     TextWord* currentWord_ = nullptr; // an element of wordList_
-    TextItem* currentItem_ = nullptr; // columns: not owned
-    TextItem* firstItem_ = nullptr;
-    TextItem* lastItem_ = nullptr;
-    TextItem* prevParaLastItem_ = nullptr;
+    TextColumn* currentItem_ = nullptr; // columns: not owned
+    TextColumn* firstItem_ = nullptr;
+    TextColumn* lastItem_ = nullptr;
+    TextColumn* prevParaLastItem_ = nullptr;
     float prevParaLastY_ = 0;
     kit::Rect box_{};
     int ordinal_ = -1;
-    TextItem* firstDirtyItem_ = nullptr;
-    TextItem* lastDirtyItem_ = nullptr;
+    TextColumn* firstDirtyItem_ = nullptr;
+    TextColumn* lastDirtyItem_ = nullptr;
     float firstDirtyY_ = 0;
     float lastDirtyY_ = 0;
     bool dirty_ = false;

@@ -10,8 +10,8 @@
 #include "foundation/StyleParagraph.h"
 #include "graphics/DrawContext.h"
 #include "graphics/Font.h"
-#include "items/TextItem.h"
 #include "text/DocumentView.h"
+#include "text/TextColumn.h"
 #include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -104,7 +104,7 @@ int pieceOfLetter(const TextWord* word, int letter)
 
 } // namespace
 
-kit::Rect TextParagraph::borderInItem(TextItem* column) const
+kit::Rect TextParagraph::borderInItem(TextColumn* column) const
 {
     if (!column || !firstItem_)
         return {};
@@ -133,7 +133,7 @@ kit::Rect TextParagraph::borderInItem(TextItem* column) const
             return {};
         bool between = false;
         int steps = 0;
-        for (TextItem* at = firstItem_->nextColumn(); at && at != lastItem_ && steps < MaxChainSteps;
+        for (TextColumn* at = firstItem_->nextColumn(); at && at != lastItem_ && steps < MaxChainSteps;
              at = at->nextColumn(), ++steps) {
             if (at == column) {
                 between = true;
@@ -147,7 +147,7 @@ kit::Rect TextParagraph::borderInItem(TextItem* column) const
     return kit::makeRect(x, top, width, bottom - top);
 }
 
-bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const kit::Rect& bounds, int startWord,
+bool TextParagraph::drawSelfInView(const Paint& paint, TextColumn* column, const kit::Rect& bounds, int startWord,
                                    int startLetter)
 {
     kit::DrawContext* context = kit::DrawContext::current();
@@ -204,14 +204,14 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextItem* column, const k
             const bool settles =
                 !perPage || (firstItem_ == column && lastItem_ == column && column->masterFlags() == 0);
             // The layout may take a page, and its column, away.
-            const kit::WeakLink<TextItem> first(firstItem_ ? firstItem_ : column);
+            const kit::WeakLink<TextColumn> first(firstItem_ ? firstItem_ : column);
             recompute();
-            TextItem* from = first.get() ? first.get() : column;
+            TextColumn* from = first.get() ? first.get() : column;
             if (settles && document && !document->isNotifyDisabled()) {
-                std::vector<kit::Object*> moved{column};
-                for (TextItem* at = from; at && moved.size() < 100000; at = at->nextColumn()) {
+                std::vector<kit::Object*> moved{columnObject(column)};
+                for (TextColumn* at = from; at && moved.size() < 100000; at = at->nextColumn()) {
                     if (at != column)
-                        moved.push_back(at);
+                        moved.push_back(columnObject(at));
                     if (at->nextColumn() == from)
                         break;
                 }

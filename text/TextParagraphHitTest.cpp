@@ -1,6 +1,6 @@
 #include "text/TextParagraph.h"
 
-#include "items/TextItem.h"
+#include "text/TextColumn.h"
 #include "text/TextWord.h"
 
 #include <algorithm>
@@ -47,13 +47,13 @@ int containingPiece(const std::vector<kit::Rect>& rects, const kit::Point& point
 }
 } // namespace
 
-TextWord* TextParagraph::hitWordAtPoint(int* letter, TextItem* column, kit::Point point, bool* inDeadspace)
+TextWord* TextParagraph::hitWordAtPoint(int* letter, TextColumn* column, kit::Point point, bool* inDeadspace)
 {
     bool exact = false;
     return hitWordAtPoint(letter, column, point, inDeadspace, &exact, 1);
 }
 
-TextWord* TextParagraph::hitWordAtPoint(int* letterOut, TextItem* column, kit::Point point, bool* deadOut,
+TextWord* TextParagraph::hitWordAtPoint(int* letterOut, TextColumn* column, kit::Point point, bool* deadOut,
                                         bool* exactOut, int clicks)
 {
     int letterLocal = 0;

@@ -6,13 +6,13 @@
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
-#include "items/TextItem.h"
 #include "text/TableParagraph.h"
+#include "text/TextColumn.h"
 #include "text/TextDocument.h"
-#include "text/TypedSpaces.h"
 #include "text/TextFlow.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
+#include "text/TypedSpaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,17 +47,17 @@ bool HPunct(unsigned char c)
     }
 }
 
-void getHorizDeltas(const std::vector<Item*>& list, const TextItem* column, const kit::Rect& frame, float y,
+void getHorizDeltas(const std::vector<Item*>& list, const TextColumn* column, const kit::Rect& frame, float y,
                     float height, float* left, float* right)
 {
     const float x0 = frame.origin.x, x1 = frame.origin.x + frame.size.width;
     const float top = frame.origin.y + y, bottom = frame.origin.y + y + height;
     float l = 0, r = 0;
     for (const Item* item : list) {
-        if (!item)
+        if (!item || !column)
             continue;
         float itemLeft = 0, itemRight = 0;
-        item->getHorizontalDeltas(column, {x0, bottom}, {x1, bottom}, {x0, top}, {x1, top}, &itemLeft, &itemRight);
+        column->runaroundDeltas(item, {x0, bottom}, {x1, bottom}, {x0, top}, {x1, top}, &itemLeft, &itemRight);
         l = std::max(l, itemLeft);
         r = std::max(r, itemRight);
     }
@@ -135,10 +135,10 @@ private:
     float ascentRatio_ = 1, extraSpacing_ = 0;
 
     // Where the layout stands.
-    TextItem* column_ = nullptr;
+    TextColumn* column_ = nullptr;
     // The column the previous paragraph's page break ended: no line has
     // room there, not even one without height.
-    const TextItem* brokenColumn_ = nullptr;
+    const TextColumn* brokenColumn_ = nullptr;
     kit::Rect frame_{};
     float y_ = 0;
     float firstY_ = 0;
@@ -798,7 +798,7 @@ bool TextParagraph::LineLayout::overflow(bool* handOver)
     column_->setEndPointVals(index_, startOver ? -1 : start_.word, startOver ? -1 : start_.letter - 1);
     // A table cell decides by its first y whether it may move on.
     p_.setFirstY(firstY_);
-    TextItem* next = p_._findNextItem(column_, &p_, startOver ? 0 : start_.word, startOver ? 0 : start_.letter);
+    TextColumn* next = p_._findNextItem(column_, &p_, startOver ? 0 : start_.word, startOver ? 0 : start_.letter);
     if (!next) {
         giveBackSplit();
         p_.setLastItem(column_);
@@ -843,7 +843,7 @@ bool TextParagraph::LineLayout::widowFix()
         from = lineStarts_[std::size_t(std::max(earlier - pull, 0))];
     }
     const bool whole = from.word == 0 && from.letter == 0 && from.piece == 0;
-    if (TextItem* previous = column_->prevColumn())
+    if (TextColumn* previous = column_->prevColumn())
         previous->setEndPointVals(index_, from.word, from.letter - 1);
     column_->setStartPointVals(index_, from.word, from.letter);
     if (whole) {
@@ -912,7 +912,7 @@ bool TextParagraph::LineLayout::run()
     // A paragraph that only took a new place in the list (one split or
     // joined before it) breaks its lines as it did: where it stays in one
     // column, no column's start names it, so it moves like any other.
-    TextItem* previousLast = previous ? previous->lastItem() : nullptr;
+    TextColumn* previousLast = previous ? previous->lastItem() : nullptr;
     const bool inOneColumn = p_.firstItem_ && p_.firstItem_ == p_.lastItem_;
     const bool renumbered = p_.ordinal_ != index_ && p_.ordinal_ >= 0 && typeid(p_) == typeid(TextParagraph) &&
                             previous && inOneColumn && p_.firstItem_ == previousLast &&
@@ -1058,7 +1058,7 @@ bool TextParagraph::LineLayout::run()
 
 bool TextParagraph::_compute(bool trackDamage)
 {
-    TextItem* oldLast = lastItem_;
+    TextColumn* oldLast = lastItem_;
     const float oldBottom = lastY();
     LineLayout layout(*this, trackDamage);
     const bool changed = layout.run();
@@ -1097,11 +1097,11 @@ TextParagraph* TextParagraph::recompute(bool trackDamage)
     return flow_->recomputeUnsettled(this, trackDamage);
 }
 
-TextItem* TextParagraph::_findNextItem(TextItem* column, TextParagraph* paragraph, int word, int letter)
+TextColumn* TextParagraph::_findNextItem(TextColumn* column, TextParagraph* paragraph, int word, int letter)
 {
     if (!column)
         return nullptr;
-    TextItem* next = column->nextColumn();
+    TextColumn* next = column->nextColumn();
     if (!next && column->addPageIfNeeded())
         next = column->nextColumn();
     if (!next) {
@@ -1116,7 +1116,7 @@ TextItem* TextParagraph::_findNextItem(TextItem* column, TextParagraph* paragrap
     return next;
 }
 
-void TextParagraph::moveBy(float delta, TextItem* column)
+void TextParagraph::moveBy(float delta, TextColumn* column)
 {
     box_.origin.y += delta;
     box_.size.height += delta;

@@ -325,7 +325,7 @@ void TextParagraph::setFont(kit::Font* font, kit::Font* oldFont, bool update)
         refreshInspector(this);
 }
 
-void TextParagraph::changeFont(kit::Object* sender, TextItem* item)
+void TextParagraph::changeFont(kit::Object* sender, TextColumn* item)
 {
     (void)sender;
     (void)item;

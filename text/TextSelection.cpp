@@ -6,7 +6,7 @@
 #include "core/Coder.h"
 #include "core/Exception.h"
 #include "core/Values.h"
-#include "items/TextItem.h"
+#include "text/TextColumn.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
@@ -88,7 +88,7 @@ int TextSelection::selTypeWithTail(int type)
 
 bool TextSelection::inMainBody(const TextFlow* flow)
 {
-    const TextItem* first = flow ? flow->firstTextItem() : nullptr;
+    const TextColumn* first = flow ? flow->firstTextItem() : nullptr;
     return first && first->name() && *first->name() == "MainText";
 }
 
@@ -187,20 +187,20 @@ bool TextSelection::containsTextPoint(const textPoint* point) const
     return point && TextPointCmp(&start_, point) <= 0 && TextPointCmp(point, &end_) <= 0;
 }
 
-bool TextSelection::containsItem(TextItem* item) const
+bool TextSelection::containsItem(TextColumn* item) const
 {
     if (isEmpty() || !flow_)
         return false;
-    TextItem* startItem = flow_->item(item, &start_);
-    TextItem* endItem = flow_->item(item, &end_);
+    TextColumn* startItem = flow_->item(item, &start_);
+    TextColumn* endItem = flow_->item(item, &end_);
     if (!startItem)
         return false;
     // Counting alone would give up on a long chain; past the guard the
     // columns are remembered, so only a chain that comes back on itself
     // stops the walk.
-    std::unordered_set<const TextItem*> seen;
+    std::unordered_set<const TextColumn*> seen;
     int steps = 0;
-    for (TextItem* at = startItem; at; at = at->nextColumn()) {
+    for (TextColumn* at = startItem; at; at = at->nextColumn()) {
         if (at == item)
             return true;
         if (at == endItem)

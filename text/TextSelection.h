@@ -26,7 +26,7 @@ class StyleChar;
 class StyleParagraph;
 class StyleParagraphNamed;
 class TextFlow;
-class TextItem;
+class TextColumn;
 class TextParagraph;
 class TextWord;
 class TextWordSpecial;
@@ -118,7 +118,7 @@ public:
     // the start's column to the end's. Past MaxChainSteps columns the walk
     // watches for a column met twice; a chain that loops answers NO with a
     // warning, a long sound chain is walked to its end.
-    bool containsItem(TextItem* item) const;
+    bool containsItem(TextColumn* item) const;
     bool containsSpecialWordType(int type) const;
     bool hasEmbeddedGraphics() const { return containsSpecialWordType(101); }
     std::vector<TextWord*> embeddedGraphicsList() const;
@@ -133,9 +133,9 @@ public:
     // Whether the selection fits at a caret in that paragraph (a table cell
     // takes part of one paragraph only).
     bool canInsertInParagraph(const TextParagraph* paragraph) const;
-    void deleteFromItem(TextItem* item) { deleteFromItem(item, true, true); }
+    void deleteFromItem(TextColumn* item) { deleteFromItem(item, true, true); }
     // The flow releases the selection at the end: do not use it afterwards.
-    void deleteFromItem(TextItem* item, bool recompute, bool undo);
+    void deleteFromItem(TextColumn* item, bool recompute, bool undo);
     // Moves the receiver's words into the flow at its caret; once only.
     void insertInFlow(TextFlow* flow, const textPoint* point, bool copy);
     void _squashWord(TextWord* word);
@@ -162,14 +162,14 @@ public:
     void writeRTF(std::string& stream);
 
     // ---- Styling the selected text.
-    void setFont(kit::Font* font, TextItem* item);
-    void setFontSize(float size, TextItem* item);
-    void changeTracking(float delta, TextItem* item);
-    void changeVertical(float delta, TextItem* item);
-    void modifyFontAttribute(unsigned short mask, bool enable, TextItem* item);
+    void setFont(kit::Font* font, TextColumn* item);
+    void setFontSize(float size, TextColumn* item);
+    void changeTracking(float delta, TextColumn* item);
+    void changeVertical(float delta, TextColumn* item);
+    void modifyFontAttribute(unsigned short mask, bool enable, TextColumn* item);
     void setTextColor(const kit::ColorRef& color);
-    void changeFont(kit::Object* sender, TextItem* item);
-    void setParagraphDefaultFont(kit::Font* font, TextItem* item);
+    void changeFont(kit::Object* sender, TextColumn* item);
+    void setParagraphDefaultFont(kit::Font* font, TextColumn* item);
     short langId() const;
     void setLangId(short id);
     void changeCaseWithTag(int tag);
@@ -183,9 +183,9 @@ public:
     // 2 for two adjacent lines that do not overlap, one per piece inside a
     // single word; none reaches past the column's area. Empty when the
     // column shows none of it.
-    std::vector<kit::Rect> highlightRectsInItem(TextItem* column) const;
+    std::vector<kit::Rect> highlightRectsInItem(TextColumn* column) const;
     // Inverts them in the current context; drawing twice removes them.
-    void drawSelfInItem(TextItem* column, const Paint& paint);
+    void drawSelfInItem(TextColumn* column, const Paint& paint);
     // The font panel, the font accessory and the flow's typing style show
     // what the selection holds: the start's font, "multiple" when another
     // font occurs, -1234.0 for a value that differs.
@@ -196,7 +196,7 @@ public:
     kit::Object* initWithCoder(kit::Coder& coder) override;
 
 private:
-    std::vector<kit::Rect> unclippedHighlightRectsInItem(TextItem* column) const;
+    std::vector<kit::Rect> unclippedHighlightRectsInItem(TextColumn* column) const;
     // Orders the points into start and end; equal points select only when
     // asked. False for an empty selection.
     bool placePoints(const textPoint& a, const textPoint& b, bool equalPointsSelect);

@@ -8,7 +8,7 @@
 #include "foundation/StyleChar.h"
 #include "graphics/DrawContext.h"
 #include "graphics/FontManager.h"
-#include "items/TextItem.h"
+#include "text/TextColumn.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextPoint.h"
@@ -48,7 +48,7 @@ kit::Rect spanX(float left, float right, float y, float height)
 
 } // namespace
 
-std::vector<kit::Rect> TextSelection::highlightRectsInItem(TextItem* column) const
+std::vector<kit::Rect> TextSelection::highlightRectsInItem(TextColumn* column) const
 {
     std::vector<kit::Rect> result = unclippedHighlightRectsInItem(column);
     if (result.empty())
@@ -76,7 +76,7 @@ std::vector<kit::Rect> TextSelection::highlightRectsInItem(TextItem* column) con
     return result;
 }
 
-std::vector<kit::Rect> TextSelection::unclippedHighlightRectsInItem(TextItem* column) const
+std::vector<kit::Rect> TextSelection::unclippedHighlightRectsInItem(TextColumn* column) const
 {
     std::vector<kit::Rect> result;
     if (!column || !flow_ || !containsItem(column))
@@ -97,8 +97,8 @@ std::vector<kit::Rect> TextSelection::unclippedHighlightRectsInItem(TextItem* co
         return result;
     }
 
-    TextItem* startItem = flow_->item(column, &start_);
-    TextItem* endItem = flow_->item(column, &end_);
+    TextColumn* startItem = flow_->item(column, &start_);
+    TextColumn* endItem = flow_->item(column, &end_);
     int first = std::max(column->startParagraph(), start_.paragraph);
     int last = column->endParagraph() - (column->endWordOffset() == -1 ? 1 : 0);
     last = std::min(last, end_.paragraph);
@@ -149,7 +149,7 @@ std::vector<kit::Rect> TextSelection::unclippedHighlightRectsInItem(TextItem* co
     return result;
 }
 
-void TextSelection::drawSelfInItem(TextItem* column, const Paint& paint)
+void TextSelection::drawSelfInItem(TextColumn* column, const Paint& paint)
 {
     (void)paint;
     kit::DrawContext* context = kit::DrawContext::current();

@@ -135,7 +135,7 @@ void TextSelection::_squashWord(TextWord* word)
 
 // ---- Deleting.
 
-void TextSelection::deleteFromItem(TextItem* item, bool recompute, bool undo)
+void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
 {
     TextFlow* flow = flow_;
     if (!flow)
@@ -143,7 +143,7 @@ void TextSelection::deleteFromItem(TextItem* item, bool recompute, bool undo)
     const textPoint remembered = start_;
     // Where the deleted text began shows the change, whichever column the
     // caller goes on in.
-    const kit::WeakLink<TextItem> startColumn = flow->watchedItem(item ? item : flow->firstTextItem(), &start_);
+    const kit::WeakLink<TextColumn> startColumn = flow->watchedItem(item ? item : flow->firstTextItem(), &start_);
 
     // 1. The text on either side keeps its look.
     textPoint s = start_, e = end_;

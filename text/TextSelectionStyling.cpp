@@ -129,7 +129,7 @@ void TextSelection::finishStyling(bool remeasure)
         flow_->markDocumentEdited();
 }
 
-void TextSelection::setFont(kit::Font* font, TextItem* item)
+void TextSelection::setFont(kit::Font* font, TextColumn* item)
 {
     (void)item;
     walkRuns([font](const StyleChar* s) { return s->font() != font; }, [font](StyleChar* s) { s->setFont(font); },
@@ -137,7 +137,7 @@ void TextSelection::setFont(kit::Font* font, TextItem* item)
     finishStyling(true);
 }
 
-void TextSelection::setFontSize(float size, TextItem* item)
+void TextSelection::setFontSize(float size, TextColumn* item)
 {
     (void)item;
     walkRuns([size](const StyleChar* s) { return std::trunc(s->pointSize() - size) != 0.0f; },
@@ -145,7 +145,7 @@ void TextSelection::setFontSize(float size, TextItem* item)
     finishStyling(true);
 }
 
-void TextSelection::changeTracking(float delta, TextItem* item)
+void TextSelection::changeTracking(float delta, TextColumn* item)
 {
     (void)item;
     walkRuns([](const StyleChar*) { return true; },
@@ -153,7 +153,7 @@ void TextSelection::changeTracking(float delta, TextItem* item)
     finishStyling(true);
 }
 
-void TextSelection::changeVertical(float delta, TextItem* item)
+void TextSelection::changeVertical(float delta, TextColumn* item)
 {
     (void)item;
     walkRuns([delta](const StyleChar* s) { return delta != 0.0f || std::trunc(s->vertical()) != 0.0f; },
@@ -161,7 +161,7 @@ void TextSelection::changeVertical(float delta, TextItem* item)
     finishStyling(true);
 }
 
-void TextSelection::modifyFontAttribute(unsigned short mask, bool enable, TextItem* item)
+void TextSelection::modifyFontAttribute(unsigned short mask, bool enable, TextColumn* item)
 {
     (void)item;
     walkRuns(
@@ -187,7 +187,7 @@ void TextSelection::setTextColor(const kit::ColorRef& color)
     finishStyling(stored);
 }
 
-void TextSelection::changeFont(kit::Object* sender, TextItem* item)
+void TextSelection::changeFont(kit::Object* sender, TextColumn* item)
 {
     (void)item;
     // The accessory's values travel through each run's own changeFont; the
@@ -196,7 +196,7 @@ void TextSelection::changeFont(kit::Object* sender, TextItem* item)
     finishStyling(true);
 }
 
-void TextSelection::setParagraphDefaultFont(kit::Font* font, TextItem* item)
+void TextSelection::setParagraphDefaultFont(kit::Font* font, TextColumn* item)
 {
     (void)font;
     if (!flow_)

@@ -23,7 +23,7 @@ class Font;
 class TextDocument;
 class DocumentView;
 class StyleChar;
-class TextItem;
+class TextColumn;
 class TextParagraph;
 struct Paint;
 
@@ -245,7 +245,7 @@ public:
     virtual int getSelectionRects(kit::Rect* rects, float* yOrigins, int* firstOffsets, int* lastOffsets,
                                   int from, int to) const;
     // Draws into the current context.
-    virtual bool drawSelfInView(const Paint& paint, TextItem* item, kit::Font* font, kit::Point point,
+    virtual bool drawSelfInView(const Paint& paint, TextColumn* item, kit::Font* font, kit::Point point,
                                 kit::Size* moved);
     virtual void drawBox();
     virtual bool writeTextToStream(std::string& stream, int type) const;

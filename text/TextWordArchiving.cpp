@@ -8,7 +8,8 @@
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "graphics/Font.h"
-#include "items/TextItem.h"
+#include "text/TextColumn.h"
+#include "text/TextGraphic.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 
@@ -418,8 +419,8 @@ void TextWordSpecial::fixAfterReading(float v)
         // A copy on the pasteboard is laid out where it is pasted.
         if (v != kit::OpenFileVersionIdle)
             _initGraphic();
-        if (Item* item = graphicItem(); item && itemSerialNumber_)
-            item->setItemSerialNumber(itemSerialNumber_);
+        if (TextGraphic* picture = graphic(); picture && itemSerialNumber_)
+            picture->setGraphicSerialNumber(itemSerialNumber_);
         break;
     case TextWordDate:
     case TextWordTime:
@@ -438,7 +439,7 @@ void TextWordSpecial::fixAfterReading(float v)
         break;
     case TextWordHeaderMarker:
     case TextWordFooterMarker:
-        if (auto* frame = dynamic_cast<TextItem*>(objectReference()))
+        if (auto* frame = dynamic_cast<TextColumn*>(objectReference()))
             frame->setMyMaster(this);
         break;
     default:

@@ -628,7 +628,7 @@ int TextWord::getSelectionRects(kit::Rect* rects, float* yOrigins, int* firstOff
 
 // ---- Drawing.
 
-bool TextWord::drawSelfInView(const Paint& paint, TextItem* item, kit::Font* font, kit::Point point, kit::Size* moved)
+bool TextWord::drawSelfInView(const Paint& paint, TextColumn* item, kit::Font* font, kit::Point point, kit::Size* moved)
 {
     (void)paint;
     (void)item;

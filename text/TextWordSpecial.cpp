@@ -8,7 +8,8 @@
 #include "foundation/ZYNTime.h"
 #include "graphics/DrawContext.h"
 #include "graphics/Font.h"
-#include "items/TextItem.h"
+#include "text/TextColumn.h"
+#include "text/TextGraphic.h"
 #include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -46,7 +47,7 @@ TextWordSpecial::~TextWordSpecial()
         removeFromDocument(document);
         document->removeFootnote(this);
     }
-    if (auto* frame = dynamic_cast<TextItem*>(objectReference()); frame && frame->myMaster() == this)
+    if (auto* frame = dynamic_cast<TextColumn*>(objectReference()); frame && frame->myMaster() == this)
         frame->setMyMaster(nullptr);
 }
 
@@ -340,7 +341,7 @@ std::string TextWordSpecial::lastPageTokenText(const TextDocument* document)
     return text.empty() ? "?" : text;
 }
 
-bool TextWordSpecial::computeWordTokenInItem(TextItem* item)
+bool TextWordSpecial::computeWordTokenInItem(TextColumn* item)
 {
     if (wordType_ != TextWordPageNumber && wordType_ != TextWordLastPageNumber)
         return false;
@@ -380,12 +381,21 @@ void TextWordSpecial::setObjectReference(std::shared_ptr<kit::Object> object)
     settleHold(paragraph_);
 }
 
-std::shared_ptr<Item> TextWordSpecial::heldItem() const
+std::shared_ptr<kit::Object> TextWordSpecial::heldObject() const
 {
     std::shared_ptr<kit::Object> shared = imageHold_ ? imageHold_ : imageWatch_.lock();
-    auto* item = dynamic_cast<Item*>(shared.get());
-    if (!item || shared.get() != image_)
+    if (!dynamic_cast<TextGraphic*>(shared.get()) || shared.get() != image_)
         return nullptr;
+    return shared;
+}
+
+std::shared_ptr<Item> TextWordSpecial::heldItem() const
+{
+    std::shared_ptr<kit::Object> shared = heldObject();
+    auto* graphic = dynamic_cast<TextGraphic*>(shared.get());
+    if (!graphic)
+        return nullptr;
+    Item* item = graphic->graphicItem();
     return std::shared_ptr<Item>(std::move(shared), item);
 }
 
@@ -394,7 +404,7 @@ void TextWordSpecial::settleHold(const TextParagraph* paragraph)
     if (!watched_)
         return;
     std::shared_ptr<kit::Object> shared = imageHold_ ? imageHold_ : imageWatch_.lock();
-    const auto* frame = dynamic_cast<const TextItem*>(shared.get());
+    const auto* frame = dynamic_cast<const TextColumn*>(shared.get());
     const TextFlow* flow = paragraph ? paragraph->flow() : nullptr;
     const bool ownText = frame && flow && frame->flow() == flow;
     imageHold_ = ownText ? nullptr : std::move(shared);
@@ -404,14 +414,14 @@ const std::optional<int>& TextWordSpecial::itemSerialNumber() const
 {
     if (wordType_ == TextWordGraphic) {
         static const std::optional<int> none;
-        if (const auto* item = dynamic_cast<const Item*>(objectReference()))
-            return item->itemSerialNumber();
+        if (const auto* picture = dynamic_cast<const TextGraphic*>(objectReference()))
+            return picture->graphicSerialNumber();
         return none;
     }
     return itemSerialNumber_;
 }
 
-TextItem* TextWordSpecial::textItem() const
+TextColumn* TextWordSpecial::textItem() const
 {
     TextFlow* flow = paragraph_ ? paragraph_->flow() : nullptr;
     if (!flow)
@@ -424,7 +434,7 @@ TextItem* TextWordSpecial::textItem() const
 
 Page* TextWordSpecial::page() const
 {
-    TextItem* item = textItem();
+    TextColumn* item = textItem();
     return item ? item->page() : nullptr;
 }
 
@@ -448,13 +458,13 @@ bool TextWordSpecial::canDelete()
 
 void TextWordSpecial::takeFrameOf(const TextWordSpecial& other)
 {
-    if (std::shared_ptr<Item> frame = other.heldItem())
-        setObjectReference(std::shared_ptr<kit::Object>(std::move(frame)));
+    if (std::shared_ptr<kit::Object> frame = other.heldObject())
+        setObjectReference(std::move(frame));
 }
 
 void TextWordSpecial::becomeFramesMaster()
 {
-    if (auto* frame = dynamic_cast<TextItem*>(objectReference()))
+    if (auto* frame = dynamic_cast<TextColumn*>(objectReference()))
         frame->setMyMaster(this);
 }
 
@@ -473,7 +483,7 @@ void TextWordSpecial::insertInParagraph(TextParagraph* paragraph)
     }
     if (wordType_ == TextWordHeaderMarker || wordType_ == TextWordFooterMarker) {
         const bool header = wordType_ == TextWordHeaderMarker;
-        if (auto* frame = dynamic_cast<TextItem*>(objectReference())) {
+        if (auto* frame = dynamic_cast<TextColumn*>(objectReference())) {
             frame->setFrame(header ? document->headerFrame() : document->footerFrame(), false);
             frame->setMyMaster(this);
         }
@@ -497,9 +507,9 @@ void TextWordSpecial::removeFromDocument(TextDocument* document)
         return;
     if (wordType_ == TextWordGraphic) {
         document->removeLink(this);
-        if (Item* item = graphicItem(); item && item->itemSerialNumber()) {
-            document->removedObjectLinkItem(item);
-            item->setItemSerialNumber(std::nullopt);
+        if (TextGraphic* picture = graphic(); picture && picture->graphicSerialNumber()) {
+            document->removedObjectLinkItem(picture->graphicItem());
+            picture->setGraphicSerialNumber(std::nullopt);
         }
         if (listedIn_.get() == document)
             listedIn_.reset();
@@ -516,11 +526,11 @@ void TextWordSpecial::removeFromDocument(TextDocument* document)
 
 void TextWordSpecial::resolveInDocument(TextDocument* document)
 {
-    Item* item = graphicItem();
-    if (!item)
+    TextGraphic* picture = graphic();
+    if (!picture)
         return;
     watchPicture();
-    item->resolveInDocument(document);
+    picture->resolveGraphicInDocument(document);
     registerLink(document);
 }
 
@@ -531,8 +541,8 @@ void TextWordSpecial::computeWithStyle(StyleChar* style)
     if (wordType_ == TextWordGraphic) {
         if (importGate())
             return;
-        const Item* item = graphicItem();
-        const kit::Size size = item ? item->size() : kit::Size{};
+        const TextGraphic* picture = graphic();
+        const kit::Size size = picture ? picture->graphicSize() : kit::Size{};
         WordPiece& piece = wordPieceInfo_[0];
         if (std::trunc(size.height - piece.height) != 0.0f) {
             // A piece of no height has no proportion to carry over: the
@@ -659,7 +669,7 @@ int TextWordSpecial::getSelectionRects(kit::Rect* rects, float* yOrigins, int* f
     return numWordPieces_;
 }
 
-bool TextWordSpecial::drawSelfInView(const Paint& paint, TextItem* item, kit::Font* font, kit::Point point,
+bool TextWordSpecial::drawSelfInView(const Paint& paint, TextColumn* item, kit::Font* font, kit::Point point,
                                      kit::Size* moved)
 {
     switch (wordType_) {
@@ -674,19 +684,14 @@ bool TextWordSpecial::drawSelfInView(const Paint& paint, TextItem* item, kit::Fo
     case TextWordGraphic: {
         if (moved)
             *moved = kit::makeSize(wordPieceInfo_[0].width, 0);
-        Item* image = graphicItem();
+        TextGraphic* image = graphic();
         kit::DrawContext* context = kit::DrawContext::current();
         if (!image || !context)
             return true;
-        // The picture knows its document through the column's page.
-        if (ItemHost* host = item ? item->host() : nullptr; host && image->host() != host)
-            image->setPage(host);
         context->gsave();
-        image->moveTo(0, 0, false);
         context->translate(point.x + offX_, point.y - offY_);
-        kit::Rect shown{};
-        image->getUpdateBounds(&shown, nullptr);
-        image->renderInView(paint, shown, false);
+        // The picture knows its document through the column's page.
+        image->renderInLine(paint, item);
         context->grestore();
         return true;
     }

@@ -20,6 +20,7 @@
 
 class Item;
 class Page;
+class TextGraphic;
 struct Paint;
 
 // Type codes shared by the whole system.
@@ -106,7 +107,7 @@ public:
     void updateTokenStringForTime(const std::tm& time);
     // Page tokens: the number of the frame's page, or "?" when it has none.
     // True when the text changed (and the word was measured again).
-    bool computeWordTokenInItem(TextItem* item);
+    bool computeWordTokenInItem(TextColumn* item);
     // The text a page-number token shows for that page of that document.
     static std::string pageTokenText(const TextDocument* document, const Page* page);
     // The text a last-page token shows for that document.
@@ -123,6 +124,7 @@ public:
     // The held frame or graphic as an item, sharing the word's hold; nil
     // when the word only points at its object.
     std::shared_ptr<Item> heldItem() const;
+    std::shared_ptr<kit::Object> heldObject() const;
     // A marker put back by an undo takes the frame the marker it replaces
     // holds (the document's master item), and becomes that frame's master.
     void takeFrameOf(const TextWordSpecial& other);
@@ -133,7 +135,7 @@ public:
     float scaleY() const { return scaleY_; }
     void setScale(float x, float y) { scaleX_ = x, scaleY_ = y; }
     // The column that shows the word, and its page.
-    TextItem* textItem() const;
+    TextColumn* textItem() const;
     Page* page() const;
 
     // ---- In-line graphics (type 101).
@@ -154,6 +156,7 @@ public:
     float offY() const { return offY_; }
     // The picture held, as the word's questions need it; nil for none.
     Item* graphicItem() const;
+    TextGraphic* graphic() const;
     InlineImage* inlineImage() const;
     // Runs an operation on the held picture; a change of its size by a point
     // or more takes the new scale and lays the paragraph out again.
@@ -195,7 +198,7 @@ public:
     using TextWord::getSelectionRects;
     int getSelectionRects(kit::Rect* rects, float* yOrigins, int* firstOffsets, int* lastOffsets, int from,
                           int to) const override;
-    bool drawSelfInView(const Paint& paint, TextItem* item, kit::Font* font, kit::Point point,
+    bool drawSelfInView(const Paint& paint, TextColumn* item, kit::Font* font, kit::Point point,
                         kit::Size* moved) override;
     void drawBox() override;
     bool writeTextToStream(std::string& stream, int type) const override;

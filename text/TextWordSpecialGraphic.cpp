@@ -10,7 +10,8 @@
 #include "graphics/DrawContext.h"
 #include "graphics/EPSImageRep.h"
 #include "graphics/Font.h"
-#include "items/TextItem.h"
+#include "text/TextColumn.h"
+#include "text/TextGraphic.h"
 #include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -68,9 +69,15 @@ std::unique_ptr<TextWordSpecial> TextWordSpecial::initFromSourceFileName(InlineI
     return word;
 }
 
+TextGraphic* TextWordSpecial::graphic() const
+{
+    return wordType_ == TextWordGraphic ? dynamic_cast<TextGraphic*>(objectReference()) : nullptr;
+}
+
 Item* TextWordSpecial::graphicItem() const
 {
-    return wordType_ == TextWordGraphic ? dynamic_cast<Item*>(objectReference()) : nullptr;
+    TextGraphic* picture = graphic();
+    return picture ? picture->graphicItem() : nullptr;
 }
 
 InlineImage* TextWordSpecial::inlineImage() const
@@ -86,11 +93,11 @@ void TextWordSpecial::watchPicture()
     kit::WeakLink<TextWordSpecial> self(this);
     picture->setPictureReadyObserver([self] {
         TextWordSpecial* word = self.get();
-        TextItem* column = word ? word->textItem() : nullptr;
+        TextColumn* column = word ? word->textItem() : nullptr;
         TextDocument* document = column ? column->textDocument() : nullptr;
         if (!document)
             return;
-        std::vector<kit::Object*> items{column};
+        std::vector<kit::Object*> items{columnObject(column)};
         document->notifyUpdate(nullptr, &items);
     });
 }
@@ -145,16 +152,16 @@ void TextWordSpecial::getEPSOffset(const kit::ImageRep* rep, bool flip, float* x
 
 TextWordSpecial* TextWordSpecial::_initGraphic()
 {
-    Item* item = graphicItem();
+    TextGraphic* picture = graphic();
     if (std::string(text()) != " ")
         setText(" ");
     kit::Size size{};
-    if (item) {
-        const kit::Size natural = item->originalFrame().size;
+    if (picture) {
+        const kit::Size natural = picture->graphicNaturalSize();
         const kit::Size target{natural.width * scaleX_, natural.height * scaleY_};
-        size = item->size();
+        size = picture->graphicSize();
         if (differsByAPoint(size.width, target.width) || differsByAPoint(size.height, target.height)) {
-            item->sizeTo(target.width, target.height, false);
+            picture->sizeGraphicTo(target.width, target.height);
             size = target;
         }
     }
@@ -178,15 +185,15 @@ TextWordSpecial* TextWordSpecial::_initGraphic()
 
 void TextWordSpecial::forwardToImage(const std::function<void(Item&)>& operation)
 {
-    Item* item = graphicItem();
-    if (!item)
+    TextGraphic* picture = graphic();
+    if (!picture)
         return;
-    const kit::Size before = item->size();
-    operation(*item);
-    const kit::Size after = item->size();
+    const kit::Size before = picture->graphicSize();
+    operation(*picture->graphicItem());
+    const kit::Size after = picture->graphicSize();
     if (!differsByAPoint(after.width, before.width) && !differsByAPoint(after.height, before.height))
         return;
-    item->getScale(&scaleX_, &scaleY_);
+    picture->getGraphicScale(&scaleX_, &scaleY_);
     computeWithStyle(nullptr);
     if (paragraph_) {
         paragraph_->forceDirty();
@@ -211,8 +218,8 @@ void TextWordSpecial::replaceFilenameWith(const std::string& path)
 
 TextWordSpecial* TextWordSpecial::reinitFromPasteboard(const std::string& pasteboardName)
 {
-    if (Item* item = graphicItem())
-        item->reinitFromPasteboard(pasteboardName);
+    if (TextGraphic* picture = graphic())
+        picture->reinitGraphicFromPasteboard(pasteboardName);
     _initGraphic();
     if (paragraph_)
         paragraph_->recompute();
@@ -265,7 +272,7 @@ std::optional<double> TextWordSpecial::lastModifyTime() const
 
 TextDocument* TextWordSpecial::linkDocument() const
 {
-    TextItem* column = textItem();
+    TextColumn* column = textItem();
     return column ? column->textDocument() : nullptr;
 }
 
@@ -278,7 +285,7 @@ bool TextWordSpecial::checkSelfInView(DocumentView* view, const kit::Rect& bound
         return true;
     // The picture moves with its text: the column that shows it stands for
     // its place on the page.
-    if (TextItem* column = textItem()) {
+    if (TextColumn* column = textItem()) {
         kit::Rect shown{};
         column->getUpdateBounds(&shown, nullptr);
         if (!kit::intersectsRect(shown, bounds))

@@ -121,11 +121,11 @@ public:
     // ---- Editing of text columns.
     bool isEditing() const override { return editing_; }
     // Opens editing of the column in this view (no event: the caret stays).
-    void beginEditingItem(TextItem* column) override;
+    void beginEditingItem(TextColumn* column) override;
     // A column begins editing here: a column of the same flow edited
     // elsewhere hands its editing over, any other editing ends first; the
     // column becomes the document's active text and its selection.
-    void notifyItemIsEditing(TextItem* column) override;
+    void notifyItemIsEditing(TextColumn* column) override;
     // Closes the column being edited, if any.
     void endEditingIfNeeded() override;
     void endEditing() { endEditingIfNeeded(); }
@@ -133,7 +133,7 @@ public:
     // ---- The text cursor. Moving it to a point of a column shows that
     // column's page first (a collapsed run opens); forceErase takes the old
     // cursor off the screen even when it did not move.
-    void moveCursorToTextPoint(const textPoint* point, TextItem* column, bool forceErase) override;
+    void moveCursorToTextPoint(const textPoint* point, TextColumn* column, bool forceErase) override;
     void eraseTextCursor() override;
     // In view coordinates; empty while no cursor is shown.
     kit::Rect textCursorRect() const override { return cursorShown_ ? cursorRect_ : kit::Rect{}; }
@@ -162,6 +162,7 @@ public:
     std::vector<Page*> pageCache() const;
     Page* hitPageAt(kit::Point point) const override;
     Item* hitItemAt(kit::Point point) override;
+    TextColumn* hitColumnAt(kit::Point point) override;
     // Only items of exactly that class.
     Item* hitItemAt(kit::Point point, std::string_view memberOf) override;
     Page* mostVisiblePage() const override;
@@ -266,7 +267,7 @@ public:
     // of it is repainted whole, with the paper and every item there, on
     // the next display. False when the redraw stopped early (the caller
     // redraws later); the repaint never does.
-    bool drawSelf(const kit::Rect& rect, bool useRect, TextItem* fromItem, TextItem* toItem, int fromParagraph,
+    bool drawSelf(const kit::Rect& rect, bool useRect, TextColumn* fromItem, TextColumn* toItem, int fromParagraph,
                   int toParagraph) override;
     kit::Rect textSelectionArea(TextFlow* flow) const override;
     void redisplayTextSelection(const kit::Rect& area) override;
@@ -283,7 +284,7 @@ public:
     // A copied paragraph style (ruler: its tabs and indents only) applied
     // to the column's selected paragraphs, or to the caret paragraph.
     // False when the data holds no paragraph style.
-    bool pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextItem* column) override;
+    bool pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextColumn* column) override;
     // A visible paragraph styles panel shows the selection again.
     void reinspectParagraphStyles() const;
 

@@ -1013,8 +1013,9 @@ void PageView::reinspectParagraphStyles() const
         panel->inspect(document_ ? document_->selected() : std::vector<Item*>{});
 }
 
-bool PageView::pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextItem* column)
+bool PageView::pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextColumn* textColumn)
 {
+    TextItem* column = textItemOf(textColumn);
     int code = 0, owner = 0, reserved = 0, index = 0;
     Identity from;
     std::unique_ptr<StyleParagraph> style;

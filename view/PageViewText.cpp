@@ -32,9 +32,9 @@ kit::Rect grown(const kit::Rect& r, float d) { return kit::insetRect(r, -d, -d);
 
 // ---- Editing.
 
-void PageView::beginEditingItem(TextItem* column)
+void PageView::beginEditingItem(TextColumn* textColumn)
 {
-    if (column)
+    if (TextItem* column = textItemOf(textColumn))
         column->beginEditing(nullptr, this);
 }
 
@@ -68,8 +68,9 @@ void PageView::redisplayOverhangs(const Page* was, const Page* now)
         setNeedsDisplayInRect(area);
 }
 
-void PageView::notifyItemIsEditing(TextItem* column)
+void PageView::notifyItemIsEditing(TextColumn* textColumn)
 {
+    TextItem* column = textItemOf(textColumn);
     if (!document_ || !column)
         return;
     const kit::WeakLink<Page> was(editedPage());
@@ -117,15 +118,21 @@ void PageView::endEditingIfNeeded()
 
 kit::Rect PageView::caretRectInColumn(const textPoint* point, TextItem* column, TextItem** holder)
 {
-    if (TextFlow* flow = column ? column->flow() : nullptr)
-        return flow->caretRectInColumn(point, column, holder);
+    if (TextFlow* flow = column ? column->flow() : nullptr) {
+        TextColumn* found = holder ? *holder : nullptr;
+        const kit::Rect rect = flow->caretRectInColumn(point, column, holder ? &found : nullptr);
+        if (holder)
+            *holder = textItemOf(found);
+        return rect;
+    }
     if (holder)
         *holder = column;
     return {};
 }
 
-void PageView::moveCursorToTextPoint(const textPoint* point, TextItem* column, bool forceErase)
+void PageView::moveCursorToTextPoint(const textPoint* point, TextColumn* textColumn, bool forceErase)
 {
+    TextItem* column = textItemOf(textColumn);
     if (!column || !point)
         return;
     TextItem* holder = column;
@@ -311,6 +318,8 @@ Item* PageView::hitItemAt(kit::Point point)
     return nullptr;
 }
 
+TextColumn* PageView::hitColumnAt(kit::Point point) { return dynamic_cast<TextItem*>(hitItemAt(point)); }
+
 Page* PageView::mostVisiblePage() const
 {
     const kit::Rect visible = visibleOrBounds();
@@ -459,9 +468,11 @@ kit::Rect PageView::columnAreaOnPage(TextItem* column, const Page* page) const
     return kit::offsetRect(r, page->pageRect().origin.x, page->pageRect().origin.y);
 }
 
-bool PageView::drawSelf(const kit::Rect& rect, bool useRect, TextItem* fromItem, TextItem* toItem, int fromParagraph,
-                        int toParagraph)
+bool PageView::drawSelf(const kit::Rect& rect, bool useRect, TextColumn* fromColumn, TextColumn* toColumn,
+                        int fromParagraph, int toParagraph)
 {
+    TextItem* fromItem = textItemOf(fromColumn);
+    TextItem* toItem = textItemOf(toColumn);
     // Text is drawn in whole words: painted over what shows, it would
     // thicken, and an item under or over the column would be lost. So the
     // area is repainted whole, paper and items in their order, clipped to

@@ -108,7 +108,7 @@ bool PageView::validateMenuItem(kit::MenuItem* item)
         return generalPasteboardHasPasteType();
     if (action == "insertHeader:" || action == "insertFooter:") {
         TextFlow* flow = document_ ? document_->activeTextFlow() : nullptr;
-        const TextItem* first = flow ? flow->firstTextItem() : nullptr;
+        const TextItem* first = flow ? textItemOf(flow->firstTextItem()) : nullptr;
         return first && first->name() && *first->name() == "MainText";
     }
     return true;

@@ -491,7 +491,7 @@ void typeKeys(Program& program, LayoutDocument& document, const Options& options
     TextParagraph* paragraph = flow->paragraphAtIndex(1);
     textPoint caret{1, paragraph->wordCount() / 2, 0};
     flow->setCurrentPoint(&caret);
-    TextItem* column = flow->item(caret);
+    TextItem* column = textItemOf(flow->item(caret));
     if (!column || !column->page()) {
         report.check(false, "the second paragraph is in a column on a page");
         return;
@@ -573,7 +573,7 @@ LayoutDocument* pasteText(Program& program, const std::string& path, Report& rep
     LayoutDocument* document = program.delegate->mainDocument();
     PageView* view = program.delegate->mainPageView();
     TextFlow* flow = document ? route::mainFlow(*document) : nullptr;
-    TextItem* column = flow ? flow->firstTextItem() : nullptr;
+    TextItem* column = flow ? textItemOf(flow->firstTextItem()) : nullptr;
     if (!view || !column)
         return nullptr;
     view->beginEditingItem(column);

@@ -404,7 +404,7 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
                                                why.empty() ? "the file is no picture" : why);
                      if (c.os(1))
                          item->setName(*c.os(1));
-                     TextItem* frame = nullptr;
+                     TextColumn* frame = nullptr;
                      if (TextItem* active = d.activeTextItem(); active && active->flow()) {
                          textPoint point{};
                          active->flow()->getCurrentTextPoint(&point);

@@ -48,7 +48,7 @@ std::vector<LayoutDocument*> ScrivlyRemoteFlow::changedDocuments() const
 
 LayoutDocument* ScrivlyRemoteFlow::documentOf(TextFlow* flow)
 {
-    TextItem* first = flow ? flow->firstTextItem() : nullptr;
+    TextItem* first = flow ? textItemOf(flow->firstTextItem()) : nullptr;
     if (!first)
         return nullptr;
     if (Page* page = first->page())
@@ -71,7 +71,7 @@ TextItem* ScrivlyRemoteFlow::editedItem() const
     if (TextItem* active = d ? d->activeTextItem() : nullptr; active && active->flow() == flow)
         return active;
     // Typing goes into this flow's own frame, never another flow's.
-    TextItem* first = flow->firstTextItem();
+    TextItem* first = textItemOf(flow->firstTextItem());
     if (first && d)
         if (PageView* view = mainView()) {
             view->beginEditingItem(first);

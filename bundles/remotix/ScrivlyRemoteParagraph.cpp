@@ -34,7 +34,7 @@ namespace {
 
 Page* pageOf(const TextParagraph& paragraph)
 {
-    TextItem* item = paragraph.firstItem();
+    TextItem* item = textItemOf(paragraph.firstItem());
     return item ? item->page() : nullptr;
 }
 

@@ -340,7 +340,7 @@ TEST_F(BackReferenceTest, AKeyWhoseLayoutDeletesThePageOfItsColumnGoesOnInTheCol
     flow->setCurrentPoint(&end);
     // Select All and Backspace: the emptied pages go while the key runs.
     flow->selectBetween(&first, &end, SelectionPara, true);
-    TextItem* after = flow->processKey(TextParagraph::DeleteBackwardKey, nullptr, last);
+    TextItem* after = textItemOf(flow->processKey(TextParagraph::DeleteBackwardKey, nullptr, last));
     EXPECT_EQ(document_->numPages(), 1);
     EXPECT_EQ(after, copyOn(0));
 }
@@ -494,8 +494,9 @@ TEST_F(BackReferenceTest, ColumnsThatGoWithTheDocumentLeaveNoneOfTheirFlowPointi
     EXPECT_FALSE(column->isDisconnected());
     bool namesKept = false;
     for (const auto& paragraph : text->paragraphList()) {
-        for (TextItem* at : {paragraph->currentItem(), paragraph->firstItem(), paragraph->lastItem(),
-                             paragraph->prevParaLastItem(), paragraph->firstDirtyItem(), paragraph->lastDirtyItem()}) {
+        for (TextColumn* held : {paragraph->currentItem(), paragraph->firstItem(), paragraph->lastItem(),
+                                 paragraph->prevParaLastItem(), paragraph->firstDirtyItem(), paragraph->lastDirtyItem()}) {
+            TextItem* at = textItemOf(held);
             EXPECT_TRUE(at == nullptr || at == column);
             namesKept = namesKept || at == column;
             for (std::uintptr_t went : gone)

@@ -409,7 +409,7 @@ TEST_F(PanelPagesTest, RedoOfPagesAddedInRunningTextLinksThemInPageOrder)
         for (const auto& item : doc.pageAt(0)->pageItems())
             if (const auto* column = dynamic_cast<const TextItem*>(item.get()); column && column->flow())
                 flow = column->flow();
-        for (const TextItem* at = flow ? flow->firstTextItem() : nullptr; at && order.size() < 100;
+        for (const TextItem* at = flow ? textItemOf(flow->firstTextItem()) : nullptr; at && order.size() < 100;
              at = at->nextColumn())
             order.push_back(doc.indexOfPage(at->page()));
         return order;

@@ -1,7 +1,8 @@
-# The link check of tools/Layers.cmake on a project of two small layers:
-# a call from the lower layer up to the higher one fails the build and names
-# the symbol, a call down does not, two layers checked as one library may
-# call each other, and the running library holds both layers' objects.
+# The link check of tools/Layers.cmake on a project of small layers: a call
+# from the lowest layer up to a higher one fails the build and names the
+# symbol, also where the higher ones are checked together; a call down does
+# not; layers checked as one library may call each other; and the running
+# library holds every layer's objects.
 #
 # cmake -DLAYERS=<Layers.cmake> -DWORK=<scratch folder> -DCXX=<compiler>
 #       -DGENERATOR=<generator> -P LinkCheckTests.cmake
@@ -13,10 +14,13 @@ file(REMOVE_RECURSE "${WORK}")
 
 # Builds a project whose lower layer's source is <low_source> and whose
 # checks are <checks>; answers whether the build succeeded and its output.
+# Above the two layers, a third (top) and the second call each other both
+# ways, as layers still checked together do.
 function(build name low_source checks ok_var output_var)
   set(src "${WORK}/${name}")
   file(WRITE "${src}/low.cpp" "${low_source}\n")
-  file(WRITE "${src}/high.cpp" "int low();\nint high() { return low() + 1; }\n")
+  file(WRITE "${src}/high.cpp" "int low();\nint top();\nint high() { return low() + 1; }\nint back() { return top(); }\n")
+  file(WRITE "${src}/top.cpp" "int high();\nint top() { return 3; }\nint forth() { return high(); }\n")
   file(WRITE "${src}/CMakeLists.txt" "
 cmake_minimum_required(VERSION 3.25)
 project(layers CXX)
@@ -26,7 +30,8 @@ endfunction()
 include([==[${LAYERS}]==])
 scrivly_layer(low SOURCES low.cpp)
 scrivly_layer(high SOURCES high.cpp BELOW low)
-scrivly_layers_library(running low high)
+scrivly_layer(top SOURCES top.cpp BELOW high)
+scrivly_layers_library(running low high top)
 ${checks}
 ")
   execute_process(COMMAND "${CMAKE_COMMAND}" -S "${src}" -B "${src}/build" -G "${GENERATOR}"
@@ -55,7 +60,7 @@ macro(expect name low_source checks expected)
   endif()
 endmacro()
 
-set(alone "scrivly_link_check(low)\nscrivly_link_check(high BELOW low)")
+set(alone "scrivly_link_check(low)\nscrivly_link_check(high top BELOW low)")
 set(down "int low() { return 1; }")
 set(up "int high();\nint low() { return high() - 1; }")
 
@@ -73,7 +78,15 @@ if(NOT output MATCHES "high\\(\\)")
   math(EXPR failures "${failures} + 1")
 endif()
 # The same upward call, with the two layers still checked as one library.
-expect(grouped "${up}" "scrivly_link_check(low high)" TRUE)
+expect(grouped "${up}" "scrivly_link_check(low high top)" TRUE)
+# A layer checked alone below two that are still checked together (the text
+# engine below items and documents) may call neither of them.
+set(up_two "int top();\nint low() { return top() - 1; }")
+expect(upward_past_group "${up_two}" "${alone}" FALSE)
+if(NOT output MATCHES "top\\(\\)")
+  message(SEND_ERROR "upward_past_group: the failure does not name the symbol called upward:\n${output}")
+  math(EXPR failures "${failures} + 1")
+endif()
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} case(s) failed")

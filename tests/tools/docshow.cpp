@@ -413,7 +413,7 @@ std::string plainOf(LayoutDocument& document)
 {
     std::string text;
     for (TextFlow* flow : document.flows()) {
-        TextItem* first = flow->firstTextItem();
+        TextItem* first = textItemOf(flow->firstTextItem());
         if (!first || !flow->selectAll(first, nullptr) || !flow->textSelection())
             continue;
         std::string plain;

@@ -57,7 +57,7 @@ struct LayoutRecord {
 inline std::vector<const TextItem*> chainOf(const TextFlow& flow)
 {
     std::vector<const TextItem*> chain;
-    const TextItem* first = flow.firstTextItem();
+    const TextItem* first = textItemOf(flow.firstTextItem());
     for (int guard = 0; first && first->prevColumn() && guard < 100000; ++guard)
         first = first->prevColumn();
     for (const TextItem* c = first; c && chain.size() < 100000; c = c->nextColumn()) {
@@ -86,8 +86,8 @@ inline LayoutRecord recordLayout(const TextFlow& flow)
         record.columns.push_back({column->startPoint(), column->endPoint()});
     for (const auto& paragraph : flow.paragraphList()) {
         ParagraphRecord p;
-        p.firstColumn = place(paragraph->firstItem());
-        p.lastColumn = place(paragraph->lastItem());
+        p.firstColumn = place(textItemOf(paragraph->firstItem()));
+        p.lastColumn = place(textItemOf(paragraph->lastItem()));
         p.firstY = paragraph->firstY();
         p.lastY = paragraph->lastY();
         p.width = paragraph->box().size.width;

@@ -103,8 +103,8 @@ private:
     {
         textPoint caret{};
         flow_.getCurrentTextPoint(&caret);
-        TextItem* at = flow_.item(flow_.firstTextItem(), &caret);
-        return at ? at : flow_.firstTextItem();
+        TextItem* at = textItemOf(flow_.item(flow_.firstTextItem(), &caret));
+        return at ? at : textItemOf(flow_.firstTextItem());
     }
 
     std::string key(std::uint16_t code, const char* name)

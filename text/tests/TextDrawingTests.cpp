@@ -1079,7 +1079,7 @@ TEST_F(DrawingTest, AParagraphsBorderIsInTheColumnsItRunsThroughOnly)
     type("\nlast");
     layOut();
     ASSERT_EQ(flow_->paragraphCount(), 4);
-    auto indexOf = [&](const TextItem* column) {
+    auto indexOf = [&](const TextColumn* column) {
         for (std::size_t c = 0; c < columns_.size(); ++c)
             if (columns_[c] == column)
                 return int(c);

@@ -194,7 +194,7 @@ protected:
     TextItem* press(std::uint16_t code, unsigned flags = 0)
     {
         kit::setCurrentEventModifierFlags(flags);
-        return flow_->processKey(code, &view_, columns_.front());
+        return textItemOf(flow_->processKey(code, &view_, columns_.front()));
     }
 
     int beeps() const { return alerts_->beeps(); }

@@ -54,7 +54,7 @@ public:
         log_->push_back(name_ + " items");
         RecordingPageView::notifyUpdateForItems(items);
     }
-    bool drawSelf(const kit::Rect& rect, bool useRect, TextItem* from, TextItem* to, int fromParagraph,
+    bool drawSelf(const kit::Rect& rect, bool useRect, TextColumn* from, TextColumn* to, int fromParagraph,
                   int toParagraph) override
     {
         RecordingPageView::drawSelf(rect, useRect, from, to, fromParagraph, toParagraph);

@@ -52,10 +52,10 @@ struct TextDraw {
 class RecordingPageView : public PageView {
 public:
     using PageView::PageView;
-    bool drawSelf(const kit::Rect& rect, bool useRect, TextItem* from, TextItem* to, int fromParagraph,
+    bool drawSelf(const kit::Rect& rect, bool useRect, TextColumn* from, TextColumn* to, int fromParagraph,
                   int toParagraph) override
     {
-        draws.push_back({rect, useRect, from, to, fromParagraph, toParagraph});
+        draws.push_back({rect, useRect, textItemOf(from), textItemOf(to), fromParagraph, toParagraph});
         return PageView::drawSelf(rect, useRect, from, to, fromParagraph, toParagraph);
     }
     void notifyUpdateForItems(const std::vector<kit::Object*>* items) override

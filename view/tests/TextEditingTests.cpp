@@ -461,7 +461,7 @@ TEST_F(EditingTest, ACaretInTheNextColumnRefocusesOnItsPage)
     textPoint after{};
     flow_->lastTextPoint(&after);
     flow_->setCurrentPoint(&after);
-    TextItem* target = flow_->_finishModifyingInView(view_, first_, &before, &after, false);
+    TextItem* target = textItemOf(flow_->_finishModifyingInView(view_, first_, &before, &after, false));
     EXPECT_EQ(target, second_);
     EXPECT_EQ(document_->activePage(), pages_[1]);
     EXPECT_TRUE(second_->isEditing());

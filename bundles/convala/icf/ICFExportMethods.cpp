@@ -205,7 +205,7 @@ void ICFExportMethods::writeICFContents(const LayoutDocument& document, ICFExpor
     if (!frame || !frame->flow())
         return;
     // Through the flow's first frame, which writes the whole flow.
-    const TextItem* first = frame->flow()->firstTextItem();
+    const TextItem* first = textItemOf(frame->flow()->firstTextItem());
     writeICF(first ? *first : *frame, run);
 }
 

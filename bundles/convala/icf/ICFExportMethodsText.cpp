@@ -175,7 +175,7 @@ void ICFExportMethods::writeICF(const TextFlow& flow, ICFExportRun& run)
     // Pages where no paragraph begins have their graphics written before
     // the next paragraph that does; pages after the last one after the text.
     for (const auto& paragraph : paragraphs) {
-        const TextItem* item = paragraph->firstItem();
+        const TextItem* item = textItemOf(paragraph->firstItem());
         const Page* page = item ? item->page() : nullptr;
         if (!run.suspendPlacedItemProcessing && page && page != run.lastPageWritten) {
             writeICFPlacedGraphicInfoThrough(page, run);

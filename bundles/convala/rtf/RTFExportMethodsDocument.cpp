@@ -20,7 +20,7 @@ void writeColumnText(const TextItem* column, RTFExportRun& run)
     if (!column || !column->flow())
         return;
     // Through the flow's first column, which writes the whole flow.
-    const TextItem* first = column->flow()->firstTextItem();
+    const TextItem* first = textItemOf(column->flow()->firstTextItem());
     RTFExportMethods::writeRTF(first ? *first : *column, run);
 }
 

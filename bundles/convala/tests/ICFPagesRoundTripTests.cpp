@@ -131,7 +131,7 @@ protected:
             if (first.empty())
                 continue;
             pages.lines.push_back(lines);
-            const TextItem* item = paragraph->firstItem();
+            const TextItem* item = textItemOf(paragraph->firstItem());
             const Page* page = item ? item->page() : nullptr;
             int index = -1;
             for (int i = 0; page && i < document.numPages(); ++i)

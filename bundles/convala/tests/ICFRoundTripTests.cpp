@@ -93,7 +93,7 @@ protected:
     {
         layOut(flow);
         Pages pages;
-        const TextItem* first = flow.firstTextItem();
+        const TextItem* first = textItemOf(flow.firstTextItem());
         const Page* firstPage = first ? first->page() : nullptr;
         LayoutDocument* document = firstPage ? firstPage->document() : nullptr;
         if (!document)
@@ -576,7 +576,7 @@ TEST_F(ICFRoundTrip, HeadersComeBackOnTheirPages)
         const TextItem* frame = nullptr;
         for (TextFlow* flow : read_->flows())
             if (paragraphTexts(*flow) == std::vector<std::string>{text})
-                frame = flow->firstTextItem();
+                frame = textItemOf(flow->firstTextItem());
         ASSERT_NE(frame, nullptr) << text;
         EXPECT_EQ(frame->masterFlags(), flags) << text;
     }

@@ -90,7 +90,7 @@ protected:
                 if (!flow->addGraphic(InlineImage::Source::path(picture_), false))
                     return nullptr;
             } else if (*k == '<') {
-                column = flow->processKey(kit::LeftArrowFunctionKey, nullptr, column);
+                column = textItemOf(flow->processKey(kit::LeftArrowFunctionKey, nullptr, column));
             } else if (*k == '%') {
                 TextWord* token = flow->currentParagraph()->addSpecialWord(TextWordMergeToken);
                 if (!token)
@@ -100,7 +100,7 @@ protected:
                 flow->currentParagraph()->addSpecialWord(TextWordLineBreak);
             } else {
                 const std::uint16_t code = *k == '\r' ? 13 : *k == '\f' ? 0xF7EB : std::uint16_t(*k);
-                column = flow->processKey(code, nullptr, column);
+                column = textItemOf(flow->processKey(code, nullptr, column));
             }
         }
         return document;

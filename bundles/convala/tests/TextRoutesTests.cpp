@@ -113,9 +113,10 @@ protected:
         TextFlow* flow = column->flow();
         const std::string text = plainText();
         // Every key as the keyboard sends it; Return ends a paragraph.
-        for (std::size_t i = 0; i + 1 < text.size(); ++i)
-            column = flow->processKey(text[i] == '\n' ? 13 : std::uint16_t(static_cast<unsigned char>(text[i])),
-                                      nullptr, column);
+        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+            const std::uint16_t code = text[i] == '\n' ? 13 : std::uint16_t(static_cast<unsigned char>(text[i]));
+            column = textItemOf(flow->processKey(code, nullptr, column));
+        }
         return document;
     }
 

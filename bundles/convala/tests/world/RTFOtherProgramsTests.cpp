@@ -408,7 +408,7 @@ TEST_F(RTFOtherPrograms, TextTypedHereReadsInLibreOfficeAsTyped)
             if (*k == '\v')
                 flow_->currentParagraph()->addSpecialWord(TextWordLineBreak);
             else
-                column = flow_->processKey(*k == '\r' ? 13 : std::uint16_t(*k), nullptr, column);
+                column = textItemOf(flow_->processKey(*k == '\r' ? 13 : std::uint16_t(*k), nullptr, column));
         }
         const std::string name = "typed" + std::to_string(i) + ".rtf";
         writeFile(out + "/" + name, exportRTF());
