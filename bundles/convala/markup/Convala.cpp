@@ -95,9 +95,10 @@ int saveForeignFile(FormatTarget& target, const std::string& path, bool withBack
     return ScrivlyDocumentSaveMethods::saveForeignFile(*document, path, withBackup, lostData);
 }
 
-// A folder's contents being opened (an RTFD folder, a web page's folder
-// holding the page as "TXT.rtf"), read through the markup dispatcher as the
-// type given.
+// An RTFD folder being opened, read through the markup dispatcher as the
+// type given. The read gets a copy of the folder: its pictures are read
+// from it while the document, which may be closed meanwhile, holds the
+// original.
 Format::Open openSerializedContents(std::string type)
 {
     return [type](FormatTarget& target, const std::string&, bool* lostData) {
