@@ -143,10 +143,12 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     } else if (auto rtf = ZynDocumentContents::readDocumentFrom(path, kit::RTFPboardType)) {
         document->setActiveDocumentContents(std::move(rtf));
     }
+    // Read, never mapped, and only a regular file: a file cut short
+    // meanwhile must not bring the program down. Read once: plain text is
+    // wrapped from the same bytes the sniff saw.
+    std::optional<std::string> data;
     if (!document->activeDocumentContents()) {
-        // Read, never mapped, and only a regular file: a file cut short
-        // meanwhile must not bring the program down.
-        const std::optional<std::string> data = kit::FileManager::regularFileContentsAtPath(path);
+        data = kit::FileManager::regularFileContentsAtPath(path);
         const Format* sniffed = data && formats ? formats->formatForContents(*data) : nullptr;
         if (sniffed && sniffed == formats->formatForPboardType(kit::RTFPboardType)) {
             document->setActiveDocumentContents(ZynDocumentContents::initRTF(*data));
@@ -158,7 +160,9 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         }
     }
     if (!document->activeDocumentContents()) {
-        if (std::optional<std::string> rtf = ZYNMapAsciiFile(path)) {
+        std::optional<std::string> rtf = ZYNAsciiToRTFStream(data);
+        data.reset();
+        if (rtf) {
             auto contents = ZynDocumentContents::initRTF(std::move(*rtf));
             contents->setFileFormat(std::string(ASCIIFormat));
             document->setActiveDocumentContents(std::move(contents));

@@ -2,6 +2,7 @@
 
 #include "core/UserDefaults.h"
 #include "foundation/Defaults.h"
+#include "foundation/PreferencesClassSetUp.h"
 
 namespace {
 bool isOpenUntitledMode(int value) { return value >= 0 && value <= 2; }
@@ -11,25 +12,39 @@ bool& classSetUp()
     static bool done = false;
     return done;
 }
-} // namespace
 
-void ScrivlyPreferences::initialize()
-{
-    Preferences::initialize();
-    if (classSetUp())
-        return;
-    classSetUp() = true;
-    if (Preferences::didInitializeDefaults())
-        initializeDefaults();
-}
-
-void ScrivlyPreferences::initializeDefaults()
+void registerOwnFactoryValues()
 {
     SetDefaultIntValue("PageTiling", 2);
     SetDefaultIntValue("OpenOthersUntitled", 0);
     SetDefaultIntValue("Visible", 5);
     SetDefaultBoolValue("TextHungPunct", false);
     SetDefaultBoolValue("TextLigatures", false);
+}
+} // namespace
+
+void ScrivlyPreferences::initialize()
+{
+    if (classSetUp()) {
+        Preferences::initialize();
+        return;
+    }
+    classSetUp() = true;
+    // On a first launch the word processor's values go out with the
+    // framework's: one write of the defaults file, not two.
+    bool registered = false;
+    PreferencesClassSetUp::initialize([&registered] {
+        registerOwnFactoryValues();
+        registered = true;
+    });
+    // The framework registered its values in an earlier set-up.
+    if (!registered && Preferences::didInitializeDefaults())
+        initializeDefaults();
+}
+
+void ScrivlyPreferences::initializeDefaults()
+{
+    registerOwnFactoryValues();
     kit::UserDefaults::standardUserDefaults().synchronize();
 }
 

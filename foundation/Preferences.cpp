@@ -8,6 +8,7 @@
 #include "core/UserDefaults.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/Defaults.h"
+#include "foundation/PreferencesClassSetUp.h"
 #include "graphics/Font.h"
 #include "spelling/pwd.h"
 
@@ -126,9 +127,30 @@ bool storeIfChanged(T& field, const T& value)
 
 } // namespace
 
+namespace {
+
+// Replaces the program's domain with the factory values and what `more`
+// adds, in one write.
+void registerFactoryValues(const std::function<void()>& more)
+{
+    kit::UserDefaults::Domain domain;
+    for (const auto& [key, value] : factoryValues)
+        domain[key] = value;
+    auto& defaults = kit::UserDefaults::standardUserDefaults();
+    defaults.setPersistentDomain(domain, kit::ProcessInfo::processName());
+    if (more)
+        more();
+    defaults.synchronize();
+    classState().didInitializeDefaults = true;
+}
+
+} // namespace
+
 // ---- Class set-up.
 
-void Preferences::initialize()
+void Preferences::initialize() { PreferencesClassSetUp::initialize({}); }
+
+void PreferencesClassSetUp::initialize(const std::function<void()>& more)
 {
     ClassState& state = classState();
     if (state.setUp)
@@ -140,19 +162,10 @@ void Preferences::initialize()
     state.templateDir = home + "/Library/" + name + "/Templates";
     const auto domain = kit::UserDefaults::standardUserDefaults().persistentDomainForName(name);
     if (domain.empty())
-        initializeDefaults();
+        registerFactoryValues(more);
 }
 
-void Preferences::initializeDefaults()
-{
-    kit::UserDefaults::Domain domain;
-    for (const auto& [key, value] : factoryValues)
-        domain[key] = value;
-    auto& defaults = kit::UserDefaults::standardUserDefaults();
-    defaults.setPersistentDomain(domain, kit::ProcessInfo::processName());
-    defaults.synchronize();
-    classState().didInitializeDefaults = true;
-}
+void Preferences::initializeDefaults() { registerFactoryValues({}); }
 
 bool Preferences::didInitializeDefaults() { return classState().didInitializeDefaults; }
 

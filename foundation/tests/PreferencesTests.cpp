@@ -1,11 +1,15 @@
 #include "TestEnvironment.h"
 
 #include "core/EventState.h"
+#include "core/FileManager.h"
 #include "core/ProcessInfo.h"
 #include "foundation/Defaults.h"
 #include "graphics/Font.h"
 
 #include <cmath>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -311,6 +315,40 @@ TEST_F(AppScrivlyPreferences, FirstRunRegistersTheWordProcessorsValues)
     EXPECT_TRUE(wp->marginLines());
     EXPECT_EQ(wp->openUntitled(), 0);
     EXPECT_FALSE(wp->saveFormat().has_value());
+}
+
+// A first launch writes the defaults file once (each write waits for the
+// disk), the word processor's values already in it.
+TEST_F(AppScrivlyPreferences, AFirstLaunchWritesTheDefaultsOnce)
+{
+    const std::string folder = kit::FileManager::stringByAppendingPathComponent(std::getenv("XDG_CONFIG_HOME"), "Scrivly");
+    ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(folder, true, 0700));
+    const std::string name = kit::ProcessInfo::processName() + ".defaults";
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    ScrivlyPreferences::initialize();
+    // Every write of the file, whether renamed into place or written in it.
+    int writes = 0;
+    alignas(inotify_event) char buffer[8192];
+    for (ssize_t got; (got = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* at = buffer; at < buffer + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len > 0 && name == event->name)
+                ++writes;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watch);
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(Preferences::didInitializeDefaults());
+    kit::UserDefaults::resetStandardUserDefaults();
+    const auto domain = defaults().persistentDomainForName(kit::ProcessInfo::processName());
+    EXPECT_EQ(domain.size(), 57u);
+    EXPECT_EQ(domain.at("PageTiling"), "2");
+    EXPECT_EQ(domain.at("OpenOthersUntitled"), "0");
+    EXPECT_EQ(domain.at("TextLigatures"), "0");
+    EXPECT_EQ(domain.at("WindowRect"), "99 41 644 792");
 }
 
 TEST_F(AppScrivlyPreferences, ExistingDefaultsAreLeftAlone)

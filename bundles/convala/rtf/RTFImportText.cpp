@@ -28,6 +28,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
+
+using namespace std::string_view_literals;
 
 std::optional<unsigned char> RTFImportMethods::documentByte(char32_t ch, bool symbolFont)
 {
@@ -256,9 +259,10 @@ std::size_t addPlainStretch(TextParagraph& paragraph, std::string_view bytes, st
 namespace {
 
 // The named characters, in the documents' character set.
-int namedCharacter(const std::string& word)
+int namedCharacter(std::string_view word)
 {
-    static const std::pair<const char*, int> table[] = {
+    // Asked of every word read: compared by length first, not by strlen.
+    static constexpr std::pair<std::string_view, int> table[] = {
         {"emdash", 0xD0}, {"endash", 0xB1},    {"emspace", 0x80},   {"enspace", 0x80}, {"~", 0x80}, {"bullet", 0xB7},
         {"lquote", 0x60}, {"rquote", 0x27},    {"ldblquote", 0xAA}, {"rdblquote", 0xBA}, {"-", 0x2D}, {"_", 0x2D},
     };
@@ -461,7 +465,7 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
     if (!run || !state || !paragraph)
         return;
     const std::string& word = element.text();
-    if (word == "NeXTGraphic") {
+    if (word == "NeXTGraphic"sv) {
         if (element.isIntroducer() && table) {
             registerList(*table, &flow, "_readNeXTGraphicInfo:", NeXTGraphicKeywordList);
             state->pictureName = std::string();
@@ -477,7 +481,7 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
         }
         return;
     }
-    if (word == "listtext" || word == "pntext") {
+    if (word == "listtext"sv || word == "pntext"sv) {
         if (table && state->swallowDepth == 0)
             readListText(flow, *run, *state, *table, element);
         return;
@@ -485,7 +489,7 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
     // A word that adds text does so once: a group it begins ends without it.
     if (element.isTerminator())
         return;
-    if (word == "sect") {
+    if (word == "sect"sv) {
         // The section's last paragraph ends with it; the next section
         // begins a page unless its own words say otherwise.
         if (holdsText(*paragraph))
@@ -494,20 +498,20 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
         state->pageBreakEnded = false;
         return;
     }
-    if (word != "uc" && state->swallowDepth == 0)
+    if (word != "uc"sv && state->swallowDepth == 0)
         beginSection(flow, *state);
     paragraph = flow.currentParagraph();
-    if (word == "uc") {
+    if (word == "uc"sv) {
         state->decoder.setUnicodeSkip(numberOf(element));
         return;
     }
-    if (word == "u") {
+    if (word == "u"sv) {
         addUnicode(flow, *state, element);
         return;
     }
     if (state->swallowDepth > 0) {
         // A picture's data, or a word inside the information group.
-        if (word == "zyntext") {
+        if (word == "zyntext"sv) {
             NoText none;
             state->decoder.text(element.textValue(), none);
             setLostData(element);
@@ -516,15 +520,15 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
     }
     // A word that stands for a character may be the fallback of a "\uN";
     // any other ends the fallback.
-    const bool character = word == ";" || word == "tab" || namedCharacter(word) >= 0;
-    if (word != "zyntext") {
+    const bool character = word == ";"sv || word == "tab"sv || namedCharacter(word) >= 0;
+    if (word != "zyntext"sv) {
         const bool fallback = character ? state->decoder.consumeFallback() : (state->decoder.interrupt(), false);
         if (state->decoder.takeLost())
             setLostData(element);
         if (fallback)
             return;
     }
-    if (word == "zyntext") {
+    if (word == "zyntext"sv) {
         if (!element.hasTextValue())
             return;
         DocumentText text(typingInSymbolFont(flow));
@@ -534,35 +538,35 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
             setLostData(element);
         if (addTextRun(flow, text.text, state->spacesAsTyped))
             setLostData(element);
-    } else if (word == ";") {
+    } else if (word == ";"sv) {
         if (makeRoomForLetters(*paragraph, 1))
             setLostData(element);
         paragraph->addByte(';', false);
-    } else if (word == "tab") {
+    } else if (word == "tab"sv) {
         addSpecial(*paragraph, TextWordTab, state->spacesAsTyped);
     } else if (const int code = namedCharacter(word); code >= 0) {
         if (makeRoomForLetters(*paragraph, 1))
             setLostData(element);
         paragraph->addByte(static_cast<unsigned char>(code), true, true);
-    } else if (word == "line") {
+    } else if (word == "line"sv) {
         addSpecial(*paragraph, TextWordLineBreak, state->spacesAsTyped);
-    } else if (word == "cell" || word == "nestcell" || word == "row") {
+    } else if (word == "cell"sv || word == "nestcell"sv || word == "row"sv) {
         // A cell's text is a paragraph of its own, unless a paragraph end
         // already closed it: the words of two cells never run together.
         if (holdsText(*paragraph))
             endParagraph(flow, *run, *state);
-    } else if (word == "chdate") {
+    } else if (word == "chdate"sv) {
         addSpecial(*paragraph, TextWordDate);
-    } else if (word == "chpgn") {
+    } else if (word == "chpgn"sv) {
         addSpecial(*paragraph, TextWordPageNumber);
-    } else if (word == "chtime") {
+    } else if (word == "chtime"sv) {
         addSpecial(*paragraph, TextWordTime);
-    } else if (word == "page") {
+    } else if (word == "page"sv) {
         addSpecial(*paragraph, TextWordPageBreak, state->spacesAsTyped);
         endParagraph(flow, *run, *state);
         state->pageBreakEnded = true;
         return;
-    } else if (word == "par" || word == "\n" || word == "\r") {
+    } else if (word == "par"sv || word == "\n"sv || word == "\r"sv) {
         if (!state->pageBreakEnded)
             endParagraph(flow, *run, *state);
     }
