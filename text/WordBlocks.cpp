@@ -2,16 +2,8 @@
 
 #include "text/TextWord.h"
 
-#include <cstdint>
+#include <cstring>
 #include <new>
-
-namespace {
-
-// A block's address is a multiple of its size, so a word finds its block by
-// its own address alone.
-constexpr std::size_t BlockBytes = std::size_t(64) << 10;
-
-} // namespace
 
 struct WordBlocks::Block {
     // The words made in the block and not yet destroyed, and the read while
@@ -21,10 +13,15 @@ struct WordBlocks::Block {
 
 namespace {
 
-// The words start after the block's count, at their own alignment.
-constexpr std::size_t FirstWordAt = (sizeof(std::size_t) + alignof(TextWord) - 1) / alignof(TextWord) * alignof(TextWord);
-constexpr std::size_t WordsPerBlock = (BlockBytes - FirstWordAt) / sizeof(TextWord);
+constexpr std::size_t BlockBytes = std::size_t(64) << 10;
+// A word's room: its block's address, then the word.
+constexpr std::size_t LeadBytes = (sizeof(WordBlocks::Block*) + alignof(TextWord) - 1) / alignof(TextWord) * alignof(TextWord);
+constexpr std::size_t RoomBytes = LeadBytes + sizeof(TextWord);
+constexpr std::size_t FirstRoomAt = (sizeof(WordBlocks::Block) + alignof(TextWord) - 1) / alignof(TextWord) * alignof(TextWord);
+constexpr std::size_t WordsPerBlock = (BlockBytes - FirstRoomAt) / RoomBytes;
 static_assert(WordsPerBlock > 100, "a block holds many words");
+// A word in a block takes no more than one the heap holds on its own.
+static_assert(sizeof(void*) != 8 || RoomBytes <= 128, "a word's room in a block grew");
 
 } // namespace
 
@@ -36,23 +33,24 @@ WordBlocks::~WordBlocks()
 
 void* WordBlocks::take()
 {
-    static_assert(sizeof(Block) <= FirstWordAt);
     if (!filling_ || used_ == WordsPerBlock) {
-        void* room = ::operator new(BlockBytes, std::align_val_t(BlockBytes));
-        auto* block = new (room) Block;
+        auto* block = new (::operator new(BlockBytes)) Block;
         if (filling_)
             release(filling_);
         filling_ = block;
         used_ = 0;
     }
     ++filling_->holders;
-    return reinterpret_cast<unsigned char*>(filling_) + FirstWordAt + used_++ * sizeof(TextWord);
+    unsigned char* room = reinterpret_cast<unsigned char*>(filling_) + FirstRoomAt + used_++ * RoomBytes;
+    std::memcpy(room, &filling_, sizeof filling_);
+    return room + LeadBytes;
 }
 
 void WordBlocks::giveBack(void* room) noexcept
 {
-    const auto address = reinterpret_cast<std::uintptr_t>(room);
-    release(reinterpret_cast<Block*>(address & ~std::uintptr_t(BlockBytes - 1)));
+    Block* block = nullptr;
+    std::memcpy(&block, static_cast<unsigned char*>(room) - LeadBytes, sizeof block);
+    release(block);
 }
 
 void WordBlocks::release(Block* block) noexcept
@@ -60,5 +58,5 @@ void WordBlocks::release(Block* block) noexcept
     if (--block->holders != 0)
         return;
     block->~Block();
-    ::operator delete(static_cast<void*>(block), std::align_val_t(BlockBytes));
+    ::operator delete(static_cast<void*>(block));
 }

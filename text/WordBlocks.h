@@ -3,8 +3,10 @@
 // Room for the words one read makes, many to a block: a document's hundreds
 // of thousands of words then cost a step along a block each instead of an
 // allocation each, and lie in the order they are read. A block goes when
-// the last of its words goes and the read that filled it is over; a word
-// keeps nothing to find its block by but its address.
+// the last of its words goes and the read that filled it is over. The
+// blocks come from the heap like any block (no room lost to aligning them),
+// and each word's room is led by its block's address, in the place the
+// heap would have kept a block's size.
 
 #include <cstddef>
 
@@ -21,8 +23,9 @@ public:
     // The room of a word made in a block, once the word is destroyed.
     static void giveBack(void* room) noexcept;
 
-private:
     struct Block;
+
+private:
     static void release(Block* block) noexcept;
     Block* filling_ = nullptr;
     std::size_t used_ = 0;

@@ -554,7 +554,8 @@ bool Unarchiver::decodeListInto(const Object& owner, ListReader& reader)
             pos_ = at;
             return false;
         }
-        const ClassInfo& info = classes_[classRef - 1];
+        // By its number: the elements may name classes of their own.
+        const std::size_t listClass = std::size_t(classRef - 1);
         if (depth_ >= MaxObjectNesting)
             damaged("objects nested deeper than " + std::to_string(MaxObjectNesting));
         if (stackNearlyExhausted())
@@ -562,9 +563,9 @@ bool Unarchiver::decodeListInto(const Object& owner, ListReader& reader)
         // The list is numbered and pooled as any object, so that what
         // follows refers to the objects after it by the same numbers; its
         // elements go to the reader, not into it.
-        std::unique_ptr<Object> made = (*info.factory)();
+        std::unique_ptr<Object> made = (*classes_[listClass].factory)();
         if (!made)
-            damaged("class not found: \"" + info.className + "\"");
+            damaged("class not found: \"" + classes_[listClass].className + "\"");
         Object* list = made.get();
         objects_.push_back(list);
         const std::size_t entry = pool(std::move(made), true);
@@ -577,13 +578,13 @@ bool Unarchiver::decodeListInto(const Object& owner, ListReader& reader)
                 damaged("a list of " + std::to_string(count) + " elements");
             checkUnitCount("@", std::size_t(count));
             reader.expect(std::size_t(count));
-            std::size_t readerClass = classes_.size();
+            std::size_t readerClass = NoClass;
             for (int i = 0; i < count; ++i)
                 getListElement(owner, reader, readerClass);
         }
         entries_[entry].inProgress = false;
         if (getVarint() != 0)
-            damaged("class \"" + info.className + "\" reads fewer units than its object holds");
+            damaged("class \"" + classes_[listClass].className + "\" reads fewer units than its object holds");
         if (!owned_.empty() && pos_ - releasedTo_ >= ReleaseStep)
             releaseReadBytes();
         return true;
@@ -599,7 +600,7 @@ void Unarchiver::getListElement(const Object& owner, ListReader& reader, std::si
     const std::size_t at = pos_;
     if (getVarint() == 1) {
         const std::uint64_t classRef = getVarint();
-        if (classRef != 0 && classRef - 1 < classes_.size() && readerClass == classes_.size() &&
+        if (classRef != 0 && classRef - 1 < classes_.size() && readerClass == NoClass &&
             classes_[classRef - 1].className == reader.className())
             readerClass = std::size_t(classRef - 1);
         if (classRef != 0 && classRef - 1 == readerClass) {

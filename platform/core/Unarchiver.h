@@ -378,8 +378,9 @@ private:
         return getNewObject();
     }
     Object* getNewObject();
-    // An element of a list read by decodeListInto, the element's
-    // class (an index into classes_) when known.
+    // An element of a list read by decodeListInto; readerClass is the
+    // reader's class (an index into classes_) once met, else NoClass.
+    static constexpr std::size_t NoClass = std::size_t(-1);
     void getListElement(const Object& owner, ListReader& reader, std::size_t& readerClass);
     // Marks an object as being decoded for as long as it lives.
     struct Decoding;
