@@ -8,6 +8,7 @@
 
 #include "core/Coder.h"
 #include "core/Exception.h"
+#include "core/Unarchiver.h"
 #include "core/Values.h"
 #include "foundation/ArrayExtensions.h"
 #include "foundation/Border.h"
@@ -20,10 +21,12 @@
 #include "text/TextColumn.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
+#include "text/WordBlocks.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -63,6 +66,41 @@ T* decodeLink(kit::Object* object, const char* what)
         damaged(what, "a " + object->className() + " where a link was stored");
     return typed;
 }
+
+// A paragraph's words as its list is read: plain words read straight into
+// words made here, every other element claimed and checked.
+class WordListReader final : public kit::Unarchiver::ListReader {
+public:
+    WordListReader(kit::Unarchiver& decoder, const TextParagraph& paragraph)
+        : decoder_(decoder), paragraph_(paragraph), blocks_(decoder.readContext<WordBlocks>())
+    {
+    }
+    const std::string& className() const override
+    {
+        static const std::string name = "TextWord";
+        return name;
+    }
+    std::unique_ptr<kit::Object> make() override { return TextWord::madeForReading(blocks_); }
+    void read(kit::Object& element) override
+    {
+        static_cast<TextWord&>(element).readCurrentForm(decoder_, paragraph_);
+    }
+    void expect(std::size_t count) override { words.reserve(count); }
+    void take(std::unique_ptr<kit::Object> element, bool made) override
+    {
+        auto* word = made ? static_cast<TextWord*>(element.get()) : kit::kindOf<TextWord>(element.get());
+        if (!word)
+            damaged("paragraph", "a " + element->className() + " in its list of words");
+        element.release();
+        words.emplace_back(word);
+    }
+    std::vector<std::unique_ptr<TextWord>> words;
+
+private:
+    kit::Unarchiver& decoder_;
+    const TextParagraph& paragraph_;
+    WordBlocks& blocks_;
+};
 
 std::vector<const kit::Object*> listOf(const auto& owned)
 {
@@ -210,8 +248,13 @@ void TextParagraph::encodeWithCoder(kit::Coder& coder) const
 // must never point at a paragraph that does not hold it.
 void TextParagraph::takeWordList(kit::Coder& coder, kit::Object* list)
 {
+    takeWords(claimList<TextWord>(coder, list, *this, "paragraph"));
+}
+
+void TextParagraph::takeWords(std::vector<std::unique_ptr<TextWord>> words)
+{
     currentWord_ = nullptr;
-    wordList_ = claimList<TextWord>(coder, list, *this, "paragraph");
+    wordList_ = std::move(words);
     lastFoundWord_ = 0;
     noteWordsChangedFrom(0);
     for (const auto& word : wordList_)
@@ -227,7 +270,17 @@ kit::Object* TextParagraph::initWithCoder(kit::Coder& coder)
     flow_ = nullptr;
     kit::Object* current = nullptr;
     if (kit::isCurrentFileVersion(v)) {
-        kit::Object* list = coder.decodeObject();
+        // Read straight into words where the decoder can, else the list as
+        // any object, whose words are claimed below.
+        std::optional<WordListReader> reader;
+        kit::Object* list = nullptr;
+        if (auto* decoder = dynamic_cast<kit::Unarchiver*>(&coder)) {
+            reader.emplace(*decoder, *this);
+            if (!decoder->decodeListInto(*this, *reader))
+                reader.reset();
+        }
+        if (!reader)
+            list = coder.decodeObject();
         std::unique_ptr<StyleParagraph> style = coder.decodeOwnedObject<StyleParagraph>();
         (void)decodeLink<TextFlow>(coder.decodeObject(), "paragraph");
         current = coder.decodeObject();
@@ -243,7 +296,10 @@ kit::Object* TextParagraph::initWithCoder(kit::Coder& coder)
         if (!style)
             damaged("paragraph", "no paragraph style");
         paragraphStyle_ = std::move(style);
-        takeWordList(coder, list);
+        if (reader)
+            takeWords(std::move(reader->words));
+        else
+            takeWordList(coder, list);
     } else {
         readOlderForm(coder, v);
         return this;

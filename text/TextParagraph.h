@@ -303,6 +303,7 @@ private:
     // follow the new one, for the attributes in take.
     void followCharacterStyles(const StyleChar* oldBase, const StyleChar* newBase, int take);
     void takeWordList(kit::Coder& coder, kit::Object* list);
+    void takeWords(std::vector<std::unique_ptr<TextWord>> words);
 
     std::vector<std::unique_ptr<TextWord>> wordList_;
     std::unique_ptr<StyleParagraph> paragraphStyle_;

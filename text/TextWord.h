@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,12 +20,14 @@
 namespace kit {
 class DrawContext;
 class Font;
+class Unarchiver;
 }
 class TextDocument;
 class DocumentView;
 class StyleChar;
 class TextColumn;
 class TextParagraph;
+class WordBlocks;
 struct Paint;
 
 // Codes of the documents' set the word makes or recognises.
@@ -273,6 +276,14 @@ public:
     // ---- Stored form.
     void encodeWithCoder(kit::Coder& coder) const override;
     kit::Object* initWithCoder(kit::Coder& coder) override;
+    // What initWithCoder reads from a current file, into a word just made for
+    // reading, inside the list of `paragraph` (the one its link names in a
+    // sound file).
+    void readCurrentForm(kit::Unarchiver& decoder, const TextParagraph& paragraph);
+    // A word made for reading in room of the read's blocks.
+    static std::unique_ptr<TextWord> madeForReading(WordBlocks& blocks);
+    // A word made in a block gives its room back to the block.
+    void operator delete(TextWord* word, std::destroying_delete_t);
 
 protected:
     struct HyphensLater {};
@@ -320,6 +331,10 @@ protected:
     virtual std::unique_ptr<TextWord> newWordOfSameClass() const;
     TextDocument* flowDocument() const;
     void readPlainWord(kit::Coder& coder);
+    // The units of the current form, read by the coder's own calls;
+    // `paragraph`, when known, is the one the link may name.
+    template <class Decoder>
+    void readCurrentUnits(Decoder& coder, bool fresh, const TextParagraph* paragraph);
 
     // The whole word's widths as last measured (-1 before that): a word the
     // layout cut into pieces takes them back when it is whole again. Until
@@ -366,6 +381,8 @@ protected:
     bool plain_ : 1 = true;
     // The whole widths were measured (wholeWidth()).
     bool wholeMeasured_ : 1 = false;
+    // Made in a block of words (WordBlocks), not on its own.
+    bool inBlock_ : 1 = false;
     short length_ = 0;
     short maxlength_ = 0;
     short insertPoint_ = 0;

@@ -3,6 +3,7 @@
 
 #include "core/Coder.h"
 #include "core/Exception.h"
+#include "core/Unarchiver.h"
 #include "core/Values.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
@@ -12,6 +13,7 @@
 #include "text/TextGraphic.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/WordBlocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,6 +85,87 @@ kit::Object* TextWord::initWithCoder(kit::Coder& coder)
     return this;
 }
 
+std::unique_ptr<TextWord> TextWord::madeForReading(WordBlocks& blocks)
+{
+    void* room = blocks.take();
+    TextWord* word = nullptr;
+    try {
+        word = new (room) TextWord(kit::ForDecoding);
+    } catch (...) {
+        WordBlocks::giveBack(room);
+        throw;
+    }
+    word->inBlock_ = true;
+    return std::unique_ptr<TextWord>(word);
+}
+
+void TextWord::operator delete(TextWord* word, std::destroying_delete_t)
+{
+    const bool inBlock = word->inBlock_;
+    void* whole = dynamic_cast<void*>(word);
+    word->~TextWord();
+    if (inBlock)
+        WordBlocks::giveBack(whole);
+    else
+        ::operator delete(whole);
+}
+
+void TextWord::readCurrentForm(kit::Unarchiver& decoder, const TextParagraph& paragraph)
+{
+    // Made for reading: one empty piece, no styles, no letters.
+    hyphenCount_ = -1;
+    numWordPieces_ = 1;
+    insertPoint_ = 0;
+    descent_ = 0;
+    paragraph_ = nullptr;
+    readCurrentUnits(decoder, true, &paragraph);
+    hyphenCount_ = -1;
+}
+
+template <class Decoder>
+void TextWord::readCurrentUnits(Decoder& coder, bool fresh, const TextParagraph* paragraph)
+{
+    short counts[2] = {0, 0};
+    coder.decodeShorts("ss", counts);
+    const int len = checkedLength(counts[0]);
+    const short n = counts[1];
+    if (n < 0 || n > len + 1)
+        damaged("a style count of " + std::to_string(n));
+    char* letters = nullptr;
+    if (fresh && len + 2 <= WordLetters::InlineCapacity) {
+        // The word's own zeroed letters have room: nothing to clear.
+        maxlength_ = static_cast<short>(len + 2);
+        letters = reinterpret_cast<char*>(textBuffer());
+    } else {
+        // The length was checked against the longest word, so the room is
+        // small whatever the stream holds, and the read itself refuses
+        // letters past its end.
+        allocateBuffers(len + 2);
+        letters = reinterpret_cast<char*>(textBuffer());
+    }
+    // Whatever byte the stored terminator is, the word ends there; so does
+    // it at a NUL inside the letters.
+    coder.decodeLetters(std::size_t(len) + 1, letters);
+    letters[len] = 0;
+    length_ = static_cast<short>(::strnlen(letters, std::size_t(len)));
+    // The stored paragraph is checked but not kept: only the paragraph that
+    // takes the word into its list points it at itself.
+    kit::Object* link = coder.decodeObject();
+    if (link && link != paragraph && !kit::kindOf<TextParagraph>(link))
+        damaged("a " + link->className() + " where its paragraph was stored");
+    if (n > 0) {
+        coder.checkUnitCount("s", std::size_t(n));
+        auto& styles = createStylesIfNeeded();
+        for (int i = 0; i < n; ++i) {
+            short index = 0;
+            coder.decodeValuesOfObjCTypes("s", &index);
+            if (index < 0 || index > len)
+                damaged("a style slot of " + std::to_string(index));
+            styles[std::size_t(index)] = coder.template decodeOwnedObject<StyleChar>();
+        }
+    }
+}
+
 // Reads the word's own units under the version of the stored form. Every
 // count is checked against its bounds and the bytes left before anything is
 // sized from it.
@@ -148,34 +231,7 @@ void TextWord::readPlainWord(kit::Coder& coder)
 
     paragraph_ = nullptr;
     if (kit::isCurrentFileVersion(v)) {
-        short counts[2] = {0, 0};
-        coder.decodeShorts("ss", counts);
-        const int len = checkedLength(counts[0]);
-        const short n = counts[1];
-        if (n < 0 || n > len + 1)
-            damaged("a style count of " + std::to_string(n));
-        if (fresh && len + 2 <= WordLetters::InlineCapacity) {
-            // The word's own zeroed letters have room: nothing to clear.
-            maxlength_ = static_cast<short>(len + 2);
-            char* letters = reinterpret_cast<char*>(textBuffer());
-            coder.decodeLetters(std::size_t(len) + 1, letters);
-            letters[len] = 0;
-            length_ = static_cast<short>(::strnlen(letters, std::size_t(len)));
-        } else {
-            readLetterArray(len);
-        }
-        checkParagraphLink(coder);
-        if (n > 0) {
-            coder.checkUnitCount("s", std::size_t(n));
-            auto& styles = createStylesIfNeeded();
-            for (int i = 0; i < n; ++i) {
-                short index = 0;
-                coder.decodeValuesOfObjCTypes("s", &index);
-                if (index < 0 || index > len)
-                    damaged("a style slot of " + std::to_string(index));
-                styles[std::size_t(index)] = coder.decodeOwnedObject<StyleChar>();
-            }
-        }
+        readCurrentUnits(coder, fresh, nullptr);
     } else if (v >= 2.25f) {
         short length = 0, flag = 0;
         coder.decodeValuesOfObjCTypes("sss", &length, &langId_, &flag);

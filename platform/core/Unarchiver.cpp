@@ -488,6 +488,22 @@ void Unarchiver::releaseReadBytes()
     releasedTo_ = to > base ? std::max(releasedTo_, std::size_t(to - base)) : releasedTo_;
 }
 
+struct Unarchiver::Decoding {
+    Unarchiver& u;
+    Decoding(Unarchiver& un, const Object* o, std::size_t e) : u(un)
+    {
+        u.decoding_.push_back({o, e});
+        ++u.depth_;
+    }
+    ~Decoding()
+    {
+        u.decoding_.pop_back();
+        --u.depth_;
+    }
+    Decoding(const Decoding&) = delete;
+    Decoding& operator=(const Decoding&) = delete;
+};
+
 Object* Unarchiver::getNewObject()
 {
     if (depth_ >= MaxObjectNesting)
@@ -506,19 +522,7 @@ Object* Unarchiver::getNewObject()
     const std::size_t entry = pool(std::move(made), true);
     entries_[entry].inProgress = true;
 
-    struct Decoding {
-        Unarchiver& u;
-        Decoding(Unarchiver& un, const Object* o, std::size_t e) : u(un)
-        {
-            u.decoding_.push_back({o, e});
-            ++u.depth_;
-        }
-        ~Decoding()
-        {
-            u.decoding_.pop_back();
-            --u.depth_;
-        }
-    } decoding(*this, raw, entry);
+    Decoding decoding(*this, raw, entry);
 
     Object* result = raw->initWithCoder(*this);
     objects_[index] = result;
@@ -531,6 +535,95 @@ Object* Unarchiver::getNewObject()
     if (!owned_.empty() && pos_ - releasedTo_ >= ReleaseStep)
         releaseReadBytes();
     return result;
+}
+
+bool Unarchiver::decodeListInto(const Object& owner, ListReader& reader)
+{
+    checkNotFailed();
+    try {
+        // Only a new list of a class met before: anything else (nil, a back
+        // reference, a class named here) is left whole to the general road.
+        const std::size_t at = pos_;
+        const std::uint64_t typesRef = getVarint();
+        if (typesRef < 2 || typesRef != objectTypeRef_ || getVarint() != 1) {
+            pos_ = at;
+            return false;
+        }
+        const std::uint64_t classRef = getVarint();
+        if (classRef == 0 || classRef - 1 >= classes_.size() || classes_[classRef - 1].className != "Array") {
+            pos_ = at;
+            return false;
+        }
+        // By its number: the elements may name classes of their own.
+        const std::size_t listClass = std::size_t(classRef - 1);
+        if (depth_ >= MaxObjectNesting)
+            damaged("objects nested deeper than " + std::to_string(MaxObjectNesting));
+        if (stackNearlyExhausted())
+            damaged("objects nested deeper than the stack allows");
+        // The list is numbered and pooled as any object, so that what
+        // follows refers to the objects after it by the same numbers; its
+        // elements go to the reader, not into it.
+        std::unique_ptr<Object> made = (*classes_[listClass].factory)();
+        if (!made)
+            damaged("class not found: \"" + classes_[listClass].className + "\"");
+        Object* list = made.get();
+        objects_.push_back(list);
+        const std::size_t entry = pool(std::move(made), true);
+        entries_[entry].inProgress = true;
+        {
+            Decoding decoding(*this, list, entry);
+            int count = 0;
+            decodeValueOfObjCType("i", &count);
+            if (count < 0)
+                damaged("a list of " + std::to_string(count) + " elements");
+            checkUnitCount("@", std::size_t(count));
+            reader.expect(std::size_t(count));
+            std::size_t readerClass = NoClass;
+            for (int i = 0; i < count; ++i)
+                getListElement(owner, reader, readerClass);
+        }
+        entries_[entry].inProgress = false;
+        if (getVarint() != 0)
+            damaged("class \"" + classes_[listClass].className + "\" reads fewer units than its object holds");
+        if (!owned_.empty() && pos_ - releasedTo_ >= ReleaseStep)
+            releaseReadBytes();
+        return true;
+    } catch (...) {
+        failed_ = true;
+        throw;
+    }
+}
+
+void Unarchiver::getListElement(const Object& owner, ListReader& reader, std::size_t& readerClass)
+{
+    matchObjectType();
+    const std::size_t at = pos_;
+    if (getVarint() == 1) {
+        const std::uint64_t classRef = getVarint();
+        if (classRef != 0 && classRef - 1 < classes_.size() && readerClass == NoClass &&
+            classes_[classRef - 1].className == reader.className())
+            readerClass = std::size_t(classRef - 1);
+        if (classRef != 0 && classRef - 1 == readerClass) {
+            if (depth_ >= MaxObjectNesting)
+                damaged("objects nested deeper than " + std::to_string(MaxObjectNesting));
+            std::unique_ptr<Object> element = reader.make();
+            objects_.push_back(element.get());
+            {
+                // Its own objects (a word's styles) are claimed for it.
+                Decoding decoding(*this, element.get(), NoEntry);
+                reader.read(*element);
+            }
+            if (getVarint() != 0)
+                damaged("class \"" + classes_[readerClass].className + "\" reads fewer units than its object holds");
+            reader.take(std::move(element), true);
+            return;
+        }
+    }
+    pos_ = at;
+    Object* element = getObject();
+    if (!element)
+        damaged("nil element in a list");
+    reader.take(claimObject(element, &owner), false);
 }
 
 // An exception leaving any read marks the decoder failed (checkNotFailed).
@@ -578,7 +671,7 @@ void Unarchiver::decodeUnit(UnitEntry& unit, std::span<const OutRef> out)
     }
 }
 
-void Unarchiver::decodeShorts(const char* types, std::span<short> out)
+void Unarchiver::decodeShortsUnit(const char* types, std::span<short> out)
 {
     if (!types)
         throw std::logic_error("decodeShorts: no type string");
@@ -600,16 +693,20 @@ void Unarchiver::decodeShorts(const char* types, std::span<short> out)
         for (std::size_t i = 0; i < out.size(); ++i)
             out[i] = static_cast<short>(std::uint16_t(p[2 * i] | p[2 * i + 1] << 8));
         pos_ += 2 * out.size();
+        shortsTypes_ = types;
+        shortsUnit_ = &unit;
     } catch (...) {
         failed_ = true;
         throw;
     }
 }
 
-void Unarchiver::decodeLetters(std::size_t count, char* letters)
+void Unarchiver::decodeLettersUnit(std::size_t count, char* letters)
 {
     static constexpr const char* Letter = "c";
     UnitEntry& unit = arrayEntry(Letter, count);
+    if (count < letterUnits_.size())
+        letterUnits_[count] = &unit;
     checkNotFailed();
     try {
         matchUnitTypes(unit);
@@ -622,7 +719,7 @@ void Unarchiver::decodeLetters(std::size_t count, char* letters)
     }
 }
 
-Object* Unarchiver::decodeObject()
+Object* Unarchiver::decodeObjectUnit()
 {
     checkNotFailed();
     try {
@@ -739,8 +836,12 @@ std::unique_ptr<Object> Unarchiver::claimObject(Object* object, const Object* ow
         cannotTake(object, "claimed", "it would own itself (an ownership cycle)");
     // The object being decoded is the usual claimer: its entry is known.
     std::uint32_t claimerEntry = NoEntry;
-    if (claimer && !decoding_.empty() && claimer == decoding_.back().object) {
-        claimerEntry = std::uint32_t(decoding_.back().entry);
+    // Else, most often, one being decoded just further out (a list's owner).
+    const auto nearEnd = decoding_.rbegin() + std::ptrdiff_t(std::min<std::size_t>(decoding_.size(), 4));
+    const auto decoded =
+        std::find_if(decoding_.rbegin(), nearEnd, [&](const InDecoding& d) { return d.object == claimer; });
+    if (claimer && decoded != nearEnd) {
+        claimerEntry = std::uint32_t(decoded->entry);
     } else if (claimer) {
         if (const Entry* ce = entryFor(claimer))
             claimerEntry = std::uint32_t(indexOf(ce));

@@ -3,7 +3,9 @@
 #include "core/Coder.h"
 #include "core/PointerMap.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <new>
 #include <memory>
@@ -75,7 +77,7 @@ struct TableAllocator {
 // any other replacement is owned elsewhere (an interned font, a shared named
 // colour) and never deleted here. The object first made stays alive until
 // the decoder goes, so pointers taken during its decoding don't dangle.
-class Unarchiver : public Coder {
+class Unarchiver final : public Coder {
 public:
     // Throws kit::Exception when data is not an archive of this format. The
     // decoder's own copy: the memory of the bytes already read is given back
@@ -121,9 +123,91 @@ public:
     // decoder keeps nothing of them. Not while an object is being decoded.
     std::vector<std::unique_ptr<Object>> releaseUnclaimed();
 
-    Object* decodeObject() override;
-    void decodeShorts(const char* types, std::span<short> out) override;
-    void decodeLetters(std::size_t count, char* letters) override;
+    // A stored list (an Array) whose owner takes its elements as they are
+    // read, the common ones read by the owner's own reader rather than each
+    // through the registry, its class's initWithCoder and a claim (a
+    // paragraph's words). Numbering, nesting, the units and the failures are
+    // those of the general road.
+    class ListReader {
+    public:
+        virtual ~ListReader() = default;
+        // The class, as the decoder reads it, of the elements read here.
+        virtual const std::string& className() const = 0;
+        // A new element of that class; then its units, read into it.
+        virtual std::unique_ptr<Object> make() = 0;
+        virtual void read(Object& element) = 0;
+        // The number of elements the list holds, before the first is read.
+        virtual void expect(std::size_t count) { (void)count; }
+        // Every element in order, owned by the reader from then on; `made`
+        // when the reader made it.
+        virtual void take(std::unique_ptr<Object> element, bool made) = 0;
+    };
+    // Reads the object unit at the reading position when it holds a new list
+    // of a class met before, handing every element to reader (one read the
+    // general way is claimed for owner first); answers false, having read
+    // nothing, for any other unit, which decodeObject then reads.
+    bool decodeListInto(const Object& owner, ListReader& reader);
+
+    // The units nearly every object holds (a word's counts, its letters and
+    // its paragraph's back reference) are read here at once when their type
+    // string's reference is one byte and was met before; the general reads
+    // below take everything else.
+    Object* decodeObject() override
+    {
+        const std::size_t at = pos_;
+        if (!failed_ && objectTypeRef_ >= 2 && objectTypeRef_ < 0x80 && at + 4 <= data_.size()) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
+            std::uint64_t tag = 0;
+            std::size_t length = 0;
+            if (p[0] != objectTypeRef_) {
+            } else if (p[1] < 0x80) {
+                tag = p[1], length = 2;
+            } else if (p[2] < 0x80) {
+                tag = std::uint64_t(p[1] & 0x7F) | std::uint64_t(p[2]) << 7, length = 3;
+            } else if (p[3] < 0x80) {
+                tag = std::uint64_t(p[1] & 0x7F) | std::uint64_t(p[2] & 0x7F) << 7 | std::uint64_t(p[3]) << 14;
+                length = 4;
+            }
+            if (length != 0 && tag == 0) {
+                pos_ = at + length;
+                return nullptr;
+            }
+            if (length != 0 && tag >= 2 && tag - 2 < objects_.size()) {
+                pos_ = at + length;
+                return objects_[std::size_t(tag - 2)];
+            }
+        }
+        return decodeObjectUnit();
+    }
+    void decodeShorts(const char* types, std::span<short> out) override
+    {
+        const std::size_t at = pos_;
+        if (shortsUnit_ && types == shortsTypes_ && out.size() == std::size_t(shortsUnit_->second.shortsOnly) &&
+            !failed_ && at + 1 + 2 * out.size() <= data_.size() && sameTypes(types, shortsUnit_->first)) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
+            if (p[0] == shortsUnit_->second.streamRef && p[0] >= 2 && p[0] < 0x80) {
+                for (std::size_t i = 0; i < out.size(); ++i)
+                    out[i] = static_cast<short>(std::uint16_t(p[1 + 2 * i] | p[2 + 2 * i] << 8));
+                pos_ = at + 1 + 2 * out.size();
+                return;
+            }
+        }
+        decodeShortsUnit(types, out);
+    }
+    void decodeLetters(std::size_t count, char* letters) override
+    {
+        const std::size_t at = pos_;
+        if (count < letterUnits_.size() && letterUnits_[count] && !failed_ && at + 1 + count <= data_.size()) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
+            const std::uint64_t ref = letterUnits_[count]->second.streamRef;
+            if (p[0] == ref && ref >= 2 && ref < 0x80) {
+                std::memcpy(letters, p + 1, count);
+                pos_ = at + 1 + count;
+                return;
+            }
+        }
+        decodeLettersUnit(count, letters);
+    }
     std::string decodeBytes() override;
     Object* adoptReplacement(std::unique_ptr<Object> replacement) override;
     std::optional<int> versionForClassName(const std::string& className) const override;
@@ -180,6 +264,17 @@ private:
         const ClassRegistry::Factory* factory = nullptr;
     };
 
+    // The general reads of the units above.
+    Object* decodeObjectUnit();
+    void decodeShortsUnit(const char* types, std::span<short> out);
+    void decodeLettersUnit(std::size_t count, char* letters);
+    static bool sameTypes(const char* types, const std::string& known)
+    {
+        for (std::size_t i = 0; i < known.size(); ++i)
+            if (types[i] != known[i])
+                return false;
+        return types[known.size()] == 0;
+    }
     void readHeader();
     [[noreturn]] void damaged(const std::string& why) const;
     [[noreturn]] void endsEarly() const;
@@ -283,6 +378,12 @@ private:
         return getNewObject();
     }
     Object* getNewObject();
+    // An element of a list read by decodeListInto; readerClass is the
+    // reader's class (an index into classes_) once met, else NoClass.
+    static constexpr std::size_t NoClass = std::size_t(-1);
+    void getListElement(const Object& owner, ListReader& reader, std::size_t& readerClass);
+    // Marks an object as being decoded for as long as it lives.
+    struct Decoding;
     // Gives back the pages of the decoder's own copy that lie wholly before
     // the reading position (once ReleaseStep bytes of it were read).
     void releaseReadBytes();
@@ -309,6 +410,10 @@ private:
     std::vector<std::string> strings_;
     // The reference of the shared string "@" once met (0 before).
     std::uint64_t objectTypeRef_ = 0;
+    // The latest unit of shorts read, and the units of letters read, by count.
+    const char* shortsTypes_ = nullptr;
+    UnitEntry* shortsUnit_ = nullptr;
+    std::array<UnitEntry*, 64> letterUnits_{};
     std::vector<ClassInfo> classes_;
     std::map<std::string, int> versions_;
     std::map<std::string, std::string> substitutions_;

@@ -86,6 +86,55 @@ private:
     int type_;
 };
 
+// A list as stored, its elements written as given (nil, or one object
+// twice, which the second time is a back reference).
+class StoredList : public kit::Object {
+public:
+    explicit StoredList(std::vector<const kit::Object*> elements) : elements_(std::move(elements)) {}
+    std::string className() const override { return "Array"; }
+    void encodeWithCoder(kit::Coder& coder) const override
+    {
+        coder.encodeValuesOfObjCTypes("i", int(elements_.size()));
+        for (const kit::Object* element : elements_)
+            coder.encodeObject(element);
+    }
+
+private:
+    std::vector<const kit::Object*> elements_;
+};
+
+// A paragraph as stored, its units written by the test.
+class StoredParagraph : public kit::Object {
+public:
+    explicit StoredParagraph(std::function<void(kit::Coder&)> write) : write_(std::move(write)) {}
+    std::string className() const override { return "TextParagraph"; }
+    void encodeWithCoder(kit::Coder& coder) const override { write_(coder); }
+
+private:
+    std::function<void(kit::Coder&)> write_;
+};
+
+// A paragraph stored after another list, so that its own list is of a class
+// the decoder met already and is read straight into words.
+class AfterAList : public kit::Object {
+public:
+    std::function<void(kit::Coder&)> writeParagraph;
+    std::unique_ptr<TextParagraph> paragraph;
+
+    std::string className() const override { return "TextTestAfterAList"; }
+    void encodeWithCoder(kit::Coder& coder) const override
+    {
+        coder.encodeArray({});
+        coder.encodeTemporaryObject(StoredParagraph(writeParagraph));
+    }
+    kit::Object* initWithCoder(kit::Coder& coder) override
+    {
+        (void)coder.decodeObject();
+        paragraph = coder.decodeOwnedObject<TextParagraph>();
+        return this;
+    }
+};
+
 std::vector<std::string> wordTexts(const TextParagraph& paragraph)
 {
     std::vector<std::string> texts;
@@ -311,4 +360,150 @@ TEST_F(FlowArchivingTest, OlderParagraphsAreMappedOnReading)
     EXPECT_EQ(based.paragraphStyle()->basedOnStyle()->indentLeft(), 18);
     // Older empty lists stay empty.
     EXPECT_EQ(based.wordCount(), 0);
+}
+
+// After the first list of a stream, a paragraph's words are read straight
+// from its list into words made in blocks of the read: they come back as the
+// general reading gives them, the links into the list find them, the stored
+// form they make again is the one read, and they outlive the read and each
+// other in any order.
+TEST_F(FlowArchivingTest, WordListsReadStraightIntoWordsComeBackWhole)
+{
+    addWord("one");
+    addWord("two");
+    TextParagraph* mixed = flow_->addParagraph(std::make_unique<TextParagraph>());
+    mixed->paragraphStyle()->setFont(font_);
+    mixed->addWord(std::make_unique<TextWord>("a"));
+    auto styled = std::make_unique<TextWord>("styled");
+    auto big = std::make_unique<StyleChar>();
+    big->setFont(fixtureFont(20));
+    styled->addCharStyle(std::move(big), 0);
+    auto small = std::make_unique<StyleChar>();
+    small->setFont(font_);
+    styled->addCharStyle(std::move(small), 2);
+    TextWord* caret = mixed->addWord(std::move(styled));
+    // Letters inside the word, in a block of their own, and past the
+    // longest word measured with its font alone.
+    const std::string longer(40, 'l'), longest(90, 'm');
+    mixed->addWord(std::make_unique<TextWord>(longer.c_str()));
+    mixed->addWord(std::make_unique<TextWord>(longest.c_str()));
+    mixed->addWord(std::make_unique<TextWordSpecial>(TextWordTab));
+    mixed->addWord(std::make_unique<TextWord>("z"));
+    mixed->setCurrentWord(caret);
+    // More words than one block holds.
+    TextParagraph* many = flow_->addParagraph(std::make_unique<TextParagraph>());
+    many->paragraphStyle()->setFont(font_);
+    for (int i = 0; i < 1500; ++i)
+        many->addWord(std::make_unique<TextWord>(("w" + std::to_string(i)).c_str()));
+
+    const std::string data = kit::Archiver::archivedDataWithRootObject(flow_.get());
+    auto back = kit::Unarchiver::unarchiveObjectWithData<TextFlow>(data, unclaimed_);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->paragraphCount(), 3);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(wordTexts(*back->paragraphAtIndex(p)), wordTexts(*flow_->paragraphAtIndex(p))) << p;
+        for (const auto& word : back->paragraphAtIndex(p)->wordList()) {
+            EXPECT_EQ(word->paragraph(), back->paragraphAtIndex(p));
+            EXPECT_EQ(word->hyphenCount(), -1);
+        }
+    }
+    TextParagraph* read = back->paragraphAtIndex(1);
+    EXPECT_EQ(read->currentWord(), read->wordAtIndex(1));
+    ASSERT_NE(read->wordAtIndex(1)->styleAt(0), nullptr);
+    EXPECT_EQ(read->wordAtIndex(1)->styleAt(0)->font(), fixtureFont(20));
+    EXPECT_NE(read->wordAtIndex(1)->styleAt(2), nullptr);
+    EXPECT_EQ(read->wordAtIndex(1)->styleAt(1), nullptr);
+    EXPECT_FALSE(read->wordAtIndex(2)->hasStyles());
+    EXPECT_STREQ(read->wordAtIndex(3)->text(), longest.c_str());
+    EXPECT_TRUE(read->wordAtIndex(4)->isSpecialType(TextWordTab));
+    // (Every style holds its font: measuring gives a style without one the
+    // paragraph's, which would change what is written again.)
+    EXPECT_TRUE(kit::Archiver::archivedDataWithRootObject(back.get()) == data);
+
+    // Words of the read go one by one, among words made since.
+    TextParagraph* words = back->paragraphAtIndex(2);
+    for (int i = words->wordCount() - 2; i > 0; i -= 2)
+        words->removeWord(words->wordAtIndex(i));
+    words->addWord(std::make_unique<TextWord>("new"));
+    EXPECT_EQ(words->wordCount(), 752);
+    EXPECT_STREQ(words->wordAtIndex(1)->text(), "w1");
+    EXPECT_STREQ(words->lastWord()->text(), "new");
+    std::unique_ptr<TextWord> kept = words->removeWord(words->wordAtIndex(3));
+    back.reset();
+    unclaimed_.clear();
+    EXPECT_STREQ(kept->text(), "w5");
+}
+
+TEST_F(FlowArchivingTest, DamagedWordListsReadStraightAreRefused)
+{
+    kit::registerClass<AfterAList>("TextTestAfterAList");
+    TextWord word("word");
+    TextWord other("other");
+    StyleChar charStyle;
+    StyleParagraph style;
+    auto paragraphWith = [&](std::function<void(kit::Coder&)> list) {
+        return [=, &style](kit::Coder& a) {
+            list(a);
+            a.encodeObject(&style);
+            for (int i = 0; i < 6; ++i)
+                a.encodeObject(nullptr);
+            a.encodeValuesOfObjCTypes("fcc", 0.0f, char(0), char(0));
+            a.encodeRect(kit::Rect{});
+        };
+    };
+    auto listOf = [&](std::vector<const kit::Object*> elements) {
+        return paragraphWith([=](kit::Coder& a) { a.encodeTemporaryObject(StoredList(elements)); });
+    };
+    auto read = [&](const std::function<void(kit::Coder&)>& write) {
+        AfterAList holder;
+        holder.writeParagraph = write;
+        const std::string data = kit::Archiver::archivedDataWithRootObject(&holder);
+        std::vector<std::unique_ptr<kit::Object>> unclaimed;
+        return kit::Unarchiver::unarchiveObjectWithData<AfterAList>(data, unclaimed);
+    };
+    // The sound form reads, straight.
+    auto sound = read(listOf({&word, &other}));
+    ASSERT_NE(sound->paragraph, nullptr);
+    EXPECT_EQ(wordTexts(*sound->paragraph), (std::vector<std::string>{"word", "other"}));
+
+    const struct {
+        const char* what;
+        std::function<void(kit::Coder&)> write;
+    } cases[] = {
+        {"a nil word", listOf({&word, nullptr})},
+        {"a word twice", listOf({&word, &word})},
+        {"a style where a word belongs", listOf({&word, &charStyle})},
+        {"a count far beyond the bytes", paragraphWith([](kit::Coder& a) { a.encodeTemporaryObject(LyingArray(1 << 30)); })},
+        {"a negative count", paragraphWith([](kit::Coder& a) { a.encodeTemporaryObject(LyingArray(-1)); })},
+    };
+    for (const auto& c : cases)
+        EXPECT_THROW(read(c.write), kit::Exception) << c.what;
+
+    // Every cut, and every byte changed, of a stream whose lists are read
+    // straight fails cleanly or reads: nothing made before the damage is
+    // lost track of.
+    TextWord styledWord("styled");
+    styledWord.addCharStyle(std::make_unique<StyleChar>(), 1);
+    TextWordSpecial tab(TextWordTab);
+    AfterAList holder;
+    holder.writeParagraph = listOf({&word, &styledWord, &tab, &other});
+    const std::string data = kit::Archiver::archivedDataWithRootObject(&holder);
+    ASSERT_NE(read(holder.writeParagraph)->paragraph, nullptr);
+    for (std::size_t n = 0; n < data.size(); ++n) {
+        std::vector<std::unique_ptr<kit::Object>> unclaimed;
+        EXPECT_THROW(kit::Unarchiver::unarchiveObjectWithData<AfterAList>(data.substr(0, n), unclaimed),
+                     kit::Exception)
+            << n;
+    }
+    for (std::size_t at = 0; at < data.size(); ++at) {
+        for (unsigned char value : {0x00, 0x01, 0x02, 0x7F, 0x80, 0xFF}) {
+            std::string changed = data;
+            changed[at] = char(value);
+            std::vector<std::unique_ptr<kit::Object>> unclaimed;
+            try {
+                (void)kit::Unarchiver::unarchiveObjectWithData<AfterAList>(changed, unclaimed);
+            } catch (const kit::Exception&) {
+            }
+        }
+    }
 }

@@ -278,6 +278,78 @@ public:
     }
 };
 
+// A small element: a count, its letters, and a link to the list's owner.
+class Leaf : public Object {
+public:
+    Leaf() = default;
+    explicit Leaf(std::string l, const Object* o = nullptr) : letters(std::move(l)), owner(o) {}
+    std::string letters;
+    const Object* owner = nullptr;
+    std::string className() const override { return "ArchTestLeaf"; }
+    void encodeWithCoder(Coder& c) const override
+    {
+        c.encodeValuesOfObjCTypes("ss", short(letters.size()), short(0));
+        c.encodeArrayOfObjCType("c", letters.size(), letters.data());
+        c.encodeConditionalObject(owner);
+    }
+    Object* initWithCoder(Coder& c) override
+    {
+        short counts[2] = {};
+        c.decodeShorts("ss", counts);
+        letters.assign(std::size_t(std::max<short>(counts[0], 0)), '\0');
+        c.decodeLetters(letters.size(), letters.data());
+        owner = c.decodeObject();
+        return this;
+    }
+};
+
+// Owns a list of elements, read by its own reader where the decoder can,
+// and links to one of them.
+class ListOwner : public Object {
+public:
+    std::vector<std::unique_ptr<Object>> elements;
+    const Object* linked = nullptr;
+    // How many elements the reader made itself.
+    int made = 0;
+    std::string className() const override { return "ArchTestListOwner"; }
+    void encodeWithCoder(Coder& c) const override
+    {
+        std::vector<const Object*> list;
+        for (const auto& e : elements)
+            list.push_back(e.get());
+        c.encodeArray(list);
+        c.encodeConditionalObject(linked);
+    }
+    Object* initWithCoder(Coder& c) override
+    {
+        struct Reader final : Unarchiver::ListReader {
+            ListOwner& owner;
+            Unarchiver* decoder = nullptr;
+            explicit Reader(ListOwner& o) : owner(o) {}
+            const std::string& className() const override
+            {
+                static const std::string name = "ArchTestLeaf";
+                return name;
+            }
+            std::unique_ptr<Object> make() override
+            {
+                ++owner.made;
+                return std::make_unique<Leaf>();
+            }
+            void read(Object& element) override { element.initWithCoder(*decoder); }
+            void take(std::unique_ptr<Object> element, bool) override { owner.elements.push_back(std::move(element)); }
+        } reader(*this);
+        reader.decoder = dynamic_cast<Unarchiver*>(&c);
+        if (!reader.decoder || !reader.decoder->decodeListInto(*this, reader)) {
+            if (auto list = c.decodeArray())
+                for (Object* e : *list)
+                    elements.push_back(c.claim<Object>(e));
+        }
+        linked = c.decodeObject();
+        return this;
+    }
+};
+
 void registerTestClasses()
 {
     static bool done = false;
@@ -297,6 +369,8 @@ void registerTestClasses()
     kit::registerClass<Versioned>("ArchTestVersioned", 3);
     kit::registerClass<GhostA>("ArchTestGhostA");
     kit::registerClass<VersionProbe>("ArchTestVersionProbe");
+    kit::registerClass<Leaf>("ArchTestLeaf");
+    kit::registerClass<ListOwner>("ArchTestListOwner");
 }
 
 class ArchiverTest : public ::testing::Test {
@@ -941,6 +1015,59 @@ TEST_F(ArchiverTest, ShortsAndLettersReadAsTheGeneralUnitsDo)
             kit::Exception)
             << cut;
     }
+}
+
+// The second of two lists is read by its owner's reader: the elements of the
+// reader's class are made and read by it, the others read the general way
+// and claimed for the owner, in order, with the numbers of the general road
+// (a link into the list finds its element); damage fails as it does there.
+TEST_F(ArchiverTest, AListReadByItsOwnerGivesEveryElementOnceInOrder)
+{
+    kit::Array root;
+    ListOwner first, second;
+    first.elements.push_back(std::make_unique<Leaf>("first", &first));
+    second.elements.push_back(std::make_unique<Leaf>("one", &second));
+    second.elements.push_back(std::make_unique<kit::String>("between"));
+    second.elements.push_back(std::make_unique<Leaf>(std::string("two\0z", 5), &second));
+    second.elements.push_back(std::make_unique<Leaf>("three", &first));
+    second.linked = second.elements[2].get();
+    root.addObject(&first);
+    root.addObject(&second);
+    const std::string data = Archiver::archivedDataWithRootObject(&root);
+
+    std::vector<std::unique_ptr<Object>> unclaimed;
+    auto back = Unarchiver::unarchiveObjectWithData<kit::Array>(data, unclaimed);
+    ASSERT_NE(back, nullptr);
+    auto* a = dynamic_cast<ListOwner*>(back->objectAt(0));
+    auto* b = dynamic_cast<ListOwner*>(back->objectAt(1));
+    ASSERT_TRUE(a && b);
+    // The first list's class is met in it: read the general way.
+    EXPECT_EQ(a->made, 0);
+    EXPECT_EQ(b->made, 3);
+    ASSERT_EQ(b->elements.size(), 4u);
+    EXPECT_EQ(static_cast<Leaf&>(*b->elements[0]).letters, "one");
+    EXPECT_EQ(static_cast<Leaf&>(*b->elements[0]).owner, b);
+    EXPECT_EQ(dynamic_cast<kit::String&>(*b->elements[1]).value(), "between");
+    EXPECT_EQ(static_cast<Leaf&>(*b->elements[2]).letters, std::string("two\0z", 5));
+    EXPECT_EQ(static_cast<Leaf&>(*b->elements[3]).owner, a);
+    EXPECT_EQ(b->linked, b->elements[2].get());
+    EXPECT_EQ(Archiver::archivedDataWithRootObject(back.get()), data);
+
+    for (std::size_t cut = data.size() - 1; cut > kit::coder_detail::Magic.size(); --cut) {
+        std::vector<std::unique_ptr<Object>> u;
+        EXPECT_THROW(Unarchiver::unarchiveObjectWithData<kit::Array>(data.substr(0, cut), u), kit::Exception)
+            << cut;
+    }
+    for (std::size_t at = kit::coder_detail::Magic.size() + 1; at < data.size(); ++at)
+        for (unsigned char value : {0x00, 0x01, 0x02, 0x03, 0x7F, 0x80, 0xFF}) {
+            std::string changed = data;
+            changed[at] = char(value);
+            std::vector<std::unique_ptr<Object>> u;
+            try {
+                (void)Unarchiver::unarchiveObjectWithData<kit::Array>(changed, u);
+            } catch (const kit::Exception&) {
+            }
+        }
 }
 
 TEST_F(ArchiverTest, ReadingTheWrongKindOfUnitThrows)

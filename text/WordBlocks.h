@@ -1,0 +1,32 @@
+#pragma once
+
+// Room for the words one read makes, many to a block: a document's hundreds
+// of thousands of words then cost a step along a block each instead of an
+// allocation each, and lie in the order they are read. A block goes when
+// the last of its words goes and the read that filled it is over. The
+// blocks come from the heap like any block (no room lost to aligning them),
+// and each word's room is led by its block's address, in the place the
+// heap would have kept a block's size.
+
+#include <cstddef>
+
+class WordBlocks {
+public:
+    WordBlocks() = default;
+    ~WordBlocks();
+    WordBlocks(const WordBlocks&) = delete;
+    WordBlocks& operator=(const WordBlocks&) = delete;
+
+    // Room for one plain word (a TextWord, not a derived class), which the
+    // caller makes there at once or gives back.
+    void* take();
+    // The room of a word made in a block, once the word is destroyed.
+    static void giveBack(void* room) noexcept;
+
+    struct Block;
+
+private:
+    static void release(Block* block) noexcept;
+    Block* filling_ = nullptr;
+    std::size_t used_ = 0;
+};
