@@ -14,6 +14,7 @@
 #include "document/LinksInfo.h"
 #include "foundation/FormatRegistry.h"
 #include "foundation/StyleSheetDocument.h"
+#include "items/ItemDocument.h"
 #include "items/ItemHost.h"
 #include "text/TextDocument.h"
 
@@ -86,7 +87,7 @@ kit::Point getWindowPosition(const kit::Rect& frame, int n);
 class CanvasView;
 // weak target). The guides of its pages ask it before they are dragged and
 // tell it after (GuideDelegate); the page-layout document lets every drag go.
-class LayoutDocument : public Document, public StyleSheetDocument, public TextDocument, public GuideDelegate, public kit::NibOwner, public FormatTarget {
+class LayoutDocument : public Document, public StyleSheetDocument, public TextDocument, public GuideDelegate, public kit::NibOwner, public FormatTarget, public ItemDocument {
 public:
     // The style sheet's new styles take their defaults from the preferences
     // (not owned; the built-in values for none).
@@ -251,6 +252,8 @@ public:
     // (PageNotFound for the master page and foreign pages).
     Page* addPage(std::unique_ptr<Page> page);
     Page* masterPage() const { return masterPage_.get(); }
+    ItemHost* masterHost() const override;
+    void addCustomColor(const std::string& name) override { Document::addCustomColor(name); }
     Page* setMasterPage(std::unique_ptr<Page> page);
     int numPages() const override { return static_cast<int>(pages_.size()); }
     int indexOfPage(const Page* page) const override;

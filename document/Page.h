@@ -174,7 +174,7 @@ public:
 
     // ---- Text columns. The greatest column series of the layer's text
     // columns plus 1 (1 for none).
-    int nextColumnSeriesInLayer(int layer) const;
+    int nextColumnSeriesInLayer(int layer) const override;
     // Puts a copy of a flowing master column on the page, chained into the
     // master's flow after the copy on the page before; with resize, an
     // existing conforming copy takes the master's frame again.
@@ -210,6 +210,14 @@ public:
     int getEditingLayer() const override;
     bool showGraphics() const override;
     bool showTextRects() const override;
+    bool drawsContinueMarkers() const override;
+    Item* headerOrFooterItemForPageNumber(int pageNumber, bool footer) const override;
+    int placeOfItem(const Item* item) const override;
+    void snapToGuidesOrRulers(kit::Point* point) const override;
+    void invalidateItem(DocumentView* view, Item* item) override;
+    void removeItemUndoably(Item* item) override;
+    bool addPageForText(const Item* master, const std::function<bool()>& tookText) override;
+    FormatTarget* formatTarget() const override;
 
     std::string className() const override { return "Page"; }
     void encodeWithCoder(kit::Coder& coder) const override;

@@ -3,8 +3,15 @@
 
 #include "document/Page.h"
 
+#include "core/Alert.h"
 #include "document/LayoutDocument.h"
+#include "document/Undo.h"
+#include "document/UndoInfo.h"
+#include "document/UndoPage.h"
 #include "foundation/CMGeometry.h"
+
+#include <algorithm>
+#include <typeinfo>
 
 TextDocument* Page::textDocument() const { return document_; }
 
@@ -41,3 +48,86 @@ int Page::getEditingLayer() const { return document_ ? document_->getEditingLaye
 bool Page::showGraphics() const { return document_ ? document_->showGraphics() : CMShowGraphics != 0.0f; }
 
 bool Page::showTextRects() const { return document_ && document_->showTextRects(); }
+
+bool Page::drawsContinueMarkers() const { return document_ && typeid(*document_) == typeid(LayoutDocument); }
+
+Item* Page::headerOrFooterItemForPageNumber(int pageNumber, bool footer) const
+{
+    if (!document_)
+        return nullptr;
+    return footer ? document_->footerItemForPageNumber(pageNumber) : document_->headerItemForPageNumber(pageNumber);
+}
+
+int Page::placeOfItem(const Item* item) const
+{
+    const auto at = std::find_if(theItems_.begin(), theItems_.end(), [&](const auto& i) { return i.get() == item; });
+    return int(at - theItems_.begin());
+}
+
+void Page::snapToGuidesOrRulers(kit::Point* point) const
+{
+    if (!document_)
+        return;
+    // Guides first; the rulers only when no guide took the point.
+    int snapped = 0;
+    if (document_->snapToGuides())
+        snapped = snapPointToGuides(point);
+    if (snapped == 0 && document_->snapToRulers())
+        snapPointToRulers(point, 3);
+}
+
+void Page::invalidateItem(DocumentView* view, Item* item)
+{
+    if (document_)
+        document_->invalidate(view, {item});
+}
+
+void Page::removeItemUndoably(Item* item)
+{
+    auto record = std::make_unique<Undo>(std::vector<Item*>{item}, this, Undo::ItemsRemoved);
+    std::vector<int> places;
+    const auto& list = editedItemList();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == item)
+            places.push_back(static_cast<int>(i));
+    record->hold(removeItems({item}), std::move(places));
+    if (document_ && document_->undoInfo())
+        document_->undoInfo()->push(std::move(record));
+}
+
+bool Page::addPageForText(const Item* master, const std::function<bool()>& tookText)
+{
+    LayoutDocument* document = document_;
+    // A master taken out of the document (an undo record may still hold
+    // it) would give the new page no copy to continue in.
+    if (document && std::none_of(document->masterItems().begin(), document->masterItems().end(),
+                                 [&](const auto& item) { return item.get() == master; }))
+        return false;
+    const int at = document ? document->indexOfPage(this) : LayoutDocument::PageNotFound;
+    // Not found is tested before the index is used: adding one to it would
+    // overflow.
+    if (at == LayoutDocument::PageNotFound || at < 0 || at >= document->numPages()) {
+        kit::beep();
+        return false;
+    }
+    const int index = at + 1;
+    if (!document->addPages(1, index)) {
+        kit::beep();
+        return false;
+    }
+    // A page that takes no copy to go on in (a master of facing pages
+    // only) gives the text no room: it goes again, or every layout would
+    // add another.
+    if (!tookText()) {
+        (void)document->deletePages(1, index);
+        return false;
+    }
+    if (UndoInfo* undo = document->undoInfo())
+        undo->pushFromLayout(std::make_unique<UndoPage>(std::vector<Page*>{document->pageAt(index)}, index, 1,
+                                                        Undo::PagesAdded));
+    return true;
+}
+
+FormatTarget* Page::formatTarget() const { return document_; }
+
+ItemHost* LayoutDocument::masterHost() const { return masterPage_.get(); }

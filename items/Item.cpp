@@ -151,7 +151,7 @@ void Item::setCanAppear(bool flag, int pageNumber)
         itFlags_.firstPage = flag;
 }
 
-void Item::didAddToPage(Page* page, int layer)
+void Item::didAddToPage(ItemHost* page, int layer)
 {
     (void)page;
     (void)layer;

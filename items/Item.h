@@ -237,7 +237,7 @@ public:
     const ItFlags& itFlags() const { return itFlags_; }
     virtual bool canAppearOnPageNumber(int pageNumber, int layer) const;
     void setCanAppear(bool flag, int pageNumber);
-    virtual void didAddToPage(Page* page, int layer);
+    virtual void didAddToPage(ItemHost* page, int layer);
     virtual void changeFont(const kit::Object* sender);
 
     // ---- Page: the page the item lies on, or for a master item the page it

@@ -6,8 +6,6 @@
 #include "appkit/Event.h"
 #include "appkit/Window.h"
 #include "core/EventState.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/Paint.h"
 #include "graphics/DrawContext.h"
@@ -23,18 +21,6 @@ constexpr float LightGray = 2.0f / 3.0f;
 constexpr float DarkGray = 1.0f / 3.0f;
 
 bool isCorner(int knob) { return knob % 2 == 0; }
-
-// Guides first; the rulers only when no guide took the point.
-void snapPoint(const Page* page, const LayoutDocument* document, kit::Point* point)
-{
-    if (!page || !document)
-        return;
-    int snapped = 0;
-    if (document->snapToGuides())
-        snapped = page->snapPointToGuides(point);
-    if (snapped == 0 && document->snapToRulers())
-        page->snapPointToRulers(point, 3);
-}
 
 // The rectangle spanned by two points, of positive extents.
 kit::Rect spanned(kit::Point a, kit::Point b)
@@ -79,11 +65,10 @@ struct Feedback {
 
 Item* Item::performResize(int* knobPointer, DocumentView* view, const kit::Event& event)
 {
-    Page* onPage = page();
+    ItemHost* onPage = host();
     kit::Window* window = view ? view->window() : nullptr;
     if (!onPage || !window)
         return this;
-    const LayoutDocument* doc = onPage->document();
 
     // 1. Live displays, told where the frame starts.
     const std::vector<LiveFrameDisplay*> live = view->liveFrameDisplays();
@@ -106,7 +91,7 @@ Item* Item::performResize(int* knobPointer, DocumentView* view, const kit::Event
     const float zoom = feedback.zoom;
     context.gsave();
     context.translate(onPage->pageRect().origin.x, onPage->pageRect().origin.y);
-    context.rectclip(0, 0, onPage->size().width, onPage->size().height);
+    context.rectclip(0, 0, onPage->pageRect().size.width, onPage->pageRect().size.height);
     const int knob = knobPointer ? *knobPointer : 4;
     const bool corner = isCorner(knob);
     const float ratio = knobPointer ? currentRatio() : 1.0f;
@@ -131,11 +116,11 @@ Item* Item::performResize(int* knobPointer, DocumentView* view, const kit::Event
         setLineWidth(context, 0.0f);
         setGray(context, LightGray);
         CMFrameRectWithMatrix(&frame_, m, nullptr);
-        view->snapshot(onPage);
+        view->snapshot(onPage->page());
         setGray(context, DarkGray);
         CMFrameRectWithMatrix(&frame_, m, &drawn);
     } else {
-        view->snapshot(onPage);
+        view->snapshot(onPage->page());
         quick->drawFastInView(paint, visible, m, frame_, &drawn);
     }
     drawn = kit::insetRect(drawn, -5.0f / zoom, -5.0f / zoom);
@@ -175,7 +160,7 @@ Item* Item::performResize(int* knobPointer, DocumentView* view, const kit::Event
             raw = {raw.x + offset.x, raw.y + offset.y};
         }
         kit::Point p = raw;
-        snapPoint(onPage, doc, &p);
+        onPage->snapToGuidesOrRulers(&p);
         last = p;
         if (transformed)
             applyMatrixToPoint(&p, &anchor, inverse);
@@ -238,7 +223,7 @@ Item* Item::performResize(int* knobPointer, DocumentView* view, const kit::Event
                 d->setScale(sx, sy);
             }
             kit::Rect onCanvas = rect;
-            onPage->convertFromPage(&onCanvas.origin);
+            onPage->convertToView(&onCanvas.origin);
             d->setRect(onCanvas);
         }
         window->flushWindow();
@@ -269,11 +254,11 @@ Item* Item::initWithMouseDown(const kit::Event& event, DocumentView* view)
     if (!view)
         return this;
     kit::Point at = view->locationInView(event);
-    Page* onPage = view->hitPageAt(at);
+    ItemHost* onPage = view->hitHostAt(at);
     if (!onPage)
         return this;
     onPage->convertToPage(&at);
-    snapPoint(onPage, onPage->document(), &at);
+    onPage->snapToGuidesOrRulers(&at);
     setPage(onPage);
     moveTo(at.x, at.y, false);
     view->lockFocus();

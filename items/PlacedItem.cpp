@@ -5,8 +5,6 @@
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "core/ProcessInfo.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/FileManagerExtensions.h"
@@ -15,6 +13,9 @@
 #include "foundation/StyleGraphic.h"
 #include "graphics/BitmapImageRep.h"
 #include "graphics/EPSImageRep.h"
+#include "items/ItemDocument.h"
+#include "items/ItemHost.h"
+#include "text/TextDocument.h"
 
 #include <algorithm>
 #include <cmath>
@@ -486,13 +487,17 @@ void PlacedItem::calcUpdateBounds(kit::Rect* rect) const
     Item::calcUpdateBounds(rect);
 }
 
-TextDocument* PlacedItem::linkDocument() const { return document(); }
+TextDocument* PlacedItem::linkDocument() const
+{
+    ItemHost* host = this->host();
+    return host ? host->textDocument() : nullptr;
+}
 
 void PlacedItem::resolveInDocument(TextDocument* textDocument)
 {
-    auto* document = dynamic_cast<LayoutDocument*>(textDocument);
+    auto* document = dynamic_cast<ItemDocument*>(textDocument);
     if (!page() && document)
-        setPage(document->masterPage());
+        setPage(document->masterHost());
     calcFileInfo();
     _getEPSCustomColors(bestRepresentationForDevice(), document);
 }
@@ -586,7 +591,7 @@ std::vector<std::string> PlacedItem::customColorNames(std::string_view eps)
     return names;
 }
 
-bool PlacedItem::_getEPSCustomColors(const kit::ImageRep* rep, LayoutDocument* document)
+bool PlacedItem::_getEPSCustomColors(const kit::ImageRep* rep, ItemDocument* document)
 {
     const auto* eps = dynamic_cast<const kit::EPSImageRep*>(rep);
     if (!eps)

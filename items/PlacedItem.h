@@ -23,6 +23,7 @@
 namespace kit {
 class EPSImageRep;
 }
+class ItemDocument;
 class TextFlow;
 
 // The picture's state bits, in their stored order.
@@ -218,7 +219,7 @@ public:
     void drawLinkChains(const PlacedPaint& paint);
     // Reads the "%%CMYKCustomColor:" names of an EPS picture into the
     // document; false for a representation that is not EPS.
-    bool _getEPSCustomColors(const kit::ImageRep* rep, LayoutDocument* document);
+    bool _getEPSCustomColors(const kit::ImageRep* rep, ItemDocument* document);
 
     // ---- Hit testing: a picture without an opaque fill, shown more than
     // 40 pixels wide and high, with alpha, is hit only when it has some

@@ -21,12 +21,21 @@
 #include "graphics/EPSImageRep.h"
 #include "graphics/Font.h"
 #include "items/ItemBox.h"
+#include "items/ItemDocument.h"
+#include "items/ItemHost.h"
+#include "text/TextDocument.h"
 #include "text/DocumentView.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The document of the picture's page, which takes its custom colours.
+ItemDocument* itemDocumentOf(const ItemHost* host)
+{
+    return host ? dynamic_cast<ItemDocument*>(host->textDocument()) : nullptr;
+}
 
 constexpr float NSDarkGray = 1.0f / 3.0f;
 constexpr float WhiteModeGray = 0.8f;
@@ -242,7 +251,7 @@ bool PlacedItem::renderInView(const PlacedPaint& paint, const kit::Rect& bounds,
     }
     resetAll(ctx);
     if (readCustomColors_ == 0 && image)
-        _getEPSCustomColors(image->bestRepresentationForDevice(), document());
+        _getEPSCustomColors(image->bestRepresentationForDevice(), itemDocumentOf(host()));
     return true;
 }
 

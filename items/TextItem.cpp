@@ -1,12 +1,11 @@
 #include "items/TextItem.h"
 
 #include "core/Color.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
+#include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -94,25 +93,23 @@ TextFlow* TextItem::initFlow()
 
 TextItem* TextItem::masterColumn() const { return dynamic_cast<TextItem*>(myMaster()); }
 
-LayoutDocument* TextItem::pageDocument() const
+TextDocument* TextItem::textDocument() const
 {
-    Page* page = this->page();
-    return page ? page->document() : nullptr;
+    ItemHost* host = this->host();
+    return host ? host->textDocument() : nullptr;
 }
-
-TextDocument* TextItem::textDocument() const { return pageDocument(); }
 
 std::vector<Item*> TextItem::runaroundItems() const
 {
-    Page* page = this->page();
-    return page ? page->runaroundItemsFor(this) : std::vector<Item*>{};
+    ItemHost* host = this->host();
+    return host ? host->runaroundItemsFor(this) : std::vector<Item*>{};
 }
 
 // ---- Hanging margins.
 
 float TextItem::hangLeft() const
 {
-    const LayoutDocument* document = pageDocument();
+    const TextDocument* document = textDocument();
     if (document && document->prefersScreenMetrics() && screenHangLeft_ > hangLeft_)
         return screenHangLeft_;
     return hangLeft_;
@@ -120,7 +117,7 @@ float TextItem::hangLeft() const
 
 float TextItem::hangRight() const
 {
-    const LayoutDocument* document = pageDocument();
+    const TextDocument* document = textDocument();
     if (document && document->prefersScreenMetrics() && screenHangRight_ > hangRight_)
         return screenHangRight_;
     return hangRight_;
@@ -133,12 +130,12 @@ void TextItem::flowAroundResizedHeadline()
     if (!headlineResized_)
         return;
     headlineResized_ = false;
-    Page* page = this->page();
-    if (!page)
+    ItemHost* host = this->host();
+    if (!host)
         return;
-    page->itemDidChange(this);
+    host->itemDidChange(this);
     // The text around it moved: shown again.
-    if (LayoutDocument* document = pageDocument())
+    if (TextDocument* document = textDocument())
         document->notifyUpdate(nullptr, nullptr);
 }
 
@@ -235,19 +232,17 @@ bool TextItem::relinkInTextFlow(bool recompute)
 
 TextItem* TextItem::columnBeforeInPageOrder() const
 {
-    const Page* onPage = page();
-    const LayoutDocument* document = pageDocument();
+    const ItemHost* onPage = host();
+    const TextDocument* document = textDocument();
     if (!flow_ || !onPage || !document)
         return nullptr;
     // Where a column stands: its page, then its place on the page.
     const auto placeOf = [document](const TextItem* column) -> std::pair<int, int> {
-        const Page* page = column->page();
-        const int index = page ? document->indexOfPage(page) : LayoutDocument::PageNotFound;
-        if (index == LayoutDocument::PageNotFound)
+        ItemHost* host = column->host();
+        const int index = host ? document->indexOfPage(host->page()) : TextDocument::PageNotFound;
+        if (index == TextDocument::PageNotFound)
             return {-1, -1};
-        const auto& items = page->pageItems();
-        const auto at = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.get() == column; });
-        return {index, int(at - items.begin())};
+        return {index, host->placeOfItem(column)};
     };
     const std::pair<int, int> here = placeOf(this);
     if (here.first < 0)
@@ -370,10 +365,9 @@ TextItem* TextItem::_findEndOfFlow(int direction)
 
 ItemHost* TextItem::setPage(ItemHost* host)
 {
-    Page* old = page();
-    Page* page = host ? host->page() : nullptr;
+    const ItemHost* old = this->host();
     const kit::Point was = old ? old->pageRect().origin : kit::Point{0, 0};
-    const kit::Point now = page ? page->pageRect().origin : kit::Point{0, 0};
+    const kit::Point now = host ? host->pageRect().origin : kit::Point{0, 0};
     if (was.x != now.x || was.y != now.y)
         changed_ = true;
     return Item::setPage(host);
@@ -435,7 +429,7 @@ void TextItem::setStylePara(const StyleParagraph* style)
         current->setStyleParaAndUpdate(style, true);
     if (flow_)
         flow_->retakeTypingStyle();
-    if (LayoutDocument* document = pageDocument())
+    if (TextDocument* document = textDocument())
         document->setEdited(true);
 }
 
@@ -445,7 +439,7 @@ void TextItem::localizeNamedParaStyle()
         selection->localizeNamedParaStyle(nullptr);
     else if (TextParagraph* current = flow_ ? flow_->currentParagraph() : nullptr)
         current->localizeNamedParaStyle();
-    if (LayoutDocument* document = pageDocument())
+    if (TextDocument* document = textDocument())
         document->setEdited(true);
 }
 
@@ -459,11 +453,11 @@ void TextItem::setTextColor(const kit::ColorRef& color)
         typing->setColor(color); // what is typed next
 }
 
-void TextItem::resolveStyles(LayoutDocument* pastedInto)
+void TextItem::resolveStyles(TextDocument* pastedInto)
 {
     if (prevColumn_ || nextColumn_ || !flow_)
         return;
-    LayoutDocument* document = pageDocument();
+    TextDocument* document = textDocument();
     // A pasted column on no page yet resolves against the document it is
     // pasted into.
     if (!document)

@@ -229,7 +229,7 @@ public:
     // A lone column rebinds its paragraphs' named styles to the same-named
     // styles of its document, or of the document it is pasted into while it
     // stands on no page.
-    void resolveStyles(LayoutDocument* pastedInto = nullptr);
+    void resolveStyles(TextDocument* pastedInto = nullptr);
     void resolveInDocument(TextDocument* document) override;
     // The flow's first column adds the flow when absent.
     void pleaseListFlows(std::vector<TextFlow*>& flows) const;
@@ -245,7 +245,7 @@ public:
     // Setting either kind drops the column's text (its flow).
     void setAutoFlowText(bool flag);
     void setManualFlowText(bool flag);
-    void didAddToPage(Page* page, int layer) override;
+    void didAddToPage(ItemHost* page, int layer) override;
     bool canAppearOnPageNumber(int pageNumber, int layer) const override;
     // For a page copy of an automatic-flow master: inserts one page after
     // the column's page and records it for undo. YES when a page was added.
@@ -369,7 +369,6 @@ public:
     static constexpr const char* ZynICFPboardType = "ZYN ICF pasteboard type";
 
 private:
-    LayoutDocument* pageDocument() const;
     // The column to link, or nil when a check refused it (the user is told).
     TextItem* checkColumnConnect(TextItem* target);
     // The update bounds, with the marker's room sized for the zoom.

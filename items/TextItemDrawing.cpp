@@ -4,7 +4,6 @@
 
 #include "items/TextItem.h"
 
-#include "document/LayoutDocument.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/GxRecords.h"
 #include "foundation/Paint.h"
@@ -12,13 +11,13 @@
 #include "foundation/StyleGraphic.h"
 #include "graphics/DrawContext.h"
 #include "text/DocumentView.h"
+#include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextParagraphDrawing.h"
 #include "text/TextSelection.h"
 
 #include <optional>
-#include <typeinfo>
 
 bool disableRedraw = false;
 
@@ -37,11 +36,6 @@ constexpr float FastLinePitch = 33.9426f;
 constexpr float FastBarHeight = 1.25f;
 
 float zoomOf(const Paint& paint) { return paint.zoom > 0.0f ? paint.zoom : 1.0f; }
-
-bool isPageLayoutDocument(const LayoutDocument* document)
-{
-    return document && typeid(*document) == typeid(LayoutDocument);
-}
 
 } // namespace
 
@@ -108,9 +102,10 @@ bool TextItem::renderInView(const Paint& paint, const kit::Rect& rect, bool whit
     prepareForDrawing();
     float m[4];
     getMatrix(m);
-    const LayoutDocument* document = pageDocument();
+    const ItemHost* host = this->host();
+    const bool showTextRects = host && host->showTextRects();
     const bool screen = context->isDrawingToScreen();
-    if (screen && document && document->showTextRects()) {
+    if (screen && showTextRects) {
         setGray(*context, white ? 1.0f : LightGray);
         setLineWidth(*context, 1.0f);
         if (!isEditing()) {
@@ -149,7 +144,7 @@ bool TextItem::renderInView(const Paint& paint, const kit::Rect& rect, bool whit
     }
     if (flow_)
         textContinues_ = flow_->drawSelfInView(paint, this, b, 0, 0x7FFFFFFF, white);
-    if (screen && document && document->showTextRects() && isPageLayoutDocument(document))
+    if (screen && showTextRects && host->drawsContinueMarkers())
         drawContinueIfNeeded(paint, rect);
     context->grestore();
     context->grestore();
@@ -166,7 +161,8 @@ bool TextItem::drawSelfInView(const Paint& paint, const kit::Rect& rect, int fro
     kit::DrawContext* context = kit::DrawContext::current();
     if (!context)
         return false;
-    const LayoutDocument* document = pageDocument();
+    const ItemHost* host = this->host();
+    const bool showTextRects = host && host->showTextRects();
     if (flow_)
         flow_->layoutThrough(this);
     setGray(*context, 1.0f);
@@ -190,7 +186,7 @@ bool TextItem::drawSelfInView(const Paint& paint, const kit::Rect& rect, int fro
         context->concat(kit::Matrix{m[0], m[1], m[2], m[3], 0, 0});
         context->rectfill(b);
     }
-    if (document && document->showTextRects()) {
+    if (showTextRects) {
         context->setgray(LightGray);
         context->setlinewidth(0.0f);
         context->rectstroke(0.0f, 0.0f, frame_.size.width, frame_.size.height);
@@ -287,7 +283,7 @@ void TextItem::redrawQuickInView(DocumentView* view)
 {
     if (disableRedraw)
         return;
-    LayoutDocument* document = pageDocument();
+    TextDocument* document = textDocument();
     if (!document)
         return;
     TextItem* from = nullptr;

@@ -8,12 +8,9 @@
 #include "appkit/Window.h"
 #include "core/Alert.h"
 #include "core/Pasteboard.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
-#include "document/Undo.h"
-#include "document/UndoInfo.h"
 #include "graphics/Font.h"
 #include "text/DocumentView.h"
+#include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -102,8 +99,8 @@ void TextItem::transferEditingInView(DocumentView* view)
         view->eraseTextCursor();
     // Shown as selected until now (with the continuation marker): that area
     // joins the next redisplay, which the caller's change of selection sends.
-    if (LayoutDocument* document = pageDocument())
-        document->invalidate(view, {this});
+    if (ItemHost* host = this->host())
+        host->invalidateItem(view, this);
     itFlags_.editing = 0;
     Item::deselect();
     editPageView_ = nullptr;
@@ -115,20 +112,11 @@ void TextItem::finishEditingInView(DocumentView* view)
     if (flow_)
         flow_->removeSelectionInViews(view);
     kit::Window* window = view ? view->window() : nullptr;
-    Page* onPage = page();
+    ItemHost* onPage = host();
     if (isDisplay() && isEmptied(flow_.get()) && onPage) {
         // An emptied headline goes; undo brings it back. The record holds
         // the column from here on, so nothing of it is touched afterwards.
-        LayoutDocument* document = onPage->document();
-        auto record = std::make_unique<Undo>(std::vector<Item*>{this}, onPage, Undo::ItemsRemoved);
-        std::vector<int> places;
-        const auto& list = onPage->editedItemList();
-        for (std::size_t i = 0; i < list.size(); ++i)
-            if (list[i].get() == this)
-                places.push_back(static_cast<int>(i));
-        record->hold(onPage->removeItems({this}), std::move(places));
-        if (document && document->undoInfo())
-            document->undoInfo()->push(std::move(record));
+        onPage->removeItemUndoably(this);
         if (view)
             view->notifyUpdateForRect({});
     }
@@ -379,7 +367,7 @@ void TextItem::selectAll(kit::Object*, DocumentView* view)
     if (!isEditing() || !flow_)
         return;
     flow_->selectAll(this, view);
-    if (LayoutDocument* document = view ? view->document() : pageDocument()) {
+    if (TextDocument* document = view ? view->textDocument() : textDocument()) {
         std::vector<kit::Object*> items{this};
         document->notifyUpdate(view, &items);
     }

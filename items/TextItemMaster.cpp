@@ -5,10 +5,6 @@
 #include "items/TextItem.h"
 
 #include "core/Alert.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
-#include "document/UndoInfo.h"
-#include "document/UndoPage.h"
 #include "text/TextFlow.h"
 #include "text/TextWordSpecial.h"
 
@@ -39,9 +35,9 @@ void TextItem::setManualFlowText(bool flag)
     changed_ = true;
 }
 
-void TextItem::didAddToPage(Page* page, int layer)
+void TextItem::didAddToPage(ItemHost* page, int layer)
 {
-    if (layer != LayoutDocument::PagesLayer) {
+    if (layer != ItemHost::PagesLayer) {
         // A master is not a copy of another master.
         if (masterColumn())
             myMaster_.reset();
@@ -59,12 +55,12 @@ void TextItem::didAddToPage(Page* page, int layer)
 bool TextItem::canAppearOnPageNumber(int pageNumber, int layer) const
 {
     if (const auto* marker = dynamic_cast<const TextWordSpecial*>(myMaster())) {
-        const LayoutDocument* document = pageDocument();
+        const ItemHost* host = this->host();
         switch (marker->wordType()) {
         case TextWordFooterMarker:
-            return document && document->footerItemForPageNumber(pageNumber) == this;
+            return host && host->headerOrFooterItemForPageNumber(pageNumber, true) == this;
         case TextWordHeaderMarker:
-            return document && document->headerItemForPageNumber(pageNumber) == this;
+            return host && host->headerOrFooterItemForPageNumber(pageNumber, false) == this;
         case TextWordFootnoteMarker:
             return false;
         default:
@@ -79,33 +75,11 @@ bool TextItem::addPageIfNeeded()
     const TextItem* master = masterColumn();
     if (!master || !master->autoFlowMaster())
         return false;
-    LayoutDocument* document = pageDocument();
-    // A master taken out of the document (an undo record may still hold
-    // it) would give the new page no copy to continue in.
-    if (document && std::none_of(document->masterItems().begin(), document->masterItems().end(),
-                                 [&](const auto& item) { return item.get() == master; }))
-        return false;
-    const int at = document ? document->indexOfPage(page()) : LayoutDocument::PageNotFound;
-    // Not found is tested before the index is used: adding one to it would
-    // overflow.
-    if (at == LayoutDocument::PageNotFound || at < 0 || at >= document->numPages()) {
+    ItemHost* host = this->host();
+    if (!host) {
         kit::beep();
         return false;
     }
-    const int index = at + 1;
-    if (!document->addPages(1, index)) {
-        kit::beep();
-        return false;
-    }
-    // A page that takes no copy to go on in (a master of facing pages
-    // only) gives the text no room: it goes again, or every layout would
-    // add another.
-    if (!nextColumn()) {
-        (void)document->deletePages(1, index);
-        return false;
-    }
-    if (UndoInfo* undo = document->undoInfo())
-        undo->pushFromLayout(std::make_unique<UndoPage>(std::vector<Page*>{document->pageAt(index)}, index, 1,
-                                                        Undo::PagesAdded));
-    return true;
+    // The page added takes a copy of the master that goes on with the text.
+    return host->addPageForText(master, [this] { return nextColumn() != nullptr; });
 }

@@ -10,14 +10,13 @@
 #include "core/Exception.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/FileManagerExtensions.h"
 #include "foundation/FormatRegistry.h"
 #include "graphics/BitmapImageRep.h"
 #include "graphics/Image.h"
 #include "text/DocumentView.h"
+#include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -63,7 +62,7 @@ bool startsAsHTML(const std::string& data)
 // The selection's text, kept until the paste is known to have worked.
 class Deletion {
 public:
-    Deletion(TextItem& column, TextFlow& flow, LayoutDocument* document)
+    Deletion(TextItem& column, TextFlow& flow, TextDocument* document)
         : column_(column), flow_(flow), document_(document)
     {
     }
@@ -102,7 +101,7 @@ public:
 private:
     TextItem& column_;
     TextFlow& flow_;
-    LayoutDocument* document_;
+    TextDocument* document_;
     std::string kept_;
     bool happened_ = false;
 };
@@ -119,7 +118,10 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         return false;
     }
     TextItem* first = textItemOf(flow->firstTextItem());
-    LayoutDocument* document = page() ? page()->document() : first ? first->pageDocument() : nullptr;
+    // The document of the column's page, else of the chain's first column.
+    ItemHost* host = this->host() ? this->host() : first ? first->host() : nullptr;
+    TextDocument* document = host ? host->textDocument() : nullptr;
+    FormatTarget* target = host ? host->formatTarget() : nullptr;
     kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringTypesInPasteboard(pboard);
     Deletion deletion(*this, *flow, document);
     bool done = false;
@@ -162,7 +164,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
 
     // The richest type the formats read that the pasteboard offers; plain
     // text has rules of its own below.
-    const FormatRegistry* formats = document ? applicationFormats() : nullptr;
+    const FormatRegistry* formats = target ? applicationFormats() : nullptr;
     auto reader = [&](const std::string& type) -> const Format* {
         const Format* format = formats ? formats->formatForPboardType(type) : nullptr;
         return format && format->read ? format : nullptr;
@@ -195,7 +197,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             if (link)
                 kit::beep();
             else if (std::optional<std::string> data = pasteboardOf(*imported).dataForType(importedType))
-                runImport([&] { return imported->read(*document, importedType, *data, &lostData); });
+                runImport([&] { return imported->read(*target, importedType, *data, &lostData); });
         } else if (offers(pboard, kit::StringPboardType)) {
             // The text is UTF-8. The RTF reader converts each character to
             // the documents' set once, leaves out those the set lacks and
@@ -206,9 +208,9 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             } else if (!utf8) {
                 failed("Paste Error", "PasteInternal");
             } else if (const Format* html = startsAsHTML(*utf8) ? reader(kit::HTMLPboardType) : nullptr) {
-                runImport([&] { return html->read(*document, kit::HTMLPboardType, *utf8, &lostData); });
+                runImport([&] { return html->read(*target, kit::HTMLPboardType, *utf8, &lostData); });
             } else if (const Format* plain = reader(kit::StringPboardType)) {
-                runImport([&] { return plain->read(*document, kit::StringPboardType, *utf8, &lostData); });
+                runImport([&] { return plain->read(*target, kit::StringPboardType, *utf8, &lostData); });
             } else {
                 std::size_t lost = 0;
                 const std::string bytes = documentBytes(*utf8, &lost);

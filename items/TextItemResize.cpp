@@ -5,12 +5,12 @@
 #include "items/TextItem.h"
 
 #include "core/Alert.h"
-#include "document/LayoutDocument.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
 #include "text/DocumentView.h"
+#include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
 
 namespace {
 
@@ -55,10 +54,10 @@ kit::Rect TextItem::updateBoundsAtZoom(float zoom) const
         if (kit::Font* font = last ? last->font() : nullptr)
             rect->size.height += font->descent() + 2.0f;
     } else {
-        const LayoutDocument* document = pageDocument();
+        const ItemHost* host = this->host();
         // Room for the continuation marker, drawn by the page-layout
         // document only (not by its subclasses).
-        if (isSelected() && document && document->showTextRects() && typeid(*document) == typeid(LayoutDocument)) {
+        if (isSelected() && host && host->showTextRects() && host->drawsContinueMarkers()) {
             // The marker stands beside the frame's lower right corner, above
             // its top in a frame lower than the marker; its outline straddles
             // the marker's edge.
@@ -148,8 +147,8 @@ void TextItem::sizeTo(float width, float height, bool recompute)
 void TextItem::sizeHeadlineTo(float width, float height)
 {
     // The area it leaves joins the next redisplay.
-    if (LayoutDocument* document = pageDocument())
-        document->invalidate(document->mainView(), {this});
+    if (TextDocument* document = textDocument())
+        host()->invalidateItem(document->mainView(), this);
     const kit::Size was = frame_.size;
     // Lines that a negative leading sets upwards add up to less than
     // nothing: the frame keeps no height then rather than a negative one,

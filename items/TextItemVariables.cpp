@@ -5,11 +5,11 @@
 #include "items/TextItem.h"
 
 #include "core/Pasteboard.h"
-#include "document/LayoutDocument.h"
 #include "foundation/StyleChar.h"
 #include "foundation/ZYNTime.h"
 #include "items/TimeDateFormatPanel.h"
 #include "text/DocumentView.h"
+#include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -79,7 +79,7 @@ TextWordSpecial* TextItem::_insertTextVariable(int type, DocumentView* view)
     textPoint after{};
     flow_->getCurrentTextPoint(&after);
     flow_->_finishModifyingInView(view, this, &before, &after, true);
-    LayoutDocument* document = view && view->document() ? view->document() : pageDocument();
+    TextDocument* document = view && view->textDocument() ? view->textDocument() : textDocument();
     if (document)
         document->setEdited(true);
     return word;
@@ -115,7 +115,7 @@ TextWordSpecial* TextItem::insertMarker(int type, kit::Object* sender, DocumentV
     TextWordSpecial* marker = _insertTextVariable(type, view);
     if (!marker)
         return nullptr;
-    LayoutDocument* document = view && view->document() ? view->document() : pageDocument();
+    TextDocument* document = view && view->textDocument() ? view->textDocument() : textDocument();
     if (!document)
         return marker;
     const bool header = type == TextWordHeaderMarker;
@@ -140,12 +140,13 @@ void TextItem::_insertDateOrTime(int kind, DocumentView* view)
         return;
     if (TextSelection* selection = flow_->textSelection(); selection && !selection->canDelete())
         return;
-    LayoutDocument* document = view && view->document() ? view->document() : pageDocument();
+    TextDocument* document = view && view->textDocument() ? view->textDocument() : textDocument();
+    LayoutDocument* asked = view && view->document() ? view->document() : Item::document();
     std::unique_ptr<TimeDateFormatPanel> panel = TimeDateFormatPanel::maker() ? TimeDateFormatPanel::maker()() : nullptr;
     if (!panel)
         return;
     const int answer =
-        panel->runForDocument(document, kind == 1 ? TimeDateFormatPanel::Date : TimeDateFormatPanel::Time);
+        panel->runForDocument(asked, kind == 1 ? TimeDateFormatPanel::Date : TimeDateFormatPanel::Time);
     if (answer == TimeDateFormatPanel::InsertFixed) {
         // Fixed text arrives as plain text in the surrounding style.
         const std::string text = ZYNStrfTime(panel->format(), localNow());

@@ -22,9 +22,11 @@ class Window;
 }
 class GraphicLink;
 class Item;
+class ItemHost;
 class LayoutDocument;
 class Page;
 class StyleParagraph;
+class TextDocument;
 class TextFlow;
 class TextColumn;
 struct textPoint;
@@ -63,6 +65,8 @@ public:
     // 1.0 = 100 %.
     virtual float zoom() const = 0;
     virtual LayoutDocument* document() const = 0;
+    // The same document, as the text and its columns ask it.
+    virtual TextDocument* textDocument() const = 0;
     virtual void setDocument(LayoutDocument* document) = 0;
     // The view's window (nil while it has none) and its title.
     virtual kit::Window* window() const = 0;
@@ -153,6 +157,8 @@ public:
     virtual kit::Point locationInView(const kit::Event& event) const = 0;
     // The page or item (of exactly that class; empty: any) under a point.
     virtual Page* hitPageAt(kit::Point point) const = 0;
+    // The same page, as an item dropped on it asks it.
+    virtual ItemHost* hitHostAt(kit::Point point) const = 0;
     virtual Item* hitItemAt(kit::Point point, std::string_view memberOf) = 0;
     // The window's image of what the view shows is saved (the page names
     // the coordinates later rectangles are given in; nil: the view's) and

@@ -15,10 +15,9 @@
 #       libraries) it calls, LIBS the outside libraries its own files use
 #   scrivly_layers_library(<name> <layer>...)
 #       a shared library for running, made of the layers' objects
-#   scrivly_link_check(<layer>... [BELOW <layer>...])
-#       links the layers' objects as one shared library of the link check;
-#       several layers in one call only where they still call each other
-#       both ways
+#   scrivly_link_check(<layer> [BELOW <layer>...])
+#       links the layer's objects as a shared library of the link check,
+#       against the checks of the layers below it
 #   SCRIVLY_NO_UNDEFINED
 #       the link option that makes an undefined symbol an error (empty
 #       where the build cannot hold it)
@@ -59,14 +58,15 @@ if(SCRIVLY_HAVE_GOLD)
   list(APPEND SCRIVLY_LINK_CHECK_OPTIONS -fuse-ld=gold)
 endif()
 
-function(scrivly_link_check)
+function(scrivly_link_check layer)
   if(NOT SCRIVLY_NO_UNDEFINED)
     return()
   endif()
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "" "BELOW")
-  set(layers ${arg_UNPARSED_ARGUMENTS})
-  list(JOIN layers "_" joined)
-  set(check link_check_${joined})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "BELOW")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "scrivly_link_check: one layer a check, not ${layer} ${arg_UNPARSED_ARGUMENTS}")
+  endif()
+  set(check link_check_${layer})
   add_library(${check} SHARED)
   if(SCRIVLY_HAVE_GOLD)
     get_target_property(options ${check} LINK_OPTIONS)
@@ -76,7 +76,7 @@ function(scrivly_link_check)
     endif()
   endif()
   scrivly_target_defaults(${check})
-  target_link_libraries(${check} PRIVATE ${layers})
+  target_link_libraries(${check} PRIVATE ${layer})
   foreach(below ${arg_BELOW})
     get_property(below_check GLOBAL PROPERTY SCRIVLY_LINK_CHECK_OF_${below})
     if(below_check)
@@ -88,7 +88,5 @@ function(scrivly_link_check)
   endforeach()
   target_link_options(${check} PRIVATE ${SCRIVLY_LINK_CHECK_OPTIONS})
   set_target_properties(${check} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${SCRIVLY_LINK_CHECK_DIR})
-  foreach(layer ${layers})
-    set_property(GLOBAL PROPERTY SCRIVLY_LINK_CHECK_OF_${layer} ${check})
-  endforeach()
+  set_property(GLOBAL PROPERTY SCRIVLY_LINK_CHECK_OF_${layer} ${check})
 endfunction()

@@ -80,6 +80,7 @@ public:
     // Stores the factor as it is; one outside the zoom range is ignored.
     void setZoom(float zoom) override;
     LayoutDocument* document() const override { return document_; }
+    TextDocument* textDocument() const override;
     // The window's unit pop-up shows the document's own unit.
     void setDocument(LayoutDocument* document) override;
 
@@ -161,6 +162,7 @@ public:
     void emptyPageCache();
     std::vector<Page*> pageCache() const;
     Page* hitPageAt(kit::Point point) const override;
+    ItemHost* hitHostAt(kit::Point point) const override;
     Item* hitItemAt(kit::Point point) override;
     TextColumn* hitColumnAt(kit::Point point) override;
     // Only items of exactly that class.

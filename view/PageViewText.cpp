@@ -295,6 +295,10 @@ std::vector<Page*> PageView::visiblePages() const
     return pages;
 }
 
+TextDocument* PageView::textDocument() const { return document_; }
+
+ItemHost* PageView::hitHostAt(kit::Point point) const { return hitPageAt(point); }
+
 Page* PageView::hitPageAt(kit::Point point) const
 {
     const std::vector<Page*> pages = visiblePages();

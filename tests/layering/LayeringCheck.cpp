@@ -206,7 +206,9 @@ Result check(const fs::path& root, const std::vector<Allowance>& allowed)
             for (size_t i = 0; i < allowed.size(); ++i)
                 if (matches(allowed[i].from, from) && matches(allowed[i].to, to))
                     allowedHere = used[i] = true;
-            if (!allowedHere)
+            if (allowedHere)
+                ++(isTestFile(from) ? result.allowedInTests : result.allowedInProgram);
+            else
                 result.findings.push_back({from, number, m[1].str() + m[2].str() + (m[1] == "\"" ? "\"" : ">"),
                                            to, reason});
         }

@@ -31,6 +31,10 @@ struct Result {
     std::vector<Finding> findings;
     // Allowances that matched no include: the list is to be pruned.
     std::vector<Allowance> unused;
+    // Upward includes the allow list let through, in program code and in
+    // tests.
+    int allowedInProgram = 0;
+    int allowedInTests = 0;
 };
 
 // Reads "from to" lines; '#' starts a comment. Each allowance needs a comment

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -131,6 +132,7 @@ TEST(LayeringCheck, AllowancesSilenceTheirIncludesAndUnusedOnesAreReported)
     tree.write("app/A.h", "#pragma once\n");
     tree.write("foundation/One.cpp", "#include \"document/Doc.h\"\n#include \"app/A.h\"\n");
     tree.write("foundation/Two.cpp", "#include \"document/Doc.h\"\n");
+    tree.write("foundation/tests/T.cpp", "#include \"document/Doc.h\"\n");
 
     const std::vector<layering::Allowance> allowed = {
         {"foundation/*", "document/Doc.h", 1},
@@ -140,6 +142,9 @@ TEST(LayeringCheck, AllowancesSilenceTheirIncludesAndUnusedOnesAreReported)
     EXPECT_EQ(summaries(r), std::set<std::string>{"foundation/One.cpp:2 app/A.h (foundation may not include app)"});
     ASSERT_EQ(r.unused.size(), 1u);
     EXPECT_EQ(r.unused[0].line, 2);
+    // Those let through are counted apart for program code and tests.
+    EXPECT_EQ(r.allowedInProgram, 2);
+    EXPECT_EQ(r.allowedInTests, 1);
     ASSERT_EQ(r.findings.size(), 1u);
     EXPECT_EQ(layering::describe(r.findings[0]),
               "foundation/One.cpp:2: #include \"app/A.h\" reaches app/A.h (foundation may not include app)");
@@ -197,6 +202,10 @@ TEST(Layering, TreeIncludesOnlyDownwardOrAllowed)
     for (const layering::Allowance& a : r.unused)
         ADD_FAILURE() << list.filename().string() << ":" << a.line << ": " << a.from << " " << a.to
                       << " matches no include any more; remove it";
+    std::printf("upward includes: %d in program code, %d in tests\n", r.allowedInProgram, r.allowedInTests);
+    // A layer reaches the ones above only through interfaces it declares;
+    // only tests may include upward.
+    EXPECT_EQ(r.allowedInProgram, 0);
 }
 
 } // namespace

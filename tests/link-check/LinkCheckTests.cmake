@@ -1,8 +1,7 @@
 # The link check of tools/Layers.cmake on a project of small layers: a call
 # from the lowest layer up to a higher one fails the build and names the
-# symbol, also where the higher ones are checked together; a call down does
-# not; layers checked as one library may call each other; and the running
-# library holds every layer's objects.
+# symbol, also past the layer right above; a call down does not; a check
+# takes one layer; and the running library holds every layer's objects.
 #
 # cmake -DLAYERS=<Layers.cmake> -DWORK=<scratch folder> -DCXX=<compiler>
 #       -DGENERATOR=<generator> -P LinkCheckTests.cmake
@@ -13,14 +12,14 @@ set(failures 0)
 file(REMOVE_RECURSE "${WORK}")
 
 # Builds a project whose lower layer's source is <low_source> and whose
-# checks are <checks>; answers whether the build succeeded and its output.
-# Above the two layers, a third (top) and the second call each other both
-# ways, as layers still checked together do.
+# checks are <checks>; answers whether the build succeeded (TRUE, FALSE, or
+# CONFIGURE_FAILED) and its output.
+# A third layer (top) stands above the two.
 function(build name low_source checks ok_var output_var)
   set(src "${WORK}/${name}")
   file(WRITE "${src}/low.cpp" "${low_source}\n")
-  file(WRITE "${src}/high.cpp" "int low();\nint top();\nint high() { return low() + 1; }\nint back() { return top(); }\n")
-  file(WRITE "${src}/top.cpp" "int high();\nint top() { return 3; }\nint forth() { return high(); }\n")
+  file(WRITE "${src}/high.cpp" "int low();\nint high() { return low() + 1; }\n")
+  file(WRITE "${src}/top.cpp" "int high();\nint top() { return high() + 1; }\n")
   file(WRITE "${src}/CMakeLists.txt" "
 cmake_minimum_required(VERSION 3.25)
 project(layers CXX)
@@ -38,8 +37,8 @@ ${checks}
                           "-DCMAKE_CXX_COMPILER=${CXX}"
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
-    message(SEND_ERROR "${name}: the project does not configure:\n${out}${err}")
     set(${ok_var} CONFIGURE_FAILED PARENT_SCOPE)
+    set(${output_var} "${out}${err}" PARENT_SCOPE)
     return()
   endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" --build "${src}/build"
@@ -60,7 +59,7 @@ macro(expect name low_source checks expected)
   endif()
 endmacro()
 
-set(alone "scrivly_link_check(low)\nscrivly_link_check(high top BELOW low)")
+set(alone "scrivly_link_check(low)\nscrivly_link_check(high BELOW low)\nscrivly_link_check(top BELOW high)")
 set(down "int low() { return 1; }")
 set(up "int high();\nint low() { return high() - 1; }")
 
@@ -77,16 +76,15 @@ if(NOT output MATCHES "high\\(\\)")
   message(SEND_ERROR "upward: the failure does not name the symbol called upward:\n${output}")
   math(EXPR failures "${failures} + 1")
 endif()
-# The same upward call, with the two layers still checked as one library.
-expect(grouped "${up}" "scrivly_link_check(low high top)" TRUE)
-# A layer checked alone below two that are still checked together (the text
-# engine below items and documents) may call neither of them.
+# A call two layers up fails as well.
 set(up_two "int top();\nint low() { return top() - 1; }")
-expect(upward_past_group "${up_two}" "${alone}" FALSE)
+expect(upward_past "${up_two}" "${alone}" FALSE)
 if(NOT output MATCHES "top\\(\\)")
-  message(SEND_ERROR "upward_past_group: the failure does not name the symbol called upward:\n${output}")
+  message(SEND_ERROR "upward_past: the failure does not name the symbol called upward:\n${output}")
   math(EXPR failures "${failures} + 1")
 endif()
+# Layers checked as one library would hide the calls between them: refused.
+expect(grouped "${down}" "scrivly_link_check(low high top)" CONFIGURE_FAILED)
 
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} case(s) failed")
