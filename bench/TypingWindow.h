@@ -36,7 +36,7 @@ struct TypingWindow {
         TextParagraph* paragraph = flow->paragraphAtIndex(p);
         textPoint caret{p, paragraph->wordCount() / 2, 0};
         flow->setCurrentPoint(&caret);
-        column = flow->item(column, &caret);
+        column = textItemOf(flow->item(column, &caret));
         view->showPage(column->page());
         view->beginEditingItem(column);
         page.window->display();
