@@ -2,6 +2,7 @@
 
 #include "text/TextWord.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -20,6 +21,7 @@ constexpr std::size_t RoomBytes = LeadBytes + sizeof(TextWord);
 constexpr std::size_t FirstRoomAt = (sizeof(WordBlocks::Block) + alignof(TextWord) - 1) / alignof(TextWord) * alignof(TextWord);
 constexpr std::size_t WordsPerBlock = (BlockBytes - FirstRoomAt) / RoomBytes;
 static_assert(WordsPerBlock > 100, "a block holds many words");
+constexpr std::size_t WordsInFirstBlock = 8;
 // A word in a block takes no more than one the heap holds on its own.
 static_assert(sizeof(void*) != 8 || RoomBytes <= 128, "a word's room in a block grew");
 
@@ -33,12 +35,14 @@ WordBlocks::~WordBlocks()
 
 void* WordBlocks::take()
 {
-    if (!filling_ || used_ == WordsPerBlock) {
-        auto* block = new (::operator new(BlockBytes)) Block;
+    if (!filling_ || used_ == rooms_) {
+        const std::size_t rooms = filling_ ? std::min(rooms_ * 2, WordsPerBlock) : WordsInFirstBlock;
+        auto* block = new (::operator new(FirstRoomAt + rooms * RoomBytes)) Block;
         if (filling_)
             release(filling_);
         filling_ = block;
         used_ = 0;
+        rooms_ = rooms;
     }
     ++filling_->holders;
     unsigned char* room = reinterpret_cast<unsigned char*>(filling_) + FirstRoomAt + used_++ * RoomBytes;

@@ -6,7 +6,9 @@
 // the last of its words goes and the read that filled it is over. The
 // blocks come from the heap like any block (no room lost to aligning them),
 // and each word's room is led by its block's address, in the place the
-// heap would have kept a block's size.
+// heap would have kept a block's size. A read's first blocks are small and
+// each is twice the last: a short read (a merge's letter, a pasted
+// paragraph) keeps no more room than its words take.
 
 #include <cstddef>
 
@@ -29,4 +31,5 @@ private:
     static void release(Block* block) noexcept;
     Block* filling_ = nullptr;
     std::size_t used_ = 0;
+    std::size_t rooms_ = 0;
 };
