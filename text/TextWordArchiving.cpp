@@ -38,10 +38,12 @@ int checkedLength(long long length)
 // The stored paragraph is checked but not kept: only the paragraph that takes
 // the word into its list points it at itself, so that a word read outside any
 // list never points at a paragraph that does not own it (and may go first).
-void checkParagraphLink(kit::Coder& coder)
+// `known`, the paragraph the link names in a sound file, needs no check.
+template <class Decoder>
+void checkParagraphLink(Decoder& coder, const TextParagraph* known = nullptr)
 {
     kit::Object* object = coder.decodeObject();
-    if (object && !kit::kindOf<TextParagraph>(object))
+    if (object && object != known && !kit::kindOf<TextParagraph>(object))
         damaged("a " + object->className() + " where its paragraph was stored");
 }
 
@@ -131,28 +133,22 @@ void TextWord::readCurrentUnits(Decoder& coder, bool fresh, const TextParagraph*
     const short n = counts[1];
     if (n < 0 || n > len + 1)
         damaged("a style count of " + std::to_string(n));
-    char* letters = nullptr;
     if (fresh && len + 2 <= WordLetters::InlineCapacity) {
         // The word's own zeroed letters have room: nothing to clear.
         maxlength_ = static_cast<short>(len + 2);
-        letters = reinterpret_cast<char*>(textBuffer());
     } else {
         // The length was checked against the longest word, so the room is
         // small whatever the stream holds, and the read itself refuses
         // letters past its end.
         allocateBuffers(len + 2);
-        letters = reinterpret_cast<char*>(textBuffer());
     }
+    char* letters = reinterpret_cast<char*>(textBuffer());
     // Whatever byte the stored terminator is, the word ends there; so does
     // it at a NUL inside the letters.
     coder.decodeLetters(std::size_t(len) + 1, letters);
     letters[len] = 0;
     length_ = static_cast<short>(::strnlen(letters, std::size_t(len)));
-    // The stored paragraph is checked but not kept: only the paragraph that
-    // takes the word into its list points it at itself.
-    kit::Object* link = coder.decodeObject();
-    if (link && link != paragraph && !kit::kindOf<TextParagraph>(link))
-        damaged("a " + link->className() + " where its paragraph was stored");
+    checkParagraphLink(coder, paragraph);
     if (n > 0) {
         coder.checkUnitCount("s", std::size_t(n));
         auto& styles = createStylesIfNeeded();
