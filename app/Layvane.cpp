@@ -275,7 +275,7 @@ void Layvane::destroyBogusFontList()
         bogusFonts_->clear();
 }
 
-std::unique_ptr<LayoutDocument> Layvane::documentClass() { return std::make_unique<LayoutDocument>(preferences()); }
+std::unique_ptr<LayoutDocument> Layvane::documentClass() { return std::make_unique<LayoutDocument>(this); }
 
 std::vector<std::string> Layvane::openTypes()
 {

@@ -177,10 +177,6 @@ public:
     // all down, for a key down only: its replacement code, or 0x0F7A and
     // its action. False when none matches.
     bool findKeymappingForEvent(const kit::Event& event, std::uint16_t* key, std::string* action) const override;
-    // The 16-bit text key code of the key event: the key map first, then
-    // the built-in key table; 0x0F7A with the action's name filled in for a
-    // key bound to an editing action.
-    std::uint16_t convertKeyEvent(const kit::Event& event, std::string* action) const override;
 
     // True when the font name was reported before; otherwise remembers it.
     bool haveSeenBogusFont(const std::string& name) override;

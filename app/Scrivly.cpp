@@ -94,7 +94,7 @@ Scrivly::Scrivly()
 
 Scrivly::~Scrivly() { ScrivlyDocument::saveToTypeSource() = nullptr; }
 
-std::unique_ptr<LayoutDocument> Scrivly::documentClass() { return std::make_unique<ScrivlyDocument>(preferences()); }
+std::unique_ptr<LayoutDocument> Scrivly::documentClass() { return std::make_unique<ScrivlyDocument>(this); }
 
 void Scrivly::documentDidCreate(LayoutDocument* document)
 {

@@ -46,7 +46,7 @@ TextItem* frameOfMarker(const TextWordSpecial* marker)
 
 } // namespace
 
-ScrivlyDocument::ScrivlyDocument(const Preferences* preferences) : LayoutDocument(preferences) {}
+ScrivlyDocument::ScrivlyDocument(Services* services) : LayoutDocument(services) {}
 
 
 ScrivlyDocument::~ScrivlyDocument() = default;
@@ -55,13 +55,13 @@ void ScrivlyDocument::initialize()
 {
     LayoutDocument::initialize();
     kit::ClassRegistry::registerClass("ScrivlyDocument", 0, [] {
-        return std::unique_ptr<kit::Object>(new ScrivlyDocument(documentPreferences()));
+        return std::unique_ptr<kit::Object>(new ScrivlyDocument());
     });
 }
 
 std::unique_ptr<LayoutDocument> ScrivlyDocument::makeDocument() const
 {
-    return std::make_unique<ScrivlyDocument>(preferences());
+    return std::make_unique<ScrivlyDocument>(services());
 }
 
 const std::vector<std::string>& ScrivlyDocument::standardAlienTypes()
@@ -77,7 +77,7 @@ bool ScrivlyDocument::_canInitOtherType(const std::string& extension) const
 
 LayoutDocument* ScrivlyDocument::_initFromOtherTypeFile(const std::string& path, bool view, bool forRevert)
 {
-    LayoutDocument reader(preferences());
+    LayoutDocument reader(services());
     return reader.initFromFile(path, view, forRevert);
 }
 

@@ -39,7 +39,7 @@ public:
     // word into nothing.
     static constexpr float MinColumnWidth = 1.0f;
 
-    explicit ScrivlyDocument(const Preferences* preferences = nullptr);
+    explicit ScrivlyDocument(Services* services = nullptr);
     ~ScrivlyDocument() override;
 
     // Class set-up: the archiver makes the document by its class name.

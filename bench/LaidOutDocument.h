@@ -25,7 +25,7 @@ struct BenchDocument : TextBenchSetting {
 
     void makeDocument()
     {
-        document = std::make_unique<LayoutDocument>(delegate->preferences());
+        document = std::make_unique<LayoutDocument>(delegate.get());
         document->setPageSize(kit::makeSize(612, 792));
         document->setFirstPageNum(1);
         document->setMasterPage(std::make_unique<Page>());

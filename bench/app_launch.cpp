@@ -84,13 +84,13 @@ const std::string& fourHundredPages()
     static std::string path = [] {
         (void)classSetUpSeconds();
         auto delegate = std::make_unique<Scrivly>();
-        const Preferences* preferences = delegate->preferences();
+        Services* services = delegate.get();
         int words = 400 * 520;
         {
-            std::unique_ptr<LayoutDocument> trial = sample::make(preferences, words);
+            std::unique_ptr<LayoutDocument> trial = sample::make(services, words);
             words = int(double(words) * 400 / trial->numPages());
         }
-        std::unique_ptr<LayoutDocument> document = sample::make(preferences, words);
+        std::unique_ptr<LayoutDocument> document = sample::make(services, words);
         const std::string file = folder() + "/four-hundred.lvb";
         document->saveFile(file, false);
         return file;

@@ -55,15 +55,15 @@ Built& documentOf(int pages)
     auto found = built.find(pages);
     if (found != built.end())
         return found->second;
-    const Preferences* preferences = setting().delegate->preferences();
+    Services* services = setting().delegate.get();
     int words = pages * 520;
     {
-        std::unique_ptr<LayoutDocument> trial = sample::make(preferences, words);
+        std::unique_ptr<LayoutDocument> trial = sample::make(services, words);
         words = int(double(words) * pages / trial->numPages());
     }
     Built b;
     const std::size_t before = heapInUse();
-    b.document = sample::make(preferences, words);
+    b.document = sample::make(services, words);
     b.memory = heapInUse() - before;
     b.bytes = writeDocumentData(*b.document).value_or("");
     b.document->setFilename(kit::FileManager::uniqueTemporaryPath("bench-document") + ".lvb");
@@ -156,9 +156,9 @@ BENCHMARK(BM_FirstViewLayout)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMi
 // document each time.
 void BM_KillDuringSave(benchmark::State& state)
 {
-    const Preferences* preferences = setting().delegate->preferences();
-    std::unique_ptr<LayoutDocument> first = sample::make(preferences, 26000);
-    std::unique_ptr<LayoutDocument> second = sample::make(preferences, 26000);
+    Services* services = setting().delegate.get();
+    std::unique_ptr<LayoutDocument> first = sample::make(services, 26000);
+    std::unique_ptr<LayoutDocument> second = sample::make(services, 26000);
     TextFlow* flow = sample::firstColumnOn(second->pageAt(0))->flow();
     flow->currentParagraph()->addWord(std::make_unique<TextWord>("second"));
     const std::string file = kit::FileManager::uniqueTemporaryPath("bench-killed") + ".lvb";

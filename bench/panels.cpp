@@ -44,7 +44,7 @@ struct GraphicsPaneSetting : PanelHost {
         kit::Application::sharedApplication();
         GraphicsInspector::initialize();
         UndoInfo::setCapacity(-1);
-        document = std::make_unique<LayoutDocument>(base.delegate->preferences());
+        document = std::make_unique<LayoutDocument>(base.delegate.get());
         document->setPageSize(kit::makeSize(612, 792));
         document->setFirstPageNum(1);
         document->setMasterPage(std::make_unique<Page>());

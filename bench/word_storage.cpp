@@ -190,7 +190,7 @@ BENCHMARK(BM_WordsFromStoredForm)->Unit(benchmark::kMillisecond);
 int wordsForPages(int pages)
 {
     static const double perPage = [] {
-        const std::unique_ptr<LayoutDocument> trial = sample::make(setting().delegate->preferences(), 100 * 520);
+        const std::unique_ptr<LayoutDocument> trial = sample::make(setting().delegate.get(), 100 * 520);
         return 100.0 * 520 / trial->numPages();
     }();
     return int(perPage * pages);
@@ -201,17 +201,17 @@ int wordsForPages(int pages)
 // per page should not grow with the pages.
 void BM_TearDown(benchmark::State& state)
 {
-    const Preferences* preferences = setting().delegate->preferences();
+    Services* services = setting().delegate.get();
     const int words = wordsForPages(int(state.range(0)));
     const bool opened = state.range(1) != 0;
     std::string bytes;
     if (opened)
-        bytes = writeDocumentData(*sample::make(preferences, words)).value_or("");
+        bytes = writeDocumentData(*sample::make(services, words)).value_or("");
     int pages = 0;
     double total = 0;
     for (auto _ : state) {
         std::unique_ptr<LayoutDocument> document =
-            opened ? readDocumentData(bytes) : sample::make(preferences, words);
+            opened ? readDocumentData(bytes) : sample::make(services, words);
         if (!document) {
             state.SkipWithError("the document did not read");
             break;
@@ -241,13 +241,13 @@ BENCHMARK(BM_TearDown)
 // and at its peak while the document was made.
 void BM_Memory400Pages(benchmark::State& state)
 {
-    const Preferences* preferences = setting().delegate->preferences();
+    Services* services = setting().delegate.get();
     const int words = wordsForPages(400);
     const bool opened = state.range(0) != 0;
     std::string file;
     if (opened) {
         file = kit::FileManager::uniqueTemporaryPath("bench-word-storage") + ".lvb";
-        std::unique_ptr<LayoutDocument> made = sample::make(preferences, words);
+        std::unique_ptr<LayoutDocument> made = sample::make(services, words);
         if (!made->saveFile(file, false))
             state.SkipWithError("the document did not save");
     }
@@ -267,7 +267,7 @@ void BM_Memory400Pages(benchmark::State& state)
             for (TextFlow* flow : document->flows())
                 flow->recomputeAll();
         } else {
-            document = sample::make(preferences, words);
+            document = sample::make(services, words);
         }
         state.PauseTiming();
         peak = double(peakResidentBytes()) / MiB;

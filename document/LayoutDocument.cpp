@@ -12,6 +12,7 @@
 #include "foundation/StyleParagraphNamed.h"
 #include "foundation/UnitsInfo.h"
 #include "document/ZynDocumentContents.h"
+#include "foundation/Services.h"
 #include "items/Item.h"
 #include "items/ItemArray.h"
 #include "items/TextItem.h"
@@ -20,18 +21,26 @@
 
 #include <algorithm>
 
-LayoutDocument::LayoutDocument(const Preferences* preferences)
-    : styleInfo_(std::make_unique<StyleInfo>(preferences)), unitsInfo_(std::make_unique<UnitsInfo>()),
-      preferences_(preferences)
+LayoutDocument::LayoutDocument(Services* services)
+    : styleInfo_(std::make_unique<StyleInfo>(services ? services->preferences() : nullptr)),
+      unitsInfo_(std::make_unique<UnitsInfo>()), services_(services),
+      preferences_(services ? services->preferences() : nullptr)
 {
-    if (preferences) {
-        paperSize_ = preferences->pageSize();
-        storedWindowFrame_ = preferences->windowFrame();
+    if (preferences_) {
+        paperSize_ = preferences_->pageSize();
+        storedWindowFrame_ = preferences_->windowFrame();
     }
     styleInfo_->setDocument(this);
     unitsInfo_->setDocument(this);
     linksInfo_.setDocument(this);
     undoInfo_ = std::make_unique<UndoInfo>(this);
+}
+
+void LayoutDocument::setServices(Services* services)
+{
+    services_ = services;
+    preferences_ = services ? services->preferences() : nullptr;
+    styleInfo_->setPreferences(preferences_);
 }
 
 // Nothing that goes with the document may reach it half destroyed: links

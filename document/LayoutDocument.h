@@ -89,11 +89,15 @@ class CanvasView;
 // tell it after (GuideDelegate); the page-layout document lets every drag go.
 class LayoutDocument : public Document, public StyleSheetDocument, public TextDocument, public GuideDelegate, public kit::NibOwner, public FormatTarget, public ItemDocument {
 public:
-    // The style sheet's new styles take their defaults from the preferences
-    // (not owned; the built-in values for none).
-    explicit LayoutDocument(const Preferences* preferences = nullptr);
+    // The services the application (or a test) hands in, not owned; the
+    // style sheet's new styles take their defaults from their preferences.
+    // None: the built-in values, and keys stand for their strings.
+    explicit LayoutDocument(Services* services = nullptr);
     ~LayoutDocument() override;
-    // The preferences the document was made with (nil for none).
+    Services* services() const override { return services_; }
+    // A document read from a coder without a context gets its reader's.
+    void setServices(Services* services);
+    // The preferences of the services (nil for none).
     const Preferences* preferences() const { return preferences_; }
 
     // Class set-up: registers the document and its helpers with the archiver
@@ -868,6 +872,7 @@ private:
     // Header and footer frames are shared with their markers.
     std::vector<std::shared_ptr<Item>> theMasterItems_;
     std::vector<std::unique_ptr<Guide>> masterGuides_;
+    Services* services_ = nullptr;
     const Preferences* preferences_ = nullptr;
     bool hasViewList_ = false;
     std::vector<NumberingLevel> paragraphNumbering_;

@@ -17,6 +17,7 @@
 #include "document/Page.h"
 #include "foundation/ArrayExtensions.h"
 #include "foundation/CommonHelpers.h"
+#include "foundation/Services.h"
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
@@ -303,6 +304,8 @@ bool LayoutDocument::readDocumentVersion(kit::Coder& coder)
 
 kit::Object* LayoutDocument::initWithCoder(kit::Coder& coder)
 {
+    if (auto* services = dynamic_cast<Services*>(coder.context()))
+        setServices(services);
     if (!readDocumentVersion(coder))
         return nullptr;
     if (!kit::isCurrentFileVersion(coder.openFileVersion()))
@@ -627,14 +630,14 @@ void LayoutDocument::initialize()
     kit::Font::setSubstituteFontHandler(
         [](const std::string& name, float size) { return findFont(name, size, true); });
     kit::ClassRegistry::registerClass("LayoutDocument", 0, [] {
-        return std::unique_ptr<kit::Object>(new LayoutDocument(documentPreferences()));
+        return std::unique_ptr<kit::Object>(new LayoutDocument());
     });
     initializeViews();
 }
 
 std::unique_ptr<LayoutDocument> LayoutDocument::makeDocument() const
 {
-    return std::make_unique<LayoutDocument>(preferences_);
+    return std::make_unique<LayoutDocument>(services_);
 }
 
 void LayoutDocument::dropOthersObjectsFromKeptLists()

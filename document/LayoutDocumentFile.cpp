@@ -12,6 +12,8 @@
 
 #include "document/LayoutDocument.h"
 
+#include "foundation/ApplicationDelegate.h"
+
 #include "appkit/Window.h"
 #include "core/Alert.h"
 #include "core/Exception.h"
@@ -214,6 +216,8 @@ std::unique_ptr<LayoutDocument> LayoutDocument::loadFromDecoder(kit::Unarchiver&
     // unless it says it is of the current form.
     if (preOS)
         unarchiver.setOpenFileVersion(2.6f);
+    if (!unarchiver.context())
+        unarchiver.setContext(services_ ? services_ : Main);
     std::unique_ptr<LayoutDocument> document = unarchiver.decodeOwnedObject<LayoutDocument>();
     if (!document)
         return nullptr;

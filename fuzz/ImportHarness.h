@@ -50,7 +50,7 @@ struct ImportSetting {
 
 inline std::unique_ptr<LayoutDocument> newWordProcessorDocument(Scrivly& delegate)
 {
-    auto document = std::make_unique<LayoutDocument>(delegate.preferences());
+    auto document = std::make_unique<LayoutDocument>(&delegate);
     document->setPageSize(kit::makeSize(612, 792));
     document->setPaperSize(kit::makeSize(612, 792));
     document->setFirstPageNum(1);

@@ -118,7 +118,7 @@ void saveAsInterchange(Model& model, fuzz::Input&)
     const std::string written = stream.data() ? *stream.data() : std::string();
 
     ReaderHooks hooks;
-    LayoutDocument read(model.delegate().preferences());
+    LayoutDocument read(&model.delegate());
     read.setPageSize(kit::makeSize(612, 792));
     read.setPaperSize(kit::makeSize(612, 792));
     read.setFirstPageNum(1);

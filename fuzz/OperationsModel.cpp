@@ -204,7 +204,7 @@ Model::Model(std::uint8_t header)
     TextFlow::setLastKeyWasUpDown(false);
 
     delegate_ = wordProcessor_ ? std::make_unique<Scrivly>() : std::make_unique<Layvane>();
-    document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+    document_ = std::make_unique<LayoutDocument>(delegate_.get());
     document_->setPageSize(kit::makeSize(612, 792));
     document_->setup();
     const float height = (header & TallColumns) ? 160.0f : 48.0f;

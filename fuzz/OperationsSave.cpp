@@ -247,7 +247,7 @@ void Model::checkSaveAndRead() const
         if (!part(i))
             failed("the saved document reads back without its parts");
 
-    LayoutDocument read(doc.styleInfo()->preferences());
+    LayoutDocument read(doc.services());
     read.setPageSize(doc.pageSize());
     read.setMasterPage(std::make_unique<Page>());
     for (kit::Array* list : {part(2), part(3)})

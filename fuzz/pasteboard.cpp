@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes = in.rest();
     alerts->reset();
 
-    LayoutDocument document(delegate->preferences());
+    LayoutDocument document(delegate.get());
     document.setup();
     delegate->setMainDocument(&document);
     auto owned = std::make_shared<TextItem>();

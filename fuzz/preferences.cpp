@@ -4,6 +4,7 @@
 // line "//GlobalDomain" becomes the global domain (the paper type).
 // Whatever was read, stored and read again must stay as it is.
 
+#include "foundation/tests/TestServices.h"
 #include "FuzzInput.h"
 
 #include "app/Scrivly.h"
@@ -63,7 +64,8 @@ std::unique_ptr<ScrivlyPreferences> load()
 // page size and modes, a new style its fonts and paragraph defaults.
 void use(Preferences& preferences)
 {
-    LayoutDocument document(&preferences);
+    TestServices services(&preferences);
+    LayoutDocument document(&services);
     document.setup();
     if (document.numPages() != 1)
         fuzz::fail("a new document does not have its one page");

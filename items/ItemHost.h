@@ -8,6 +8,7 @@
 
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
+#include "text/TextDocument.h"
 
 #include <functional>
 #include <optional>
@@ -19,7 +20,7 @@ class FormatTarget;
 class Item;
 class LayoutDocument;
 class Page;
-class TextDocument;
+class Services;
 
 class ItemHost : public kit::WeakTarget {
 public:
@@ -36,6 +37,12 @@ public:
     // The document's services the text engine asks for too (the style
     // sheet, its notices to the views, page numbers); nil without one.
     virtual TextDocument* textDocument() const = 0;
+    // The services the host's document was handed; nil without them.
+    Services* services() const
+    {
+        const TextDocument* document = textDocument();
+        return document ? document->services() : nullptr;
+    }
 
     // The page's place and size on the canvas, where feedback is drawn and
     // from which page points are converted.

@@ -23,6 +23,7 @@ class GraphicLink;
 class Item;
 class Page;
 class ParagraphPanel;
+class Services;
 class StyleInfo;
 class TextColumn;
 class TextWordSpecial;
@@ -44,6 +45,10 @@ public:
     };
 
     virtual ~TextDocument() = default;
+
+    // The strings, preferences, key bindings and font defaults the
+    // document was handed; nil without them.
+    virtual Services* services() const { return nullptr; }
 
     // ---- Edits and imports.
     virtual void setEdited(bool flag) = 0;

@@ -1128,7 +1128,7 @@ void PageView::convert(const std::string& itemData, const std::string& type, kit
     std::optional<ReadSelection> read = readSelectionFromTypedStream(itemData);
     if (!read)
         return;
-    auto document = std::make_unique<LayoutDocument>(Main ? Main->preferences() : nullptr);
+    auto document = std::make_unique<LayoutDocument>(Main);
     document->setPageSize(read->pageSize);
     document->setFirstPageNum(read->firstPageNum);
     document->setPageNumberFormat(read->pageNumberFormat);

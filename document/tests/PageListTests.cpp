@@ -1,3 +1,4 @@
+#include "foundation/tests/TestServices.h"
 #include "core/Archiver.h"
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
@@ -737,7 +738,8 @@ TEST(LayoutDocumentSetup, FillsOnlyWhatIsMissing)
     PlainPreferences preferences;
     preferences.setPageSize(kit::makeSize(842, 595));
     preferences.setTileMode(2);
-    LayoutDocument document(&preferences);
+    TestServices services(&preferences);
+    LayoutDocument document(&services);
     EXPECT_FALSE(document.hasViewList());
     document.setEdited(true);
     EXPECT_FALSE(document.isEdited());

@@ -53,7 +53,7 @@ protected:
         savedCapacity_ = UndoInfo::capacity();
         UndoInfo::setCapacity(100);
         delegate_ = std::make_unique<Layvane>();
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setup();
         ASSERT_TRUE(document_->addPages(2, 1));

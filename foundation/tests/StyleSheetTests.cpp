@@ -1,3 +1,4 @@
+#include "foundation/tests/TestServices.h"
 #include "TestEnvironment.h"
 
 #include "core/Values.h"
@@ -309,7 +310,8 @@ TEST_F(StyleSheet, NewStylesTakeTheDefaultsTheMakerPassesIn)
     EXPECT_EQ(fromPrefs.alignment(), 3);
     EXPECT_EQ(fromPrefs.charStyle()->leading(), StyleAutoLeading);
 
-    LayoutDocument doc(prefs);
+    TestServices services(prefs);
+    LayoutDocument doc(&services);
     StyleInfo& sheet = *doc.styleInfo();
     EXPECT_EQ(dynamic_cast<StyleParagraph*>((*sheet.paragraphStyles())[0].get())->font(), prefs->bodyFont());
     auto* para = dynamic_cast<StyleParagraph*>(sheet.addNewStyleInStyles(sheet.paragraphStyles()));

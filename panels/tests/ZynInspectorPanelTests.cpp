@@ -419,7 +419,7 @@ TEST_F(InspectorWindowTest, AnArrowNudgesTheSelectionAsThePageViewDoesWithOneUnd
     panel->keyDown(right);
     EXPECT_EQ(alerts_->beeps(), beeps);
 
-    auto made = std::make_unique<LayoutDocument>(delegate_->preferences());
+    auto made = std::make_unique<LayoutDocument>(delegate_.get());
     made->setup();
     LayoutDocument* document = made.get();
     delegate_->addDocument(std::move(made));

@@ -293,6 +293,13 @@ ArgRef argRef(const T& v)
 //   coder.encodeValuesOfObjCTypes("ssfcciff", firstPageNum_, pageNumberFormat_, pageScale_,
 //                                 tile, sided, lastItemSerialNumber_, zoom, defaultTabSpacing_);
 //   coder.decodeValuesOfObjCTypes("**sscc", &prefix, &suffix, &start, &other, &display, &upper);
+// What the program reading or writing hands to the objects coded, without
+// the platform knowing what it is (the caller's own class derives from it).
+class CoderContext {
+public:
+    virtual ~CoderContext() = default;
+};
+
 class Coder {
 public:
     // Objects nested inside objects deeper than this, or deeper than the
@@ -510,6 +517,10 @@ public:
     // that hold no document.
     float openFileVersion() const { return openFileVersion_; }
     void setOpenFileVersion(float version) { openFileVersion_ = version; }
+
+    // The caller's context for the objects coded; nil unless one was set.
+    CoderContext* context() const { return context_; }
+    void setContext(CoderContext* context) { context_ = context; }
     // Reading: the path of the document file being read, which its opener
     // sets (old documents were folders whose pictures lie beside the
     // archive); empty when not known.
@@ -668,6 +679,7 @@ private:
     mutable std::array<ArrayMemo, ArrayMemoSize> arrayMemo_{};
     coder_detail::StackBounds stack_;
     float openFileVersion_ = OpenFileVersionIdle;
+    CoderContext* context_ = nullptr;
     std::string documentPath_;
     // Destroyed after a decoder's pool (a derived class's member), so that
     // objects going with the pool can still leave them.

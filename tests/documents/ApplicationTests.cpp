@@ -221,7 +221,7 @@ TEST_F(Application, QuitAsksAboutEditedDocumentsAndNeverDropsThemUnasked)
 
     // A close that leaves the list as long as before: the edited
     // documents were not all asked about, so no quit.
-    auto lingering = std::make_unique<LingeringDocument>(delegate_->preferences());
+    auto lingering = std::make_unique<LingeringDocument>(delegate_.get());
     lingering->setEdited(true);
     delegate_->addDocument(std::move(lingering));
     alerts_->reset();
@@ -402,10 +402,10 @@ TEST_F(Application, AFatalSignalWritesACrashCopyOfEveryEditedDocument)
             *delegate_, folder,
             [&](RecordingDelegate& d) {
                 d.preferences()->setLoadSaveDir(folder);
-                std::unique_ptr<LayoutDocument> a = sample::make(d.preferences(), 30, false);
+                std::unique_ptr<LayoutDocument> a = sample::make(&d, 30, false);
                 a->saveFile(named, false);
                 edit(*a, "named-edit");
-                std::unique_ptr<LayoutDocument> b = sample::make(d.preferences(), 20, false);
+                std::unique_ptr<LayoutDocument> b = sample::make(&d, 20, false);
                 b->setFilename(text("Untitled") + "-7");
                 edit(*b, "untitled-edit");
                 d.addDocument(std::move(a));

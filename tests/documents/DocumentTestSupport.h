@@ -58,7 +58,7 @@ protected:
 
     std::unique_ptr<LayoutDocument> makeDocument(int words = 0, bool extras = true, float size = 12)
     {
-        return sample::make(delegate_->preferences(), words, extras, size);
+        return sample::make(delegate_.get(), words, extras, size);
     }
 
     // The bytes a document writes.

@@ -99,7 +99,7 @@ TEST_F(KilledBeforeEachCall, TheSaveLeavesTheOldOrTheNewVersionAtThePath)
             kills += finished ? 0 : 1;
 
             // Opened as the program opens it.
-            LayoutDocument prototype(delegate_->preferences());
+            LayoutDocument prototype(delegate_.get());
             LayoutDocument* opened = prototype.initFromFile(file, false);
             ASSERT_NE(opened, nullptr) << "killed before call " << n << ": " << ::testing::PrintToString(listing());
             const std::string stored = storedAt(file);

@@ -65,11 +65,11 @@ inline TextWordSpecial* addMarker(LayoutDocument& document, TextParagraph* parag
 // words: how many words of running text (0: a few paragraphs), in Times
 // of the size. The pages are laid out: the layout adds pages as the text
 // grows.
-inline std::unique_ptr<LayoutDocument> make(const Preferences* preferences, int words = 0, bool extras = true,
+inline std::unique_ptr<LayoutDocument> make(Services* services, int words = 0, bool extras = true,
                                             float size = 12)
 {
     kit::Font* font = kit::Font::fontWithName("Times-Roman", size);
-    auto document = std::make_unique<LayoutDocument>(preferences);
+    auto document = std::make_unique<LayoutDocument>(services);
     document->setPageSize(kit::makeSize(612, 792));
     document->setFirstPageNum(1);
     document->setMasterPage(std::make_unique<Page>());

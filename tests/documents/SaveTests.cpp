@@ -200,7 +200,7 @@ TEST_F(Saving, UndoAndRedoFindTheDocumentUneditedExactlyWhereItWasLastSavedOrOpe
     EXPECT_TRUE(made->isEdited());
 
     // A document opened from its file is unedited at the bottom of its stack.
-    LayoutDocument prototype(delegate_->preferences());
+    LayoutDocument prototype(delegate_.get());
     LayoutDocument* opened = prototype.initFromFile(file, false);
     ASSERT_NE(opened, nullptr);
     ASSERT_FALSE(opened->isEdited());

@@ -103,7 +103,7 @@ TEST_F(Views, AnOpenedDocumentComesBackWhereItWasShown)
     made->setStoredZoom(2.0f);
     made->setStoredWindowFrame(kit::makeRect(40, 30, 350, 380));
     ASSERT_TRUE(made->saveFile(path("placed.lvb"), false));
-    LayoutDocument prototype(delegate_->preferences());
+    LayoutDocument prototype(delegate_.get());
     LayoutDocument* opened = prototype.initFromFile(path("placed.lvb"), true);
     ASSERT_NE(opened, nullptr);
     DocumentView* view = opened->views().front();
@@ -265,7 +265,7 @@ TEST_F(Views, ADocumentMadeInCodeIsSavedReopenedEditedRevertedAndSavedAgain)
     ASSERT_TRUE(made->saveFile(file, false));
     made.reset();
 
-    LayoutDocument prototype(delegate_->preferences());
+    LayoutDocument prototype(delegate_.get());
     LayoutDocument* opened = prototype.initFromFile(file, true);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(textOf(*opened), madeText);

@@ -660,7 +660,7 @@ protected:
     void SetUp() override
     {
         TableTest::SetUp();
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         page_ = document_->addPage(std::make_unique<Page>());
         for (auto& column : columns) {
             column = std::make_shared<TextItem>();

@@ -38,7 +38,7 @@ protected:
     {
         TextTest::SetUp();
         setSmartPunctuation(false);
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setDefaultTabSpacing(0);
         view_.setDocument(document_.get());
         recording_.setDrawingToScreen(true);
@@ -64,7 +64,7 @@ protected:
         typing->setFont(font_);
         typing->setSpecial(special);
         flow_->setCharStyle(std::move(typing));
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setDefaultTabSpacing(0);
         view_.setDocument(document_.get());
     }

@@ -65,7 +65,7 @@ protected:
         kit::Clock::useVirtualClock();
         kit::setCurrentEventModifierFlags(0);
         TextFlow::setLastKeyWasUpDown(false);
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setup();
         document_->setDefaultTabSpacing(0);
         // A view without a window: large enough to show every page.

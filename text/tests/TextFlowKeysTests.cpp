@@ -262,7 +262,7 @@ TEST_F(KeysTest, EditsMarkTheirOwnDocumentEditedNotTheMainOne)
 {
     TextSelection::initialize(); // a deleted selection is kept for undo
     layOut("ab cd ef");
-    LayoutDocument other(delegate_->preferences());
+    LayoutDocument other(delegate_.get());
     other.setup();
     delegate_->setMainDocument(&other);
     const textPoint from{0, 1, 0}, to{0, 1, 2};

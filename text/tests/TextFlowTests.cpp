@@ -349,7 +349,7 @@ protected:
     void SetUp() override
     {
         TextFlowTest::SetUp();
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         page_ = document_->addPage(std::make_unique<Page>());
         column_ = std::make_unique<TextItem>();
         column_->setPage(page_);

@@ -18,7 +18,7 @@ protected:
     {
         TextTest::SetUp();
         setSmartPunctuation(false);
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setDefaultTabSpacing(0);
     }
 
@@ -293,7 +293,7 @@ TEST_F(LayoutTest, WidowControlOfTwo)
         newFlow();
         paragraph_ = flow_->firstParagraph();
         paragraph_->paragraphStyle()->setFont(font_);
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         makeChain(2, 40, c.wholeParagraphMoves ? 30 : 40);
         type("first\n");
         para(1)->paragraphStyle()->setFont(font_); // with its word space
@@ -545,7 +545,7 @@ TEST_F(LayoutTest, PathologicalParagraphsEnd)
         newFlow();
         paragraph_ = flow_->firstParagraph();
         paragraph_->paragraphStyle()->setFont(font_);
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setDefaultTabSpacing(36);
         makeChain(2, c.width, 2000000);
         if (c.text[0] == 'x') {
@@ -660,7 +660,7 @@ public:
 
 TEST_F(LayoutTest, NotificationIsHeldBackDuringTheChain)
 {
-    auto counting = std::make_unique<CountingDocument>(delegate_->preferences());
+    auto counting = std::make_unique<CountingDocument>(delegate_.get());
     CountingDocument* doc = counting.get();
     document_ = std::move(counting);
     makeChain(1, 100, 100);
@@ -676,7 +676,7 @@ TEST_F(LayoutTest, NotificationIsHeldBackDuringTheChain)
 // notice walks every page).
 TEST_F(LayoutTest, PagesAddedDuringALayoutAreAnnouncedOnce)
 {
-    auto counting = std::make_unique<CountingDocument>(delegate_->preferences());
+    auto counting = std::make_unique<CountingDocument>(delegate_.get());
     CountingDocument* doc = counting.get();
     document_ = std::move(counting);
     doc->setPageSize(kit::makeSize(200, 200));

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         TextTest::SetUp();
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         for (int i = 0; i < 3; ++i)
             pages_.push_back(document_->addPage(std::make_unique<Page>()));
         document_->setMasterPage(std::make_unique<Page>());
@@ -108,7 +108,7 @@ TEST_F(TextOnPageTest, PageTokensShowTheNumberOfTheirColumnsPage)
     token->computeWordTokenInItem(columnOn(nullptr));
     EXPECT_STREQ(token->text(), "?");
     // A page of another document is not among this one's.
-    LayoutDocument other(delegate_->preferences());
+    LayoutDocument other(delegate_.get());
     Page* foreign = other.addPage(std::make_unique<Page>());
     other.setFirstPageNum(1);
     document_->setFirstPageNum(1);

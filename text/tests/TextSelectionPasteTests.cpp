@@ -337,7 +337,7 @@ TEST_F(PasteTest, ACopyInOneDocumentPastesIntoAnother)
     fill({{"from", "first"}, {"document"}});
     copy({0, 1, 0}, {1, 0, 8});
 
-    LayoutDocument other(delegate_->preferences());
+    LayoutDocument other(delegate_.get());
     other.setup();
     Page* page = other.addPage(std::make_unique<Page>());
     TextItem column;

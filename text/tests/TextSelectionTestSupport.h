@@ -17,7 +17,7 @@ protected:
     {
         TextTest::SetUp();
         TextSelection::initialize();
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setup();
         page_ = document_->addPage(std::make_unique<Page>());
         column_ = std::make_shared<TextItem>();

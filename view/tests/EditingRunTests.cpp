@@ -37,7 +37,7 @@ protected:
 
         // A new document of one page, without the text frames' outlines:
         // they guide on screen and are never printed.
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(kPageWidth, kPageHeight));
         document_->setup();
         document_->setShowTextRects(false);

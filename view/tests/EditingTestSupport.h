@@ -132,7 +132,7 @@ protected:
         font_ = kit::Font::fontWithName("Fixed-Test", 10);
         ASSERT_NE(font_, nullptr);
 
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setFirstPageNum(1);
         document_->setMasterPage(std::make_unique<Page>());

@@ -38,7 +38,7 @@ protected:
         font_ = kit::Font::fontWithName("Fixed-Test", 10);
         ASSERT_NE(font_, nullptr);
 
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setup();
         document_->setTileMode(0);

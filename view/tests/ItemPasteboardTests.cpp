@@ -43,9 +43,9 @@ struct OtherDocument {
     std::unique_ptr<kit::Window> window;
     PageView* view = nullptr;
 
-    explicit OtherDocument(Preferences* preferences)
+    explicit OtherDocument(Services* services)
     {
-        document = std::make_unique<LayoutDocument>(preferences);
+        document = std::make_unique<LayoutDocument>(services);
         document->setPageSize(kit::makeSize(612, 792));
         document->setup();
         document->calcPageRectsFor(1);
@@ -138,7 +138,7 @@ TEST_F(ItemPasteboardTest, ItemsPasteIntoAnotherDocumentWithTheirStylesMappedByT
     };
     for (const Case& c : {Case{1, true, true}, Case{0, true, false}, Case{-1, false, false}}) {
         SCOPED_TRACE(c.answer);
-        OtherDocument other(delegate_->preferences());
+        OtherDocument other(delegate_.get());
         addNamedStyle(*other.document, "Accent", yellow());
         alerts_->reset();
         alerts_->pushAnswer(c.answer);
@@ -187,7 +187,7 @@ TEST_F(ItemPasteboardTest, ADocumentMadeWhereAClosedOneLivedIsAnotherDocument)
 {
     std::uint32_t serial = 0;
     {
-        OtherDocument first(delegate_->preferences());
+        OtherDocument first(delegate_.get());
         StyleGraphicNamed* style = addNamedStyle(*first.document, "Accent", kit::Color::redColor());
         auto box = std::make_shared<ItemBox>();
         box->setFrame(kit::makeRect(10, 10, 20, 20), false);
@@ -197,7 +197,7 @@ TEST_F(ItemPasteboardTest, ADocumentMadeWhereAClosedOneLivedIsAnotherDocument)
         first.view->copy(nullptr);
         serial = first.document->pasteSerial();
     }
-    OtherDocument second(delegate_->preferences());
+    OtherDocument second(delegate_.get());
     EXPECT_NE(second.document->pasteSerial(), serial);
     addNamedStyle(*second.document, "Accent", yellow());
     alerts_->reset();
@@ -243,7 +243,7 @@ TEST_F(ItemPasteboardTest, ALinkedTextFrameArrivesEmptyAndUnlinked)
     // The second column of the chain: its text lives in the chain.
     document_->setSelection({b}, view_);
     view_->copy(nullptr);
-    OtherDocument other(delegate_->preferences());
+    OtherDocument other(delegate_.get());
     other.view->paste(nullptr);
     ASSERT_EQ(itemsOf(other.page()).size(), 1u);
     auto* column = dynamic_cast<TextItem*>(itemsOf(other.page())[0]);
@@ -271,7 +271,7 @@ TEST_F(ItemPasteboardTest, AnApplicationBuiltOnTheFrameworkPastesCopiedItemsAsOn
     document_.reset();
     delegate_.reset();
     delegate_ = std::make_unique<LayoutSubclassDelegate>();
-    OtherDocument other(delegate_->preferences());
+    OtherDocument other(delegate_.get());
     other.view->paste(nullptr);
     ASSERT_EQ(itemsOf(other.page()).size(), 1u);
     auto* picture = dynamic_cast<PlacedItem*>(itemsOf(other.page())[0]);
@@ -450,7 +450,7 @@ TEST_F(ItemPasteboardTest, AParagraphStyleFromAnotherDocumentThatDiffersArrivesR
         return style;
     };
     StyleParagraphNamed* here = namedStyle(*document_, 30);
-    OtherDocument other(delegate_->preferences());
+    OtherDocument other(delegate_.get());
     StyleParagraphNamed* there = namedStyle(*other.document, 10);
     const std::string stream =
         PageView::copyParagraphStyleToStream(there, 41, other.document.get(), PageView::PasteOwnerPageView, 1);
@@ -530,7 +530,7 @@ TEST_F(ItemPasteboardTest, PastedParagraphsBringTheirNamedStylesIntoTheSheet)
     StyleInfo* sheet = document_->styleInfo();
     StyleParagraphNamed* equal = named(*document_, "Body", 12);
     StyleParagraphNamed* different = named(*document_, "Heading", 30);
-    OtherDocument other(delegate_->preferences());
+    OtherDocument other(delegate_.get());
     struct Case {
         const char* name;
         float indent;

@@ -160,7 +160,7 @@ protected:
         kit::Clock::useRealClock();
         font_ = kit::Font::fontWithName("Times-Roman", 12);
         ASSERT_NE(font_, nullptr);
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setup();
         pages_.push_back(document_->pageAt(0));
@@ -613,7 +613,7 @@ TEST_F(LiveWindow, TheMasterLayerShowsPagesShadowsWatermarkAndARun)
     document_->detachView(live_);
     window_.reset();
     live_ = nullptr;
-    auto document = std::make_unique<LayoutDocument>(delegate_->preferences());
+    auto document = std::make_unique<LayoutDocument>(delegate_.get());
     document->setPageSize(kit::makeSize(200, 150));
     document->setup();
     document->addPages(4, 1);

@@ -86,7 +86,7 @@ protected:
         ASSERT_EQ(registered, "");
         font_ = kit::Font::fontWithName("Fixed-Test", 10);
         ASSERT_NE(font_, nullptr);
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(kPageWidth, kPageHeight));
         document_->setup();
         document_->setShowTextRects(false);
@@ -229,7 +229,7 @@ TEST_F(PlacedGraphics, LinkedEmbeddedAndInlinePicturesAreShownPrintedStoredAndFo
         unclaimed = unarchiver.releaseUnclaimed();
     }
     ASSERT_TRUE(page);
-    LayoutDocument reopened(delegate_->preferences());
+    LayoutDocument reopened(delegate_.get());
     reopened.setPageSize(kit::makeSize(kPageWidth, kPageHeight));
     Page* back = reopened.addPage(std::move(page));
     reopened.setup();

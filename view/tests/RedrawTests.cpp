@@ -34,7 +34,7 @@ protected:
         font_ = kit::Font::fontWithName("Times-Roman", 12);
         ASSERT_NE(font_, nullptr);
         ASSERT_FALSE(font_->fontFilePath().empty()) << "the URW fonts are not installed";
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(kPageWidth, kPageHeight));
         document_->setup();
         ASSERT_EQ(document_->numPages(), 1);

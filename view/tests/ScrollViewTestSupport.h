@@ -33,7 +33,7 @@ protected:
 
     void makePages(int count, kit::Size size = {612, 792})
     {
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(size);
         document_->setFirstPageNum(1);
         document_->setMasterPage(std::make_unique<Page>());

@@ -240,7 +240,7 @@ protected:
     {
         startApplication();
         PageView::initialize();
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setMasterPage(std::make_unique<Page>());
         auto page = std::make_unique<Page>();
@@ -379,7 +379,7 @@ protected:
     void SetUp() override
     {
         startApplication();
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setFirstPageNum(1);
         document_->setMasterPage(std::make_unique<Page>());

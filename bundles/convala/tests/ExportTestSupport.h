@@ -72,7 +72,7 @@ protected:
         helvetica_ = font("Helvetica", 12);
         times_ = font("Times-Roman", 12);
 
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setPaperSize(kit::makeSize(612, 792));
         document_->setFirstPageNum(1);

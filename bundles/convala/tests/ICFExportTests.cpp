@@ -483,7 +483,7 @@ TEST_F(ICFExport, PageSetUpAndSectionInformation)
 TEST_F(ICFExport, ADocumentOtherThanTheMainOneWritesItsOwnMargins)
 {
     // The main document has 72-point margins; the written one 144.
-    auto other = std::make_unique<LayoutDocument>(delegate_->preferences());
+    auto other = std::make_unique<LayoutDocument>(delegate_.get());
     other->setPageSize(kit::makeSize(612, 792));
     other->setPaperSize(kit::makeSize(612, 792));
     other->setMasterPage(std::make_unique<Page>());

@@ -118,7 +118,7 @@ protected:
     // An interchange file opened into a new document of one page.
     LayoutDocument& readFile(const std::string& file)
     {
-        read_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        read_ = std::make_unique<LayoutDocument>(delegate_.get());
         read_->setPageSize(kit::makeSize(612, 792));
         read_->setPaperSize(kit::makeSize(612, 792));
         read_->setMasterPage(std::make_unique<Page>());

@@ -229,7 +229,7 @@ TEST_F(ImportDriver, NothingIsReadWithoutAReaderOrWhileAnotherImportRuns)
 TEST_F(ImportDriver, TheReceivingDocumentEditsItsOwnMainText)
 {
     // Another document is the main one; the import goes into this one.
-    LayoutDocument other(delegate_->preferences());
+    LayoutDocument other(delegate_.get());
     delegate_->setMainDocument(&other);
     document_->setActiveTextItem(nullptr);
     ASSERT_TRUE(LayoutDocumentIOMethods::dispatchRTFStream(*document_, std::string("{\\rtf1 x}")));

@@ -50,7 +50,7 @@ protected:
         delegate_ = std::make_unique<Scrivly>();
         ASSERT_TRUE(Layvane::loadImportExportBundle());
 
-        document_ = std::make_unique<LayoutDocument>(delegate_->preferences());
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setMasterPage(std::make_unique<Page>());
         auto master = std::make_unique<TextItem>();
