@@ -28,6 +28,7 @@
 #include "items/Item.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
+#include "text/TextWordSpecial.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -214,6 +215,7 @@ std::unique_ptr<LayoutDocument> LayoutDocument::loadFromDecoder(kit::Unarchiver&
     // unless it says it is of the current form.
     if (preOS)
         unarchiver.setOpenFileVersion(2.6f);
+    unarchiver.readContext<TokenArchiving>().convertToFixedTokens = convertToFixedTokens_;
     std::unique_ptr<LayoutDocument> document = unarchiver.decodeOwnedObject<LayoutDocument>();
     if (!document)
         return nullptr;
