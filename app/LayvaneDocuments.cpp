@@ -14,7 +14,6 @@
 #include "foundation/Preferences.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
-#include "text/TextWordSpecial.h"
 #include "view/PageView.h"
 
 #include <algorithm>
@@ -52,19 +51,6 @@ bool sameFile(const std::string& a, const std::string& b)
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
 }
-
-// The scope of the flag that turns a template's date and time tokens into
-// fixed text.
-class FixedTokens {
-public:
-    FixedTokens() : saved_(convertToFixedTokens) { convertToFixedTokens = true; }
-    ~FixedTokens() { convertToFixedTokens = saved_; }
-    FixedTokens(const FixedTokens&) = delete;
-    FixedTokens& operator=(const FixedTokens&) = delete;
-
-private:
-    bool saved_;
-};
 
 void bringToFront(LayoutDocument* document)
 {
@@ -110,10 +96,11 @@ LayoutDocument* Layvane::readTemplate(const std::string& asked, bool display)
         return nullptr;
     // A template is read afresh even when it is open for editing: the open
     // one must not become the new untitled document.
-    FixedTokens fixed;
     const bool wasOpening = openingFile_;
     openingFile_ = true;
     std::unique_ptr<LayoutDocument> reader = documentClass();
+    // Its date and time tokens become fixed text.
+    reader->setConvertToFixedTokens(true);
     LayoutDocument* document = reader->initFromFile(canonicalPath(asked), display);
     openingFile_ = wasOpening;
     return document;
@@ -173,7 +160,6 @@ LayoutDocument* Layvane::openWithPanel(bool display, bool fromTemplate)
 
 LayoutDocument* Layvane::newFromTemplate(bool display)
 {
-    FixedTokens fixed;
     return openWithPanel(display, true);
 }
 

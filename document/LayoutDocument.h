@@ -179,6 +179,13 @@ public:
     bool saveFile(const std::string& path, bool withBackup) override;
     bool writeToPath(const std::string& path) override;
     void documentDidSave(const std::string& path) override;
+    // While set, what this document reads (a template becoming a new
+    // document) has its date and time tokens made fixed.
+    bool convertToFixedTokens() const { return convertToFixedTokens_; }
+    void setConvertToFixedTokens(bool flag) { convertToFixedTokens_ = flag; }
+    // Set when a write of this document refreshed an updating token, until
+    // documentDidSave lays the refreshed paragraphs out again.
+    bool hasUpdatingTokens() const { return hasUpdatingTokens_; }
     void doDataLinkSave(kit::Object* sender) { (void)sender; }
     // Asks about unsaved changes; nil when the document closed (it is freed
     // when the delegate's list owned it), else the document.
@@ -812,6 +819,8 @@ private:
     std::unique_ptr<UnitsInfo> unitsInfo_;
     std::vector<kit::WeakLink<Item>> namedItems_;
     std::optional<double> lastModifyTime_;
+    bool convertToFixedTokens_ = false;
+    bool hasUpdatingTokens_ = false;
     std::unique_ptr<ZynDocumentContents> activeDocumentContents_;
     float storedZoom_ = 1.0f;
     kit::Rect storedWindowFrame_{};

@@ -30,6 +30,7 @@
 #include "items/Item.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
+#include "text/TextWordSpecial.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -218,6 +219,7 @@ std::unique_ptr<LayoutDocument> LayoutDocument::loadFromDecoder(kit::Unarchiver&
         unarchiver.setOpenFileVersion(2.6f);
     if (!unarchiver.context())
         unarchiver.setContext(services_ ? services_ : Main);
+    unarchiver.readContext<TokenArchiving>().convertToFixedTokens = convertToFixedTokens_;
     std::unique_ptr<LayoutDocument> document = unarchiver.decodeOwnedObject<LayoutDocument>();
     if (!document)
         return nullptr;

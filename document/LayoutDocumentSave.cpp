@@ -96,7 +96,11 @@ bool LayoutDocument::writeArchive(const std::string& path)
 {
     std::string data;
     try {
-        data = kit::Archiver::archivedDataWithRootObject(this);
+        kit::Archiver archiver;
+        archiver.encodeRootObject(this);
+        data = archiver.data();
+        if (archiver.readContext<TokenArchiving>().hasUpdatingTokens)
+            hasUpdatingTokens_ = true;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Saving %s failed: %s\n", path.c_str(), e.what());
         return false;
@@ -178,13 +182,13 @@ void LayoutDocument::documentDidSave(const std::string& path)
     }
     if (DocumentDelegate* delegate = documentDelegate())
         delegate->documentDidSave(this);
-    if (hasUpdatingTokens) {
+    if (hasUpdatingTokens_) {
         // Tokens showed the time of saving while they were written.
         for (TextFlow* flow : flows())
             for (const auto& paragraph : flow->paragraphList())
                 if (paragraph->dirty())
                     paragraph->recompute();
         notifyUpdate(mainView(), nullptr);
-        hasUpdatingTokens = false;
+        hasUpdatingTokens_ = false;
     }
 }

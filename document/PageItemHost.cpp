@@ -45,7 +45,7 @@ void Page::loadCellForItem(const Item* item)
 
 int Page::getEditingLayer() const { return document_ ? document_->getEditingLayer() : PagesLayer; }
 
-bool Page::showGraphics() const { return document_ ? document_->showGraphics() : CMShowGraphics != 0.0f; }
+bool Page::showGraphics() const { return !document_ || document_->showGraphics(); }
 
 bool Page::showTextRects() const { return document_ && document_->showTextRects(); }
 

@@ -24,6 +24,9 @@ struct Paint {
     // canvas for a page view, the page for a page alone); empty for all.
     kit::Rect rect{};
     float greekingZoom = DefaultGreekingZoom;
+    // Whether pictures show, for an item without a page to ask (the page's
+    // document decides for the others): the drawing view's document's choice.
+    bool showGraphics = true;
 
     // A pass into the context, to the screen or to print as the context
     // draws, at the zoom, over the rectangle.

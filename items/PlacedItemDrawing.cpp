@@ -94,7 +94,7 @@ PlacedPaint PlacedItem::paintFor(const Paint& pass) const
     paint.screen = context->isDrawingToScreen();
     // The item's own document says whether it shows its pictures.
     const ItemHost* onPage = host();
-    paint.showGraphics = onPage ? onPage->showGraphics() : CMShowGraphics != 0.0f;
+    paint.showGraphics = onPage ? onPage->showGraphics() : pass.showGraphics;
     return paint;
 }
 
@@ -472,7 +472,7 @@ bool PlacedItem::isHitAt(kit::Point point, const DocumentView* view) const
 {
     bool hit = Item::isHitAt(point, view);
     const ItemHost* onPage = host();
-    const bool shown = onPage ? onPage->showGraphics() : CMShowGraphics != 0.0f;
+    const bool shown = onPage ? onPage->showGraphics() : !view || view->showGraphics();
     if (!hit || !shown || piFlags_.cantFind)
         return hit;
     const StyleGraphic* style = graphicStyle();
@@ -489,7 +489,7 @@ bool PlacedItem::isHitInRect(const kit::Rect& rect, const DocumentView* view) co
 {
     bool hit = Item::isHitInRect(rect, view);
     const ItemHost* onPage = host();
-    const bool shown = onPage ? onPage->showGraphics() : CMShowGraphics != 0.0f;
+    const bool shown = onPage ? onPage->showGraphics() : !view || view->showGraphics();
     if (!hit || !shown || piFlags_.cantFind)
         return hit;
     const StyleGraphic* style = graphicStyle();

@@ -1,5 +1,6 @@
 #include "items/TextItem.h"
 
+#include "core/Coder.h"
 #include "core/Color.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
@@ -16,7 +17,10 @@
 
 namespace {
 
-bool archiveFlows = true;
+// The switch belongs to one archive: two archives made at once may differ.
+struct ArchiveTextFlows {
+    bool flag = true;
+};
 
 // One empty paragraph, as a new column's flow holds.
 bool holdsNoText(const TextFlow& flow)
@@ -26,8 +30,8 @@ bool holdsNoText(const TextFlow& flow)
 
 } // namespace
 
-bool TextItem::archiveTextFlows() { return archiveFlows; }
-void TextItem::setArchiveTextFlows(bool flag) { archiveFlows = flag; }
+bool TextItem::archiveTextFlows(kit::Coder& coder) { return coder.readContext<ArchiveTextFlows>().flag; }
+void TextItem::setArchiveTextFlows(kit::Coder& coder, bool flag) { coder.readContext<ArchiveTextFlows>().flag = flag; }
 
 TextItem::TextItem()
 {

@@ -32,10 +32,6 @@ class TextSelection;
 class TextWordSpecial;
 struct Paint;
 
-// YES while a paste is being carried out: the quick redraw does nothing and
-// deleting skips re-layout.
-extern bool disableRedraw;
-
 // What the sender of a text command may answer: a menu item's or a
 // control's tag and title. Views answer their tag without it.
 class CommandSender {
@@ -47,9 +43,10 @@ public:
 
 class TextItem : public ItemBox, public TextColumn {
 public:
-    // Whether writing a column writes its flow too; YES unless changed.
-    static bool archiveTextFlows();
-    static void setArchiveTextFlows(bool flag);
+    // Whether the columns this coder writes (or reads) carry their flows;
+    // YES unless the coder's user says otherwise before the first column.
+    static bool archiveTextFlows(kit::Coder& coder);
+    static void setArchiveTextFlows(kit::Coder& coder, bool flag);
 
     // A column with a new flow of one empty paragraph, of which it is the
     // first column.
@@ -188,7 +185,8 @@ public:
     bool drawFastInView(const Paint& paint, const kit::Rect& bounds) override;
     // Has the document redraw from the column's start paragraph (or an
     // earlier start of the selection), and the column its predecessor ends
-    // in, to the end of the flow; nothing while disableRedraw is set.
+    // in, to the end of the flow; nothing while its document's
+    // disableRedraw is set.
     void redrawQuickInView(DocumentView* view) override;
     // Where a quick redraw starts: the column and paragraph.
     void quickRedrawStart(TextItem** column, int* paragraph);

@@ -75,7 +75,7 @@ void TextItem::encodeWithCoder(kit::Coder& coder) const
     // they may be gone, and are not its links.
     TextItem* next = disconnected_ ? nullptr : nextColumn_.get();
     TextItem* previous = disconnected_ ? nullptr : prevColumn_.get();
-    if (archiveTextFlows()) {
+    if (archiveTextFlows(coder)) {
         // From the head too: a chain whose first column starts nowhere would
         // otherwise store its text only conditionally, and lose it.
         if (!previous || isOrigin(startPoint_))
@@ -108,7 +108,7 @@ kit::Object* TextItem::initWithCoder(kit::Coder& coder)
         const bool current = kit::isCurrentFileVersion(version);
         if (!current)
             coder.decodeValuesOfObjCTypes("ii", &textType_, &columnSeries_);
-        if (archiveTextFlows())
+        if (archiveTextFlows(coder))
             storedFlow = coder.decodeObject();
         next = coder.decodeObject();
         previous = coder.decodeObject();

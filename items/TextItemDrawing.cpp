@@ -19,8 +19,6 @@
 
 #include <optional>
 
-bool disableRedraw = false;
-
 namespace {
 
 constexpr float LightGray = 2.0f / 3.0f;
@@ -281,10 +279,8 @@ void TextItem::quickRedrawStart(TextItem** column, int* paragraph)
 
 void TextItem::redrawQuickInView(DocumentView* view)
 {
-    if (disableRedraw)
-        return;
     TextDocument* document = textDocument();
-    if (!document)
+    if (!document || document->disableRedraw())
         return;
     TextItem* from = nullptr;
     int first = 0;

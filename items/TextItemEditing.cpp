@@ -289,7 +289,8 @@ void TextItem::delete_(kit::Object*, DocumentView* view)
     const textPoint end = selection->end();
     TextItem* startColumn = textItemOf(flow_->item(this, &start));
     TextItem* endColumn = textItemOf(flow_->item(this, &end));
-    selection->deleteFromItem(startColumn ? startColumn : this, !disableRedraw, true);
+    const TextDocument* document = textDocument();
+    selection->deleteFromItem(startColumn ? startColumn : this, !(document && document->disableRedraw()), true);
     textPoint caret{};
     flow_->getCurrentTextPoint(&caret);
     flow_->_finishModifyingInView(view, endColumn ? endColumn : this, &caret, &caret, true);

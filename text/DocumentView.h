@@ -65,6 +65,8 @@ public:
     // 1.0 = 100 %.
     virtual float zoom() const = 0;
     virtual LayoutDocument* document() const = 0;
+    // Whether the view shows pictures, as its document (if any) says.
+    virtual bool showGraphics() const = 0;
     // The same document, as the text and its columns ask it.
     virtual TextDocument* textDocument() const = 0;
     virtual void setDocument(LayoutDocument* document) = 0;

@@ -56,6 +56,10 @@ public:
     // its words are neither measured nor hyphenated.
     virtual bool isDispatching() const = 0;
     virtual bool isDispatchingSuspended() const = 0;
+    // YES while a paste is being carried out in this document: a column's
+    // quick redraw does nothing and deleting skips re-layout.
+    bool disableRedraw() const { return disableRedraw_; }
+    void setDisableRedraw(bool flag) { disableRedraw_ = flag; }
 
     // ---- The views and the notices that have them repaint. Unless
     // announcements are held back, the given view first and then every other
@@ -122,4 +126,7 @@ public:
     virtual void addLink(GraphicLink* link) = 0;
     virtual void removeLink(GraphicLink* link) = 0;
     virtual void removedObjectLinkItem(Item* item) = 0;
+
+private:
+    bool disableRedraw_ = false;
 };

@@ -20,7 +20,6 @@
 const char ZYNSmartLeft[10] = {' ', '\x80', '\n', '(', '\t', '[', '\xD0', '"', '\'', 0};
 const char ZYNSmartRight[15] = {' ', '\x80', '\n', ')', '\t', ']', '.', ',', ';', ':', '?', '\'', '!', '"', 0};
 
-kit::Pasteboard* textWordSpecialPboardGlobalHack = nullptr;
 
 namespace {
 

@@ -51,9 +51,6 @@ inline constexpr const char* ZYN_PRIVATEKILL = "ZYNPrivateKillPboard";
 extern const char ZYNSmartLeft[10];
 extern const char ZYNSmartRight[15];
 
-// The pasteboard served while a copied selection is read back (nil otherwise).
-extern kit::Pasteboard* textWordSpecialPboardGlobalHack;
-
 class TextSelection : public kit::Object {
 public:
     // Export type codes of writeTextToStream.
@@ -149,7 +146,8 @@ public:
     static void pasteboardProvideDataForType(kit::Pasteboard& pboard, const std::string& type);
     static void convert(kit::Unarchiver* unarchiver, const std::string& type, kit::Pasteboard& pboard);
     // Reads a copied selection; throws kit::Exception for data that is not
-    // one. The document is the one special words attach to (may be nil).
+    // one. Reading attaches no word to the pasteboard or the document (the
+    // insert that follows names the document; TextWordSpecial::addToDocument).
     static std::unique_ptr<TextSelection> selectionFromData(const std::string& data, kit::Pasteboard* pboard,
                                                             TextDocument* document);
     // Plain text (bytes of the documents' set, lines ending in a line feed)

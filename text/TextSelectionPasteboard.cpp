@@ -122,15 +122,11 @@ void TextSelection::convert(kit::Unarchiver* unarchiver, const std::string& type
         return;
     std::string output;
     std::unique_ptr<TextSelection> selection;
-    textWordSpecialPboardGlobalHack = &pboard;
-    textWordSpecialDocumentGlobalHack = nullptr;
     try {
         selection = unarchiver->decodeOwnedObject<TextSelection>();
     } catch (const kit::Exception&) {
-        textWordSpecialPboardGlobalHack = nullptr;
         return;
     }
-    textWordSpecialPboardGlobalHack = nullptr;
     const int code = exportCodeFor(type);
     if (!selection || code == 0)
         return;
@@ -182,15 +178,10 @@ bool TextSelection::writeTextToStream(std::string& stream, int type)
 std::unique_ptr<TextSelection> TextSelection::selectionFromData(const std::string& data, kit::Pasteboard* pboard,
                                                                 TextDocument* document)
 {
-    textWordSpecialPboardGlobalHack = pboard;
-    textWordSpecialDocumentGlobalHack = document;
-    struct Reset {
-        ~Reset()
-        {
-            textWordSpecialPboardGlobalHack = nullptr;
-            textWordSpecialDocumentGlobalHack = nullptr;
-        }
-    } reset;
+    // Reading attaches no word to a document: the paste that inserts the
+    // words names it.
+    (void)pboard;
+    (void)document;
     kit::Unarchiver unarchiver(data);
     std::unique_ptr<TextSelection> selection = unarchiver.decodeOwnedObject<TextSelection>();
     if (!selection)

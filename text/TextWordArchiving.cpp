@@ -331,7 +331,7 @@ void TextWordSpecial::encodeWithCoder(kit::Coder& coder) const
         self->updateTokenString();
         if (paragraph_ && paragraph_->flow())
             paragraph_->flow()->dirtyFromParagraph(paragraph_);
-        hasUpdatingTokens = true;
+        coder.readContext<TokenArchiving>().hasUpdatingTokens = true;
         break;
     }
     default:
@@ -360,7 +360,7 @@ kit::Object* TextWordSpecial::initWithCoder(kit::Coder& coder)
     readPlainWord(coder);
     const float v = storedVersion(coder);
     readSpecialPart(coder, v);
-    fixAfterReading(v);
+    fixAfterReading(v, coder.readContext<TokenArchiving>().convertToFixedTokens);
     return this;
 }
 
@@ -463,7 +463,7 @@ void TextWordSpecial::readSpecialPart(kit::Coder& coder, float v)
     }
 }
 
-void TextWordSpecial::fixAfterReading(float v)
+void TextWordSpecial::fixAfterReading(float v, bool fixedTokens)
 {
     (void)v;
     switch (wordType_) {
@@ -477,7 +477,7 @@ void TextWordSpecial::fixAfterReading(float v)
     case TextWordDate:
     case TextWordTime:
     case TextWordAutonumber:
-        if (convertToFixedTokens) {
+        if (fixedTokens) {
             // The paragraph may still be being read: measure later.
             TextParagraph* paragraph = paragraph_;
             paragraph_ = nullptr;

@@ -20,10 +20,6 @@
 #include <ctime>
 #include <limits>
 
-TextDocument* textWordSpecialDocumentGlobalHack = nullptr;
-bool convertToFixedTokens = false;
-bool hasUpdatingTokens = false;
-
 namespace {
 
 const std::string& stringForKey(const std::string& key)
@@ -472,7 +468,10 @@ void TextWordSpecial::insertInParagraph(TextParagraph* paragraph)
 {
     TextWord::insertInParagraph(paragraph);
     settleHold(paragraph);
-    TextDocument* document = textWordSpecialDocumentGlobalHack;
+}
+
+void TextWordSpecial::addToDocument(TextDocument* document)
+{
     if (!document)
         return;
     if (wordType_ == TextWordGraphic) {

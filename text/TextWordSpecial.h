@@ -45,15 +45,19 @@ enum TextWordType : int {
     TextWordEndOfFlow = 204,
 };
 
-// The document that special words inserted meanwhile attach to: set by a
-// text column's paste for its duration, nil otherwise.
-extern TextDocument* textWordSpecialDocumentGlobalHack;
-// Set while a new document is made from a template: date and time tokens
-// read then become fixed tokens.
-extern bool convertToFixedTokens;
-// Set when a stored word refreshed an updating token; the document's
-// after-save step reads and clears it.
-extern bool hasUpdatingTokens;
+namespace kit {
+class Coder;
+}
+
+// The date and time tokens of one archive (kit::Coder::readContext), so that
+// a template read while another document saves does not change what either
+// sees. Reading: while convertToFixedTokens is set (a template becoming a new
+// document), date and time tokens become fixed tokens. Writing: set when a
+// word refreshed an updating token; the document's after-save step reads it.
+struct TokenArchiving {
+    bool convertToFixedTokens = false;
+    bool hasUpdatingTokens = false;
+};
 
 // Header, footer and footnote columns refer back to their marker weakly.
 class TextWordSpecial : public TextWord, public kit::WeakTarget, public GraphicLink {
@@ -186,6 +190,11 @@ public:
     void setListedIn(TextDocument* document);
     bool canDelete() override;
     void insertInParagraph(TextParagraph* paragraph) override;
+    // A graphic or a header or footer marker pasted into the document's
+    // text joins the document's lists (and a marker's frame its frame); the
+    // paste names the document, so that pasting into one document never
+    // reaches another.
+    void addToDocument(TextDocument* document);
     void removeFromDocument(TextDocument* document) override;
     void resolveInDocument(TextDocument* document) override;
 
@@ -221,7 +230,8 @@ private:
     // Holds the shared object, unless it is the frame whose text holds the
     // paragraph (nil: the word stands in no text).
     void settleHold(const TextParagraph* paragraph);
-    void fixAfterReading(float version);
+    // fixedTokens: the read turns date and time tokens into fixed ones.
+    void fixAfterReading(float version, bool fixedTokens);
     // The picture's arrival redraws the column that shows the word.
     void watchPicture();
     // Joins the document's graphic-links list (and leaves it when it goes).

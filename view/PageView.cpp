@@ -90,11 +90,12 @@ bool PageView::infoBarIsVisible() const
     return scroll && scroll->infoBarIsVisible();
 }
 
+bool PageView::showGraphics() const { return !document_ || document_->showGraphics(); }
+
 void PageView::lockFocus(kit::DrawContext& context)
 {
     Item::resetAll(context);
     CMZoomStatus = zoom_;
-    CMShowGraphics = !document_ || document_->showGraphics() ? 1.0f : 0.0f;
 }
 
 void PageView::lockFocus()

@@ -77,6 +77,7 @@ public:
 
     // 1.0 = 100 %.
     float zoom() const override { return zoom_; }
+    bool showGraphics() const override;
     // Stores the factor as it is; one outside the zoom range is ignored.
     void setZoom(float zoom) override;
     LayoutDocument* document() const override { return document_; }

@@ -629,7 +629,9 @@ void PageView::drawRect(const kit::Rect& rect)
 
 Paint PageView::paint(kit::DrawContext& context, const kit::Rect& rect) const
 {
-    return Paint::into(context, zoom_, rect);
+    Paint paint = Paint::into(context, zoom_, rect);
+    paint.showGraphics = showGraphics();
+    return paint;
 }
 
 void PageView::placeCursorInDrawnColumns(Page* page, const kit::Rect& rect)

@@ -286,9 +286,8 @@ TEST_F(BackReferenceTest, AHeaderMarkerInItsOwnHeadersTextDoesNotKeepItAlive)
     ASSERT_EQ(document_->masterItems().size(), 2u);
 
     // A copy of the marker pasted into the header's own text.
-    textWordSpecialDocumentGlobalHack = document_.get();
-    frame->flow()->firstParagraph()->addWord(m->copy());
-    textWordSpecialDocumentGlobalHack = nullptr;
+    auto* pasted = static_cast<TextWordSpecial*>(frame->flow()->firstParagraph()->addWord(m->copy()));
+    pasted->addToDocument(document_.get());
     EXPECT_EQ(document_->headerItemForPageNumber(1), frame.get());
     frame.reset();
     EXPECT_FALSE(watch.expired());

@@ -594,10 +594,12 @@ TEST(PlacedHits, APictureWithoutAnOpaqueFillIsHitOnlyWhereItHasOpaquePixels)
     EXPECT_TRUE(clear->isHitAt(inside, &view));
     // Pictures hidden: the frame decides.
     view.setZoom(1.0f);
-    const float shown = CMShowGraphics;
-    CMShowGraphics = 0.0f; // no document: the view's setting decides
+    LayoutDocument hiding;
+    hiding.setShowGraphics(false);
+    view.setDocument(&hiding); // no page: the view's document decides
     EXPECT_TRUE(clear->isHitAt(inside, &view));
-    CMShowGraphics = shown;
+    view.setDocument(nullptr);
+    EXPECT_FALSE(clear->isHitAt(inside, &view));
 }
 
 } // namespace

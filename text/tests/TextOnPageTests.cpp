@@ -133,10 +133,10 @@ TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
     auto footer = std::make_unique<TextWordSpecial>(TextWordFooterMarker);
     footer->setObjectReference(std::shared_ptr<kit::Object>(footerFrame));
 
-    textWordSpecialDocumentGlobalHack = document_.get();
     TextWordSpecial* h = add(std::move(header));
     TextWordSpecial* f = add(std::move(footer));
-    textWordSpecialDocumentGlobalHack = nullptr;
+    h->addToDocument(document_.get());
+    f->addToDocument(document_.get());
 
     EXPECT_EQ(headerFrame->frame(), document_->headerFrame());
     EXPECT_EQ(footerFrame->frame(), document_->footerFrame());

@@ -288,12 +288,14 @@ TEST_F(TextTest, TemplateDateTokensBecomeFixed)
     std::vector<std::unique_ptr<kit::Object>> unclaimed;
     TextWordSpecial date(TextWordDate);
     date.setFormatString(std::string("%Y"));
-    convertToFixedTokens = true;
-    auto back = roundTrip(date, unclaimed);
-    convertToFixedTokens = false;
+    kit::Archiver out;
+    out.encodeRootObject(&date);
+    kit::Unarchiver in(out.data());
+    in.readContext<TokenArchiving>().convertToFixedTokens = true;
+    auto back = in.decodeOwnedObject<TextWordSpecial>();
+    unclaimed = in.releaseUnclaimed();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->wordType(), TextWordFixedDate);
     EXPECT_EQ(back->textLength(), 4);
-    EXPECT_TRUE(hasUpdatingTokens);
-    hasUpdatingTokens = false;
+    EXPECT_TRUE(out.readContext<TokenArchiving>().hasUpdatingTokens);
 }

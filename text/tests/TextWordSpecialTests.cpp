@@ -182,10 +182,10 @@ TEST_F(TextTest, DeletingAHeaderAsksFirst)
 TEST_F(TextTest, MarkersRegisterWithThePastingDocument)
 {
     LayoutDocument document;
-    textWordSpecialDocumentGlobalHack = &document;
     auto* header = add(std::make_unique<TextWordSpecial>(TextWordHeaderMarker));
     auto* footer = add(std::make_unique<TextWordSpecial>(TextWordFooterMarker));
-    textWordSpecialDocumentGlobalHack = nullptr;
+    header->addToDocument(&document);
+    footer->addToDocument(&document);
     ASSERT_EQ(document.headers().size(), 1u);
     EXPECT_EQ(document.headers()[0], header);
     ASSERT_EQ(document.footers().size(), 1u);

@@ -36,8 +36,38 @@ namespace {
 constexpr const char* HTMLPboardType = "ZYN HTML pasteboard type";
 constexpr const char* ICFPboardType = "ZYN ICF pasteboard type";
 
-// One import at a time: the context and the keyword table are shared.
-bool importRunning = false;
+// An import into a document that is importing already is refused; other
+// documents import as they please.
+bool importRunning(const LayoutDocument& document)
+{
+    return document.isDispatching();
+}
+
+// The shared context serves one import at a time (what reads it after the
+// import finds it there); an import into another document meanwhile reads
+// with a context of its own.
+class ContextForRun {
+public:
+    ContextForRun()
+    {
+        if (sharedInUse_)
+            own_ = std::make_unique<RTFContext>();
+        else
+            sharedInUse_ = true;
+    }
+    ~ContextForRun()
+    {
+        if (!own_)
+            sharedInUse_ = false;
+    }
+    ContextForRun(const ContextForRun&) = delete;
+    ContextForRun& operator=(const ContextForRun&) = delete;
+    RTFContext& context() { return own_ ? *own_ : *LayvaneIOMethods::rtfContext(); }
+
+private:
+    static inline bool sharedInUse_ = false;
+    std::unique_ptr<RTFContext> own_;
+};
 
 // The document and the class-wide flags as they were before the import,
 // given back on every way out.
@@ -47,7 +77,6 @@ public:
         : document_(document), runKind_(runKind), readOnly_(document.isReadOnly()),
           force_(StyleParagraph::forceParagraphStyleDefinitions())
     {
-        importRunning = true;
         // The text is laid out paragraph by paragraph as it arrives, adding
         // page after page: the pages' rectangles (and the views' canvas) are
         // made once, at the end, instead of once a page over every page.
@@ -58,7 +87,6 @@ public:
         LayoutDocumentIOMethods::_resetAfterDispatch(document_, runKind_);
         StyleParagraph::setForceParagraphStyleDefinitions(force_);
         document_.setReadOnly(readOnly_);
-        importRunning = false;
         document_.reenableCalcPages();
     }
     ImportScope(const ImportScope&) = delete;
@@ -105,7 +133,8 @@ void runImport(LayoutDocument& document, int runKind, const ZynImportOptions& op
                bool withExtension, Register&& registerHandlers, Dispatch&& dispatch)
 {
     ZynDispatchTable* table = LayvaneIOMethods::markupDispatchTable();
-    RTFContext& context = *LayvaneIOMethods::rtfContext();
+    ContextForRun forRun;
+    RTFContext& context = forRun.context();
     {
         ImportScope scope(document, runKind);
         beginEditingMainText(document);
@@ -155,7 +184,7 @@ bool LayoutDocumentIOMethods::dispatchICFSource(LayoutDocument& document, ICFByt
 {
     const Reader& reader = icfReader();
     ZynICFMarkupDispatcher* dispatcher = LayvaneIOMethods::icfMarkupDispatcher();
-    if (!reader.registerWithMarkupDispatcher || importRunning)
+    if (!reader.registerWithMarkupDispatcher || importRunning(document))
         return false;
     runImport(
         document, ZynImportRun::ICFRun, options, lostData, false,
@@ -189,7 +218,7 @@ bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, const 
 bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, std::shared_ptr<const std::string> data,
                                                 bool* lostData, const ZynImportOptions& options)
 {
-    if (!data || !rtfReader().registerWithMarkupDispatcher || importRunning)
+    if (!data || !rtfReader().registerWithMarkupDispatcher || importRunning(document))
         return false;
     ZynMarkupStream stream;
     if (!stream.initWithData(std::move(data)))
@@ -200,7 +229,7 @@ bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, std::s
 bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, std::string&& data, bool* lostData,
                                                 const ZynImportOptions& options)
 {
-    if (!rtfReader().registerWithMarkupDispatcher || importRunning)
+    if (!rtfReader().registerWithMarkupDispatcher || importRunning(document))
         return false;
     ZynMarkupStream stream;
     stream.initWithOwnedData(std::move(data));
@@ -240,7 +269,7 @@ bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, std::
 {
     const HTMLReader& reader = htmlReader();
     ZynHTMLMarkupDispatcher* dispatcher = LayvaneIOMethods::htmlMarkupDispatcher();
-    if (!data || !reader.registerWithHTMLMarkupDispatcher || importRunning || data->size() > MaxHTMLLength)
+    if (!data || !reader.registerWithHTMLMarkupDispatcher || importRunning(document) || data->size() > MaxHTMLLength)
         return false;
     HTMLMarkupStream stream;
     if (!stream.initWithData(std::move(data)))
