@@ -14,9 +14,6 @@ class Event;
 class Font;
 }
 class Preferences;
-class ParagraphInspectorPanel;
-class ParagraphStylesPanel;
-class SelectionPanel;
 
 class ApplicationDelegate {
 public:
@@ -54,16 +51,6 @@ public:
 
     // True when the font name was reported before; otherwise remembers it.
     virtual bool haveSeenBogusFont(const std::string& name) = 0;
-
-    // The graphics inspector and the links panel once made (never made on
-    // request); nil without them.
-    virtual SelectionPanel* graphicsInspectorPanel() { return nullptr; }
-    virtual SelectionPanel* linksSelectionPanel() { return nullptr; }
-    // The paragraph inspector once made; nil without it.
-    virtual ParagraphInspectorPanel* paragraphInspectorPanel() { return nullptr; }
-    // The paragraph styles list once made (never made on request); nil
-    // without it.
-    virtual ParagraphStylesPanel* paragraphStylesListPanel() { return nullptr; }
 };
 
 // The application delegate; nil until one is made (tests, tools).
