@@ -40,9 +40,10 @@ std::string heard(const char* name, int notice) { return std::string(name) + " "
 
 TEST(DocumentClientTest, EachClientHearsEachNoticeOnceInTheOrderTheyCame)
 {
-    LayoutDocument document;
+    // The clients outlive the document, which tells them it goes.
     std::vector<std::string> log;
     LoggingClient a("a", &log), b("b", &log);
+    LayoutDocument document;
     document.addClient(&b);
     document.addClient(&a);
     document.addClient(&b); // twice: still once
@@ -79,6 +80,7 @@ TEST(DocumentClientTest, AClientRemovedOrAddedWhileANoticeIsToldIsSafe)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto document = std::make_unique<LayoutDocument>();
+        LayoutDocument* const raw = document.get(); // the closing notice comes after reset clears it
         std::vector<std::string> log;
         std::vector<std::unique_ptr<LoggingClient>> clients;
         for (const char* name : {"c0", "c1", "c2", "c3"})
@@ -87,7 +89,7 @@ TEST(DocumentClientTest, AClientRemovedOrAddedWhileANoticeIsToldIsSafe)
             document->addClient(clients[i].get());
         bool acted = false;
         clients[1]->onNotice = [&](LayoutDocument& told) {
-            EXPECT_EQ(&told, document.get());
+            EXPECT_EQ(&told, raw);
             if (acted)
                 return;
             acted = true;
@@ -118,9 +120,10 @@ TEST(DocumentClientTest, AClientRemovedOrAddedWhileANoticeIsToldIsSafe)
 
 TEST(DocumentClientTest, ANoticeToldFromWithinANoticeReachesEveryClient)
 {
-    LayoutDocument document;
+    // The clients outlive the document, which tells them it goes.
     std::vector<std::string> log;
     LoggingClient a("a", &log), b("b", &log);
+    LayoutDocument document;
     document.addClient(&a);
     document.addClient(&b);
     // a, hearing the units, tells the pages and then removes b: b hears the
