@@ -41,6 +41,9 @@ class Pasteboard;
 class StringTable;
 }
 class DocumentPanels;
+class ParagraphInspectorPanel;
+class ParagraphStylesPanel;
+class SelectionPanel;
 class DocumentView;
 class LayoutDocument;
 class LinksInfo;
@@ -180,10 +183,12 @@ public:
 
     // True when the font name was reported before; otherwise remembers it.
     bool haveSeenBogusFont(const std::string& name) override;
-    SelectionPanel* graphicsInspectorPanel() override;
-    SelectionPanel* linksSelectionPanel() override;
-    ParagraphInspectorPanel* paragraphInspectorPanel() override;
-    ParagraphStylesPanel* paragraphStylesListPanel() override;
+    // The panels the application's own code and tests reach (nil: not
+    // made); the model and the text reach none of them.
+    SelectionPanel* graphicsInspectorPanel() const;
+    SelectionPanel* linksSelectionPanel() const;
+    ParagraphInspectorPanel* paragraphInspectorPanel() const;
+    ParagraphStylesPanel* paragraphStylesListPanel() const;
     void destroyBogusFontList();
 
     // ---- Launching.
@@ -256,7 +261,8 @@ public:
     // when there is none.
     LayoutDocument* mainDocument() const override { return mainDocument_; }
     // A document made main without a window (tests, tools).
-    void setMainDocument(LayoutDocument* document) { mainDocument_ = document; }
+    // The panels follow it as its clients.
+    void setMainDocument(LayoutDocument* document);
     PageView* mainPageView() const override { return mainPageView_.get(); }
     // The view's document becomes the main document (nil: none): its print
     // settings, undo stack, units, style sheet and links become the

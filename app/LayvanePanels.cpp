@@ -23,10 +23,73 @@
 #include "foundation/StyleChar.h"
 #include "graphics/FontManager.h"
 #include "items/TextItem.h"
+#include "text/ParagraphPanel.h"
+#include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 #include "text/TextPanels.h"
 
 #include <algorithm>
+
+namespace {
+
+// What the panels that follow the caret show of the text's notices: the
+// caret's paragraph, and the text selection's items and in-line graphics.
+bool caretEntered(const DocumentNews& news)
+{
+    return news.notice == DocumentNotice::ParagraphAtCaretChanged && news.caretMoved && news.paragraph;
+}
+
+bool textSelection(const DocumentNews& news) { return news.notice == DocumentNotice::SelectionChanged && news.fromText; }
+
+// The fields follow the caret even while hidden (the leading menu reads
+// them); a paragraph's new values show only on the screen.
+void tellParagraphInspector(kit::Object* panel, LayoutDocument&, const DocumentNews& news)
+{
+    auto* inspector = dynamic_cast<ParagraphInspectorPanel*>(panel);
+    if (!inspector || news.notice != DocumentNotice::ParagraphAtCaretChanged || !news.paragraph)
+        return;
+    if (news.caretMoved) {
+        inspector->inspectStyle(news.paragraph->paragraphStyle());
+        inspector->updateFromParagraph(news.paragraph);
+    } else if (inspector->paragraphPanelIsVisible()) {
+        inspector->updateFromParagraph(news.paragraph);
+    }
+}
+
+void tellTabsPanel(kit::Object* panel, LayoutDocument&, const DocumentNews& news)
+{
+    if (!caretEntered(news))
+        return;
+    auto* tabs = dynamic_cast<ParagraphPanel*>(panel);
+    if (!tabs)
+        tabs = dynamic_cast<ParagraphPanel*>(documentPanelOf(panel));
+    if (tabs)
+        tabs->updateFromParagraph(news.paragraph);
+}
+
+void tellParagraphStyles(kit::Object* panel, LayoutDocument&, const DocumentNews& news)
+{
+    if (auto* styles = dynamic_cast<ParagraphStylesPanel*>(panel); styles && caretEntered(news))
+        styles->inspect();
+}
+
+void tellGraphicsInspector(kit::Object* panel, LayoutDocument& document, const DocumentNews& news)
+{
+    auto* graphics = dynamic_cast<SelectionPanel*>(panel);
+    if (!graphics || !textSelection(news) || !graphics->selectionPanelIsVisible())
+        return;
+    const std::vector<Item*> items = document.selected();
+    graphics->inspectSelectedItems(&items);
+}
+
+void tellLinksPanel(kit::Object* panel, LayoutDocument&, const DocumentNews& news)
+{
+    auto* links = dynamic_cast<SelectionPanel*>(panel);
+    if (links && textSelection(news) && links->selectionPanelIsVisible())
+        links->inspectInlineGraphics(news.inlineGraphics);
+}
+
+} // namespace
 
 std::vector<PanelRow> Layvane::panelRows()
 {
@@ -55,7 +118,7 @@ std::vector<PanelRow> Layvane::panelRows()
          .follow = Follow::InspectSelection},
         {.name = "paragraphStylesPanel", .file = "PanelStyles.nib", .className = "PanelStyles",
          .action = "runParaStyles:", .show = Show::OrderFront, .builderOutlet = "stylesPanel",
-         .madeFirst = "tabsPanel", .follow = Follow::InspectSelectionWhenNotEditing},
+         .madeFirst = "tabsPanel", .follow = Follow::InspectSelectionWhenNotEditing, .tell = tellParagraphStyles},
         {.name = "columnsInspector", .file = "ColumnsInspector.nib", .className = "ColumnsInspector",
          .action = "runColumnsInspector:", .shared = false,
          .prepare =
@@ -93,7 +156,7 @@ std::vector<PanelRow> Layvane::panelRows()
                  if (auto* panel = dynamic_cast<kit::Receiver*>(made))
                      panel->performSelector("inspect:", sender);
              },
-         .follow = Follow::Inspect, .forget = Forget::Selection},
+         .follow = Follow::Inspect, .forget = Forget::Selection, .tell = tellLinksPanel},
         {.name = "tabsPanel", .file = "PanelTabs.nib", .className = "PanelTabs", .action = "runTabs:",
          .show = Show::OrderFront,
          .prepare =
@@ -103,7 +166,7 @@ std::vector<PanelRow> Layvane::panelRows()
                  if (auto* receiver = dynamic_cast<kit::Receiver*>(made))
                      receiver->performSelector("alignPanel:", this);
              },
-         .follow = Follow::InspectSelection},
+         .follow = Follow::InspectSelection, .tell = tellTabsPanel},
         {.name = "pageLayoutAccessory", .file = "PanelLayoutAccessory.nib", .className = "PanelLayoutAccessory"},
         {.name = "fontAccessory", .file = "FontAccessory.nib", .className = "FontAccessory"},
         {.name = "printAccessory", .file = "PrintAccessory.nib", .className = "PrintAccessory"},
@@ -136,9 +199,9 @@ std::vector<PanelRow> Layvane::panelRows()
         // The inspectors, made by the inspector window's loadClasses, in
         // this order; each names itself to its row.
         {.name = "paragraphInspector", .className = "ParagraphInspector", .builderOutlet = "ParagraphInspector",
-         .group = "Inspectors", .forget = Forget::Style},
+         .group = "Inspectors", .forget = Forget::Style, .tell = tellParagraphInspector},
         {.name = "graphicsInspector", .className = "GraphicsInspector", .builderOutlet = "GraphicsInspector",
-         .group = "Inspectors", .forget = Forget::Style},
+         .group = "Inspectors", .forget = Forget::Style, .tell = tellGraphicsInspector},
         {.name = "placementInspector", .className = "PlacementInspector", .builderOutlet = "PlacementInspector",
          .group = "Inspectors"},
         {.name = "toolbar", .file = "PanelToolbar.nib", .className = "PanelToolbar", .keepOpen = true},
@@ -157,16 +220,19 @@ bool Layvane::setOutlet(const std::string& name, kit::Object* object) { return p
 
 kit::Object* Layvane::panel(const std::string& name, bool create) { return panels_->panel(name, create); }
 
-SelectionPanel* Layvane::graphicsInspectorPanel() { return dynamic_cast<SelectionPanel*>(outlet("graphicsInspector")); }
+SelectionPanel* Layvane::graphicsInspectorPanel() const
+{
+    return dynamic_cast<SelectionPanel*>(outlet("graphicsInspector"));
+}
 
-SelectionPanel* Layvane::linksSelectionPanel() { return dynamic_cast<SelectionPanel*>(outlet("linksPanel")); }
+SelectionPanel* Layvane::linksSelectionPanel() const { return dynamic_cast<SelectionPanel*>(outlet("linksPanel")); }
 
-ParagraphInspectorPanel* Layvane::paragraphInspectorPanel()
+ParagraphInspectorPanel* Layvane::paragraphInspectorPanel() const
 {
     return dynamic_cast<ParagraphInspectorPanel*>(outlet("paragraphInspector"));
 }
 
-ParagraphStylesPanel* Layvane::paragraphStylesListPanel()
+ParagraphStylesPanel* Layvane::paragraphStylesListPanel() const
 {
     return dynamic_cast<ParagraphStylesPanel*>(outlet("paragraphStylesPanel"));
 }
@@ -229,9 +295,16 @@ void Layvane::loadClasses(const std::string& group, kit::Object* owner)
         starter->runPanelFor(nullptr);
 }
 
+void Layvane::setMainDocument(LayoutDocument* document)
+{
+    mainDocument_ = document;
+    panels_->followDocument(document);
+}
+
 void Layvane::showMainDocumentInPanels(LayoutDocument* document)
 {
     using Follow = PanelRow::Follow;
+    panels_->followDocument(document);
     const std::vector<Item*> selection = document ? document->selected() : std::vector<Item*>{};
     const bool editing = document && document->activeTextFlow();
     // A copy: a panel may add rows while it shows the selection.
@@ -268,6 +341,8 @@ void Layvane::showMainDocumentInPanels(LayoutDocument* document)
 void Layvane::forgetDocumentInPanels()
 {
     using Forget = PanelRow::Forget;
+    // A closing main document is no longer followed.
+    panels_->followDocument(mainDocument_);
     const std::vector<PanelRow> rows = panels_->rows();
     for (const PanelRow& row : rows) {
         DocumentPanel* shown = documentPanelOf(outlet(row.name));
@@ -364,6 +439,7 @@ public:
     DocumentPanel* graphicsInspector() override { return as<DocumentPanel>("graphicsInspector", false); }
     DocumentPanel* paragraphInspector() override { return as<DocumentPanel>("paragraphInspector", false); }
     DocumentPanel* placementInspector() override { return as<DocumentPanel>("placementInspector", false); }
+    ParagraphInspectorPanel* paragraphInspectorPanel() override { return owner_.paragraphInspectorPanel(); }
     DocumentPanel* linksPanel(bool create) override { return as<DocumentPanel>("linksPanel", create); }
     DocumentPanel* tabsPanel(bool create) override { return as<DocumentPanel>("tabsPanel", create); }
     PagesPanel* pagesPanel(bool create) override { return as<PagesPanel>("pagesPanel", create); }

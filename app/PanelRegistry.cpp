@@ -5,15 +5,68 @@
 #include "appkit/Receiver.h"
 #include "appkit/Window.h"
 #include "core/Object.h"
+#include "document/LayoutDocument.h"
 
 #include <algorithm>
+
+// A row's panel as a client of the followed document: it reads the panel
+// anew at each notice, so a panel the row's outlet changes to hears it too.
+class PanelRegistry::Follower : public DocumentClient {
+public:
+    Follower(PanelRegistry& registry, std::string name) : registry_(registry), name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    void documentDidChange(LayoutDocument& document, const DocumentNews& news) override
+    {
+        // A document that goes is followed no more; its panels forget it
+        // through their rows' forget column.
+        if (news.notice == DocumentNotice::DocumentClosing) {
+            if (registry_.followedDocument() == &document)
+                registry_.followDocument(nullptr);
+            return;
+        }
+        const PanelRow* row = registry_.row(name_);
+        kit::Object* panel = registry_.existing(name_);
+        if (row && row->tell && panel)
+            row->tell(panel, document, news);
+    }
+
+private:
+    PanelRegistry& registry_;
+    std::string name_;
+};
 
 PanelRegistry::PanelRegistry(kit::Receiver& owner, PanelHost& host, std::vector<PanelRow> rows)
     : owner_(owner), host_(host), rows_(std::move(rows))
 {
 }
 
-PanelRegistry::~PanelRegistry() = default;
+PanelRegistry::~PanelRegistry() { followDocument(nullptr); }
+
+void PanelRegistry::follow(const std::string& name)
+{
+    const PanelRow* found = row(name);
+    if (!found || !found->tell || !found->shared || !found->panelOf.empty())
+        return;
+    auto at = std::find_if(followers_.begin(), followers_.end(), [&](const auto& f) { return f->name() == name; });
+    if (at == followers_.end())
+        at = followers_.insert(followers_.end(), std::make_unique<Follower>(*this, name));
+    if (LayoutDocument* document = followed_.get())
+        document->addClient(at->get());
+}
+
+void PanelRegistry::followDocument(LayoutDocument* document)
+{
+    LayoutDocument* old = followed_.get();
+    if (old == document)
+        return;
+    if (old)
+        for (const auto& follower : followers_)
+            old->removeClient(follower.get());
+    followed_ = document;
+    if (document)
+        for (const auto& follower : followers_)
+            document->addClient(follower.get());
+}
 
 PanelRow* PanelRegistry::find(const std::string& name)
 {
@@ -108,8 +161,10 @@ kit::Object* PanelRegistry::panel(const std::string& name, bool create)
     filled_ = std::move(outerFilled);
 
     kit::Object* made = existing(building.name);
-    if (made)
+    if (made) {
         adopt(made);
+        follow(building.name);
+    }
     return made;
 }
 
@@ -143,6 +198,8 @@ bool PanelRegistry::setOutlet(const std::string& name, kit::Object* object)
     else
         outlets_.erase(target);
     filled_.push_back(target);
+    if (object)
+        follow(target);
     return true;
 }
 
@@ -171,6 +228,7 @@ int PanelRegistry::makeGroup(const std::string& group, kit::Object* owner)
         // The member names itself when it is set up; else it is the row's.
         if (!existing(member.name))
             outlets_[member.name] = raw;
+        follow(member.name);
         ++count;
     }
     return count;

@@ -7,12 +7,16 @@
 // once, with the file's owner as its owner, and kept for the life of the
 // registry. A new panel is its row plus its class.
 
+#include "core/WeakLink.h"
+#include "document/DocumentClient.h"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+class LayoutDocument;
 class PanelHost;
 
 namespace kit {
@@ -65,6 +69,9 @@ struct PanelRow {
     // A second command of another row's panel: the row of that name makes
     // and keeps the panel, this one only runs its own command on it.
     std::string panelOf{};
+    // What the panel shows of a notice of the document it follows (a
+    // shared panel follows the main document); empty: it follows none.
+    std::function<void(kit::Object* panel, LayoutDocument& document, const DocumentNews& news)> tell{};
 };
 
 class PanelRegistry {
@@ -98,7 +105,15 @@ public:
     // Answers how many were made.
     int makeGroup(const std::string& group, kit::Object* owner);
 
+    // The document the shared panels follow: each made panel whose row
+    // tells it anything is a client of that document only (nil: none).
+    void followDocument(LayoutDocument* document);
+    LayoutDocument* followedDocument() const { return followed_.get(); }
+
 private:
+    class Follower;
+    // The panel of the row follows the followed document from now on.
+    void follow(const std::string& name);
     PanelRow* find(const std::string& name);
     bool builderIsThere(const PanelRow& row) const;
     // The panel made by the builder takes its place: it gets the host and,
@@ -115,4 +130,7 @@ private:
     // and the outlets it filled.
     std::string loading_;
     std::vector<std::string> filled_;
+    kit::WeakLink<LayoutDocument> followed_;
+    // One a row, in the order the panels came.
+    std::vector<std::unique_ptr<Follower>> followers_;
 };

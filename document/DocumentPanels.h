@@ -14,6 +14,7 @@
 class Item;
 class LayoutDocument;
 class Page;
+class ParagraphInspectorPanel;
 class StyleGraphic;
 class StyleParagraph;
 class ToolPalette;
@@ -180,6 +181,9 @@ public:
     virtual DocumentPanel* graphicsInspector() { return nullptr; }
     virtual DocumentPanel* paragraphInspector() { return nullptr; }
     virtual DocumentPanel* placementInspector() { return nullptr; }
+    // The paragraph inspector as the text commands ask it (the font panel
+    // serves it while it chooses a paragraph font).
+    virtual ParagraphInspectorPanel* paragraphInspectorPanel() { return nullptr; }
     // create: made when it does not exist yet.
     virtual DocumentPanel* linksPanel(bool create) { (void)create; return nullptr; }
     virtual DocumentPanel* tabsPanel(bool create) { (void)create; return nullptr; }

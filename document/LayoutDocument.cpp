@@ -51,6 +51,8 @@ LayoutDocument::~LayoutDocument()
     for (const auto& request : {pageNumberRedraw_, moveByAgain_})
         if (request)
             request->invalidate();
+    tellClients({.notice = DocumentNotice::DocumentClosing});
+    clients_.clear();
     expireWeakLinks();
     dropViewsAndWindows();
     LayoutDocument::emptyDocument();

@@ -9,6 +9,7 @@
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
 #include "document/DataLink.h"
+#include "document/DocumentClient.h"
 #include "document/Document.h"
 #include "document/Guide.h"
 #include "document/LinksInfo.h"
@@ -46,6 +47,8 @@ class DocumentView;
 class PageLayoutAccessory;
 class TextFlow;
 class TextItem;
+class TextParagraph;
+class TextWord;
 class TextWordSpecial;
 class UndoInfo;
 class UnitsInfo;
@@ -364,6 +367,46 @@ public:
     void notifyUpdateFontPanel();
     // The visible inspectors and panels show the selection.
     void notifyInspectors();
+
+    // ---- Clients: the objects that follow the document (not owned; a
+    // client leaves before it goes). Each is told every notice once, in the
+    // order they came; one removed while a notice is told hears no more.
+    void addClient(DocumentClient* client);
+    void removeClient(DocumentClient* client);
+    bool hasClient(const DocumentClient* client) const;
+    void tellClients(const DocumentNews& news);
+    // A change to the paragraph styles of a run of paragraphs: what each
+    // style takes, and what the change asks of the layout.
+    struct ParagraphChange {
+        std::function<void(StyleParagraph* style)> apply;
+        // The characters' measures change: each paragraph's own character
+        // style takes the change too, and its words are measured again.
+        bool recomputeWords = false;
+        // The last paragraph's keep-together run is found again, and the
+        // paragraph after it laid out too.
+        bool keepTogether = false;
+        // The outline numbers run again from the first paragraph.
+        bool renumber = false;
+    };
+    // The paragraphs first..last of the flow (held to its paragraphs) take
+    // the change, from the last to the first; the flow is laid out once and
+    // the views, the given one first, and the clients hear of it once. No
+    // undo record. False for a flow without paragraphs.
+    bool changeParagraphs(TextFlow& flow, int first, int last, const ParagraphChange& change, DocumentView* view);
+    // The paragraph style changed in place: in each flow, the paragraphs
+    // whose own style it is (in tables too) are measured and laid out
+    // again, the document is marked edited, and the views and clients hear
+    // of it once a flow that had one. False when no paragraph has it.
+    bool paragraphStyleChanged(const StyleParagraph* style, DocumentView* view);
+    // A named paragraph style was edited (its values already converted into
+    // the paragraphs based on it): those paragraphs, and with renumber every
+    // numbered one after the numbers run again, are measured again; each
+    // flow is laid out once, the views and clients hear of it once, and the
+    // document is marked edited.
+    void paragraphStyleEdited(const StyleParagraph* style, bool renumber, DocumentView* view);
+    // What the text engine tells its document.
+    void paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved) override;
+    void textSelectionChanged(const std::vector<TextWord*>* inlineGraphics) override;
     // Lays out the column's text with announcements and page layout held
     // back; a page count that changed lays the pages out once afterwards.
     void recomputeFromTextItem(TextItem* item);
@@ -638,8 +681,6 @@ public:
 
     // ---- Selection (not owned: an item that goes leaves it) and links.
     std::vector<Item*> selected() const override;
-    // The registry's tabs panel, when it exists.
-    ParagraphPanel* tabsPanel() const override;
     // Deselects what was selected, selects the items (none for an empty
     // list); every view redraws what was selected and what is.
     void setSelection(const std::vector<Item*>& items, DocumentView* view);
@@ -862,6 +903,10 @@ private:
     Page* activePage_ = nullptr; // not owned
     DocumentView* activeView_ = nullptr;
     std::vector<DocumentView*> views_;
+    // A client removed while notices are told leaves a nil slot, swept
+    // once the outermost telling ends.
+    std::vector<DocumentClient*> clients_;
+    int tellingClients_ = 0;
     bool lastTextDrawFinished_ = true;
     kit::Rect canvasRect_{};
     kit::Size canvasMargin_{50.0f, 50.0f};

@@ -11,9 +11,10 @@
 #include "items/Item.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
-#include "text/ParagraphPanel.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +58,7 @@ void LayoutDocument::notifyUpdate(DocumentView* view, const std::vector<kit::Obj
     if (isNotifyDisabled() || !hasViews())
         return;
     notifyInspectors();
+    tellClients({.notice = DocumentNotice::ItemsChanged});
     eachView(views_, view, [&](DocumentView* v) { v->notifyUpdateForItems(items); });
 }
 
@@ -117,6 +119,7 @@ void LayoutDocument::notifyUpdateUnits(DocumentView* view)
     for (DocumentPanel* panel : {panels.paragraphInspector(), panels.placementInspector()})
         if (visible(panel))
             panel->updatePanel(this);
+    tellClients({.notice = DocumentNotice::UnitsChanged});
     eachView(views_, view, [](DocumentView* v) { v->notifyUpdateUnits(); });
 }
 
@@ -128,6 +131,7 @@ void LayoutDocument::notifyUpdatePageNumber(DocumentView* view)
         pages->redisplayContent();
         pages->setActivePage(activePage_);
     }
+    tellClients({.notice = DocumentNotice::PagesChanged});
     displayAll(views_, view);
 }
 
@@ -155,6 +159,7 @@ void LayoutDocument::notifyUpdateForParaStyle(DocumentView* view, const StylePar
         styles->notifyUpdateForStyle(style);
     if (DocumentPanel* inspector = panels.paragraphInspector(); visible(inspector))
         inspector->inspectSelection(nullptr);
+    tellClients({.notice = DocumentNotice::StylesChanged});
     displayAll(views_, view);
 }
 
@@ -191,6 +196,7 @@ void LayoutDocument::notifyUpdateForGraphicStyle(DocumentView* view, const Style
     for (DocumentPanel* panel : {panels.graphicsInspector(), panels.lineEditorPanel()})
         if (visible(panel))
             panel->inspectStyle(style);
+    tellClients({.notice = DocumentNotice::StylesChanged});
     displayAll(views_, view);
 }
 
@@ -212,6 +218,7 @@ void LayoutDocument::notifyDocumentDidChangeSize()
         return;
     if (PagesPanel* pages = DocumentPanels::shared().pagesPanel(false); visible(pages))
         pages->notifyDocumentDidChangeSize();
+    tellClients({.notice = DocumentNotice::PagesChanged});
 }
 
 void LayoutDocument::notifyUpdateFontPanel()
@@ -222,11 +229,6 @@ void LayoutDocument::notifyUpdateFontPanel()
     auto* column = dynamic_cast<TextItem*>(list.front());
     if (column && column->isEditing() && column->flow())
         column->flow()->updateFontPanel(column);
-}
-
-ParagraphPanel* LayoutDocument::tabsPanel() const
-{
-    return dynamic_cast<ParagraphPanel*>(DocumentPanels::shared().tabsPanel(false));
 }
 
 void LayoutDocument::notifyInspectors()
@@ -246,6 +248,53 @@ void LayoutDocument::notifyInspectors()
     if (DocumentPanel* panel = panels.tabsPanel(false); visible(panel))
         panel->inspectSelection(&selection);
     panels.updateLinksPanel();
+    tellClients({.notice = DocumentNotice::SelectionChanged});
+}
+
+void LayoutDocument::addClient(DocumentClient* client)
+{
+    if (client && !hasClient(client))
+        clients_.push_back(client);
+}
+
+void LayoutDocument::removeClient(DocumentClient* client)
+{
+    auto at = std::find(clients_.begin(), clients_.end(), client);
+    if (at == clients_.end() || !client)
+        return;
+    // While a notice is told the list keeps its length: the slot goes nil.
+    if (tellingClients_ > 0)
+        *at = nullptr;
+    else
+        clients_.erase(at);
+}
+
+bool LayoutDocument::hasClient(const DocumentClient* client) const
+{
+    return client && std::find(clients_.begin(), clients_.end(), client) != clients_.end();
+}
+
+void LayoutDocument::tellClients(const DocumentNews& news)
+{
+    ++tellingClients_;
+    // By index, up to the clients there when the notice began: one added
+    // while it is told hears the next.
+    const std::size_t count = clients_.size();
+    for (std::size_t i = 0; i < count; ++i)
+        if (DocumentClient* client = clients_[i])
+            client->documentDidChange(*this, news);
+    if (--tellingClients_ == 0)
+        std::erase(clients_, nullptr);
+}
+
+void LayoutDocument::paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved)
+{
+    tellClients({.notice = DocumentNotice::ParagraphAtCaretChanged, .paragraph = paragraph, .caretMoved = caretMoved});
+}
+
+void LayoutDocument::textSelectionChanged(const std::vector<TextWord*>* inlineGraphics)
+{
+    tellClients({.notice = DocumentNotice::SelectionChanged, .fromText = true, .inlineGraphics = inlineGraphics});
 }
 
 void LayoutDocument::recomputeFromTextItem(TextItem* item)

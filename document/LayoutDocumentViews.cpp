@@ -298,8 +298,11 @@ void LayoutDocument::setEdited(bool flag)
     // one that undo does not take back.
     if (undoInfo_)
         undoInfo_->documentMarkedEdited(flag);
-    if (flag != isEdited())
+    if (flag != isEdited()) {
         _forceSetEdited(flag);
+        if (flag == isEdited())
+            tellClients({.notice = DocumentNotice::EditedChanged});
+    }
 }
 
 void LayoutDocument::_forceSetEdited(bool flag)

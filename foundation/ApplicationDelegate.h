@@ -1,30 +1,17 @@
 #pragma once
 
 // The application's delegate: the services it hands to the documents it
-// makes, and the panels the model still asks for. The application's
-// delegate (Layvane) implements it and becomes Main.
+// makes. The application's delegate (Layvane) implements it and becomes
+// Main.
 
 #include "foundation/Services.h"
 
 #include <string>
 
-class ParagraphInspectorPanel;
-class ParagraphStylesPanel;
-class SelectionPanel;
 
 class ApplicationDelegate : public Services {
 public:
     ~ApplicationDelegate() override;
-
-    // The graphics inspector and the links panel once made (never made on
-    // request); nil without them.
-    virtual SelectionPanel* graphicsInspectorPanel() { return nullptr; }
-    virtual SelectionPanel* linksSelectionPanel() { return nullptr; }
-    // The paragraph inspector once made; nil without it.
-    virtual ParagraphInspectorPanel* paragraphInspectorPanel() { return nullptr; }
-    // The paragraph styles list once made (never made on request); nil
-    // without it.
-    virtual ParagraphStylesPanel* paragraphStylesListPanel() { return nullptr; }
 };
 
 // The application delegate; nil until one is made (tests, tools).

@@ -1,8 +1,8 @@
 #pragma once
 
-// The graphics inspector and the links panel as the text engine reaches
-// them through the application's delegate: a changed text selection is
-// shown in whichever of them is on screen.
+// The graphics inspector and the links panel as the registry's rows tell
+// them of the main document's text selection: whichever of them is on
+// screen shows it.
 
 #include <vector>
 

@@ -176,36 +176,16 @@ bool ParagraphInspector::_changeParagraphAttribute(StyleOperation operation, boo
     }
     first = std::clamp(first, 0, flow->paragraphCount() - 1);
     last = std::clamp(last, first, flow->paragraphCount() - 1);
+    LayoutDocument::ParagraphChange change;
+    change.apply = [this, operation](StyleParagraph* style) { (this->*operation)(style); };
+    change.recomputeWords = recomputeWords;
+    change.keepTogether = operation == &ParagraphInspector::_changeWidowControl;
+    change.renumber = operation == &ParagraphInspector::_changeAutonumberLevel;
     {
         ForcedDefinitions forced;
-        for (int index = last; index >= first; --index) {
-            TextParagraph* paragraph = flow->paragraphAtIndex(index);
-            if (!paragraph)
-                continue;
-            textprefetch::ahead(*flow, index, -1, recomputeWords);
-            if (recomputeWords) {
-                std::unique_ptr<StyleParagraph> copy = paragraph->paragraphStyle()->copy();
-                copy->setDefinedFlags(0);
-                (this->*operation)(copy.get());
-                paragraph->modifyStyleAttributes(copy.get());
-            }
-            (this->*operation)(paragraph->paragraphStyle());
-            // Words measured in the paragraph's own character style.
-            if (recomputeWords)
-                paragraph->recomputeAllWords();
-            paragraph->setDirty(true);
-            if (index == last && operation == &ParagraphInspector::_changeWidowControl) {
-                TextParagraph::findFirstParagraphToKeepTogether(paragraph, true);
-                if (TextParagraph* next = flow->paragraphAtIndex(index + 1))
-                    next->setDirty(true);
-            }
-        }
-        if (operation == &ParagraphInspector::_changeAutonumberLevel)
-            flow->recomputeAutonumberingFrom(first);
+        (void)doc->changeParagraphs(*flow, first, last, change, view);
     }
-    flow->recomputeAllDirtyParagraphs();
     flow->updateFontPanel(item);
-    doc->notifyUpdate(view, nullptr);
     if (!selection) {
         textPoint caret{};
         flow->getCurrentTextPoint(&caret);

@@ -1,9 +1,8 @@
 #pragma once
 
 // A panel that shows what the paragraph at the caret holds (the tabs
-// panel): the flow tells it when the caret enters another paragraph. The
-// panel lives in a higher layer and implements this; the document hands it
-// to the flow.
+// panel): its registry row tells it when the caret of the document it
+// follows enters another paragraph.
 
 class TextParagraph;
 

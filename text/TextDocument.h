@@ -22,10 +22,11 @@ class DocumentView;
 class GraphicLink;
 class Item;
 class Page;
-class ParagraphPanel;
 class Services;
 class StyleInfo;
 class TextColumn;
+class TextParagraph;
+class TextWord;
 class TextWordSpecial;
 
 class TextDocument : public kit::WeakTarget {
@@ -102,8 +103,17 @@ public:
     virtual bool showTextMarkers() const = 0;
     virtual float defaultTabSpacing() const = 0;
     virtual std::vector<Item*> selected() const = 0;
-    // The tabs panel when one was made (never made for the asking).
-    virtual ParagraphPanel* tabsPanel() const { return nullptr; }
+
+    // ---- What the document's followers show of its text. The caret
+    // entered the paragraph (caretMoved), or the paragraph at the caret took
+    // new values...
+    virtual void paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved)
+    {
+        (void)paragraph, (void)caretMoved;
+    }
+    // ...or the text selection changed, with its in-line graphics (nil: no
+    // text selection).
+    virtual void textSelectionChanged(const std::vector<TextWord*>* inlineGraphics) { (void)inlineGraphics; }
 
     // ---- Outline numbering: the record of a level (levels count from 1);
     // nil outside 1 to the count.

@@ -3,16 +3,13 @@
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/FontAccessoryValues.h"
 #include "foundation/Preferences.h"
-#include "foundation/SelectionPanel.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "text/DocumentView.h"
-#include "text/ParagraphPanel.h"
 #include "text/TextColumn.h"
 #include "text/TextDocument.h"
-#include "text/TextPanels.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
@@ -306,38 +303,21 @@ void TextFlow::inspectParagraph(TextParagraph* paragraph)
 {
     if (!paragraph)
         return;
-    if (ParagraphInspectorPanel* inspector = Main ? Main->paragraphInspectorPanel() : nullptr) {
-        inspector->inspectStyle(paragraph->paragraphStyle());
-        inspector->updateFromParagraph(paragraph);
-    }
+    // The document's followers show the caret's paragraph.
     if (TextDocument* doc = document())
-        if (ParagraphPanel* tabs = doc->tabsPanel())
-            tabs->updateFromParagraph(paragraph);
-    if (ParagraphStylesPanel* styles = Main ? Main->paragraphStylesListPanel() : nullptr)
-        styles->inspect();
+        doc->paragraphAtCaretChanged(paragraph, true);
     inspectedParagraph_ = paragraph;
 }
 
 void TextFlow::_updateObjectLinkInspector()
 {
-    if (!Main)
+    TextDocument* doc = document();
+    if (!doc)
         return;
-    SelectionPanel* graphics = Main->graphicsInspectorPanel();
-    if (graphics && graphics->selectionPanelIsVisible()) {
-        if (TextDocument* doc = document()) {
-            const std::vector<Item*> items = doc->selected();
-            graphics->inspectSelectedItems(&items);
-        } else {
-            graphics->inspectSelectedItems(nullptr);
-        }
-    }
-    SelectionPanel* links = Main->linksSelectionPanel();
-    if (links && links->selectionPanelIsVisible()) {
-        if (textSelection_) {
-            const std::vector<TextWord*> words = textSelection_->embeddedGraphicsList();
-            links->inspectInlineGraphics(&words);
-        } else {
-            links->inspectInlineGraphics(nullptr);
-        }
+    if (textSelection_) {
+        const std::vector<TextWord*> words = textSelection_->embeddedGraphicsList();
+        doc->textSelectionChanged(&words);
+    } else {
+        doc->textSelectionChanged(nullptr);
     }
 }

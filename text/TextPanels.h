@@ -1,9 +1,8 @@
 #pragma once
 
-// The panels that follow the caret as the text engine sees them: the
-// paragraph inspector and the paragraph styles list, both from the
-// application's delegate (the tabs panel comes from the document, the font
-// accessory from the character style's hook). The flow never makes one.
+// The panels that follow the caret: the paragraph inspector and the
+// paragraph styles list. The text engine never reaches them: it tells its
+// document, and the panels registry's rows tell the panels that follow it.
 
 #include <memory>
 #include <string>
@@ -20,9 +19,8 @@ class StyleParagraph;
 class TextParagraph;
 class TextWord;
 
-// The paragraph inspector as the text engine reaches it through the
-// application's delegate. Its fields follow the caret even while it is
-// hidden (the leading menu reads them).
+// The paragraph inspector as the registry's row tells it. Its fields
+// follow the caret even while it is hidden (the leading menu reads them).
 class ParagraphInspectorPanel {
 public:
     virtual ~ParagraphInspectorPanel() = default;
@@ -38,8 +36,8 @@ public:
     virtual void changeFont(kit::Object* sender) = 0;
 };
 
-// The paragraph styles list as the text engine reaches it through the
-// application's delegate: it selects the row of the caret paragraph's style.
+// The paragraph styles list as the registry's row tells it: it selects
+// the row of the caret paragraph's style.
 class ParagraphStylesPanel {
 public:
     virtual ~ParagraphStylesPanel() = default;

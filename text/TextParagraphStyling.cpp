@@ -7,9 +7,8 @@
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
-#include "foundation/ApplicationDelegate.h"
 #include "text/TextFlow.h"
-#include "text/TextPanels.h"
+#include "text/TextDocument.h"
 #include "text/TextWord.h"
 
 #include <array>
@@ -26,13 +25,13 @@ bool sameColor(const kit::ColorRef& a, const kit::ColorRef& b)
     return a && b && (a == b || a->isEqual(*b));
 }
 
-// A paragraph changed through an update call shows in the paragraph
-// inspector while that is on screen.
+// A paragraph changed through an update call: its document's followers
+// show its new values.
 void refreshInspector(TextParagraph* paragraph)
 {
-    ParagraphInspectorPanel* inspector = Main ? Main->paragraphInspectorPanel() : nullptr;
-    if (inspector && inspector->paragraphPanelIsVisible())
-        inspector->updateFromParagraph(paragraph);
+    TextFlow* flow = paragraph->flow();
+    if (TextDocument* document = flow ? flow->document() : nullptr)
+        document->paragraphAtCaretChanged(paragraph, false);
 }
 
 // Tracking and condense count as equal when they differ by less than one.

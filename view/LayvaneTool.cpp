@@ -5,6 +5,7 @@
 #include "appkit/Cursor.h"
 #include "appkit/Event.h"
 #include "core/Alert.h"
+#include "document/DocumentPanels.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
@@ -133,7 +134,7 @@ Item* TextTool::editInView(CanvasView* canvas, const kit::Event& mouseDown)
         }
     }
     // A click in the text ends choosing a paragraph font.
-    if (ParagraphInspectorPanel* inspector = Main ? Main->paragraphInspectorPanel() : nullptr)
+    if (ParagraphInspectorPanel* inspector = DocumentPanels::shared().paragraphInspectorPanel())
         inspector->setSettingParaFont(false);
     return item;
 }

@@ -177,7 +177,7 @@ void PageView::registerTextActions()
     // The font panel serves the paragraph inspector while it chooses a
     // paragraph font there.
     setAction("changeFont:", [this](kit::Object* sender) -> kit::Object* {
-        ParagraphInspectorPanel* inspector = Main ? Main->paragraphInspectorPanel() : nullptr;
+        ParagraphInspectorPanel* inspector = DocumentPanels::shared().paragraphInspectorPanel();
         if (inspector && inspector->paragraphPanelIsVisible() && inspector->settingParaFont())
             inspector->changeFont(sender);
         else

@@ -74,21 +74,7 @@ void ScrivlyRemoteStyle::styleDidChange() const
     // A paragraph's own style changed: that paragraph is laid out again, so
     // that what the next edit lays out matches a layout from scratch.
     for (LayoutDocument* d : main->documents())
-        for (TextFlow* flow : d->flows()) {
-            bool changed = false;
-            flow->walkParagraphsForObject([&](TextParagraph* p) {
-                if (p->paragraphStyle() == style) {
-                    p->recomputeAllWords();
-                    p->setDirty(true);
-                    changed = true;
-                }
-            });
-            if (changed) {
-                flow->recomputeAllDirtyParagraphs();
-                flow->markDocumentEdited();
-                d->notifyUpdate(d->mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
-            }
-        }
+        (void)d->paragraphStyleChanged(style, d->mainView());
 }
 
 namespace {

@@ -1,0 +1,45 @@
+#pragma once
+
+// What a document tells the objects that follow it (a panel of the
+// registry, a view): a small set of notices, each with what a client needs
+// to show it. The model never calls a panel; it tells its clients, and each
+// client decides what it shows.
+
+#include <vector>
+
+class LayoutDocument;
+class TextParagraph;
+class TextWord;
+
+enum class DocumentNotice {
+    // The items or the text selection changed.
+    SelectionChanged,
+    // The caret entered a paragraph, or the paragraph at the caret took new values.
+    ParagraphAtCaretChanged,
+    PagesChanged,
+    EditedChanged,
+    StylesChanged,
+    UnitsChanged,
+    ItemsChanged,
+    // The document is going: a client keeps nothing of it.
+    DocumentClosing,
+};
+
+struct DocumentNews {
+    DocumentNotice notice;
+    // ParagraphAtCaretChanged: the paragraph; caretMoved is set when the
+    // caret entered it (every follower shows it), clear when only its
+    // values changed (only what shows them on screen reads it again).
+    TextParagraph* paragraph = nullptr;
+    bool caretMoved = false;
+    // SelectionChanged from the text: the text selection's in-line
+    // graphics (nil: no text selection).
+    bool fromText = false;
+    const std::vector<TextWord*>* inlineGraphics = nullptr;
+};
+
+class DocumentClient {
+public:
+    virtual ~DocumentClient() = default;
+    virtual void documentDidChange(LayoutDocument& document, const DocumentNews& news) = 0;
+};

@@ -1,0 +1,89 @@
+// Paragraph changes as one call on the document: whoever asks (an
+// inspector, a remote request) names the paragraphs and the change; the
+// document walks them, lays the flow out once and tells its views and
+// clients once.
+
+#include "document/LayoutDocument.h"
+
+#include "foundation/StyleParagraph.h"
+#include "text/TextFlow.h"
+#include "text/TextParagraph.h"
+#include "text/TextPrefetch.h"
+
+#include <algorithm>
+
+bool LayoutDocument::changeParagraphs(TextFlow& flow, int first, int last, const ParagraphChange& change,
+                                      DocumentView* view)
+{
+    if (flow.paragraphCount() == 0 || !change.apply)
+        return false;
+    first = std::clamp(first, 0, flow.paragraphCount() - 1);
+    last = std::clamp(last, first, flow.paragraphCount() - 1);
+    for (int index = last; index >= first; --index) {
+        TextParagraph* paragraph = flow.paragraphAtIndex(index);
+        if (!paragraph)
+            continue;
+        textprefetch::ahead(flow, index, -1, change.recomputeWords);
+        if (change.recomputeWords) {
+            // The paragraph's own character style takes only what changed.
+            std::unique_ptr<StyleParagraph> copy = paragraph->paragraphStyle()->copy();
+            copy->setDefinedFlags(0);
+            change.apply(copy.get());
+            paragraph->modifyStyleAttributes(copy.get());
+        }
+        change.apply(paragraph->paragraphStyle());
+        if (change.recomputeWords)
+            paragraph->recomputeAllWords();
+        paragraph->setDirty(true);
+        if (index == last && change.keepTogether) {
+            TextParagraph::findFirstParagraphToKeepTogether(paragraph, true);
+            if (TextParagraph* next = flow.paragraphAtIndex(index + 1))
+                next->setDirty(true);
+        }
+    }
+    if (change.renumber)
+        flow.recomputeAutonumberingFrom(first);
+    flow.recomputeAllDirtyParagraphs();
+    notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    return true;
+}
+
+bool LayoutDocument::paragraphStyleChanged(const StyleParagraph* style, DocumentView* view)
+{
+    if (!style)
+        return false;
+    bool any = false;
+    for (TextFlow* flow : flows()) {
+        bool changed = false;
+        flow->walkParagraphsForObject([&](TextParagraph* paragraph) {
+            if (paragraph->paragraphStyle() == style) {
+                paragraph->recomputeAllWords();
+                paragraph->setDirty(true);
+                changed = true;
+            }
+        });
+        if (!changed)
+            continue;
+        any = true;
+        flow->recomputeAllDirtyParagraphs();
+        flow->markDocumentEdited();
+        notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    }
+    return any;
+}
+
+void LayoutDocument::paragraphStyleEdited(const StyleParagraph* style, bool renumber, DocumentView* view)
+{
+    for (TextFlow* flow : flows()) {
+        if (renumber)
+            flow->recomputeAllParagraphNumbering();
+        // Words are measured in their paragraph's style, and a renumbered
+        // paragraph's number is a word of new text.
+        for (const auto& paragraph : flow->paragraphList())
+            if (paragraph->paragraphStyle()->isBasedOnStyle(style) || (renumber && paragraph->isNumbered()))
+                paragraph->recomputeAllWords();
+        flow->recomputeAllDirtyParagraphs();
+    }
+    notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    setEdited(true);
+}
