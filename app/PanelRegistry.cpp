@@ -13,7 +13,14 @@ PanelRegistry::PanelRegistry(kit::Receiver& owner, PanelHost& host, std::vector<
 {
 }
 
-PanelRegistry::~PanelRegistry() = default;
+PanelRegistry::~PanelRegistry()
+{
+    // The host goes with the registry: no panel asks it for anything as it
+    // goes itself.
+    for (const auto& made : made_)
+        if (auto* hosted = dynamic_cast<HostedPanel*>(made.get()))
+            hosted->setPanelHost(nullptr);
+}
 
 PanelRow* PanelRegistry::find(const std::string& name)
 {
