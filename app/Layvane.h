@@ -114,11 +114,11 @@ public:
     // "LayvaneDocumentH" of the resources (nil when missing).
     kit::Image* miniwindowImage() override { return namedImage("LayvaneDocument"); }
     kit::Image* miniwindowImageH() override { return namedImage("LayvaneDocumentH"); }
-    virtual std::string keymapFileExtension() const { return "keymap"; }
+    std::string keymapFileExtension() const override { return "keymap"; }
     // The folder of templates under the home folder; empty for none.
     virtual std::string templateDir() const { return std::string(); }
     // A new, empty document of the class the delegate makes.
-    virtual std::unique_ptr<LayoutDocument> documentClass();
+    std::unique_ptr<LayoutDocument> documentClass() override;
     // The extensions the open panel offers; empty for every file.
     virtual std::vector<std::string> openTypes();
 
@@ -127,6 +127,8 @@ public:
 
     // Made on first use.
     Preferences* preferences() override;
+    // What the panels it makes take their strings and preferences from.
+    Services* services() override { return this; }
 
     // Start-up: loads the import/export bundle ("Convala" in the resources
     // folder), which sets the program's export hooks; its formats join the
@@ -395,7 +397,7 @@ public:
     // Loading an interface file fills the outlet of that name.
     bool setOutlet(const std::string& name, kit::Object* object) override;
 
-    void runFontPanel(kit::Object* sender);
+    void runFontPanel(kit::Object* sender) override;
     // The tabs panel shows the selection's paragraph, placed by its frame.
     void runTabs(kit::Object* sender) { runPanel("tabsPanel", sender); }
     // A row's command: its panel made, its own steps, then brought forward.

@@ -3,10 +3,15 @@
 // What the panels registry gives the panels it makes: the document they
 // work on, reached without knowing the application delegate's class.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class LayoutDocument;
 class PageView;
+class Preferences;
+class Services;
+class Strings;
 class StyleInfo;
 
 namespace kit {
@@ -30,6 +35,43 @@ public:
         (void)name, (void)create;
         return nullptr;
     }
+    // A panel names itself under an outlet of the registry (nil: the
+    // outlet forgets it); false where the host keeps no such outlet.
+    virtual bool setOutlet(const std::string& name, kit::Object* object)
+    {
+        (void)name, (void)object;
+        return false;
+    }
+
+    // The program's services: its string table and preferences. By default
+    // the main document's; nil without them (panels then show the keys).
+    virtual Services* services();
+    // A new, empty document of the class the program makes; nil for none.
+    virtual std::unique_ptr<LayoutDocument> documentClass();
+    // The extension of key-map files.
+    virtual std::string keymapFileExtension() const;
+    // The font panel brought forward for the sender.
+    virtual void runFontPanel(kit::Object* sender);
+    // The field names of the merge data loaded (the word processor's);
+    // none by default.
+    virtual const std::vector<std::string>& mergeTokens() const;
+};
+
+// The host's services and what panels take from them; nil without a host.
+Services* servicesOf(PanelHost* host);
+Preferences* preferencesOf(PanelHost* host);
+
+// The texts a panel shows, from its host's string table: the fallback
+// (else the key) without a host, without services or without the key.
+class PanelTexts {
+public:
+    explicit PanelTexts(PanelHost* host);
+    explicit PanelTexts(const Strings* strings) : strings_(strings) {}
+    std::string operator()(const std::string& key, const char* fallback = nullptr) const;
+    const Strings* strings() const { return strings_; }
+
+private:
+    const Strings* strings_ = nullptr;
 };
 
 // A panel that works on the main document: the registry hands it the host

@@ -126,9 +126,11 @@ PanelMergeData::PanelMergeData(Scrivly* owner) : owner_(owner)
 
 PanelMergeData::~PanelMergeData() = default;
 
+const Strings* PanelMergeData::strings() const { return owner_; }
+
 std::string PanelMergeData::stringForKey(const char* key) const
 {
-    return Main ? Main->valueForStringKey(key) : std::string(key);
+    return owner_ ? owner_->valueForStringKey(key) : std::string(key);
 }
 
 void PanelMergeData::loadAlert(const char* titleKey, const char* messageKey)

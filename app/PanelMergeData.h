@@ -29,6 +29,7 @@
 
 class LayoutDocument;
 class Scrivly;
+class Strings;
 namespace kit {
 class Pasteboard;
 }
@@ -72,6 +73,8 @@ public:
     // interface drives it), keeps its frame under "Merge Tool" and lists
     // the open documents.
     void init();
+    // The strings its window shows: the delegate's; nil without one.
+    const Strings* strings() const;
     bool setOutlet(const std::string& name, kit::Object* object) override;
 
     // ---- The window (nil without one).

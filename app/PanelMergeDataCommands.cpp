@@ -26,7 +26,7 @@ void PanelMergeData::loadFromFile(kit::Object* sender)
     kit::OpenPanel* open = kit::OpenPanel::openPanel();
     open->setAllowsMultipleSelection(false);
     // The shared panel keeps the title of its last use (Place, Replace).
-    open->setTitle(Main ? Main->valueForStringKey("MergeDataOpen") : std::string("MergeDataOpen"));
+    open->setTitle(stringForKey("MergeDataOpen"));
     if (open->runModalForTypes({}) != kit::FileHandlingPanelOKButton)
         return;
     const std::string path = open->filename();

@@ -40,7 +40,15 @@ PanelRegistry::PanelRegistry(kit::Receiver& owner, PanelHost& host, std::vector<
 {
 }
 
-PanelRegistry::~PanelRegistry() { followDocument(nullptr); }
+PanelRegistry::~PanelRegistry()
+{
+    followDocument(nullptr);
+    // The host goes with the registry: no panel asks it for anything as it
+    // goes itself.
+    for (const auto& made : made_)
+        if (auto* hosted = dynamic_cast<HostedPanel*>(made.get()))
+            hosted->setPanelHost(nullptr);
+}
 
 void PanelRegistry::follow(const std::string& name)
 {

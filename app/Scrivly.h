@@ -99,7 +99,7 @@ public:
     PanelMergeData* mergePanel(bool create);
     void runMergeData(kit::Object* sender);
     // The field names of the data loaded last (UTF-8, sorted).
-    const std::vector<std::string>& mergeTokens() const { return mergeTokens_; }
+    const std::vector<std::string>& mergeTokens() const override { return mergeTokens_; }
     void setMergeTokens(std::vector<std::string> names);
     // A second, untitled copy of a saved document, opened from its file.
     LayoutDocument* cloneDocument(LayoutDocument* document) { return cloneDocument(document, true); }

@@ -8,7 +8,6 @@
 
 #include <string>
 
-
 class ApplicationDelegate : public Services {
 public:
     ~ApplicationDelegate() override;

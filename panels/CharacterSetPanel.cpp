@@ -1,12 +1,12 @@
 #include "panels/CharacterSetPanel.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Application.h"
 #include "appkit/ButtonCell.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/Event.h"
 #include "appkit/FontPanel.h"
 #include "core/Encoding.h"
-#include "foundation/ApplicationDelegate.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 
@@ -38,7 +38,7 @@ void CharacterSetPanel::initialize()
     kit::NibLoader::registerNib("CharacterSetPanel.nib", [](kit::NibLoad& load) {
         auto panel = std::make_unique<CharacterSetPanel>(kit::makeRect(0, 0, MaxWidth, MaxHeight),
                                                          kit::TitledWindowMask | kit::ClosableWindowMask);
-        panel->setTitle(applicationString("CharacterSet", "Character Set"));
+        panel->setTitle(PanelTexts(load.ownerAs<PanelHost>())("CharacterSet", "Character Set"));
         auto prototype = std::make_unique<kit::ButtonCell>();
         prototype->setBordered(false);
         auto matrix = std::make_unique<kit::CellMatrix>(

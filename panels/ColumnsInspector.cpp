@@ -1,5 +1,6 @@
 #include "panels/ColumnsInspector.h"
 
+#include "app/PanelHost.h"
 #include "app/ScrivlyDocument.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
@@ -8,7 +9,6 @@
 #include "appkit/Panel.h"
 #include "appkit/TextField.h"
 #include "core/Alert.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
 #include "panels/FieldNumber.h"
@@ -18,8 +18,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr auto& text = applicationString;
 
 std::optional<int> wholeNumber(std::string_view s)
 {
@@ -69,6 +67,7 @@ std::unique_ptr<kit::Button> button(const kit::Rect& frame, const std::string& t
 void ColumnsInspector::initialize()
 {
     kit::NibLoader::registerNib("ColumnsInspector.nib", [](kit::NibLoad& load) {
+        const PanelTexts text(load.ownerAs<PanelHost>());
         auto inspector = std::make_unique<ColumnsInspector>();
         ColumnsInspector* owner = inspector.get();
         auto panel = std::make_unique<kit::Panel>(kit::makeRect(0, 0, 444, 172));

@@ -1,6 +1,6 @@
 #include "panels/FontAccessory.h"
 
-#include "app/Layvane.h"
+#include "app/PanelHost.h"
 #include "appkit/Button.h"
 #include "appkit/ColorWell.h"
 #include "appkit/FontPanel.h"
@@ -27,9 +27,9 @@ const char* const kMixedText = "<< >>";
 
 bool sameColor(const kit::ColorRef& a, const kit::ColorRef& b) { return a == b || (a && b && a->isEqual(*b)); }
 
-float increment(int type)
+float increment(PanelHost* host, int type)
 {
-    const Preferences* prefs = Main ? Main->preferences() : nullptr;
+    const Preferences* prefs = preferencesOf(host);
     const float value = prefs ? prefs->flagsIncrement(type) : 1.0f;
     return std::isfinite(value) ? value : 0.0f;
 }
@@ -268,7 +268,7 @@ short FontAccessory::langId() const
     if (!languagePopup_)
         return 0;
     const std::string shown = languagePopup_->titleOfSelectedItem();
-    if (shown == applicationString("LanguageMultiple"))
+    if (shown == PanelTexts(host_)("LanguageMultiple"))
         return 255;
     const std::optional<std::string> native = kit::fromUTF8(kit::Encoding::NeXTSTEP, shown);
     const std::string english = englishFromNative(native.value_or(shown));
@@ -350,8 +350,8 @@ void FontAccessory::setLangId(short id)
     if (const PWDLanguage* language = id == 255 ? nullptr : check_langNum(id))
         english = language->name;
     const std::string title = !english.empty() ? kit::toUTF8(kit::Encoding::NeXTSTEP, nativeFromEnglish(english))
-                              : id == 255     ? applicationString("LanguageMultiple")
-                                              : applicationString("LanguageDefault");
+                              : id == 255     ? PanelTexts(host_)("LanguageMultiple")
+                                              : PanelTexts(host_)("LanguageDefault");
     if (languagePopup_ && languagePopup_->titleOfSelectedItem() != title) {
         if (languagePopup_->indexOfItemWithTitle(title) < 0)
             languagePopup_->addItemWithTitle(title);
@@ -408,7 +408,7 @@ void FontAccessory::bump(kit::Control* field, int type, kit::Object* sender)
         kit::beep();
         return;
     }
-    const float moved = current + increment(type) * float(senderTag(sender));
+    const float moved = current + increment(host_, type) * float(senderTag(sender));
     if (!std::isfinite(moved) || std::fabs(moved) > kMaxMeasure) {
         kit::beep();
         return;
@@ -428,7 +428,7 @@ void FontAccessory::bumpLeading(kit::Object* sender)
         return;
     }
     const std::optional<float> stored = storedLeadingFromText(text);
-    const float moved = stored ? *stored + increment(IncrementLeading) * float(senderTag(sender)) : NAN;
+    const float moved = stored ? *stored + increment(host_, IncrementLeading) * float(senderTag(sender)) : NAN;
     // The step stops where the leading would change meaning.
     const bool automatic = stored && *stored > MaxFixedLeading;
     const bool sound = std::isfinite(moved) && (automatic ? moved > MaxFixedLeading : moved >= 0.0f && moved <= MaxFixedLeading);

@@ -4,7 +4,7 @@
 
 #include "panels/FontAccessory.h"
 
-#include "app/Layvane.h"
+#include "app/PanelHost.h"
 #include "appkit/Button.h"
 #include "appkit/ColorWell.h"
 #include "appkit/NibLoader.h"
@@ -19,8 +19,6 @@
 #include <set>
 
 namespace {
-
-constexpr auto& text = applicationString;
 
 constexpr auto& label = kit::TextField::makeLabel;
 
@@ -44,6 +42,7 @@ std::unique_ptr<kit::ColorWell> well(const kit::Rect& frame, FontAccessory* targ
 
 bool build(kit::NibLoad& load)
 {
+    const PanelTexts text(load.ownerAs<PanelHost>());
     auto accessory = std::make_unique<FontAccessory>();
     FontAccessory* owner = accessory.get();
 

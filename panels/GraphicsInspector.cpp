@@ -1,6 +1,6 @@
 #include "panels/GraphicsInspector.h"
 
-#include "app/Layvane.h"
+#include "app/PanelHost.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
 #include "appkit/ColorWell.h"
@@ -17,7 +17,6 @@
 #include "document/UndoComposite.h"
 #include "document/UndoInfo.h"
 #include "document/UndoStyleGraphic.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/CommonHelpers.h"
 #include "foundation/Preferences.h"
@@ -41,10 +40,7 @@ namespace {
 constexpr int RotationIncrementType = 4;
 constexpr int LineWidthIncrementType = 65;
 
-std::string text(const char* key)
-{
-    return Main ? Main->valueForStringKey(key) : std::string(key);
-}
+std::string text(PanelHost* host, const char* key) { return PanelTexts(host)(key); }
 
 // One or two finite numbers, as the scale field takes them ("50",
 // "200/100", "150 x 200", "150,200"); nothing for anything else.
@@ -145,9 +141,9 @@ GraphicsInspector::GraphicsInspector()
 
 GraphicsInspector::~GraphicsInspector()
 {
-    // The delegate names no inspector that has gone.
-    if (auto* delegate = dynamic_cast<Layvane*>(Main); delegate && delegate->graphicsInspector() == this)
-        delegate->setGraphicsInspector(nullptr);
+    // The registry names no inspector that has gone.
+    if (host_ && host_->panel("graphicsInspector", false) == this)
+        (void)host_->setOutlet("graphicsInspector", nullptr);
 }
 
 void GraphicsInspector::initialize()
@@ -161,12 +157,12 @@ ZynInspector* GraphicsInspector::init(kit::Object* owner)
     ZynInspector::init(owner);
     // The graphic styles panel would take the pane as its editor: this
     // program has none.
-    if (auto* delegate = dynamic_cast<kit::NibOwner*>(Main))
-        delegate->setOutlet("GraphicsInspector", this);
+    if (host_)
+        (void)host_->setOutlet("GraphicsInspector", this);
     immediate_ = true;
     currentStyle_ = std::make_unique<StyleGraphicNamed>();
     currentStyle_->setCanFree(false);
-    const Preferences* preferences = Main ? Main->preferences() : nullptr;
+    const Preferences* preferences = preferencesOf(host_);
     if (preferences && preferences->hasFill()) {
         currentStyle_->setHasFill(true);
         currentStyle_->setFillColor(kit::Color::whiteColor());
@@ -286,7 +282,7 @@ kit::Object* GraphicsInspector::showSelection(const std::vector<Item*>* selectio
                 field->setStringValue(w.items.front()->name().value_or(std::string()));
                 field->setEnabled(dynamic_cast<TextItem*>(w.items.front()) == nullptr);
             } else {
-                field->setStringValue(text("MultipleSelection"));
+                field->setStringValue(text(host_, "MultipleSelection"));
                 field->setEnabled(false);
             }
         }
@@ -340,14 +336,14 @@ void GraphicsInspector::showFile(const std::vector<Item*>& items, const std::vec
     }
     kit::Button* icon = iconButton();
     if (graphics.size() + std::size_t(textFrames) >= 2) {
-        setText(fileTitle(), text("MultipleSelection"));
+        setText(fileTitle(), text(host_, "MultipleSelection"));
         setText(pathField(), "");
         icon_ = kit::Image::imageNamed("MultipleFiles");
         if (icon)
             icon->setImage(icon_.get());
     } else if (textFrames == 1) {
-        setText(fileTitle(), text("Text"));
-        setText(pathField(), text("None"));
+        setText(fileTitle(), text(host_, "Text"));
+        setText(pathField(), text(host_, "None"));
         icon_ = kit::Image::imageNamed("Scrivly");
         if (!icon_)
             icon_ = kit::Image::imageNamed("ScrivlyDocument");
@@ -363,8 +359,8 @@ void GraphicsInspector::showFile(const std::vector<Item*>& items, const std::vec
             resolved = placed->resolvedname();
         setIconForFilename(resolved);
     } else {
-        setText(fileTitle(), text("None"));
-        setText(pathField(), text("None"));
+        setText(fileTitle(), text(host_, "None"));
+        setText(pathField(), text(host_, "None"));
         setIconForFilename(std::nullopt);
     }
 }
@@ -426,7 +422,7 @@ void GraphicsInspector::_loadStyleInfo()
     if (!popup)
         return;
     popup->removeAllItems();
-    popup->addItemWithTitle(text("No Style"));
+    popup->addItemWithTitle(text(host_, "No Style"));
     for (StyleGraphic* style : styles())
         if (auto name = style->styleName())
             popup->addItemWithTitle(*name);
@@ -438,7 +434,7 @@ void GraphicsInspector::setStyleNameValue(const StyleGraphic* style)
     kit::PopUpButton* popup = stylePopupButton();
     if (!popup)
         return;
-    std::string title = text("No Style");
+    std::string title = text(host_, "No Style");
     if (style) {
         const StyleGraphic* shown = style->isNamedStyle() && style->rootStyle() ? style->rootStyle() : style;
         title = shown->styleName().value_or(title);
@@ -703,7 +699,7 @@ void GraphicsInspector::changeLineWidthFromPopup(kit::Object* sender)
 void GraphicsInspector::nudgeLineWidth(kit::Object* sender)
 {
     auto* control = dynamic_cast<kit::Control*>(sender);
-    const Preferences* preferences = Main ? Main->preferences() : nullptr;
+    const Preferences* preferences = preferencesOf(host_);
     const std::optional<float> width = fieldNumber(widthField());
     if (!control || !preferences || !width) {
         kit::beep();
@@ -756,7 +752,7 @@ void GraphicsInspector::lock(kit::Object* sender)
 void GraphicsInspector::rotateItem(kit::Object* sender)
 {
     PageView* view = pageView();
-    const Preferences* preferences = Main ? Main->preferences() : nullptr;
+    const Preferences* preferences = preferencesOf(host_);
     if (!view || !preferences)
         return;
     float step = preferences->incrementForType(RotationIncrementType, kit::currentEventModifierFlags(), view->zoom());

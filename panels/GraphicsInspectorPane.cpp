@@ -4,6 +4,7 @@
 #include "panels/GraphicsInspector.h"
 #include "panels/ZynInspectorSwapPanel.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Box.h"
 #include "appkit/Button.h"
 #include "appkit/ColorWell.h"
@@ -12,15 +13,12 @@
 #include "appkit/Panel.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/TextField.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "graphics/DrawContext.h"
 
 #include <map>
 
 namespace {
-
-constexpr auto& text = applicationString;
 
 // The preview area: the inspector draws its current fill and line.
 class GraphicsMiniView : public kit::View {
@@ -79,6 +77,7 @@ void GraphicsInspector::registerInterfaceFile()
         auto* owner = load.ownerAs<GraphicsInspector>();
         if (!owner)
             return false;
+        const PanelTexts text(owner->host_);
         const kit::Rect frame = kit::makeRect(0, 0, 272, 404);
         auto made = std::make_unique<ZynInspectorSwapPanel>(frame);
         made->setTitle(text("Graphics", "Graphics"));

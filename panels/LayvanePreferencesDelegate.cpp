@@ -1,6 +1,5 @@
 #include "panels/LayvanePreferencesDelegate.h"
 
-#include "app/Layvane.h"
 #include "appkit/Button.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/TextField.h"
@@ -10,9 +9,9 @@
 #include "core/Encoding.h"
 #include "core/FileManager.h"
 #include "core/UserDefaults.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Languages.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "graphics/Font.h"
 
 #include <algorithm>
@@ -25,8 +24,6 @@ namespace {
 
 constexpr unsigned AlternateMask = 1u << 19;
 constexpr unsigned ShiftMask = 1u << 17;
-
-std::string text(const char* key) { return applicationString(key); }
 
 bool isOn(const kit::Control* control)
 {
@@ -308,8 +305,7 @@ void LayvanePreferencesDelegate::setupKeymapPopup()
     auto* popup = dynamic_cast<kit::PopUpButton*>(keymapPopup_.get());
     if (!popup)
         return;
-    auto* application = dynamic_cast<Layvane*>(Main);
-    const std::string extension = application ? application->keymapFileExtension() : std::string("keymap");
+    const std::string extension = host_ ? host_->keymapFileExtension() : std::string("keymap");
     popup->removeAllItems();
     popup->addItemWithTitle(text("None"));
     for (const std::string& name : keymapNames(extension))
@@ -394,13 +390,13 @@ void LayvanePreferencesDelegate::displayGeneral()
     revertKeymapPreference();
 }
 
-std::string LayvanePreferencesDelegate::fontDisplayName(const kit::Font* font)
+std::string LayvanePreferencesDelegate::fontDisplayName(const kit::Font* font, const Strings* strings)
 {
     if (!font)
         return std::string();
     char size[32];
     std::snprintf(size, sizeof size, "%g", double(font->pointSize()));
-    return font->fontName() + " " + size + text("pt");
+    return font->fontName() + " " + size + stringFor(strings, "pt");
 }
 
 void LayvanePreferencesDelegate::displayFontNames()
@@ -412,7 +408,7 @@ void LayvanePreferencesDelegate::displayFontNames()
     };
     for (const auto& [field, font] : fonts)
         if (field)
-            field->setStringValue(fontDisplayName(font));
+            field->setStringValue(fontDisplayName(font, servicesOf(host_)));
 }
 
 void LayvanePreferencesDelegate::displayText()

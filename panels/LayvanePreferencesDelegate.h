@@ -7,6 +7,7 @@
 // key maps of the resources folder and of the user's folder.
 
 #include "panels/ZynPreferencesDelegate.h"
+#include "app/PanelHost.h"
 #include "appkit/ControlTextDelegate.h"
 #include "view/SwapPanels.h"
 
@@ -24,7 +25,8 @@ class View;
 
 class LayvanePreferencesDelegate : public ZynPreferencesDelegate,
                                    public SwapViewDelegate,
-                                   public kit::ControlTextDelegate {
+                                   public kit::ControlTextDelegate,
+                                   public HostedPanel {
 public:
     static void initialize();
 
@@ -32,6 +34,9 @@ public:
     ~LayvanePreferencesDelegate() override;
 
     std::string className() const override { return "LayvanePreferencesDelegate"; }
+    // The program whose window this is: its strings, key maps, font panel
+    // and main page view (nil: none, as in a window made alone).
+    void setPanelHost(PanelHost* host) override { host_ = host; }
 
     // Every field below by its name (held weakly: the interface file's).
     bool setOutlet(const std::string& name, kit::Object* object) override;
@@ -101,8 +106,9 @@ public:
     // index without one.
     static std::optional<std::string> dateFormatPreset(int index);
     static std::optional<std::string> timeFormatPreset(int index);
-    // "%@ %g%@" of a font: its name, its size, the text of "pt".
-    static std::string fontDisplayName(const kit::Font* font);
+    // "%@ %g%@" of a font: its name, its size, the text of "pt" in the
+    // strings given (the key without them).
+    static std::string fontDisplayName(const kit::Font* font, const Strings* strings = nullptr);
 
     // A number field of the screens checked before storing: finite and
     // within its bounds; intOnly refuses a fraction.
@@ -142,6 +148,8 @@ protected:
     kit::Control* firstRefusedNumberField();
     // Asks to create a missing folder; false when it is not there after.
     bool folderIsThere(const std::string& path);
+    // The text of the key from the host's strings (the key without them).
+    std::string text(const char* key) const { return PanelTexts(host_)(key); }
 
     kit::WeakRef<kit::Control> swapPopup_;
     kit::WeakRef<kit::View> swapView_;
@@ -198,4 +206,5 @@ protected:
     kit::WeakRef<kit::Control> keymapPopup_;
     int screenNbr_ = 1;
     bool isFirstDisplay_ = true;
+    PanelHost* host_ = nullptr; // outlives its windows
 };

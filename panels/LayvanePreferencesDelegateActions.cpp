@@ -3,7 +3,6 @@
 
 #include "panels/LayvanePreferencesDelegate.h"
 
-#include "app/Layvane.h"
 #include "appkit/OpenPanel.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/TextField.h"
@@ -22,8 +21,6 @@
 #include <ctime>
 
 namespace {
-
-std::string text(const char* key) { return applicationString(key); }
 
 int chosenIndex(kit::Object* sender, kit::Control* fallback)
 {
@@ -111,8 +108,7 @@ void LayvanePreferencesDelegate::setupFontPrefButtons()
     for (kit::Control* field : {fHeadlineField_.get(), fBodyField_.get(), fCaptionField_.get()})
         if (field)
             field->setEnabled(false);
-    auto* application = dynamic_cast<Layvane*>(Main);
-    auto* accessory = application ? dynamic_cast<FontAccessoryValues*>(application->fontAccessory(true)) : nullptr;
+    auto* accessory = host_ ? dynamic_cast<FontAccessoryValues*>(host_->panel("fontAccessory", true)) : nullptr;
     const int tag = fFontRadio_.get() ? fFontRadio_.get()->selectedTag() : 0;
     kit::Control* field = fBodyField_.get();
     kit::Font* font = fBodyFont_;
@@ -156,8 +152,8 @@ void LayvanePreferencesDelegate::changeFont(kit::Object* sender)
 
 void LayvanePreferencesDelegate::orderFrontFontPanel(kit::Object* sender)
 {
-    if (auto* application = dynamic_cast<Layvane*>(Main))
-        application->runFontPanel(sender);
+    if (host_)
+        host_->runFontPanel(sender);
     else
         kit::FontManager::sharedFontManager().orderFrontFontPanel();
 }
@@ -270,8 +266,8 @@ void LayvanePreferencesDelegate::runTemplatePanel(kit::Object* sender)
 {
     kit::Control* field = templateField_.get();
     Preferences* prefs = preferencesObject();
-    auto* application = dynamic_cast<Layvane*>(Main);
-    const std::string extension = application ? application->documentClass()->templateExtension() : std::string();
+    const std::unique_ptr<LayoutDocument> probe = host_ ? host_->documentClass() : nullptr;
+    const std::string extension = probe ? probe->templateExtension() : std::string();
     if (field && runFolderPanel(field, prefs ? prefs->templateDir().value_or("") : "", false,
                                 extension.empty() ? std::vector<std::string>{} : std::vector<std::string>{extension}))
         windowDidChange(sender);
@@ -284,8 +280,7 @@ void LayvanePreferencesDelegate::rememberWindows(kit::Object*)
     Preferences* prefs = preferencesObject();
     if (!prefs)
         return;
-    auto* application = dynamic_cast<Layvane*>(Main);
-    PageView* view = application ? application->mainPageView() : nullptr;
+    PageView* view = host_ ? host_->mainPageView() : nullptr;
     if (view && kit::runAlertPanel(text("Preferences"), text("SaveWindowSettings"), text("OK"), text("Cancel"), "") == 1) {
         if (kit::Window* shown = view->window())
             prefs->setWindowFrame(shown->frame());

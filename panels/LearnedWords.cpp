@@ -4,7 +4,7 @@
 #include "core/Encoding.h"
 #include "core/FileManager.h"
 #include "core/UserDefaults.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -13,11 +13,10 @@
 
 namespace {
 
-
-void badFile(const std::string& path)
+void badFile(const std::string& path, const Strings* strings)
 {
     kit::beep();
-    kit::runAlertPanel(applicationString("Spelling"), applicationString("SpellBadFile"), "", "", "", {path});
+    kit::runAlertPanel(stringFor(strings, "Spelling"), stringFor(strings, "SpellBadFile"), "", "", "", {path});
 }
 
 bool fitsFile(const std::string& word)
@@ -56,7 +55,7 @@ std::string LearnedWords::learnFilename()
     return kit::FileManager::stringByAppendingPathComponent(learnPathname(), "LearnedWords");
 }
 
-bool LearnedWords::createLearnPath()
+bool LearnedWords::createLearnPath(const Strings* strings)
 {
     bool folder = false;
     const std::string path = learnPathname();
@@ -64,7 +63,7 @@ bool LearnedWords::createLearnPath()
         return true;
     if (kit::FileManager::createDirectoryAtPath(path, true))
         return true;
-    badFile(learnFilename());
+    badFile(learnFilename(), strings);
     return false;
 }
 
@@ -133,7 +132,7 @@ std::string LearnedWords::text() const
     return kit::UserDefaults::stringFromDomain(entries);
 }
 
-bool LearnedWords::learn(const std::set<std::string>& words, const std::string& path)
+bool LearnedWords::learn(const std::set<std::string>& words, const std::string& path, const Strings* strings)
 {
     for (const std::string& word : words)
         if (!fitsFile(word)) {
@@ -144,7 +143,7 @@ bool LearnedWords::learn(const std::set<std::string>& words, const std::string& 
     bool isFolder = false;
     if (!(kit::FileManager::fileExistsAtPath(folder, &isFolder) && isFolder) &&
         !kit::FileManager::createDirectoryAtPath(folder, true)) {
-        badFile(path);
+        badFile(path, strings);
         return false;
     }
     // The file as it is now, not as it was read: another window may have
@@ -155,7 +154,7 @@ bool LearnedWords::learn(const std::set<std::string>& words, const std::string& 
     if (now == Status::Damaged || now == Status::Unreadable) {
         words_ = std::move(current.words_);
         status_ = now;
-        badFile(path);
+        badFile(path, strings);
         return false;
     }
     std::set<std::string> learned = std::move(current.words_);
@@ -164,7 +163,7 @@ bool LearnedWords::learn(const std::set<std::string>& words, const std::string& 
     const std::string written = text();
     if (!kit::FileManager::writeFileAtomically(path, written)) {
         std::swap(words_, learned);
-        badFile(path);
+        badFile(path, strings);
         return false;
     }
     status_ = Status::Read;

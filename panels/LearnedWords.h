@@ -8,12 +8,15 @@
 // A present file that cannot be read whole and soundly (a folder, a link,
 // over MaxFileBytes, unreadable, damaged or binary lines, words the
 // documents' set lacks) keeps what it soundly holds and is never written
-// over: learning then fails, with the alert "Spelling" / "SpellBadFile".
+// over: learning then fails, with the alert "Spelling" / "SpellBadFile" in
+// the strings given (the keys themselves without them).
 
 #include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
+
+class Strings;
 
 class LearnedWords {
 public:
@@ -31,7 +34,7 @@ public:
     static std::string learnFilename();
     // Makes the folder when it does not exist; on failure beeps, shows the
     // alert "Spelling" / "SpellBadFile" and answers false.
-    static bool createLearnPath();
+    static bool createLearnPath(const Strings* strings = nullptr);
 
     // The file at path replaces what is held (empty when it is missing or
     // unreadable).
@@ -52,8 +55,11 @@ public:
     // the answer is false; so is a word the file cannot hold (empty, or
     // with a control character). Once the user has put the file right,
     // learning goes on.
-    bool learn(const std::set<std::string>& words, const std::string& path);
-    bool learn(const std::set<std::string>& words) { return learn(words, learnFilename()); }
+    bool learn(const std::set<std::string>& words, const std::string& path, const Strings* strings = nullptr);
+    bool learn(const std::set<std::string>& words, const Strings* strings = nullptr)
+    {
+        return learn(words, learnFilename(), strings);
+    }
 
     // The file's text for the words held.
     std::string text() const;

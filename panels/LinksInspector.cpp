@@ -13,7 +13,6 @@
 #include "core/FileManager.h"
 #include "document/LayoutDocument.h"
 #include "document/LinksInfo.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/CommonHelpers.h"
 #include "foundation/PageNumbers.h"
 #include "graphics/Font.h"
@@ -122,7 +121,7 @@ LinksInspector::LinksInspector()
 
 LinksInspector::~LinksInspector() = default;
 
-std::string LinksInspector::text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
+std::string LinksInspector::text(const char* key) const { return PanelTexts(panelHost())(key); }
 
 bool LinksInspector::setOutlet(const std::string& name, kit::Object* object)
 {

@@ -125,8 +125,9 @@ private:
     // The file a row names: the linked file, or an object link's source.
     std::optional<std::string> shownFilename(const GraphicLink& link) const;
     void loadCell(int index, bool draw);
-    // The text of a string key (the key itself without an application).
-    static std::string text(const char* key);
+    // The text of a string key from the host's strings (the key itself
+    // without them).
+    std::string text(const char* key) const;
     void visitSelected(const char* selector);
     void noteUpdated(kit::Object* object);
     // Selects the rows of these links (the first as the selected cell).

@@ -1,5 +1,6 @@
 #include "panels/LinksPanel.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Box.h"
 #include "appkit/Button.h"
 #include "appkit/MenuItem.h"
@@ -8,7 +9,6 @@
 #include "appkit/ScrollView.h"
 #include "appkit/TextField.h"
 #include "document/LinksInfo.h"
-#include "foundation/ApplicationDelegate.h"
 #include "panels/LinksInspector.h"
 
 #include <algorithm>
@@ -22,8 +22,6 @@ LinksPanel*& hookOwner()
     return owner;
 }
 
-constexpr auto& text = applicationString;
-
 constexpr auto& label = kit::TextField::makeLabel;
 
 constexpr float PanelWidth = 440;
@@ -34,6 +32,7 @@ constexpr float PanelHeight = 300;
 void LinksPanel::initialize()
 {
     kit::NibLoader::registerNib("LinksPanel.nib", [](kit::NibLoad& load) {
+        const PanelTexts text(load.ownerAs<PanelHost>());
         auto panel = std::make_unique<LinksPanel>();
         auto inspector = std::make_unique<LinksInspector>();
         LinksInspector* owner = inspector.get();

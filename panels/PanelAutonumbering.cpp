@@ -1,12 +1,13 @@
 #include "panels/PanelAutonumbering.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Application.h"
 #include "appkit/ButtonCell.h"
 #include "appkit/Form.h"
 #include "core/Alert.h"
 #include "core/Encoding.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr auto& text = applicationString;
 constexpr int LevelColumns = 8;
 
 // Record texts are bytes of the documents' set; the fields show UTF-8.
@@ -28,7 +28,8 @@ std::string shown(const std::optional<std::string>& bytes)
 void PanelAutonumbering::initialize()
 {
     kit::NibLoader::registerNib("PanelAutonumbering.nib", [](kit::NibLoad& load) {
-        auto panel = std::make_unique<PanelAutonumbering>();
+        const PanelTexts text(load.ownerAs<PanelHost>());
+        auto panel = std::make_unique<PanelAutonumbering>(text.strings());
         PanelAutonumbering* owner = panel.get();
         kit::View* content = panel->contentView();
 
@@ -102,10 +103,10 @@ void PanelAutonumbering::initialize()
     });
 }
 
-PanelAutonumbering::PanelAutonumbering()
+PanelAutonumbering::PanelAutonumbering(const Strings* strings)
     : kit::Panel(kit::makeRect(0, 0, 420, 244), kit::TitledWindowMask)
 {
-    setTitle(text("Autonumbering", "Autonumbering"));
+    setTitle(stringFor(strings, "Autonumbering", "Autonumbering"));
     setAction("inspectLevel:", [this](kit::Object* sender) -> kit::Object* {
         inspectLevel(sender);
         return nullptr;

@@ -19,6 +19,7 @@
 #include <vector>
 
 class LayoutDocument;
+class Strings;
 
 class PanelAutonumbering : public kit::Panel,
                            public kit::NibAwaking,
@@ -34,7 +35,8 @@ public:
     // outlet "paragraphNumberingPanel".
     static void initialize();
 
-    PanelAutonumbering();
+    // strings: the title's; nil for the fallback text.
+    explicit PanelAutonumbering(const Strings* strings = nullptr);
     ~PanelAutonumbering() override;
     std::string className() const override { return "PanelAutonumbering"; }
 

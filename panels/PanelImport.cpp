@@ -1,18 +1,16 @@
 #include "panels/PanelImport.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
 #include "appkit/NibLoader.h"
 #include "appkit/TextField.h"
 #include "core/Locale.h"
 #include "core/Object.h"
-#include "foundation/ApplicationDelegate.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr auto& text = applicationString;
 
 template <class T>
 T* place(kit::View* content, std::unique_ptr<T> view)
@@ -22,7 +20,8 @@ T* place(kit::View* content, std::unique_ptr<T> view)
 
 bool build(kit::NibLoad& load)
 {
-    PanelImport* made = load.addTopLevelObject(std::make_unique<PanelImport>());
+    const PanelTexts text(load.ownerAs<PanelHost>());
+    PanelImport* made = load.addTopLevelObject(std::make_unique<PanelImport>(text.strings()));
     return load.connectOutlet("importPanel", made);
 }
 
@@ -34,8 +33,9 @@ void PanelImport::initialize()
     kit::NibLoader::registerNib("PanelImport.nib", build);
 }
 
-PanelImport::PanelImport() : kit::Panel(kit::makeRect(240, 300, 260, 170))
+PanelImport::PanelImport(const Strings* strings) : kit::Panel(kit::makeRect(240, 300, 260, 170))
 {
+    const PanelTexts text(strings);
     setTitle(text("ImportOptions", "Import Options"));
     kit::View* content = contentView();
     importLock_ = place(content, std::make_unique<kit::Button>(kit::makeRect(16, 136, 220, 22),

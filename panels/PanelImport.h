@@ -12,6 +12,7 @@ namespace kit {
 class Button;
 class TextField;
 }
+class Strings;
 
 class PanelImport : public kit::Panel, public ImportPanel {
 public:
@@ -23,7 +24,8 @@ public:
     // Registers the class and the builder of "PanelImport.nib".
     static void initialize();
 
-    PanelImport();
+    // strings: the texts shown; nil for the fallback texts.
+    explicit PanelImport(const Strings* strings = nullptr);
     std::string className() const override { return "PanelImport"; }
 
     int runModal() override;

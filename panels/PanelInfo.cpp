@@ -1,23 +1,22 @@
 #include "panels/PanelInfo.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Button.h"
 #include "appkit/TextField.h"
 #include "core/Bundle.h"
 #include "core/EventState.h"
 #include "core/FileManager.h"
 #include "core/Object.h"
-#include "foundation/ApplicationDelegate.h"
 #include "graphics/DrawContext.h"
 
 #include <fstream>
 
 namespace {
 
-constexpr auto& text = applicationString;
-
 bool build(kit::NibLoad& load)
 {
-    PanelInfo* made = load.addTopLevelObject(std::make_unique<PanelInfo>());
+    const PanelTexts text(load.ownerAs<PanelHost>());
+    PanelInfo* made = load.addTopLevelObject(std::make_unique<PanelInfo>(text.strings()));
     return load.connectOutlet("infoPanel", made);
 }
 
@@ -30,8 +29,9 @@ void PanelInfo::initialize()
     kit::NibLoader::registerNib("Info.nib", build);
 }
 
-PanelInfo::PanelInfo() : kit::Panel(kit::makeRect(300, 400, 300, 150))
+PanelInfo::PanelInfo(const Strings* strings) : kit::Panel(kit::makeRect(300, 400, 300, 150))
 {
+    const PanelTexts text(strings);
     setTitle(text("InfoTitle", "About Scrivly"));
     kit::View* content = contentView();
     content->addSubview(kit::TextField::makeLabel(kit::makeRect(20, 110, 260, 24), "Scrivly"));

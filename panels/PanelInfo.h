@@ -14,6 +14,7 @@
 namespace kit {
 class TextField;
 }
+class Strings;
 
 class PanelInfo : public kit::Panel, public kit::NibOwner {
 public:
@@ -24,7 +25,8 @@ public:
     // word processor's "Info.nib".
     static void initialize();
 
-    PanelInfo();
+    // strings: the texts shown; nil for the fallback texts.
+    explicit PanelInfo(const Strings* strings = nullptr);
     std::string className() const override { return "PanelInfo"; }
     bool setOutlet(const std::string& name, kit::Object* object) override;
 

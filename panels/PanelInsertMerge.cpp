@@ -1,7 +1,6 @@
 #include "panels/PanelInsertMerge.h"
 
 #include "app/MergeTokens.h"
-#include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
@@ -15,7 +14,6 @@
 #include "core/Alert.h"
 #include "core/Encoding.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/ArrayExtensions.h"
 #include "items/TextItem.h"
 #include "view/PageView.h"
@@ -61,13 +59,17 @@ const std::vector<std::string>& PanelInsertMerge::comparators()
 void PanelInsertMerge::initialize()
 {
     kit::NibLoader::registerNib("PanelInsertMerge.nib", [](kit::NibLoad& load) {
+        auto* host = load.ownerAs<PanelHost>();
+        const PanelTexts text(host);
         auto panel = std::make_unique<PanelInsertMerge>();
-        panel->setTitle(applicationString("MergeToken"));
+        // Its set-up below lists the host's field names.
+        panel->setPanelHost(host);
+        panel->setTitle(text("MergeToken"));
         PanelInsertMerge* raw = panel.get();
         kit::View* content = panel->contentView();
         Controls controls;
-        auto button = [raw](kit::View* into, float x, float y, float w, const char* title, const char* action) {
-            auto made = std::make_unique<kit::Button>(kit::makeRect(x, y, w, 26), applicationString(title));
+        auto button = [raw, &text](kit::View* into, float x, float y, float w, const char* title, const char* action) {
+            auto made = std::make_unique<kit::Button>(kit::makeRect(x, y, w, 26), text(title));
             made->setTarget(raw);
             made->setAction(action);
             return static_cast<kit::Button*>(into->addSubview(std::move(made)));
@@ -91,7 +93,7 @@ void PanelInsertMerge::initialize()
         controls.nextrecButton = button(content, 210, 66, 110, "NEXTREC", "clickedNEXTREC:");
 
         auto dialog = std::make_unique<kit::Panel>(kit::makeRect(0, 0, 330, 120), kit::TitledWindowMask);
-        dialog->setTitle(applicationString("IFToken"));
+        dialog->setTitle(text("IFToken"));
         dialog->setWorksWhenModal(true);
         kit::View* inside = dialog->contentView();
         auto popup = std::make_unique<kit::PopUpButton>(kit::makeRect(10, 82, 80, 24));
@@ -172,8 +174,6 @@ void PanelInsertMerge::setControls(const Controls& controls, std::unique_ptr<kit
 PanelInsertMerge* PanelInsertMerge::init(kit::Object* sender)
 {
     PanelSubClass::init(sender);
-    if (!owner_)
-        owner_ = dynamic_cast<Scrivly*>(sender);
     if (kit::Browser* browser = controls_.browser) {
         browser->setDelegate(this);
         browser->setDoubleAction("insertToken:");
@@ -181,7 +181,7 @@ PanelInsertMerge* PanelInsertMerge::init(kit::Object* sender)
         browser->setSendsActionOnArrowKeys(true);
         browser->loadColumnZero();
     }
-    PageView* view = host_ ? host_->mainPageView() : (owner_ ? owner_->mainPageView() : nullptr);
+    PageView* view = host_ ? host_->mainPageView() : nullptr;
     if (view)
         mainPageViewChanged(view);
     updateTokenList();
@@ -201,7 +201,7 @@ void PanelInsertMerge::makeKeyAndOrderFront(kit::Object* sender)
 const std::vector<std::string>& PanelInsertMerge::dataTokenList() const
 {
     static const std::vector<std::string> none;
-    return owner_ ? owner_->mergeTokens() : none;
+    return host_ ? host_->mergeTokens() : none;
 }
 
 const std::vector<std::string>* PanelInsertMerge::docTokenList() const
@@ -365,8 +365,8 @@ bool PanelInsertMerge::refuseName(const std::string& name, const char* titleKey)
     const char* message = checkForSpace(name) ? "SpacesNotAllowed" : !fitsDocumentSet(name) ? "TokenCharacters" : nullptr;
     if (!message)
         return false;
-    kit::runAlertPanel(applicationString(titleKey), applicationString(message), std::string(), std::string(),
-                       std::string());
+    const PanelTexts text(host_);
+    kit::runAlertPanel(text(titleKey), text(message), std::string(), std::string(), std::string());
     if (controls_.textfield)
         controls_.textfield->selectText(this);
     return true;

@@ -27,7 +27,6 @@ class TextField;
 }
 class LayoutDocument;
 class PageView;
-class Scrivly;
 
 class PanelInsertMerge : public PanelSubClass,
                          public HostedPanel,
@@ -101,7 +100,7 @@ public:
     // ---- The lists (UTF-8).
     const std::vector<std::string>& userTokenList() const { return userTokenList_; }
     const std::vector<std::string>& tokenList() const { return tokenList_; }
-    // The delegate's field names; empty without one.
+    // The host's field names; empty without one.
     const std::vector<std::string>& dataTokenList() const;
     // The document's token names (its set); nil when it has none.
     const std::vector<std::string>* docTokenList() const;
@@ -111,9 +110,6 @@ public:
     LayoutDocument* theDocument() const { return theDocument_.get(); }
     // The browser's selected name; empty when none.
     std::string selectedName() const;
-
-    // The delegate whose field names are listed (init takes its sender).
-    void setOwner(Scrivly* owner) { owner_ = owner; }
 
     int browserCreateRowsForColumn(kit::Browser* sender, int column, kit::CellMatrix* matrix) override;
     void setPanelHost(PanelHost* host) override { host_ = host; }
@@ -146,5 +142,4 @@ private:
     std::vector<std::string> userTokenList_;
     std::vector<std::string> tokenList_;
     PanelHost* host_ = nullptr; // outlives the panel
-    Scrivly* owner_ = nullptr;  // the delegate, which outlives its panels
 };

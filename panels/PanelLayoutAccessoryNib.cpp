@@ -5,6 +5,7 @@
 
 #include "panels/ScrivlyPageLayoutAccessory.h"
 
+#include "app/PanelHost.h"
 #include "appkit/ButtonCell.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/NibLoader.h"
@@ -12,11 +13,9 @@
 #include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "core/Object.h"
-#include "foundation/ApplicationDelegate.h"
 
 namespace {
 
-constexpr auto& text = applicationString;
 constexpr auto& label = kit::TextField::makeLabel;
 
 constexpr float ViewWidth = 440;
@@ -41,6 +40,7 @@ std::unique_ptr<kit::CellMatrix> radioColumn(const kit::Rect& frame, const std::
 
 bool build(kit::NibLoad& load)
 {
+    const PanelTexts text(load.ownerAs<PanelHost>());
     auto accessory = std::make_unique<ScrivlyPageLayoutAccessory>();
     ScrivlyPageLayoutAccessory* owner = accessory.get();
     auto view = std::make_unique<kit::View>(kit::makeRect(0, 0, ViewWidth, ViewHeight));

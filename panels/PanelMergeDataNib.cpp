@@ -6,6 +6,7 @@
 
 #include "panels/PanelMergeDataNib.h"
 
+#include "app/PanelHost.h"
 #include "app/PanelMergeData.h"
 #include "app/Scrivly.h"
 #include "appkit/Browser.h"
@@ -14,13 +15,11 @@
 #include "appkit/ProgressPie.h"
 #include "appkit/ScrollView.h"
 #include "appkit/TextField.h"
-#include "foundation/ApplicationDelegate.h"
 #include "view/ZynLinkedSwapPanel.h"
 #include "view/ZynSizableSwapView.h"
 
 namespace {
 
-constexpr auto& text = applicationString;
 constexpr float Width = 560;
 constexpr float Height = 420;
 
@@ -30,8 +29,8 @@ T* add(kit::View& into, std::unique_ptr<T> view)
     return static_cast<T*>(into.addSubview(std::move(view)));
 }
 
-kit::Button* button(kit::View& into, PanelMergeData& owner, float x, const char* key, const char* title,
-                    const char* action)
+kit::Button* button(kit::View& into, PanelMergeData& owner, const PanelTexts& text, float x, const char* key,
+                    const char* title, const char* action)
 {
     auto* made = add(into, std::make_unique<kit::Button>(kit::makeRect(x, 12, 128, 28), text(key, title)));
     made->setTarget(&owner);
@@ -41,6 +40,7 @@ kit::Button* button(kit::View& into, PanelMergeData& owner, float x, const char*
 
 bool buildWindow(kit::NibLoad& load, PanelMergeData& owner)
 {
+    const PanelTexts text(owner.strings());
     auto window = std::make_unique<kit::Panel>(kit::makeRect(200, 200, Width, Height));
     window->setTitle(text("MergeData", "Mail Merge"));
     window->setFloatingPanel(false);
@@ -78,10 +78,10 @@ bool buildWindow(kit::NibLoad& load, PanelMergeData& owner)
                                                                       "whose first row names the fields.")));
     message->setAlignment(kit::TextAlignment::Center);
 
-    kit::Button* paste = button(content, owner, 10, "PasteData", "Paste Data", "paste:");
-    kit::Button* file = button(content, owner, 146, "LoadDataFile", "Load File\u2026", "loadFromFile:");
-    kit::Button* printer = button(content, owner, 282, "MergeToPrinter", "Merge to Printer", "sendPrinter:");
-    kit::Button* newDocument = button(content, owner, 418, "MergeToNewDocument", "Merge to New", "sendDocument:");
+    kit::Button* paste = button(content, owner, text, 10, "PasteData", "Paste Data", "paste:");
+    kit::Button* file = button(content, owner, text, 146, "LoadDataFile", "Load File\u2026", "loadFromFile:");
+    kit::Button* printer = button(content, owner, text, 282, "MergeToPrinter", "Merge to Printer", "sendPrinter:");
+    kit::Button* newDocument = button(content, owner, text, 418, "MergeToNewDocument", "Merge to New", "sendDocument:");
 
     // The swap panels first: the window's swap views give back what they
     // show as they go.

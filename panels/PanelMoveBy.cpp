@@ -1,12 +1,12 @@
 #include "panels/PanelMoveBy.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
 #include "appkit/NibLoader.h"
 #include "appkit/TextField.h"
 #include "core/Alert.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
 #include "panels/FieldNumber.h"
@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr auto& text = applicationString;
 constexpr auto& label = kit::TextField::makeLabel;
 
 std::unique_ptr<kit::Button> button(const kit::Rect& frame, const std::string& title, kit::Receiver* target,
@@ -33,6 +32,7 @@ std::unique_ptr<kit::Button> button(const kit::Rect& frame, const std::string& t
 void PanelMoveBy::initialize()
 {
     kit::NibLoader::registerNib("PanelMoveBy.nib", [](kit::NibLoad& load) {
+        const PanelTexts text(load.ownerAs<PanelHost>());
         auto panel = std::make_unique<PanelMoveBy>();
         PanelMoveBy* owner = panel.get();
         panel->setTitle(text("MoveBy", "Move By"));

@@ -1,5 +1,6 @@
 #include "panels/PanelPages.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
 #include "appkit/ButtonCell.h"
@@ -17,7 +18,6 @@
 #include "document/UndoInfo.h"
 #include "document/UndoPage.h"
 #include "document/UndoTrans.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/PageNumbers.h"
 #include "graphics/CustomImageRep.h"
 #include "graphics/DrawContext.h"
@@ -32,8 +32,6 @@
 #include <limits>
 
 namespace {
-
-constexpr auto& text = applicationString;
 
 constexpr float PanelWidth = 520;
 constexpr float PanelHeight = 190;
@@ -121,6 +119,7 @@ bool needsRefresh(const Undo& record)
 void PanelPages::initialize()
 {
     kit::NibLoader::registerNib("PanelPages.nib", [](kit::NibLoad& load) {
+        const PanelTexts text(load.ownerAs<PanelHost>());
         auto panel = std::make_unique<PanelPages>();
         PanelPages* owner = panel.get();
         panel->setTitle(text("Pages", "Pages"));
@@ -538,6 +537,7 @@ void PanelPages::addPages(kit::Object*)
 
 void PanelPages::deletePages(kit::Object*)
 {
+    const PanelTexts text(host_);
     LayoutDocument* doc = document();
     if (!doc)
         return;

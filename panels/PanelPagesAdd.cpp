@@ -1,18 +1,16 @@
 #include "panels/PanelPagesAdd.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
 #include "appkit/NibLoader.h"
 #include "appkit/TextField.h"
-#include "foundation/ApplicationDelegate.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 
 namespace {
-
-constexpr auto& text = applicationString;
 
 // A whole number, saturating at the ends of an int; 0 for anything else.
 int wholeNumber(const kit::TextField* field)
@@ -42,6 +40,7 @@ int wholeNumber(const kit::TextField* field)
 void PanelPagesAdd::initialize()
 {
     kit::NibLoader::registerNib("PanelPagesAdd.nib", [](kit::NibLoad& load) {
+        const PanelTexts text(load.ownerAs<PanelHost>());
         auto panel = std::make_unique<PanelPagesAdd>();
         PanelPagesAdd* owner = panel.get();
         panel->setTitle(text("AddPages", "Add Pages"));

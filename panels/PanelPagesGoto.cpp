@@ -1,17 +1,15 @@
 #include "panels/PanelPagesGoto.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
 #include "appkit/NibLoader.h"
 #include "appkit/TextField.h"
 #include "core/Locale.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/PageNumbers.h"
 
 namespace {
-
-constexpr auto& text = applicationString;
 
 bool& dialogFlag()
 {
@@ -34,6 +32,7 @@ int typedPage(const std::string& typed, int format)
 void PanelPagesGoto::initialize()
 {
     kit::NibLoader::registerNib("PanelPagesGoto.nib", [](kit::NibLoad& load) {
+        const PanelTexts text(load.ownerAs<PanelHost>());
         auto panel = std::make_unique<PanelPagesGoto>();
         PanelPagesGoto* owner = panel.get();
         panel->setTitle(text("GotoPage", "Go to Page"));
@@ -114,6 +113,7 @@ bool PanelPagesGoto::load()
 
 void PanelPagesGoto::setViewType(int type)
 {
+    const PanelTexts text(host_);
     std::string title, button;
     if (type == 1) {
         title = text("GotoPage", "Go to Page");

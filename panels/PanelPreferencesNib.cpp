@@ -7,6 +7,7 @@
 #include "panels/PreferencesPanel.h"
 #include "panels/ScrivlyPreferencesDelegate.h"
 
+#include "app/PanelHost.h"
 #include "app/Scrivly.h"
 #include "appkit/Button.h"
 #include "appkit/ButtonCell.h"
@@ -16,7 +17,6 @@
 #include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "core/Encoding.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Languages.h"
 #include "spelling/pwd.h"
 #include "view/ZynLinkedSwapPanel.h"
@@ -26,12 +26,13 @@
 
 namespace {
 
-std::string text(const char* key, const char* fallback) { return applicationString(key, fallback); }
-
 // Places controls on one screen and hands each to the controller.
 class Screen {
 public:
-    Screen(kit::View& content, LayvanePreferencesDelegate& owner) : content_(content), owner_(owner) {}
+    Screen(kit::View& content, LayvanePreferencesDelegate& owner, const PanelTexts& text)
+        : content_(content), owner_(owner), text(text)
+    {
+    }
 
     template <class T>
     T* add(std::unique_ptr<T> control, const char* outlet = nullptr)
@@ -84,6 +85,10 @@ public:
 private:
     kit::View& content_;
     LayvanePreferencesDelegate& owner_;
+
+public:
+    // The texts of the controls, from the program's strings.
+    const PanelTexts& text;
 };
 
 constexpr float ScreenWidth = 560;
@@ -99,8 +104,8 @@ void buildGeneral(Screen& s, bool wordProcessor)
     s.field(190, y, 60, "sAutoSaveMinutesField");
     s.label(10, y -= 28, 80, "PrefUnits", "Units:");
     s.popup(94, y, 150,
-            {text("Picas", "Picas"), text("Points", "Points"), text("Inches", "Inches"),
-             text("Centimeters", "Centimeters")},
+            {s.text("Picas", "Picas"), s.text("Points", "Points"), s.text("Inches", "Inches"),
+             s.text("Centimeters", "Centimeters")},
             "gUnitsPopUp");
     s.box(10, y -= 26, 260, "PrefFastDrag", "Fast dragging", "gFastDragBox");
     s.box(10, y -= 24, 260, "PrefFill", "New items are filled", "gFillBox");
@@ -130,13 +135,13 @@ void buildGeneral(Screen& s, bool wordProcessor)
         y -= 26;
     }
     s.label(290, y, 60, "PrefDate", "Date:");
-    s.popup(354, y, 170, {text("PrefDefault", "Default"), "%B %D, %Y", "%D %B %Y", "%m/%d/%y", "%d/%m/%y",
+    s.popup(354, y, 170, {s.text("PrefDefault", "Default"), "%B %D, %Y", "%D %B %Y", "%m/%d/%y", "%d/%m/%y",
                           "%A, %B %D, %Y"},
             "dateFormatPopup", "setDateFormatString:");
     s.field(290, y -= 26, 234, "dateFormatField", "showDateExample:");
     s.add(kit::TextField::makeLabel(kit::makeRect(290, y -= 22, 234, 20), ""), "dateExampleField");
     s.label(290, y -= 28, 60, "PrefTime", "Time:");
-    s.popup(354, y, 170, {text("PrefDefault", "Default"), "%I:%M%p", "%H:%M", "%H:%M:%S"}, "timeFormatPopup",
+    s.popup(354, y, 170, {s.text("PrefDefault", "Default"), "%I:%M%p", "%H:%M", "%H:%M:%S"}, "timeFormatPopup",
             "setTimeFormatString:");
     s.field(290, y -= 26, 234, "timeFormatField", "showTimeExample:");
     s.add(kit::TextField::makeLabel(kit::makeRect(290, y -= 22, 234, 20), ""), "timeExampleField");
@@ -168,7 +173,7 @@ void buildText(Screen& s, LayvanePreferencesDelegate& owner)
     for (int row = 0; row < 3; ++row) {
         kit::Cell* cell = matrix->cellAtRow(row, 0);
         cell->setTag(choices[row].first);
-        cell->setTitle(text(choices[row].second, choices[row].second));
+        cell->setTitle(s.text(choices[row].second, choices[row].second));
     }
     matrix->setTarget(&owner);
     matrix->setAction("highlightFontField:");
@@ -216,11 +221,14 @@ bool build(kit::NibLoad& load)
     else
         controller = std::make_unique<LayvanePreferencesDelegate>();
     LayvanePreferencesDelegate& owner = *controller;
+    auto* host = load.ownerAs<PanelHost>();
+    owner.setPanelHost(host);
+    const PanelTexts text(host);
 
     auto panel = std::make_unique<PreferencesPanel>(kit::makeRect(0, 0, ScreenWidth, ScreenHeight + 90));
     panel->setTitle(text("Preferences", "Preferences"));
     kit::View* content = panel->contentView();
-    Screen window(*content, owner);
+    Screen window(*content, owner, text);
 
     auto popup = std::make_unique<kit::PopUpButton>(kit::makeRect(ScreenWidth / 2 - 80, ScreenHeight + 54, 160, 24));
     kit::PopUpButton* swapPopup = window.add(std::move(popup), "swapPopup");
@@ -238,11 +246,11 @@ bool build(kit::NibLoad& load)
 
     auto general = std::make_unique<ZynLinkedSwapPanel>(kit::makeRect(0, 0, ScreenWidth, ScreenHeight));
     general->setTitle(text("General", "General"));
-    Screen generalScreen(*general->contentView(), owner);
+    Screen generalScreen(*general->contentView(), owner, text);
     buildGeneral(generalScreen, wordProcessor);
     auto textPanel = std::make_unique<ZynLinkedSwapPanel>(kit::makeRect(0, 0, ScreenWidth, ScreenHeight));
     textPanel->setTitle(text("Text", "Text"));
-    Screen textScreen(*textPanel->contentView(), owner);
+    Screen textScreen(*textPanel->contentView(), owner, text);
     buildText(textScreen, owner);
 
     ZynLinkedSwapPanel* first = load.addTopLevelObject(std::move(general));

@@ -11,9 +11,9 @@
 #include "core/Encoding.h"
 #include "document/DocumentPanels.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Languages.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "items/ItemArray.h"
 #include "items/TextItem.h"
 #include "panels/PanelFind.h"
@@ -33,10 +33,9 @@
 
 namespace {
 
-
-int mainLanguage()
+int mainLanguage(PanelHost* host)
 {
-    const Preferences* prefs = Main ? Main->preferences() : nullptr;
+    const Preferences* prefs = preferencesOf(host);
     return prefs ? prefs->languageId() : 0;
 }
 
@@ -83,13 +82,16 @@ void OrderedWordSet::clear()
 void PanelSpellCheck::initialize()
 {
     kit::NibLoader::registerNib("PanelSpellCheck.nib", [](kit::NibLoad& load) {
+        auto* host = load.ownerAs<PanelHost>();
+        const PanelTexts text(host);
         auto panel = std::make_unique<PanelSpellCheck>();
-        panel->setTitle(applicationString("Spelling"));
+        // Its set-up below reads the host's preferences.
+        panel->setPanelHost(host);
+        panel->setTitle(text("Spelling"));
         PanelSpellCheck* raw = panel.get();
         kit::View* content = panel->contentView();
         auto label = [&](float x, float y, const char* key) {
-            auto text = kit::TextField::makeLabel(kit::makeRect(x, y, 90, 22), applicationString(key));
-            content->addSubview(std::move(text));
+            content->addSubview(kit::TextField::makeLabel(kit::makeRect(x, y, 90, 22), text(key)));
         };
         auto browser = [&](float x) {
             auto made = std::make_unique<kit::Browser>(kit::makeRect(x, 112, 200, 220));
@@ -99,14 +101,14 @@ void PanelSpellCheck::initialize()
         };
         kit::Browser* bad = browser(10);
         bad->setAction("pickBadWord:");
-        bad->setTitle(applicationString("Misspelled"), 0);
+        bad->setTitle(text("Misspelled"), 0);
         kit::Browser* guess = browser(220);
         guess->setAction("pickGuessWord:");
         label(10, 80, "Word:");
         label(10, 50, "Correction:");
         auto badField = std::make_unique<kit::TextField>(kit::makeRect(104, 80, 200, 22));
         auto correction = std::make_unique<kit::TextField>(kit::makeRect(104, 50, 200, 22));
-        auto show = std::make_unique<kit::Button>(kit::makeRect(10, 338, 200, 22), applicationString("Show Learned Words"));
+        auto show = std::make_unique<kit::Button>(kit::makeRect(10, 338, 200, 22), text("Show Learned Words"));
         show->setButtonType(kit::ButtonType::Switch);
         show->setTarget(raw);
         show->setAction("toggleLearnedWords:");
@@ -123,7 +125,7 @@ void PanelSpellCheck::initialize()
         kit::Button* findNext = nullptr;
         for (const auto& entry : buttons) {
             auto button =
-                std::make_unique<kit::Button>(kit::makeRect(entry.x, entry.y, 84, 26), applicationString(entry.title));
+                std::make_unique<kit::Button>(kit::makeRect(entry.x, entry.y, 84, 26), text(entry.title));
             button->setTarget(raw);
             button->setAction(entry.action);
             auto* added = static_cast<kit::Button*>(content->addSubview(std::move(button)));
@@ -191,7 +193,7 @@ PanelSpellCheck* PanelSpellCheck::init(kit::Object* sender)
     dictionaryFolder_ = kit::Bundle::resourcePath();
     if (guessWordBrowser_) {
         guessWordBrowser_->setDoubleAction("doubleAction:");
-        const Preferences* prefs = Main ? Main->preferences() : nullptr;
+        const Preferences* prefs = preferencesOf(host_);
         guessWordBrowser_->setTitle(
             utf8(nativeFromEnglish(prefs ? prefs->language().value_or("English") : "English")), 0);
     }
@@ -235,7 +237,7 @@ bool PanelSpellCheck::ensurePool()
 void PanelSpellCheck::languageMissing(const std::string& path) const
 {
     kit::beep();
-    kit::runAlertPanel(applicationString("Language"), applicationString("LanguageMissing"), "", "", "", {path});
+    kit::runAlertPanel(text("Language"), text("LanguageMissing"), "", "", "", {path});
 }
 
 // ---- Sets and browsers.
@@ -246,7 +248,7 @@ void PanelSpellCheck::addGuessWord(const std::string& word) { (void)guessWordSL_
 
 void PanelSpellCheck::addLearnedWord(const std::string& word)
 {
-    if (!learnList_.learn({word}))
+    if (!learnList_.learn({word}, servicesOf(host_)))
         return;
 }
 
@@ -309,7 +311,7 @@ int PanelSpellCheck::browserCreateRowsForColumn(kit::Browser* sender, int column
             browserCell->setLeaf(true);
         // Learned words are shown, not picked; so is the no-guesses note,
         // which is no correction.
-        cell->setEnabled(bad ? !learnList_.contains(word) : word != applicationString("SpellCheckNoGuesses"));
+        cell->setEnabled(bad ? !learnList_.contains(word) : word != text("SpellCheckNoGuesses"));
     }
     return int(set.size());
 }
@@ -367,7 +369,7 @@ void PanelSpellCheck::endCheckWithNothing()
 void PanelSpellCheck::findAll(kit::Object*)
 {
     counts_ = {};
-    const int language = mainLanguage();
+    const int language = mainLanguage(host_);
     clearWords();
     clearGuesses();
     PageView* view = mainPageView();
@@ -377,7 +379,7 @@ void PanelSpellCheck::findAll(kit::Object*)
     if (frames.empty()) {
         endCheckWithNothing();
         kit::beep();
-        kit::runAlertPanel(applicationString("Spelling"), applicationString("NoTextPoint"), "", "", "");
+        kit::runAlertPanel(text("Spelling"), text("NoTextPoint"), "", "", "");
         return;
     }
     loadLearnedWords();
@@ -446,8 +448,8 @@ void PanelSpellCheck::findAll(kit::Object*)
                         ownLanguage = true;
                     } else if (!check.okForever) {
                         kit::beep();
-                        const int answer = kit::runAlertPanel(applicationString("Language"), applicationString("LanguageMissing"),
-                                                              applicationString("OK"), applicationString("OK Forever"), "", {ownPath});
+                        const int answer = kit::runAlertPanel(text("Language"), text("LanguageMissing"),
+                                                              text("OK"), text("OK Forever"), "", {ownPath});
                         check.okForever = answer == kit::AlertAlternateReturn;
                     }
                 }
@@ -517,7 +519,7 @@ void PanelSpellCheck::findAll(kit::Object*)
 
     if (badWordSL_.empty()) {
         endCheckWithNothing();
-        kit::runAlertPanel(applicationString("Spelling"), applicationString("No Misspelled Words"), "", "", "");
+        kit::runAlertPanel(text("Spelling"), text("No Misspelled Words"), "", "", "");
         kit::beep();
         return;
     }
@@ -658,7 +660,7 @@ void PanelSpellCheck::guessWord(kit::Object*)
     const std::optional<std::string> word = PanelFind::fieldText(badWord_);
     if (!word || word->empty())
         return;
-    const Preferences* prefs = Main ? Main->preferences() : nullptr;
+    const Preferences* prefs = preferencesOf(host_);
     std::string path = dictionaryFolder_ + "/" + (prefs ? prefs->spellCheckDictName() : std::string("American.dct"));
     if (const TextWord* found = selectedWord()) {
         const int own = found->langId();
@@ -671,7 +673,7 @@ void PanelSpellCheck::guessWord(kit::Object*)
     }
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
-        addGuessWord(applicationString("SpellCheckNoGuesses"));
+        addGuessWord(text("SpellCheckNoGuesses"));
         setField(correction_, *word);
         return;
     }
@@ -683,7 +685,7 @@ void PanelSpellCheck::guessWord(kit::Object*)
         std::fputs("Guessing: PWDInitSpell() failed\n", stderr);
         std::fprintf(stderr, "  Couldn't initialize: %s\n", path.c_str());
         languageMissing(path);
-        addGuessWord(applicationString("SpellCheckNoGuesses"));
+        addGuessWord(text("SpellCheckNoGuesses"));
         reloadBrowser(guessWordBrowser_);
         return;
     }
@@ -695,7 +697,7 @@ void PanelSpellCheck::guessWord(kit::Object*)
         CNSDisposHandle(handle);
     PWDKillSpell(speller);
     if (guesses.empty())
-        addGuessWord(applicationString("SpellCheckNoGuesses"));
+        addGuessWord(text("SpellCheckNoGuesses"));
     for (std::string& guess : guesses) {
         spelltext::encodeMacToNeXT(guess);
         addGuessWord(guess);
@@ -775,7 +777,7 @@ void PanelSpellCheck::doubleAction(kit::Object* sender) { fix(sender); }
 
 void PanelSpellCheck::learn(kit::Object* sender)
 {
-    if (!createLearnPath())
+    if (!LearnedWords::createLearnPath(servicesOf(host_)))
         return;
     const std::optional<std::string> word = PanelFind::fieldText(badWord_);
     if (!word || word->empty()) {
@@ -788,14 +790,14 @@ void PanelSpellCheck::learn(kit::Object* sender)
 
 void PanelSpellCheck::learnAll(kit::Object*)
 {
-    if (!createLearnPath())
+    if (!LearnedWords::createLearnPath(servicesOf(host_)))
         return;
     std::set<std::string> words;
     for (const std::string& word : badWordSL_.words())
         if (!learnList_.contains(word))
             words.insert(word);
     if (!words.empty())
-        (void)learnList_.learn(words);
+        (void)learnList_.learn(words, servicesOf(host_));
     reloadBrowser(badWordBrowser_);
 }
 

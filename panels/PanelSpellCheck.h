@@ -136,6 +136,8 @@ private:
     struct Check;
 
     LayoutDocument* mainDocument() const { return host_ ? host_->mainDocument() : nullptr; }
+    // The text of the key from the host's strings; the key without them.
+    std::string text(const std::string& key) const { return PanelTexts(host_)(key); }
     PageView* mainPageView() const;
     PanelFind* findPanel() const;
     // The engine has this panel's pool; false (and a standard-error line)

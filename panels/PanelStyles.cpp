@@ -8,7 +8,6 @@
 #include "appkit/ScrollView.h"
 #include "core/Alert.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
@@ -22,8 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr auto& text = applicationString;
 
 std::string titleOf(const StyleSheetEntry* style)
 {
@@ -396,6 +393,7 @@ void PanelStyles::duplicate(kit::Object* sender)
 
 void PanelStyles::deleteStyles(kit::Object* sender)
 {
+    const PanelTexts text(host_);
     (void)sender;
     StyleInfo* sheet = styleInfo();
     std::vector<StyleSheetEntry*> chosen = currentStyles();

@@ -4,17 +4,15 @@
 
 #include "panels/PanelStyles.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Button.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/NibLoader.h"
 #include "appkit/ScrollView.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/StyleInfo.h"
 #include "panels/PanelStylesEditor.h"
 
 namespace {
-
-constexpr auto& text = applicationString;
 
 constexpr float PanelWidth = 220;
 constexpr float PanelHeight = 300;
@@ -25,6 +23,8 @@ constexpr float ButtonHeight = 24;
 void registerStylesNib(const char* file, int styleType)
 {
     kit::NibLoader::registerNib(file, [styleType](kit::NibLoad& load) {
+        auto* host = load.ownerAs<PanelHost>();
+        const PanelTexts text(host);
         const bool paragraphs = styleType == StyleInfo::ParagraphStyleType;
         auto panel = std::make_unique<PanelStyles>();
         PanelStyles* owner = panel.get();
@@ -68,7 +68,6 @@ void registerStylesNib(const char* file, int styleType)
                 owner->setOutlet("applyButton", made);
         }
 
-        auto* host = load.ownerAs<PanelHost>();
         std::unique_ptr<PanelStylesEditor> editor = paragraphs ? makePanelStylesEditor(host) : nullptr;
         if (editor) {
             owner->setEditPanel(editor.get());

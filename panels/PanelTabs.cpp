@@ -11,7 +11,7 @@
 #include "core/Color.h"
 #include "core/NumberFormatter.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
@@ -61,6 +61,7 @@ bool PanelTabs::editingText() const
 void PanelTabs::initialize()
 {
     kit::NibLoader::registerNib("PanelTabs.nib", [](kit::NibLoad& load) {
+        const Strings* strings = servicesOf(load.ownerAs<PanelHost>());
         auto panel = std::make_unique<PanelTabs>();
         kit::View* content = panel->contentView();
         content->setAutoresizesSubviews(true);
@@ -82,14 +83,14 @@ void PanelTabs::initialize()
         const char* titles[] = {"Left", "Center", "Right", "Decimal"};
         for (int type = 0; type < 4; ++type) {
             kit::Cell* cell = types->cellAtRow(0, type);
-            cell->setTitle(Main ? Main->valueForStringKey(titles[type]) : titles[type]);
+            cell->setTitle(strings ? strings->valueForStringKey(titles[type]) : titles[type]);
             cell->setTag(type);
         }
         types->selectCellAtRow(0, 0);
         types->setTarget(panel.get());
         types->setAction("setTabType:");
         auto add = std::make_unique<kit::Button>(kit::makeRect(358, 9, 54, 24),
-                                                 Main ? Main->valueForStringKey("Add") : "Add");
+                                                 strings ? strings->valueForStringKey("Add") : "Add");
         add->setTarget(panel.get());
         add->setAction("addTab:");
         PanelTabs* raw = panel.get();
@@ -103,7 +104,7 @@ void PanelTabs::initialize()
         made->setDelegate(made);
         made->init(nullptr, rulerView);
         made->setFloatingPanel(true);
-        made->setTitle(applicationString("Tabs", "Tabs"));
+        made->setTitle(stringFor(strings, "Tabs", "Tabs"));
         return load.connectOutlet("tabsPanel", made);
     });
 }

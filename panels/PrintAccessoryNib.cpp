@@ -5,6 +5,7 @@
 
 #include "panels/PrintAccessory.h"
 
+#include "app/PanelHost.h"
 #include "appkit/Box.h"
 #include "appkit/Button.h"
 #include "appkit/ButtonCell.h"
@@ -14,11 +15,9 @@
 #include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "core/Object.h"
-#include "foundation/ApplicationDelegate.h"
 
 namespace {
 
-constexpr auto& text = applicationString;
 constexpr auto& label = kit::TextField::makeLabel;
 constexpr float Width = 360;
 
@@ -53,6 +52,7 @@ std::unique_ptr<kit::CellMatrix> cells(const kit::Rect& frame, kit::MatrixMode m
 
 bool build(kit::NibLoad& load)
 {
+    const PanelTexts text(load.ownerAs<PanelHost>());
     auto accessory = std::make_unique<PrintAccessory>();
     PrintAccessory* owner = accessory.get();
     const auto outlet = [owner](const char* name, kit::Object* object) { owner->setOutlet(name, object); };

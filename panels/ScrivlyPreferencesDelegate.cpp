@@ -1,6 +1,5 @@
 #include "panels/ScrivlyPreferencesDelegate.h"
 
-#include "app/Layvane.h"
 #include "app/ScrivlyPreferences.h"
 #include "appkit/Button.h"
 #include "appkit/CellMatrix.h"
@@ -28,10 +27,10 @@ ScrivlyPreferences* ScrivlyPreferencesDelegate::scrivlyPreferences() const
     return dynamic_cast<ScrivlyPreferences*>(preferencesObject());
 }
 
-std::string ScrivlyPreferencesDelegate::nativeFormatTitle()
+std::string ScrivlyPreferencesDelegate::nativeFormatTitle(PanelHost* host)
 {
-    if (auto* application = dynamic_cast<Layvane*>(Main))
-        return application->documentClass()->documentPboardType();
+    if (const std::unique_ptr<LayoutDocument> probe = host ? host->documentClass() : nullptr)
+        return probe->documentPboardType();
     return "Scrivly Document (syb)";
 }
 
@@ -48,7 +47,7 @@ void ScrivlyPreferencesDelegate::setupSaveFormatPopup()
     saveFormatPopup_->setTarget(this);
     saveFormatPopup_->setAction("windowDidChange:");
     saveFormatPopup_->removeAllItems();
-    saveFormatPopup_->addItemWithTitle(nativeFormatTitle());
+    saveFormatPopup_->addItemWithTitle(nativeFormatTitle(host_));
     for (const std::string& type : ZynDocumentContents::saveFileTypesForType(ZynICFPboardType))
         saveFormatPopup_->addItemWithTitle(type);
     saveFormatPopup_->addItemWithTitle("Rich Text Format (rtf)");
@@ -102,7 +101,7 @@ void ScrivlyPreferencesDelegate::setSaveFormatPreference()
     if (!saveFormatPopup_ || !prefs || saveFormatPopup_->numberOfItems() == 0)
         return;
     const std::string title = saveFormatPopup_->titleOfSelectedItem();
-    prefs->setSaveFormat(title == nativeFormatTitle() ? std::nullopt : std::optional<std::string>(title));
+    prefs->setSaveFormat(title == nativeFormatTitle(host_) ? std::nullopt : std::optional<std::string>(title));
 }
 
 

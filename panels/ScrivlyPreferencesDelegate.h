@@ -41,8 +41,8 @@ public:
     void setSaveFormatPreference();
 
     // The title of the native form: the pasteboard type of the document
-    // class the application makes.
-    static std::string nativeFormatTitle();
+    // class the host makes (the word processor's without one).
+    static std::string nativeFormatTitle(PanelHost* host = nullptr);
 
 private:
     ScrivlyPreferences* scrivlyPreferences() const;

@@ -85,6 +85,7 @@ public:
     bool setOutlet(const std::string& name, kit::Object* object) override;
     // The registry that makes the inspector gives it the main document.
     void setPanelHost(PanelHost* host) override { host_ = host; }
+    PanelHost* panelHost() const { return host_; }
 
     // The inspector window of the application (nil while there is none).
     virtual InspectorWindow* inspectorWindow() const;

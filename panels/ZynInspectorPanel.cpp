@@ -9,7 +9,7 @@
 #include "core/Alert.h"
 #include "core/EventState.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "panels/ZynInspectorSwapPanel.h"
 #include "view/PageView.h"
 #include "view/ZynSizableSwapView.h"
@@ -23,8 +23,6 @@ constexpr float PanelWidth = 272;
 constexpr float PanelHeight = 514;
 constexpr float ButtonsHeight = 44;
 constexpr float PopupHeight = 40;
-
-std::string text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
 
 // The pane's title split at its first comma: the item's title and key.
 struct PaneName {
@@ -53,7 +51,9 @@ std::unique_ptr<kit::Button> button(const kit::Rect& frame, const std::string& t
 
 bool buildInspectorWindow(kit::NibLoad& load)
 {
-    auto window = std::make_unique<ZynInspectorPanel>();
+    auto* host = load.ownerAs<PanelHost>();
+    const PanelTexts text(host);
+    auto window = std::make_unique<ZynInspectorPanel>(text.strings());
     ZynInspectorPanel* panel = window.get();
     kit::View* content = panel->contentView();
     content->setAutoresizesSubviews(true);
@@ -77,7 +77,7 @@ bool buildInspectorWindow(kit::NibLoad& load)
     content->addSubview(std::move(swap));
     content->addSubview(std::move(revert));
     content->addSubview(std::move(ok));
-    panel->setPanelHost(dynamic_cast<PanelHost*>(load.owner()));
+    panel->setPanelHost(host);
     panel->setOwner(load.owner());
 
     load.addTopLevelObject(std::move(window));
@@ -96,10 +96,10 @@ ZynInspectorPanel* ZynInspectorPanel::sharedPanel()
     return dynamic_cast<ZynInspectorPanel*>(DocumentPanels::shared().inspectorPanel());
 }
 
-ZynInspectorPanel::ZynInspectorPanel()
+ZynInspectorPanel::ZynInspectorPanel(const Strings* strings)
     : kit::Panel(kit::makeRect(0, 0, PanelWidth, PanelHeight), kit::TitledWindowMask | kit::ClosableWindowMask)
 {
-    setTitle(text("Inspector"));
+    setTitle(stringFor(strings, "Inspector"));
     setFloatingPanel(true);
     setAction("inspect:", [this](kit::Object* sender) { return inspect(sender); });
     setAction("performClick:", [this](kit::Object* sender) -> kit::Object* {
@@ -297,7 +297,7 @@ void ZynInspectorPanel::inspect(const std::vector<Item*>& selection)
 void ZynInspectorPanel::setEmptyMessage(const char* key)
 {
     if (ZynSizableSwapView* swap = swapView())
-        swap->setEmptyMessage(text(key));
+        swap->setEmptyMessage(PanelTexts(host_)(key));
 }
 
 void ZynInspectorPanel::inspectorNotAvailable(kit::Object* sender)

@@ -29,6 +29,7 @@ class Button;
 class MenuItem;
 class PopUpButton;
 }
+class Strings;
 class ZynInspectorSwapPanel;
 class ZynSizableSwapView;
 
@@ -46,7 +47,8 @@ public:
     // The delegate's window, nil until it is made.
     static ZynInspectorPanel* sharedPanel();
 
-    ZynInspectorPanel();
+    // strings: its title's; nil for the key itself.
+    explicit ZynInspectorPanel(const Strings* strings = nullptr);
     ~ZynInspectorPanel() override;
     std::string className() const override { return "ZynInspectorPanel"; }
 

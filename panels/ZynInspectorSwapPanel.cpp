@@ -1,6 +1,6 @@
 #include "panels/ZynInspectorSwapPanel.h"
 
-#include "foundation/ApplicationDelegate.h"
+#include "app/PanelHost.h"
 #include "panels/ZynInspectorPanel.h"
 #include "view/ZynSizableSwapView.h"
 
@@ -49,8 +49,8 @@ kit::Object* ZynInspectorSwapPanel::swapIn(kit::Object* sender)
         if (auto* swap = dynamic_cast<ZynSizableSwapView*>(swapView())) {
             const auto selection = owner ? owner->selected() : nullptr;
             const bool empty = !selection || selection->empty();
-            swap->setEmptyMessage(Main ? Main->valueForStringKey(empty ? "NoSelection" : "NotApplicable")
-                                       : std::string(empty ? "NoSelection" : "NotApplicable"));
+            const PanelTexts text(owner ? owner->panelHost() : nullptr);
+            swap->setEmptyMessage(text(empty ? "NoSelection" : "NotApplicable"));
             swap->swapIn(nullptr);
         }
     }

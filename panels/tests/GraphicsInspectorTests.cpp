@@ -641,12 +641,13 @@ TEST_F(WordProcessorTest, TheInspectorsGroupMakesTheGraphicsPane)
 namespace {
 
 // A pane made outside the registry (a tool, the fuzzer) names itself to the
-// delegate; once it goes the delegate names none, so that showing the main
-// document in the panels reaches nothing freed.
+// delegate that hosts it; once it goes the delegate names none, so that
+// showing the main document in the panels reaches nothing freed.
 TEST_F(WordProcessorTest, AGoneGraphicsPaneIsNoLongerTheDelegates)
 {
     GraphicsInspector::initialize();
     auto pane = std::make_unique<GraphicsInspector>();
+    pane->setPanelHost(delegate_.get());
     pane->init(nullptr);
     EXPECT_EQ(delegate_->graphicsInspector(), pane.get());
     pane.reset();

@@ -258,7 +258,7 @@ TEST_F(PreferencesWindow, FoldersAreCheckedAndMadeOnRequest)
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
             EXPECT_EQ(alerts_->shown()[i].title, "Preferences");
             // The path is shown as it is, "%@" and all.
-            const std::string message = applicationString(c.messages[i].c_str());
+            const std::string message = stringFor(delegate_.get(), c.messages[i].c_str());
             EXPECT_EQ(alerts_->shown()[i].message, message.substr(0, message.find("%@")) + c.path +
                                                        message.substr(message.find("%@") + 2));
         }
@@ -291,7 +291,7 @@ TEST_F(PreferencesWindow, DefaultAsksAndShowsTheFactoryValuesUntilOK)
     EXPECT_EQ(popup("gUnitsPopUp")->indexOfSelectedItem(), 3);
     EXPECT_FALSE(controller_->okButton()->isEnabled());
     ASSERT_EQ(alerts_->shown().size(), 1u);
-    EXPECT_EQ(alerts_->shown()[0].message, applicationString("RestoreDefaults"));
+    EXPECT_EQ(alerts_->shown()[0].message, stringFor(delegate_.get(), "RestoreDefaults"));
 
     controller_->performSelector("default:", nullptr);
     EXPECT_EQ(popup("gUnitsPopUp")->indexOfSelectedItem(), 2);
@@ -449,7 +449,7 @@ TEST_F(PreferencesWindow, TheFontRadioPicksTheFieldAndFontThePanelEdits)
         if (!accessory)
             accessory = dynamic_cast<FontAccessory*>(delegate_->fontAccessory(false));
         ASSERT_NE(accessory, nullptr);
-        EXPECT_EQ(accessory->message(), applicationString(c.message));
+        EXPECT_EQ(accessory->message(), stringFor(delegate_.get(), c.message));
     }
     // The font panel makes the body one point larger: shown, then stored by OK.
     const float size = prefs->bodyFont()->pointSize();
@@ -524,7 +524,7 @@ TEST_F(PreferencesWindow, RememberWindowsAsksOnlyWithAPageViewAndStoresTheGenera
         alerts_->pushAnswer(answer);
         controller_->performSelector("rememberWindows:", nullptr);
         ASSERT_EQ(alerts_->shown().size(), 1u);
-        EXPECT_EQ(alerts_->shown()[0].message, applicationString("SaveWindowSettings"));
+        EXPECT_EQ(alerts_->shown()[0].message, stringFor(delegate_.get(), "SaveWindowSettings"));
         EXPECT_EQ(stored("PageZoom"), zoom);
     }
     document->setEdited(false);

@@ -314,8 +314,8 @@ TEST_F(PanelInsertMergeTest, ANameThatCannotBeATokenIsRefusedWithWhy)
             panel->clickedAdd(nullptr);
         if (*c.title) {
             ASSERT_EQ(alerts_->shown().size(), 1u);
-            EXPECT_EQ(alerts_->shown()[0].title, applicationString(c.title));
-            EXPECT_EQ(alerts_->shown()[0].message, applicationString(c.message));
+            EXPECT_EQ(alerts_->shown()[0].title, stringFor(delegate_.get(), c.title));
+            EXPECT_EQ(alerts_->shown()[0].message, stringFor(delegate_.get(), c.message));
             EXPECT_EQ(panel->userTokenList(), before);
             EXPECT_EQ(panel->controls().textfield->stringValue(), c.typed);
         } else {
