@@ -29,7 +29,7 @@ bool holdsNoText(const TextFlow& flow)
 bool TextItem::archiveTextFlows() { return archiveFlows; }
 void TextItem::setArchiveTextFlows(bool flag) { archiveFlows = flag; }
 
-TextItem::TextItem()
+TextItem::TextItem(const Preferences* preferences) : ItemBox(preferences)
 {
     initFlow();
     setFillOverprint(true);
