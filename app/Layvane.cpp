@@ -69,7 +69,7 @@ void Layvane::initialize()
     ZynSizableSwapView::initialize();
     UnitsInfo::initialize();
     if (!applicationUnits())
-        applicationUnits() = std::make_unique<UnitsInfo>();
+        applicationUnits() = std::make_unique<UnitsInfo>(Main ? Main->preferences() : nullptr);
     const kit::Rect screen = kit::Window::mainScreenFrame();
     CMSetMaxImageSizeForScreen(screen.size);
     initLanguageStringTables();
@@ -227,8 +227,10 @@ const std::string& Layvane::valueForStringKey(const std::string& key) const
 
 Preferences* Layvane::preferences()
 {
-    if (!preferences_)
+    if (!preferences_) {
         preferences_ = makePreferences();
+        preferences_->setServices(this);
+    }
     return preferences_.get();
 }
 

@@ -111,7 +111,7 @@ LayoutDocument* Layvane::newGeneric(bool display)
     std::unique_ptr<LayoutDocument> document = documentClass();
     document->setup();
     prepareNewDocument(*document);
-    document->setFilename(newUntitled());
+    document->setFilename(newUntitled(this));
     LayoutDocument* raw = document.get();
     addDocument(std::move(document));
     raw->newView(nullptr, raw->firstPageNum(), display);

@@ -48,9 +48,9 @@ void Layvane::appDidInit(kit::Object* sender, bool pending)
     const int mask = prefs->visibleMask() & 0xff;
 
     if (kit::Font* body = prefs->bodyFont())
-        font_ = findFont(body->fontName(), body->pointSize(), true);
+        font_ = findFont(body->fontName(), body->pointSize(), true, this);
     else
-        font_ = findFont("Times-Roman", 12, true);
+        font_ = findFont("Times-Roman", 12, true, this);
 
     // The toolbar's interface file: its tools come with the toolbar. The
     // word processor starts with the text tool, the framework with the

@@ -328,7 +328,7 @@ void PanelMergeData::dispatchDBMarkup(const std::string& path, bool show)
     // The reader starts in cell (0, 0).
     dataStorage_.addRow();
     dataStorage_.addColumn();
-    const FormatRegistry* formats = applicationFormats();
+    const FormatRegistry* formats = applicationFormats(Main);
     const Format* reader = formats ? formats->formatNamed(MergeDataFormat) : nullptr;
     if (reader && !reader->open)
         reader = nullptr;

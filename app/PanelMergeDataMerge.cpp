@@ -86,7 +86,7 @@ struct CopyWalk {
             if (run.empty())
                 return;
             for (const std::string& piece : TextWord::splitIntoWordTexts(run))
-                addWord(TextWord::wordForText(piece));
+                addWord(TextWord::wordForText(piece, Main ? Main->preferences() : nullptr));
             run.clear();
         };
         for (const char byte : value) {

@@ -111,7 +111,7 @@ void ScrivlyDocument::setup()
 
     const bool made = !mainTextItem();
     if (made) {
-        auto item = std::make_shared<TextItem>();
+        auto item = std::make_shared<TextItem>(preferences());
         item->setTextType(1);
         item->setAutoFlowText(true);
         item->setMasterFlags(3);
@@ -420,7 +420,7 @@ bool ScrivlyDocument::acceptsColumns(int count, float gutter) const
 
 TextItem* ScrivlyDocument::newMasterColumn(int series) const
 {
-    auto* column = new TextItem();
+    auto* column = new TextItem(preferences());
     column->setTextType(1);
     column->setColumnSeries(series);
     column->setMasterFlags(3);

@@ -131,7 +131,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
 
     // The contents: by the extension, then through the filters, then by
     // the file's first bytes, last as plain text.
-    const FormatRegistry* formats = applicationFormats();
+    const FormatRegistry* formats = applicationFormats(Main);
     bool interchange = false;
     if (_canInitStandardAlienType(path)) {
         interchange = document->_initFromStandardAlienFile(path);
@@ -257,16 +257,16 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     }
 
     if (formatted) {
-        document->setFilename(newUntitled());
+        document->setFilename(newUntitled(Main));
     } else {
         const ScrivlyPreferences* prefs = document->scrivlyPreferences();
         const int untitled = prefs ? prefs->openUntitled() : 0;
         if (interchange && untitled == 0) {
             document->setFileFormat(std::string());
-            document->setFilename(newUntitled());
+            document->setFilename(newUntitled(Main));
             formatted = true;
         } else if (interchange && untitled == 2) {
-            document->setFilename(newUntitled());
+            document->setFilename(newUntitled(Main));
         } else {
             document->setFilename(path);
         }

@@ -23,7 +23,7 @@
 
 LayoutDocument::LayoutDocument(Services* services)
     : styleInfo_(std::make_unique<StyleInfo>(services ? services->preferences() : nullptr)),
-      unitsInfo_(std::make_unique<UnitsInfo>()), services_(services),
+      unitsInfo_(std::make_unique<UnitsInfo>(services ? services->preferences() : nullptr)), services_(services),
       preferences_(services ? services->preferences() : nullptr)
 {
     if (preferences_) {

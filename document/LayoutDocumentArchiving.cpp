@@ -628,7 +628,9 @@ void LayoutDocument::initialize()
     // A font a stored document names that this system lacks is counted
     // (the document opens edited) and reported once.
     kit::Font::setSubstituteFontHandler(
-        [](const std::string& name, float size) { return findFont(name, size, true); });
+        [](const std::string& name, float size, kit::CoderContext* context) {
+            return findFont(name, size, true, dynamic_cast<Services*>(context));
+        });
     kit::ClassRegistry::registerClass("LayoutDocument", 0, [] {
         return std::unique_ptr<kit::Object>(new LayoutDocument());
     });

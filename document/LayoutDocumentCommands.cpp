@@ -220,7 +220,7 @@ void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory
     showTitle(panel, "Page Layout");
     if (!accessory)
         return;
-    accessory->setUnitName(unitsInfo() ? unitsInfo()->unitName() : UnitsInfo().unitName());
+    accessory->setUnitName(unitsInfo() ? unitsInfo()->unitName() : UnitsInfo(preferences()).unitName());
     accessory->setSidedMode(sidedMode_);
     // Facing pages show their arrangement by codes of their own. Every
     // document sends its own: the accessory is shared, and would otherwise
@@ -331,7 +331,7 @@ void LayoutDocument::runMoveBy(kit::Object* sender)
     if (unitsInfo())
         unitsInfo()->convertUnitsToSize(&offset);
     else
-        UnitsInfo().convertUnitsToSize(&offset);
+        UnitsInfo(preferences()).convertUnitsToSize(&offset);
     if (std::isfinite(offset.width) && std::isfinite(offset.height) && (offset.width != 0.0f || offset.height != 0.0f))
         view->doNudge(offset.width, offset.height);
     if (answer != MoveByPanel::Clone)

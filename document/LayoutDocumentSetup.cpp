@@ -9,6 +9,7 @@
 #include "document/Page.h"
 #include "document/PageSet.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "foundation/StyleSheetEntry.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
@@ -205,5 +206,5 @@ void LayoutDocument::transformToNewUntitled()
 {
     setTemplate(false);
     setForeign(false);
-    setFilename(newUntitled());
+    setFilename(newUntitled(services()));
 }

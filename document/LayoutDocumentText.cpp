@@ -19,7 +19,7 @@ int LayoutDocument::saveForeignFile(const std::string& path, bool withBackup, bo
 {
     if (lostData)
         *lostData = false;
-    const FormatRegistry* formats = applicationFormats();
+    const FormatRegistry* formats = applicationFormats(services());
     if (const Format* format = formats ? formats->formatForSaveType(fileFormat()) : nullptr)
         return format->write(*this, path, withBackup, lostData);
     return 5;

@@ -69,7 +69,7 @@ void Page::pushTextMaster(LayoutDocument* document, TextItem* master, bool resiz
     if (!master->canAppearOnPageNumber(absolutePageNumber(), LayoutDocument::PagesLayer))
         return;
 
-    auto copy = std::make_unique<TextItem>();
+    auto copy = std::make_unique<TextItem>(document ? document->preferences() : nullptr);
     copy->setTextType(master->textType());
     copy->setPage(this);
     copy->setFrame(master->frame(), false);

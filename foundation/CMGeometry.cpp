@@ -1,8 +1,8 @@
 #include "foundation/CMGeometry.h"
 
 #include "core/Alert.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/PSWrappers.h"
+#include "foundation/Services.h"
 #include "graphics/DrawContext.h"
 
 #include <algorithm>
@@ -426,7 +426,7 @@ bool getScaleValues(const std::string& text, float* sx, float* sy)
     return true;
 }
 
-bool limitScale(std::span<const kit::Size> sizes, float* sx, float* sy)
+bool limitScale(std::span<const kit::Size> sizes, float* sx, float* sy, const Strings* strings)
 {
     if (!sx || !sy)
         return false;
@@ -477,15 +477,15 @@ bool limitScale(std::span<const kit::Size> sizes, float* sx, float* sy)
         *sy = std::copysign(ay, *sy);
     }
     if (largestW > 2000.0f || largestH > 2000.0f)
-        return checkSize(true);
+        return checkSize(true, strings);
     if (smallestW < 2.0f || smallestH < 2.0f)
-        return checkSize(false);
+        return checkSize(false, strings);
     return true;
 }
 
-bool checkSize(bool tooLarge)
+bool checkSize(bool tooLarge, const Strings* strings)
 {
-    auto text = [](const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); };
+    auto text = [strings](const char* key) { return stringFor(strings, key); };
     kit::beep();
     return kit::runAlertPanel(text("Precision"), text(tooLarge ? "LargeElements" : "SmallElements"), text("OK"),
                               text("Cancel"), std::string()) == kit::AlertDefaultReturn;

@@ -10,6 +10,8 @@
 #include <vector>
 #include <string>
 
+class Strings;
+
 // A rectangle's path through a matrix: the box, then its four corners, with
 // the operators setbbox moveto lineto lineto lineto closepath. One record per
 // function, overwritten by its next call.
@@ -89,17 +91,18 @@ int CMLineIntersection(const kit::Point* p1, const kit::Point* p2, const kit::Po
 bool getScaleValues(const std::string& text, float* sx, float* sy);
 // Clamps the scale so that no item (by its unscaled size) grows beyond
 // 20000 points or shrinks below 0.5, then asks the user when items would
-// pass 2000 points or fall under 2. True when the scale may be applied.
-bool limitScale(std::span<const kit::Size> originalSizes, float* sx, float* sy);
+// pass 2000 points or fall under 2, in the strings given (none: their
+// keys). True when the scale may be applied.
+bool limitScale(std::span<const kit::Size> originalSizes, float* sx, float* sy, const Strings* strings);
 template <class ItemRange>
-bool limitScale(const ItemRange& items, float* sx, float* sy)
+bool limitScale(const ItemRange& items, float* sx, float* sy, const Strings* strings)
 {
     std::vector<kit::Size> sizes;
     for (const auto* item : items)
         sizes.push_back(item->originalFrame().size);
-    return limitScale(std::span<const kit::Size>(sizes), sx, sy);
+    return limitScale(std::span<const kit::Size>(sizes), sx, sy, strings);
 }
-bool checkSize(bool tooLarge);
+bool checkSize(bool tooLarge, const Strings* strings);
 
 // The resize outline around a window's frame.
 void CMBeginResizeWindow(const kit::Rect& windowFrame);

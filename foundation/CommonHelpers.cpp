@@ -2,7 +2,7 @@
 
 #include "core/Alert.h"
 #include "core/Locale.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "graphics/Font.h"
 
 #include <cstring>
@@ -64,15 +64,16 @@ float getValueFromMenu(int tag, const std::optional<std::string>& title)
     }
 }
 
-kit::Font* findFont(const std::string& name, float size, bool ask)
+kit::Font* findFont(const std::string& name, float size, bool ask, Services* services)
 {
     if (kit::Font* font = kit::Font::fontWithName(name, size))
         return font;
     ++unfoundFontCount;
-    if (ask && askAboutFonts && Main && !Main->haveSeenBogusFont(name)) {
-        const int answer = kit::runAlertPanel(Main->valueForStringKey("Missing Font"),
-                                              Main->valueForStringKey("MissingFontMsg"),
-                                              Main->valueForStringKey("OK"), Main->valueForStringKey("OK Forever"),
+    if (ask && askAboutFonts && services && !services->haveSeenBogusFont(name)) {
+        const int answer = kit::runAlertPanel(services->valueForStringKey("Missing Font"),
+                                              services->valueForStringKey("MissingFontMsg"),
+                                              services->valueForStringKey("OK"),
+                                              services->valueForStringKey("OK Forever"),
                                               std::string(), {name, static_cast<double>(size)});
         if (answer == kit::AlertAlternateReturn)
             askAboutFonts = 0;

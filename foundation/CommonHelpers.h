@@ -9,6 +9,7 @@
 namespace kit {
 class Font;
 }
+class Services;
 
 // 1 until the user chose not to be asked about missing fonts again.
 extern short askAboutFonts;
@@ -38,6 +39,6 @@ float getValueFromMenu(const Cell& cell)
 }
 
 // The font of that name and size; when the platform has none, warns once per
-// name (when asked to and the user has not turned warnings off) and answers
-// Courier at that size.
-kit::Font* findFont(const std::string& name, float size, bool ask);
+// name (when asked to, with services to ask in, and the user has not turned
+// warnings off) and answers Courier at that size.
+kit::Font* findFont(const std::string& name, float size, bool ask, Services* services);

@@ -3,7 +3,7 @@
 #include "core/FileManager.h"
 #include "core/Locale.h"
 #include "core/ProcessInfo.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 
 #include <cmath>
 
@@ -36,9 +36,9 @@ std::string stampedName(const std::string& folder, const std::string& prefix, co
 }
 } // namespace
 
-std::string newUntitled()
+std::string newUntitled(const Strings* strings)
 {
-    const std::string base = Main ? Main->valueForStringKey("Untitled") : std::string("Untitled");
+    const std::string base = strings ? strings->valueForStringKey("Untitled") : std::string("Untitled");
     return kit::formatString("%s-%d", base.c_str(), untitledCounter++);
 }
 

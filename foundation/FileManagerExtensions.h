@@ -5,8 +5,11 @@
 #include <optional>
 #include <string>
 
-// "Untitled-1", "Untitled-2", ... (the text of "Untitled" from the string table).
-std::string newUntitled();
+class Strings;
+
+// "Untitled-1", "Untitled-2", ... (the text of "Untitled" from the strings
+// given; without them "Untitled" itself).
+std::string newUntitled(const Strings* strings);
 // A folder of this run for temporary files, made on first use.
 const std::string& tempPath();
 // "<tempPath>/lvb<seconds>.<extension>", seconds with three decimals; never

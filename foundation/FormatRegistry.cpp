@@ -1,6 +1,6 @@
 #include "foundation/FormatRegistry.h"
 
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 
 #include <algorithm>
 #include <cctype>
@@ -99,8 +99,8 @@ std::vector<std::string> FormatRegistry::pasteTypes() const
     return types;
 }
 
-FormatRegistry* applicationFormats()
+FormatRegistry* applicationFormats(Services* services)
 {
-    auto* owner = dynamic_cast<FormatRegistryOwner*>(Main);
+    auto* owner = dynamic_cast<FormatRegistryOwner*>(services);
     return owner ? &owner->formatRegistry() : nullptr;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+class Services;
+
 // What a format reads into or writes: a document, or the records of a
 // mail merge. A row's operations take the kind they know and refuse any
 // other (nothing read, nothing written).
@@ -94,6 +96,6 @@ public:
     virtual void provideFormats(FormatRegistry& formats) const = 0;
 };
 
-// The application delegate's formats; nil without a delegate that has them
-// (tools, some tests).
-FormatRegistry* applicationFormats();
+// The formats of the program whose services these are; nil without services
+// that have them (tools, some tests).
+FormatRegistry* applicationFormats(Services* services);

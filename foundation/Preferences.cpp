@@ -6,9 +6,9 @@
 #include "core/PaperSize.h"
 #include "core/ProcessInfo.h"
 #include "core/UserDefaults.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Defaults.h"
 #include "foundation/PreferencesClassSetUp.h"
+#include "foundation/Services.h"
 #include "graphics/Font.h"
 #include "spelling/pwd.h"
 
@@ -420,8 +420,8 @@ void Preferences::storeGeneral()
     SetDefaultBoolValue("BaselineFlip", baselineFlip_);
     SetDefaultBoolValue("RememberVisiblePanels", rememberVisiblePanels_);
     SetDefaultStringValue("KeymapName", keymapName_);
-    if (Main)
-        Main->setKeymapName(keymapName_);
+    if (services_)
+        services_->setKeymapName(keymapName_);
     generalDirty_ = false;
 }
 
@@ -443,8 +443,8 @@ void Preferences::storeText()
             SetDefaultFloatValue(keys.size, keys.font->pointSize());
         }
     }
-    if (Main)
-        Main->setFont(fontBody_);
+    if (services_)
+        services_->setFont(fontBody_);
     SetDefaultStringValue("TextLanguage", language_);
     SetDefaultBoolValue("TextHyphenate", hyphenate_);
     SetDefaultBoolValue("TextHungPunct", hungPunctuation_);

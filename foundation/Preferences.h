@@ -17,6 +17,7 @@ namespace kit {
 class Font;
 class Object;
 }
+class Services;
 
 // Increment types.
 inline constexpr int IncrementMove = 3;
@@ -71,6 +72,9 @@ public:
     virtual void loadText();
     void loadDashList();
     void loadArrowList();
+    // The services that own these preferences, told of the key map and the
+    // body font when they are stored; nil: nobody is told.
+    void setServices(Services* services) { services_ = services; }
     virtual void storeGeneral();
     virtual void storeText();
     void storeDashList() {}
@@ -217,6 +221,7 @@ private:
     kit::Rect windowRect_;
     kit::Size pageSize_;
     kit::Object* preferencesDelegate_ = nullptr; // the panel's controller, not owned
+    Services* services_ = nullptr;               // the owner, not retained
     kit::Font* fontHeadline_ = nullptr;
     kit::Font* fontBody_ = nullptr;
     kit::Font* fontCaption_ = nullptr;

@@ -150,8 +150,9 @@ public:
     void audit(int indent) const override;
 
     // Stored fonts: by name and size in old files (nil for no name or a
-    // size of 0), as a font object in current ones.
-    static kit::Font* fontFromStoredName(const std::optional<std::string>& name, float size);
+    // size of 0), as a font object in current ones. A missing font is
+    // reported in the reader's services (the coder's context).
+    static kit::Font* fontFromStoredName(const std::optional<std::string>& name, float size, const kit::Coder& coder);
     static kit::Font* decodeFontObject(kit::Coder& coder);
 
     std::string className() const override { return "StyleChar"; }

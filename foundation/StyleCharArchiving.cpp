@@ -3,19 +3,20 @@
 #include "core/Coder.h"
 #include "core/Exception.h"
 #include "foundation/CommonHelpers.h"
+#include "foundation/Services.h"
 #include "foundation/StoredColor.h"
 #include "graphics/Font.h"
 
 #include <cmath>
 
-kit::Font* StyleChar::fontFromStoredName(const std::optional<std::string>& name, float size)
+kit::Font* StyleChar::fontFromStoredName(const std::optional<std::string>& name, float size, const kit::Coder& coder)
 {
     if (!name || size == 0.0f)
         return nullptr;
     // A size no font can have (negative, NaN) leaves the style without one.
     if (!(size > 0.0f) || !std::isfinite(size))
         return nullptr;
-    return findFont(*name, size, true);
+    return findFont(*name, size, true, dynamic_cast<Services*>(coder.context()));
 }
 
 kit::Font* StyleChar::decodeFontObject(kit::Coder& coder)
@@ -52,7 +53,7 @@ kit::Object* StyleChar::initWithCoder(kit::Coder& coder)
         float size = 0.0f;
         coder.decodeValuesOfObjCTypes("*fffffffs", &name, &size, &wordSpace_, &condense_, &leading_, &tracking_,
                                       &vertical_, &lineSpacing_, &special);
-        font_ = fontFromStoredName(name, size);
+        font_ = fontFromStoredName(name, size, coder);
         color_ = decodeNXColor(coder);
     } else {
         std::optional<std::string> name;
@@ -64,7 +65,7 @@ kit::Object* StyleChar::initWithCoder(kit::Coder& coder)
         coder.decodeValueOfObjCType("s", &special);
         coder.decodeValueOfObjCType("s", &dropped);
         color_ = decodeNXColor(coder);
-        font_ = fontFromStoredName(name, size);
+        font_ = fontFromStoredName(name, size, coder);
         // These files stored automatic leading in the current encoding but
         // meant the whole line height.
         if (leading_ > StyleAutoLeadingThreshold)

@@ -160,7 +160,7 @@ void StyleParagraph::initWithCoderOld(kit::Coder& coder, float v)
             bullet->offset = coder.decodePoint();
             bullet->color = decodeNXColor(coder);
             bullet->text = text.value_or(std::string());
-            bullet->font = StyleChar::fontFromStoredName(fontName, size);
+            bullet->font = StyleChar::fontFromStoredName(fontName, size, coder);
             if (v < 2.6f)
                 bullet->offset.x += bullet->width;
             bullet_ = std::move(bullet);
@@ -231,7 +231,7 @@ void StyleParagraph::initWithCoderOld(kit::Coder& coder, float v)
         bullet->offset.x += bullet->width;
         bullet->color = decodeNXColor(coder);
         bullet->text = text.value_or(std::string());
-        bullet->font = StyleChar::fontFromStoredName(fontName, size);
+        bullet->font = StyleChar::fontFromStoredName(fontName, size, coder);
         bullet_ = std::move(bullet);
     }
 }

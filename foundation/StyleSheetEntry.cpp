@@ -1,7 +1,6 @@
 #include "foundation/StyleSheetEntry.h"
 
 #include "core/StringTable.h"
-#include "foundation/ApplicationDelegate.h"
 
 int StyleSheetEntry::compare(const StyleSheetEntry& other) const
 {
@@ -11,7 +10,7 @@ int StyleSheetEntry::compare(const StyleSheetEntry& other) const
 
 std::string StyleSheetEntry::stringForKey(const std::string& key)
 {
-    if (Main)
-        return Main->valueForStringKey(key);
+    // Style names are compared with these texts in every document alike,
+    // whatever services it was handed: the program's own table answers.
     return kit::StringTable::applicationTable().valueForStringKey(key);
 }

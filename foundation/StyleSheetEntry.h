@@ -22,8 +22,8 @@ public:
     // Orders by sort name (byte-wise string comparison): -1, 0 or 1.
     int compare(const StyleSheetEntry& other) const;
 
-    // The text of a string-table key through the application delegate
-    // ("Missing String Key" when the table has none).
+    // The text of a key in the program's string table ("Missing String
+    // Key" when the table has none).
     static std::string stringForKey(const std::string& key);
 };
 

@@ -1,7 +1,7 @@
 #include "foundation/Units.h"
 
 #include "core/Locale.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "graphics/Font.h"
 
 #include <algorithm>
@@ -209,10 +209,10 @@ std::string TruncatePrecision(float value, int precision)
     return kit::Locale::formatFloat(value, precision);
 }
 
-std::string UnitsAbbreviationText(int kind)
+std::string UnitsAbbreviationText(int kind, const Strings* strings)
 {
     const char* key = abbreviations[CheckedUnitsKind(kind)];
-    if (Main)
-        return Main->valueForStringKey(key);
+    if (strings)
+        return strings->valueForStringKey(key);
     return key;
 }

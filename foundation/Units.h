@@ -12,6 +12,7 @@
 namespace kit {
 class Font;
 }
+class Strings;
 
 // Unit kinds.
 inline constexpr int UNITS_PICAS = 0;
@@ -86,16 +87,17 @@ std::string TruncatePrecision(float value, int precision);
 // The tag of the unit labels beside length fields.
 inline constexpr int UNITS_LABEL_TAG = 1000;
 
-// The string-table text of the kind's abbreviation ("pc", "pt", "in", "cm").
-std::string UnitsAbbreviationText(int kind);
+// The text of the kind's abbreviation ("pc", "pt", "in", "cm") in the
+// strings given; without them the abbreviation itself.
+std::string UnitsAbbreviationText(int kind, const Strings* strings);
 
 // Every view (depth first, subviews before the view itself) tagged 1000
 // shows the abbreviation of the kind. A view answers subviews() (a range of
 // pointers), tag() and setStringValue(text).
 template <class ViewRange>
-void ConvertViewsToUnits(const ViewRange& views, int kind)
+void ConvertViewsToUnits(const ViewRange& views, int kind, const Strings* strings)
 {
-    const std::string text = UnitsAbbreviationText(kind);
+    const std::string text = UnitsAbbreviationText(kind, strings);
     auto visit = [&](auto& self, auto* view) -> void {
         if (!view)
             return;

@@ -1,6 +1,5 @@
 #include "foundation/UnitsInfo.h"
 
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
 #include "foundation/Units.h"
 
@@ -25,13 +24,9 @@ const std::vector<std::string>& UnitsInfo::unitNamesAbbr()
     return abbreviationList();
 }
 
-UnitsInfo::UnitsInfo()
+UnitsInfo::UnitsInfo(const Preferences* preferences)
 {
-    int kind = UNITS_INCHES;
-    if (Main)
-        if (Preferences* prefs = Main->preferences())
-            kind = prefs->units();
-    setUnits(kind);
+    setUnits(preferences ? preferences->units() : UNITS_INCHES);
 }
 
 void UnitsInfo::setUnits(int units)

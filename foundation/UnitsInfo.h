@@ -7,6 +7,7 @@
 #include <vector>
 
 class LayoutDocument;
+class Preferences;
 
 // A document's measurement unit and ruler origin (one more instance serves
 // the application). Lengths are points inside; these convert for display.
@@ -17,8 +18,10 @@ public:
     // "pc", "pt", "in", "cm".
     static const std::vector<std::string>& unitNamesAbbr();
 
-    // Units from the application's preferences (inches without a delegate).
-    UnitsInfo();
+    // Units from the preferences given (inches without them).
+    explicit UnitsInfo(const Preferences* preferences);
+    // Inches until the stored units are read.
+    explicit UnitsInfo(kit::ForDecodingTag) : UnitsInfo(nullptr) {}
 
     void setDocument(LayoutDocument* document) { document_ = document; }
     LayoutDocument* document() const { return document_; }

@@ -250,6 +250,12 @@ public:
         return host ? host->page() : nullptr;
     }
     virtual ItemHost* setPage(ItemHost* page);
+    // The services of that page's document; nil without them.
+    Services* services() const
+    {
+        ItemHost* host = host_.get();
+        return host ? host->services() : nullptr;
+    }
     void convertToView(kit::Point* point) const;
     void convertToPage(kit::Point* point) const;
 

@@ -1,6 +1,5 @@
 #include "items/ItemBox.h"
 
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/Preferences.h"
 #include "foundation/PSWrappers.h"
@@ -26,10 +25,9 @@ constexpr unsigned char RectPathOps[6] = {0, 1, 3, 3, 3, 10};
 
 const GxDash ItemBox::hiddenBorderDash = {2, 0.0f, {0.01f, 2.997f, 0, 0, 0, 0, 0, 0}};
 
-ItemBox::ItemBox()
+ItemBox::ItemBox(const Preferences* prefs)
 {
     adoptGraphicStyle(std::make_unique<StyleGraphic>());
-    Preferences* prefs = Main ? Main->preferences() : nullptr;
     if (!prefs)
         return;
     if (prefs->hasFill()) {

@@ -7,6 +7,8 @@
 #include "foundation/GxRecords.h"
 #include "items/Item.h"
 
+class Preferences;
+
 struct BxFlags {
     unsigned special : 1;
 };
@@ -16,8 +18,9 @@ public:
     // The dotted hairline that marks a box with neither fill nor line on screen.
     static const GxDash hiddenBorderDash;
 
-    // A local graphic style with the preference defaults for fill and line.
-    ItemBox();
+    // A local graphic style with the preferences' defaults for fill and line
+    // (none given: the style's own).
+    explicit ItemBox(const Preferences* preferences = nullptr);
     ~ItemBox() override;
 
     void calcUpdateBounds(kit::Rect* rect) const override;

@@ -6,18 +6,12 @@
 
 #include "core/Alert.h"
 #include "core/MainQueue.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Paint.h"
+#include "foundation/Services.h"
 #include "graphics/DrawContext.h"
 #include "items/ItemBox.h"
 #include "items/PlacedItem.h"
 #include "text/TextDocument.h"
-
-namespace {
-
-std::string stringForKey(const char* key) { return Main ? Main->valueForStringKey(key) : key; }
-
-} // namespace
 
 bool drawCroppedGraphic(Item* member, const Paint& paint, const kit::Rect* bounds)
 {
@@ -130,8 +124,9 @@ void ItemGroup::reportExtraCrop()
     if (!member || !member->doesCrop() || !containsItem(member))
         return;
     kit::beep();
-    kit::runAlertPanel(stringForKey("CropPanel"), stringForKey("TooManyCrops"), std::string(), std::string(),
-                       std::string());
+    const Services* services = this->services();
+    kit::runAlertPanel(stringFor(services, "CropPanel"), stringFor(services, "TooManyCrops"), std::string(),
+                       std::string(), std::string());
     member->setDoesCrop(false);
     if (TextDocument* doc = host() ? host()->textDocument() : nullptr) {
         std::vector<kit::Object*> changed{this};

@@ -5,11 +5,11 @@
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "core/ProcessInfo.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/FileManagerExtensions.h"
 #include "foundation/PboardTypes.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "foundation/StyleGraphic.h"
 #include "graphics/BitmapImageRep.h"
 #include "graphics/EPSImageRep.h"
@@ -27,10 +27,7 @@ namespace {
 // Ratios this close count as equal: the picture is shown undistorted.
 constexpr float RatioSlack = 5e-5f;
 
-// The one place this class asks the application delegate.
-Preferences* preferences() { return Main ? Main->preferences() : nullptr; }
-
-std::string stringForKey(const std::string& key) { return Main ? Main->valueForStringKey(key) : key; }
+Preferences* preferencesOf(Services* services) { return services ? services->preferences() : nullptr; }
 
 double now() { return kit::ProcessInfo::currentTime(); }
 
@@ -102,7 +99,7 @@ void PlacedItem::initialize()
                                 std::string* error) -> std::shared_ptr<kit::Object> {
         switch (source.kind) {
         case InlineImage::Source::Kind::Path:
-            return initWithContentsOfFile(source.text, makeSymLink, error, Defaults::None);
+            return initWithContentsOfFile(source.text, makeSymLink, error, Defaults::None, source.services);
         case InlineImage::Source::Kind::Data:
             return initFromStream(source.text, error, Defaults::None);
         case InlineImage::Source::Kind::Image: {
@@ -120,13 +117,13 @@ void PlacedItem::initialize()
     };
 }
 
-PlacedItem::PlacedItem(Defaults defaults)
+PlacedItem::PlacedItem(Defaults defaults, const Preferences* preferences)
 {
     adoptGraphicStyle(std::make_unique<StyleGraphic>());
     graphicStyle()->setHasFill(false);
     graphicStyle()->setHasLine(false);
     if (defaults == Defaults::Preferences)
-        initPreferenceDefaults();
+        initPreferenceDefaults(preferences);
 }
 
 PlacedItem::~PlacedItem()
@@ -139,9 +136,8 @@ PlacedItem::~PlacedItem()
         }
 }
 
-void PlacedItem::initPreferenceDefaults()
+void PlacedItem::initPreferenceDefaults(const Preferences* prefs)
 {
-    const Preferences* prefs = preferences();
     if (!prefs)
         return;
     StyleGraphic* style = graphicStyle();
@@ -178,7 +174,8 @@ void PlacedItem::startCache()
 }
 
 std::shared_ptr<PlacedItem> PlacedItem::initWithContentsOfFile(const std::string& path, bool makeSymLink,
-                                                               std::string* error, Defaults defaults)
+                                                               std::string* error, Defaults defaults,
+                                                               Services* services)
 {
     auto fail = [&](const std::string& why) -> std::shared_ptr<PlacedItem> {
         if (error)
@@ -191,7 +188,7 @@ std::shared_ptr<PlacedItem> PlacedItem::initWithContentsOfFile(const std::string
     if (attributes->size > kit::Image::maxFileBytes)
         return fail("the file is too large for a picture");
     // Converted first, so that the picture holds what the file now holds.
-    if (!checkLineEndings(path))
+    if (!checkLineEndings(path, services))
         return fail(std::string());
     // Copied, never mapped: the user's file may be cut short later.
     const std::optional<std::string> bytes = kit::FileManager::contentsAtPath(path);
@@ -202,7 +199,7 @@ std::shared_ptr<PlacedItem> PlacedItem::initWithContentsOfFile(const std::string
     if (!image)
         return fail(why);
 
-    auto item = std::make_shared<PlacedItem>(defaults);
+    auto item = std::make_shared<PlacedItem>(defaults, preferencesOf(services));
     item->filename_ = path;
     item->piFlags_.isLinked = makeSymLink;
     item->sourceImage_ = std::move(image);
@@ -215,12 +212,13 @@ std::shared_ptr<PlacedItem> PlacedItem::initWithContentsOfFile(const std::string
     return item;
 }
 
-std::shared_ptr<PlacedItem> PlacedItem::initWithImage(std::unique_ptr<kit::Image> image, Defaults defaults)
+std::shared_ptr<PlacedItem> PlacedItem::initWithImage(std::unique_ptr<kit::Image> image, Defaults defaults,
+                                                      Services* services)
 {
     if (!image || !image->isValid())
         return nullptr;
     image->setDataRetained(true);
-    auto item = std::make_shared<PlacedItem>(defaults);
+    auto item = std::make_shared<PlacedItem>(defaults, preferencesOf(services));
     item->piFlags_.isLinked = 0;
     std::optional<std::string> name;
     if (dynamic_cast<kit::BitmapImageRep*>(image->lastRepresentation())) {
@@ -242,19 +240,21 @@ std::shared_ptr<PlacedItem> PlacedItem::initWithImage(std::unique_ptr<kit::Image
     return item;
 }
 
-std::shared_ptr<PlacedItem> PlacedItem::initFromStream(std::string_view data, std::string* error, Defaults defaults)
+std::shared_ptr<PlacedItem> PlacedItem::initFromStream(std::string_view data, std::string* error, Defaults defaults,
+                                                       Services* services)
 {
     std::unique_ptr<kit::Image> image = imageFromData(data, error);
     if (!image)
         return nullptr;
-    auto item = initWithImage(std::move(image), defaults);
+    auto item = initWithImage(std::move(image), defaults, services);
     if (item)
         item->filesize_ = static_cast<std::int32_t>(std::min<std::size_t>(data.size(), INT32_MAX));
     return item;
 }
 
-bool PlacedItem::checkLineEndings(const std::string& path)
+bool PlacedItem::checkLineEndings(const std::string& path, const Strings* strings)
 {
+    auto stringForKey = [strings](const char* key) { return stringFor(strings, key); };
     // The first two characters and at most 1025 after them, as many as the
     // file holds.
     std::string head(1027, '\0');

@@ -24,6 +24,9 @@ namespace kit {
 class EPSImageRep;
 }
 class ItemDocument;
+class Preferences;
+class Services;
+class Strings;
 class TextFlow;
 
 // The picture's state bits, in their stored order.
@@ -56,34 +59,40 @@ struct PlacedPaint {
 class PlacedItem : public Item, public InlineImage, private kit::ImageDelegate {
 public:
     // Whether a new picture takes its fill and line from the preferences
-    // (one placed by the user) or has neither (an in-line picture).
+    // (one placed by the user) or has neither (an in-line picture). Without
+    // preferences given it has neither too.
     enum class Defaults { Preferences, None };
 
     // The item classes' set-up: registers the class with the archiver and
     // makes in-line graphic words' pictures placed items.
     static void initialize();
 
-    explicit PlacedItem(Defaults defaults = Defaults::Preferences);
+    explicit PlacedItem(Defaults defaults = Defaults::Preferences, const Preferences* preferences = nullptr);
     ~PlacedItem() override;
 
     // ---- Creation. Each answers nil when there is no picture: error then
     // says why (empty when the user cancelled the conversion of a file's
-    // line ends), and the caller tells the user.
+    // line ends), and the caller tells the user. The services are those of
+    // the document the picture is for: their preferences and the strings
+    // the user is asked in (none: no defaults, the strings' keys).
     // A file: linked (the item follows it) or held in the document under
     // the file's path.
     static std::shared_ptr<PlacedItem> initWithContentsOfFile(const std::string& path, bool makeSymLink,
                                                               std::string* error = nullptr,
-                                                              Defaults defaults = Defaults::Preferences);
+                                                              Defaults defaults = Defaults::Preferences,
+                                                              Services* services = nullptr);
     // A picture held in the document, named after its kind or its EPS title.
     static std::shared_ptr<PlacedItem> initWithImage(std::unique_ptr<kit::Image> image,
-                                                     Defaults defaults = Defaults::Preferences);
+                                                     Defaults defaults = Defaults::Preferences,
+                                                     Services* services = nullptr);
     // The bytes of a TIFF or EPS file, held in the document.
     static std::shared_ptr<PlacedItem> initFromStream(std::string_view data, std::string* error = nullptr,
-                                                      Defaults defaults = Defaults::Preferences);
+                                                      Defaults defaults = Defaults::Preferences,
+                                                      Services* services = nullptr);
     // A PostScript file (starting "%!") whose first lines end in carriage
     // returns may be converted to line feeds, the user asked first; false
     // when the user cancels or the conversion fails (the user is told).
-    static bool checkLineEndings(const std::string& path);
+    static bool checkLineEndings(const std::string& path, const Strings* strings);
     // A new picture for the item, held in the document; the frame stays.
     void reinitWithImage(std::unique_ptr<kit::Image> image);
     // False (nothing changed) when the bytes hold no picture.
@@ -258,7 +267,7 @@ private:
     // The picture failed to draw on screen: noted once, told after the
     // drawing (never inside it), then drawn as an empty frame.
     void noteDrawingFailure();
-    void initPreferenceDefaults();
+    void initPreferenceDefaults(const Preferences* prefs);
     void readOldForm(kit::Coder& coder, float version);
 
     // Written as 1.0 (and kept so) when it is not a number.

@@ -10,11 +10,11 @@
 #include "core/FileManager.h"
 #include "core/Locale.h"
 #include "core/MainQueue.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/GxRecords.h"
 #include "foundation/Paint.h"
 #include "foundation/PSWrappers.h"
+#include "foundation/Services.h"
 #include "foundation/StyleGraphic.h"
 #include "graphics/BitmapImageRep.h"
 #include "graphics/DrawContext.h"
@@ -40,8 +40,6 @@ ItemDocument* itemDocumentOf(const ItemHost* host)
 constexpr float NSDarkGray = 1.0f / 3.0f;
 constexpr float WhiteModeGray = 0.8f;
 constexpr float HiddenFillGray = 0.8333f;
-
-std::string stringForKey(const std::string& key) { return Main ? Main->valueForStringKey(key) : key; }
 
 kit::Rect integral(const kit::Rect& r)
 {
@@ -258,10 +256,11 @@ bool PlacedItem::renderInView(const PlacedPaint& paint, const kit::Rect& bounds,
 void PlacedItem::noteDrawingFailure()
 {
     piFlags_.errorNoted = 1;
-    const std::string title = stringForKey("ImageError");
-    const std::string first = stringForKey("ImageErrorStringI");
+    const Services* services = this->services();
+    const std::string title = stringFor(services, "ImageError");
+    const std::string first = stringFor(services, "ImageErrorStringI");
     const std::string name = filename_ ? kit::FileManager::lastPathComponent(*filename_) : std::string(" ");
-    const std::string second = stringForKey("ImageErrorStringII");
+    const std::string second = stringFor(services, "ImageErrorStringII");
     // Told once the drawing is over: a panel inside drawing would run the
     // event loop with the window half drawn.
     kit::MainQueue::post([title, first, name, second] {

@@ -33,7 +33,7 @@ bool holdsNoText(const TextFlow& flow)
 bool TextItem::archiveTextFlows(kit::Coder& coder) { return coder.readContext<ArchiveTextFlows>().flag; }
 void TextItem::setArchiveTextFlows(kit::Coder& coder, bool flag) { coder.readContext<ArchiveTextFlows>().flag = flag; }
 
-TextItem::TextItem()
+TextItem::TextItem(const Preferences* preferences) : ItemBox(preferences)
 {
     initFlow();
     setFillOverprint(true);

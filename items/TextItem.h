@@ -49,8 +49,8 @@ public:
     static void setArchiveTextFlows(kit::Coder& coder, bool flag);
 
     // A column with a new flow of one empty paragraph, of which it is the
-    // first column.
-    TextItem();
+    // first column; its box takes the preferences' defaults, when given.
+    explicit TextItem(const Preferences* preferences = nullptr);
     // Unless taken out of its chain already, the column leaves it without
     // re-layout; the flow forgets it either way.
     ~TextItem() override;
@@ -326,7 +326,8 @@ public:
     // A header (102) or footer (103) marker at the caret and its new frame;
     // the sender's tag, when it has one, is the frame's master flags.
     TextWordSpecial* insertMarker(int type, kit::Object* sender, DocumentView* view);
-    static std::shared_ptr<TextItem> newHeaderOrFooterTextItem_(const kit::Rect& frame);
+    static std::shared_ptr<TextItem> newHeaderOrFooterTextItem_(const kit::Rect& frame,
+                                                                const Preferences* preferences = nullptr);
     // Kind 1 date, 0 time: fixed text or an updating token, as the format
     // panel answers.
     void _insertDateOrTime(int kind, DocumentView* view);

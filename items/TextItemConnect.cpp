@@ -7,8 +7,8 @@
 #include "appkit/Event.h"
 #include "appkit/Window.h"
 #include "core/Alert.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/CMGeometry.h"
+#include "foundation/Services.h"
 #include "graphics/DrawContext.h"
 #include "text/TextFlow.h"
 #include "text/DocumentView.h"
@@ -24,9 +24,7 @@ constexpr float LightGray = 2.0f / 3.0f;
 // The knob number of the continuation marker.
 constexpr int ContinueKnob = 8;
 
-std::string stringForKey(const char* key) { return Main ? Main->valueForStringKey(key) : key; }
-
-bool prefersAutomaticTextItems() { return Main && Main->prefersAutomaticTextItems(); }
+bool prefersAutomaticTextItems(const Services* services) { return services && services->prefersAutomaticTextItems(); }
 
 float zoomOf(const DocumentView* view)
 {
@@ -103,7 +101,7 @@ void calcWires(kit::Point s, kit::Point e, float zoom, bool horizontalFirst, kit
 int TextItem::isHitAtKnob(kit::Point point, const DocumentView* view) const
 {
     const int knob = ItemBox::isHitAtKnob(point, view);
-    if (knob != -1 || isDisplay() || prefersAutomaticTextItems())
+    if (knob != -1 || isDisplay() || prefersAutomaticTextItems(services()))
         return knob;
     kit::Rect r{};
     getTContinueRect(this, zoomOf(view), &r, isTransformed());
@@ -119,7 +117,7 @@ Item* TextItem::performResize(int* knob, DocumentView* view, const kit::Event& e
         else
             doColumnConnect(view, event);
         answer = nullptr;
-    } else if (!prefersAutomaticTextItems()) {
+    } else if (!prefersAutomaticTextItems(services())) {
         ItemBox::performResize(knob, view, event);
     }
     recompute();
@@ -133,6 +131,8 @@ TextItem* TextItem::checkColumnConnect(TextItem* target)
 {
     if (!target || target == this)
         return nullptr;
+    const Services* services = this->services();
+    auto stringForKey = [services](const char* key) { return stringFor(services, key); };
     const std::string title = stringForKey("Connect");
     auto refuse = [&](const char* message, bool beep) -> TextItem* {
         if (beep)

@@ -10,9 +10,9 @@
 #include "core/Exception.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/FileManagerExtensions.h"
 #include "foundation/FormatRegistry.h"
+#include "foundation/Services.h"
 #include "graphics/BitmapImageRep.h"
 #include "graphics/Image.h"
 #include "text/DocumentView.h"
@@ -26,12 +26,10 @@
 
 namespace {
 
-std::string text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
-
-void failed(const char* title, const char* message)
+void failed(const Services* services, const char* title, const char* message)
 {
     kit::beep();
-    kit::runAlertPanel(text(title), text(message), text("OK"), "", "");
+    kit::runAlertPanel(stringFor(services, title), stringFor(services, message), stringFor(services, "OK"), "", "");
 }
 
 bool offers(kit::Pasteboard& pboard, const char* type) { return pboard.availableTypeFromArray({type}) == type; }
@@ -121,6 +119,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
     // The document of the column's page, else of the chain's first column.
     ItemHost* host = this->host() ? this->host() : first ? first->host() : nullptr;
     TextDocument* document = host ? host->textDocument() : nullptr;
+    Services* services = host ? host->services() : nullptr;
     FormatTarget* target = host ? host->formatTarget() : nullptr;
     kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringTypesInPasteboard(pboard);
     Deletion deletion(*this, *flow, document);
@@ -136,7 +135,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         if (!import()) {
             lostData = false;
             deletion.undo();
-            failed("ImportProblem", "ImportNotifyZyn");
+            failed(services, "ImportProblem", "ImportNotifyZyn");
             return;
         }
         done = true;
@@ -147,7 +146,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
                                          ? flow->paragraphAtIndex(selection->startParagraph())
                                          : flow->currentParagraph();
         if (!pasted || !pasted->canInsertInParagraph(place)) {
-            failed("Paste Error", "PasteInternal");
+            failed(services, "Paste Error", "PasteInternal");
             return;
         }
         if (!deletion.allowed())
@@ -164,7 +163,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
 
     // The richest type the formats read that the pasteboard offers; plain
     // text has rules of its own below.
-    const FormatRegistry* formats = target ? applicationFormats() : nullptr;
+    const FormatRegistry* formats = target ? applicationFormats(services) : nullptr;
     auto reader = [&](const std::string& type) -> const Format* {
         const Format* format = formats ? formats->formatForPboardType(type) : nullptr;
         return format && format->read ? format : nullptr;
@@ -191,7 +190,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             } else if (std::optional<std::string> data = filtered.dataForType(LayvanePboardTypeTEXT)) {
                 insert(TextSelection::selectionFromData(*data, &filtered, document));
             } else {
-                failed("Paste Error", "PasteInternal");
+                failed(services, "Paste Error", "PasteInternal");
             }
         } else if (imported) {
             if (link)
@@ -206,7 +205,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             if (link) {
                 kit::beep();
             } else if (!utf8) {
-                failed("Paste Error", "PasteInternal");
+                failed(services, "Paste Error", "PasteInternal");
             } else if (const Format* html = startsAsHTML(*utf8) ? reader(kit::HTMLPboardType) : nullptr) {
                 runImport([&] { return html->read(*target, kit::HTMLPboardType, *utf8, &lostData); });
             } else if (const Format* plain = reader(kit::StringPboardType)) {
@@ -215,7 +214,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
                 std::size_t lost = 0;
                 const std::string bytes = documentBytes(*utf8, &lost);
                 if (!bytes.empty())
-                    insert(TextSelection::selectionFromPlainText(bytes));
+                    insert(TextSelection::selectionFromPlainText(bytes, services ? services->preferences() : nullptr));
                 lostData = lost > 0 && (done || bytes.empty());
             }
         } else if (offers(filtered, GxParagraphPboardType) || offers(filtered, kit::RulerPboardType)) {
@@ -225,7 +224,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             if (link)
                 kit::beep();
             else if (!data || !view || !view->pasteParagraphFromTypedStream(*data, ruler, this))
-                failed("Paste Error", "PasteInternal");
+                failed(services, "Paste Error", "PasteInternal");
             else
                 done = true;
         } else if (offers(filtered, kit::PostScriptPboardType) || offers(filtered, kit::TIFFPboardType)) {
@@ -236,20 +235,20 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             const std::optional<std::string> data = filtered.dataForType(type);
             std::unique_ptr<kit::Image> image = data ? kit::Image::imageWithData(*data) : nullptr;
             if (!image) {
-                failed("Paste Error", "PasteInternal");
+                failed(services, "Paste Error", "PasteInternal");
             } else if (deletion.allowed()) {
                 const bool bitmap = dynamic_cast<kit::BitmapImageRep*>(image->lastRepresentation()) != nullptr;
                 image.reset();
                 const std::string path = tempFilenameWithExtension(bitmap ? "tiff" : "eps");
                 if (!kit::FileManager::writeFileAtomically(path, *data)) {
-                    failed("Paste Error", "PasteInternal");
+                    failed(services, "Paste Error", "PasteInternal");
                 } else {
                     deletion.run();
                     if (flow->addGraphic(InlineImage::Source::path(path), false)) {
                         done = true;
                     } else {
                         deletion.undo();
-                        failed("Paste Error", "PasteInternal");
+                        failed(services, "Paste Error", "PasteInternal");
                     }
                 }
             }
@@ -257,7 +256,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             kit::beep();
         }
     } catch (const kit::Exception&) {
-        failed("Paste Error", "PasteInternal");
+        failed(services, "Paste Error", "PasteInternal");
         done = false;
     }
 
@@ -276,7 +275,8 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         const char* message = source == PasteSource::File   ? "ImportDataLoss"
                               : source == PasteSource::Drop ? "DropDataLoss"
                                                             : "PasteDataLoss";
-        kit::runAlertPanel(text("ImportProblem"), text(message), text("OK"), "", "");
+        kit::runAlertPanel(stringFor(services, "ImportProblem"), stringFor(services, message),
+                           stringFor(services, "OK"), "", "");
     }
     if (&filtered != &pboard)
         filtered.releaseGlobally();

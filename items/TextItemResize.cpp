@@ -5,7 +5,7 @@
 #include "items/TextItem.h"
 
 #include "core/Alert.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
@@ -20,8 +20,6 @@
 #include <cmath>
 
 namespace {
-
-std::string stringForKey(const char* key) { return Main ? Main->valueForStringKey(key) : key; }
 
 // Nearly equal factors scale both ways by the larger one.
 void evenOut(double* sx, double sy)
@@ -175,7 +173,7 @@ void TextItem::scaleBy(double sx, double sy)
         return;
     if (style->isNamedStyle()) {
         kit::beep();
-        kit::runAlertPanel(stringForKey("Resize"), stringForKey("ResizeHeadlineStyle"), "", "", "");
+        kit::runAlertPanel(stringFor(services(), "Resize"), stringFor(services(), "ResizeHeadlineStyle"), "", "", "");
         return;
     }
     int lineBreaks = 0;

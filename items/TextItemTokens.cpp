@@ -5,7 +5,7 @@
 
 #include "core/Alert.h"
 #include "core/Exception.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "text/DocumentView.h"
 #include "text/TextDocument.h"
@@ -13,13 +13,6 @@
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 #include "text/TextWordSpecial.h"
-
-
-namespace {
-
-std::string stringForKey(const char* key) { return Main ? Main->valueForStringKey(key) : key; }
-
-} // namespace
 
 TextWordSpecial* TextItem::insertMergeTokenNamed(const std::string& name, DocumentView* view)
 {
@@ -118,7 +111,7 @@ void TextItem::countWords(kit::Object* sender, DocumentView* view)
     // The table's text is filled by hand: a "%s" in it must not read a
     // number as a pointer.
     std::string message;
-    const std::string format = stringForKey("WordCountFormat");
+    const std::string format = stringFor(services(), "WordCountFormat");
     const int values[] = {count.paragraphs, count.words, count.characters};
     std::size_t next = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -129,5 +122,5 @@ void TextItem::countWords(kit::Object* sender, DocumentView* view)
             message += format[i];
         }
     }
-    kit::runAlertPanel(stringForKey("CountWords"), message, std::string(), std::string(), std::string());
+    kit::runAlertPanel(stringFor(services(), "CountWords"), message, std::string(), std::string(), std::string());
 }

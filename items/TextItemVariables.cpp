@@ -5,6 +5,7 @@
 #include "items/TextItem.h"
 
 #include "core/Pasteboard.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/ZYNTime.h"
 #include "items/TimeDateFormatPanel.h"
@@ -92,9 +93,9 @@ void TextItem::insertLastPageNumber(kit::Object*, DocumentView* view)
     _insertTextVariable(TextWordLastPageNumber, view);
 }
 
-std::shared_ptr<TextItem> TextItem::newHeaderOrFooterTextItem_(const kit::Rect& frame)
+std::shared_ptr<TextItem> TextItem::newHeaderOrFooterTextItem_(const kit::Rect& frame, const Preferences* preferences)
 {
-    auto column = std::make_shared<TextItem>();
+    auto column = std::make_shared<TextItem>(preferences);
     column->setTextType(1);
     column->setFrame(frame, false);
     return column;
@@ -119,8 +120,9 @@ TextWordSpecial* TextItem::insertMarker(int type, kit::Object* sender, DocumentV
     if (!document)
         return marker;
     const bool header = type == TextWordHeaderMarker;
-    std::shared_ptr<TextItem> column = newHeaderOrFooterTextItem_(header ? document->headerFrame()
-                                                                         : document->footerFrame());
+    Services* services = document->services();
+    std::shared_ptr<TextItem> column = newHeaderOrFooterTextItem_(
+        header ? document->headerFrame() : document->footerFrame(), services ? services->preferences() : nullptr);
     TextItem* frame = column.get();
     marker->setObjectReference(std::shared_ptr<kit::Object>(std::move(column)));
     if (header)

@@ -149,7 +149,7 @@ ColumnsInspector::~ColumnsInspector() = default;
 ColumnsInspector* ColumnsInspector::init()
 {
     currentUnits_ = -1;
-    myUnitsInfo_ = std::make_unique<UnitsInfo>();
+    myUnitsInfo_ = std::make_unique<UnitsInfo>(nullptr);
     myUnitsInfo_->setUnits(2);
     if (kit::TextField* custom = columnCountCustom())
         custom->setEnabled(false);
@@ -243,7 +243,7 @@ kit::Object* ColumnsInspector::inspectSelection(const std::vector<Item*>* select
     currentUnits_ = units->units();
     if (kit::Window* window = inspectorView(); window && window->contentView()) {
         LabelNode root(window->contentView());
-        ConvertViewsToUnits(std::vector<LabelNode*>{&root}, currentUnits_);
+        ConvertViewsToUnits(std::vector<LabelNode*>{&root}, currentUnits_, Main);
     }
     float mine = 1;
     float theirs = 1;

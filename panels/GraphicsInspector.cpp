@@ -909,7 +909,7 @@ void GraphicsInspector::ok(kit::Object* sender)
         if (scale && (scale->first > 0.000005f || scale->second > 0.000005f) &&
             (scale->first != fieldScaleX_ || scale->second != fieldScaleY_)) {
             float fx = scale->first * 0.01f, fy = scale->second * 0.01f;
-            if (limitScale(targets, &fx, &fy))
+            if (limitScale(targets, &fx, &fy, doc->services()))
                 if (auto record = apply([&](const std::vector<Item*>& items) { return scaleTo(items, fx, fy, true); }))
                     records.push_back(std::move(record));
         }

@@ -86,7 +86,8 @@ void PanelMoveBy::setOutlets(kit::TextField* x, kit::TextField* y)
 int PanelMoveBy::runModal(const LayoutDocument& document)
 {
     const UnitsInfo* units = document.unitsInfo();
-    const std::string unit = UnitsAbbreviationText(units ? units->units() : UnitsInfo().units());
+    const int kind = units ? units->units() : UnitsInfo(Main ? Main->preferences() : nullptr).units();
+    const std::string unit = UnitsAbbreviationText(kind, Main);
     for (const auto& view : contentView()->subviews())
         if (auto* caption = dynamic_cast<kit::TextField*>(view.get()); caption && caption->tag() == UNITS_LABEL_TAG)
             caption->setStringValue(unit);

@@ -175,7 +175,7 @@ void PanelStylesEditor::awakeFromNib()
         ruler->setTabPanel(tabsPanel_.get());
     // The file labels the lengths in points; the first style shown brings
     // them to the document's unit.
-    myUnitsInfo_ = std::make_unique<UnitsInfo>();
+    myUnitsInfo_ = std::make_unique<UnitsInfo>(nullptr);
     myUnitsInfo_->setUnits(UNITS_POINTS);
     currentUnits_ = -1;
 
@@ -506,7 +506,7 @@ void PanelStylesEditor::updatePanel(kit::Object* sender)
     if (!units || !myUnitsInfo_)
         return;
     if (units->units() != currentUnits_) {
-        const std::string caption = UnitsAbbreviationText(units->units());
+        const std::string caption = UnitsAbbreviationText(units->units(), Main);
         auto relabel = [&](auto& self, kit::View* view) -> void {
             for (const auto& sub : view->subviews())
                 self(self, sub.get());

@@ -149,7 +149,7 @@ public:
             label(x + 20, y, 88, caption);
         field(outlet, x + 112, y, 70, nullptr);
         if (length)
-            label(x + 186, y, 26, UnitsAbbreviationText(UNITS_POINTS), UNITS_LABEL_TAG);
+            label(x + 186, y, 26, UnitsAbbreviationText(UNITS_POINTS, Main), UNITS_LABEL_TAG);
     }
 
 private:

@@ -115,7 +115,7 @@ ParagraphInspector* ParagraphInspector::init(kit::Object* owner)
     if (auto* layvane = dynamic_cast<Layvane*>(Main))
         layvane->setParagraphInspector(this);
     dummyPara_ = std::make_unique<TextParagraph>();
-    myUnitsInfo_ = std::make_unique<UnitsInfo>();
+    myUnitsInfo_ = std::make_unique<UnitsInfo>(Main ? Main->preferences() : nullptr);
     currentUnits_ = -1;
     if (textColor_)
         textColor_->setColor(black());
@@ -466,7 +466,7 @@ void ParagraphInspector::updatePanel(kit::Object* sender)
     if (!strip)
         strip = inspectorView() ? inspectorView()->contentView() : nullptr;
     if (strip) {
-        const std::string caption = UnitsAbbreviationText(currentUnits_);
+        const std::string caption = UnitsAbbreviationText(currentUnits_, Main);
         auto relabel = [&](auto& self, kit::View* view) -> void {
             for (const auto& sub : view->subviews())
                 self(self, sub.get());

@@ -74,7 +74,8 @@ public:
     {
         label(0, 78, caption);
         kit::TextField* made = field(outlet, 80, 58, action);
-        label(140, 22, length ? UnitsAbbreviationText(UNITS_POINTS) : std::string(), length ? UNITS_LABEL_TAG : 0);
+        label(140, 22, length ? UnitsAbbreviationText(UNITS_POINTS, Main) : std::string(),
+              length ? UNITS_LABEL_TAG : 0);
         if (steps) {
             button(164, 22, "-", (std::string("decrease") + steps + ":").c_str());
             button(188, 22, "+", (std::string("increase") + steps + ":").c_str());

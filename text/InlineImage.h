@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+class Services;
 
 class InlineImage : public GraphicLink {
 public:
@@ -24,6 +25,9 @@ public:
         Kind kind = Kind::None;
         std::string text; // the path, or the bytes
         std::unique_ptr<kit::Image> image;
+        // The services of the document the picture goes into: the user is
+        // asked in their strings (none: the keys).
+        Services* services = nullptr;
 
         static Source path(std::string path);
         static Source data(std::string bytes);

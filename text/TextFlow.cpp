@@ -1,10 +1,12 @@
 #include "text/TextFlow.h"
 
 #include "appkit/RunLoop.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "text/TableDefinition.h"
 #include "text/TextColumn.h"
+#include "text/TextDocument.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
@@ -462,6 +464,18 @@ TextParagraph* TextFlow::hitParagraphAtLoc(kit::Point point, TextColumn* column,
 }
 
 TextDocument* TextFlow::document() const { return firstTextItem_ ? firstTextItem_->textDocument() : nullptr; }
+
+Services* TextFlow::services() const
+{
+    TextDocument* doc = document();
+    return doc ? doc->services() : nullptr;
+}
+
+Preferences* TextFlow::preferences() const
+{
+    Services* given = services();
+    return given ? given->preferences() : nullptr;
+}
 
 // ---- Selection and typing style.
 

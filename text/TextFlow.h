@@ -26,6 +26,8 @@ class Timer;
 using ColorRef = std::shared_ptr<const Color>;
 }
 class TextDocument;
+class Preferences;
+class Services;
 class DocumentView;
 class StyleChar;
 class StyleParagraph;
@@ -109,6 +111,10 @@ public:
     TextParagraph* hitParagraphAtLoc(kit::Point point, TextColumn* column, bool exact) const;
     // The document of the first column's page; nil when there is none.
     TextDocument* document() const;
+    // The services of that document; nil without a document or services.
+    Services* services() const;
+    // Their preferences; nil without them.
+    Preferences* preferences() const;
     // An edit of the flow marks its own document edited (none: nothing).
     void markDocumentEdited() const;
     // Whether an import dispatches into the flow's document (TextDocument);

@@ -5,7 +5,7 @@
 #include "appkit/Event.h"
 #include "core/Alert.h"
 #include "core/EventState.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "graphics/Font.h"
 #include "text/DocumentView.h"
@@ -108,7 +108,7 @@ void dequeueKeyEvent()
 
 std::uint16_t firstKey(const kit::Event& e)
 {
-    return ApplicationDelegate::firstKeyInString(e.characters());
+    return KeyBindings::firstKeyInString(e.characters());
 }
 } // namespace
 
@@ -141,7 +141,8 @@ kit::Object* TextFlow::processKeyEvent(const kit::Event& event, DocumentView* vi
     if (isReleasedRepeat(event))
         return nullptr;
     std::string action;
-    const std::uint16_t code = Main ? Main->convertKeyEvent(event, &action) : firstKey(event);
+    const Services* keys = services();
+    const std::uint16_t code = keys ? keys->convertKeyEvent(event, &action) : firstKey(event);
     if (code != EditingActionCode)
         return columnObject(processKey(code, view, column));
     kit::Application& app = kit::Application::sharedApplication();
@@ -189,7 +190,7 @@ bool TextFlow::runTypingBurst(DocumentView* view, const kit::WeakLink<TextColumn
         // A key the user's key map binds is left for the key translation.
         std::uint16_t mapped = code;
         std::string action;
-        if (Main && Main->findKeymappingForEvent(*next, &mapped, &action))
+        if (const Services* keys = services(); keys && keys->findKeymappingForEvent(*next, &mapped, &action))
             return false;
         const unsigned flags = next->modifierFlags();
         const bool plainFlags = flags == 0 || flags == kit::ShiftKeyMask;

@@ -176,7 +176,9 @@ void TextFlow::changeKerning(int tag, TextColumn* column)
 {
     if (!editing(column))
         return;
-    const float step = Main && Main->preferences() ? Main->preferences()->flagsIncrement(TrackingIncrementKind) : 1.0f;
+    Services* given = services();
+    const Preferences* prefs = given ? given->preferences() : nullptr;
+    const float step = prefs ? prefs->flagsIncrement(TrackingIncrementKind) : 1.0f;
     const float amount = step * float(tag);
     const bool temporary = !textSelection_;
     textPoint caret{};

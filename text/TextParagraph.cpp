@@ -277,7 +277,7 @@ void TextParagraph::setInsertToEnd()
 
 std::unique_ptr<TextWord> TextParagraph::newPlainWord() const
 {
-    auto word = std::make_unique<TextWord>("", font());
+    auto word = std::make_unique<TextWord>("", font(), flow_ ? flow_->preferences() : nullptr);
     word->setParagraph(const_cast<TextParagraph*>(this));
     return word;
 }

@@ -7,6 +7,7 @@
 #include "foundation/Border.h"
 #include "foundation/CommonHelpers.h"
 #include "foundation/Paint.h"
+#include "foundation/Services.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/DrawContext.h"
 #include "graphics/Font.h"
@@ -232,6 +233,7 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextColumn* column, const
 
     DrawStatePool pool(*context);
     TextDrawState& draw = pool.state();
+    draw.fontDefaults = flow_ ? flow_->services() : nullptr;
     TextMarkerList& marks = pool.markers();
     kit::Font* paragraphFont = font();
     if (paragraphFont) {

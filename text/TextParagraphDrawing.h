@@ -17,6 +17,7 @@ namespace kit {
 class DrawContext;
 class Font;
 }
+class FontDefaults;
 
 // ---- Glyph batch.
 
@@ -146,6 +147,9 @@ struct TextDrawState {
     StyleChar state;
     // Whether the state's font was made current (a reset state has none).
     bool fontSet = false;
+    // Where a style without a font finds the default one: the services of
+    // the paragraph's document; nil without them.
+    const FontDefaults* fontDefaults = nullptr;
     // A reset for drawing into the context: default values, nothing set,
     // no runs.
     void reset(kit::DrawContext& context);
@@ -153,7 +157,7 @@ struct TextDrawState {
 
 // Brings the context in line with the style: font, colour, decoration runs
 // (ended and started at x, y), vertical shift. A style without a font uses
-// the application's; without either nothing changes.
+// the state's default; without either nothing changes.
 void adjustDrawStateForStyleChar(TextDrawState& draw, const StyleChar* style, float x, float y);
 // Ends every run of the state's decorations at x.
 void endDecorationsOfState(TextDrawState& draw, float x);

@@ -4,7 +4,7 @@
 
 #include "text/TextParagraphDrawing.h"
 
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "graphics/DrawContext.h"
 #include "graphics/Font.h"
 
@@ -268,8 +268,8 @@ void adjustDrawStateForStyleChar(TextDrawState& draw, const StyleChar* style, fl
     if (!style)
         return;
     kit::Font* font = style->font();
-    if (!font && Main)
-        font = Main->font();
+    if (!font && draw.fontDefaults)
+        font = draw.fontDefaults->font();
     if (!font)
         return;
     StyleChar& t = draw.state;

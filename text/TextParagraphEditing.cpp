@@ -1,7 +1,7 @@
 #include "text/TextParagraph.h"
 
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TextFlow.h"
@@ -112,7 +112,7 @@ void TextParagraph::addPlainRun(std::string_view text)
     const bool gated = flow_ && flow_->importGate();
     short langId = 0;
     if (gated)
-        if (Preferences* p = Main ? Main->preferences() : nullptr)
+        if (Services* services = flow_->services(); Preferences* p = services ? services->preferences() : nullptr)
             langId = static_cast<short>(p->languageId());
     auto addPiece = [this](std::string_view piece) {
         if (!piece.empty())
@@ -205,6 +205,8 @@ TextWord* TextParagraph::processSpecialWord(int type, InlineImage::Source source
 {
     if (type != TextWordGraphic)
         return processSpecialWord(type);
+    if (!source.services && flow_)
+        source.services = flow_->services();
     std::unique_ptr<TextWordSpecial> graphic =
         TextWordSpecial::initFromSourceFileName(std::move(source), makeSymLink, error);
     if (!graphic)
@@ -220,7 +222,7 @@ TextWord* TextParagraph::processSpecialWord(int type, InlineImage::Source source
 
 TextWord* TextParagraph::processSpecialWord(int type)
 {
-    return insertSpecialWord(std::make_unique<TextWordSpecial>(type));
+    return insertSpecialWord(std::make_unique<TextWordSpecial>(type, flow_ ? flow_->preferences() : nullptr));
 }
 
 TextWord* TextParagraph::insertSpecialWord(std::unique_ptr<TextWordSpecial> owned)

@@ -1,8 +1,8 @@
 #include "text/TextParagraph.h"
 
 #include "core/CharClass.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
@@ -488,7 +488,9 @@ bool TextParagraph::LineLayout::measureLine()
 
 float TextParagraph::LineLayout::runWidth(int from, bool keepLastGap, bool toDecimal)
 {
-    const char decimal = Main && Main->preferences() ? Main->preferences()->decimalTabChar() : '.';
+    Services* services = p_.flow() ? p_.flow()->services() : nullptr;
+    const Preferences* prefs = services ? services->preferences() : nullptr;
+    const char decimal = prefs ? prefs->decimalTabChar() : '.';
     float width = 0, gap = 0;
     bool endedByWord = false;
     for (int w = from; w <= lastWord_; ++w) {

@@ -20,6 +20,7 @@ class Pasteboard;
 class Unarchiver;
 using ColorRef = std::shared_ptr<const Color>;
 }
+class Preferences;
 class TextDocument;
 class DocumentView;
 class StyleChar;
@@ -152,7 +153,10 @@ public:
                                                             TextDocument* document);
     // Plain text (bytes of the documents' set, lines ending in a line feed)
     // as a selection ready to insert; nil for empty text.
-    static std::unique_ptr<TextSelection> selectionFromPlainText(const std::string& text);
+    // The preferences (none: neither) give the words their language and
+    // smart punctuation.
+    static std::unique_ptr<TextSelection> selectionFromPlainText(const std::string& text,
+                                                                 const Preferences* preferences = nullptr);
     bool writeTextToStream(std::string& stream, int type);
     // The import bundle's RTF writer; empty (writes nothing) without it.
     using WriteRTFHook = std::function<void(TextSelection&, std::string& stream)>;

@@ -3,8 +3,8 @@
 
 #include "text/TextSelection.h"
 
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/FontAccessoryValues.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "graphics/DrawContext.h"
 #include "graphics/FontManager.h"
@@ -252,5 +252,5 @@ void TextSelection::updateFontPanel()
     accessory->setNewVertical(vertical);
     accessory->setNewCondense(condense);
     accessory->setLangId(langId());
-    accessory->setMessage(Main ? Main->valueForStringKey("SetFontSelection") : std::string("SetFontSelection"));
+    accessory->setMessage(stringFor(flow_->services(), "SetFontSelection"));
 }

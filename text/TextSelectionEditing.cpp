@@ -5,7 +5,7 @@
 
 #include "core/Alert.h"
 #include "core/Pasteboard.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
@@ -22,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
 
 bool samePoint(const textPoint& a, const textPoint& b)
 {
@@ -98,6 +96,8 @@ char firstLetter(const TextWord* word) { return word && word->length() > 0 ? wor
 
 bool TextSelection::canDelete()
 {
+    const Services* services = flow_ ? flow_->services() : nullptr;
+    auto text = [services](const char* key) { return stringFor(services, key); };
     if (!suppressWarnings_ &&
         (containsSpecialWordType(TextWordHeaderMarker) || containsSpecialWordType(TextWordFooterMarker))) {
         const int answer = kit::runAlertPanel(text("Delete"), text("ConfirmDeleteHeaderFooter"), text("OK"),
@@ -315,7 +315,7 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
             flow->indexOfParagraph(firstParagraph) >= 0 && start_.word >= 0 && start_.letter <= 0 &&
             start_.word <= firstParagraph->wordCount()) {
             auto empty = std::make_unique<TextWord>(
-                "", firstParagraph->charStyle() ? firstParagraph->charStyle()->font() : nullptr);
+                "", firstParagraph->charStyle() ? firstParagraph->charStyle()->font() : nullptr, flow->preferences());
             firstParagraph->insertWord(std::move(empty), start_.word)->computeWithStyle(nullptr);
         }
         newParagraphIfNone();
@@ -597,7 +597,8 @@ void TextSelection::insertWords(TextFlow* flow)
     std::vector<std::unique_ptr<TextWord>> detached = detachWords(words, ownedWords_, paraBreakList_);
 
     if (caretWord->isSpecial() && insertPoint != 0) {
-        auto plain = std::make_unique<TextWord>("", paragraph->charStyle() ? paragraph->charStyle()->font() : nullptr);
+        auto plain = std::make_unique<TextWord>("", paragraph->charStyle() ? paragraph->charStyle()->font() : nullptr,
+                                                flow_ ? flow_->preferences() : nullptr);
         caretWord = paragraph->insertWord(std::move(plain), paragraph->indexOfWord(caretWord) + 1);
         caretWord->computeWithStyle(nullptr);
         insertPoint = 0;

@@ -190,7 +190,8 @@ std::unique_ptr<TextSelection> TextSelection::selectionFromData(const std::strin
     return selection;
 }
 
-std::unique_ptr<TextSelection> TextSelection::selectionFromPlainText(const std::string& text)
+std::unique_ptr<TextSelection> TextSelection::selectionFromPlainText(const std::string& text,
+                                                                    const Preferences* preferences)
 {
     if (text.empty())
         return nullptr;
@@ -215,7 +216,7 @@ std::unique_ptr<TextSelection> TextSelection::selectionFromPlainText(const std::
             const std::size_t space = line.find(' ', from);
             const std::string_view piece = line.substr(from, space == std::string_view::npos ? space : space - from);
             auto add = [&](std::string_view part) {
-                last = paragraph->insertWord(TextWord::wordForText(part), paragraph->wordCount());
+                last = paragraph->insertWord(TextWord::wordForText(part, preferences), paragraph->wordCount());
                 selection->wordList_.push_back(last);
             };
             if (piece.size() <= std::size_t(TextWord::MaxWordLength))

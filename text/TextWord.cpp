@@ -2,9 +2,10 @@
 
 #include "core/CharClass.h"
 #include "core/Exception.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
+#include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 
@@ -18,13 +19,9 @@ static_assert(sizeof(void*) != 8 || sizeof(TextWord) <= 120, "a short word no lo
 
 namespace {
 
-Preferences* preferences() { return Main ? Main->preferences() : nullptr; }
+bool smartPunctuationOn(const Preferences* p) { return p && p->smartPunctuation(); }
 
-bool smartPunctuationOn()
-{
-    Preferences* p = preferences();
-    return p && p->smartPunctuation();
-}
+short languageOf(const Preferences* p) { return p ? static_cast<short>(p->languageId()) : 0; }
 
 bool isDoubleQuote(unsigned char c) { return c == TextLeftDoubleQuote || c == '"' || c == TextRightDoubleQuote; }
 
@@ -50,28 +47,28 @@ std::vector<std::string> TextWord::splitIntoWordTexts(const std::string& text)
 
 TextWord::TextWord() { initWithText("", nullptr); }
 
-TextWord::TextWord(const char* text, kit::Font* font) { initWithText(text, font); }
+TextWord::TextWord(const char* text, kit::Font* font, const Preferences* preferences)
+{
+    initWithText(text, font, preferences);
+}
 
 TextWord::TextWord(HyphensLater) {}
 
-TextWord::TextWord(kit::ForDecodingTag) : TextWord(HyphensLater{})
-{
-    Preferences* p = preferences();
-    langId_ = p ? static_cast<short>(p->languageId()) : 0;
-}
+// The stored word carries its language.
+TextWord::TextWord(kit::ForDecodingTag) : TextWord(HyphensLater{}) {}
 
 TextWord::~TextWord() = default;
 
-TextWord* TextWord::initWithText(const char* text, kit::Font* font)
+TextWord* TextWord::initWithText(const char* text, kit::Font* font, const Preferences* preferences)
 {
     (void)font;
     keepWholeWidths();
     wordPieceInfo_.assign(1, WordPiece{});
     numWordPieces_ = 1;
     hyphenCount_ = -1;
-    Preferences* p = preferences();
-    langId_ = p ? static_cast<short>(p->languageId()) : 0;
-    setText(text);
+    langId_ = languageOf(preferences);
+    storeText(text ? text : "", text ? std::strlen(text) : 0, preferences);
+    finishSetText();
     return this;
 }
 
@@ -130,7 +127,12 @@ void TextWord::setText(const char* s)
     // Nothing is empty text: the length and the characters agree.
     if (!s)
         s = "";
-    storeText(s, std::strlen(s));
+    storeText(s, std::strlen(s), placedPreferences());
+    finishSetText();
+}
+
+void TextWord::finishSetText()
+{
     if (importGate()) {
         // The points wait for the layout, as the measuring waits for the
         // import's end: never the old text's points.
@@ -142,13 +144,12 @@ void TextWord::setText(const char* s)
         computeWithStyle(nullptr);
 }
 
-std::unique_ptr<TextWord> TextWord::wordForText(std::string_view text)
+std::unique_ptr<TextWord> TextWord::wordForText(std::string_view text, const Preferences* preferences)
 {
     std::unique_ptr<TextWord> word(new TextWord(HyphensLater{}));
-    Preferences* p = preferences();
-    word->langId_ = p ? static_cast<short>(p->languageId()) : 0;
+    word->langId_ = languageOf(preferences);
     // As a C string: the characters up to the first NUL.
-    word->storeText(text.data(), text.substr(0, text.find('\0')).size());
+    word->storeText(text.data(), text.substr(0, text.find('\0')).size(), preferences);
     return word;
 }
 
@@ -175,7 +176,14 @@ std::unique_ptr<TextWord> TextWord::wordOfLetters(std::string_view letters, shor
     return word;
 }
 
-void TextWord::storeText(const char* s, std::size_t n)
+const Preferences* TextWord::placedPreferences() const
+{
+    TextDocument* document = flowDocument();
+    Services* services = document ? document->services() : nullptr;
+    return services ? services->preferences() : nullptr;
+}
+
+void TextWord::storeText(const char* s, std::size_t n, const Preferences* preferences)
 {
     if (n > std::size_t(MaxWordLength))
         kit::Exception::raise(kit::RangeException, "a word of " + std::to_string(n) + " characters is too long");
@@ -195,7 +203,7 @@ void TextWord::storeText(const char* s, std::size_t n)
     length_ = static_cast<short>(n);
     std::fill(t + n, t + maxlength_, 0);
 
-    if (length_ > 0 && smartPunctuationOn()) {
+    if (length_ > 0 && smartPunctuationOn(preferences)) {
         const bool ligatures = paragraph_ && paragraph_->ligatures();
         auto removeAt = [&](int at) {
             std::memmove(t + at, t + at + 1, std::size_t(length_ - at));
@@ -378,7 +386,7 @@ void TextWord::addByte(unsigned char c, bool recompute)
         growCapacityBy(std::max<int>(std::min<int>(maxlength_, 4), length_ + 3 - maxlength_));
     unsigned char* t = textBuffer();
     const int ip = insertPoint_;
-    if (smartPunctuationOn()) {
+    if (smartPunctuationOn(placedPreferences())) {
         if (c == '.' && ip >= length_ && ip > 0 && isDoubleQuote(t[ip - 1])) {
             t[ip - 1] = '.';
             c = TextRightDoubleQuote;

@@ -22,6 +22,7 @@ class DrawContext;
 class Font;
 class Unarchiver;
 }
+class Preferences;
 class TextDocument;
 class DocumentView;
 class StyleChar;
@@ -69,12 +70,14 @@ public:
     TextWord();
     // No letters yet: initWithCoder sizes them for the stored word.
     explicit TextWord(kit::ForDecodingTag);
-    explicit TextWord(const char* text, kit::Font* font = nullptr);
+    // The preferences, when given, set the new word's language and whether
+    // its text gets smart punctuation; a word without them has neither.
+    explicit TextWord(const char* text, kit::Font* font = nullptr, const Preferences* preferences = nullptr);
     // A word of text that comes in bulk (plain text pasted or read): the
     // characters stored as setText stores them, up to the first NUL, and the
     // hyphen points left for the layout to find where a line ends
     // (hyphenCount -1). Throws as setText for a text too long for a word.
-    static std::unique_ptr<TextWord> wordForText(std::string_view text);
+    static std::unique_ptr<TextWord> wordForText(std::string_view text, const Preferences* preferences);
     // A word of letters as they were read (no smart punctuation), the caret
     // after them, as addString leaves a new word; no NUL among them, and no
     // more than MaxWordLength (else it throws as setText does).
@@ -82,7 +85,7 @@ public:
     ~TextWord() override;
     TextWord(const TextWord&) = delete;
     TextWord& operator=(const TextWord&) = delete;
-    TextWord* initWithText(const char* text, kit::Font* font);
+    TextWord* initWithText(const char* text, kit::Font* font, const Preferences* preferences = nullptr);
     TextWord* initWithFont(kit::Font* font) { return initWithText("", font); }
     // Buffers of its own; no style array or hyphen list carried over.
     virtual std::unique_ptr<TextWord> copy() const;
@@ -290,7 +293,13 @@ protected:
     // One piece, no text yet, hyphen points not computed.
     explicit TextWord(HyphensLater);
     // setText without the hyphen points and the measuring that follow it.
-    void storeText(const char* text, std::size_t length);
+    // Smart punctuation as the preferences (none: off) say.
+    void storeText(const char* text, std::size_t length, const Preferences* preferences);
+    // The preferences of the document the word's paragraph is in; nil for
+    // a word not placed yet.
+    const Preferences* placedPreferences() const;
+    // After the letters are stored: hyphen points, measuring.
+    void finishSetText();
     // True while an import runs and words wait to be measured.
     bool importGate() const;
     bool validIndex(int i) const { return i >= 0 && i < maxlength_; }

@@ -5,8 +5,8 @@
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
 #include "core/Values.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "graphics/Font.h"
 #include "text/TextColumn.h"
@@ -455,7 +455,8 @@ void TextWordSpecial::readSpecialPart(kit::Coder& coder, float v)
         kit::Object* image = nullptr;
         coder.decodeValuesOfObjCTypes("i@", &wordType_, &image);
         takeImage(image);
-        Preferences* preferences = Main ? Main->preferences() : nullptr;
+        auto* services = dynamic_cast<Services*>(coder.context());
+        Preferences* preferences = services ? services->preferences() : nullptr;
         if (preferences && wordType_ == TextWordDate)
             setFormatString(preferences->defaultDateFormat());
         else if (preferences && wordType_ == TextWordTime)

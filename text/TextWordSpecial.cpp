@@ -1,9 +1,9 @@
 #include "text/TextWordSpecial.h"
 
 #include "core/Alert.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/PageNumbers.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/ZYNTime.h"
 #include "graphics/DrawContext.h"
@@ -20,18 +20,9 @@
 #include <ctime>
 #include <limits>
 
-namespace {
-
-const std::string& stringForKey(const std::string& key)
+bool TextWordSpecial::baselineFlip() const
 {
-    return Main ? Main->valueForStringKey(key) : key;
-}
-
-} // namespace
-
-bool TextWordSpecial::baselineFlip()
-{
-    const Preferences* preferences = Main ? Main->preferences() : nullptr;
+    const Preferences* preferences = placedPreferences();
     return preferences && preferences->baselineFlip();
 }
 
@@ -49,11 +40,10 @@ TextWordSpecial::~TextWordSpecial()
 
 std::unique_ptr<TextWord> TextWordSpecial::newWordOfSameClass() const { return std::make_unique<TextWordSpecial>(); }
 
-TextWordSpecial* TextWordSpecial::initAsType(int type)
+TextWordSpecial* TextWordSpecial::initAsType(int type, const Preferences* preferences)
 {
     wordType_ = type;
     scaleX_ = scaleY_ = 1.0f;
-    Preferences* preferences = Main ? Main->preferences() : nullptr;
     switch (type) {
     case TextWordDate:
     case TextWordTime:
@@ -447,6 +437,9 @@ bool TextWordSpecial::canDelete()
 {
     if (wordType_ != TextWordHeaderMarker && wordType_ != TextWordFooterMarker)
         return true;
+    TextDocument* document = flowDocument();
+    const Services* services = document ? document->services() : nullptr;
+    auto stringForKey = [services](const char* key) { return stringFor(services, key); };
     const int answer = kit::runAlertPanel(stringForKey("Delete"), stringForKey("ConfirmDeleteHeaderFooter"),
                                           stringForKey("OK"), stringForKey("Cancel"), "");
     return answer != kit::AlertAlternateReturn;

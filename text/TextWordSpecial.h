@@ -64,13 +64,14 @@ class TextWordSpecial : public TextWord, public kit::WeakTarget, public GraphicL
 public:
     // Type 0: no text, invisible (the archiver's and splitting's word).
     TextWordSpecial();
-    explicit TextWordSpecial(int type)
+    // Dates and times take their format from the preferences, when given.
+    explicit TextWordSpecial(int type, const Preferences* preferences = nullptr)
     {
         plain_ = false;
-        initAsType(type);
+        initAsType(type, preferences);
     }
     ~TextWordSpecial() override;
-    TextWordSpecial* initAsType(int type);
+    TextWordSpecial* initAsType(int type, const Preferences* preferences = nullptr);
     std::unique_ptr<TextWord> copy() const override;
 
     std::string className() const override { return "TextWordSpecial"; }
@@ -236,7 +237,7 @@ private:
     void watchPicture();
     // Joins the document's graphic-links list (and leaves it when it goes).
     void registerLink(TextDocument* document);
-    static bool baselineFlip();
+    bool baselineFlip() const;
 
     int wordType_ = 0;
     kit::Object* image_ = nullptr;            // not retained unless imageHold_ holds it

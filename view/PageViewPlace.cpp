@@ -183,7 +183,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                 // changes nothing read.
                 // The format is known by the extension, else by the first
                 // bytes; the column reads it as pasted.
-                const FormatRegistry* formats = applicationFormats();
+                const FormatRegistry* formats = applicationFormats(document_ ? document_->services() : nullptr);
                 const auto reads = [&](const Format* format, const char* type) {
                     return format && format == formats->formatForPboardType(type);
                 };

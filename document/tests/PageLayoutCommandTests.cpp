@@ -212,14 +212,14 @@ TEST_F(PageLayoutCommandTest, ThePanelIsToldTheDocumentsOwnUnit)
                  {UNITS_POINTS, "Points"},
                  {UNITS_INCHES, "Inches"},
                  {UNITS_CENTIMETERS, "Centimeters"}};
-    const int application = UnitsInfo().units();
+    const int application = UnitsInfo(document_.preferences()).units();
     for (const auto& c : cases) {
         ASSERT_NE(document_.unitsInfo(), nullptr);
         document_.unitsInfo()->setUnits(c.kind);
         bool follows = false;
         document_.setupPageLayout(nullptr, &accessory_, &follows);
         EXPECT_EQ(accessory_.unit, c.name);
-        EXPECT_EQ(UnitsInfo().units(), application);
+        EXPECT_EQ(UnitsInfo(document_.preferences()).units(), application);
     }
 }
 

@@ -1,4 +1,5 @@
-#include "TestEnvironment.h"
+#include "foundation/tests/DefaultsFolder.h"
+#include "foundation/tests/TestServices.h"
 
 #include "core/OutlineOverlay.h"
 #include "foundation/CMGeometry.h"
@@ -174,41 +175,42 @@ TEST(FoundationGeometry, ScaleValues)
     }
 }
 
-class FoundationScaleLimits : public DefaultsFolderTest {};
+class FoundationScaleLimits : public DefaultsFolder {
+protected:
+    TestServices services_;
+};
 
 TEST_F(FoundationScaleLimits, ClampsAndAsks)
 {
-    makeDelegate();
     const std::vector<kit::Size> item{{100, 100}};
     float sx = 300, sy = -300;
     alerts_->pushAnswer(kit::AlertDefaultReturn);
-    EXPECT_TRUE(limitScale(std::span<const kit::Size>(item), &sx, &sy));
+    EXPECT_TRUE(limitScale(std::span<const kit::Size>(item), &sx, &sy, &services_));
     EXPECT_FLOAT_EQ(sx, 200);
     EXPECT_FLOAT_EQ(sy, -200);
     ASSERT_EQ(alerts_->shown().size(), 1u);
-    EXPECT_EQ(alerts_->shown()[0].message, Main->valueForStringKey("LargeElements"));
+    EXPECT_EQ(alerts_->shown()[0].message, services_.valueForStringKey("LargeElements"));
     sx = sy = 0.001f;
     alerts_->pushAnswer(kit::AlertAlternateReturn);
-    EXPECT_FALSE(limitScale(std::span<const kit::Size>(item), &sx, &sy));
+    EXPECT_FALSE(limitScale(std::span<const kit::Size>(item), &sx, &sy, &services_));
     EXPECT_FLOAT_EQ(sx, 0.005f);
-    EXPECT_EQ(alerts_->shown()[1].message, Main->valueForStringKey("SmallElements"));
+    EXPECT_EQ(alerts_->shown()[1].message, services_.valueForStringKey("SmallElements"));
     EXPECT_EQ(alerts_->beeps(), 2);
     sx = sy = 1.5f;
-    EXPECT_TRUE(limitScale(std::span<const kit::Size>(item), &sx, &sy));
+    EXPECT_TRUE(limitScale(std::span<const kit::Size>(item), &sx, &sy, &services_));
     EXPECT_EQ(alerts_->shown().size(), 2u);
 }
 
 TEST_F(FoundationScaleLimits, LinesWithoutHeightNeverDivideByZero)
 {
-    makeDelegate();
     const std::vector<kit::Size> line{{100, 0}};
     float sx = 1000, sy = 1000;
-    limitScale(std::span<const kit::Size>(line), &sx, &sy);
+    limitScale(std::span<const kit::Size>(line), &sx, &sy, &services_);
     EXPECT_TRUE(std::isfinite(sx));
     EXPECT_TRUE(std::isfinite(sy));
     EXPECT_FLOAT_EQ(sx, 200);
     sx = sy = 2;
-    EXPECT_TRUE(limitScale(std::span<const kit::Size>(line), &sx, &sy));
+    EXPECT_TRUE(limitScale(std::span<const kit::Size>(line), &sx, &sy, &services_));
     EXPECT_FLOAT_EQ(sx, 2);
     EXPECT_FLOAT_EQ(sy, 2);
     EXPECT_EQ(alerts_->shown().size(), 1u);

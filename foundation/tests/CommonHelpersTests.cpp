@@ -1,4 +1,5 @@
-#include "TestEnvironment.h"
+#include "foundation/tests/DefaultsFolder.h"
+#include "foundation/tests/TestServices.h"
 
 #include "core/Encoding.h"
 #include "core/ImageFileTypes.h"
@@ -377,41 +378,55 @@ TEST(FoundationHelpers, OldListsBecomeArraysInOrder)
     EXPECT_THROW(initWithNXList<kit::Object>(&holed), kit::Exception);
 }
 
-class FoundationFonts : public DefaultsFolderTest {};
+class FoundationFonts : public DefaultsFolder {
+protected:
+    TestServices services_;
+};
 
 TEST_F(FoundationFonts, MissingFontsWarnOncePerNameAndFallBackToCourier)
 {
-    makeDelegate();
     askAboutFonts = 1;
     const int before = unfoundFontCount;
-    kit::Font* font = findFont("NoSuchFace-Bold", 11.0f, true);
+    kit::Font* font = findFont("NoSuchFace-Bold", 11.0f, true, &services_);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->fontName(), "Courier");
     EXPECT_FLOAT_EQ(font->pointSize(), 11.0f);
-    findFont("NoSuchFace-Bold", 12.0f, true);
+    findFont("NoSuchFace-Bold", 12.0f, true, &services_);
     EXPECT_EQ(unfoundFontCount, before + 2);
     ASSERT_EQ(alerts_->shown().size(), 1u);
-    EXPECT_EQ(alerts_->shown()[0].title, Main->valueForStringKey("Missing Font"));
+    EXPECT_EQ(alerts_->shown()[0].title, services_.valueForStringKey("Missing Font"));
     EXPECT_NE(alerts_->shown()[0].message.find("NoSuchFace-Bold"), std::string::npos);
     // "Don't ask again" silences every later name.
     alerts_->pushAnswer(kit::AlertAlternateReturn);
-    findFont("OtherMissing", 10.0f, true);
-    findFont("ThirdMissing", 10.0f, true);
+    findFont("OtherMissing", 10.0f, true, &services_);
+    findFont("ThirdMissing", 10.0f, true, &services_);
     EXPECT_EQ(alerts_->shown().size(), 2u);
     EXPECT_EQ(askAboutFonts, 0);
     askAboutFonts = 1;
     // A font that exists comes back as itself.
-    EXPECT_EQ(findFont("Times-Roman", 10.0f, true)->fontName(), "Times-Roman");
+    EXPECT_EQ(findFont("Times-Roman", 10.0f, true, &services_)->fontName(), "Times-Roman");
 }
 
 TEST_F(FoundationFonts, UntitledNamesCountUp)
 {
-    makeDelegate();
-    const std::string first = newUntitled();
-    const std::string second = newUntitled();
-    const std::string prefix = Main->valueForStringKey("Untitled") + "-";
+    const std::string first = newUntitled(&services_);
+    const std::string second = newUntitled(&services_);
+    const std::string prefix = services_.valueForStringKey("Untitled") + "-";
     ASSERT_EQ(first.rfind(prefix, 0), 0u);
     EXPECT_EQ(std::stoi(second.substr(prefix.size())), std::stoi(first.substr(prefix.size())) + 1);
+}
+
+// Without services nobody is asked and the names use the keys themselves.
+TEST_F(FoundationFonts, WithoutServicesNothingIsAskedAndNamesUseTheKeys)
+{
+    askAboutFonts = 1;
+    const int before = unfoundFontCount;
+    kit::Font* font = findFont("NoSuchFace-Italic", 9.0f, true, nullptr);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->fontName(), "Courier");
+    EXPECT_EQ(unfoundFontCount, before + 1);
+    EXPECT_TRUE(alerts_->shown().empty());
+    EXPECT_EQ(newUntitled(nullptr).rfind("Untitled-", 0), 0u);
 }
 
 } // namespace

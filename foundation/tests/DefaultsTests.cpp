@@ -1,4 +1,4 @@
-#include "TestEnvironment.h"
+#include "foundation/tests/DefaultsFolder.h"
 
 #include "core/ProcessInfo.h"
 #include "foundation/Defaults.h"
@@ -7,7 +7,7 @@
 
 namespace {
 
-class FoundationDefaults : public DefaultsFolderTest {};
+class FoundationDefaults : public DefaultsFolder {};
 
 TEST_F(FoundationDefaults, TypedValuesAreWrittenInTheirStringForms)
 {

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "foundation/tests/TestServices.h"
 
 #include "core/EventState.h"
 #include "core/FileManager.h"
@@ -13,11 +14,27 @@
 
 namespace {
 
-class FoundationPreferences : public DefaultsFolderTest {};
+class FoundationPreferences : public DefaultsFolder {
+protected:
+    void TearDown() override
+    {
+        services_.reset();
+        DefaultsFolder::TearDown();
+    }
+
+    // Fresh services, whose preferences are read from the folder anew.
+    TestServices& makeServices()
+    {
+        services_ = std::make_unique<TestServices>();
+        return *services_;
+    }
+
+    std::unique_ptr<TestServices> services_;
+};
 
 TEST_F(FoundationPreferences, FirstRunFactoryValuesOverrideTheBuiltInOnes)
 {
-    Preferences* prefs = makeDelegate().preferences();
+    Preferences* prefs = makeServices().preferences();
     EXPECT_EQ(prefs->hyphenate(), 0);
     EXPECT_EQ(prefs->hungPunctuation(), 0);
     EXPECT_EQ(prefs->visibleMask(), 5);
@@ -48,7 +65,7 @@ TEST_F(FoundationPreferences, StoredValuesAreReadBack)
     defaults().setStringForKey("14", "FontBodySize");
     defaults().setStringForKey("NoSuchFont", "FontHeadline");
     defaults().setStringForKey("30", "FontHeadlineSize");
-    Preferences* prefs = makeDelegate().preferences();
+    Preferences* prefs = makeServices().preferences();
     EXPECT_EQ(prefs->decimalTabChar(), '.');
     EXPECT_EQ(prefs->language(), "French1");
     EXPECT_EQ(prefs->languageId(), 4);
@@ -242,7 +259,7 @@ TEST_F(FoundationPreferences, DashAndArrowLists)
 
 TEST_F(FoundationPreferences, StoringWritesDirtyGroupsAndTellsTheDelegate)
 {
-    Layvane& app = makeDelegate();
+    TestServices& app = makeServices();
     Preferences* prefs = app.preferences();
     prefs->setUnits(3);
     prefs->setKeymapName(std::string("Emacs"));
@@ -398,7 +415,7 @@ TEST_F(FoundationPreferences, TheDecimalTabCharacterIsAByteOfTheDocumentsSet)
     // lacks (or that is no UTF-8) keeps the factory character.
     Preferences::initialize();
     {
-        Preferences* prefs = makeDelegate().preferences();
+        Preferences* prefs = makeServices().preferences();
         prefs->setDecimalTabChar(*e);
         prefs->storeDefaults();
     }

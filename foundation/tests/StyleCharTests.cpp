@@ -1,4 +1,4 @@
-#include "TestEnvironment.h"
+#include "foundation/tests/DefaultsFolder.h"
 
 #include "foundation/Border.h"
 #include "foundation/FontAccessoryValues.h"

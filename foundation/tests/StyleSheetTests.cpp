@@ -1,5 +1,5 @@
+#include "foundation/tests/DefaultsFolder.h"
 #include "foundation/tests/TestServices.h"
-#include "TestEnvironment.h"
 
 #include "core/Values.h"
 #include "document/LayoutDocument.h"
@@ -12,13 +12,9 @@
 
 namespace {
 
-class StyleSheet : public DefaultsFolderTest {
+class StyleSheet : public DefaultsFolder {
 protected:
-    void SetUp() override
-    {
-        DefaultsFolderTest::SetUp();
-        makeDelegate();
-    }
+    TestServices services_;
 };
 
 // A document whose text selection sits in a paragraph of the given style,
@@ -80,7 +76,7 @@ TEST_F(StyleSheet, ValidAndFoundNames)
 {
     EXPECT_FALSE(validStyleName(std::string("   ")));
     EXPECT_TRUE(validStyleName(std::string(" a")));
-    EXPECT_FALSE(validStyleName(Main->valueForStringKey("No Style")));
+    EXPECT_FALSE(validStyleName(services_.valueForStringKey("No Style")));
     EXPECT_FALSE(validStyleName(std::nullopt));
     StyleList list = namedList({"Body", "Body"});
     EXPECT_EQ(findStyleWithName(&list, std::string("Body")), list[1].get());
@@ -106,7 +102,7 @@ TEST_F(StyleSheet, NewStylesAreNumberedAndSorted)
     StyleSheetEntry* first = sheet.addNewStyleInStyles(sheet.paragraphStyles());
     StyleSheetEntry* second = sheet.addNewStyleInStyles(sheet.paragraphStyles());
     ASSERT_TRUE(first && second);
-    const std::string base = Main->valueForStringKey("New Style");
+    const std::string base = services_.valueForStringKey("New Style");
     EXPECT_EQ(first->styleName(), base);
     EXPECT_EQ(second->styleName(), base + "1");
     EXPECT_FALSE((*sheet.paragraphStyles())[0]->isNamedStyle());
@@ -138,7 +134,7 @@ TEST_F(StyleSheet, NewStyleFromTheSelectedParagraphsStyle)
 TEST_F(StyleSheet, NoNameMeansNoNewStyle)
 {
     StyleInfo sheet;
-    const std::string base = Main->valueForStringKey("New Style");
+    const std::string base = services_.valueForStringKey("New Style");
     for (int n = 0; n < 2048; ++n) {
         auto s = std::make_unique<StyleGraphicNamed>();
         s->setStyleName(n == 0 ? base : base + std::to_string(n));
@@ -180,11 +176,11 @@ TEST_F(StyleSheet, RenamingAndTheDuplicateAlert)
     using R = StyleInfo::RenameResult;
     EXPECT_EQ(sheet.renameStyle(bodyRaw, std::string("Body"), nullptr), R::Unchanged);
     EXPECT_EQ(sheet.renameStyle(bodyRaw, std::nullopt, nullptr), R::Unchanged);
-    EXPECT_EQ(sheet.renameStyle(bodyRaw, Main->valueForStringKey("No Style"), nullptr), R::Unchanged);
+    EXPECT_EQ(sheet.renameStyle(bodyRaw, services_.valueForStringKey("No Style"), nullptr), R::Unchanged);
     EXPECT_TRUE(alerts_->shown().empty());
     EXPECT_EQ(sheet.renameStyle(bodyRaw, std::string("Caption"), nullptr), R::Refused);
     ASSERT_EQ(alerts_->shown().size(), 1u);
-    EXPECT_EQ(alerts_->shown()[0].title, Main->valueForStringKey("RenameStyle"));
+    EXPECT_EQ(alerts_->shown()[0].title, services_.valueForStringKey("RenameStyle"));
     EXPECT_NE(alerts_->shown()[0].message.find("Caption"), std::string::npos);
     EXPECT_EQ(bodyRaw->styleName(), "Body");
     EXPECT_EQ(sheet.renameStyle(bodyRaw, std::string("Text"), nullptr), R::Renamed);
@@ -242,7 +238,7 @@ TEST_F(StyleSheet, CopiesOfStyles)
     EXPECT_EQ(copy->spaceAfter(), 4);
     auto* fromRoot = sheet.copyStyle((*sheet.paragraphStyles())[0].get(), nullptr);
     ASSERT_NE(fromRoot, nullptr);
-    EXPECT_EQ(fromRoot->styleName(), Main->valueForStringKey("New Style"));
+    EXPECT_EQ(fromRoot->styleName(), services_.valueForStringKey("New Style"));
 }
 
 // A substyle, a copy of it in the sheet (based on the same parent but not
@@ -285,7 +281,7 @@ TEST_F(StyleSheet, RemovingAParentFreesNoStyleBasedOnIt)
 
 TEST_F(StyleSheet, NewStylesTakeTheDefaultsTheMakerPassesIn)
 {
-    Preferences* prefs = Main->preferences();
+    Preferences* prefs = services_.preferences();
     prefs->setBodyFont(kit::Font::fontWithName("Courier", 17));
     prefs->setNewAutoKern(true);
     prefs->setParagraphAlignment(3);

@@ -1,44 +1,29 @@
 #pragma once
 
-// Each test gets an empty defaults folder of its own and a fresh delegate.
+// A defaults folder of its own and a fresh application delegate, for the
+// tests of the application's own preferences.
 
 #include "app/Layvane.h"
 #include "app/Scrivly.h"
 #include "app/ScrivlyPreferences.h"
-#include "core/Alert.h"
-#include "core/FileManager.h"
-#include "core/UserDefaults.h"
-#include "foundation/Preferences.h"
+#include "foundation/tests/DefaultsFolder.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <memory>
-#include <string>
 
-class DefaultsFolderTest : public ::testing::Test {
+class DefaultsFolderTest : public DefaultsFolder {
 protected:
     void SetUp() override
     {
-        folder_ = kit::FileManager::uniqueTemporaryPath("defaults");
-        ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(folder_));
-        setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-        kit::UserDefaults::resetStandardUserDefaults();
+        DefaultsFolder::SetUp();
         ScrivlyPreferences::resetClassSetUp();
-        alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
-        kit::setAlertHandler(alerts_);
     }
 
     void TearDown() override
     {
         delegate_.reset();
-        kit::setAlertHandler(nullptr);
-        kit::UserDefaults::resetStandardUserDefaults();
         ScrivlyPreferences::resetClassSetUp();
-        kit::FileManager::removeFileAtPath(folder_);
+        DefaultsFolder::TearDown();
     }
-
-    kit::UserDefaults& defaults() { return kit::UserDefaults::standardUserDefaults(); }
 
     // Main for the length of the test.
     Layvane& makeDelegate(bool wordProcessor = false)
@@ -54,7 +39,5 @@ protected:
         return *delegate_;
     }
 
-    std::string folder_;
-    std::shared_ptr<kit::ScriptedAlertHandler> alerts_;
     std::unique_ptr<Layvane> delegate_;
 };

@@ -30,8 +30,10 @@ public:
     {
         if (given_)
             return given_;
-        if (!preferences_)
+        if (!preferences_) {
             preferences_ = Preferences::create<Preferences>();
+            preferences_->setServices(this);
+        }
         return preferences_.get();
     }
     bool prefersAutomaticTextItems() const override { return wordProcessor_; }

@@ -1,4 +1,5 @@
-#include "TestEnvironment.h"
+#include "foundation/tests/DefaultsFolder.h"
+#include "foundation/tests/TestServices.h"
 
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
@@ -145,13 +146,15 @@ TEST(FoundationUnits, TruncateFormatsByKind)
     EXPECT_EQ(TruncatePrecision(1.0f, 3), "1.000");
 }
 
-class FoundationUnitsInfo : public DefaultsFolderTest {};
+class FoundationUnitsInfo : public DefaultsFolder {
+protected:
+    TestServices services_;
+};
 
 TEST_F(FoundationUnitsInfo, UnitsComeFromThePreferencesAndBadKindsStoreInches)
 {
-    makeDelegate();
-    Main->preferences()->setUnits(UNITS_CENTIMETERS);
-    UnitsInfo info;
+    services_.preferences()->setUnits(UNITS_CENTIMETERS);
+    UnitsInfo info(services_.preferences());
     EXPECT_EQ(info.units(), UNITS_CENTIMETERS);
     EXPECT_EQ(info.unitName(), "Centimeters");
     EXPECT_FLOAT_EQ(info.unitsDivision(), 0.5f);
@@ -163,11 +166,12 @@ TEST_F(FoundationUnitsInfo, UnitsComeFromThePreferencesAndBadKindsStoreInches)
         EXPECT_EQ(info.units(), UNITS_INCHES);
     }
     EXPECT_EQ(UnitsInfo::unitNamesAbbr(), (std::vector<std::string>{"pc", "pt", "in", "cm"}));
+    EXPECT_EQ(UnitsInfo(nullptr).units(), UNITS_INCHES);
 }
 
 TEST_F(FoundationUnitsInfo, RoundTripsForEveryKindAndOrigin)
 {
-    UnitsInfo info;
+    UnitsInfo info(nullptr);
     const kit::Point origins[] = {{0, 0}, {36.5f, -12.25f}, {-100, 250}};
     for (int kind = 0; kind < UNITS_KIND_COUNT; ++kind) {
         info.setUnits(kind);
@@ -215,13 +219,12 @@ struct FakeView {
 
 TEST_F(FoundationUnitsInfo, UnitLabelsDeepInTheViewTreeShowTheAbbreviation)
 {
-    makeDelegate();
     FakeView label{1000, {}, ""}, other{5, {}, ""}, nestedLabel{1000, {}, ""};
     FakeView box{7, {&nestedLabel}, ""};
     std::vector<FakeView*> views{&label, &other, &box};
-    ConvertViewsToUnits(views, UNITS_CENTIMETERS);
-    EXPECT_EQ(label.text, Main->valueForStringKey("cm"));
-    EXPECT_EQ(nestedLabel.text, Main->valueForStringKey("cm"));
+    ConvertViewsToUnits(views, UNITS_CENTIMETERS, &services_);
+    EXPECT_EQ(label.text, services_.valueForStringKey("cm"));
+    EXPECT_EQ(nestedLabel.text, services_.valueForStringKey("cm"));
     EXPECT_EQ(other.text, "");
     EXPECT_EQ(box.text, "");
 }
@@ -239,7 +242,7 @@ struct FakePageView {
 
 TEST_F(FoundationUnitsInfo, MajorIncrementOfAPageView)
 {
-    UnitsInfo info;
+    UnitsInfo info(nullptr);
     info.setUnits(UNITS_POINTS);
     FakeDocument doc{&info};
     EXPECT_FLOAT_EQ(GetMajorUnitsIncrement(FakePageView{&doc, 2.0f}), 18.0f);

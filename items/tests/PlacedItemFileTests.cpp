@@ -227,7 +227,7 @@ TEST_F(LineEndings, OnlyPostScriptWithCarriageReturnsNearItsStartIsAskedAbout)
         const std::string path = dir_.file("plain.eps");
         pictures::writeFile(path, data);
         alerts_->reset();
-        EXPECT_TRUE(PlacedItem::checkLineEndings(path));
+        EXPECT_TRUE(PlacedItem::checkLineEndings(path, nullptr));
         EXPECT_TRUE(alerts_->shown().empty());
         EXPECT_EQ(pictures::readFile(path), data);
     }
@@ -236,7 +236,7 @@ TEST_F(LineEndings, OnlyPostScriptWithCarriageReturnsNearItsStartIsAskedAbout)
     pictures::writeFile(shortFile, "%!\r");
     alerts_->reset();
     alerts_->pushAnswer(kit::AlertAlternateReturn);
-    EXPECT_TRUE(PlacedItem::checkLineEndings(shortFile));
+    EXPECT_TRUE(PlacedItem::checkLineEndings(shortFile, nullptr));
     EXPECT_EQ(alerts_->shown().size(), 1u);
 }
 
@@ -257,7 +257,7 @@ TEST_F(LineEndings, AFailedConversionLeavesTheFileWhereItWas)
         auto handler = std::make_shared<kit::ScriptedAlertHandler>();
         handler->pushAnswer(kit::AlertDefaultReturn);
         kit::setAlertHandler(handler);
-        const bool placed = PlacedItem::checkLineEndings(path);
+        const bool placed = PlacedItem::checkLineEndings(path, nullptr);
         const bool toldWhy = handler->shown().size() == 2 && handler->shown()[1].message == "ConvertError";
         _exit(!placed && toldWhy ? 0 : 1);
     }

@@ -601,7 +601,7 @@ Object* Font::initWithCoder(Coder& coder)
         return f;
     FontTable& table = FontTable::shared();
     if (table.substitute)
-        return table.substitute(*name, size);
+        return table.substitute(*name, size, coder.context());
     return fontWithName("Courier", size);
 }
 

@@ -14,6 +14,7 @@
 namespace kit {
 
 class Coder;
+class CoderContext;
 
 namespace detail {
 struct FontFace;
@@ -91,8 +92,8 @@ public:
     // Who answers for an archived font whose name no face has. The default
     // (an empty handler) answers "Courier" at the archived size, or nil when
     // Courier is missing too. The reader of documents installs its own to
-    // count and report missing fonts.
-    using SubstituteHandler = std::function<Font*(const std::string& name, float size)>;
+    // count and report missing fonts, in the reader's context.
+    using SubstituteHandler = std::function<Font*(const std::string& name, float size, CoderContext* context)>;
     static void setSubstituteFontHandler(SubstituteHandler handler);
 
     Font(); // for the archiver's class registry only

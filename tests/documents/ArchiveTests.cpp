@@ -388,7 +388,7 @@ TEST_F(StoredForm, OlderFormsReadEachTheirOwnUnits)
 
 TEST_F(StoredForm, UnitsKeepTheirKindSidesAndOriginAndRefuseAKindThereIsNone)
 {
-    UnitsInfo units;
+    UnitsInfo units(nullptr);
     units.setUnits(3);
     units.setUnitsOriginMask(2);
     units.setRulerHorizSides(1);

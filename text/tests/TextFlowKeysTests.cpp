@@ -1,6 +1,7 @@
 #include "TextEditingTestSupport.h"
 
 #include "foundation/StyleChar.h"
+#include "foundation/tests/TestServices.h"
 #include "graphics/Font.h"
 
 #include <functional>
@@ -322,10 +323,11 @@ TEST_F(KeysTest, TheBuiltInTableTranslatesControlAndModifiedKeys)
         {u"\u03B1", 0, 0x161, ""}, // alpha: the Symbol font's "a"
         {u"\uF704", 0, 0xF704, ""},
     };
+    const TestServices services;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         std::string action;
-        EXPECT_EQ(delegate_->convertKeyEvent(key(c.chars, c.flags), &action), c.code) << std::hex << unsigned(c.chars[0]);
+        EXPECT_EQ(services.convertKeyEvent(key(c.chars, c.flags), &action), c.code) << std::hex << unsigned(c.chars[0]);
         EXPECT_EQ(action, c.action);
     }
 }

@@ -71,6 +71,7 @@ protected:
 
     void TearDown() override
     {
+        home_.reset();
         flow_.reset();
         delegate_.reset();
         kit::setAlertHandler(nullptr);
@@ -79,6 +80,19 @@ protected:
     }
 
     Preferences& preferences() { return *delegate_->preferences(); }
+    // Puts the flow in a column on a page of a document handed the
+    // delegate's services: its words find the preferences through it.
+    void giveFlowADocument()
+    {
+        home_ = std::make_unique<LayoutDocument>(delegate_.get());
+        home_->setup();
+        Page* page = home_->addPage(std::make_unique<Page>());
+        auto column = std::make_unique<TextItem>();
+        column->setFlow(flow_.get());
+        TextItem* raw = column.get();
+        page->addItems(std::move(column), false);
+        flow_->setFirstTextItem(raw);
+    }
     void setSmartPunctuation(bool on) { preferences().setNewSmartPunctuation(on); }
     void setLigatures(bool on) { paragraph_->paragraphStyle()->setLigatures(on); }
 
@@ -103,6 +117,7 @@ protected:
     std::string folder_;
     std::shared_ptr<kit::ScriptedAlertHandler> alerts_;
     std::unique_ptr<Layvane> delegate_;
+    std::unique_ptr<LayoutDocument> home_;
     kit::Font* font_ = nullptr;
     std::unique_ptr<TextFlow> flow_;
     TextParagraph* paragraph_ = nullptr;

@@ -29,6 +29,7 @@ TEST_F(TextTest, MeasuresEveryCharacterInTheFixtureFont)
 
 TEST_F(TextTest, SmartPunctuationRewritesStoredText)
 {
+    giveFlowADocument();
     setSmartPunctuation(true);
     setLigatures(true);
     const struct {
@@ -60,6 +61,7 @@ TEST_F(TextTest, SmartPunctuationRewritesStoredText)
 
 TEST_F(TextTest, TypingDashesAndLigatures)
 {
+    giveFlowADocument();
     setSmartPunctuation(true);
     setLigatures(true);
     TextWord* word = addWord("a-");

@@ -166,6 +166,7 @@ TEST_F(TextTest, TabLeadersLineUpOnTheirWidth)
 
 TEST_F(TextTest, DeletingAHeaderAsksFirst)
 {
+    giveFlowADocument();
     auto* header = add(std::make_unique<TextWordSpecial>(TextWordHeaderMarker));
     alerts_->pushAnswer(kit::AlertAlternateReturn);
     EXPECT_FALSE(header->canDelete());

@@ -216,7 +216,7 @@ TEST_F(PlaceAndDropTest, AnInterchangeFileDroppedOnAFrameGoesToItsReaderByName)
     const std::string path = file("letter.icf", "\x1B\x1DHNL\x1E");
     std::string type;
     std::string data;
-    FormatRegistry* formats = applicationFormats();
+    FormatRegistry* formats = applicationFormats(document_->services());
     ASSERT_NE(formats, nullptr);
     Format icf;
     icf.name = "ICF";

@@ -528,7 +528,7 @@ TEST(FontArchiving, UnknownNamesAndBadSizes)
     // ... or as what the installed handler says.
     std::string askedName;
     float askedSize = 0;
-    Font::setSubstituteFontHandler([&](const std::string& name, float size) {
+    Font::setSubstituteFontHandler([&](const std::string& name, float size, CoderContext*) {
         askedName = name;
         askedSize = size;
         return Font::fontWithName("Times-Roman", size);
