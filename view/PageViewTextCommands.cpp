@@ -177,7 +177,8 @@ void PageView::registerTextActions()
     // The font panel serves the paragraph inspector while it chooses a
     // paragraph font there.
     setAction("changeFont:", [this](kit::Object* sender) -> kit::Object* {
-        ParagraphInspectorPanel* inspector = Main ? Main->paragraphInspectorPanel() : nullptr;
+        auto* application = dynamic_cast<ApplicationDelegate*>(services());
+        ParagraphInspectorPanel* inspector = application ? application->paragraphInspectorPanel() : nullptr;
         if (inspector && inspector->paragraphPanelIsVisible() && inspector->settingParaFont())
             inspector->changeFont(sender);
         else
