@@ -114,7 +114,7 @@ struct ScrivlyDocument::ViewPlace {
 LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path, bool display, bool forRevert)
 {
     DocumentDelegate* delegate = documentDelegate();
-    DocumentView* rememberedMain = delegateMainView(documentDelegate());
+    DocumentView* rememberedMain = delegateMainView(delegate);
     if (rememberedMain && !validView(this, rememberedMain))
         rememberedMain = nullptr;
 
@@ -195,7 +195,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         setActiveDocumentContents(std::move(keep));
     }
 
-    setDelegateMainView(documentDelegate(), nullptr);
+    setDelegateMainView(delegate, nullptr);
     document->columnCount_ = 1;
     document->columnGutterWidth_ = 18.0f;
     document->setup();
@@ -221,7 +221,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
             }
     } else {
         notifyDocumentDidChangeSize();
-        setDelegateMainView(documentDelegate(), rememberedMain);
+        setDelegateMainView(delegate, rememberedMain);
         const auto reset = [this](DocumentView* view) {
             if (auto* shown = dynamic_cast<kit::View*>(view))
                 resetWithView(shown->enclosingScrollView(), firstPageNum(), true);

@@ -48,7 +48,6 @@
 
 namespace {
 
-
 // A document on the pasteboard: this process and the document's serial.
 struct Identity {
     int process = 0;

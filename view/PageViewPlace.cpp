@@ -42,7 +42,6 @@ bool isKnownEPSFileExtension(const std::string& extension);
 
 namespace {
 
-
 void tell(const Strings* strings, const char* title, const char* message)
 {
     kit::runAlertPanel(stringFor(strings, title), stringFor(strings, message), stringFor(strings, "OK"), "", "");

@@ -27,7 +27,6 @@
 
 namespace {
 
-
 std::unique_ptr<kit::PopUpButton> popup(float width, const std::vector<std::pair<std::string, int>>& items)
 {
     auto button = std::make_unique<kit::PopUpButton>(kit::makeRect(0, 0, width, kit::ScrollView::scrollerWidth()));
