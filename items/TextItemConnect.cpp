@@ -26,7 +26,11 @@ constexpr int ContinueKnob = 8;
 
 std::string stringForKey(const char* key) { return Main ? Main->valueForStringKey(key) : key; }
 
-bool prefersAutomaticTextItems() { return Main && Main->prefersAutomaticTextItems(); }
+bool prefersAutomaticTextItems(const Item& item)
+{
+    const Services* services = item.host() ? item.host()->services() : nullptr;
+    return services && services->prefersAutomaticTextItems();
+}
 
 float zoomOf(const DocumentView* view)
 {
@@ -103,7 +107,7 @@ void calcWires(kit::Point s, kit::Point e, float zoom, bool horizontalFirst, kit
 int TextItem::isHitAtKnob(kit::Point point, const DocumentView* view) const
 {
     const int knob = ItemBox::isHitAtKnob(point, view);
-    if (knob != -1 || isDisplay() || prefersAutomaticTextItems())
+    if (knob != -1 || isDisplay() || prefersAutomaticTextItems(*this))
         return knob;
     kit::Rect r{};
     getTContinueRect(this, zoomOf(view), &r, isTransformed());
@@ -119,7 +123,7 @@ Item* TextItem::performResize(int* knob, DocumentView* view, const kit::Event& e
         else
             doColumnConnect(view, event);
         answer = nullptr;
-    } else if (!prefersAutomaticTextItems()) {
+    } else if (!prefersAutomaticTextItems(*this)) {
         ItemBox::performResize(knob, view, event);
     }
     recompute();
