@@ -53,7 +53,7 @@ bool Layvane::refreshObjectLink(LayoutDocument& destination, DataLink& link)
     auto* picture = dynamic_cast<PlacedItem*>(destination.linkedItemAt(link.destinationSelection));
     if (!picture)
         return false;
-    std::unique_ptr<LayoutDocument> source = readDocumentFile(link.sourcePath);
+    std::unique_ptr<LayoutDocument> source = readDocumentFile(link.sourcePath, destination.services());
     if (!source)
         return false;
     std::vector<Item*> items;

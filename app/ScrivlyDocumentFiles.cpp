@@ -114,7 +114,7 @@ struct ScrivlyDocument::ViewPlace {
 LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path, bool display, bool forRevert)
 {
     DocumentDelegate* delegate = documentDelegate();
-    DocumentView* rememberedMain = delegateMainView();
+    DocumentView* rememberedMain = delegateMainView(delegate);
     if (rememberedMain && !validView(this, rememberedMain))
         rememberedMain = nullptr;
 
@@ -195,7 +195,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         setActiveDocumentContents(std::move(keep));
     }
 
-    setDelegateMainView(nullptr);
+    setDelegateMainView(delegate, nullptr);
     document->columnCount_ = 1;
     document->columnGutterWidth_ = 18.0f;
     document->setup();
@@ -221,7 +221,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
             }
     } else {
         notifyDocumentDidChangeSize();
-        setDelegateMainView(rememberedMain);
+        setDelegateMainView(delegate, rememberedMain);
         const auto reset = [this](DocumentView* view) {
             if (auto* shown = dynamic_cast<kit::View*>(view))
                 resetWithView(shown->enclosingScrollView(), firstPageNum(), true);
@@ -251,7 +251,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     if (!imported) {
         // A reading the user stopped is no problem to report.
         if (display && !document->importStoppedByUser())
-            kit::runAlertPanel(documentString("ImportProblem"), documentString("ImportNotifyZyn"), "", "", "");
+            kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
         document->delayedCloseAndFree();
         return nullptr;
     }
@@ -275,7 +275,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     // what was left out, once the window has its name.
     if (lost && display) {
         kit::beep();
-        kit::runAlertPanel(documentString("Import"), documentString("ImportDataLoss"), "", "", "");
+        kit::runAlertPanel(string("Import"), string("ImportDataLoss"), "", "", "");
     }
 
     if (forRevert) {
@@ -398,7 +398,7 @@ bool ScrivlyDocument::saveFile(const std::string& path, bool withBackup)
     // The file is written; the user hears of what it could not hold.
     if (lost) {
         kit::beep();
-        kit::runAlertPanel(documentString("Save"), documentString("SaveDataLoss"), "", "", "", {path});
+        kit::runAlertPanel(string("Save"), string("SaveDataLoss"), "", "", "", {path});
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "document/DocumentDelegate.h"
 #include "document/LayoutDocument.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,15 +17,21 @@
 
 namespace {
 
-bool keepsBackups()
+const Preferences* preferencesOf(const Document& document)
 {
-    const Preferences* preferences = documentPreferences();
+    Services* services = document.services();
+    return services ? services->preferences() : nullptr;
+}
+
+bool keepsBackups(const Document& document)
+{
+    const Preferences* preferences = preferencesOf(document);
     return preferences && preferences->autoBackupOnSave();
 }
 
-std::string preferredSaveFolder()
+std::string preferredSaveFolder(const Document& document)
 {
-    const Preferences* preferences = documentPreferences();
+    const Preferences* preferences = preferencesOf(document);
     if (preferences && preferences->loadSaveDir() && !preferences->loadSaveDir()->empty())
         return *preferences->loadSaveDir();
     return {};
@@ -65,14 +72,24 @@ bool sameFile(const std::string& a, const std::string& b)
 
 } // namespace
 
-Document::Document() : filename_(documentString("Untitled")) { setFilename(filename_); }
+// An untitled name is not a named one (setFilename would say so, but the
+// services it asks are the subclass's, not made yet).
+Document::Document(const Strings* strings) : filename_(stringFor(strings, "Untitled")) {}
 
 Document::~Document() = default;
+
+std::string Document::string(const std::string& key) const
+{
+    const Strings* strings = services();
+    return strings ? strings->valueForStringKey(key) : key;
+}
+
+DocumentDelegate* Document::documentDelegate() const { return dynamic_cast<DocumentDelegate*>(services()); }
 
 void Document::setFilename(const std::string& name)
 {
     filename_ = name;
-    const std::string untitled = documentString("Untitled");
+    const std::string untitled = string("Untitled");
     named_ = !name.empty() && !(name.size() >= untitled.size() && name.compare(0, untitled.size(), untitled) == 0);
 }
 
@@ -104,7 +121,7 @@ bool Document::documentDidImport(kit::Object*) { return false; }
 
 bool Document::saveFile(const std::string&, bool) { return false; }
 
-bool Document::saveFile(const std::string& path) { return saveFile(path, keepsBackups()); }
+bool Document::saveFile(const std::string& path) { return saveFile(path, keepsBackups(*this)); }
 
 bool Document::writeToPath(const std::string&) { return false; }
 
@@ -130,7 +147,7 @@ bool Document::save(kit::Object* sender)
 {
     saveFlag_ = SaveModeSave;
     if (named_)
-        return doSave(sender, filename_, keepsBackups());
+        return doSave(sender, filename_, keepsBackups(*this));
     return saveAs(sender);
 }
 
@@ -194,16 +211,16 @@ bool Document::runSavePanel(kit::Object* sender, std::unique_ptr<kit::View>& acc
         folder = kit::FileManager::stringByDeletingLastPathComponent(filename_);
         name = kit::FileManager::lastPathComponent(filename_);
     } else {
-        folder = preferredSaveFolder();
+        folder = preferredSaveFolder(*this);
     }
     if (isTemplate) {
         if (!createTemplateDir(folder)) {
-            const Preferences* preferences = documentPreferences();
+            const Preferences* preferences = preferencesOf(*this);
             const std::string templates = preferences && preferences->templateDir() &&
                                                   !preferences->templateDir()->empty()
                                               ? *preferences->templateDir()
                                               : kit::ProcessInfo::homeDirectory();
-            const std::string title = documentString("TemplateBadDir");
+            const std::string title = string("TemplateBadDir");
             kit::runAlertPanel(title, title, "", "", "", {templates});
             return false;
         }
@@ -216,7 +233,7 @@ bool Document::runSavePanel(kit::Object* sender, std::unique_ptr<kit::View>& acc
     const std::string chosen = panel->filename();
     if (!closeOtherDocumentOn(sender, chosen))
         return false;
-    return doSave(sender, chosen, keepsBackups());
+    return doSave(sender, chosen, keepsBackups(*this));
 }
 
 bool Document::closeOtherDocumentOn(kit::Object* sender, const std::string& path)
@@ -227,8 +244,8 @@ bool Document::closeOtherDocumentOn(kit::Object* sender, const std::string& path
     for (LayoutDocument* other : delegate->documents()) {
         if (other == this || !other->named() || !sameFile(other->filename(), path))
             continue;
-        const int answer = kit::runAlertPanel(documentString("Save"), documentString("SaveOverOpen"),
-                                              documentString("Cancel"), documentString("CloseAndSave"), "",
+        const int answer = kit::runAlertPanel(string("Save"), string("SaveOverOpen"),
+                                              string("Cancel"), string("CloseAndSave"), "",
                                               {kit::FileManager::lastPathComponent(path)});
         // Closing asks about the other document's own changes; a close the
         // user refuses keeps both documents as they were.
@@ -239,7 +256,7 @@ bool Document::closeOtherDocumentOn(kit::Object* sender, const std::string& path
 
 bool Document::createTemplateDir(const std::string&)
 {
-    const Preferences* preferences = documentPreferences();
+    const Preferences* preferences = preferencesOf(*this);
     std::string folder = preferences && preferences->templateDir() ? *preferences->templateDir() : std::string();
     if (folder.empty())
         folder = kit::ProcessInfo::homeDirectory();
@@ -259,8 +276,8 @@ bool Document::shouldClose()
     if (!edited_)
         return true;
     const int answer =
-        kit::runAlertPanel(documentString("Save"), documentString("SaveChanges"), documentString("SaveButtonYES"),
-                           documentString("SaveButtonNO"), documentString("Cancel"),
+        kit::runAlertPanel(string("Save"), string("SaveChanges"), string("SaveButtonYES"),
+                           string("SaveButtonNO"), string("Cancel"),
                            {kit::FileManager::lastPathComponent(filename_)});
     if (answer == kit::AlertDefaultReturn)
         return save(this);
@@ -272,12 +289,12 @@ std::string Document::crashPath() const
     if (named_)
         return crashName(kit::FileManager::stringByDeletingLastPathComponent(filename_),
                          kit::FileManager::lastPathComponent(filename_), documentExtension());
-    std::string folder = preferredSaveFolder();
+    std::string folder = preferredSaveFolder(*this);
     if (folder.empty())
         folder = kit::ProcessInfo::homeDirectory();
     std::string name = kit::FileManager::lastPathComponent(filename_);
     if (name.empty())
-        name = documentString("Untitled");
+        name = string("Untitled");
     return crashName(folder, name, documentExtension());
 }
 

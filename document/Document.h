@@ -15,6 +15,10 @@
 namespace kit {
 class View;
 }
+class DocumentDelegate;
+class Preferences;
+class Services;
+class Strings;
 
 class Document : public kit::Object {
 public:
@@ -23,12 +27,22 @@ public:
     static constexpr int SaveModeTemplate = 1;
     static constexpr int SaveModeSaveTo = 2;
 
-    // The file name is the string table's "Untitled"; no format, not
-    // foreign, not read-only.
-    Document();
+    // The file name is the strings' "Untitled"; no format, not foreign,
+    // not read-only.
+    explicit Document(const Strings* strings = nullptr);
     ~Document() override;
 
     std::string className() const override { return "Document"; }
+
+    // The services the document was handed (the layout document's); nil
+    // here.
+    virtual Services* services() const { return nullptr; }
+    // The text of the key from the services' string table ("Missing String
+    // Key" when the table has none; the key without services).
+    std::string string(const std::string& key) const;
+    // The application that lists the document: its services when the
+    // application handed itself in; nil otherwise.
+    DocumentDelegate* documentDelegate() const;
 
     // Extensions of the class's documents and templates ("" here).
     virtual std::string documentExtension() const { return ""; }

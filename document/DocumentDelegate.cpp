@@ -1,23 +1,12 @@
-// The one place where documents reach the application delegate.
-
 #include "document/DocumentDelegate.h"
 
-#include "foundation/ApplicationDelegate.h"
-
-DocumentDelegate* documentDelegate() { return dynamic_cast<DocumentDelegate*>(Main); }
-
-std::string documentString(const std::string& key) { return Main ? Main->valueForStringKey(key) : key; }
-
-Preferences* documentPreferences() { return Main ? Main->preferences() : nullptr; }
-
-DocumentView* delegateMainView()
+DocumentView* delegateMainView(const DocumentDelegate* delegate)
 {
-    DocumentDelegate* delegate = documentDelegate();
     return delegate ? delegate->mainDocumentView() : nullptr;
 }
 
-void setDelegateMainView(DocumentView* view)
+void setDelegateMainView(DocumentDelegate* delegate, DocumentView* view)
 {
-    if (DocumentDelegate* delegate = documentDelegate())
+    if (delegate)
         delegate->setMainDocumentView(view);
 }

@@ -3,9 +3,9 @@
 // What documents ask of the application delegate about their own lives: the
 // list of open documents (which owns them), the notices when one is made,
 // saved or closed, whether a file is being opened, and the accessory panels
-// of the save panel. The delegate implements it; the document reaches it
-// (and the few other services of the delegate it uses) only through the
-// functions below, so that the delegate itself stays out of this folder.
+// of the save panel. The delegate implements it and hands itself to the
+// documents it lists as their services; a document asks its own
+// (Document::documentDelegate), so that the delegate stays out of this folder.
 
 #include <memory>
 #include <string>
@@ -16,7 +16,6 @@ class Panel;
 }
 class DocumentView;
 class LayoutDocument;
-class Preferences;
 
 class DocumentDelegate {
 public:
@@ -54,14 +53,7 @@ public:
     virtual kit::Panel* saveAsTemplateAccessoryPanel() = 0;
 };
 
-// The application delegate's document services; nil without a delegate.
-DocumentDelegate* documentDelegate();
-// The string table's text for the key ("Missing String Key" when the table
-// has none; the key itself without a delegate).
-std::string documentString(const std::string& key);
-// The application's preferences; nil without a delegate.
-Preferences* documentPreferences();
 // The delegate's main page view, and making a view the main one; nothing
 // without a delegate.
-DocumentView* delegateMainView();
-void setDelegateMainView(DocumentView* view);
+DocumentView* delegateMainView(const DocumentDelegate* delegate);
+void setDelegateMainView(DocumentDelegate* delegate, DocumentView* view);

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <exception>
 
-std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool package)
+std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool package, Services* services)
 {
-    LayoutDocument prototype;
+    LayoutDocument prototype(services);
     std::unique_ptr<LayoutDocument> document = prototype.initFromStream(bytes, package);
     if (document)
         document->setup();
@@ -31,12 +31,12 @@ std::optional<std::string> readStoredForm(const std::string& path, const std::st
     return kit::FileManager::regularFileContentsAtPath(path);
 }
 
-std::unique_ptr<LayoutDocument> readDocumentFile(const std::string& path)
+std::unique_ptr<LayoutDocument> readDocumentFile(const std::string& path, Services* services)
 {
-    LayoutDocument prototype;
+    LayoutDocument prototype(services);
     bool package = false;
     std::optional<std::string> bytes = readStoredForm(path, prototype.docEmbeddedFilename(), &package);
-    return bytes ? readDocumentData(*bytes, package) : nullptr;
+    return bytes ? readDocumentData(*bytes, package, services) : nullptr;
 }
 
 std::optional<std::string> writeDocumentData(const LayoutDocument& document)

@@ -9,12 +9,15 @@
 #include <string>
 
 class LayoutDocument;
+class Services;
 
 // The document stored in the bytes (the archive of a plain file; package:
 // the archive inside an old package folder), read and completed (after
 // reading and set-up); nil when the bytes are not a document that can be
-// read. No view is made and no delegate is told.
-std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool package = false);
+// read. No view is made and no delegate is told. The document read gets the
+// services given (none: a document without services).
+std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool package = false,
+                                                 Services* services = nullptr);
 // The archive of a document file: the file itself when it is a regular
 // file, the file of that name inside it when it is a folder (the older
 // package form; isPackage is set). Nothing for anything else (devices,
@@ -23,8 +26,8 @@ std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool 
 // down.
 std::optional<std::string> readStoredForm(const std::string& path, const std::string& embedded, bool* isPackage);
 // The document in a file or package folder, read and completed; nil when
-// it cannot be read.
-std::unique_ptr<LayoutDocument> readDocumentFile(const std::string& path);
+// it cannot be read; it gets the services given.
+std::unique_ptr<LayoutDocument> readDocumentFile(const std::string& path, Services* services = nullptr);
 // The document as the bytes of its file; none when it cannot be written.
 std::optional<std::string> writeDocumentData(const LayoutDocument& document);
 // Reads the document file (or package folder) at the first path and writes

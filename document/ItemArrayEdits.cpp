@@ -8,7 +8,7 @@
 #include "document/UndoDetail.h"
 #include "document/UndoStyleGraphic.h"
 #include "document/UndoTrans.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/GxRecords.h"
 #include "foundation/Preferences.h"
@@ -16,6 +16,7 @@
 #include "foundation/StyleGraphicNamed.h"
 #include "items/GraphicStyleSnapshot.h"
 #include "items/Item.h"
+#include "items/ItemHost.h"
 #include "items/TextItem.h"
 
 #include <algorithm>
@@ -522,6 +523,17 @@ std::unique_ptr<Undo> changeLineWidth(const std::vector<Item*>& items, float val
     return record;
 }
 
+// The preferences of the items' document (the items of one edit share
+// it); nil for items on no page or a document without services.
+const Preferences* preferencesOfItems(const std::vector<Item*>& items)
+{
+    for (const Item* item : items)
+        if (const ItemHost* host = item ? item->host() : nullptr)
+            if (Services* services = host->services())
+                return services->preferences();
+    return nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<Undo> modifyLineWidth(const std::vector<Item*>& items, float width, bool undo)
@@ -533,7 +545,7 @@ std::unique_ptr<Undo> modifyLineWidth(const std::vector<Item*>& items, float wid
             width = 0.0f;
         return changeLineWidth(items, width, false, undo);
     }
-    const Preferences* preferences = Main ? Main->preferences() : nullptr;
+    const Preferences* preferences = preferencesOfItems(items);
     const unsigned flags = kit::currentEventModifierFlags();
     const float step = preferences ? preferences->incrementForType(IncrementLineWidth, flags, 1.0f) : 0.0f;
     return changeLineWidth(items, width == -1.0f ? -step : step, true, undo);

@@ -22,7 +22,7 @@
 #include <algorithm>
 
 LayoutDocument::LayoutDocument(Services* services)
-    : styleInfo_(std::make_unique<StyleInfo>(services ? services->preferences() : nullptr)),
+    : Document(services), styleInfo_(std::make_unique<StyleInfo>(services ? services->preferences() : nullptr)),
       unitsInfo_(std::make_unique<UnitsInfo>(services ? services->preferences() : nullptr)), services_(services),
       preferences_(services ? services->preferences() : nullptr)
 {
@@ -34,6 +34,11 @@ LayoutDocument::LayoutDocument(Services* services)
     unitsInfo_->setDocument(this);
     linksInfo_.setDocument(this);
     undoInfo_ = std::make_unique<UndoInfo>(this);
+}
+
+bool LayoutDocument::prefersAutomaticTextItems() const
+{
+    return services_ && services_->prefersAutomaticTextItems();
 }
 
 void LayoutDocument::setServices(Services* services)

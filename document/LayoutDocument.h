@@ -73,7 +73,7 @@ void getUpdateBoundsForParaStyle(kit::Rect* rect);
 
 // The stored document's version is above what this program writes: asks
 // whether to open it anyway (true) or not.
-bool checkVersion(float version);
+bool checkVersion(const Strings* strings, float version);
 // Whether the view is one of the document's.
 bool validView(const LayoutDocument* document, const DocumentView* view);
 // The place on a page of a view's visible rectangle: its origin in the
@@ -102,6 +102,9 @@ public:
     void setServices(Services* services);
     // The preferences of the services (nil for none).
     const Preferences* preferences() const { return preferences_; }
+    // The services' edition: every page carries automatic text columns;
+    // false without services.
+    bool prefersAutomaticTextItems() const;
 
     // Class set-up: registers the document and its helpers with the archiver
     // and measures a window's title bar (the offset of a new view's window).

@@ -107,13 +107,13 @@ std::vector<std::pair<int, Item*>> decodeSerialTable(kit::Object* object)
 
 } // namespace
 
-bool checkVersion(float version)
+bool checkVersion(const Strings* strings, float version)
 {
     if (!(version > kit::OpenFileVersionCurrent))
         return true;
     kit::beep();
-    return kit::runAlertPanel(documentString("BadDoc"), documentString("BadDocNewVersion"),
-                              documentString("OpenAnyway"), documentString("Cancel"), "",
+    return kit::runAlertPanel(stringFor(strings, "BadDoc"), stringFor(strings, "BadDocNewVersion"),
+                              stringFor(strings, "OpenAnyway"), stringFor(strings, "Cancel"), "",
                               {double(version)}) == kit::AlertDefaultReturn;
 }
 
@@ -292,7 +292,7 @@ bool LayoutDocument::readDocumentVersion(kit::Coder& coder)
     coder.decodeValueOfObjCType("f", &version);
     if (!std::isfinite(version))
         damaged("its version is not a number");
-    if (!checkVersion(version))
+    if (!checkVersion(services_, version))
         return false;
     // An old package's archive is read as the package's version, which the
     // loader sets; its own version says nothing more.

@@ -52,10 +52,10 @@ public:
     OpeningFile& operator=(const OpeningFile&) = delete;
 };
 
-void cannotOpen(const std::string& path)
+void cannotOpen(const Document& document, const std::string& path)
 {
     kit::beep();
-    kit::runAlertPanel(documentString("BadDoc"), documentString("BadDocCannotOpen"), "", "", "", {path});
+    kit::runAlertPanel(document.string("BadDoc"), document.string("BadDocCannotOpen"), "", "", "", {path});
 }
 
 } // namespace
@@ -103,7 +103,7 @@ LayoutDocument* LayoutDocument::initFromFile(const std::string& asked, bool view
     if (opened && view)
         opened->_warnForBadGraphicLinks();
     if (!opened && !reported)
-        cannotOpen(asked);
+        cannotOpen(*this, asked);
     if (!forRevert && delegate)
         delegate->documentDidCreate(opened);
     return opened;
@@ -127,7 +127,7 @@ LayoutDocument* LayoutDocument::_initFromPrivateTypeFile(const std::string& path
         if (data)
             return revertFromData(*data, isPackage);
         // A file gone or unreadable is a revert that failed, and says so.
-        kit::runAlertPanel(documentString("Revert"), documentString("RevertError"), "", "", "");
+        kit::runAlertPanel(string("Revert"), string("RevertError"), "", "", "");
         return nullptr;
     }
     DocumentDelegate* delegate = documentDelegate();
@@ -180,7 +180,7 @@ LayoutDocument* LayoutDocument::_initFromAlienTypeFile(const std::string& path, 
     (void)view;
     (void)forRevert;
     // No reader knows the file: the caller leaves the telling to this one.
-    cannotOpen(path);
+    cannotOpen(*this, path);
     return nullptr;
 }
 
@@ -218,7 +218,7 @@ std::unique_ptr<LayoutDocument> LayoutDocument::loadFromDecoder(kit::Unarchiver&
     if (preOS)
         unarchiver.setOpenFileVersion(2.6f);
     if (!unarchiver.context())
-        unarchiver.setContext(services_ ? services_ : Main);
+        unarchiver.setContext(services_);
     unarchiver.readContext<TokenArchiving>().convertToFixedTokens = convertToFixedTokens_;
     std::unique_ptr<LayoutDocument> document = unarchiver.decodeOwnedObject<LayoutDocument>();
     if (!document)
@@ -262,20 +262,20 @@ void LayoutDocument::_warnForBadGraphicLinks()
     if (missing == 0)
         return;
     kit::beep();
-    kit::runAlertPanel(documentString("MissingFiles"), documentString("MissingFilesMsg"), "", "", "",
+    kit::runAlertPanel(string("MissingFiles"), string("MissingFilesMsg"), "", "", "",
                        {static_cast<long long>(missing)});
 }
 
 bool LayoutDocument::revert(kit::Object*)
 {
-    if (DocumentView* main = delegateMainView())
+    if (DocumentView* main = delegateMainView(documentDelegate()))
         main->endEditingIfNeeded();
     if (!named() || filename().empty())
         return false;
     if (isEdited()) {
-        const int answer = kit::runAlertPanel(documentString("Revert"), "%@ %@?", documentString("Revert"),
-                                              documentString("Cancel"), "",
-                                              {documentString("RevertChanges"),
+        const int answer = kit::runAlertPanel(string("Revert"), "%@ %@?", string("Revert"),
+                                              string("Cancel"), "",
+                                              {string("RevertChanges"),
                                                kit::FileManager::lastPathComponent(filename())});
         if (answer != kit::AlertDefaultReturn)
             return false;
@@ -297,7 +297,7 @@ LayoutDocument* LayoutDocument::revertFromData(const std::string& data, bool isP
     DocumentView* remembered = nullptr;
     kit::Rect visible{};
     int displayedIndex = 0;
-    if (DocumentView* main = delegateMainView(); main && validView(this, main)) {
+    if (DocumentView* main = delegateMainView(documentDelegate()); main && validView(this, main)) {
         remembered = main;
         visible = main->visibleRect();
         auto* placed = dynamic_cast<DocumentWindowView*>(main);
@@ -309,7 +309,7 @@ LayoutDocument* LayoutDocument::revertFromData(const std::string& data, bool isP
     std::unique_ptr<LayoutDocument> fresh = initFromStream(data, isPackage);
     DocumentDelegate* delegate = documentDelegate();
     if (!fresh || !delegate) {
-        kit::runAlertPanel(documentString("Revert"), documentString("RevertError"), "", "", "");
+        kit::runAlertPanel(string("Revert"), string("RevertError"), "", "", "");
         return nullptr;
     }
     LayoutDocument* document = fresh.get();
@@ -335,8 +335,8 @@ LayoutDocument* LayoutDocument::revertFromData(const std::string& data, bool isP
     document->windows_ = std::move(windows_);
     windows_.clear();
     document->updateWindowTitles();
-    setDelegateMainView(nullptr);
-    setDelegateMainView(remembered);
+    setDelegateMainView(documentDelegate(), nullptr);
+    setDelegateMainView(documentDelegate(), remembered);
 
     kit::Window* window = remembered ? remembered->window() : nullptr;
     if (window)

@@ -7,7 +7,7 @@
 #include "document/Guide.h"
 #include "document/Page.h"
 #include "document/PageSet.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
@@ -32,11 +32,6 @@ int numberFor(int first, long long index)
 {
     const long long n = first + index;
     return n >= INT_MIN && n <= INT_MAX ? static_cast<int>(n) : -1;
-}
-
-bool prefersAutomaticTextItems()
-{
-    return Main && Main->prefersAutomaticTextItems();
 }
 
 // The flows whose chains gained or lost columns are laid out again, from

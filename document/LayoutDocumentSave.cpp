@@ -30,10 +30,10 @@
 
 namespace {
 
-int ask(const char* messageKey, const std::string& path)
+int ask(const Document& document, const char* messageKey, const std::string& path)
 {
-    return kit::runAlertPanel(documentString("Save"), documentString(messageKey), documentString("Save"),
-                              documentString("Cancel"), "", {path});
+    return kit::runAlertPanel(document.string("Save"), document.string(messageKey), document.string("Save"),
+                              document.string("Cancel"), "", {path});
 }
 
 bool onDOSVolume(const std::string& path)
@@ -134,18 +134,18 @@ bool LayoutDocument::saveFile(const std::string& path, bool keepBackup)
         written = writeArchive(path);
     } else {
         if (attributes && lastModifyTime_ && *lastModifyTime_ < attributes->modificationDate) {
-            answer = ask("SaveStaleDate", path);
+            answer = ask(*this, "SaveStaleDate", path);
             if (answer != kit::AlertDefaultReturn)
                 return false;
         }
         backupMade = true;
         if (kit::FileManager::fileAttributesAtPath(backup, false) && !removeOldBackup(*this, backup) &&
             errno != ENOENT) {
-            answer = ask("SaveNoBackup", backup);
+            answer = ask(*this, "SaveNoBackup", backup);
             std::fprintf(stderr, "can't remove %s\n", backup.c_str());
             backupMade = false;
         } else if (onDOSVolume(backup) || !keepOldFile(path, backup)) {
-            answer = ask("SaveNoBackup", path);
+            answer = ask(*this, "SaveNoBackup", path);
             std::fprintf(stderr, "Backup: can't rename %s to %s\n", path.c_str(), backup.c_str());
             backupMade = false;
         }
@@ -156,7 +156,7 @@ bool LayoutDocument::saveFile(const std::string& path, bool keepBackup)
 
     if (!written) {
         kit::beep();
-        kit::runAlertPanel(documentString("Save"), documentString("SaveError"), documentString("OK"), "", "",
+        kit::runAlertPanel(string("Save"), string("SaveError"), string("OK"), "", "",
                            {path});
         return false;
     }

@@ -154,7 +154,7 @@ DocumentView* LayoutDocument::newView(DocumentView* model, int number, bool show
         }
     } else {
         const kit::Rect screen = kit::Window::mainScreenFrame();
-        const Preferences* preferences = documentPreferences();
+        const Preferences* preferences = this->preferences();
         kit::Rect frame = storedWindowFrame_;
         float zoom = storedZoom_;
         // A frame the document was not shown with, or one that would not be
@@ -181,7 +181,7 @@ DocumentView* LayoutDocument::newView(DocumentView* model, int number, bool show
 
     window->setDocumentEdited(isEdited());
     window->enableFlushWindow();
-    setDelegateMainView(view);
+    setDelegateMainView(documentDelegate(), view);
     // What set-up laid out (an opened document's whole text) stands: a
     // second layout of every page would double the time of an open.
     for (TextFlow* flow : flows())
@@ -224,11 +224,11 @@ DocumentView* LayoutDocument::removeView(DocumentView* view)
     if (isDispatching()) {
         DocumentDelegate* delegate = documentDelegate();
         if (delegate && delegate->openingFile()) {
-            const int answer = kit::runAlertPanel(documentString("Close"), documentString("CloseDuringLoad"),
-                                                  documentString("OK"), documentString("Cancel"), "");
+            const int answer = kit::runAlertPanel(string("Close"), string("CloseDuringLoad"),
+                                                  string("OK"), string("Cancel"), "");
             if (answer == kit::AlertDefaultReturn) {
                 importStoppedByUser_ = true;
-                kit::Exception::raise("ClosedDuringImport", documentString("ClosedDuringImport"));
+                kit::Exception::raise("ClosedDuringImport", string("ClosedDuringImport"));
             }
         }
         return nullptr;
@@ -257,7 +257,7 @@ void LayoutDocument::detachView(DocumentView* view)
 
 DocumentView* LayoutDocument::mainView() const
 {
-    DocumentView* main = delegateMainView();
+    DocumentView* main = delegateMainView(documentDelegate());
     if (main && validView(this, main))
         return main;
     return views_.empty() ? nullptr : views_.back();
@@ -287,7 +287,7 @@ std::string LayoutDocument::labelViewInWindowTitle(int number, bool addOne) cons
     else
         title += isTemplate() ? templatePboardType() : documentPboardType();
     if (number != 0 || addOne)
-        title += " * " + documentString("View") + " " +
+        title += " * " + string("View") + " " +
                  std::to_string(static_cast<long long>(number) + (addOne ? 1 : 0));
     return title;
 }
@@ -330,8 +330,8 @@ void LayoutDocument::closeViews(kit::Object* sender)
     views_.clear();
     for (DocumentView* view : views) {
         view->endEditingIfNeeded();
-        if (delegateMainView() == view)
-            setDelegateMainView(nullptr);
+        if (delegateMainView(documentDelegate()) == view)
+            setDelegateMainView(documentDelegate(), nullptr);
         view->setDocument(nullptr);
         if (kit::Window* window = view->window()) {
             window->setDelegate(nullptr);
@@ -342,7 +342,7 @@ void LayoutDocument::closeViews(kit::Object* sender)
 
 Document* LayoutDocument::close(kit::Object* sender)
 {
-    DocumentView* main = delegateMainView();
+    DocumentView* main = delegateMainView(documentDelegate());
     if (main) {
         main->endEditingIfNeeded();
         if (validView(this, main))
@@ -385,7 +385,7 @@ Document* LayoutDocument::emergencyClose(kit::Object* sender)
             window->setDelegate(nullptr);
             window->performClose(sender);
         }
-    setDelegateMainView(nullptr);
+    setDelegateMainView(documentDelegate(), nullptr);
     if (DocumentDelegate* delegate = documentDelegate()) {
         // The program is stopping and its caller still uses the document:
         // it goes only once the run loop comes back, if it ever does.

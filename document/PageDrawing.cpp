@@ -7,7 +7,7 @@
 
 #include "document/Guide.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/Paint.h"
 #include "foundation/StyleSheetEntry.h"
@@ -48,7 +48,10 @@ float usableZoom(float zoom) { return zoom > 0.0f && std::isfinite(zoom) ? zoom 
 
 // The page-layout application draws guides over the items and frames the
 // active page; the word processor draws guides under the items.
-bool pageLayoutDrawing() { return !(Main && Main->prefersAutomaticTextItems()); }
+bool pageLayoutDrawing(const LayoutDocument* document)
+{
+    return !(document && document->prefersAutomaticTextItems());
+}
 
 bool isFlowMaster(const Item& item)
 {
@@ -108,7 +111,7 @@ bool Page::drawSelfInView(const Paint& paint, const kit::Rect& rect)
     const int visibility = document_ ? document_->visibilityOfElements() : 0;
     const bool textKnobs = !document_ || document_->showTextKnobs();
     const bool guides = screen && document_ && document_->showGuides();
-    const bool pageLayout = pageLayoutDrawing();
+    const bool pageLayout = pageLayoutDrawing(document_);
 
     context.gsave();
     const kit::Rect paper = kit::intersectionRect(area, pageRect_);

@@ -156,7 +156,7 @@ public:
 
 private:
     LayoutDocument* mainDocument() const { return host_ ? host_->mainDocument() : nullptr; }
-    PageView* mainPageView() const { return host_ ? host_->mainPageView() : nullptr; }
+    PageView* mainPageView() const override { return host_ ? host_->mainPageView() : nullptr; }
     bool editingText() const;
     void redisplayRuler();
     // The default stop spacing of the main document; 0 for none (also for

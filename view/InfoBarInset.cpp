@@ -5,7 +5,7 @@
 #include "appkit/TextField.h"
 #include "appkit/Window.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
 #include "graphics/DrawContext.h"
@@ -332,7 +332,7 @@ void InfoBarInset::setScale(float sx, float sy)
 void InfoBarInset::setFont(kit::Font* font, bool isMultiple)
 {
     if (isMultiple) {
-        show(fontField_, Main ? Main->valueForStringKey("MultipleFonts") : "MultipleFonts");
+        show(fontField_, stringFor(document() ? document()->services() : nullptr, "MultipleFonts"));
         show(fontSizeField_, "");
     } else if (!font) {
         show(fontField_, "");

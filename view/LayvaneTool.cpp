@@ -121,8 +121,8 @@ Item* TextTool::editInView(CanvasView* canvas, const kit::Event& mouseDown)
         if (!editing) {
             if (document->getEditingLayer() == LayoutDocument::MasterLayer && !column->flow()) {
                 kit::beep();
-                const std::string title = Main ? Main->valueForStringKey("LayerMaster") : "LayerMaster";
-                const std::string message = Main ? Main->valueForStringKey("MasterNoEditing") : "MasterNoEditing";
+                const std::string title = stringFor(document->services(), "LayerMaster");
+                const std::string message = stringFor(document->services(), "MasterNoEditing");
                 kit::runAlertPanel(title, message, "", "", "");
             } else {
                 column->beginEditing(&mouseDown, view);

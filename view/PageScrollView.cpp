@@ -15,7 +15,7 @@
 #include "document/CanvasView.h"
 #include "document/DocumentPanels.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/PageNumbers.h"
 #include "foundation/Preferences.h"
 #include "foundation/UnitsInfo.h"
@@ -214,14 +214,14 @@ void PageScrollView::setZoomPopup(std::unique_ptr<kit::PopUpButton> popup)
     zoomPopup_ = keepPopup(this, std::move(popup), "zoomAction:");
 }
 
-void PageScrollView::setUnitsPopup(std::unique_ptr<kit::PopUpButton> popup)
+void PageScrollView::setUnitsPopup(std::unique_ptr<kit::PopUpButton> popup, const Preferences* preferences)
 {
     unitsPopup_ = keepPopup(this, std::move(popup), "unitsAction:");
     if (!unitsPopup_)
         return;
     // The preferences' kind indexes the popup; one outside the kinds is
     // taken as points.
-    int kind = Main && Main->preferences() ? Main->preferences()->units() : 1;
+    int kind = preferences ? preferences->units() : 1;
     if (kind < 0 || kind > 3)
         kind = 1;
     unitsPopup_->selectItemAtIndex(kind);

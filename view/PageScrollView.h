@@ -24,6 +24,7 @@ class TextField;
 }
 class InfoBarInset;
 class PageView;
+class Preferences;
 class RulerViewInset;
 
 class PageScrollView : public kit::ScrollView, public kit::NibOwner {
@@ -54,7 +55,8 @@ public:
     void setPageNumberField(kit::TextField* field);
     void setPageCountField(kit::TextField* field);
     void setZoomPopup(std::unique_ptr<kit::PopUpButton> popup);
-    void setUnitsPopup(std::unique_ptr<kit::PopUpButton> popup);
+    // The preferences' unit kind is selected first (points without them).
+    void setUnitsPopup(std::unique_ptr<kit::PopUpButton> popup, const Preferences* preferences);
     void setLayerPopup(std::unique_ptr<kit::PopUpButton> popup);
     void setVisiblePopup(std::unique_ptr<kit::PopUpButton> popup);
     kit::Control* pageButtons() const { return pageButtons_; }

@@ -12,7 +12,7 @@
 #include "appkit/Window.h"
 #include "core/Alert.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/UnitsInfo.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
@@ -28,15 +28,12 @@
 
 namespace {
 
-std::string stringFor(const char* key)
+void noSelection(const PageView& view)
 {
-    return Main ? Main->valueForStringKey(key) : std::string(key);
-}
-
-void noSelection()
-{
+    const Strings* strings = view.services();
     kit::beep();
-    kit::runAlertPanel(stringFor("Zoom"), stringFor("ZoomNoSelection"), stringFor("OK"), "", "");
+    kit::runAlertPanel(stringFor(strings, "Zoom"), stringFor(strings, "ZoomNoSelection"), stringFor(strings, "OK"), "",
+                       "");
 }
 
 std::string zoomTitle(float zoom)
@@ -200,7 +197,7 @@ void PageScrollView::fitSelection(kit::Object* sender)
     const kit::Rect visible = view->visibleRect();
     if (sel.size.width <= 0 || sel.size.height <= 0) {
         updateZoomPopup(zoom);
-        noSelection();
+        noSelection(*view);
         return;
     }
     sel = kit::insetRect(sel, -5.0f / zoom, -5.0f / zoom);
@@ -229,7 +226,7 @@ void PageScrollView::shrinkWrap(kit::Object* sender)
     kit::Rect sel = selectionRect(view);
     const kit::Rect visible = view->visibleRect();
     if (sel.size.width <= 0 || sel.size.height <= 0) {
-        noSelection();
+        noSelection(*view);
         updateZoomPopup(zoom);
         return;
     }
@@ -313,7 +310,8 @@ void PageScrollView::layerAction(kit::Object* sender)
 void PageScrollView::setLayerValue(int value)
 {
     if (layerPopup_)
-        layerPopup_->setTitle(stringFor(value == 0 ? "LayerPages" : "LayerMaster"));
+        layerPopup_->setTitle(stringFor(pageView() ? pageView()->services() : nullptr,
+                                        value == 0 ? "LayerPages" : "LayerMaster"));
 }
 
 void PageScrollView::visibilityAction(kit::Object* sender)

@@ -44,6 +44,7 @@ struct Paint;
 class Item;
 class LayoutDocument;
 class Page;
+class Services;
 class StyleGraphic;
 class StyleParagraph;
 class TextFlow;
@@ -82,6 +83,11 @@ public:
     void setZoom(float zoom) override;
     LayoutDocument* document() const override { return document_; }
     TextDocument* textDocument() const override;
+    // The services of the document shown; nil without either.
+    Services* services() const;
+    // The text of the key from those services' string table ("Missing
+    // String Key" when the table has none; the key without services).
+    std::string text(const std::string& key) const;
     // The window's unit pop-up shows the document's own unit.
     void setDocument(LayoutDocument* document) override;
 
@@ -507,13 +513,14 @@ public:
     bool previousPaste() const { return previousPaste_; }
     // The selection of another (read) document written for a pasteboard
     // type; the class side of the promised pictures.
-    static void convert(const std::string& itemData, const std::string& type, kit::Pasteboard& pboard);
+    static void convert(const std::string& itemData, const std::string& type, kit::Pasteboard& pboard,
+                        Services* services);
     // Items of a document that no window shows, written in a pasteboard
     // type (PostScript, TIFF, RTF, RTFD, text) by a view of their own;
     // false when they could not be.
     static bool writeItems(LayoutDocument& document, const std::vector<Item*>& items, const std::string& type,
                            std::string& data);
-    static kit::PasteboardOwner& pasteboardOwner();
+    static kit::PasteboardOwner& pasteboardOwner(Services* services);
 
     // ---- Placing and importing files (PageViewPlace.cpp).
     void place(kit::Object* sender);

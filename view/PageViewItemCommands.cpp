@@ -16,7 +16,7 @@
 #include "document/UndoOrder.h"
 #include "document/UndoParagraphs.h"
 #include "document/UndoTrans.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/DrawContext.h"
@@ -68,7 +68,7 @@ void PageView::delete_(kit::Object* sender)
     split(document_->selected(), &locked, &unlocked);
     if (unlocked.empty())
         return;
-    const bool automatic = Main && Main->prefersAutomaticTextItems();
+    const bool automatic = document_ && document_->prefersAutomaticTextItems();
     for (std::size_t k = unlocked.size(); k-- > 0;) {
         auto* column = dynamic_cast<TextItem*>(unlocked[k]);
         if (!column)
@@ -135,7 +135,7 @@ void PageView::selectAll(kit::Object* sender)
 {
     if (!document_)
         return;
-    if (Main && Main->prefersAutomaticTextItems() && !editing_)
+    if (document_ && document_->prefersAutomaticTextItems() && !editing_)
         beginEditingPageNumber(1);
     if (editing_) {
         if (TextItem* column = document_->activeTextItem())
@@ -265,7 +265,7 @@ void PageView::unlockAll(kit::Object* sender)
     // The word processor lays its text in the pages' copies of the master
     // columns, where the masters put them: they stay locked, as they stay
     // on their pages when deleted.
-    const bool automatic = Main && Main->prefersAutomaticTextItems();
+    const bool automatic = document_ && document_->prefersAutomaticTextItems();
     std::erase_if(items, [automatic](const Item* item) {
         const auto* column = dynamic_cast<const TextItem*>(item);
         return !item->isLocked() || (automatic && column && dynamic_cast<const TextItem*>(column->myMaster()));
@@ -596,7 +596,6 @@ void PageView::unlinkColumn(kit::Object* sender)
         document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
         return;
     }
-    const auto text = [](const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); };
     kit::runAlertPanel(text("UnlinkText"), text(columns.size() == 1 ? "NoDownstream" : "SelectOneOnly"), "", "", "");
     std::vector<kit::Object*> shown(items.begin(), items.end());
     document_->notifyUpdate(this, &shown);

@@ -28,7 +28,7 @@
 #include "document/UndoInfo.h"
 #include "document/UndoReshape.h"
 #include "document/UndoTrans.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/Preferences.h"
 #include "foundation/UnitsInfo.h"
 #include "foundation/Paint.h"
@@ -174,7 +174,7 @@ void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
             return;
         }
         auto* placed = dynamic_cast<PlacedItem*>(item);
-        const Preferences* prefs = Main ? Main->preferences() : nullptr;
+        const Preferences* prefs = document_ ? document_->preferences() : nullptr;
         if (mouseDown.clickCount() >= 2 && placed && prefs && prefs->doubleClickOpen()) {
             // The workspace opens only an existing regular file, in the
             // viewer for its type; it never runs a program.
@@ -301,7 +301,7 @@ std::unique_ptr<kit::RasterContext> PageView::drawSelection(unsigned modifierFla
         image->grestore();
     }
     Item::resetAll(*image);
-    const Preferences* prefs = Main ? Main->preferences() : nullptr;
+    const Preferences* prefs = document_ ? document_->preferences() : nullptr;
     if (!prefs || !prefs->fastDrag()) {
         // Two-thirds opaque, so that what lies under the items shows.
         image->setmatrix(kit::Matrix::identity());
@@ -687,7 +687,7 @@ void PageView::doGuideDrag(const kit::Event& mouseDown, Guide* guide, Page* page
 
 void PageView::handleArrowKey(const kit::Event& keyDown)
 {
-    const Preferences* prefs = Main ? Main->preferences() : nullptr;
+    const Preferences* prefs = document_ ? document_->preferences() : nullptr;
     float dx = 0, dy = 0;
     const auto add = [&](const kit::Event& key) {
         const float step = prefs ? prefs->incrementForType(3, key.modifierFlags(), zoom_) : 1.0f;

@@ -22,7 +22,7 @@
 #include "document/Page.h"
 #include "document/Undo.h"
 #include "document/UndoInfo.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/PboardTypes.h"
 #include "foundation/StyleGraphic.h"
@@ -47,8 +47,6 @@
 #include <cstdio>
 
 namespace {
-
-std::string text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
 
 // A document on the pasteboard: this process and the document's serial.
 struct Identity {
@@ -93,10 +91,11 @@ bool saneRect(const kit::Rect& r)
 }
 bool saneScale(float s) { return sane(s) && s != 0.0f; }
 
-void damaged()
+void damaged(const Strings* strings)
 {
     kit::beep();
-    kit::runAlertPanel(text("Paste Error"), text("PasteDamaged"), text("OK"), "", "");
+    kit::runAlertPanel(stringFor(strings, "Paste Error"), stringFor(strings, "PasteDamaged"), stringFor(strings, "OK"),
+                       "", "");
 }
 
 // Every item of the list and, for groups, their members.
@@ -215,10 +214,11 @@ void installNewGraphicStyle(StyleInfo* sheet, StyleGraphic* pastedRoot)
 }
 
 // 1 same style, 0 new style, -1 cancel; asked once for a paste.
-int askAboutGraphicStyles()
+int askAboutGraphicStyles(const Strings* strings)
 {
-    return kit::runAlertPanel(text("StylePaste"), text("StyleConflictRenameOK"), text("StyleSame"), text("StyleNew"),
-                              text("Cancel"));
+    return kit::runAlertPanel(stringFor(strings, "StylePaste"), stringFor(strings, "StyleConflictRenameOK"),
+                              stringFor(strings, "StyleSame"), stringFor(strings, "StyleNew"),
+                              stringFor(strings, "Cancel"));
 }
 
 bool graphicStyleDiffers(StyleInfo* sheet, const StyleGraphic* style)
@@ -270,7 +270,7 @@ void PageView::copyToPasteboard(kit::Pasteboard& pboard, const std::vector<std::
     const std::string link = types ? std::string() : linkDataForSelection();
     if (!link.empty())
         declared.push_back(LayvaneLinkPboardType);
-    pboard.declareTypes(declared, &pasteboardOwner());
+    pboard.declareTypes(declared, &pasteboardOwner(services()));
     pboard.setData(stream, LayvanePboardType);
     if (!link.empty())
         pboard.setData(link, LayvaneLinkPboardType);
@@ -419,7 +419,7 @@ void PageView::copyAttribute(kit::Object* sender, const std::string& type,
     std::string stream;
     if (document_ && !document_->selected().empty() && (this->*toStream)(stream, senderTag(sender))) {
         kit::Pasteboard& pboard = kit::Pasteboard::generalPasteboard();
-        pboard.declareTypes({type}, &pasteboardOwner());
+        pboard.declareTypes({type}, &pasteboardOwner(services()));
         pboard.setData(stream, type);
     }
     previousPaste_ = false;
@@ -468,7 +468,7 @@ void PageView::copyParagraphStyle(kit::Object* sender)
         return;
     }
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithName(GxParagraphPboardType);
-    pboard.declareTypes({GxParagraphPboardType}, &pasteboardOwner());
+    pboard.declareTypes({GxParagraphPboardType}, &pasteboardOwner(services()));
     pboard.setData(stream, GxParagraphPboardType);
 }
 
@@ -622,7 +622,7 @@ std::vector<std::shared_ptr<Item>> PageView::pasteFromPasteboard(kit::Pasteboard
         return {};
     std::string type = getPasteType(pboard.types());
     // A link is to a picture of the items.
-    if (type == LayvanePboardType && ((Main && Main->pastesItemsAsPictures()) || link))
+    if (type == LayvanePboardType && ((services() && services()->pastesItemsAsPictures()) || link))
         type = kit::PostScriptPboardType;
     if (type.empty())
         return {};
@@ -641,7 +641,7 @@ std::vector<std::shared_ptr<Item>> PageView::pasteFromPasteboard(kit::Pasteboard
     if (type == LayvanePboardType) {
         std::optional<ReadSelection> read = readSelectionFromTypedStream(*data);
         if (!read) {
-            damaged();
+            damaged(services());
             return {};
         }
         Page* page = document_->activePage() ? document_->activePage() : document_->pageAt(0);
@@ -681,7 +681,7 @@ std::vector<std::shared_ptr<Item>> PageView::pasteFromPasteboard(kit::Pasteboard
     if (type == GxParagraphPboardType) {
         std::vector<Item*> columns = subsetCopyForTextItems(document_->selected());
         if (!columns.empty() && !pasteParagraphFromTypedStream(*data, false, nullptr))
-            damaged();
+            damaged(services());
         return {};
     }
     if (type == kit::PostScriptPboardType || type == kit::TIFFPboardType) {
@@ -737,14 +737,14 @@ bool PageView::pasteDimensionsFromTypedStream(const std::string& data)
         rect = unarchiver.decodeRect();
         unarchiver.decodeValuesOfObjCTypes("fff", &degrees, &sx, &sy);
     } catch (const std::exception&) {
-        damaged();
+        damaged(services());
         return false;
     }
     const bool ok = (code >= Undo::FrameXSet && code <= Undo::FrameSet && saneRect(rect)) ||
                     (code == Undo::RotatedTo && sane(degrees)) ||
                     (code == Undo::ScaledTo && saneScale(sx) && saneScale(sy));
     if (!ok) {
-        damaged();
+        damaged(services());
         return false;
     }
     document_->invalidate(this, items);
@@ -778,14 +778,14 @@ bool PageView::pasteGraphicsFromTypedStream(const std::string& data)
         unarchiver.decodeValuesOfObjCTypes("i", &owner);
         kit::Object* root = unarchiver.decodeObject();
         if (!dynamic_cast<StyleGraphic*>(root)) {
-            damaged();
+            damaged(services());
             return false;
         }
         style = unarchiver.claim<StyleGraphic>(root);
         unarchiver.decodeValuesOfObjCTypes("i", &mask);
         rest = unarchiver.releaseUnclaimed();
     } catch (const std::exception&) {
-        damaged();
+        damaged(services());
         return false;
     }
     document_->invalidate(this, items);
@@ -803,7 +803,7 @@ bool PageView::pasteGraphicsFromTypedStream(const std::string& data)
             if (!here)
                 installNewGraphicStyle(sheet, style->rootStyle());
             else if (graphicStyleDiffers(sheet, style.get()) && !(from == identityOf(document_)))
-                answer = askAboutGraphicStyles();
+                answer = askAboutGraphicStyles(services());
             if (answer == 0)
                 installNewGraphicStyle(sheet, style->rootStyle());
             if (answer != -1)
@@ -855,7 +855,7 @@ bool PageView::checkGraphicStylesInItems(const std::vector<std::shared_ptr<Item>
         bool differs = false;
         forEachItem(raw, [&](Item& item) { differs = differs || graphicStyleDiffers(sheet, styled(item)); });
         if (differs)
-            answer = askAboutGraphicStyles();
+            answer = askAboutGraphicStyles(services());
     }
     if (answer == -1)
         return false;
@@ -914,7 +914,7 @@ const StyleParagraph* namedOf(const StyleParagraph* style)
 // different style has that name here. Each pasted style is mapped once.
 class PastedStyleMap {
 public:
-    explicit PastedStyleMap(StyleInfo* sheet) : sheet_(sheet) {}
+    PastedStyleMap(StyleInfo* sheet, const Strings* strings) : sheet_(sheet), strings_(strings) {}
 
     StyleParagraphNamed* map(const StyleParagraph* pasted)
     {
@@ -971,7 +971,7 @@ private:
             if (!fresh)
                 return here;
             copy->setStyleName(fresh);
-            kit::runAlertPanel(text("StylePaste"), text("StyleConflict"), "", "", "",
+            kit::runAlertPanel(stringFor(strings_, "StylePaste"), stringFor(strings_, "StyleConflict"), "", "", "",
                                {here->styleName().value_or(""), fresh.value_or("")});
         }
         // Its own references belong to the pasted data.
@@ -984,6 +984,7 @@ private:
     }
 
     StyleInfo* sheet_;
+    const Strings* strings_;
     std::vector<std::pair<const StyleParagraph*, StyleParagraphNamed*>> done_;
 };
 
@@ -999,7 +1000,7 @@ std::unique_ptr<StyleParagraph> PageView::checkPastedParaStyleFor(const StylePar
         return nullptr;
     auto adapted = std::make_unique<StyleParagraph>();
     adapted->takeStyleValuesFrom(style);
-    PastedStyleMap map(document_ ? document_->styleInfo() : nullptr);
+    PastedStyleMap map(document_ ? document_->styleInfo() : nullptr, services());
     adapted->setBasedOnStyle(map.map(namedOf(style)));
     // A next style that stayed with the pasted data would soon be freed.
     adapted->setNextParagraphStyle(map.map(style->nextParagraphStyle()));
@@ -1111,24 +1112,29 @@ public:
             return;
         std::optional<std::string> items = pboard.dataForType(LayvanePboardType);
         if (items)
-            PageView::convert(*items, type, pboard);
+            PageView::convert(*items, type, pboard, services);
     }
+    // Those of the document whose items the last promise was of: its
+    // pictures are drawn with its strings, preferences and fonts.
+    Services* services = nullptr;
 };
 
 } // namespace
 
-kit::PasteboardOwner& PageView::pasteboardOwner()
+kit::PasteboardOwner& PageView::pasteboardOwner(Services* services)
 {
     static ItemPictureProvider owner;
+    owner.services = services;
     return owner;
 }
 
-void PageView::convert(const std::string& itemData, const std::string& type, kit::Pasteboard& pboard)
+void PageView::convert(const std::string& itemData, const std::string& type, kit::Pasteboard& pboard,
+                       Services* services)
 {
     std::optional<ReadSelection> read = readSelectionFromTypedStream(itemData);
     if (!read)
         return;
-    auto document = std::make_unique<LayoutDocument>(Main);
+    auto document = std::make_unique<LayoutDocument>(services);
     document->setPageSize(read->pageSize);
     document->setFirstPageNum(read->firstPageNum);
     document->setPageNumberFormat(read->pageNumberFormat);

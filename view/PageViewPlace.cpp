@@ -19,7 +19,7 @@
 #include "document/UndoInfo.h"
 #include "document/UndoPage.h"
 #include "document/ZynDocumentContents.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/FileManagerExtensions.h"
 #include "foundation/FormatRegistry.h"
@@ -42,11 +42,9 @@ bool isKnownEPSFileExtension(const std::string& extension);
 
 namespace {
 
-std::string text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
-
-void tell(const char* title, const char* message)
+void tell(const Strings* strings, const char* title, const char* message)
 {
-    kit::runAlertPanel(text(title), text(message), text("OK"), "", "");
+    kit::runAlertPanel(stringFor(strings, title), stringFor(strings, message), stringFor(strings, "OK"), "", "");
 }
 
 std::string extensionOf(const std::string& path)
@@ -100,8 +98,8 @@ void PageView::place(kit::Object* sender)
     (void)sender;
     if (!document_)
         return;
-    if (Main && Main->prefersAutomaticTextItems() && !editing_) {
-        tell("Place", "PlaceMustEdit");
+    if (document_ && document_->prefersAutomaticTextItems() && !editing_) {
+        tell(services(), "Place", "PlaceMustEdit");
         return;
     }
     kit::OpenPanel* panel = DocumentPanels::shared().placePanel(true);
@@ -167,11 +165,11 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
             if (!picture) {
                 if (textRefused) {
                     kit::beep();
-                    tell("LayerMaster", "MasterNoEditing");
+                    tell(services(), "LayerMaster", "MasterNoEditing");
                     continue;
                 }
                 if (!target) {
-                    tell("Place", "PlaceMustEdit");
+                    tell(services(), "Place", "PlaceMustEdit");
                     continue;
                 }
                 if (!targetEditing) {
@@ -205,7 +203,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                         chosen = &pasteboardWith(kit::toUTF8(kit::Encoding::NeXTSTEP, *bytes), kit::StringPboardType);
                 }
                 if (!chosen) {
-                    tell("ImportProblem", "ImportNotifyZyn");
+                    tell(services(), "ImportProblem", "ImportNotifyZyn");
                     continue;
                 }
                 if (target->paste(*chosen, false, this, TextItem::PasteSource::File))

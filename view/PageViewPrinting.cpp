@@ -18,7 +18,7 @@
 #include "document/DocumentPanels.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/CMGeometry.h"
 #include "graphics/DrawContext.h"
 #include "graphics/PostScriptContext.h"
@@ -39,7 +39,6 @@ namespace {
 constexpr int PrintCancelled = 1;
 constexpr int PrintFailed = 2;
 
-std::string text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
 
 // A number as the C format %g writes it, whatever the locale (and no "-0").
 std::string g(double value) { return kit::Locale::formatFloat(value == 0 ? 0.0 : value, "%g"); }
@@ -83,7 +82,7 @@ std::string jobTitleOf(const LayoutDocument& document, const std::string& window
 // they were on every way out.
 class PageListPanelState {
 public:
-    explicit PageListPanelState(kit::PrintPanel& panel)
+    PageListPanelState(kit::PrintPanel& panel, const Strings* strings)
     {
         for (int tag : {kit::PrintPanel::FromPageTag, kit::PrintPanel::ToPageTag}) {
             auto* field = dynamic_cast<kit::TextField*>(panel.contentView()->viewWithTag(tag));
@@ -97,7 +96,7 @@ public:
         }
         if (box_) {
             oldTitle_ = box_->title();
-            box_->setTitle(text("SelectedPagesOnly"));
+            box_->setTitle(stringFor(strings, "SelectedPagesOnly"));
         }
         // A list prints whole: the range switch could only narrow it.
         all_ = dynamic_cast<kit::Control*>(panel.contentView()->viewWithTag(kit::PrintPanel::AllPagesTag));
@@ -197,7 +196,7 @@ PageView* PageView::commonPrintPanelStuff(kit::Object* sender)
     } else {
         std::optional<PageListPanelState> panelState;
         if (!suppressPrintPanel_)
-            panelState.emplace(*kit::PrintPanel::sharedPrintPanel(true));
+            panelState.emplace(*kit::PrintPanel::sharedPrintPanel(true), services());
         else
             op->setShowPanels(false);
         printListIdx_ = 0;

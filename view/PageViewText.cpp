@@ -12,6 +12,7 @@
 #include "document/PageSet.h"
 #include "document/UndoInfo.h"
 #include "foundation/Paint.h"
+#include "foundation/Services.h"
 #include "graphics/DrawContext.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
@@ -296,6 +297,14 @@ std::vector<Page*> PageView::visiblePages() const
 }
 
 TextDocument* PageView::textDocument() const { return document_; }
+
+Services* PageView::services() const { return document_ ? document_->services() : nullptr; }
+
+std::string PageView::text(const std::string& key) const
+{
+    const Strings* strings = services();
+    return strings ? strings->valueForStringKey(key) : key;
+}
 
 ItemHost* PageView::hitHostAt(kit::Point point) const { return hitPageAt(point); }
 

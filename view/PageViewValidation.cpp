@@ -7,7 +7,7 @@
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "document/UndoInfo.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/PboardTypes.h"
 #include "foundation/StyleChar.h"
 #include "items/TextItem.h"
@@ -51,11 +51,6 @@ bool isOneOf(std::string_view action, std::initializer_list<std::string_view> ac
     return std::find(actions.begin(), actions.end(), action) != actions.end();
 }
 
-const std::string& stringFor(const std::string& key)
-{
-    return Main ? Main->valueForStringKey(key) : key;
-}
-
 } // namespace
 
 bool PageView::generalPasteboardHasPasteType()
@@ -73,7 +68,7 @@ bool PageView::validateMenuItem(kit::MenuItem* item)
     if (!item)
         return false;
     const std::string& action = item->action();
-    const bool automatic = Main && Main->prefersAutomaticTextItems();
+    const bool automatic = document_ && document_->prefersAutomaticTextItems();
     if (action == "place:" && automatic)
         return editing_;
     if (isOneOf(action, {"changeCase:", "changeTracking:", "changeKerning:", "insertDate:", "insertTime:",
@@ -168,7 +163,7 @@ bool PageView::updateCommand(kit::MenuItem* item)
     } else {
         return false;
     }
-    const std::string& title = stringFor(key);
+    const std::string title = text(key);
     if (title == item->title())
         return false;
     item->setTitle(title);

@@ -10,7 +10,7 @@
 #include "appkit/NibLoader.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/TextField.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "view/PageScrollView.h"
 #include "view/PageWindowServices.h"
 #include "appkit/ScrollView.h"
@@ -27,8 +27,6 @@
 
 namespace {
 
-std::string text(const char* key) { return Main ? Main->valueForStringKey(key) : std::string(key); }
-
 std::unique_ptr<kit::PopUpButton> popup(float width, const std::vector<std::pair<std::string, int>>& items)
 {
     auto button = std::make_unique<kit::PopUpButton>(kit::makeRect(0, 0, width, kit::ScrollView::scrollerWidth()));
@@ -43,6 +41,11 @@ std::unique_ptr<kit::PopUpButton> popup(float width, const std::vector<std::pair
 // buttons, the page box and the four popups.
 bool buildPageWindow(kit::NibLoad& load)
 {
+    // The owner is the document the window is for; a window made for no
+    // document takes the services of an owner that is them.
+    const auto* document = load.ownerAs<LayoutDocument>();
+    Services* services = document ? document->services() : load.ownerAs<Services>();
+    const auto text = [services](const char* key) { return stringFor(services, key); };
     const kit::Rect content = kit::makeRect(100, 100, 640, 720);
     auto window = std::make_unique<kit::Window>(content, kit::TitledWindowMask | kit::ClosableWindowMask |
                                                              kit::MiniaturizableWindowMask | kit::ResizableWindowMask);
@@ -92,7 +95,8 @@ bool buildPageWindow(kit::NibLoad& load)
     zoom->selectItemWithTitle("100%");
     scroll->setZoomPopup(std::move(zoom));
     scroll->setUnitsPopup(
-        popup(86, {{text("Picas"), 0}, {text("Points"), 1}, {text("Inches"), 2}, {text("Centimeters"), 3}}));
+        popup(86, {{text("Picas"), 0}, {text("Points"), 1}, {text("Inches"), 2}, {text("Centimeters"), 3}}),
+        services ? services->preferences() : nullptr);
 
     PageScrollView* view = scroll.get();
     window->setContentView(std::move(scroll));
@@ -137,13 +141,15 @@ bool PageView::windowShouldClose(kit::Object* closing)
     if (!document)
         return true;
     kit::Window* own = window();
-    DocumentView* main = delegateMainView();
+    // Asked before the document may go with its last view.
+    DocumentDelegate* delegate = document->documentDelegate();
+    DocumentView* main = delegateMainView(delegate);
     if (!document->removeView(this))
         return false;
     // The document may be gone now.
     document_ = nullptr;
     if (main && main->window() == own && own == closing)
-        setDelegateMainView(nullptr);
+        setDelegateMainView(delegate, nullptr);
     return true;
 }
 
@@ -152,7 +158,7 @@ void PageView::windowDidBecomeKey(kit::Object* notification)
 {
     (void)notification;
     setTrackingRect();
-    setDelegateMainView(this);
+    setDelegateMainView(document_ ? document_->documentDelegate() : nullptr, this);
     if (cursorShown_)
         refreshCaretArea(cursorRect_);
 }
@@ -169,14 +175,15 @@ void PageView::windowDidResignKey(kit::Object* notification)
 void PageView::windowDidBecomeMain(kit::Object* notification)
 {
     (void)notification;
-    setDelegateMainView(this);
+    setDelegateMainView(document_ ? document_->documentDelegate() : nullptr, this);
 }
 
 void PageView::windowWillMiniaturize(kit::Object* notification)
 {
     (void)notification;
-    if (delegateMainView() == this)
-        setDelegateMainView(nullptr);
+    DocumentDelegate* delegate = document_ ? document_->documentDelegate() : nullptr;
+    if (delegateMainView(delegate) == this)
+        setDelegateMainView(delegate, nullptr);
     PageWindowServices* services = PageWindowServices::shared();
     kit::Window* win = window();
     if (!services || !win || !document_)

@@ -8,7 +8,7 @@
 #include "appkit/ButtonCell.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/NibLoader.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "graphics/Image.h"
 #include "view/ENSMatrix.h"
 
@@ -24,7 +24,7 @@ void RegisterPanelToolbarNib()
 {
     kit::NibLoader::registerNib("PanelToolbar.nib", [](kit::NibLoad& load) {
         auto palette = std::make_unique<PanelToolbar>();
-        palette->setTitle(Main ? Main->valueForStringKey("Tools") : std::string("Tools"));
+        palette->setTitle(stringFor(load.ownerAs<Strings>(), "Tools"));
         struct Tool {
             DocumentTool* tool;
             const char* image;

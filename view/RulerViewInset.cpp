@@ -8,7 +8,6 @@
 #include "appkit/Panel.h"
 #include "appkit/ScrollView.h"
 #include "appkit/Window.h"
-#include "document/DocumentDelegate.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/Units.h"
@@ -74,8 +73,10 @@ float RulerViewInset::preferredWidth() const { return tabRuler_ ? 27.0f : 11.0f;
 
 PageView* RulerViewInset::pageView() const
 {
-    if (dynamic_cast<kit::Panel*>(window()))
-        return dynamic_cast<PageView*>(delegateMainView());
+    if (dynamic_cast<kit::Panel*>(window())) {
+        const TabRulerPanel* panel = tabRulerPanel();
+        return panel ? panel->mainPageView() : nullptr;
+    }
     kit::View* scroll = corner_ ? superview() : (superview() ? superview()->superview() : nullptr);
     auto* sv = dynamic_cast<kit::ScrollView*>(scroll);
     return sv ? dynamic_cast<PageView*>(sv->documentView()) : nullptr;

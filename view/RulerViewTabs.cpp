@@ -11,7 +11,7 @@
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "items/TextItem.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
@@ -400,8 +400,8 @@ void RulerViewInset::mouseDownInTabRuler(const kit::Event& event)
             unsigned key = ' ';
             if (type == kit::EventType::KeyDown) {
                 std::string action;
-                key = Main ? Main->convertKeyEvent(*e, &action)
-                           : ApplicationDelegate::firstKeyInString(e->characters());
+                const KeyBindings* keys = view ? view->services() : nullptr;
+                key = keys ? keys->convertKeyEvent(*e, &action) : KeyBindings::firstKeyInString(e->characters());
             }
             short newType = record->type;
             char newLeader = record->leader;

@@ -6,6 +6,7 @@
 
 #include "foundation/StyleParagraph.h"
 
+class PageView;
 class RulerViewInset;
 
 // One tab stop or indent marker, the paragraph's own record: location in
@@ -41,6 +42,9 @@ public:
     // Whether the ruler sits in the paragraph style editor, where the stops
     // show and can be dragged without text being edited.
     virtual bool isStyleEditor(const RulerViewInset* ruler) const { (void)ruler; return false; }
+    // The page view of the main window, which a ruler in a panel measures
+    // and edits; nil for none.
+    virtual PageView* mainPageView() const { return nullptr; }
 };
 
 // Orders the stops by position (a gap-halving insertion sort, as the

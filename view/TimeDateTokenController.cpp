@@ -2,6 +2,7 @@
 
 #include "appkit/Application.h"
 #include "appkit/CellMatrix.h"
+#include "document/LayoutDocument.h"
 #include "foundation/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
 #include "foundation/ZYNTime.h"
@@ -119,8 +120,9 @@ bool TimeDateTokenController::setOutlet(const std::string& name, kit::Object* ob
     return true;
 }
 
-int TimeDateTokenController::runForDocument(LayoutDocument*, int type)
+int TimeDateTokenController::runForDocument(LayoutDocument* document, int type)
 {
+    preferences_ = document ? document->preferences() : nullptr;
     // A second run on the same controller starts from a fresh panel.
     if (panel_ && panel_->isVisible())
         panel_->orderOut();
@@ -213,12 +215,11 @@ int TimeDateTokenController::browserCreateRowsForColumn(kit::Browser*, int colum
     localtime_r(&now, &local);
     theFormatsList_.clear();
     std::string preferred;
-    if (Main) {
-        const Preferences* preferences = Main->preferences();
+    if (preferences_) {
         if (requestType_ == Time)
-            preferred = preferences->defaultTimeFormat();
+            preferred = preferences_->defaultTimeFormat();
         else if (requestType_ == Date)
-            preferred = preferences->defaultDateFormat();
+            preferred = preferences_->defaultDateFormat();
     }
     auto add = [&](const std::string& format) {
         theFormatsList_.push_back(format);

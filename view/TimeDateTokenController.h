@@ -20,6 +20,7 @@
 #include <vector>
 
 class LayoutDocument;
+class Preferences;
 
 
 class TimeDateTokenController : public kit::Responder,
@@ -44,8 +45,8 @@ public:
 
     // Runs the panel modally for the kind (Date or Time; another kind reads
     // no table). Answers InsertFixed, InsertUpdating or Cancelled; the
-    // panel leaves the screen however the run ends. The document is not
-    // used.
+    // panel leaves the screen however the run ends. The document's
+    // preferences give the format offered first.
     int runForDocument(LayoutDocument* document, int type) override;
     // The chosen format; empty after a cancel.
     const std::string& format() const override { return tokenFormat_; }
@@ -82,6 +83,8 @@ private:
     std::string tokenFormat_;
     int tokenType_ = Cancelled;
     int requestType_ = Date;
+    // The run's document's, whose default format is offered first.
+    const Preferences* preferences_ = nullptr;
     std::vector<std::string> theFormatsList_;
     std::vector<std::unique_ptr<kit::Object>> topLevel_;
 };

@@ -7,7 +7,7 @@
 #include "core/Alert.h"
 #include "core/Coder.h"
 #include "core/Encoding.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "graphics/DrawContext.h"
 #include "graphics/Font.h"
 #include "view/ZynLinkedSwapPanel.h"
@@ -54,11 +54,11 @@ void ZynSizableSwapView::initialize()
     ZynLinkedSwapPanel::initialize();
 }
 
-ZynSizableSwapView::ZynSizableSwapView(const kit::Rect& frame)
+ZynSizableSwapView::ZynSizableSwapView(const kit::Rect& frame, const Strings* strings)
     : kit::Control(frame),
       emptyMessage_("ZynSizableSwapView"),
       titlePrefix_(" "),
-      titleSuffix_(Main ? Main->valueForStringKey("Inspector") : "Inspector"),
+      titleSuffix_(stringFor(strings, "Inspector")),
       backgroundGray_(LightGray)
 {
     setAction("swapIn:", [this](kit::Object* panel) { return swapIn(dynamic_cast<kit::Window*>(panel)); });

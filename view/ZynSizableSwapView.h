@@ -21,14 +21,16 @@
 namespace kit {
 class PopUpButton;
 }
+class Strings;
 
 class ZynSizableSwapView : public kit::Control, public SwapPanelHost {
 public:
     // Registers the archived classes (this one and ZynLinkedSwapPanel).
     static void initialize();
 
-    // initWithFrame:
-    explicit ZynSizableSwapView(const kit::Rect& frame);
+    // initWithFrame: the title's suffix is the strings' "Inspector" (the
+    // key without them).
+    explicit ZynSizableSwapView(const kit::Rect& frame, const Strings* strings = nullptr);
     // init: an empty frame.
     ZynSizableSwapView();
     // The shown content view goes back to its panel.

@@ -59,7 +59,7 @@ protected:
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         kit::UserDefaults::resetStandardUserDefaults();
         delegate_ = std::make_unique<Scrivly>();
-        document_ = std::make_unique<LayoutDocument>();
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setFirstPageNum(1);
         document_->setMasterPage(std::make_unique<Page>());

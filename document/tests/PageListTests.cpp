@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
 #include "core/Values.h"
+#include "document/DocumentDelegate.h"
 #include "document/Guide.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
@@ -199,6 +200,59 @@ TEST_F(PageListTest, TheMainViewHighlightsTheActivePageOrItsRun)
     EXPECT_EQ(single.activePage(), single.pageAt(0));
     EXPECT_EQ(view.highlightedPage(), nullptr);
     single.detachView(&view);
+}
+
+// Services that are the application too, as the program's are: its list
+// of documents (none here) and its main view.
+class ApplicationServices : public TestServices, public DocumentDelegate {
+public:
+    std::vector<LayoutDocument*> documents() const override { return {}; }
+    void addDocument(std::unique_ptr<LayoutDocument>) override {}
+    std::unique_ptr<LayoutDocument> removeDocument(LayoutDocument*) override { return nullptr; }
+    void documentDidCreate(LayoutDocument*) override {}
+    std::unique_ptr<LayoutDocument> documentDidClose(LayoutDocument*) override { return nullptr; }
+    void documentDidSave(LayoutDocument*) override {}
+    DocumentView* mainDocumentView() const override { return main; }
+    void setMainDocumentView(DocumentView* view) override { main = view; }
+    void setOpeningFile(bool) override {}
+    bool openingFile() const override { return false; }
+    kit::Panel* saveAsAccessoryPanel() override { return nullptr; }
+    kit::Panel* saveAsTemplateAccessoryPanel() override { return nullptr; }
+
+    DocumentView* main = nullptr;
+};
+
+// A document hears of the application only through the services it was
+// handed: another document's application, or one merely alive, is not its.
+TEST_F(PageListTest, TheApplicationIsTheOneTheDocumentWasHandedAsItsServices)
+{
+    ApplicationServices application;
+    TestServices plain;
+    const struct {
+        const char* name;
+        Services* services;
+        bool isApplication;
+    } cases[] = {
+        {"the application's services", &application, true},
+        {"other services", &plain, false},
+        {"no services", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        LayoutDocument document(c.services);
+        document.setPageSize(kit::makeSize(612, 792));
+        document.addPages(1, 0);
+        PageView first, second;
+        document.addView(&first);
+        document.addView(&second);
+        application.main = &first;
+        EXPECT_EQ(document.documentDelegate(), c.isApplication ? &application : nullptr) << c.name;
+        // The application's main view wins over the last view added.
+        EXPECT_EQ(document.mainView(), c.isApplication ? &first : &second) << c.name;
+        // The table's answer for a key it lacks; the key itself without one.
+        EXPECT_EQ(document.string("NoSuchKey"), c.services ? "Missing String Key" : "NoSuchKey") << c.name;
+        document.detachView(&second);
+        document.detachView(&first);
+    }
 }
 
 TEST_F(PageListTest, WindowTitlesNumberTheViewsOnlyWhenThereAreSeveral)

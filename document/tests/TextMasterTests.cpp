@@ -348,11 +348,13 @@ protected:
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         kit::UserDefaults::resetStandardUserDefaults();
         delegate_ = std::make_unique<Scrivly>();
+        document_.setServices(delegate_.get());
         addMaster(3);
         ASSERT_TRUE(document_.addPages(4, 0));
     }
     void TearDown() override
     {
+        document_.setServices(nullptr);
         delegate_.reset();
         kit::UserDefaults::resetStandardUserDefaults();
         kit::FileManager::removeFileAtPath(folder_);

@@ -1486,7 +1486,7 @@ TEST_F(CanvasTest, TheWindowsDelegateFollowsKeyMainResizeAndMiniaturise)
     window_->displayIfNeeded();
     EXPECT_EQ(caretPixels(*window_, *view_, caret), shown);
 
-    // Main: the view becomes the main page view; miniaturised, none is.
+    // Made main, the view becomes the main page view; miniaturised, none is.
     delegate_->setMainPageView(nullptr);
     other.makeMainWindow();
     window_->makeMainWindow();

@@ -209,8 +209,7 @@ TEST_F(ColumnLinkTest, TheWordProcessorOffersNoMarkerAndDoesNotResizeColumns)
 {
     TextItem* a = column(0, kit::makeRect(72, 72, 120, 40), words(10));
     Scrivly wordProcessor;
-    ApplicationDelegate* was = Main;
-    Main = &wordProcessor;
+    document_->setServices(&wordProcessor);
     EXPECT_EQ(a->isHitAtKnob(marker(a), view_), -1);
     // A knob is still found, but dragging it changes no frame.
     kit::Point knob{};
@@ -219,7 +218,7 @@ TEST_F(ColumnLinkTest, TheWordProcessorOffersNoMarkerAndDoesNotResizeColumns)
     EXPECT_EQ(dragKnob(a, 4, {50, 50}), 4);
     EXPECT_TRUE(near(a->frame(), kit::makeRect(72, 72, 120, 40)));
     app_->discardEventsMatchingMask(kit::AnyEventMask, nullptr);
-    Main = was;
+    document_->setServices(delegate_.get());
     // The page-layout application resizes it.
     dragKnob(a, 4, {50, 50});
     EXPECT_TRUE(near(a->frame(), kit::makeRect(72, 72, 170, 90)));

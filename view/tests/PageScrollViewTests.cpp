@@ -397,13 +397,13 @@ TEST_F(ScrollViewTest, AUnitKindOutOfRangeIsTakenAsPoints)
     // points, not an entry past its end.
     delegate_->preferences()->setUnits(7);
     {
-        PageNibOwner owner;
+        PageNibOwner owner(delegate_->preferences());
         std::vector<std::unique_ptr<kit::Object>> made;
         ASSERT_TRUE(kit::NibLoader::loadNibFile("Page.nib", &owner, &made));
         EXPECT_EQ(owner.scroll->unitsPopup()->indexOfSelectedItem(), 1);
     }
     delegate_->preferences()->setUnits(2);
-    PageNibOwner owner;
+    PageNibOwner owner(delegate_->preferences());
     std::vector<std::unique_ptr<kit::Object>> made;
     ASSERT_TRUE(kit::NibLoader::loadNibFile("Page.nib", &owner, &made));
     EXPECT_EQ(owner.scroll->unitsPopup()->indexOfSelectedItem(), 2);

@@ -6,13 +6,16 @@
 #include "EditingTestSupport.h"
 
 #include "appkit/NibLoader.h"
+#include "foundation/tests/TestServices.h"
 #include "graphics/RecordingContext.h"
 #include "view/PageScrollView.h"
 #include "view/RulerViewInset.h"
 
-// Takes the scroll view the file names.
-class PageNibOwner : public kit::Object, public kit::NibOwner {
+// Takes the scroll view the file names. A window made for no document has
+// its owner's services, with the preferences given.
+class PageNibOwner : public kit::Object, public kit::NibOwner, public TestServices {
 public:
+    explicit PageNibOwner(Preferences* preferences) : TestServices(preferences) {}
     std::string className() const override { return "TestOwner"; }
     bool setOutlet(const std::string& name, kit::Object* object) override
     {
@@ -48,7 +51,7 @@ protected:
     // The document window of "Page.nib" at the content size.
     void openScrollWindow(kit::Size content = {400, 300})
     {
-        PageNibOwner owner;
+        PageNibOwner owner(delegate_->preferences());
         std::vector<std::unique_ptr<kit::Object>> made;
         ASSERT_TRUE(kit::NibLoader::loadNibFile("Page.nib", &owner, &made));
         ASSERT_NE(owner.scroll, nullptr);

@@ -247,7 +247,7 @@ protected:
         page->setSize(kit::makeSize(612, 792));
         pages_.push_back(document_->addPage(std::move(page)));
         document_->calcPageRectsFor(1);
-        PageNibOwner owner;
+        PageNibOwner owner(delegate_->preferences());
         std::vector<std::unique_ptr<kit::Object>> made;
         ASSERT_TRUE(kit::NibLoader::loadNibFile("Page.nib", &owner, &made));
         for (auto& object : made)

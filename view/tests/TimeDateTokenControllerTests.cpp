@@ -141,8 +141,8 @@ TEST_F(TimeDatePanelTest, ThePreferredFormatComesFirstThenEachOfTheTablesNAsALiv
         std::string preferred;
     };
     const Case cases[] = {
-        {TimeDateTokenController::Date, {"<%Y>", "%m|%Y", "<%Y>"}, Main->preferences()->defaultDateFormat()},
-        {TimeDateTokenController::Time, {"T%Y"}, Main->preferences()->defaultTimeFormat()},
+        {TimeDateTokenController::Date, {"<%Y>", "%m|%Y", "<%Y>"}, document_->preferences()->defaultDateFormat()},
+        {TimeDateTokenController::Time, {"T%Y"}, document_->preferences()->defaultTimeFormat()},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.preferred.empty());
@@ -190,7 +190,7 @@ TEST_F(TimeDatePanelTest, WithoutAReadableTableOnlyThePreferredFormatIsListed)
             return TimeDateTokenController::Cancelled;
         };
         EXPECT_EQ(panel.runForDocument(document_.get(), TimeDateTokenController::Date), 0) << t.name;
-        EXPECT_EQ(listed, std::vector<std::string>{Main->preferences()->defaultDateFormat()}) << t.name;
+        EXPECT_EQ(listed, std::vector<std::string>{document_->preferences()->defaultDateFormat()}) << t.name;
         EXPECT_TRUE(panel.stringTable().empty()) << t.name;
     }
     // A kind that is neither date nor time reads no table and has no preference.
@@ -221,7 +221,7 @@ TEST_F(TimeDatePanelTest, EveryWayOutAnswersAndTakesThePanelOffTheScreen)
     const Case cases[] = {
         {"Return inserts the first row fixed",
          [](TimeDateTokenController& p) { kit::EventScript(*p.panel()).at(0.05).keyDown(u"\r").schedule(); },
-         TimeDateTokenController::InsertFixed, Main->preferences()->defaultDateFormat()},
+         TimeDateTokenController::InsertFixed, document_->preferences()->defaultDateFormat()},
         {"arrows choose the row that Updating inserts",
          [&](TimeDateTokenController& p) {
              kit::EventScript(*p.panel()).at(0.05).keyDown(down).after(0.05).keyDown(down).after(0.05).keyDown(down)
