@@ -14,6 +14,7 @@
 
 #include "app/PanelHost.h"
 #include "document/DocumentPanels.h"
+#include "text/TextFinder.h"
 #include "text/TextPoint.h"
 #include "view/PanelSubClass.h"
 
@@ -41,7 +42,7 @@ class PanelFind : public PanelSubClass, public FindPanel, public HostedPanel {
 public:
     static constexpr int TextMode = 101;
     static constexpr int ColorMode = 102;
-    static constexpr std::size_t MaxTextBytes = 1024;
+    static constexpr std::size_t MaxTextBytes = TextFinder::MaxTextBytes;
 
     // Registers the builder of "PanelFind.nib".
     static void initialize();
