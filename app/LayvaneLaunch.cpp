@@ -139,6 +139,7 @@ void Layvane::serveRemoteObject(std::unique_ptr<kit::Object> root, std::unique_p
     remoteConnection_.reset();
     remoteObject_ = std::move(root);
     remoteConnection_ = std::move(connection);
+    api->setApplication(this);
     api->serveOn(*remoteConnection_);
 }
 

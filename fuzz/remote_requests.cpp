@@ -50,6 +50,7 @@ struct Setting {
         Convala::installHooks();
         Convala::registerFormats(delegate->formatRegistry());
         api = std::make_unique<ScrivlyAPI>();
+        api->setApplication(delegate.get());
     }
 };
 

@@ -12,15 +12,11 @@
 #include "core/Encoding.h"
 #include "core/Exception.h"
 #include "foundation/ApplicationDelegate.h"
+#include "text/TextFinder.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 #include "view/PageView.h"
-
-namespace {
-
-
-} // namespace
 
 void PanelFind::initialize()
 {
@@ -209,15 +205,7 @@ std::optional<std::string> PanelFind::documentText(const std::string& utf8)
     return kit::fromUTF8(kit::Encoding::NeXTSTEP, utf8);
 }
 
-bool PanelFind::isAcceptableText(const std::string& bytes)
-{
-    if (bytes.size() > MaxTextBytes)
-        return false;
-    for (unsigned char c : bytes)
-        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F)
-            return false;
-    return true;
-}
+bool PanelFind::isAcceptableText(const std::string& bytes) { return TextFinder::isAcceptableText(bytes); }
 
 std::optional<std::string> PanelFind::fieldText(kit::TextField* field)
 {

@@ -1,11 +1,11 @@
 #pragma once
 
-// The find and replace panel. In text mode it searches the flow of the
-// edited text frame word by word for a search string and replaces the
-// selected occurrence or every one; in colour mode it searches the items of
-// the pages for a fill or line colour and recolours them. The page view's
-// find commands, the text frame's Enter Selection, the spelling panel and
-// the remote API all use this one panel.
+// The find and replace panel. In text mode it hands the flow of the main
+// page view's edited text frame to the flow's finder (TextFinder) and shows
+// the hit; in colour mode it searches the items of the pages for a fill or
+// line colour and recolours them. The page view's find commands, the text
+// frame's Enter Selection and the spelling panel use this one panel; remote
+// requests use the finder on their own document.
 //
 // Texts are bytes of the documents' set inside the operations; the fields
 // and the remote API hold UTF-8, converted at the edge. A search or
@@ -14,6 +14,7 @@
 
 #include "app/PanelHost.h"
 #include "document/DocumentPanels.h"
+#include "text/TextFinder.h"
 #include "text/TextPoint.h"
 #include "view/PanelSubClass.h"
 
@@ -41,7 +42,7 @@ class PanelFind : public PanelSubClass, public FindPanel, public HostedPanel {
 public:
     static constexpr int TextMode = 101;
     static constexpr int ColorMode = 102;
-    static constexpr std::size_t MaxTextBytes = 1024;
+    static constexpr std::size_t MaxTextBytes = TextFinder::MaxTextBytes;
 
     // Registers the builder of "PanelFind.nib".
     static void initialize();

@@ -11,7 +11,6 @@
 #include "core/PortMessage.h"
 #include "core/Values.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -48,11 +47,6 @@ ScrivlyAPI::~ScrivlyAPI()
 ScrivlyAPI* ScrivlyAPI::mainAPI()
 {
     return theMainAPI;
-}
-
-Layvane* ScrivlyAPI::scrivly() const
-{
-    return dynamic_cast<Layvane*>(Main);
 }
 
 void ScrivlyAPI::performInitializationOfBundle(kit::Object* ignored)

@@ -48,12 +48,14 @@ public:
 
     static ScrivlyAPI* mainAPI();
     APIMemoryManager& memoryManager() { return memoryManager_; }
-    Layvane* scrivly() const;
+    // The delegate that serves the root: nil until it is handed over.
+    Layvane* scrivly() const { return application_; }
     bool lock() const { return lock_; }
     void performInitializationOfBundle(kit::Object* ignored);
 
     // ---- RemoteAPIRoot.
     void serveOn(kit::Connection& connection) override;
+    void setApplication(Layvane* application) override { application_ = application; }
     void remoteApplicationWillTerminate() override;
 
     // ---- Proxies, one per real object (nil for nil).
@@ -106,6 +108,7 @@ private:
     // The client registered for the terminate notice; -1 for none.
     int remoteAppDelegate_ = -1;
     std::unique_ptr<kit::MenuItem> fakeMenuItem_;
+    Layvane* application_ = nullptr;
 };
 
 // Where the bundle's globals live (one each per process).

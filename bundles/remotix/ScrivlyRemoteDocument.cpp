@@ -157,28 +157,6 @@ std::shared_ptr<ScrivlyRemoteSelection> ScrivlyRemoteDocument::getSelection()
     return selection_;
 }
 
-ScrivlyRemoteDocument::MainViewScope::MainViewScope(const ScrivlyRemoteDocument& proxy)
-{
-    auto* main = dynamic_cast<Layvane*>(ScrivlyAPI::mainAPI() ? ScrivlyAPI::mainAPI()->scrivly() : nullptr);
-    PageView* mine = proxy.mainView();
-    if (!main || !mine)
-        return;
-    previous_ = main->mainPageView();
-    if (previous_.get() != mine) {
-        main->setMainPageView(mine);
-        changed_ = true;
-    }
-}
-
-ScrivlyRemoteDocument::MainViewScope::~MainViewScope()
-{
-    if (!changed_)
-        return;
-    if (auto* main = ScrivlyAPI::mainAPI() ? ScrivlyAPI::mainAPI()->scrivly() : nullptr)
-        if (PageView* previous = previous_.get())
-            main->setMainPageView(previous);
-}
-
 // ---- The protocol.
 
 namespace {
@@ -229,7 +207,6 @@ void printDocument(RemoteCall& c, bool panel)
     PageView* view = self(c).mainView();
     if (!view)
         return;
-    ScrivlyRemoteDocument::MainViewScope main(self(c));
     struct Suppress {
         PageView* view;
         bool on;

@@ -47,21 +47,6 @@ public:
     TextFlow* activeFlow() const;
     void releaseSelection();
 
-    // While one lasts, the document's main view is the program's main one
-    // (what the find panel and menu commands act on); the earlier one comes
-    // back at its end, however the request ends.
-    class MainViewScope {
-    public:
-        explicit MainViewScope(const ScrivlyRemoteDocument& proxy);
-        ~MainViewScope();
-        MainViewScope(const MainViewScope&) = delete;
-        MainViewScope& operator=(const MainViewScope&) = delete;
-
-    private:
-        kit::WeakLink<PageView> previous_;
-        bool changed_ = false;
-    };
-
 private:
     kit::WeakLink<LayoutDocument> document_;
     int currentFlow_ = 0;

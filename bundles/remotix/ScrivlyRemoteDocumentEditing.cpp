@@ -2,7 +2,6 @@
 // layout), the character attribute and header/footer protocols, and
 // pasting RTF or plain text into the document.
 
-#include "app/Layvane.h"
 #include "app/ScrivlyDocument.h"
 #include "appkit/MenuItem.h"
 #include "bundles/remotix/APIOverride.h"
@@ -13,19 +12,24 @@
 #include "bundles/remotix/ScrivlyRemoteFlow.h"
 #include "bundles/remotix/ScrivlyRemoteSelection.h"
 #include "bundles/remotix/ScrivlyRemoteStyle.h"
+#include "core/Alert.h"
 #include "core/Exception.h"
 #include "core/Pasteboard.h"
 #include "document/Guide.h"
 #include "document/LayoutDocument.h"
+#include "document/UndoInfo.h"
+#include "document/UndoParagraphs.h"
+#include "foundation/ApplicationDelegate.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "items/TextItem.h"
-#include "panels/PanelFind.h"
+#include "text/TextFinder.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextReplacement.h"
 #include "view/PageView.h"
 
 namespace {
@@ -66,23 +70,100 @@ PageView& view(RemoteCall& c)
     return *v;
 }
 
-// A menu command of the main page view, sent as the menu sends it.
+// A menu command of the document's page view, sent as the menu sends it.
 void command(std::vector<RemoteOperation>& t, const char* selector, const char* viewCommand, bool refresh,
              bool edits, std::vector<ArgKind> args = {})
 {
     std::string send = viewCommand;
     t.push_back({selector, Doc, std::move(args), [send, refresh](RemoteCall& c) {
-                     ScrivlyRemoteDocument::MainViewScope main(self(c));
                      view(c).performSelector(send, nullptr);
                      if (refresh)
                          self(c).refresh();
                  }, edits});
 }
 
-PanelFind* findPanel(RemoteCall& c)
+// ---- Find and replace, on the document's own page view and the first
+// frame selected there, as the find panel takes them from the view it acts on.
+
+TextItem* selectedFrame(RemoteCall& c)
 {
-    Layvane* main = c.api.scrivly();
-    return main ? dynamic_cast<PanelFind*>(main->findPanel(true)) : nullptr;
+    LayoutDocument* d = self(c).document();
+    const std::vector<Item*> selected = d ? d->selected() : std::vector<Item*>{};
+    return selected.empty() ? nullptr : dynamic_cast<TextItem*>(selected.front());
+}
+
+// The flow searched: only while the view edits text, after the alert when
+// it does not.
+TextFlow* searchedFlow(RemoteCall& c)
+{
+    PageView* v = self(c).mainView();
+    if (!v || !v->isEditing()) {
+        kit::beep();
+        kit::runAlertPanel(applicationString("Find"), applicationString("NoTextPoint"), "", "", "");
+        return nullptr;
+    }
+    TextItem* frame = selectedFrame(c);
+    return frame ? frame->flow() : nullptr;
+}
+
+void notifyView(RemoteCall& c)
+{
+    if (LayoutDocument* d = self(c).document())
+        d->notifyUpdate(self(c).mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
+}
+
+int findText(RemoteCall& c, const std::string& text, int direction, bool fromStart, bool wholeWord, bool display)
+{
+    if (!TextFinder::isSearchableText(text))
+        return 0;
+    TextFlow* flow = searchedFlow(c);
+    if (!flow)
+        return 0;
+    PageView* v = self(c).mainView();
+    TextFindOptions options;
+    options.direction = direction;
+    options.wholeWord = wholeWord;
+    const TextFinder::Search search = TextFinder(*flow).find(text, options, fromStart, display ? v : nullptr);
+    if (!search.searched)
+        return 0;
+    if (display) {
+        if (search.found)
+            flow->scrollCurrentWordToVisible(flow->item(search.found->end), v);
+        notifyView(c);
+    }
+    return search.found ? 1 : 0;
+}
+
+void replaceSelection(RemoteCall& c, const std::string& text, bool display)
+{
+    TextItem* frame = selectedFrame(c);
+    if (!frame || !frame->flow() || !TextFinder::isAcceptableText(text))
+        return;
+    (void)TextFinder(*frame->flow()).replaceSelection(text, frame, display);
+    if (display)
+        notifyView(c);
+}
+
+void replaceAll(RemoteCall& c, const std::string& find, const std::string& replacement)
+{
+    if (!TextFinder::isSearchableText(find) || !TextFinder::isAcceptableText(replacement)) {
+        kit::beep();
+        return;
+    }
+    TextFlow* flow = searchedFlow(c);
+    if (!flow)
+        return;
+    LayoutDocument& d = document(c);
+    PageView* v = self(c).mainView();
+    TextFinder::ReplaceAll done = TextFinder(*flow).replaceAll(find, replacement, false, selectedFrame(c), v);
+    if (done.replaced == 0) {
+        kit::beep();
+        return;
+    }
+    if (UndoInfo* stack = d.undoInfo(); stack && done.record)
+        stack->push(std::make_unique<UndoParagraphs>(std::move(done.record), UndoParagraphs::TextReplaced));
+    flow->completeLayout();
+    notifyView(c);
 }
 
 kit::Font* fontNamed(const std::string& name, float size)
@@ -135,7 +216,6 @@ void setTrait(RemoteCall& c, int tag, bool on)
 {
     kit::MenuItem* item = c.api.fakeMenuItem();
     item->setTag(tag);
-    ScrivlyRemoteDocument::MainViewScope main(self(c));
     view(c).performSelector(on ? "addFontTrait:" : "removeFontTrait:", item);
     self(c).refresh();
 }
@@ -231,37 +311,25 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
     // ---- Find and replace, in this document whichever is main.
     t.push_back({"findString:replaceWith:wholeWord:select:", Doc, {K::String, K::OptString, K::Bool, K::Bool},
                  [](RemoteCall& c) {
-                     ScrivlyRemoteDocument::MainViewScope main(self(c));
-                     PanelFind* find = findPanel(c);
-                     if (!find) {
-                         c.answer(0);
-                         return;
-                     }
-                     const int found = find->findText(documentTextFromWire(c.s(0)), 1, false, c.b(2), c.b(3));
+                     const int found = findText(c, documentTextFromWire(c.s(0)), 1, false, c.b(2), c.b(3));
                      if (found && c.os(1))
-                         find->replaceSelectionWith(documentTextFromWire(*c.os(1)), c.b(3));
+                         replaceSelection(c, documentTextFromWire(*c.os(1)), c.b(3));
                      c.answer(found);
                  }, Edits});
     t.push_back({"findString:direction:fromStart:wholeWord:select:", Doc, {K::String, K::Int, K::Bool, K::Bool, K::Bool},
                  [](RemoteCall& c) {
-                     ScrivlyRemoteDocument::MainViewScope main(self(c));
-                     PanelFind* find = findPanel(c);
-                     c.answer(find ? find->findText(documentTextFromWire(c.s(0)), c.i(1), c.b(2), c.b(3), c.b(4)) : 0);
+                     c.answer(findText(c, documentTextFromWire(c.s(0)), c.i(1), c.b(2), c.b(3), c.b(4)));
                  }});
     t.push_back({"findString:select:", Doc, {K::String, K::Bool}, [](RemoteCall& c) {
-                     ScrivlyRemoteDocument::MainViewScope main(self(c));
-                     PanelFind* find = findPanel(c);
-                     c.answer(find ? find->findText(documentTextFromWire(c.s(0)), 1, false, false, c.b(1)) : 0);
+                     c.answer(findText(c, documentTextFromWire(c.s(0)), 1, false, false, c.b(1)));
                  }});
     t.push_back({"replaceSelectionWith:select:", Doc, {K::OptString, K::Bool}, [](RemoteCall& c) {
-                     ScrivlyRemoteDocument::MainViewScope main(self(c));
-                     if (PanelFind* find = findPanel(c); find && c.os(0))
-                         find->replaceSelectionWith(documentTextFromWire(*c.os(0)), c.b(1));
+                     if (c.os(0))
+                         replaceSelection(c, documentTextFromWire(*c.os(0)), c.b(1));
                  }, Edits});
     t.push_back({"findAllStrings:replaceWith:", Doc, {K::OptString, K::OptString}, [](RemoteCall& c) {
-                     ScrivlyRemoteDocument::MainViewScope main(self(c));
-                     if (PanelFind* find = findPanel(c); find && c.os(0) && c.os(1))
-                         find->replaceAllText(documentTextFromWire(*c.os(0)), documentTextFromWire(*c.os(1)));
+                     if (c.os(0) && c.os(1))
+                         replaceAll(c, documentTextFromWire(*c.os(0)), documentTextFromWire(*c.os(1)));
                  }, Edits});
 
     // ---- Fonts.
