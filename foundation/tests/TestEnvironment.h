@@ -25,7 +25,7 @@ protected:
         DefaultsFolder::TearDown();
     }
 
-    // Main for the length of the test.
+    // The application delegate for the length of the test.
     Layvane& makeDelegate(bool wordProcessor = false)
     {
         delegate_.reset();
