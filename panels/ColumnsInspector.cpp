@@ -243,7 +243,7 @@ kit::Object* ColumnsInspector::inspectSelection(const std::vector<Item*>* select
     currentUnits_ = units->units();
     if (kit::Window* window = inspectorView(); window && window->contentView()) {
         LabelNode root(window->contentView());
-        ConvertViewsToUnits(std::vector<LabelNode*>{&root}, currentUnits_, Main);
+        ConvertViewsToUnits(std::vector<LabelNode*>{&root}, currentUnits_, doc->services());
     }
     float mine = 1;
     float theirs = 1;

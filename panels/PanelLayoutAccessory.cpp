@@ -9,7 +9,7 @@
 #include "appkit/Window.h"
 #include "core/Locale.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/PageNumbers.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
@@ -21,7 +21,7 @@ int unitKindOf(const LayoutDocument* document)
 {
     if (const UnitsInfo* units = document ? document->unitsInfo() : nullptr)
         return CheckedUnitsKind(units->units());
-    return CheckedUnitsKind(UnitsInfo(Main ? Main->preferences() : nullptr).units());
+    return CheckedUnitsKind(UnitsInfo(document->preferences()).units());
 }
 
 } // namespace

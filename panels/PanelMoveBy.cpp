@@ -86,8 +86,8 @@ void PanelMoveBy::setOutlets(kit::TextField* x, kit::TextField* y)
 int PanelMoveBy::runModal(const LayoutDocument& document)
 {
     const UnitsInfo* units = document.unitsInfo();
-    const int kind = units ? units->units() : UnitsInfo(Main ? Main->preferences() : nullptr).units();
-    const std::string unit = UnitsAbbreviationText(kind, Main);
+    const int kind = units ? units->units() : UnitsInfo(document.preferences()).units();
+    const std::string unit = UnitsAbbreviationText(kind, document.services());
     for (const auto& view : contentView()->subviews())
         if (auto* caption = dynamic_cast<kit::TextField*>(view.get()); caption && caption->tag() == UNITS_LABEL_TAG)
             caption->setStringValue(unit);

@@ -485,7 +485,7 @@ void PanelTabs::updatePanel(LayoutDocument* document)
     if (units && units->units() != currentUnits_) {
         currentUnits_ = units->units();
         if (unitsLabel_)
-            unitsLabel_->setStringValue(UnitsAbbreviationText(currentUnits_, Main));
+            unitsLabel_->setStringValue(UnitsAbbreviationText(currentUnits_, document->services()));
         setPosition(position_);
     }
     redisplayRuler();

@@ -6,7 +6,7 @@
 #include "appkit/View.h"
 #include "core/Locale.h"
 #include "document/Guide.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
 #include "panels/FieldNumber.h"
@@ -20,7 +20,7 @@ int unitKindOf(const LayoutDocument& document)
 {
     if (const UnitsInfo* units = document.unitsInfo())
         return CheckedUnitsKind(units->units());
-    return CheckedUnitsKind(UnitsInfo(Main ? Main->preferences() : nullptr).units());
+    return CheckedUnitsKind(UnitsInfo(document.preferences()).units());
 }
 
 std::string shown(float points, const LayoutDocument& document)

@@ -1,6 +1,6 @@
 #include "text/TextFlow.h"
 
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/FontAccessoryValues.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
@@ -296,8 +296,8 @@ void TextFlow::updateFontPanelFromPoint(const textPoint* tp, TextColumn* column)
         accessory->setNewCondense(style->condense());
         if (const TextWord* word = paragraph->wordAtIndex(tp->word))
             accessory->setLangId(word->langId());
-        if (Main)
-            accessory->setMessage(Main->valueForStringKey("SetFontSelection"));
+        if (const Services* strings = services())
+            accessory->setMessage(strings->valueForStringKey("SetFontSelection"));
     }
 }
 

@@ -257,7 +257,7 @@ TEST_F(ColumnsInspectorTest, AUnitChangedBetweenRunsRelabelsAndConvertsTheGutter
     first.type("\x1b");
     EXPECT_EQ(runColumns(first), 0);
     EXPECT_EQ(dialog_->currentUnits(), 2);
-    EXPECT_EQ(static_cast<kit::TextField*>(label)->stringValue(), UnitsAbbreviationText(2, Main));
+    EXPECT_EQ(static_cast<kit::TextField*>(label)->stringValue(), UnitsAbbreviationText(2, delegate_.get()));
     EXPECT_EQ(dialog_->gutter()->stringValue(), "0.25");
 
     document_->unitsInfo()->setUnits(3); // centimetres
@@ -266,14 +266,14 @@ TEST_F(ColumnsInspectorTest, AUnitChangedBetweenRunsRelabelsAndConvertsTheGutter
     EXPECT_EQ(runColumns(second), 1);
     EXPECT_EQ(dialog_->currentUnits(), 3);
     EXPECT_EQ(dialog_->myUnitsInfo()->units(), 3);
-    EXPECT_EQ(static_cast<kit::TextField*>(label)->stringValue(), UnitsAbbreviationText(3, Main));
+    EXPECT_EQ(static_cast<kit::TextField*>(label)->stringValue(), UnitsAbbreviationText(3, delegate_.get()));
     EXPECT_NEAR(document_->columnGutterWidth(), 28.346457f, 1e-4);
 
     // The field holds 1 (cm); in points it reads 28.35.
     document_->unitsInfo()->setUnits(1);
     dialog_->inspectSelection(nullptr);
     EXPECT_NEAR(dialog_->gutter()->floatValue(), 28.346457f, 1e-3);
-    EXPECT_EQ(static_cast<kit::TextField*>(label)->stringValue(), UnitsAbbreviationText(1, Main));
+    EXPECT_EQ(static_cast<kit::TextField*>(label)->stringValue(), UnitsAbbreviationText(1, delegate_.get()));
 }
 
 // Cancel changes nothing; the force button empties the selection and

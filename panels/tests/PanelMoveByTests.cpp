@@ -121,7 +121,7 @@ TEST_F(PanelMoveByTest, MoveShiftsTheSelectionByTheOffsetsInTheDocumentsUnit)
     int captions = 0;
     for (const auto& view : panel_->contentView()->subviews())
         if (auto* caption = dynamic_cast<kit::TextField*>(view.get()); caption && caption->tag() == UNITS_LABEL_TAG) {
-            EXPECT_EQ(caption->stringValue(), UnitsAbbreviationText(UNITS_INCHES, Main));
+            EXPECT_EQ(caption->stringValue(), UnitsAbbreviationText(UNITS_INCHES, delegate_.get()));
             ++captions;
         }
     EXPECT_EQ(captions, 2);

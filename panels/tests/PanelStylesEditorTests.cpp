@@ -466,7 +466,7 @@ TEST_F(PanelStylesEditorTest, LengthFieldsTakeTheDocumentsUnitAndReturnEntersThe
     for (const auto& view : editor_->contentView()->subviews())
         if (auto* label = dynamic_cast<kit::Control*>(view.get()); label && label->tag() == UNITS_LABEL_TAG)
             captions.push_back(label->stringValue());
-    EXPECT_EQ(captions, std::vector<std::string>(6, UnitsAbbreviationText(UNITS_INCHES, Main)));
+    EXPECT_EQ(captions, std::vector<std::string>(6, UnitsAbbreviationText(UNITS_INCHES, delegate_.get())));
 
     const int beeps = alerts_->beeps();
     std::string refusedText;

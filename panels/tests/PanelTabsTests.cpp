@@ -249,7 +249,7 @@ TEST_F(PanelTabsTest, TheAddButtonPutsTheTypedStopOfTheChosenTypeIntoTheParagrap
     tabs->inspect(document_->selected());
     kit::View* label = tabs->contentView()->viewWithTag(UNITS_LABEL_TAG);
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(static_cast<kit::TextField*>(label)->stringValue(), UnitsAbbreviationText(2, Main));
+    EXPECT_EQ(static_cast<kit::TextField*>(label)->stringValue(), UnitsAbbreviationText(2, delegate_.get()));
     tabs->makeKeyAndOrderFront(nullptr);
 
     kit::CellMatrix* types = tabs->tabTypeSelector();

@@ -739,7 +739,7 @@ TEST_F(ParagraphInspectorTest, TheUnitCaptionsInTheInspectorWindowFollowTheDocum
         // Left, right, first, before, after, between.
         EXPECT_EQ(shown.size(), 6u);
         for (const std::string& caption : shown)
-            EXPECT_EQ(caption, UnitsAbbreviationText(units, Main)) << units;
+            EXPECT_EQ(caption, UnitsAbbreviationText(units, delegate_.get())) << units;
     }
 }
 

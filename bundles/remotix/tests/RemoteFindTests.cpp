@@ -84,7 +84,7 @@ protected:
     }
 
     // What the user works in, as the program and its panels see it.
-    struct Main {
+    struct UserState {
         LayoutDocument* document;
         PageView* view;
         kit::Window* key;
@@ -92,9 +92,9 @@ protected:
         StyleInfo* styles;
         UnitsInfo* units;
         std::shared_ptr<kit::PrintInfo> printInfo;
-        bool operator==(const Main&) const = default;
+        bool operator==(const UserState&) const = default;
     };
-    Main userState() const
+    UserState userState() const
     {
         return {delegate_->mainDocument(), delegate_->mainPageView(),
                 kit::Application::sharedApplication().keyWindow(), delegate_->undoInfo(),
@@ -111,7 +111,7 @@ protected:
 
 TEST_F(RemoteFindTest, ReplaceAllInAnotherDocumentLeavesTheUsersDocumentAndPanelsAndUndoesInOneStep)
 {
-    const Main before = userState();
+    const UserState before = userState();
     ASSERT_EQ(before.document, a_);
     ASSERT_EQ(before.key, viewA_->window());
     const std::string textA = textOf(*a_);
@@ -138,7 +138,7 @@ TEST_F(RemoteFindTest, ReplaceAllInAnotherDocumentLeavesTheUsersDocumentAndPanel
 
 TEST_F(RemoteFindTest, FindAndReplaceRequestsActOnTheirOwnDocument)
 {
-    const Main before = userState();
+    const UserState before = userState();
     const std::string textA = textOf(*a_);
     struct Case {
         const char* selector;
