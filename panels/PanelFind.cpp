@@ -11,7 +11,6 @@
 #include "core/Color.h"
 #include "core/Encoding.h"
 #include "core/Exception.h"
-#include "foundation/ApplicationDelegate.h"
 #include "text/TextFinder.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -21,11 +20,12 @@
 void PanelFind::initialize()
 {
     kit::NibLoader::registerNib("PanelFind.nib", [](kit::NibLoad& load) {
+        const PanelTexts texts(load.ownerAs<PanelHost>());
         auto panel = std::make_unique<PanelFind>();
-        panel->setTitle(applicationString("Find"));
+        panel->setTitle(texts("Find"));
         kit::View* content = panel->contentView();
         auto label = [&](float y, const char* key) {
-            auto text = kit::TextField::makeLabel(kit::makeRect(6, y, 86, 22), applicationString(key));
+            auto text = kit::TextField::makeLabel(kit::makeRect(6, y, 86, 22), texts(key));
             content->addSubview(std::move(text));
         };
         label(128, "Find:");
@@ -36,11 +36,11 @@ void PanelFind::initialize()
         auto replaceWell = std::make_unique<kit::ColorWell>(kit::makeRect(392, 98, 44, 22));
         findWell->setColor(kit::Color::blackColor());
         replaceWell->setColor(kit::Color::blackColor());
-        auto ignore = std::make_unique<kit::Button>(kit::makeRect(96, 70, 140, 22), applicationString("Ignore Case"));
+        auto ignore = std::make_unique<kit::Button>(kit::makeRect(96, 70, 140, 22), texts("Ignore Case"));
         ignore->setButtonType(kit::ButtonType::Switch);
         auto popup = std::make_unique<kit::PopUpButton>(kit::makeRect(240, 70, 144, 22));
-        popup->addItemWithTitle(applicationString("Text"))->setTag(TextMode);
-        popup->addItemWithTitle(applicationString("Color"))->setTag(ColorMode);
+        popup->addItemWithTitle(texts("Text"))->setTag(TextMode);
+        popup->addItemWithTitle(texts("Color"))->setTag(ColorMode);
         PanelFind* raw = panel.get();
         // The buttons, right to left as the panel reads them.
         const struct {
@@ -55,7 +55,7 @@ void PanelFind::initialize()
             {"Next", "findNext:", 386},
         };
         for (const auto& entry : buttons) {
-            auto button = std::make_unique<kit::Button>(kit::makeRect(entry.x, 14, 90, 26), applicationString(entry.title));
+            auto button = std::make_unique<kit::Button>(kit::makeRect(entry.x, 14, 90, 26), texts(entry.title));
             button->setTarget(raw);
             button->setAction(entry.action);
             if (std::string(entry.action) == "findNext:")
@@ -197,7 +197,8 @@ PageView* PanelFind::mainPageView() const { return host_ ? host_->mainPageView()
 void PanelFind::noTextPoint() const
 {
     kit::beep();
-    kit::runAlertPanel(applicationString("Find"), applicationString("NoTextPoint"), "", "", "");
+    const PanelTexts text(host_);
+    kit::runAlertPanel(text("Find"), text("NoTextPoint"), "", "", "");
 }
 
 std::optional<std::string> PanelFind::documentText(const std::string& utf8)
@@ -293,7 +294,8 @@ void PanelFind::enterSelection(TextSelection* selection)
     }
     if (text.size() > MaxTextBytes) {
         kit::beep();
-        kit::runAlertPanel(applicationString("Find"), applicationString("FindTooMuch"), "", "", "");
+        const PanelTexts texts(host_);
+        kit::runAlertPanel(texts("Find"), texts("FindTooMuch"), "", "", "");
         return;
     }
     _enableText();

@@ -6,17 +6,16 @@
 #include "appkit/NibLoader.h"
 #include "appkit/Panel.h"
 #include "core/NumberFormatter.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 
 #include <memory>
-
-namespace {
-constexpr auto& text = applicationString;
-} // namespace
 
 void RegisterPanelZoomNib()
 {
     kit::NibLoader::registerNib("PanelZoom.nib", [](kit::NibLoad& load) {
+        // The texts of the program that loads the panel.
+        const Strings* strings = load.ownerAs<Strings>();
+        auto text = [strings](const char* key, const char* fallback) { return stringFor(strings, key, fallback); };
         auto panel = std::make_unique<kit::Panel>(kit::makeRect(0, 0, 240, 96));
         panel->setTitle(text("Zoom", "Zoom"));
         kit::View* content = panel->contentView();

@@ -3,7 +3,7 @@
 #include "appkit/Application.h"
 #include "appkit/CellMatrix.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/Preferences.h"
 #include "foundation/ZYNTime.h"
 #include "view/FormatTable.h"
@@ -13,12 +13,10 @@
 
 namespace {
 
-constexpr auto& text = applicationString;
-
 kit::Button* addButton(kit::View* content, kit::Rect frame, const char* key, const char* fallback,
                        TimeDateTokenController* owner, const char* action)
 {
-    auto button = std::make_unique<kit::Button>(frame, text(key, fallback));
+    auto button = std::make_unique<kit::Button>(frame, stringFor(owner->strings(), key, fallback));
     button->setTarget(owner);
     button->setAction(action);
     return static_cast<kit::Button*>(content->addSubview(std::move(button)));
@@ -34,7 +32,7 @@ void RegisterPanelTimeDateNib()
             return false;
         // Not closable: the run ends by its buttons only.
         auto panel = std::make_unique<kit::Panel>(kit::makeRect(0, 0, 320, 260), kit::TitledWindowMask);
-        panel->setTitle(text("DateAndTime", "Date and Time"));
+        panel->setTitle(stringFor(owner->strings(), "DateAndTime", "Date and Time"));
         kit::View* content = panel->contentView();
 
         auto browser = std::make_unique<kit::Browser>(kit::makeRect(12, 48, 296, 200));
@@ -123,6 +121,7 @@ bool TimeDateTokenController::setOutlet(const std::string& name, kit::Object* ob
 int TimeDateTokenController::runForDocument(LayoutDocument* document, int type)
 {
     preferences_ = document ? document->preferences() : nullptr;
+    strings_ = document ? document->services() : nullptr;
     // A second run on the same controller starts from a fresh panel.
     if (panel_ && panel_->isVisible())
         panel_->orderOut();

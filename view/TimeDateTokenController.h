@@ -21,6 +21,7 @@
 
 class LayoutDocument;
 class Preferences;
+class Strings;
 
 
 class TimeDateTokenController : public kit::Responder,
@@ -48,6 +49,8 @@ public:
     // panel leaves the screen however the run ends. The document's
     // preferences give the format offered first.
     int runForDocument(LayoutDocument* document, int type) override;
+    // The strings of the document of the current run (nil: none).
+    const Strings* strings() const { return strings_; }
     // The chosen format; empty after a cancel.
     const std::string& format() const override { return tokenFormat_; }
 
@@ -85,6 +88,8 @@ private:
     int requestType_ = Date;
     // The run's document's, whose default format is offered first.
     const Preferences* preferences_ = nullptr;
+    // The run's document's strings, which the panel is built in.
+    const Strings* strings_ = nullptr;
     std::vector<std::string> theFormatsList_;
     std::vector<std::unique_ptr<kit::Object>> topLevel_;
 };

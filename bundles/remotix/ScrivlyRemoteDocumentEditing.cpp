@@ -19,7 +19,7 @@
 #include "document/LayoutDocument.h"
 #include "document/UndoInfo.h"
 #include "document/UndoParagraphs.h"
-#include "foundation/ApplicationDelegate.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
@@ -99,7 +99,8 @@ TextFlow* searchedFlow(RemoteCall& c)
     PageView* v = self(c).mainView();
     if (!v || !v->isEditing()) {
         kit::beep();
-        kit::runAlertPanel(applicationString("Find"), applicationString("NoTextPoint"), "", "", "");
+        const Services* strings = self(c).document() ? self(c).document()->services() : nullptr;
+        kit::runAlertPanel(stringFor(strings, "Find"), stringFor(strings, "NoTextPoint"), "", "", "");
         return nullptr;
     }
     TextItem* frame = selectedFrame(c);
