@@ -17,6 +17,7 @@
 #include "document/UndoComposite.h"
 #include "document/UndoInfo.h"
 #include "document/UndoStyleGraphic.h"
+#include "foundation/Services.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/CommonHelpers.h"
 #include "foundation/Preferences.h"
