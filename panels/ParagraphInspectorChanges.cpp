@@ -736,9 +736,9 @@ void ParagraphInspector::step(int which, int sign, kit::Object* sender)
     case 8: {
         const char mark = sign > 0 ? '>' : '<';
         kit::Control* fields[] = {spaceBefore_, spaceAfter_, spaceBetween_};
+        const float stepBy = increment(panelHost(), IncrementAboveBelow);
         for (int i = 0; i < 3; ++i)
-            fields[i]->setStringValue(i == which - 6 ? mark + formatNumber("%f", increment(panelHost(), IncrementAboveBelow))
-                                                     : std::string(1, mark));
+            fields[i]->setStringValue(i == which - 6 ? mark + formatNumber("%f", stepBy) : std::string(1, mark));
         kit::Window* pane = inspectorView();
         if (pane)
             pane->disableFlushWindow();
