@@ -4,7 +4,7 @@
 
 #include "panels/PanelStylesEditor.h"
 
-#include "app/Layvane.h"
+#include "app/PanelHost.h"
 #include "appkit/Button.h"
 #include "appkit/ButtonCell.h"
 #include "appkit/CellMatrix.h"
@@ -29,8 +29,6 @@ constexpr float kRow = 26.0f;
 constexpr float kColumn = 300.0f;
 // Room around a caption's text: the field's margins, the box and its gap.
 constexpr float kPadding = 6.0f;
-
-constexpr auto& text = applicationString;
 
 class Builder {
 public:
@@ -165,6 +163,7 @@ std::unique_ptr<PanelStylesEditor> makePanelStylesEditor(PanelHost* host)
     auto editor = std::make_unique<PanelStylesEditor>();
     PanelStylesEditor* owner = editor.get();
     owner->setPanelHost(host);
+    const PanelTexts text(host);
     owner->setTitle(text("EditStyle", "Paragraph Style"));
     kit::View* content = owner->contentView();
     Builder b(content, owner);

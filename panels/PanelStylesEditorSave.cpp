@@ -3,7 +3,7 @@
 
 #include "panels/PanelStylesEditor.h"
 
-#include "app/Layvane.h"
+#include "app/PanelHost.h"
 #include "appkit/Application.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/ColorWell.h"
@@ -14,6 +14,7 @@
 #include "core/Encoding.h"
 #include "document/LayoutDocument.h"
 #include "foundation/FontAccessoryValues.h"
+#include "foundation/Services.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -48,6 +49,14 @@ private:
 };
 
 constexpr float kMaxTracking = 10000.0f;
+
+// The font panel's message as the string table has it, also when the
+// table lacks the key.
+std::string fontPanelMessage(PanelHost* host, const char* key)
+{
+    const Strings* strings = servicesOf(host);
+    return strings ? strings->valueForStringKey(key) : std::string(key);
+}
 
 } // namespace
 
@@ -484,8 +493,8 @@ void PanelStylesEditor::changeFont(kit::Object* sender)
 
 void PanelStylesEditor::runFontPanel(kit::Object* sender)
 {
-    if (auto* layvane = dynamic_cast<Layvane*>(Main))
-        layvane->runFontPanel(sender);
+    if (host_)
+        host_->runFontPanel(sender);
     fontField_->selectText(this);
     makeFirstResponder(fontField_);
 }
@@ -495,14 +504,13 @@ bool PanelStylesEditor::makeFirstResponder(kit::Responder* responder)
     const bool bullet = responder && responder == bulletText_;
     const bool font = responder && responder == fontField_;
     if (bullet || font) {
-        auto* layvane = dynamic_cast<Layvane*>(Main);
-        auto* values = dynamic_cast<FontAccessoryValues*>(layvane ? layvane->fontAccessory(true) : nullptr);
+        auto* values = dynamic_cast<FontAccessoryValues*>(host_ ? host_->panel("fontAccessory", true) : nullptr);
         kit::Font* shownFont = bullet ? bulletText_->font() : panelFont_;
         if (shownFont)
             kit::FontManager::sharedFontManager().setSelectedFont(shownFont, false);
         if (values) {
             values->setColor(bullet ? bulletText_->textColor() : (textColor_ ? textColor_->color() : nullptr));
-            values->setMessage(Main->valueForStringKey(bullet ? "SetFontBullet" : "SetFontParagraph"));
+            values->setMessage(fontPanelMessage(host_, bullet ? "SetFontBullet" : "SetFontParagraph"));
             values->setNewCondense(panelFontCondense_);
         }
     }
@@ -559,8 +567,7 @@ bool PanelStylesEditor::controlTextShouldEndEditing(kit::Control* control)
         return true;
     }
     if (control == bulletText_) {
-        auto* layvane = dynamic_cast<Layvane*>(Main);
-        auto* values = dynamic_cast<FontAccessoryValues*>(layvane ? layvane->fontAccessory(false) : nullptr);
+        auto* values = dynamic_cast<FontAccessoryValues*>(host_ ? host_->panel("fontAccessory", false) : nullptr);
         if (kit::ColorRef color = values ? values->color() : nullptr)
             bulletText_->setTextColor(color);
         if (kit::FieldEditor* editor = bulletText_->currentEditor(); editor && editor->font())

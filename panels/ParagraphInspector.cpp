@@ -2,7 +2,7 @@
 
 #include "panels/ParagraphInspector.h"
 
-#include "app/Layvane.h"
+#include "app/PanelHost.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/ColorWell.h"
 #include "appkit/FontPanel.h"
@@ -14,6 +14,7 @@
 #include "core/Encoding.h"
 #include "document/LayoutDocument.h"
 #include "foundation/FontAccessoryValues.h"
+#include "foundation/Services.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
@@ -42,6 +43,14 @@ bool sameColor(const kit::ColorRef& a, const kit::ColorRef& b)
 // A value read from a document may be anything; the fields show only
 // numbers.
 float shown(float value) { return std::isfinite(value) ? value : 0.0f; }
+
+// The font panel's message as the string table has it, also when the
+// table lacks the key.
+std::string fontPanelMessage(PanelHost* host, const char* key)
+{
+    const Strings* strings = servicesOf(host);
+    return strings ? strings->valueForStringKey(key) : std::string(key);
+}
 
 } // namespace
 
@@ -112,8 +121,8 @@ ParagraphInspector::~ParagraphInspector() = default;
 ParagraphInspector* ParagraphInspector::init(kit::Object* owner)
 {
     ZynInspector::init(owner);
-    if (auto* layvane = dynamic_cast<Layvane*>(Main))
-        layvane->setParagraphInspector(this);
+    if (PanelHost* host = panelHost())
+        (void)host->setOutlet("paragraphInspector", this);
     dummyPara_ = std::make_unique<TextParagraph>();
     myUnitsInfo_ = std::make_unique<UnitsInfo>(Main ? Main->preferences() : nullptr);
     currentUnits_ = -1;
@@ -428,7 +437,7 @@ void ParagraphInspector::clear()
     for (kit::PopUpButton* popup : {stylePopupButton_, styleAfterPopupButton_})
         if (popup && popup->numberOfItems() > 0)
             popup->selectItemAtIndex(0);
-    const Preferences* prefs = Main ? Main->preferences() : nullptr;
+    const Preferences* prefs = preferencesOf(panelHost());
     if (alignment_)
         alignment_->selectCellWithTag(prefs ? prefs->paragraphAlignment() : 0);
     ligatures_->setIntValue(prefs && prefs->paragraphLigatures() ? 1 : 0);
@@ -502,10 +511,10 @@ void ParagraphInspector::Facet::updatePanel(LayoutDocument* document)
 
 void ParagraphInspector::runFontPanel(kit::Object* sender)
 {
-    auto* layvane = dynamic_cast<Layvane*>(Main);
-    kit::Object* accessory = layvane ? layvane->fontAccessory(true) : nullptr;
-    if (layvane)
-        layvane->runFontPanel(sender);
+    PanelHost* host = panelHost();
+    kit::Object* accessory = host ? host->panel("fontAccessory", true) : nullptr;
+    if (host)
+        host->runFontPanel(sender);
     fontField_->selectText(this);
     fontDelegate_ = fontField_;
     if (panelFont_)
@@ -513,7 +522,7 @@ void ParagraphInspector::runFontPanel(kit::Object* sender)
     if (auto* values = dynamic_cast<FontAccessoryValues*>(accessory)) {
         if (textColor_)
             values->setColor(textColor_->color());
-        values->setMessage(Main->valueForStringKey("SetFontParagraph"));
+        values->setMessage(fontPanelMessage(panelHost(), "SetFontParagraph"));
         values->setNewCondense(panelFontCondense_);
     }
     settingParaFont_ = true;
@@ -523,14 +532,14 @@ void ParagraphInspector::notifyFirstResponderChanged(kit::Object* responder)
 {
     if (responder != bulletText_ || !bulletText_)
         return;
-    auto* layvane = dynamic_cast<Layvane*>(Main);
-    kit::Object* accessory = layvane ? layvane->fontAccessory(true) : nullptr;
+    PanelHost* host = panelHost();
+    kit::Object* accessory = host ? host->panel("fontAccessory", true) : nullptr;
     fontDelegate_ = bulletText_;
     if (kit::Font* font = bulletText_->font())
         kit::FontManager::sharedFontManager().setSelectedFont(font, false);
     if (auto* values = dynamic_cast<FontAccessoryValues*>(accessory)) {
         values->setColor(bulletText_->textColor());
-        values->setMessage(Main->valueForStringKey("SetFontBullet"));
+        values->setMessage(fontPanelMessage(host, "SetFontBullet"));
         values->setNewCondense(panelFontCondense_);
     }
     settingParaFont_ = true;

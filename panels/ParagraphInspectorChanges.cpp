@@ -3,7 +3,7 @@
 
 #include "panels/ParagraphInspector.h"
 
-#include "app/Layvane.h"
+#include "app/PanelHost.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/ColorWell.h"
 #include "appkit/MenuItem.h"
@@ -70,9 +70,9 @@ bool menuChoice(kit::Object* sender, int* tag, std::string* title)
     return false;
 }
 
-float increment(int type)
+float increment(PanelHost* host, int type)
 {
-    const Preferences* prefs = Main ? Main->preferences() : nullptr;
+    const Preferences* prefs = preferencesOf(host);
     const float value = prefs ? prefs->flagsIncrement(type) : 1.0f;
     return std::isfinite(value) ? value : 0.0f;
 }
@@ -328,7 +328,7 @@ void ParagraphInspector::bulletZero(kit::Object* sender) { changeBullet(sender);
 void ParagraphInspector::bulletLeft(kit::Object* sender)
 {
     (void)sender;
-    bulletMoveX_ = -increment(IncrementBullet);
+    bulletMoveX_ = -increment(panelHost(), IncrementBullet);
     bulletMoveY_ = 0;
     _changeParagraphAttribute(&ParagraphInspector::_changeBulletPosition, false);
 }
@@ -336,7 +336,7 @@ void ParagraphInspector::bulletLeft(kit::Object* sender)
 void ParagraphInspector::bulletRight(kit::Object* sender)
 {
     (void)sender;
-    bulletMoveX_ = increment(IncrementBullet);
+    bulletMoveX_ = increment(panelHost(), IncrementBullet);
     bulletMoveY_ = 0;
     _changeParagraphAttribute(&ParagraphInspector::_changeBulletPosition, false);
 }
@@ -345,7 +345,7 @@ void ParagraphInspector::bulletUp(kit::Object* sender)
 {
     (void)sender;
     bulletMoveX_ = 0;
-    bulletMoveY_ = -increment(IncrementBullet);
+    bulletMoveY_ = -increment(panelHost(), IncrementBullet);
     _changeParagraphAttribute(&ParagraphInspector::_changeBulletPosition, false);
 }
 
@@ -353,7 +353,7 @@ void ParagraphInspector::bulletDown(kit::Object* sender)
 {
     (void)sender;
     bulletMoveX_ = 0;
-    bulletMoveY_ = increment(IncrementBullet);
+    bulletMoveY_ = increment(panelHost(), IncrementBullet);
     _changeParagraphAttribute(&ParagraphInspector::_changeBulletPosition, false);
 }
 
@@ -705,11 +705,11 @@ void ParagraphInspector::step(int which, int sign, kit::Object* sender)
     const float s = float(sign);
     switch (which) {
     case 0:
-        if (changeLeadingBy(s * increment(IncrementLeading)))
+        if (changeLeadingBy(s * increment(panelHost(), IncrementLeading)))
             changeLineSpacing(this);
         break;
     case 1: {
-        const float d = s * increment(IncrementSpacing);
+        const float d = s * increment(panelHost(), IncrementSpacing);
         const std::string before = wordSpace_->stringValue();
         if (changeTrackingBy(d) && changeWordSpaceBy(d))
             changeTracking(this);
@@ -718,27 +718,27 @@ void ParagraphInspector::step(int which, int sign, kit::Object* sender)
         break;
     }
     case 2:
-        if (changeWordSpaceBy(s * increment(IncrementSpacing)))
+        if (changeWordSpaceBy(s * increment(panelHost(), IncrementSpacing)))
             changeWordSpacing(this);
         break;
     case 3:
-        changeIndentsBy(s * increment(IncrementIndents), 0, 0);
+        changeIndentsBy(s * increment(panelHost(), IncrementIndents), 0, 0);
         break;
     case 4:
         // Increasing the right indent moves the right edge in.
-        changeIndentsBy(0, -s * increment(IncrementIndents), 0);
+        changeIndentsBy(0, -s * increment(panelHost(), IncrementIndents), 0);
         break;
     case 5:
-        changeIndentsBy(0, 0, s * increment(IncrementIndents));
+        changeIndentsBy(0, 0, s * increment(panelHost(), IncrementIndents));
         break;
     case 6:
     case 7:
     case 8: {
         const char mark = sign > 0 ? '>' : '<';
         kit::Control* fields[] = {spaceBefore_, spaceAfter_, spaceBetween_};
+        const float stepBy = increment(panelHost(), IncrementAboveBelow);
         for (int i = 0; i < 3; ++i)
-            fields[i]->setStringValue(i == which - 6 ? mark + formatNumber("%f", increment(IncrementAboveBelow))
-                                                     : std::string(1, mark));
+            fields[i]->setStringValue(i == which - 6 ? mark + formatNumber("%f", stepBy) : std::string(1, mark));
         kit::Window* pane = inspectorView();
         if (pane)
             pane->disableFlushWindow();
@@ -758,8 +758,8 @@ bool ParagraphInspector::controlTextShouldEndEditing(kit::Control* control)
 {
     if (control != bulletText_)
         return true;
-    auto* layvane = dynamic_cast<Layvane*>(Main);
-    if (auto* values = dynamic_cast<FontAccessoryValues*>(layvane ? layvane->fontAccessory(false) : nullptr))
+    PanelHost* host = panelHost();
+    if (auto* values = dynamic_cast<FontAccessoryValues*>(host ? host->panel("fontAccessory", false) : nullptr))
         if (kit::ColorRef color = values->color())
             bulletText_->setTextColor(color);
     if (kit::FieldEditor* editor = bulletText_->currentEditor(); editor && editor->font())

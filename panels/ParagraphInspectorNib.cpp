@@ -4,7 +4,7 @@
 
 #include "panels/ParagraphInspector.h"
 
-#include "app/Layvane.h"
+#include "app/PanelHost.h"
 #include "appkit/Button.h"
 #include "appkit/ButtonCell.h"
 #include "appkit/CellMatrix.h"
@@ -21,8 +21,6 @@ namespace {
 
 constexpr float kPage = ParagraphInspector::PageShift;
 constexpr float kHeight = 400.0f;
-
-constexpr auto& text = applicationString;
 
 // Places controls row by row from the top of one page of the strip.
 class PageBuilder {
@@ -125,6 +123,7 @@ bool build(kit::NibLoad& load)
     auto* owner = load.ownerAs<ParagraphInspector>();
     if (!owner)
         return false;
+    const PanelTexts text(owner->panelHost());
     auto pane = std::make_unique<ZynInspectorSwapPanel>(kit::makeRect(0, 0, kPage, kHeight + 30));
     // The inspector window's popup item and its key.
     pane->setTitle(text("ParagraphPane", "Paragraph") + ",1");

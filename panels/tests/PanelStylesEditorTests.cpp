@@ -8,6 +8,7 @@
 #include "panels/AutoLead.h"
 #include "panels/PanelStylesEditor.h"
 #include "panels/PanelTabs.h"
+#include "panels/tests/OwnStringsHost.h"
 #include "text/tests/LayoutInvariant.h"
 
 #include "appkit/Button.h"
@@ -863,6 +864,32 @@ TEST_F(PanelStylesEditorTest, TheFontPanelSetsTheBulletsFontWhileTheBulletIsEdit
     EXPECT_EQ(fontShownAfter, fontShownBefore);
     EXPECT_NE(fontShownLater, fontShownBefore) << "the paragraph font did not take the later choice";
     EXPECT_FLOAT_EQ(bulletSizeLater, bulletSize);
+}
+
+// The editor takes its texts and the font panel from the host that made it,
+// not from the application running beside it; without a host it shows its
+// fallback texts.
+TEST_F(PanelStylesEditorTest, TextsAndTheFontPanelComeFromTheHostThatMadeIt)
+{
+    OwnStringsHost host({{"EditStyle", "Absatzformat"},
+                         {"SetFontParagraph", "Pick the paragraph font"},
+                         {"SetFontBullet", "Pick the bullet font"}});
+    std::unique_ptr<PanelStylesEditor> hosted = makePanelStylesEditor(&host);
+    ASSERT_NE(hosted, nullptr);
+    EXPECT_EQ(hosted->title(), "Absatzformat");
+    hosted->runFontPanel(nullptr);
+    EXPECT_EQ(host.fontPanelRuns, 1);
+    EXPECT_EQ(host.accessory.message, "Pick the paragraph font");
+    auto* bullet = dynamic_cast<kit::Responder*>(hosted->control("bulletText"));
+    ASSERT_NE(bullet, nullptr);
+    hosted->makeFirstResponder(bullet);
+    EXPECT_EQ(host.accessory.message, "Pick the bullet font");
+
+    std::unique_ptr<PanelStylesEditor> alone = makePanelStylesEditor(nullptr);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->title(), "Paragraph Style");
+    alone->runFontPanel(nullptr);
+    EXPECT_EQ(host.fontPanelRuns, 1);
 }
 
 } // namespace

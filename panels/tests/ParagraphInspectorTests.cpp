@@ -6,6 +6,7 @@
 
 #include "panels/AutoLead.h"
 #include "panels/ParagraphInspector.h"
+#include "panels/tests/OwnStringsHost.h"
 #include "panels/ZynInspectorPanel.h"
 #include "text/tests/LayoutInvariant.h"
 #include "view/LayvaneTool.h"
@@ -806,6 +807,58 @@ TEST_F(ParagraphInspectorTest, TypingEnablesOKAndRevertAndOKAppliesWhatWasTyped)
     typeInto("indentDeltaFirst", u"8\r");
     EXPECT_FLOAT_EQ(style(0)->indentDeltaFirst(), 8);
     EXPECT_FALSE(ok->isEnabled());
+}
+
+// The inspector takes its texts, its steps and the font panel from the host
+// that made it, not from the application running beside it; without a host
+// it shows its fallback texts and steps by one point.
+TEST_F(ParagraphInspectorTest, TextsStepsAndTheFontPanelComeFromTheHostThatMadeIt)
+{
+    OwnStringsHost host({{"ParagraphPane", "Absatz"},
+                         {"SetFontParagraph", "Pick the paragraph font"},
+                         {"SetFontBullet", "Pick the bullet font"}});
+    Preferences* own = host.strings.preferences();
+    own->setIncrement(5, IncrementBullet);
+    own->setParagraphAlignment(2);
+    ASSERT_NE(delegate_->preferences()->flagsIncrement(IncrementBullet), 5.0f);
+    ASSERT_NE(delegate_->preferences()->paragraphAlignment(), 2);
+
+    ParagraphInspector hosted;
+    hosted.setPanelHost(&host);
+    hosted.init(nullptr);
+    ASSERT_NE(hosted.inspectorView(), nullptr);
+    EXPECT_EQ(hosted.inspectorView()->title(), "Absatz,1");
+    EXPECT_EQ(host.outlets["paragraphInspector"], &hosted);
+    EXPECT_EQ(delegate_->paragraphInspectorPanel(), inspector_.get());
+    hosted.bulletLeft(nullptr);
+    EXPECT_FLOAT_EQ(hosted.bulletMoveX(), -5);
+    hosted.clear();
+    EXPECT_EQ(hosted.alignmentMatrix()->selectedTag(), 2);
+
+    hosted.runFontPanel(nullptr);
+    EXPECT_EQ(host.fontPanelRuns, 1);
+    EXPECT_EQ(host.accessory.message, "Pick the paragraph font");
+    EXPECT_TRUE(hosted.settingParaFont());
+    hosted.notifyFirstResponderChanged(hosted.bulletField());
+    EXPECT_EQ(host.accessory.message, "Pick the bullet font");
+    EXPECT_EQ(hosted.fontDelegate(), hosted.bulletField());
+
+    // A key the host's table lacks shows as the table answers it.
+    host.strings.texts.erase("SetFontParagraph");
+    hosted.runFontPanel(nullptr);
+    EXPECT_EQ(host.accessory.message, "Missing String Key");
+
+    ParagraphInspector alone;
+    alone.init(nullptr);
+    ASSERT_NE(alone.inspectorView(), nullptr);
+    EXPECT_EQ(alone.inspectorView()->title(), "Paragraph,1");
+    alone.bulletLeft(nullptr);
+    EXPECT_FLOAT_EQ(alone.bulletMoveX(), -1);
+    alone.clear();
+    EXPECT_EQ(alone.alignmentMatrix()->selectedTag(), 0);
+    alone.runFontPanel(nullptr);
+    EXPECT_EQ(alone.fontDelegate(), alone.fontField());
+    EXPECT_EQ(host.fontPanelRuns, 2);
 }
 
 } // namespace
