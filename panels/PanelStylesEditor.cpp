@@ -12,6 +12,7 @@
 #include "core/Encoding.h"
 #include "core/NumberFormatter.h"
 #include "document/LayoutDocument.h"
+#include "foundation/Services.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -506,7 +507,7 @@ void PanelStylesEditor::updatePanel(kit::Object* sender)
     if (!units || !myUnitsInfo_)
         return;
     if (units->units() != currentUnits_) {
-        const std::string caption = UnitsAbbreviationText(units->units(), Main);
+        const std::string caption = UnitsAbbreviationText(units->units(), servicesOf(host_));
         auto relabel = [&](auto& self, kit::View* view) -> void {
             for (const auto& sub : view->subviews())
                 self(self, sub.get());

@@ -101,6 +101,7 @@ public:
     bool setOutlet(const std::string& name, kit::Object* object);
     void awakeFromNib() override;
     void setPanelHost(PanelHost* host) override { host_ = host; }
+    PanelHost* panelHost() const { return host_; }
 
     // ---- The styles list's side.
     void runModalForStyle(StyleParagraph* style) override;

@@ -14,6 +14,7 @@
 #include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "core/Encoding.h"
+#include "foundation/Services.h"
 #include "foundation/Units.h"
 #include "graphics/Font.h"
 #include "view/RulerViewInset.h"
@@ -147,7 +148,7 @@ public:
             label(x + 20, y, 88, caption);
         field(outlet, x + 112, y, 70, nullptr);
         if (length)
-            label(x + 186, y, 26, UnitsAbbreviationText(UNITS_POINTS, Main), UNITS_LABEL_TAG);
+            label(x + 186, y, 26, UnitsAbbreviationText(UNITS_POINTS, servicesOf(owner_->panelHost())), UNITS_LABEL_TAG);
     }
 
 private:

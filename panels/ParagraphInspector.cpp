@@ -124,7 +124,7 @@ ParagraphInspector* ParagraphInspector::init(kit::Object* owner)
     if (PanelHost* host = panelHost())
         (void)host->setOutlet("paragraphInspector", this);
     dummyPara_ = std::make_unique<TextParagraph>();
-    myUnitsInfo_ = std::make_unique<UnitsInfo>(Main ? Main->preferences() : nullptr);
+    myUnitsInfo_ = std::make_unique<UnitsInfo>(preferencesOf(panelHost()));
     currentUnits_ = -1;
     if (textColor_)
         textColor_->setColor(black());
@@ -475,7 +475,7 @@ void ParagraphInspector::updatePanel(kit::Object* sender)
     if (!strip)
         strip = inspectorView() ? inspectorView()->contentView() : nullptr;
     if (strip) {
-        const std::string caption = UnitsAbbreviationText(currentUnits_, Main);
+        const std::string caption = UnitsAbbreviationText(currentUnits_, servicesOf(panelHost()));
         auto relabel = [&](auto& self, kit::View* view) -> void {
             for (const auto& sub : view->subviews())
                 self(self, sub.get());

@@ -14,6 +14,7 @@
 #include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "core/Object.h"
+#include "foundation/Services.h"
 #include "foundation/Units.h"
 #include "panels/ZynInspectorSwapPanel.h"
 
@@ -72,7 +73,7 @@ public:
     {
         label(0, 78, caption);
         kit::TextField* made = field(outlet, 80, 58, action);
-        label(140, 22, length ? UnitsAbbreviationText(UNITS_POINTS, Main) : std::string(),
+        label(140, 22, length ? UnitsAbbreviationText(UNITS_POINTS, servicesOf(owner_->panelHost())) : std::string(),
               length ? UNITS_LABEL_TAG : 0);
         if (steps) {
             button(164, 22, "-", (std::string("decrease") + steps + ":").c_str());
