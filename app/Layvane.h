@@ -16,7 +16,7 @@
 #include "core/WeakLink.h"
 #include "document/DataLink.h"
 #include "document/DocumentDelegate.h"
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 #include "foundation/FormatRegistry.h"
 #include "view/PageWindowServices.h"
 

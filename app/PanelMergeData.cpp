@@ -16,7 +16,7 @@
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "appkit/OpenPanel.h"
 #include "appkit/SavePanel.h"
 #include "core/Pasteboard.h"
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 
 const std::vector<std::string>& PanelMergeData::acceptedPasteboardTypes()
 {

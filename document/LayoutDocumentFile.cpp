@@ -12,7 +12,6 @@
 
 #include "document/LayoutDocument.h"
 
-#include "foundation/ApplicationDelegate.h"
 
 #include "appkit/Window.h"
 #include "core/Alert.h"

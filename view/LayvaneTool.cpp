@@ -10,7 +10,6 @@
 #include "document/Page.h"
 #include "document/Undo.h"
 #include "document/UndoInfo.h"
-#include "foundation/ApplicationDelegate.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
 #include "view/PageView.h"

@@ -3,7 +3,6 @@
 
 #include "view/PageView.h"
 
-#include "foundation/ApplicationDelegate.h"
 #include "text/TextPanels.h"
 
 #include "appkit/Application.h"

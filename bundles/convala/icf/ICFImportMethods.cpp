@@ -19,7 +19,7 @@
 #include "core/Exception.h"
 #include "core/Pasteboard.h"
 #include "core/Color.h"
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"

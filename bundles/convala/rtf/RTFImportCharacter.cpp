@@ -8,7 +8,7 @@
 #include "bundles/convala/markup/RTFContext.h"
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"

@@ -11,7 +11,7 @@
 
 #include "app/Layvane.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraphNamed.h"

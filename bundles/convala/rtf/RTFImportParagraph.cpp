@@ -10,7 +10,7 @@
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"

@@ -12,7 +12,7 @@
 #include "core/Encoding.h"
 #include "core/FileWrapper.h"
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraphNamed.h"

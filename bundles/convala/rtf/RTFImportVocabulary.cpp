@@ -11,7 +11,7 @@
 #include "app/ScrivlyDocument.h"
 
 #include "document/LayoutDocument.h"
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 #include "text/TextFlow.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TextParagraph.h"

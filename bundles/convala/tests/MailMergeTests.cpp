@@ -15,7 +15,7 @@
 #include "core/StringTable.h"
 #include "appkit/PrintOperation.h"
 #include "graphics/PrintInfo.h"
-#include "foundation/ApplicationDelegate.h"
+#include "app/ApplicationDelegate.h"
 #include "document/Page.h"
 #include "items/HyperPlacedItem.h"
 #include "items/ItemBox.h"

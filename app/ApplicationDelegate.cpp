@@ -1,0 +1,5 @@
+#include "app/ApplicationDelegate.h"
+
+ApplicationDelegate* Main = nullptr;
+
+ApplicationDelegate::~ApplicationDelegate() = default;
