@@ -11,6 +11,7 @@
 // then write over it.
 
 #include "document/LayoutDocument.h"
+#include "foundation/Services.h"
 
 
 #include "appkit/Window.h"

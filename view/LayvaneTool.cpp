@@ -10,6 +10,7 @@
 #include "document/Page.h"
 #include "document/Undo.h"
 #include "document/UndoInfo.h"
+#include "foundation/Services.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
 #include "view/PageView.h"
