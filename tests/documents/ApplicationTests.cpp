@@ -445,7 +445,7 @@ TEST_F(Application, AFatalSignalWritesACrashCopyOfEveryEditedDocument)
     const CrashRun twice = crashChild(
         *delegate_, path(""),
         [&](RecordingDelegate& d) {
-            auto a = std::make_unique<CrashingDocument>(d.preferences());
+            auto a = std::make_unique<CrashingDocument>(&d);
             a->setup();
             a->setFilename(path("twice.lvb"));
             a->setEdited(true);
