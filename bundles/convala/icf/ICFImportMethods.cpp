@@ -1433,7 +1433,8 @@ std::shared_ptr<PlacedItem> placedItemFrom(InlineImage::Source source, std::stri
     switch (source.kind) {
     case InlineImage::Source::Kind::Path:
         return PlacedItem::initWithContentsOfFile(source.text, false, error, defaults, source.services);
-    case InlineImage::Source::Kind::Data: return PlacedItem::initFromStream(source.text, error, defaults, source.services);
+    case InlineImage::Source::Kind::Data:
+        return PlacedItem::initFromStream(source.text, error, defaults, source.services);
     case InlineImage::Source::Kind::Image:
         return source.image ? PlacedItem::initWithImage(std::move(source.image), defaults, source.services) : nullptr;
     case InlineImage::Source::Kind::None: break;
