@@ -90,7 +90,7 @@ protected:
     Made makeDocument()
     {
         Made made;
-        made.document = std::make_unique<LayoutDocument>(delegate_->preferences());
+        made.document = std::make_unique<LayoutDocument>(delegate_.get());
         LayoutDocument& document = *made.document;
         document.setPageSize(kit::makeSize(612, 792));
         document.setPaperSize(kit::makeSize(612, 792));
@@ -144,9 +144,9 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
              addDate();
              const std::optional<std::string> stored = writeDocumentData(*document_);
              ASSERT_TRUE(stored);
-             LayoutDocument templateReader(delegate_->preferences());
+             LayoutDocument templateReader(delegate_.get());
              templateReader.setConvertToFixedTokens(true);
-             LayoutDocument plainReader(delegate_->preferences());
+             LayoutDocument plainReader(delegate_.get());
              std::unique_ptr<LayoutDocument> fixed = templateReader.initFromStream(*stored, false);
              std::unique_ptr<LayoutDocument> kept = plainReader.initFromStream(*stored, false);
              ASSERT_NE(fixed, nullptr);
