@@ -9,6 +9,7 @@
 #include "appkit/Panel.h"
 #include "appkit/TextField.h"
 #include "core/Alert.h"
+#include "foundation/ApplicationDelegate.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
 #include "panels/FieldNumber.h"

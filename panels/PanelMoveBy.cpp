@@ -7,6 +7,7 @@
 #include "appkit/TextField.h"
 #include "core/Alert.h"
 #include "document/LayoutDocument.h"
+#include "foundation/ApplicationDelegate.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
 #include "panels/FieldNumber.h"
