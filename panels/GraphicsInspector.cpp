@@ -21,6 +21,7 @@
 #include "foundation/CMGeometry.h"
 #include "foundation/CommonHelpers.h"
 #include "foundation/Preferences.h"
+#include "foundation/Services.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleInfo.h"
 #include "graphics/DrawContext.h"

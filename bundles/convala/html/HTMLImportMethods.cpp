@@ -9,8 +9,6 @@
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "document/LayoutDocument.h"
-#include "app/ApplicationDelegate.h"
-#include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
@@ -70,7 +68,11 @@ void setLostData(const ZynMarkupElement& element)
     }
 }
 
-kit::Font* bodyFont() { return Main && Main->preferences() ? Main->preferences()->bodyFont() : nullptr; }
+kit::Font* bodyFont(const ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    return run ? run->bodyFont() : nullptr;
+}
 
 bool isMonospaceTag(const std::string& name)
 {
@@ -290,7 +292,7 @@ void adjustLeading(TextFlow& flow, StyleParagraph& own, HTMLMarkupElement& eleme
     const int spacing = run ? run->context().lastLineSpacing() : 0;
     if (spacing <= 0)
         return;
-    const float leading = HTMLImportMethods::leadingForLineHeight(spacing, flow.font());
+    const float leading = HTMLImportMethods::leadingForLineHeight(spacing, flow.font(), run->bodyFont());
     own.setLeading(leading);
     if (StyleParagraph* typing = flow.paragraphStyle())
         typing->setLeading(leading);
@@ -352,7 +354,7 @@ void HTMLImportMethods::applyCharacterTag(StyleChar& style, HTMLMarkupElement& e
             if (state->monospaceFonts.size() >= HTMLImportState::MaxMonospaceDepth)
                 return;
             kit::Font* replaced = style.font();
-            const kit::Font* sized = replaced ? replaced : bodyFont();
+            const kit::Font* sized = replaced ? replaced : bodyFont(element);
             const float size = sized ? sized->pointSize() : 12.0f;
             kit::Font* courier = kit::Font::fontWithName("Courier", size);
             if (!courier)
@@ -440,11 +442,11 @@ void HTMLImportMethods::addText(TextFlow& flow, const std::string& text)
     flow.currentParagraph()->setDirty(true);
 }
 
-float HTMLImportMethods::leadingForLineHeight(int twips, const kit::Font* font)
+float HTMLImportMethods::leadingForLineHeight(int twips, const kit::Font* font, const kit::Font* bodyFont)
 {
     const float height = float(twips) / 20.0f;
     if (!font)
-        font = bodyFont();
+        font = bodyFont;
     const float x = font ? font->xHeight() : 0.0f;
     return x < height ? StyleAutoLeading + height - x : StyleAutoLeading;
 }

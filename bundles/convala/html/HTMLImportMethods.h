@@ -114,9 +114,10 @@ struct HTMLImportMethods {
     // A run of text at the flow's caret: pieces between spaces and tabs
     // as words, a tab as a tab word.
     static void addText(TextFlow& flow, const std::string& text);
-    // The leading for a line height (twips) with the font: automatic
-    // leading with the height above the font's x-height added.
-    static float leadingForLineHeight(int twips, const kit::Font* font);
+    // The leading for a line height (twips) with the font (without one,
+    // the body font): automatic leading with the height above the font's
+    // x-height added.
+    static float leadingForLineHeight(int twips, const kit::Font* font, const kit::Font* bodyFont = nullptr);
 
     // ---- Block structure (HTMLImportMethodsBlocks.cpp).
     // A tag that shapes paragraphs: P, headings, DIV and the other blocks,

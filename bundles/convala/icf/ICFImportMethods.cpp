@@ -19,8 +19,6 @@
 #include "core/Exception.h"
 #include "core/Pasteboard.h"
 #include "core/Color.h"
-#include "app/ApplicationDelegate.h"
-#include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -115,7 +113,6 @@ bool need(const std::optional<T>& value, const ZynMarkupElement& element)
     return value.has_value();
 }
 
-kit::Font* bodyFont() { return Main && Main->preferences() ? Main->preferences()->bodyFont() : nullptr; }
 
 constexpr float MaxLength = 14400.0f; // points: 200 inches
 
@@ -454,7 +451,7 @@ void readCharStyle(StyleChar& style, ZynMarkupElement& element)
             }
         }
         if (!font)
-            font = bodyFont();
+            font = run->bodyFont();
         if (font && std::trunc(font->pointSize() - points) != 0) {
             if (kit::Font* sized = fm.convertFontToSize(font, points)) {
                 font = sized;
@@ -559,7 +556,7 @@ void readFlowCharStyle(TextFlow& flow, ZynMarkupElement& element)
         return;
     }
     if (element.isIntroducer()) {
-        stack.push_back(savedTypingStyle(flow));
+        stack.push_back(savedTypingStyle(flow, *run));
         state->charGroupPushed.push_back(true);
     }
     StyleParagraph& typing = *flow.paragraphStyle();
@@ -576,9 +573,9 @@ void readFlowCharStyle(TextFlow& flow, ZynMarkupElement& element)
     if (spacing <= 0)
         return;
     if (kit::Font* after = own.font(); after && after != before)
-        own.setLeading(leadingFor(spacing, after, state->documentFilterID == 7));
+        own.setLeading(leadingFor(spacing, after, run->bodyFont(), state->documentFilterID == 7));
     if (kit::Font* after = typing.font(); after && after != typingBefore)
-        typing.setLeading(leadingFor(spacing, after, state->documentFilterID == 7));
+        typing.setLeading(leadingFor(spacing, after, run->bodyFont(), state->documentFilterID == 7));
 }
 
 // ---- Paragraph styles.
@@ -610,9 +607,9 @@ void lineHeight(StyleParagraph& style, StyleParagraph* second, long twips, ZynIm
         else if (twips > 0 && state.format == ICFImportFormat::HTML)
             // HTML's rule measures the line height against the x-height.
             each->charStyle()->setLeading(
-                HTMLImportMethods::leadingForLineHeight(int(std::min(twips, 288000L)), each->font()));
+                HTMLImportMethods::leadingForLineHeight(int(std::min(twips, 288000L)), each->font(), run.bodyFont()));
         else if (twips > 0)
-            each->charStyle()->setLeading(leadingFor(int(std::min(twips, 288000L)), each->font(),
+            each->charStyle()->setLeading(leadingFor(int(std::min(twips, 288000L)), each->font(), run.bodyFont(),
                                                      filterLeading && state.documentFilterID == 7));
     }
 }
@@ -1429,13 +1426,17 @@ std::optional<std::string> pictureFromStream(std::string_view digits)
     return bytes;
 }
 
+// The item takes its defaults from the preferences of the source's services.
 std::shared_ptr<PlacedItem> placedItemFrom(InlineImage::Source source, std::string* error)
 {
+    constexpr PlacedItem::Defaults defaults = PlacedItem::Defaults::Preferences;
     switch (source.kind) {
-    case InlineImage::Source::Kind::Path: return PlacedItem::initWithContentsOfFile(source.text, false, error);
-    case InlineImage::Source::Kind::Data: return PlacedItem::initFromStream(source.text, error);
+    case InlineImage::Source::Kind::Path:
+        return PlacedItem::initWithContentsOfFile(source.text, false, error, defaults, source.services);
+    case InlineImage::Source::Kind::Data:
+        return PlacedItem::initFromStream(source.text, error, defaults, source.services);
     case InlineImage::Source::Kind::Image:
-        return source.image ? PlacedItem::initWithImage(std::move(source.image)) : nullptr;
+        return source.image ? PlacedItem::initWithImage(std::move(source.image), defaults, source.services) : nullptr;
     case InlineImage::Source::Kind::None: break;
     }
     return nullptr;
@@ -1455,6 +1456,7 @@ bool putGraphic(ICFImportState& state, ZynMarkupElement& element, const ICFImpor
     TextItem* column = document->activeTextItem();
     Page* page = column ? column->page() : nullptr;
     if (g.placement == 1 && page) {
+        source.services = document->services();
         std::shared_ptr<PlacedItem> placed = placedItemFrom(std::move(source), &error);
         if (!placed)
             return false;
@@ -1849,7 +1851,7 @@ void readFontTable(RTFContext& context, const ICFMarkupElement& element)
             font = kit::Font::fontWithName(mapped, 12.0f);
         if (!font) {
             cannotMapFontName(mapped);
-            font = bodyFont();
+            font = context.bodyFont();
         }
         if (font)
             context.addFont(font, int(*number));

@@ -143,6 +143,7 @@ void runImport(LayoutDocument& document, int runKind, const ZynImportOptions& op
             if (const ZynDocumentContents* contents = document.activeDocumentContents())
                 context.setExtension(contents->extension());
         ZynImportRun run(document, context, runKind);
+        context.setBodyFont(run.bodyFont());
         run.setOptions(options);
         // What the document class registers goes when the run ends.
         ZynDispatchTable::Mark mark(*table);

@@ -1,7 +1,5 @@
 #include "bundles/convala/markup/RTFContext.h"
 
-#include "app/Layvane.h"
-#include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/Font.h"
@@ -120,7 +118,7 @@ kit::Font* RTFContext::fontAtIndex(int index) const
 {
     if (const auto it = fontList_.find(index); it != fontList_.end())
         return it->second;
-    return Main && Main->preferences() ? Main->preferences()->bodyFont() : nullptr;
+    return bodyFont_;
 }
 
 // ---- Colours.

@@ -94,8 +94,12 @@ public:
     void addFont(kit::Font* font, int atIndex);
     void addFontIfAbsent(kit::Font* font);
     int fontNumberFor(const kit::Font* font) const;
-    // The stored font, else the preferences' body font.
+    // The stored font, else the body font.
     kit::Font* fontAtIndex(int index) const;
+    // The font of numbers the table lacks: the body font of the document
+    // being read, which each read sets as it begins (nil: none).
+    kit::Font* bodyFont() const { return bodyFont_; }
+    void setBodyFont(kit::Font* font) { bodyFont_ = font; }
     const std::map<int, kit::Font*>& fontList() const { return fontList_; }
 
     // ---- Colours; equal colours are found from the last entry back.
@@ -155,6 +159,7 @@ private:
 
     std::unique_ptr<StyleChar> charStyle_;
     std::map<int, kit::Font*> fontList_;
+    kit::Font* bodyFont_ = nullptr;
     std::unordered_map<const kit::Font*, int> fontNumbers_;
     std::map<int, StyleParagraph*> styleList_;
     std::unordered_map<const StyleParagraph*, int> styleNumbers_;

@@ -1,5 +1,7 @@
 #include "bundles/convala/markup/ZynImportRun.h"
 
+#include "document/LayoutDocument.h"
+#include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 
 #include <cstdint>
@@ -10,6 +12,12 @@
 
 ZynImportRun::~ZynImportRun() = default;
 ZynReaderState::~ZynReaderState() = default;
+
+kit::Font* ZynImportRun::bodyFont() const
+{
+    const Preferences* preferences = document_.preferences();
+    return preferences ? preferences->bodyFont() : nullptr;
+}
 
 // A long file's words take many times the heap the process starts with.
 // Where the heap has grown since the last step, its new room, untouched

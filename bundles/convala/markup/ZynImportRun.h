@@ -12,6 +12,7 @@
 
 namespace kit {
 class FileWrapper;
+class Font;
 }
 class LayoutDocument;
 class RTFContext;
@@ -68,6 +69,9 @@ public:
 
     LayoutDocument& document() const { return document_; }
     RTFContext& context() const { return context_; }
+    // The document's body font: what text without a font of its own is
+    // read in (nil when the document has no preferences).
+    kit::Font* bodyFont() const;
     int kind() const { return kind_; }
 
     long dispatchThreshold() const { return dispatchThreshold_; }

@@ -45,10 +45,9 @@ const TextItem* mainMasterColumn(const LayoutDocument& document)
 
 bool RTFExportMethods::isWordProcessorDocument(const LayoutDocument& document)
 {
-    (void)document;
-    // The word processor's documents are those of the word processor's
-    // application.
-    return Main && Main->prefersAutomaticTextItems();
+    // The word processor's documents are those whose services carry
+    // automatic text columns.
+    return document.prefersAutomaticTextItems();
 }
 
 void RTFExportMethods::writeRTF(const LayoutDocument& document, RTFExportRun& run)

@@ -8,8 +8,6 @@
 #include "bundles/convala/markup/RTFContext.h"
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
-#include "app/ApplicationDelegate.h"
-#include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "graphics/Font.h"
@@ -23,12 +21,12 @@
 
 namespace rtfimport {
 
-float leadingFor(int spacingTwips, const kit::Font* font, bool wnFilter)
+float leadingFor(int spacingTwips, const kit::Font* font, const kit::Font* bodyFont, bool wnFilter)
 {
     const float wanted = float(spacingTwips) / 20.0f;
     // A style without a font yet is measured in the body font.
-    if (!font && Main && Main->preferences())
-        font = Main->preferences()->bodyFont();
+    if (!font)
+        font = bodyFont;
     const float natural = font ? font->naturalHeight() : 0.0f;
     if (natural < wanted)
         return StyleAutoLeading + wanted - natural;
@@ -36,11 +34,6 @@ float leadingFor(int spacingTwips, const kit::Font* font, bool wnFilter)
 }
 
 namespace {
-
-kit::Font* bodyFont()
-{
-    return Main && Main->preferences() ? Main->preferences()->bodyFont() : nullptr;
-}
 
 // A switch without a number is on; with one, on unless 0.
 bool switchOf(const ZynMarkupElement& element) { return !element.hasValue() || element.intValue() != 0; }
@@ -93,7 +86,7 @@ void readCharStyle(StyleChar& style, ZynMarkupElement& element)
         const float size = std::clamp(float(n) / 2.0f, 1.0f, RTFImportMethods::MaxFontSize);
         if (float(n) / 2.0f != size && element.hasValue())
             setLostData(element);
-        kit::Font* base = style.font() ? style.font() : bodyFont();
+        kit::Font* base = style.font() ? style.font() : bodyFontOf(element);
         if (kit::Font* font = base ? kit::FontManager::sharedFontManager().convertFontToSize(base, size) : nullptr)
             style.setFont(font);
     } else if (word == "b") {
@@ -121,7 +114,7 @@ void readCharStyle(StyleChar& style, ZynMarkupElement& element)
         if (RTFImportState* state = stateOf(element); state && state->defaultFontNumber && !element.isTerminator())
             state->decoder.selectFont(*state->defaultFontNumber);
         if (!font)
-            font = style.font() ? style.font() : bodyFont();
+            font = style.font() ? style.font() : bodyFontOf(element);
         if (font)
             if (kit::Font* sized = kit::FontManager::sharedFontManager().convertFontToSize(font, 12.0f))
                 font = sized;
@@ -167,7 +160,7 @@ void readFlowCharStyle(TextFlow& flow, ZynMarkupElement& element)
     if (element.text() == ZynGroupKeyword) {
         // A group read on past a word nobody reads: its format ends with it.
         if (element.isIntroducer())
-            stack.push_back(savedTypingStyle(flow));
+            stack.push_back(savedTypingStyle(flow, *run));
         else if (element.isTerminator())
             restoreTypingStyle(flow, *run);
         return;
@@ -181,7 +174,7 @@ void readFlowCharStyle(TextFlow& flow, ZynMarkupElement& element)
         return;
     }
     if (element.isIntroducer())
-        stack.push_back(savedTypingStyle(flow));
+        stack.push_back(savedTypingStyle(flow, *run));
     StyleParagraph& typing = *flow.paragraphStyle();
     const kit::Font* typingBefore = typing.font();
     readParagraphCharStyle(typing, element);
@@ -199,14 +192,14 @@ void readFlowCharStyle(TextFlow& flow, ZynMarkupElement& element)
     if (spacing <= 0 || spacing == 1000)
         return;
     if (kit::Font* after = own.font(); after && after != before)
-        own.setLeading(leadingFor(spacing, after, state->wnFilter));
+        own.setLeading(leadingFor(spacing, after, run->bodyFont(), state->wnFilter));
     if (kit::Font* after = typing.font(); after && after != typingBefore)
-        typing.setLeading(leadingFor(spacing, after, state->wnFilter));
+        typing.setLeading(leadingFor(spacing, after, run->bodyFont(), state->wnFilter));
 }
 
 } // namespace
 
-std::unique_ptr<StyleChar> savedTypingStyle(const TextFlow& flow)
+std::unique_ptr<StyleChar> savedTypingStyle(const TextFlow& flow, const ZynImportRun& run)
 {
     const StyleChar* typing = flow.charStyle();
     std::unique_ptr<StyleChar> saved = typing ? typing->copy() : std::make_unique<StyleChar>();
@@ -214,7 +207,7 @@ std::unique_ptr<StyleChar> savedTypingStyle(const TextFlow& flow)
     // font to go back to.
     if (!saved->font()) {
         const TextParagraph* paragraph = flow.currentParagraph();
-        saved->setFont(paragraph && paragraph->font() ? paragraph->font() : bodyFont());
+        saved->setFont(paragraph && paragraph->font() ? paragraph->font() : run.bodyFont());
     }
     return saved;
 }

@@ -11,8 +11,6 @@
 
 #include "app/Layvane.h"
 #include "document/LayoutDocument.h"
-#include "app/ApplicationDelegate.h"
-#include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "foundation/UnitsInfo.h"
@@ -24,11 +22,6 @@
 namespace rtfimport {
 
 namespace {
-
-kit::Font* bodyFont()
-{
-    return Main && Main->preferences() ? Main->preferences()->bodyFont() : nullptr;
-}
 
 std::string trimmed(const std::string& text)
 {
@@ -47,7 +40,8 @@ void cannotMapFontName(const std::string& name)
 // The font of a font-table entry: its name, else its alternative name,
 // else the face of its family word or, without one, the body font; each
 // miss says so.
-kit::Font* fontForEntry(const RTFImportState& state, const std::string& name, const std::string& altName)
+kit::Font* fontForEntry(const RTFImportState& state, const std::string& name, const std::string& altName,
+                        kit::Font* body)
 {
     for (const std::string& candidate : {name, altName}) {
         if (candidate.empty())
@@ -57,7 +51,6 @@ kit::Font* fontForEntry(const RTFImportState& state, const std::string& name, co
                 return font;
         cannotMapFontName(RTFContext::mapImportFontName(candidate));
     }
-    kit::Font* body = bodyFont();
     const std::string fallback =
         state.fallbackFontName ? *state.fallbackFontName : body ? body->fontName() : std::string("Times-Roman");
     if (kit::Font* font = kit::Font::fontWithName(fallback, 12.0f))
@@ -78,7 +71,7 @@ void finishFontName(RTFImportState& state, RTFContext& context)
     state.altFontName.clear();
     state.readingAltName = false;
     if (pending && !(name.empty() && altName.empty()))
-        if (kit::Font* font = fontForEntry(state, name, altName))
+        if (kit::Font* font = fontForEntry(state, name, altName, context.bodyFont()))
             context.addFont(font, state.currentFontSlot);
     state.fallbackFontName.reset();
 }

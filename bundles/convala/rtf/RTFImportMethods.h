@@ -328,6 +328,8 @@ namespace rtfimport {
 void adjustAtEndOfParagraph(StyleParagraph& style);
 
 ZynImportRun* runOf(const ZynMarkupElement& element);
+// The body font of the document the run reads into (nil outside a run).
+kit::Font* bodyFontOf(const ZynMarkupElement& element);
 RTFImportState* stateOf(const ZynMarkupElement& element);
 ZynDispatchTable* tableOf(const ZynMarkupElement& element);
 void setLostData(const ZynMarkupElement& element);
@@ -390,8 +392,9 @@ void installPageHandlers();
 // characters, gathered as UTF-8.
 void appendNameText(RTFImportState& state, const std::string& bytes);
 void appendNameUnicode(RTFImportState& state, std::int32_t n);
-// A leading code for a line spacing of the given twips with the font.
-float leadingFor(int spacingTwips, const kit::Font* font, bool wnFilter);
+// A leading code for a line spacing of the given twips with the font
+// (without one, the body font).
+float leadingFor(int spacingTwips, const kit::Font* font, const kit::Font* bodyFont, bool wnFilter);
 
 // The paragraph-control handler's "deff" and "pard" need the default font.
 kit::Font* defaultFont(const ZynMarkupElement& element);
@@ -422,7 +425,7 @@ void setPaperOfPages(LayoutDocument& document, const kit::Size& size);
 // The print settings turn to landscape.
 void setLandscape(LayoutDocument& document);
 // A copy of the flow's typing format to give back at a group's end.
-std::unique_ptr<StyleChar> savedTypingStyle(const TextFlow& flow);
+std::unique_ptr<StyleChar> savedTypingStyle(const TextFlow& flow, const ZynImportRun& run);
 // Gives back the format last saved on the run's stack (and takes it off):
 // the typing format, and the paragraph's own while nothing is written in it.
 void restoreTypingStyle(TextFlow& flow, ZynImportRun& run);

@@ -215,7 +215,7 @@ void readField(RTFImportState& state, ZynMarkupElement& element)
         } else if (flow) {
             // The result's format ends with it, as any group's does.
             field.page = false;
-            run->charStyleStack().push_back(savedTypingStyle(*flow));
+            run->charStyleStack().push_back(savedTypingStyle(*flow, *run));
             field.resultFlow = flow;
         } else {
             field.page = false;
@@ -264,7 +264,7 @@ void readUnicodeAlternative(RTFImportState& state, ZynMarkupElement& element)
     TextFlow& flow = *state.uprFlows.back();
     if (element.isIntroducer()) {
         RTFImportMethods::registerTextFlow(*table, &flow);
-        run->charStyleStack().push_back(savedTypingStyle(flow));
+        run->charStyleStack().push_back(savedTypingStyle(flow, *run));
     } else if (element.isTerminator()) {
         restoreTypingStyle(flow, *run);
         RTFImportMethods::unregisterTextFlow(*table, &flow);

@@ -10,7 +10,6 @@
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "document/LayoutDocument.h"
-#include "app/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
@@ -63,7 +62,8 @@ void lineSpacing(StyleParagraph& style, StyleParagraph* second, int n, const Zyn
         n = std::min(n, int(RTFImportMethods::MaxPageSide * 20));
         for (StyleParagraph* each : styles)
             if (each && each->charStyle())
-                each->charStyle()->setLeading(leadingFor(n, each->font(), state && state->wnFilter));
+                each->charStyle()->setLeading(
+                    leadingFor(n, each->font(), run ? run->bodyFont() : nullptr, state && state->wnFilter));
     } else {
         if (n > -80)
             n *= 20;
@@ -188,8 +188,8 @@ void readZynParagraphStyle(StyleParagraph& style, ZynMarkupElement& element)
         if (element.isIntroducer()) {
             auto bullet = std::make_unique<StyleBullet>();
             bullet->font = style.font();
-            if (!bullet->font && Main && Main->preferences())
-                bullet->font = Main->preferences()->bodyFont();
+            if (!bullet->font)
+                bullet->font = bodyFontOf(element);
             bullet->color = kit::Color::blackColor();
             style.setBullet(std::move(bullet));
             registerList(*table, &style, "_readBulletInfo:", bulletKeywordList);
@@ -355,7 +355,9 @@ void RTFImportMethods::prepareForAddByte(TextParagraph& paragraph, char c)
         kit::Font* font = paragraph.paragraphStyle() && paragraph.paragraphStyle()->charStyle()
                               ? paragraph.paragraphStyle()->charStyle()->font()
                               : nullptr;
-        return std::make_unique<TextWord>("", font);
+        // The language and punctuation of the document the text goes into.
+        const Preferences* preferences = paragraph.flow() ? paragraph.flow()->preferences() : nullptr;
+        return std::make_unique<TextWord>("", font, preferences);
     };
     if (before) {
         TextWord* previous = paragraph.previousWord(special);

@@ -12,7 +12,6 @@
 #include "core/Encoding.h"
 #include "core/FileWrapper.h"
 #include "document/LayoutDocument.h"
-#include "app/ApplicationDelegate.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -101,7 +100,8 @@ TextWord* addSpecial(TextParagraph& paragraph, int type, bool spacesAsTyped)
     // In the middle of a word the text engine splits it.
     if (!current || (!current->isSpecial() && current->insertPoint() < current->length()))
         return paragraph.addSpecialWord(type);
-    auto owned = std::make_unique<TextWordSpecial>(type);
+    // Dates and times in the format of the document the text goes into.
+    auto owned = std::make_unique<TextWordSpecial>(type, paragraph.flow() ? paragraph.flow()->preferences() : nullptr);
     TextWordSpecial* word = owned.get();
     if (place.before) {
         // The caret's empty word stays the caret's, after it.
@@ -124,7 +124,7 @@ kit::Font* defaultFont(const ZynMarkupElement& element)
     const auto& fonts = run->context().fontList();
     if (const auto it = fonts.find(*state->defaultFontNumber); it != fonts.end() && it->second)
         return it->second;
-    return Main && Main->preferences() ? Main->preferences()->bodyFont() : nullptr;
+    return run->bodyFont();
 }
 
 bool typingInSymbolFont(const TextFlow& flow)
@@ -411,7 +411,7 @@ void readListText(TextFlow& flow, ZynImportRun& run, RTFImportState& state, ZynD
                   const ZynMarkupElement& element)
 {
     if (element.isIntroducer()) {
-        run.charStyleStack().push_back(savedTypingStyle(flow));
+        run.charStyleStack().push_back(savedTypingStyle(flow, run));
         registerList(table, nullptr, "_readParagraphControlInfo:", paragraphKeywordList);
         RTFImportMethods::registerStyleParagraph(table, nullptr);
         ++state.listTextDepth;
@@ -586,7 +586,7 @@ void readParagraphControl(TextFlow& flow, ZynMarkupElement& element)
     // as every RTF group does: "{\pard\b Heading\par}" makes only the
     // heading bold.
     if (word == "pard" && element.isIntroducer()) {
-        run->charStyleStack().push_back(savedTypingStyle(flow));
+        run->charStyleStack().push_back(savedTypingStyle(flow, *run));
     } else if (word == "pard" && element.isTerminator()) {
         restoreTypingStyle(flow, *run);
         return;

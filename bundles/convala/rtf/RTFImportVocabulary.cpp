@@ -11,7 +11,6 @@
 #include "app/ScrivlyDocument.h"
 
 #include "document/LayoutDocument.h"
-#include "app/ApplicationDelegate.h"
 #include "text/TextFlow.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TextParagraph.h"
@@ -92,6 +91,12 @@ void unregisterList(ZynDispatchTable& table, kit::Object* target, const char* co
 }
 
 ZynImportRun* runOf(const ZynMarkupElement& element) { return dynamic_cast<ZynImportRun*>(element.dispatchRun()); }
+
+kit::Font* bodyFontOf(const ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    return run ? run->bodyFont() : nullptr;
+}
 
 RTFImportState* stateOf(const ZynMarkupElement& element)
 {
@@ -230,7 +235,7 @@ RTFImportMethods::PageSetupMaker& RTFImportMethods::pageSetupMaker()
     static PageSetupMaker maker = [](LayoutDocument& document) -> std::unique_ptr<RTFPageSetupTarget> {
         if (auto* words = dynamic_cast<ScrivlyDocument*>(&document))
             return std::make_unique<RTFScrivlyPageSetup>(*words);
-        if (!Main || !Main->prefersAutomaticTextItems())
+        if (!document.prefersAutomaticTextItems())
             return nullptr;
         return std::make_unique<RTFLayoutPageSetup>(document);
     };

@@ -72,7 +72,7 @@ protected:
         ConvalaWordProcessorTest::SetUp();
         useMergeReader(delegate_->formatRegistry(), readMergeMarkupDouble);
         panel_ = delegate_->mergePanel(true);
-        ASSERT_NE(Main->valueForStringKey("ConversionProblem"), kit::StringTable::MissingStringKey);
+        ASSERT_NE(delegate_->valueForStringKey("ConversionProblem"), kit::StringTable::MissingStringKey);
     }
     void TearDown() override
     {
@@ -282,7 +282,7 @@ TEST_F(MailMergeTest, FailedLoadsShowOneAlertAndLeaveNoFile)
         c.load();
         EXPECT_EQ(alerts_->shown().size(), before + 1) << c.what;
         if (alerts_->shown().size() > before) {
-            EXPECT_EQ(alerts_->shown().back().message, Main->valueForStringKey(c.message)) << c.what;
+            EXPECT_EQ(alerts_->shown().back().message, delegate_->valueForStringKey(c.message)) << c.what;
         }
         // Nothing of the failed load is merged.
         EXPECT_LT(panel_->rowMax(), 2) << c.what;
@@ -360,7 +360,7 @@ TEST_F(MailMergeTest, ControlTokensSteerEachCopy)
         EXPECT_EQ(linesOf(*merged), c.lines) << c.what;
         if (c.alert) {
             ASSERT_EQ(alerts_->shown().size(), alertsBefore + 1) << c.what;
-            EXPECT_EQ(alerts_->shown().back().message, Main->valueForStringKey(c.alert)) << c.what;
+            EXPECT_EQ(alerts_->shown().back().message, delegate_->valueForStringKey(c.alert)) << c.what;
         } else {
             EXPECT_EQ(alerts_->shown().size(), alertsBefore) << c.what;
         }
