@@ -188,6 +188,7 @@ Result check(const fs::path& root, const std::vector<Allowance>& allowed)
     Result result;
     for (const fs::path& file : files) {
         const std::string from = file.lexically_relative(root).generic_string();
+        const bool inApp = startsWith(rel, "app/");
         std::ifstream in(file);
         std::string line;
         int number = 0;
@@ -221,30 +222,33 @@ Result check(const fs::path& root, const std::vector<Allowance>& allowed)
 
 std::vector<Finding> findReaches(const fs::path& root)
 {
-    // Only app/ may name the delegate global; the program's entry, the
-    // build's tools, benchmarks and fuzz targets stand above every layer.
+    // Only app/ may name the delegate global; the build's tools, benchmarks
+    // and fuzz targets stand above every layer, but cast it no more than
+    // the layers do.
     static const char* const kBelowTheApplication[] = {"foundation", "text",   "items", "document",
                                                        "view",       "panels", "bundles"};
-    static const char* const kOutsideApp[] = {"platform", "foundation", "spelling", "text",    "items", "document",
-                                              "view",     "panels",     "bundles",  "tests",   "bench", "fuzz"};
+    static const char* const kFolders[] = {"platform", "foundation", "spelling", "text",  "items", "document", "view",
+                                           "app",      "panels",     "bundles",  "tests", "bench", "fuzz"};
+    // Where a rule looks: anywhere, outside app/, or below the application.
+    enum Scope { Anywhere, OutsideApp, Below };
     struct Rule {
         std::regex pattern;
         const char* reason;
-        bool belowOnly;
+        Scope scope;
     };
     // The most telling reason first: a line is reported once.
     static const Rule kRules[] = {
-        {std::regex(R"(Main\s*\?\s*Main\s*->\s*valueForStringKey)"), "copies the string look-up", false},
+        {std::regex(R"(Main\s*\?\s*Main\s*->\s*valueForStringKey)"), "copies the string look-up", Anywhere},
         {std::regex(R"(dynamic_cast<\s*(const\s+)?(Layvane|Scrivly)\s*\*\s*>\s*\(\s*Main\b)"),
-         "casts the global to the application's class", false},
-        {std::regex(R"(\bMainViewScope\b)"), "borrows the user's main view", false},
+         "casts the global to the application's class", OutsideApp},
+        {std::regex(R"(\bMainViewScope\b)"), "borrows the user's main view", Anywhere},
         {std::regex(R"(dynamic_cast<\s*(const\s+)?(Layvane|Scrivly)\s*\*\s*>)"), "casts to the application's class",
-         true},
-        {std::regex(R"(\bMain\b)"), "names the application delegate global", true},
+         Below},
+        {std::regex(R"(\bMain\b)"), "names the application delegate global", Below},
     };
     std::vector<Finding> findings;
     std::vector<fs::path> files;
-    for (const char* folder : kOutsideApp) {
+    for (const char* folder : kFolders) {
         std::error_code ec;
         if (!fs::is_directory(root / folder, ec))
             continue;
@@ -264,6 +268,7 @@ std::vector<Finding> findReaches(const fs::path& root)
             continue;
         const bool below = std::any_of(std::begin(kBelowTheApplication), std::end(kBelowTheApplication),
                                        [&](const char* f) { return startsWith(rel, (std::string(f) + "/").c_str()); });
+        const bool inApp = startsWith(rel, "app/");
         std::ifstream in(file);
         std::string text;
         int number = 0;
@@ -274,7 +279,7 @@ std::vector<Finding> findReaches(const fs::path& root)
                 text.find("Scrivly") == std::string::npos)
                 continue;
             for (const Rule& rule : kRules) {
-                if (rule.belowOnly && !below)
+                if ((rule.scope == Below && !below) || (rule.scope == OutsideApp && inApp))
                     continue;
                 if (std::regex_search(text, rule.pattern)) {
                     findings.push_back({rel, number, text, rel, rule.reason});

@@ -228,11 +228,12 @@ TEST(LayeringCheck, FindsEachReachForTheApplication)
     tree.write("app/C.cpp", "Main->run(); auto* s = dynamic_cast<Scrivly*>(Main);\n");
     tree.write("tests/D.cpp", "auto* s = dynamic_cast<const Scrivly *>( Main);\nMainViewScope scope(x);\n");
     tree.write("bundles/E.cpp", "std::string s = Main ? Main->valueForStringKey(k) : k;\n");
+    tree.write("app/F.cpp", "return Main ? Main->valueForStringKey(key) : key;\n");
     const std::vector<layering::Finding> found = layering::findReaches(tree.root());
     std::vector<std::string> where;
     for (const layering::Finding& f : found)
         where.push_back(f.file + ":" + std::to_string(f.line));
-    EXPECT_EQ(where, (std::vector<std::string>{"bundles/E.cpp:1", "panels/B.cpp:1", "tests/D.cpp:1", "tests/D.cpp:2",
+    EXPECT_EQ(where, (std::vector<std::string>{"app/F.cpp:1", "bundles/E.cpp:1", "panels/B.cpp:1", "tests/D.cpp:1", "tests/D.cpp:2",
                                                "text/A.cpp:1"}));
 }
 
