@@ -188,7 +188,6 @@ Result check(const fs::path& root, const std::vector<Allowance>& allowed)
     Result result;
     for (const fs::path& file : files) {
         const std::string from = file.lexically_relative(root).generic_string();
-        const bool inApp = startsWith(rel, "app/");
         std::ifstream in(file);
         std::string line;
         int number = 0;
@@ -268,6 +267,7 @@ std::vector<Finding> findReaches(const fs::path& root)
             continue;
         const bool below = std::any_of(std::begin(kBelowTheApplication), std::end(kBelowTheApplication),
                                        [&](const char* f) { return startsWith(rel, (std::string(f) + "/").c_str()); });
+        const bool inApp = startsWith(rel, "app/");
         const bool inApp = startsWith(rel, "app/");
         std::ifstream in(file);
         std::string text;
