@@ -268,7 +268,6 @@ std::vector<Finding> findReaches(const fs::path& root)
         const bool below = std::any_of(std::begin(kBelowTheApplication), std::end(kBelowTheApplication),
                                        [&](const char* f) { return startsWith(rel, (std::string(f) + "/").c_str()); });
         const bool inApp = startsWith(rel, "app/");
-        const bool inApp = startsWith(rel, "app/");
         std::ifstream in(file);
         std::string text;
         int number = 0;
