@@ -241,8 +241,7 @@ std::vector<Finding> findReaches(const fs::path& root)
         {std::regex(R"(dynamic_cast<\s*(const\s+)?(Layvane|Scrivly)\s*\*\s*>\s*\(\s*Main\b)"),
          "casts the global to the application's class", OutsideApp},
         {std::regex(R"(\bMainViewScope\b)"), "borrows the user's main view", Anywhere},
-        {std::regex(R"(dynamic_cast<\s*(const\s+)?(Layvane|Scrivly)\s*\*\s*>)"), "casts to the application's class",
-         Below},
+        {std::regex(R"(dynamic_cast<\s*(const\s+)?Layvane\s*\*\s*>)"), "casts to the application's class", OutsideApp},
         {std::regex(R"(\bMain\b)"), "names the application delegate global", Below},
     };
     std::vector<Finding> findings;

@@ -225,6 +225,7 @@ TEST(LayeringCheck, FindsEachReachForTheApplication)
     TempTree tree;
     tree.write("text/A.cpp", "int a = Main ? 1 : 0;\n// MainView is a word, not the global\nint MainX = 0;\n");
     tree.write("panels/B.cpp", "auto* app = dynamic_cast<Layvane*>(owner);\n");
+    tree.write("bundles/G.cpp", "auto* wp = dynamic_cast<Scrivly*>(api.scrivly());\n");
     tree.write("app/C.cpp", "Main->run(); auto* s = dynamic_cast<Scrivly*>(Main);\n");
     tree.write("tests/D.cpp", "auto* s = dynamic_cast<const Scrivly *>( Main);\nMainViewScope scope(x);\n");
     tree.write("bundles/E.cpp", "std::string s = Main ? Main->valueForStringKey(k) : k;\n");
