@@ -219,6 +219,76 @@ Result check(const fs::path& root, const std::vector<Allowance>& allowed)
     return result;
 }
 
+std::vector<Finding> findReaches(const fs::path& root)
+{
+    // Only app/ may name the delegate global; the build's tools, benchmarks
+    // and fuzz targets stand above every layer, but cast it no more than
+    // the layers do.
+    static const char* const kBelowTheApplication[] = {"foundation", "text",   "items", "document",
+                                                       "view",       "panels", "bundles"};
+    static const char* const kFolders[] = {"platform", "foundation", "spelling", "text",  "items", "document", "view",
+                                           "app",      "panels",     "bundles",  "tests", "bench", "fuzz"};
+    // Where a rule looks: anywhere, outside app/, or below the application.
+    enum Scope { Anywhere, OutsideApp, Below };
+    struct Rule {
+        std::regex pattern;
+        const char* reason;
+        Scope scope;
+    };
+    // The most telling reason first: a line is reported once.
+    static const Rule kRules[] = {
+        {std::regex(R"(Main\s*\?\s*Main\s*->\s*valueForStringKey)"), "copies the string look-up", Anywhere},
+        {std::regex(R"(dynamic_cast<\s*(const\s+)?(Layvane|Scrivly)\s*\*\s*>\s*\(\s*Main\b)"),
+         "casts the global to the application's class", OutsideApp},
+        {std::regex(R"(\bMainViewScope\b)"), "borrows the user's main view", Anywhere},
+        {std::regex(R"(dynamic_cast<\s*(const\s+)?Layvane\s*\*\s*>)"), "casts to the application's class", OutsideApp},
+        {std::regex(R"(\bMain\b)"), "names the application delegate global", Below},
+    };
+    std::vector<Finding> findings;
+    std::vector<fs::path> files;
+    for (const char* folder : kFolders) {
+        std::error_code ec;
+        if (!fs::is_directory(root / folder, ec))
+            continue;
+        for (auto it = fs::recursive_directory_iterator(root / folder, ec); it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (ec)
+                break;
+            if (it->is_regular_file() && isSource(it->path()))
+                files.push_back(it->path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        const std::string rel = fs::relative(file, root).generic_string();
+        // The check's own patterns name what they look for.
+        if (startsWith(rel, "tests/layering/"))
+            continue;
+        const bool below = std::any_of(std::begin(kBelowTheApplication), std::end(kBelowTheApplication),
+                                       [&](const char* f) { return startsWith(rel, (std::string(f) + "/").c_str()); });
+        const bool inApp = startsWith(rel, "app/");
+        std::ifstream in(file);
+        std::string text;
+        int number = 0;
+        while (std::getline(in, text)) {
+            ++number;
+            // Every pattern names the global, the view scope or the classes.
+            if (text.find("Main") == std::string::npos && text.find("Layvane") == std::string::npos &&
+                text.find("Scrivly") == std::string::npos)
+                continue;
+            for (const Rule& rule : kRules) {
+                if ((rule.scope == Below && !below) || (rule.scope == OutsideApp && inApp))
+                    continue;
+                if (std::regex_search(text, rule.pattern)) {
+                    findings.push_back({rel, number, text, rel, rule.reason});
+                    break;
+                }
+            }
+        }
+    }
+    return findings;
+}
+
 std::string describe(const Finding& f)
 {
     return f.file + ":" + std::to_string(f.line) + ": #include " + f.include + " reaches " + f.resolved + " (" +

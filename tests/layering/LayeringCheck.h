@@ -44,6 +44,14 @@ std::vector<Allowance> readAllowList(const std::filesystem::path& file, std::vec
 
 Result check(const std::filesystem::path& root, const std::vector<Allowance>& allowed);
 
+// The places below the application that reach for it: the application
+// delegate global named in foundation, text, items, document, view, panels
+// or bundles (code, tests and comments alike), a cast to the application's
+// own classes outside app/, a call that borrows the user's main view, and
+// the one-line string look-up through the global. Each finding's include is
+// the line's text.
+std::vector<Finding> findReaches(const std::filesystem::path& root);
+
 // "file:line: #include "x" reaches resolved (reason)"
 std::string describe(const Finding& finding);
 

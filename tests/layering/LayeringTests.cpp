@@ -208,4 +208,34 @@ TEST(Layering, TreeIncludesOnlyDownwardOrAllowed)
     EXPECT_EQ(r.allowedInProgram, 0);
 }
 
+// Below the application nothing reaches for it: services are handed in, a
+// document tells its clients, and a remote call works on its own document.
+TEST(Layering, NothingBelowTheApplicationReachesForIt)
+{
+    const fs::path root = SCRIVLY_SOURCE_DIR;
+    ASSERT_TRUE(fs::is_directory(root / "foundation")) << root;
+    const std::vector<layering::Finding> found = layering::findReaches(root);
+    for (const layering::Finding& f : found)
+        ADD_FAILURE() << f.file << ":" << f.line << ": " << f.reason << ": " << f.include;
+    std::printf("reaches for the application below it: %zu\n", found.size());
+}
+
+TEST(LayeringCheck, FindsEachReachForTheApplication)
+{
+    TempTree tree;
+    tree.write("text/A.cpp", "int a = Main ? 1 : 0;\n// MainView is a word, not the global\nint MainX = 0;\n");
+    tree.write("panels/B.cpp", "auto* app = dynamic_cast<Layvane*>(owner);\n");
+    tree.write("bundles/G.cpp", "auto* wp = dynamic_cast<Scrivly*>(api.scrivly());\n");
+    tree.write("app/C.cpp", "Main->run(); auto* s = dynamic_cast<Scrivly*>(Main);\n");
+    tree.write("tests/D.cpp", "auto* s = dynamic_cast<const Scrivly *>( Main);\nMainViewScope scope(x);\n");
+    tree.write("bundles/E.cpp", "std::string s = Main ? Main->valueForStringKey(k) : k;\n");
+    tree.write("app/F.cpp", "return Main ? Main->valueForStringKey(key) : key;\n");
+    const std::vector<layering::Finding> found = layering::findReaches(tree.root());
+    std::vector<std::string> where;
+    for (const layering::Finding& f : found)
+        where.push_back(f.file + ":" + std::to_string(f.line));
+    EXPECT_EQ(where, (std::vector<std::string>{"app/F.cpp:1", "bundles/E.cpp:1", "panels/B.cpp:1", "tests/D.cpp:1", "tests/D.cpp:2",
+                                               "text/A.cpp:1"}));
+}
+
 } // namespace
