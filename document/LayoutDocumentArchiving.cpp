@@ -288,6 +288,10 @@ void decodeStyles(kit::Object* object, LayoutDocument::ReadRoot& read)
 
 bool LayoutDocument::readDocumentVersion(kit::Coder& coder)
 {
+    // Every document class reads its version first: it takes its reader's
+    // services here, before anything read asks for them.
+    if (auto* services = dynamic_cast<Services*>(coder.context()))
+        setServices(services);
     float version = 0.0f;
     coder.decodeValueOfObjCType("f", &version);
     if (!std::isfinite(version))
@@ -304,8 +308,6 @@ bool LayoutDocument::readDocumentVersion(kit::Coder& coder)
 
 kit::Object* LayoutDocument::initWithCoder(kit::Coder& coder)
 {
-    if (auto* services = dynamic_cast<Services*>(coder.context()))
-        setServices(services);
     if (!readDocumentVersion(coder))
         return nullptr;
     if (!kit::isCurrentFileVersion(coder.openFileVersion()))

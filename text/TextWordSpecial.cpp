@@ -20,9 +20,10 @@
 #include <ctime>
 #include <limits>
 
-bool TextWordSpecial::baselineFlip() const
+bool TextWordSpecial::baselineFlip(const Preferences* outside) const
 {
-    const Preferences* preferences = placedPreferences();
+    const Preferences* placed = placedPreferences();
+    const Preferences* preferences = placed ? placed : outside;
     return preferences && preferences->baselineFlip();
 }
 

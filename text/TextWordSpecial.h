@@ -150,7 +150,9 @@ public:
                                                                    std::string* error = nullptr);
     // Sizes the picture by its scale and places it on the baseline by its
     // EPS comments.
-    TextWordSpecial* _initGraphic();
+    // Outside: the preferences a picture not yet in a paragraph is made
+    // with (its own paragraph's answer first).
+    TextWordSpecial* _initGraphic(const Preferences* outside = nullptr);
     // The offsets of "%%Translation:" or "%%Baseline:" in an EPS picture's
     // comments (x, y, width, a fourth value); zeros for a picture that is
     // not EPS or has neither. Values that are not finite numbers of a
@@ -237,7 +239,7 @@ private:
     void watchPicture();
     // Joins the document's graphic-links list (and leaves it when it goes).
     void registerLink(TextDocument* document);
-    bool baselineFlip() const;
+    bool baselineFlip(const Preferences* outside = nullptr) const;
 
     int wordType_ = 0;
     kit::Object* image_ = nullptr;            // not retained unless imageHold_ holds it

@@ -6,6 +6,7 @@
 #include "text/TextWordSpecial.h"
 
 #include "core/ProcessInfo.h"
+#include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "graphics/DrawContext.h"
 #include "graphics/EPSImageRep.h"
@@ -56,6 +57,7 @@ std::unique_ptr<TextWordSpecial> TextWordSpecial::initFromSourceFileName(InlineI
                                                                          bool makeSymLink, std::string* error)
 {
     auto word = std::make_unique<TextWordSpecial>(TextWordGraphic);
+    const Preferences* preferences = source.services ? source.services->preferences() : nullptr;
     const InlineImage::Factory& make = InlineImage::factory();
     std::shared_ptr<kit::Object> picture = make ? make(std::move(source), makeSymLink, error) : nullptr;
     if (!picture) {
@@ -65,7 +67,7 @@ std::unique_ptr<TextWordSpecial> TextWordSpecial::initFromSourceFileName(InlineI
     }
     word->setObjectReference(std::move(picture));
     word->watchPicture();
-    word->_initGraphic();
+    word->_initGraphic(preferences);
     return word;
 }
 
@@ -150,7 +152,7 @@ void TextWordSpecial::getEPSOffset(const kit::ImageRep* rep, bool flip, float* x
     *fourth = v[3];
 }
 
-TextWordSpecial* TextWordSpecial::_initGraphic()
+TextWordSpecial* TextWordSpecial::_initGraphic(const Preferences* outside)
 {
     TextGraphic* picture = graphic();
     if (std::string(text()) != " ")
@@ -167,7 +169,7 @@ TextWordSpecial* TextWordSpecial::_initGraphic()
     }
     wordPieceInfo_[0].height = size.height;
     float fourth = 0;
-    getEPSOffset(inlineImage() ? inlineImage()->bestRepresentationForDevice() : nullptr, baselineFlip(), &offX_,
+    getEPSOffset(inlineImage() ? inlineImage()->bestRepresentationForDevice() : nullptr, baselineFlip(outside), &offX_,
                  &offY_, &tabLocation_, &fourth);
     offY_ *= scaleY_;
     descent_ = -offY_;

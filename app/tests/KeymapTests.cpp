@@ -4,6 +4,9 @@
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "core/EventState.h"
+#include "document/LayoutDocument.h"
+#include "document/Page.h"
+#include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextWord.h"
 
@@ -212,7 +215,16 @@ TEST_F(Keymaps, ABoundKeysActionReachesTheResponderChain)
     writeUserKeymap("Actions", "Alt F5 = takeKeymapAction:\n");
     delegate.setKeymapName(std::string("Actions"));
 
+    // The flow asks its document for the key map.
     TextFlow flow;
+    LayoutDocument home(&delegate);
+    home.setup();
+    Page* page = home.addPage(std::make_unique<Page>());
+    auto column = std::make_unique<TextItem>();
+    column->setFlow(&flow);
+    TextItem* raw = column.get();
+    page->addItems(std::move(column), false);
+    flow.setFirstTextItem(raw);
     kit::Object* answer = flow.processKeyEvent(key(u"\uF708", Alt), nullptr, nullptr);
     EXPECT_EQ(taker->taken, 1);
     EXPECT_EQ(answer, taker);

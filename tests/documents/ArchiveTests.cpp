@@ -64,7 +64,7 @@ class StoredForm : public DocumentFileTest {
 protected:
     std::unique_ptr<LayoutDocument> read(const kit::Object& root)
     {
-        return readDocumentData(kit::Archiver::archivedDataWithRootObject(&root));
+        return readDocumentData(kit::Archiver::archivedDataWithRootObject(&root), false, delegate_.get());
     }
 };
 

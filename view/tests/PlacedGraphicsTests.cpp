@@ -302,7 +302,8 @@ TEST_F(PlacedGraphics, APlacedPictureTakesItsFillAndLineFromThePreferencesAnInli
     preferences->setLineWidth(3);
     const std::string file = path("defaults.eps");
     writeFile(file, boxEPS(30, 20, "0 0 1"));
-    auto placed = PlacedItem::initWithContentsOfFile(file, true);
+    auto placed =
+        PlacedItem::initWithContentsOfFile(file, true, nullptr, PlacedItem::Defaults::Preferences, delegate_.get());
     ASSERT_TRUE(placed);
     EXPECT_TRUE(placed->hasFill());
     EXPECT_TRUE(placed->hasLine());

@@ -188,10 +188,10 @@ protected:
                     },
                     [](ScrivlyDocument* d, const std::string&) { return d->crashAs(nullptr); }};
         crash.takesAFreeName = true;
-        Route learned{"learned words", "LearnedWords", "Scrivly", noPreparation, [](ScrivlyDocument*, const std::string& p) {
+        Route learned{"learned words", "LearnedWords", "Scrivly", noPreparation, [this](ScrivlyDocument*, const std::string& p) {
                           LearnedWords words;
                           words.loadLearnedWords(p);
-                          return words.learn({"zyxomma"}, p);
+                          return words.learn({"zyxomma"}, p, delegate_.get());
                       }};
         learned.contents = "\"alpha\" = \"alpha\";\n";
         learned.usesDocument = false;
