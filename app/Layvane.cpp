@@ -107,6 +107,7 @@ Layvane::~Layvane()
         Main = nullptr;
     if (PageWindowServices::shared() == this)
         PageWindowServices::setShared(nullptr);
+    PageView::forgetPasteboardServices(this);
 }
 
 kit::Image* Layvane::namedImage(const std::string& name)

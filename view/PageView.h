@@ -521,6 +521,7 @@ public:
     static bool writeItems(LayoutDocument& document, const std::vector<Item*>& items, const std::string& type,
                            std::string& data);
     static kit::PasteboardOwner& pasteboardOwner(Services* services);
+    static void forgetPasteboardServices(const Services* services);
 
     // ---- Placing and importing files (PageViewPlace.cpp).
     void place(kit::Object* sender);

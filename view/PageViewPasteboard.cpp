@@ -1121,11 +1121,28 @@ public:
 
 } // namespace
 
-kit::PasteboardOwner& PageView::pasteboardOwner(Services* services)
+namespace {
+ItemPictureProvider& itemPictureProvider()
 {
     static ItemPictureProvider owner;
+    return owner;
+}
+} // namespace
+
+kit::PasteboardOwner& PageView::pasteboardOwner(Services* services)
+{
+    ItemPictureProvider& owner = itemPictureProvider();
     owner.services = services;
     return owner;
+}
+
+void PageView::forgetPasteboardServices(const Services* services)
+{
+    // A promise may outlive the services it was made with; its pictures are
+    // then drawn with the defaults.
+    ItemPictureProvider& owner = itemPictureProvider();
+    if (owner.services == services)
+        owner.services = nullptr;
 }
 
 void PageView::convert(const std::string& itemData, const std::string& type, kit::Pasteboard& pboard,
