@@ -82,11 +82,19 @@ void tellGraphicsInspector(kit::Object* panel, LayoutDocument& document, const D
     graphics->inspectSelectedItems(&items);
 }
 
-void tellLinksPanel(kit::Object* panel, LayoutDocument&, const DocumentNews& news)
+// A panel that reads the notices it wants itself.
+void tellPanel(kit::Object* panel, LayoutDocument& document, const DocumentNews& news)
+{
+    if (auto* client = dynamic_cast<DocumentClient*>(panel))
+        client->documentDidChange(document, news);
+}
+
+void tellLinksPanel(kit::Object* panel, LayoutDocument& document, const DocumentNews& news)
 {
     auto* links = dynamic_cast<SelectionPanel*>(panel);
     if (links && textSelection(news) && links->selectionPanelIsVisible())
         links->inspectInlineGraphics(news.inlineGraphics);
+    tellPanel(panel, document, news);
 }
 
 } // namespace
@@ -132,7 +140,8 @@ std::vector<PanelRow> Layvane::panelRows()
              [](kit::Object* made, kit::Object*) {
                  if (auto* panel = dynamic_cast<kit::Receiver*>(made))
                      panel->performSelector("load", nullptr);
-             }},
+             },
+         .tell = tellPanel},
         // The page view runs it.
         {.name = "gotoPagesPanel", .file = "PanelPagesGoto.nib", .className = "PanelPagesGoto",
          .action = "runGotoPage:", .shared = false},

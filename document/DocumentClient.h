@@ -8,8 +8,10 @@
 #include <vector>
 
 class LayoutDocument;
+class LinksInfo;
 class TextParagraph;
 class TextWord;
+class Undo;
 
 enum class DocumentNotice {
     // The items or the text selection changed.
@@ -21,6 +23,10 @@ enum class DocumentNotice {
     StylesChanged,
     UnitsChanged,
     ItemsChanged,
+    // A record was pushed on the undo stack, undone or redone.
+    UndoRecorded,
+    // The graphic links list changed, or one listed picture did (row).
+    LinksChanged,
     // The document is going: a client keeps nothing of it.
     DocumentClosing,
 };
@@ -36,6 +42,12 @@ struct DocumentNews {
     // graphics (nil: no text selection).
     bool fromText = false;
     const std::vector<TextWord*>* inlineGraphics = nullptr;
+    // UndoRecorded: the record.
+    Undo* record = nullptr;
+    // LinksChanged: the list, and the row whose picture changed (-1: the
+    // list itself changed).
+    const LinksInfo* links = nullptr;
+    int row = -1;
 };
 
 class DocumentClient {

@@ -377,6 +377,7 @@ public:
     void addClient(DocumentClient* client);
     void removeClient(DocumentClient* client);
     bool hasClient(const DocumentClient* client) const;
+    bool hasClients() const { return !clients_.empty(); }
     void tellClients(const DocumentNews& news);
     // A change to the paragraph styles of a run of paragraphs: what each
     // style takes, and what the change asks of the layout.

@@ -1,22 +1,11 @@
 #include "document/LinksInfo.h"
 
 #include "core/Object.h"
+#include "document/LayoutDocument.h"
 #include "items/Item.h"
 #include "text/GraphicLink.h"
 
 #include <algorithm>
-
-LinksInfo::InspectHook& LinksInfo::inspectHook()
-{
-    static InspectHook hook;
-    return hook;
-}
-
-LinksInfo::LoadCellHook& LinksInfo::loadCellHook()
-{
-    static LoadCellHook hook;
-    return hook;
-}
 
 void LinksInfo::pruneGone()
 {
@@ -57,8 +46,8 @@ void LinksInfo::addLink(kit::Object* object)
         return;
     pruneGone();
     list_.emplace_back(link);
-    if (notifyDocumentPanel_ && inspectHook())
-        inspectHook()(*this);
+    if (notifyDocumentPanel_)
+        tell(-1);
 }
 
 void LinksInfo::removeLink(kit::Object* object)
@@ -67,8 +56,8 @@ void LinksInfo::removeLink(kit::Object* object)
     if (!link || !link->isGraphicLink())
         return;
     std::erase_if(list_, [&](const auto& l) { return !l || l.get() == link; });
-    if (notifyDocumentPanel_ && inspectHook())
-        inspectHook()(*this);
+    if (notifyDocumentPanel_)
+        tell(-1);
 }
 
 void LinksInfo::sortLinks(const std::function<bool(const GraphicLink&, const GraphicLink&)>& before)
@@ -92,11 +81,17 @@ int LinksInfo::rowOfItem(const Item* item) const
     return -1;
 }
 
+void LinksInfo::tell(int row) const
+{
+    if (document_)
+        document_->tellClients({.notice = DocumentNotice::LinksChanged, .links = this, .row = row});
+}
+
 void LinksInfo::loadCellForItem(const Item* item)
 {
-    if (!loadCellHook())
+    if (!document_ || !document_->hasClients())
         return;
     const int row = rowOfItem(item);
     if (row >= 0)
-        loadCellHook()(*this, row);
+        tell(row);
 }

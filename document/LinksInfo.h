@@ -30,8 +30,8 @@ public:
     unsigned missingLinks() const;
     void empty() { list_.clear(); }
     // Only graphic links are kept (added without a duplicate check); other
-    // objects are ignored. With notifyDocumentPanel set, the links panel is
-    // shown the list after each change.
+    // objects are ignored. With notifyDocumentPanel set, the document's
+    // clients are told of each change.
     void addLink(kit::Object* link);
     void removeLink(kit::Object* link);
     // Orders the entries (a stable sort; before: a strict weak order).
@@ -40,7 +40,8 @@ public:
     // The row of the placed picture: its own entry, else the first in-line
     // word that holds it; -1 when neither is listed.
     int rowOfItem(const Item* item) const;
-    // Asks the links panel to redraw the picture's row, when it is listed.
+    // Tells the document's clients that the picture's row changed, when it
+    // is listed.
     void loadCellForItem(const Item* item);
 
     // The document (conditionally), the links and the panel flag.
@@ -48,15 +49,9 @@ public:
     void encodeWithCoder(kit::Coder& coder) const override;
     kit::Object* initWithCoder(kit::Coder& coder) override;
 
-    // The links panel's side, empty until the panel exists: showing a
-    // document's list (inspect:), and redrawing one row of it (loadCellAt:).
-    using InspectHook = std::function<void(LinksInfo&)>;
-    using LoadCellHook = std::function<void(LinksInfo&, int row)>;
-    static InspectHook& inspectHook();
-    static LoadCellHook& loadCellHook();
-
 private:
     void pruneGone();
+    void tell(int row) const;
 
     LayoutDocument* document_ = nullptr; // not owned
     std::vector<kit::WeakLink<GraphicLink>> list_;

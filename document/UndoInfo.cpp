@@ -40,12 +40,6 @@ void UndoInfo::initialize()
 int UndoInfo::capacity() { return undoCapacity; }
 void UndoInfo::setCapacity(int capacity) { undoCapacity = capacity; }
 
-UndoInfo::PagesPanelNoticeHook& UndoInfo::notifyUndoItemAddedHook()
-{
-    static PagesPanelNoticeHook hook;
-    return hook;
-}
-
 UndoInfo::UndoInfo(LayoutDocument* document)
     : document_(document)
 {
@@ -55,9 +49,8 @@ UndoInfo::~UndoInfo() = default;
 
 void UndoInfo::notifyPagesPanel(Undo& record) const
 {
-    if (notifyPagePanel_)
-        if (const PagesPanelNoticeHook& notice = notifyUndoItemAddedHook())
-            notice(record);
+    if (notifyPagePanel_ && document_)
+        document_->tellClients({.notice = DocumentNotice::UndoRecorded, .record = &record});
 }
 
 struct UndoInfo::Working {

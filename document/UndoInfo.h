@@ -31,11 +31,6 @@ public:
     static int capacity();
     static void setCapacity(int capacity);
 
-    // The pages panel's notice of a record pushed, undone or redone; empty
-    // while the panel does not exist.
-    using PagesPanelNoticeHook = std::function<void(Undo& record)>;
-    static PagesPanelNoticeHook& notifyUndoItemAddedHook();
-
     explicit UndoInfo(LayoutDocument* document = nullptr);
     ~UndoInfo() override;
     UndoInfo(const UndoInfo&) = delete;

@@ -15,13 +15,6 @@
 
 namespace {
 
-// The panel whose inspector the links lists' hooks reach (one at a time).
-LinksPanel*& hookOwner()
-{
-    static LinksPanel* owner = nullptr;
-    return owner;
-}
-
 constexpr auto& label = kit::TextField::makeLabel;
 
 constexpr float PanelWidth = 440;
@@ -124,7 +117,7 @@ LinksPanel::LinksPanel()
     setAction("inspect:", [this](kit::Object* sender) { return inspect(sender); });
 }
 
-LinksPanel::~LinksPanel() { removeHooks(); }
+LinksPanel::~LinksPanel() = default;
 
 void LinksPanel::setInspector(std::unique_ptr<LinksInspector> inspector) { inspector_ = std::move(inspector); }
 
@@ -133,39 +126,23 @@ LinksPanel* LinksPanel::init(kit::Object* owner)
     PanelSubClass::init(owner);
     if (inspector_)
         inspector_->init(owner);
-    installHooks();
     return this;
 }
 
-void LinksPanel::installHooks()
+void LinksPanel::documentDidChange(LayoutDocument&, const DocumentNews& news)
 {
-    if (hooked_)
+    if (news.notice != DocumentNotice::LinksChanged || !inspector_ || news.links != inspector_->linksInfo())
         return;
-    hooked_ = true;
-    hookOwner() = this;
-    LinksInfo::inspectHook() = [this](LinksInfo& info) {
-        if (isVisible() && inspector_ && &info == inspector_->linksInfo())
+    const LinksInfo& info = *news.links;
+    if (news.row < 0) {
+        if (isVisible())
             inspector_->inspect(this);
-    };
-    LinksInfo::loadCellHook() = [this](LinksInfo& info, int row) {
-        if (!inspector_ || &info != inspector_->linksInfo())
-            return;
+    } else if (info.linkAtIndex(news.row) == inspector_->linkAtRow(news.row)) {
+        inspector_->loadCellAt(news.row);
+    } else if (isVisible()) {
         // Rows listed before the list changed: list it again.
-        if (info.linkAtIndex(row) == inspector_->linkAtRow(row))
-            inspector_->loadCellAt(row);
-        else if (isVisible())
-            inspector_->inspect(this);
-    };
-}
-
-void LinksPanel::removeHooks()
-{
-    if (!hooked_ || hookOwner() != this)
-        return;
-    LinksInfo::inspectHook() = nullptr;
-    LinksInfo::loadCellHook() = nullptr;
-    hookOwner() = nullptr;
-    hooked_ = false;
+        inspector_->inspect(this);
+    }
 }
 
 void LinksPanel::ok(kit::Object* sender)

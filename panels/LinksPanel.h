@@ -3,10 +3,11 @@
 // The links panel: a window of its own that shows the links inspector, so
 // that the main document's links can be watched while the user works. It
 // follows the document's selection, the text engine's in-line graphics and
-// the document's links list (whose hooks it takes while it exists).
+// the document's links list (of which the document tells it).
 
 #include "app/PanelHost.h"
 #include "appkit/WindowResizeDelegate.h"
+#include "document/DocumentClient.h"
 #include "document/DocumentPanels.h"
 #include "foundation/SelectionPanel.h"
 #include "view/PanelSubClass.h"
@@ -19,6 +20,7 @@ class LinksPanel : public PanelSubClass,
                    public DocumentPanel,
                    public SelectionPanel,
                    public HostedPanel,
+                   public DocumentClient,
                    public kit::WindowResizeDelegate {
 public:
     static constexpr float MinimumHeight = 232.0f;
@@ -57,10 +59,9 @@ public:
     // ---- HostedPanel
     void setPanelHost(PanelHost* host) override;
 
-private:
-    void installHooks();
-    void removeHooks();
+    // ---- DocumentClient: the links list, and a listed picture, changed.
+    void documentDidChange(LayoutDocument& document, const DocumentNews& news) override;
 
+private:
     std::unique_ptr<LinksInspector> inspector_;
-    bool hooked_ = false;
 };

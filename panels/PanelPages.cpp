@@ -37,13 +37,6 @@ constexpr float PanelWidth = 520;
 constexpr float PanelHeight = 190;
 constexpr float StripHeight = 120;
 
-// The panel that hears the undo stacks' notices (one at a time).
-PanelPages*& hookOwner()
-{
-    static PanelPages* owner = nullptr;
-    return owner;
-}
-
 // Window flushing held while the object lives.
 class FlushHold {
 public:
@@ -212,10 +205,6 @@ PanelPages::PanelPages()
 
 PanelPages::~PanelPages()
 {
-    if (hooked_ && hookOwner() == this) {
-        UndoInfo::notifyUndoItemAddedHook() = nullptr;
-        hookOwner() = nullptr;
-    }
     // The cells may share a picture a little longer: it must not draw
     // through a panel that is gone.
     for (const auto& image : images_) {
@@ -241,9 +230,6 @@ PanelPages* PanelPages::init(kit::Object* owner)
         thumbView_->setDoubleAction("doubleAction:");
     }
     pageRanges_.clear();
-    hooked_ = true;
-    hookOwner() = this;
-    UndoInfo::notifyUndoItemAddedHook() = [this](Undo& record) { notifyUndoItemAdded(record); };
     return this;
 }
 
@@ -791,6 +777,12 @@ void PanelPages::refreshPage(const Page* page)
     const int index = doc->displayedIndexOfPage(page);
     if (index >= 0)
         recachePageAt(index);
+}
+
+void PanelPages::documentDidChange(LayoutDocument&, const DocumentNews& news)
+{
+    if (news.notice == DocumentNotice::UndoRecorded && news.record)
+        notifyUndoItemAdded(*news.record);
 }
 
 void PanelPages::notifyUndoItemAdded(Undo& record)

@@ -10,6 +10,7 @@
 
 #include "app/PanelHost.h"
 #include "appkit/WindowResizeDelegate.h"
+#include "document/DocumentClient.h"
 #include "document/DocumentPanels.h"
 #include "graphics/Image.h"
 #include "view/PanelSubClass.h"
@@ -29,6 +30,7 @@ class CellMatrix;
 class PanelPages : public PanelSubClass,
                    public PagesPanel,
                    public HostedPanel,
+                   public DocumentClient,
                    public ThumbWindow,
                    public kit::WindowResizeDelegate,
                    public kit::ImageDelegate {
@@ -48,7 +50,7 @@ public:
     std::string panelName() const override { return "PageNavigator"; }
 
     // The stored frame; the label field leaves the window and is kept; the
-    // thumbnails are set up; the panel hears of every undo record.
+    // thumbnails are set up.
     PanelPages* init(kit::Object* owner);
     // The main document and its page view (nil without one).
     LayoutDocument* document() const override;
@@ -85,8 +87,10 @@ public:
     void notifyDocumentDidChangeSize() override;
     void redisplayContent() override;
     void recachePageAt(int index);
-    // A record pushed, undone or redone on any document's stack.
+    // A record pushed, undone or redone on the main document's stack.
     void notifyUndoItemAdded(Undo& record);
+    // ---- DocumentClient: its undo records.
+    void documentDidChange(LayoutDocument& document, const DocumentNews& news) override;
     void notifyForMasterFlags(int flags);
     kit::Object* imageDidNotDraw(kit::Object* sender, const kit::Rect& rect);
 
@@ -152,5 +156,4 @@ private:
     PanelHost* host_ = nullptr;
     // One picture for each displayed entry.
     std::vector<std::shared_ptr<kit::Image>> images_;
-    bool hooked_ = false;
 };

@@ -2,6 +2,7 @@
 // layout), the character attribute and header/footer protocols, and
 // pasting RTF or plain text into the document.
 
+#include "app/Layvane.h"
 #include "app/ScrivlyDocument.h"
 #include "appkit/MenuItem.h"
 #include "bundles/remotix/APIOverride.h"
@@ -26,10 +27,12 @@
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "items/TextItem.h"
+#include "panels/PanelFind.h"
 #include "text/TextFinder.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextReplacement.h"
+#include "text/TextSelection.h"
 #include "view/PageView.h"
 
 namespace {
@@ -107,6 +110,21 @@ TextFlow* searchedFlow(RemoteCall& c)
     return frame ? frame->flow() : nullptr;
 }
 
+// The user's Ignore Case switch, read from the find panel when it is made
+// (off until then, as a new panel shows it); the panel is never made for it.
+bool ignoresCase(RemoteCall& c)
+{
+    Layvane* application = c.api.scrivly();
+    auto* panel = application ? dynamic_cast<PanelFind*>(application->panel("findPanel", false)) : nullptr;
+    return panel && panel->ignoresCase();
+}
+
+bool isMainDocument(RemoteCall& c)
+{
+    Layvane* application = c.api.scrivly();
+    return application && self(c).document() && application->mainDocument() == self(c).document();
+}
+
 void notifyView(RemoteCall& c)
 {
     if (LayoutDocument* d = self(c).document())
@@ -124,12 +142,17 @@ int findText(RemoteCall& c, const std::string& text, int direction, bool fromSta
     TextFindOptions options;
     options.direction = direction;
     options.wholeWord = wholeWord;
+    options.ignoreCase = ignoresCase(c);
     const TextFinder::Search search = TextFinder(*flow).find(text, options, fromStart, display ? v : nullptr);
     if (!search.searched)
         return 0;
     if (display) {
-        if (search.found)
+        if (search.found) {
             flow->scrollCurrentWordToVisible(flow->item(search.found->end), v);
+            // The font panel shows the user's main document only.
+            if (TextSelection* selection = flow->textSelection(); selection && isMainDocument(c))
+                selection->updateFontPanel();
+        }
         notifyView(c);
     }
     return search.found ? 1 : 0;
@@ -151,12 +174,17 @@ void replaceAll(RemoteCall& c, const std::string& find, const std::string& repla
         kit::beep();
         return;
     }
+    const bool ignoreCase = ignoresCase(c);
+    if (ignoreCase && TextFinder::equalIgnoringCase(find, replacement)) {
+        kit::beep();
+        return;
+    }
     TextFlow* flow = searchedFlow(c);
     if (!flow)
         return;
     LayoutDocument& d = document(c);
     PageView* v = self(c).mainView();
-    TextFinder::ReplaceAll done = TextFinder(*flow).replaceAll(find, replacement, false, selectedFrame(c), v);
+    TextFinder::ReplaceAll done = TextFinder(*flow).replaceAll(find, replacement, ignoreCase, selectedFrame(c), v);
     if (done.replaced == 0) {
         kit::beep();
         return;

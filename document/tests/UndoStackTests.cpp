@@ -308,12 +308,17 @@ TEST_F(UndoStackTest, PopGivesUpTheCurrentRecordWithoutUndoingIt)
     EXPECT_EQ(undo_->undoCount(), 0);
 }
 
-TEST_F(UndoStackTest, ThePagesPanelHearsOfPushesUndosAndRedosWhileItListens)
+TEST_F(UndoStackTest, TheDocumentsClientsHearOfPushesUndosAndRedosWhileItListens)
 {
-    Log heard;
-    UndoInfo::notifyUndoItemAddedHook() = [&](Undo& record) {
-        heard.push_back(static_cast<LoggedRecord&>(record).name());
-    };
+    struct Listener : DocumentClient {
+        Log heard;
+        void documentDidChange(LayoutDocument&, const DocumentNews& news) override
+        {
+            if (news.notice == DocumentNotice::UndoRecorded)
+                heard.push_back(static_cast<LoggedRecord*>(news.record)->name());
+        }
+    } listener;
+    document_->addClient(&listener);
     push("A");
     push("B");
     ASSERT_TRUE(undo_->undo());
@@ -322,7 +327,8 @@ TEST_F(UndoStackTest, ThePagesPanelHearsOfPushesUndosAndRedosWhileItListens)
     undo_->setNotifyPagePanel(false);
     push("C");
     ASSERT_TRUE(undo_->undo());
-    UndoInfo::notifyUndoItemAddedHook() = nullptr;
+    document_->removeClient(&listener);
+    const Log heard = listener.heard;
     EXPECT_EQ(heard, (Log{"A", "B", "B", "B"}));
     EXPECT_TRUE(undo_->doesNotifyPagePanel() == false);
 }

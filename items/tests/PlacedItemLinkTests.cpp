@@ -77,7 +77,6 @@ protected:
     void TearDown() override
     {
         document_.detachView(&view_);
-        LinksInfo::loadCellHook() = nullptr;
         EXPECT_TRUE(pictures::settle());
     }
 
@@ -184,8 +183,16 @@ TEST_F(PlacedLinks, AStretchedPictureKeepsItsFrameWhenItsFileChangesProportions)
 
 TEST_F(PlacedLinks, AForcedCheckRedrawsTheLinksPanelRowOfTheItemsOwnDocument)
 {
-    std::vector<std::pair<LinksInfo*, int>> rows;
-    LinksInfo::loadCellHook() = [&](LinksInfo& links, int row) { rows.emplace_back(&links, row); };
+    struct RowListener : DocumentClient {
+        std::vector<std::pair<const LinksInfo*, int>> rows;
+        void documentDidChange(LayoutDocument&, const DocumentNews& news) override
+        {
+            if (news.notice == DocumentNotice::LinksChanged && news.row >= 0)
+                rows.emplace_back(news.links, news.row);
+        }
+    } listener;
+    document_.addClient(&listener);
+    const auto& rows = listener.rows;
     auto before = PlacedItem::initFromStream(pictures::ourEPS());
     document_.pageAt(0)->addItems(before);
     EXPECT_TRUE(item_->checkFileInfoWithForce(true));
@@ -198,6 +205,7 @@ TEST_F(PlacedLinks, AForcedCheckRedrawsTheLinksPanelRowOfTheItemsOwnDocument)
     EXPECT_TRUE(before->checkFileInfoWithForce(true));
     EXPECT_EQ(before->sourceImage()->data(), data);
     EXPECT_EQ(rows.size(), 1u);
+    document_.removeClient(&listener);
 }
 
 TEST_F(PlacedLinks, RepointingAndBreakingTheLink)

@@ -15,6 +15,7 @@
 #include "text/DocumentView.h"
 #include "foundation/Preferences.h"
 #include "text/TextWord.h"
+#include "view/PageView.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,16 @@ protected:
     std::unique_ptr<LayoutDocument> makeDocument(int words = 0, bool extras = true, float size = 12)
     {
         return sample::make(delegate_.get(), words, extras, size);
+    }
+
+    // A document in a window of its own, listed, and its page view.
+    PageView* shownDocument()
+    {
+        std::unique_ptr<LayoutDocument> document = makeDocument(0, false);
+        LayoutDocument* raw = document.get();
+        delegate_->addDocument(std::move(document));
+        raw->newView(nullptr, 1, false);
+        return dynamic_cast<PageView*>(raw->mainView());
     }
 
     // The bytes a document writes.

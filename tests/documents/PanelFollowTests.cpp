@@ -38,15 +38,6 @@ protected:
         delegate_->addPanelRow({.name = "runFor", .shared = false, .tell = record});
     }
 
-    PageView* shownDocument()
-    {
-        std::unique_ptr<LayoutDocument> document = makeDocument(0, false);
-        LayoutDocument* raw = document.get();
-        delegate_->addDocument(std::move(document));
-        raw->newView(nullptr, 1, false);
-        return dynamic_cast<PageView*>(raw->mainView());
-    }
-
     std::vector<Heard> take()
     {
         std::vector<Heard> taken;

@@ -102,16 +102,6 @@ protected:
         });
     }
 
-    // A document in a window of its own, listed, and its page view.
-    PageView* shownDocument()
-    {
-        std::unique_ptr<LayoutDocument> document = makeDocument(0, false);
-        LayoutDocument* raw = document.get();
-        delegate_->addDocument(std::move(document));
-        raw->newView(nullptr, 1, false);
-        return dynamic_cast<PageView*>(raw->mainView());
-    }
-
     static bool validate(Layvane& delegate, const std::string& action)
     {
         kit::MenuItem item("", action, "");

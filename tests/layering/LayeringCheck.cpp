@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <span>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -161,10 +162,14 @@ std::vector<Allowance> readAllowList(const fs::path& file, std::vector<std::stri
     return out;
 }
 
-Result check(const fs::path& root, const std::vector<Allowance>& allowed)
+namespace {
+
+// The sources below the folders, in order; test fixtures are data, some of
+// it deliberately broken.
+std::vector<fs::path> sourcesUnder(const fs::path& root, std::span<const char* const> folders)
 {
     std::vector<fs::path> files;
-    for (const char* folder : kLayeredFolders) {
+    for (const char* folder : folders) {
         std::error_code ec;
         if (!fs::is_directory(root / folder, ec))
             continue;
@@ -172,7 +177,6 @@ Result check(const fs::path& root, const std::vector<Allowance>& allowed)
              it.increment(ec)) {
             if (ec)
                 break;
-            // Test fixtures are data, some of it deliberately broken.
             if (it->is_directory() && it->path().filename() == "fixtures") {
                 it.disable_recursion_pending();
                 continue;
@@ -182,6 +186,14 @@ Result check(const fs::path& root, const std::vector<Allowance>& allowed)
         }
     }
     std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+Result check(const fs::path& root, const std::vector<Allowance>& allowed)
+{
+    const std::vector<fs::path> files = sourcesUnder(root, kLayeredFolders);
 
     static const std::regex kInclude(R"(^\s*#\s*include\s*(["<])([^">]+)[">])");
     std::vector<bool> used(allowed.size(), false);
@@ -245,20 +257,7 @@ std::vector<Finding> findReaches(const fs::path& root)
         {std::regex(R"(\bMain\b)"), "names the application delegate global", Below},
     };
     std::vector<Finding> findings;
-    std::vector<fs::path> files;
-    for (const char* folder : kFolders) {
-        std::error_code ec;
-        if (!fs::is_directory(root / folder, ec))
-            continue;
-        for (auto it = fs::recursive_directory_iterator(root / folder, ec); it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            if (ec)
-                break;
-            if (it->is_regular_file() && isSource(it->path()))
-                files.push_back(it->path());
-        }
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = sourcesUnder(root, kFolders);
     for (const fs::path& file : files) {
         const std::string rel = fs::relative(file, root).generic_string();
         // The check's own patterns name what they look for.

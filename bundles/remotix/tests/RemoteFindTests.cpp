@@ -7,11 +7,13 @@
 #include "RemoteInProcess.h"
 #include "app/PanelRegistry.h"
 #include "appkit/Application.h"
+#include "appkit/Button.h"
 #include "appkit/NibLoader.h"
 #include "appkit/Panel.h"
 #include "document/DocumentPanels.h"
 #include "document/UndoInfo.h"
 #include "graphics/PrintInfo.h"
+#include "panels/PanelFind.h"
 #include "text/TextFlow.h"
 #include "view/PageView.h"
 
@@ -166,6 +168,29 @@ TEST_F(RemoteFindTest, FindAndReplaceRequestsActOnTheirOwnDocument)
         EXPECT_EQ(delegate_->findPanel(false), nullptr);
         EXPECT_EQ(textOf(*a_), textA);
     }
+}
+
+TEST_F(RemoteFindTest, RequestsFollowTheUsersIgnoreCaseSwitch)
+{
+    PanelFind::initialize();
+    auto* find = dynamic_cast<PanelFind*>(delegate_->panel("findPanel", true));
+    ASSERT_TRUE(find && find->ignoreCaseSwitch());
+    find->ignoreCaseSwitch()->setState(1);
+    const UserState before = userState();
+
+    // A replacement that differs from the text only in case replaces nothing.
+    EXPECT_EQ(send("findAllStrings:replaceWith:", docB_, {"cat", "CAT"}).error, "");
+    EXPECT_EQ(textOf(*b_), "Cat cat concat\ncat\n");
+    EXPECT_EQ(alerts_->beeps(), 1);
+
+    EXPECT_EQ(send("findAllStrings:replaceWith:", docB_, {"cat", "cow"}).error, "");
+    EXPECT_EQ(textOf(*b_), "cow cow concow\ncow\n");
+    EXPECT_TRUE(userState() == before);
+
+    find->ignoreCaseSwitch()->setState(0);
+    const InProcessReply reply = send("findString:direction:fromStart:wholeWord:select:", docB_, {"COW", 1, true, false, true});
+    EXPECT_EQ(reply.error, "");
+    EXPECT_EQ(reply.value.asInt(), 0);
 }
 
 } // namespace
