@@ -45,8 +45,10 @@ bool textSelection(const DocumentNews& news) { return news.notice == DocumentNot
 // them); a paragraph's new values show only on the screen.
 void tellParagraphInspector(kit::Object* panel, LayoutDocument&, const DocumentNews& news)
 {
+    if (news.notice != DocumentNotice::ParagraphAtCaretChanged || !news.paragraph)
+        return;
     auto* inspector = dynamic_cast<ParagraphInspectorPanel*>(panel);
-    if (!inspector || news.notice != DocumentNotice::ParagraphAtCaretChanged || !news.paragraph)
+    if (!inspector)
         return;
     if (news.caretMoved) {
         inspector->inspectStyle(news.paragraph->paragraphStyle());
@@ -69,32 +71,53 @@ void tellTabsPanel(kit::Object* panel, LayoutDocument&, const DocumentNews& news
 
 void tellParagraphStyles(kit::Object* panel, LayoutDocument&, const DocumentNews& news)
 {
-    if (auto* styles = dynamic_cast<ParagraphStylesPanel*>(panel); styles && caretEntered(news))
+    if (!caretEntered(news))
+        return;
+    if (auto* styles = dynamic_cast<ParagraphStylesPanel*>(panel))
         styles->inspect();
 }
 
 void tellGraphicsInspector(kit::Object* panel, LayoutDocument& document, const DocumentNews& news)
 {
+    if (!textSelection(news))
+        return;
     auto* graphics = dynamic_cast<SelectionPanel*>(panel);
-    if (!graphics || !textSelection(news) || !graphics->selectionPanelIsVisible())
+    if (!graphics || !graphics->selectionPanelIsVisible())
         return;
     const std::vector<Item*> items = document.selected();
     graphics->inspectSelectedItems(&items);
 }
 
-// A panel that reads the notices it wants itself.
+// A panel that reads a notice itself.
 void tellPanel(kit::Object* panel, LayoutDocument& document, const DocumentNews& news)
 {
     if (auto* client = dynamic_cast<DocumentClient*>(panel))
         client->documentDidChange(document, news);
 }
 
+void tellPagesPanel(kit::Object* panel, LayoutDocument& document, const DocumentNews& news)
+{
+    if (news.notice == DocumentNotice::UndoRecorded)
+        tellPanel(panel, document, news);
+}
+
 void tellLinksPanel(kit::Object* panel, LayoutDocument& document, const DocumentNews& news)
 {
+    if (news.notice == DocumentNotice::LinksChanged) {
+        tellPanel(panel, document, news);
+        return;
+    }
+    if (!textSelection(news))
+        return;
     auto* links = dynamic_cast<SelectionPanel*>(panel);
-    if (links && textSelection(news) && links->selectionPanelIsVisible())
-        links->inspectInlineGraphics(news.inlineGraphics);
-    tellPanel(panel, document, news);
+    if (!links || !links->selectionPanelIsVisible())
+        return;
+    if (!news.textSelection) {
+        links->inspectInlineGraphics(nullptr);
+        return;
+    }
+    const std::vector<TextWord*> words = news.textSelection->embeddedGraphicsList();
+    links->inspectInlineGraphics(&words);
 }
 
 } // namespace
@@ -141,7 +164,7 @@ std::vector<PanelRow> Layvane::panelRows()
                  if (auto* panel = dynamic_cast<kit::Receiver*>(made))
                      panel->performSelector("load", nullptr);
              },
-         .tell = tellPanel},
+         .tell = tellPagesPanel},
         // The page view runs it.
         {.name = "gotoPagesPanel", .file = "PanelPagesGoto.nib", .className = "PanelPagesGoto",
          .action = "runGotoPage:", .shared = false},

@@ -13,7 +13,11 @@
 // anew at each notice, so a panel the row's outlet changes to hears it too.
 class PanelRegistry::Follower : public DocumentClient {
 public:
-    Follower(PanelRegistry& registry, std::string name) : registry_(registry), name_(std::move(name)) {}
+    // Rows are only added or replaced in place: the index stays the row's.
+    Follower(PanelRegistry& registry, std::string name, std::size_t row)
+        : registry_(registry), name_(std::move(name)), row_(row)
+    {
+    }
     const std::string& name() const { return name_; }
     void documentDidChange(LayoutDocument& document, const DocumentNews& news) override
     {
@@ -24,15 +28,19 @@ public:
                 registry_.followDocument(nullptr);
             return;
         }
-        const PanelRow* row = registry_.row(name_);
-        kit::Object* panel = registry_.existing(name_);
-        if (row && row->tell && panel)
-            row->tell(panel, document, news);
+        // Every notice reaches every follower: what costs is only done for
+        // a row that tells, and a panel that is made.
+        const PanelRow& row = registry_.rows_[row_];
+        if (!row.tell)
+            return;
+        if (kit::Object* panel = registry_.existing(name_))
+            row.tell(panel, document, news);
     }
 
 private:
     PanelRegistry& registry_;
     std::string name_;
+    std::size_t row_;
 };
 
 PanelRegistry::PanelRegistry(kit::Receiver& owner, PanelHost& host, std::vector<PanelRow> rows)
@@ -57,7 +65,8 @@ void PanelRegistry::follow(const std::string& name)
         return;
     auto at = std::find_if(followers_.begin(), followers_.end(), [&](const auto& f) { return f->name() == name; });
     if (at == followers_.end())
-        at = followers_.insert(followers_.end(), std::make_unique<Follower>(*this, name));
+        at = followers_.insert(followers_.end(),
+                               std::make_unique<Follower>(*this, name, std::size_t(found - rows_.data())));
     if (LayoutDocument* document = followed_.get())
         document->addClient(at->get());
 }

@@ -5,12 +5,10 @@
 // to show it. The model never calls a panel; it tells its clients, and each
 // client decides what it shows.
 
-#include <vector>
-
 class LayoutDocument;
 class LinksInfo;
 class TextParagraph;
-class TextWord;
+class TextSelection;
 class Undo;
 
 enum class DocumentNotice {
@@ -38,10 +36,11 @@ struct DocumentNews {
     // values changed (only what shows them on screen reads it again).
     TextParagraph* paragraph = nullptr;
     bool caretMoved = false;
-    // SelectionChanged from the text: the text selection's in-line
-    // graphics (nil: no text selection).
+    // SelectionChanged from the text: the text selection (nil: none). Its
+    // in-line graphics are read only by a client that shows them: listing
+    // them walks every selected word.
     bool fromText = false;
-    const std::vector<TextWord*>* inlineGraphics = nullptr;
+    const TextSelection* textSelection = nullptr;
     // UndoRecorded: the record.
     Undo* record = nullptr;
     // LinksChanged: the list, and the row whose picture changed (-1: the

@@ -410,7 +410,7 @@ public:
     void paragraphStyleEdited(const StyleParagraph* style, bool renumber, DocumentView* view);
     // What the text engine tells its document.
     void paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved) override;
-    void textSelectionChanged(const std::vector<TextWord*>* inlineGraphics) override;
+    void textSelectionChanged(const TextSelection* selection) override;
     // Lays out the column's text with announcements and page layout held
     // back; a page count that changed lays the pages out once afterwards.
     void recomputeFromTextItem(TextItem* item);

@@ -292,9 +292,9 @@ void LayoutDocument::paragraphAtCaretChanged(TextParagraph* paragraph, bool care
     tellClients({.notice = DocumentNotice::ParagraphAtCaretChanged, .paragraph = paragraph, .caretMoved = caretMoved});
 }
 
-void LayoutDocument::textSelectionChanged(const std::vector<TextWord*>* inlineGraphics)
+void LayoutDocument::textSelectionChanged(const TextSelection* selection)
 {
-    tellClients({.notice = DocumentNotice::SelectionChanged, .fromText = true, .inlineGraphics = inlineGraphics});
+    tellClients({.notice = DocumentNotice::SelectionChanged, .fromText = true, .textSelection = selection});
 }
 
 void LayoutDocument::recomputeFromTextItem(TextItem* item)

@@ -26,6 +26,7 @@ class Services;
 class StyleInfo;
 class TextColumn;
 class TextParagraph;
+class TextSelection;
 class TextWord;
 class TextWordSpecial;
 
@@ -111,9 +112,8 @@ public:
     {
         (void)paragraph, (void)caretMoved;
     }
-    // ...or the text selection changed, with its in-line graphics (nil: no
-    // text selection).
-    virtual void textSelectionChanged(const std::vector<TextWord*>* inlineGraphics) { (void)inlineGraphics; }
+    // ...or the text selection changed (nil: no text selection).
+    virtual void textSelectionChanged(const TextSelection* selection) { (void)selection; }
 
     // ---- Outline numbering: the record of a level (levels count from 1);
     // nil outside 1 to the count.

@@ -316,10 +316,5 @@ void TextFlow::_updateObjectLinkInspector()
     TextDocument* doc = document();
     if (!doc)
         return;
-    if (textSelection_) {
-        const std::vector<TextWord*> words = textSelection_->embeddedGraphicsList();
-        doc->textSelectionChanged(&words);
-    } else {
-        doc->textSelectionChanged(nullptr);
-    }
+    doc->textSelectionChanged(textSelection_.get());
 }

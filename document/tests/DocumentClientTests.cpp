@@ -149,18 +149,19 @@ TEST(DocumentClientTest, TheTextNoticesCarryTheirParagraphAndGraphicsAndClosingI
     document->addClient(&client);
 
     auto* paragraph = reinterpret_cast<TextParagraph*>(&log); // only compared
+    const int graphicsLog = 0;
     for (bool moved : {true, false}) {
         document->paragraphAtCaretChanged(paragraph, moved);
         EXPECT_EQ(client.last.notice, DocumentNotice::ParagraphAtCaretChanged);
         EXPECT_EQ(client.last.paragraph, paragraph);
         EXPECT_EQ(client.last.caretMoved, moved);
     }
-    const std::vector<TextWord*> graphics;
-    for (const std::vector<TextWord*>* given : {&graphics, static_cast<const std::vector<TextWord*>*>(nullptr)}) {
+    auto* selection = reinterpret_cast<const TextSelection*>(&graphicsLog); // only compared
+    for (const TextSelection* given : {selection, static_cast<const TextSelection*>(nullptr)}) {
         document->textSelectionChanged(given);
         EXPECT_EQ(client.last.notice, DocumentNotice::SelectionChanged);
         EXPECT_TRUE(client.last.fromText);
-        EXPECT_EQ(client.last.inlineGraphics, given);
+        EXPECT_EQ(client.last.textSelection, given);
     }
     log.clear();
     document.reset();
