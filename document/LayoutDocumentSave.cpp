@@ -98,7 +98,7 @@ bool LayoutDocument::writeArchive(const std::string& path)
     try {
         kit::Archiver archiver;
         archiver.encodeRootObject(this);
-        data = archiver.data();
+        data = archiver.bytes();
         if (archiver.readContext<TokenArchiving>().hasUpdatingTokens)
             hasUpdatingTokens_ = true;
     } catch (const std::exception& e) {

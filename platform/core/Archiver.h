@@ -58,6 +58,8 @@ public:
         out_.assign(bytes_.get(), size_);
         return out_;
     }
+    // The same, without a copy: valid until the next write.
+    std::string_view bytes() const { return {bytes_.get(), size_}; }
 
     void encodeObject(const Object* object) override;
     void encodeConditionalObject(const Object* object) override;
