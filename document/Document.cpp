@@ -80,8 +80,7 @@ Document::~Document() = default;
 
 std::string Document::string(const std::string& key) const
 {
-    const Strings* strings = services();
-    return strings ? strings->valueForStringKey(key) : key;
+    return tableString(services(), key);
 }
 
 DocumentDelegate* Document::documentDelegate() const { return dynamic_cast<DocumentDelegate*>(services()); }

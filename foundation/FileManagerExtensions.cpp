@@ -38,7 +38,7 @@ std::string stampedName(const std::string& folder, const std::string& prefix, co
 
 std::string newUntitled(const Strings* strings)
 {
-    const std::string base = strings ? strings->valueForStringKey("Untitled") : std::string("Untitled");
+    const std::string base = tableString(strings, "Untitled");
     return kit::formatString("%s-%d", base.c_str(), untitledCounter++);
 }
 

@@ -24,6 +24,11 @@ std::string stringFor(const Strings* strings, const std::string& key, const char
     return fallback ? fallback : key;
 }
 
+std::string tableString(const Strings* strings, const std::string& key)
+{
+    return strings ? strings->valueForStringKey(key) : key;
+}
+
 std::uint16_t KeyBindings::firstKeyInString(const std::u16string& characters)
 {
     if (characters.empty())

@@ -31,6 +31,9 @@ public:
 // The text of the key from the strings given; the fallback (else the key)
 // without strings or without the key.
 std::string stringFor(const Strings* strings, const std::string& key, const char* fallback = nullptr);
+// What the table answers for the key ("Missing String Key" included); the
+// key itself without strings.
+std::string tableString(const Strings* strings, const std::string& key);
 
 // What differs between the layout program and the word processor.
 class EditionQuestions {

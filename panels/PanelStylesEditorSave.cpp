@@ -50,14 +50,6 @@ private:
 
 constexpr float kMaxTracking = 10000.0f;
 
-// The font panel's message as the string table has it, also when the
-// table lacks the key.
-std::string fontPanelMessage(PanelHost* host, const char* key)
-{
-    const Strings* strings = servicesOf(host);
-    return strings ? strings->valueForStringKey(key) : std::string(key);
-}
-
 } // namespace
 
 struct PanelStylesEditor::PanelValues {
@@ -510,7 +502,7 @@ bool PanelStylesEditor::makeFirstResponder(kit::Responder* responder)
             kit::FontManager::sharedFontManager().setSelectedFont(shownFont, false);
         if (values) {
             values->setColor(bullet ? bulletText_->textColor() : (textColor_ ? textColor_->color() : nullptr));
-            values->setMessage(fontPanelMessage(host_, bullet ? "SetFontBullet" : "SetFontParagraph"));
+            values->setMessage(tableString(servicesOf(host_), bullet ? "SetFontBullet" : "SetFontParagraph"));
             values->setNewCondense(panelFontCondense_);
         }
     }

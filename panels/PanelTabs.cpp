@@ -83,14 +83,14 @@ void PanelTabs::initialize()
         const char* titles[] = {"Left", "Center", "Right", "Decimal"};
         for (int type = 0; type < 4; ++type) {
             kit::Cell* cell = types->cellAtRow(0, type);
-            cell->setTitle(strings ? strings->valueForStringKey(titles[type]) : titles[type]);
+            cell->setTitle(tableString(strings, titles[type]));
             cell->setTag(type);
         }
         types->selectCellAtRow(0, 0);
         types->setTarget(panel.get());
         types->setAction("setTabType:");
         auto add = std::make_unique<kit::Button>(kit::makeRect(358, 9, 54, 24),
-                                                 strings ? strings->valueForStringKey("Add") : "Add");
+                                                 tableString(strings, "Add"));
         add->setTarget(panel.get());
         add->setAction("addTab:");
         PanelTabs* raw = panel.get();

@@ -44,14 +44,6 @@ bool sameColor(const kit::ColorRef& a, const kit::ColorRef& b)
 // numbers.
 float shown(float value) { return std::isfinite(value) ? value : 0.0f; }
 
-// The font panel's message as the string table has it, also when the
-// table lacks the key.
-std::string fontPanelMessage(PanelHost* host, const char* key)
-{
-    const Strings* strings = servicesOf(host);
-    return strings ? strings->valueForStringKey(key) : std::string(key);
-}
-
 } // namespace
 
 ParagraphInspector::ParagraphInspector()
@@ -522,7 +514,7 @@ void ParagraphInspector::runFontPanel(kit::Object* sender)
     if (auto* values = dynamic_cast<FontAccessoryValues*>(accessory)) {
         if (textColor_)
             values->setColor(textColor_->color());
-        values->setMessage(fontPanelMessage(panelHost(), "SetFontParagraph"));
+        values->setMessage(tableString(servicesOf(panelHost()), "SetFontParagraph"));
         values->setNewCondense(panelFontCondense_);
     }
     settingParaFont_ = true;
@@ -539,7 +531,7 @@ void ParagraphInspector::notifyFirstResponderChanged(kit::Object* responder)
         kit::FontManager::sharedFontManager().setSelectedFont(font, false);
     if (auto* values = dynamic_cast<FontAccessoryValues*>(accessory)) {
         values->setColor(bulletText_->textColor());
-        values->setMessage(fontPanelMessage(host, "SetFontBullet"));
+        values->setMessage(tableString(servicesOf(host), "SetFontBullet"));
         values->setNewCondense(panelFontCondense_);
     }
     settingParaFont_ = true;

@@ -302,8 +302,7 @@ Services* PageView::services() const { return document_ ? document_->services() 
 
 std::string PageView::text(const std::string& key) const
 {
-    const Strings* strings = services();
-    return strings ? strings->valueForStringKey(key) : key;
+    return tableString(services(), key);
 }
 
 ItemHost* PageView::hitHostAt(kit::Point point) const { return hitPageAt(point); }
