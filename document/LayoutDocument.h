@@ -408,6 +408,14 @@ public:
     // flow is laid out once, the views and clients hear of it once, and the
     // document is marked edited.
     void paragraphStyleEdited(const StyleParagraph* style, bool renumber, DocumentView* view);
+    // The first selected item, when it is a text column: the one find and
+    // replace act on.
+    TextItem* firstSelectedTextItem() const;
+    // Replace All in the flow: every occurrence replaced in one pass, one
+    // undo step pushed, the flow laid out once and the views told (the
+    // given one first). Answers how many were replaced.
+    int replaceAllInFlow(TextFlow& flow, const std::string& find, const std::string& replacement, bool ignoreCase,
+                         DocumentView* view);
     // What the text engine tells its document.
     void paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved) override;
     void textSelectionChanged(const TextSelection* selection) override;

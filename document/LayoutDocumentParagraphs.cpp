@@ -5,10 +5,15 @@
 
 #include "document/LayoutDocument.h"
 
+#include "document/UndoInfo.h"
+#include "document/UndoParagraphs.h"
 #include "foundation/StyleParagraph.h"
+#include "items/TextItem.h"
+#include "text/TextFinder.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextPrefetch.h"
+#include "text/TextReplacement.h"
 
 #include <algorithm>
 
@@ -86,4 +91,23 @@ void LayoutDocument::paragraphStyleEdited(const StyleParagraph* style, bool renu
     }
     notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     setEdited(true);
+}
+
+TextItem* LayoutDocument::firstSelectedTextItem() const
+{
+    const std::vector<Item*> chosen = selected();
+    return chosen.empty() ? nullptr : dynamic_cast<TextItem*>(chosen.front());
+}
+
+int LayoutDocument::replaceAllInFlow(TextFlow& flow, const std::string& find, const std::string& replacement,
+                                     bool ignoreCase, DocumentView* view)
+{
+    TextFinder::ReplaceAll done = TextFinder(flow).replaceAll(find, replacement, ignoreCase, firstSelectedTextItem(), view);
+    if (done.replaced == 0)
+        return 0;
+    if (UndoInfo* stack = undoInfo(); stack && done.record)
+        stack->push(std::make_unique<UndoParagraphs>(std::move(done.record), UndoParagraphs::TextReplaced));
+    flow.completeLayout();
+    notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    return done.replaced;
 }

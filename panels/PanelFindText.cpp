@@ -6,13 +6,10 @@
 #include "appkit/Button.h"
 #include "core/Alert.h"
 #include "document/LayoutDocument.h"
-#include "document/UndoInfo.h"
-#include "document/UndoParagraphs.h"
 #include "items/TextItem.h"
 #include "text/TextFinder.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
-#include "text/TextReplacement.h"
 #include "text/TextSelection.h"
 #include "view/PageView.h"
 
@@ -26,9 +23,7 @@ TextFlow* PanelFind::searchedFlow(bool alert) const
             noTextPoint();
         return nullptr;
     }
-    LayoutDocument* document = view->document();
-    const std::vector<Item*> selected = document ? document->selected() : std::vector<Item*>{};
-    auto* column = selected.empty() ? nullptr : dynamic_cast<TextItem*>(selected.front());
+    TextItem* column = view->document() ? view->document()->firstSelectedTextItem() : nullptr;
     return column ? column->flow() : nullptr;
 }
 
@@ -93,8 +88,7 @@ TextItem* PanelFind::replaceSelectionWith(const std::string& text, bool display)
 {
     PageView* view = mainPageView();
     LayoutDocument* document = view ? view->document() : nullptr;
-    const std::vector<Item*> selected = document ? document->selected() : std::vector<Item*>{};
-    auto* first = selected.empty() ? nullptr : dynamic_cast<TextItem*>(selected.front());
+    TextItem* first = document ? document->firstSelectedTextItem() : nullptr;
     TextFlow* flow = first ? first->flow() : nullptr;
     if (!flow || !isAcceptableText(text))
         return nullptr;
@@ -120,21 +114,12 @@ int PanelFind::replaceAllText(const std::string& find, const std::string& replac
     TextFlow* flow = searchedFlow(true);
     if (!flow)
         return 0;
+    // A flow is only searched in a view that shows its document.
     PageView* view = mainPageView();
-    LayoutDocument* document = view->document();
-    const std::vector<Item*> selected = document ? document->selected() : std::vector<Item*>{};
-    auto* first = selected.empty() ? nullptr : dynamic_cast<TextItem*>(selected.front());
-    TextFinder::ReplaceAll done = TextFinder(*flow).replaceAll(find, replacement, ignoreCase, first, view);
+    const int replaced = view->document()->replaceAllInFlow(*flow, find, replacement, ignoreCase, view);
     wordPoint_.reset();
     wordFlow_.reset();
-    if (done.replaced == 0) {
+    if (replaced == 0)
         kit::beep();
-        return 0;
-    }
-    if (UndoInfo* stack = document ? document->undoInfo() : nullptr; stack && done.record)
-        stack->push(std::make_unique<UndoParagraphs>(std::move(done.record), UndoParagraphs::TextReplaced));
-    flow->completeLayout();
-    if (document)
-        document->notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
-    return done.replaced;
+    return replaced;
 }

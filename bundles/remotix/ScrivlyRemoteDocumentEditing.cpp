@@ -18,8 +18,6 @@
 #include "core/Pasteboard.h"
 #include "document/Guide.h"
 #include "document/LayoutDocument.h"
-#include "document/UndoInfo.h"
-#include "document/UndoParagraphs.h"
 #include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
@@ -31,7 +29,6 @@
 #include "text/TextFinder.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
-#include "text/TextReplacement.h"
 #include "text/TextSelection.h"
 #include "view/PageView.h"
 
@@ -91,8 +88,7 @@ void command(std::vector<RemoteOperation>& t, const char* selector, const char* 
 TextItem* selectedFrame(RemoteCall& c)
 {
     LayoutDocument* d = self(c).document();
-    const std::vector<Item*> selected = d ? d->selected() : std::vector<Item*>{};
-    return selected.empty() ? nullptr : dynamic_cast<TextItem*>(selected.front());
+    return d ? d->firstSelectedTextItem() : nullptr;
 }
 
 // The flow searched: only while the view edits text, after the alert when
@@ -182,17 +178,8 @@ void replaceAll(RemoteCall& c, const std::string& find, const std::string& repla
     TextFlow* flow = searchedFlow(c);
     if (!flow)
         return;
-    LayoutDocument& d = document(c);
-    PageView* v = self(c).mainView();
-    TextFinder::ReplaceAll done = TextFinder(*flow).replaceAll(find, replacement, ignoreCase, selectedFrame(c), v);
-    if (done.replaced == 0) {
+    if (document(c).replaceAllInFlow(*flow, find, replacement, ignoreCase, self(c).mainView()) == 0)
         kit::beep();
-        return;
-    }
-    if (UndoInfo* stack = d.undoInfo(); stack && done.record)
-        stack->push(std::make_unique<UndoParagraphs>(std::move(done.record), UndoParagraphs::TextReplaced));
-    flow->completeLayout();
-    notifyView(c);
 }
 
 kit::Font* fontNamed(const std::string& name, float size)
