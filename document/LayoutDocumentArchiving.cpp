@@ -527,6 +527,10 @@ void LayoutDocument::adoptReadObjects(kit::Coder& coder, ReadRoot& read)
     // taken: claiming hands an object over for good.
     if (read.units)
         unitsInfo_ = coder.claim<UnitsInfo>(read.units);
+    else
+        // A file without units shows the reader's, as a new document does:
+        // the document was made before its services were known.
+        unitsInfo_ = std::make_unique<UnitsInfo>(preferences_);
     if (read.styles)
         styleInfo_ = coder.claim<StyleInfo>(read.styles);
     unitsInfo_->setDocument(this);
