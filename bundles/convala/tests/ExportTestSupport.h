@@ -72,28 +72,46 @@ protected:
         helvetica_ = font("Helvetica", 12);
         times_ = font("Times-Roman", 12);
 
-        document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(612, 792));
-        document_->setPaperSize(kit::makeSize(612, 792));
-        document_->setFirstPageNum(1);
-        document_->setMasterPage(std::make_unique<Page>());
+        MainTextDocument made = makeMainTextDocument();
+        document_ = std::move(made.document);
+        column_ = made.column;
+        ASSERT_NE(column_, nullptr);
+        flow_ = column_->flow();
+        ASSERT_NE(flow_, nullptr);
+        document_->setActiveTextItem(column_);
+        delegate_->setMainDocument(document_.get());
+    }
+
+    struct MainTextDocument {
+        std::unique_ptr<LayoutDocument> document;
+        TextItem* column = nullptr;
+    };
+    // A document of one page whose master gives it the main text column,
+    // in Helvetica, with the delegate's services (the column nil when the
+    // page has none).
+    MainTextDocument makeMainTextDocument() const
+    {
+        MainTextDocument made;
+        made.document = std::make_unique<LayoutDocument>(delegate_.get());
+        LayoutDocument& document = *made.document;
+        document.setPageSize(kit::makeSize(612, 792));
+        document.setPaperSize(kit::makeSize(612, 792));
+        document.setFirstPageNum(1);
+        document.setMasterPage(std::make_unique<Page>());
         auto master = std::make_unique<TextItem>();
         master->setFrame(kit::makeRect(72, 72, 468, 648), false);
         master->setTextType(1);
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
         master->setName(std::string("MainText"));
-        document_->addMasterItem(std::move(master));
-        document_->addPages(1, 0);
-        for (const auto& item : document_->pageAt(0)->pageItems())
-            if (!column_)
-                column_ = dynamic_cast<TextItem*>(item.get());
-        ASSERT_NE(column_, nullptr);
-        flow_ = column_->flow();
-        ASSERT_NE(flow_, nullptr);
-        flow_->firstParagraph()->paragraphStyle()->setFont(helvetica_);
-        document_->setActiveTextItem(column_);
-        delegate_->setMainDocument(document_.get());
+        document.addMasterItem(std::move(master));
+        document.addPages(1, 0);
+        for (const auto& item : document.pageAt(0)->pageItems())
+            if (!made.column)
+                made.column = dynamic_cast<TextItem*>(item.get());
+        if (made.column && made.column->flow())
+            made.column->flow()->firstParagraph()->paragraphStyle()->setFont(helvetica_);
+        return made;
     }
 
     void TearDown() override

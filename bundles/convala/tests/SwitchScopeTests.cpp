@@ -80,36 +80,12 @@ std::vector<int> tokenTypes(const LayoutDocument& document)
 
 class SwitchScope : public ExportTest {
 protected:
-    struct Made {
-        std::unique_ptr<LayoutDocument> document;
-        TextItem* column = nullptr;
-    };
-
     // A second document made as the fixture's own: a page with the main
     // text column.
-    Made makeDocument()
+    MainTextDocument makeDocument()
     {
-        Made made;
-        made.document = std::make_unique<LayoutDocument>(delegate_.get());
-        LayoutDocument& document = *made.document;
-        document.setPageSize(kit::makeSize(612, 792));
-        document.setPaperSize(kit::makeSize(612, 792));
-        document.setFirstPageNum(1);
-        document.setMasterPage(std::make_unique<Page>());
-        auto master = std::make_unique<TextItem>();
-        master->setFrame(kit::makeRect(72, 72, 468, 648), false);
-        master->setTextType(1);
-        master->setAutoFlowText(true);
-        master->setMasterFlags(3);
-        master->setName(std::string("MainText"));
-        document.addMasterItem(std::move(master));
-        document.addPages(1, 0);
-        for (const auto& item : document.pageAt(0)->pageItems())
-            if (!made.column)
-                made.column = dynamic_cast<TextItem*>(item.get());
+        MainTextDocument made = makeMainTextDocument();
         EXPECT_NE(made.column, nullptr);
-        if (made.column)
-            made.column->flow()->firstParagraph()->paragraphStyle()->setFont(helvetica_);
         return made;
     }
 
@@ -159,7 +135,7 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
         {"an updating token refreshed by a save",
          [this] {
              addDate();
-             Made other = makeDocument();
+             MainTextDocument other = makeDocument();
              ASSERT_TRUE(document_->writeToPath(folder_ + "/dated.lay"));
              ASSERT_TRUE(other.document->writeToPath(folder_ + "/undated.lay"));
              EXPECT_TRUE(document_->hasUpdatingTokens());
@@ -167,7 +143,7 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
          }},
         {"the document a pasted marker joins",
          [this] {
-             Made other = makeDocument();
+             MainTextDocument other = makeDocument();
              auto* pasted = static_cast<TextWordSpecial*>(
                  flow_->firstParagraph()->addWord(std::make_unique<TextWordSpecial>(TextWordHeaderMarker)));
              pasted->addToDocument(document_.get());
@@ -179,7 +155,7 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
          }},
         {"redraws held back during a paste",
          [this] {
-             Made other = makeDocument();
+             MainTextDocument other = makeDocument();
              CountingView pasting, elsewhere;
              pasting.setDocument(document_.get());
              document_->addView(&pasting);
@@ -196,7 +172,7 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
          }},
         {"pictures shown or hidden",
          [this] {
-             Made other = makeDocument();
+             MainTextDocument other = makeDocument();
              document_->setShowGraphics(false);
              other.document->setShowGraphics(true);
              PageView hiding, showing;
@@ -216,7 +192,7 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
          }},
         {"an import running",
          [this] {
-             Made other = makeDocument();
+             MainTextDocument other = makeDocument();
              KeywordsByDocument receiver;
              const LayoutDocumentIOMethods::Reader saved = LayoutDocumentIOMethods::rtfReader();
              LayoutDocumentIOMethods::rtfReader().registerWithMarkupDispatcher = [&](ZynImportRun&,
