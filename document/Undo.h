@@ -134,6 +134,14 @@ public:
     virtual bool needsPage(const Page* page) const { return page && page_.get() == page; }
     virtual void undoInDocument(LayoutDocument* document);
     virtual void redoInDocument(LayoutDocument* document);
+    // A command makes its edit here, once, when it is executed: answers
+    // false when the edit changed nothing, and it is dropped. A record made
+    // after its edit has nothing left to do.
+    virtual bool applyInDocument(LayoutDocument* document)
+    {
+        (void)document;
+        return false;
+    }
 
     std::string className() const override { return "Undo"; }
     void encodeWithCoder(kit::Coder& coder) const override;

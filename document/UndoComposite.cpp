@@ -2,6 +2,7 @@
 
 #include "core/Coder.h"
 #include "core/Values.h"
+#include "document/DocumentHold.h"
 
 #include <algorithm>
 
@@ -55,6 +56,22 @@ void UndoComposite::redoInDocument(LayoutDocument* document)
 {
     for (const auto& record : list_)
         record->redoInDocument(document);
+}
+
+bool UndoComposite::applyInDocument(LayoutDocument* document)
+{
+    if (!document || applied_)
+        return false;
+    applied_ = true;
+    std::vector<std::unique_ptr<Undo>> applied;
+    {
+        const DocumentHold held(*document);
+        for (auto& part : list_)
+            if (part && part->applyInDocument(document))
+                applied.push_back(std::move(part));
+    }
+    list_ = std::move(applied);
+    return !list_.empty();
 }
 
 void UndoComposite::encodeWithCoder(kit::Coder& coder) const

@@ -35,6 +35,9 @@ public:
 
     void undoInDocument(LayoutDocument* document) override;
     void redoInDocument(LayoutDocument* document) override;
+    // Applies the parts in order as one change to the page list, keeping
+    // those that changed something; false when none did.
+    bool applyInDocument(LayoutDocument* document) override;
 
     std::string className() const override { return "UndoComposite"; }
     void encodeWithCoder(kit::Coder& coder) const override;
@@ -42,5 +45,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<Undo>> list_;
+    // Applied once, as a command; its parts are then the edit's record.
+    bool applied_ = false;
     mutable std::unique_ptr<kit::Array> codedList_;
 };

@@ -148,6 +148,14 @@ void UndoInfo::push(std::unique_ptr<Undo> record)
     }
 }
 
+bool UndoInfo::execute(std::unique_ptr<Undo> command)
+{
+    if (!command || !command->applyInDocument(document_))
+        return false;
+    push(std::move(command));
+    return true;
+}
+
 void UndoInfo::pushFromLayout(std::unique_ptr<Undo> record)
 {
     if (!record)

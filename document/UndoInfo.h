@@ -57,6 +57,9 @@ public:
     // stays in the document, so it goes on the stack then, before the new
     // record.
     void push(std::unique_ptr<Undo> record);
+    // Applies the command and pushes it: the edit and its record are one.
+    // A command that changes nothing is dropped. Answers whether it applied.
+    bool execute(std::unique_ptr<Undo> command);
     // A record of what the layout did by itself (a page added for text
     // that ran over) belongs to the step whose change made the text run
     // over, not to a step of its own that would cut the redo tail: it joins

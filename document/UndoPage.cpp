@@ -2,6 +2,7 @@
 
 #include "core/Coder.h"
 #include "core/Values.h"
+#include "document/DocumentHold.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/UndoDetail.h"
@@ -55,6 +56,48 @@ std::unique_ptr<UndoPage> getUndoItem(LayoutDocument* document, int index, int c
     for (int k = index; k < index + count; ++k)
         pages.push_back(document->pageAt(k));
     return std::make_unique<UndoPage>(std::move(pages), index, count, undoType);
+}
+
+std::unique_ptr<UndoPage> UndoPage::adding(int count, int index)
+{
+    auto command = std::make_unique<UndoPage>(std::vector<Page*>{}, index, count, PagesAdded);
+    command->pending_ = true;
+    return command;
+}
+
+std::unique_ptr<UndoPage> UndoPage::deleting(int count, int index)
+{
+    auto command = std::make_unique<UndoPage>(std::vector<Page*>{}, index, count, PagesRemoved);
+    command->pending_ = true;
+    return command;
+}
+
+bool UndoPage::applyInDocument(LayoutDocument* document)
+{
+    if (!pending_ || !document || count_ <= 0 || offset_ < 0)
+        return false;
+    pending_ = false;
+    if (undoType() == PagesAdded) {
+        if (!document->addPages(count_, offset_))
+            return false;
+        pages_.clear();
+        for (int k = offset_; k < offset_ + count_ && k < document->numPages(); ++k)
+            pages_.emplace_back(document->pageAt(k));
+        return true;
+    }
+    std::vector<std::unique_ptr<Page>> removed;
+    {
+        const DocumentHold held(*document);
+        removed = document->deletePages(count_, offset_);
+    }
+    if (removed.empty())
+        return false;
+    pages_.clear();
+    for (const auto& page : removed)
+        pages_.emplace_back(page.get());
+    count_ = int(removed.size());
+    held_ = std::move(removed);
+    return true;
 }
 
 std::vector<Page*> UndoPage::pages() const { return living(pages_); }

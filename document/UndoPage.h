@@ -36,6 +36,13 @@ public:
 
     void undoInDocument(LayoutDocument* document) override;
 
+    // Commands for the page list: as many new pages as the count put in at
+    // the index, or the run of pages there deleted. Applying one does it
+    // once; its undo and redo are the record's.
+    static std::unique_ptr<UndoPage> adding(int count, int index);
+    static std::unique_ptr<UndoPage> deleting(int count, int index);
+    bool applyInDocument(LayoutDocument* document) override;
+
     std::string className() const override { return "UndoPage"; }
     void encodeWithCoder(kit::Coder& coder) const override;
     kit::Object* initWithCoder(kit::Coder& coder) override;
@@ -45,6 +52,8 @@ private:
     std::vector<std::unique_ptr<Page>> held_;
     int offset_ = 0;
     int count_ = 0;
+    // A command not yet applied.
+    bool pending_ = false;
     mutable std::unique_ptr<kit::Array> codedPages_;
 };
 

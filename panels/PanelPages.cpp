@@ -12,6 +12,7 @@
 #include "appkit/TextField.h"
 #include "core/Alert.h"
 #include "core/EventState.h"
+#include "document/DocumentHold.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/UndoComposite.h"
@@ -57,26 +58,6 @@ public:
 
 private:
     kit::Window* window_;
-};
-
-// The document's page calculation and notices held while the object lives.
-class DocumentHold {
-public:
-    explicit DocumentHold(LayoutDocument& document) : document_(document)
-    {
-        document_.disableCalcPages();
-        document_.disableNotify();
-    }
-    ~DocumentHold()
-    {
-        document_.reenableNotify();
-        document_.reenableCalcPages();
-    }
-    DocumentHold(const DocumentHold&) = delete;
-    DocumentHold& operator=(const DocumentHold&) = delete;
-
-private:
-    LayoutDocument& document_;
 };
 
 bool modifierHeld(unsigned mask)
@@ -507,18 +488,14 @@ void PanelPages::addPages(kit::Object*)
         kit::beep();
         return;
     }
-    if (!doc->addPages(int(count), int(index))) {
+    if (!doc->undoInfo()->execute(UndoPage::adding(int(count), int(index)))) {
         kit::beep();
         return;
     }
-    {
-        FlushHold hold(this);
-        if (PageView* view = pageView())
-            view->showPageNumber(int(from + 1));
-        scrollToSelectedCell();
-    }
-    if (UndoInfo* undo = doc->undoInfo())
-        undo->push(getUndoItem(doc, int(index), int(count), Undo::PagesAdded));
+    FlushHold hold(this);
+    if (PageView* view = pageView())
+        view->showPageNumber(int(from + 1));
+    scrollToSelectedCell();
 }
 
 void PanelPages::deletePages(kit::Object*)
@@ -555,39 +532,20 @@ void PanelPages::deletePages(kit::Object*)
     if (answer != kit::AlertDefaultReturn)
         return;
 
-    std::vector<std::unique_ptr<Undo>> records;
-    {
-        DocumentHold held(*doc);
-        for (auto range = list.rbegin(); range != list.rend(); ++range) {
-            const int index = doc->indexOfNumber(range->first);
-            if (index < 0 || index >= doc->numPages())
-                continue;
-            std::vector<std::unique_ptr<Page>> removed = doc->deletePages(range->count, index);
-            if (removed.empty())
-                continue;
-            std::vector<Page*> pages;
-            for (const auto& page : removed)
-                pages.push_back(page.get());
-            const int count = int(removed.size());
-            auto record = std::make_unique<UndoPage>(std::move(pages), index, count, Undo::PagesRemoved);
-            record->hold(std::move(removed));
-            records.push_back(std::move(record));
-        }
-    }
-    if (records.empty())
-        return;
-    // One record for the whole deletion.
-    std::unique_ptr<Undo> record;
+    // One step for the whole deletion, the last run first so that the
+    // earlier runs keep their places.
+    std::unique_ptr<Undo> command;
     if (list.size() > 1) {
         auto composite = std::make_unique<UndoComposite>();
-        for (auto& each : records)
-            composite->addUndo(std::move(each));
-        record = std::move(composite);
-    } else {
-        record = std::move(records.front());
+        for (auto range = list.rbegin(); range != list.rend(); ++range)
+            if (const int index = doc->indexOfNumber(range->first); index >= 0)
+                composite->addUndo(UndoPage::deleting(range->count, index));
+        command = std::move(composite);
+    } else if (const int index = doc->indexOfNumber(list.front().first); index >= 0) {
+        command = UndoPage::deleting(list.front().count, index);
     }
-    if (UndoInfo* undo = doc->undoInfo())
-        undo->push(std::move(record));
+    if (!doc->undoInfo()->execute(std::move(command)))
+        return;
 
     FlushHold hold(this);
     doc->calcPageRectsFor(1);

@@ -332,10 +332,8 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
             for (int n = 1; n <= split.pagesWritten; ++n) {
                 const int i = first + n - 1;
                 if (i >= document_->numPages()) {
-                    if (!document_->addPages(1, i))
+                    if (!document_->undoInfo()->execute(UndoPage::adding(1, i)))
                         break;
-                    if (UndoInfo* undo = document_->undoInfo())
-                        undo->push(getUndoItem(document_, i, 1, Undo::PagesAdded));
                     showPage(document_->pageAt(i));
                 }
                 Page* target = document_->pageAt(i);

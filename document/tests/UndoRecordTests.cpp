@@ -22,6 +22,8 @@
 #include "text/TextWord.h"
 #include "view/PageView.h"
 
+#include <functional>
+
 namespace {
 
 // A page view that counts what the document tells it to redisplay.
@@ -575,6 +577,95 @@ TEST_F(UndoRecordTest, RecordsOfItemsThatAreGoneLeaveTheRestAlone)
     ASSERT_TRUE(undo_->undo());
     EXPECT_TRUE(kit::equalRects(kept->frame(), kit::makeRect(10, 10, 10, 10)));
     EXPECT_EQ(undo_->list().front()->items(), std::vector<Item*>{kept});
+}
+
+// Page commands are their own edit: executing one changes the page list and
+// records it as one step, whose undo and redo give the same pages back and
+// forth; one that changes nothing leaves no step, and none applies twice.
+TEST_F(UndoRecordTest, PageCommandsMakeTheirEditOnceAndUndoAndRedoIt)
+{
+    view();
+    const auto now = [&] {
+        std::vector<Page*> list;
+        for (const auto& p : document_->pages())
+            list.push_back(p.get());
+        return list;
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Undo>()> command;
+        int pagesAfter;
+    };
+    const std::vector<Case> cases{
+        {"two pages added after the first", [] { return UndoPage::adding(2, 1); }, 5},
+        {"a page added at the end", [] { return UndoPage::adding(1, 3); }, 4},
+        {"the middle page deleted", [] { return UndoPage::deleting(1, 1); }, 2},
+        {"two runs deleted as one step",
+         [] {
+             auto both = std::make_unique<UndoComposite>();
+             both->addUndo(UndoPage::deleting(1, 2));
+             both->addUndo(UndoPage::deleting(1, 0));
+             return both;
+         },
+         1},
+        {"a run with a page beyond the end deleted as far as it goes",
+         [] {
+             auto both = std::make_unique<UndoComposite>();
+             both->addUndo(UndoPage::deleting(1, 7));
+             both->addUndo(UndoPage::deleting(1, 1));
+             return both;
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        undo_->empty();
+        document_->setEdited(false);
+        const std::vector<Page*> before = now();
+        std::unique_ptr<Undo> command = c.command();
+        Undo* made = command.get();
+        ASSERT_TRUE(undo_->execute(std::move(command)));
+        EXPECT_EQ(undo_->count(), 1);
+        EXPECT_EQ(undo_->currentRecord(), made);
+        EXPECT_TRUE(document_->isEdited());
+        ASSERT_EQ(document_->numPages(), c.pagesAfter);
+        const std::vector<Page*> after = now();
+        EXPECT_FALSE(made->applyInDocument(document_.get()));
+        EXPECT_EQ(now(), after);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(undo_->undo());
+            EXPECT_EQ(now(), before);
+            ASSERT_TRUE(undo_->redo());
+            EXPECT_EQ(now(), after);
+        }
+        ASSERT_TRUE(undo_->undo());
+        ASSERT_EQ(now(), before);
+    }
+    // Nothing to change: no step, and the document stays as it was.
+    undo_->empty();
+    document_->setEdited(false);
+    const std::vector<std::function<std::unique_ptr<Undo>()>> idle{
+        [] { return UndoPage::adding(0, 1); },
+        [] { return UndoPage::adding(1, 9); },
+        [] { return UndoPage::deleting(1, 3); },
+        [] { return UndoPage::deleting(1, -1); },
+        [] {
+            auto none = std::make_unique<UndoComposite>();
+            none->addUndo(UndoPage::deleting(2, 5));
+            return none;
+        },
+        [] { return std::unique_ptr<Undo>(); },
+    };
+    for (const auto& make : idle) {
+        EXPECT_FALSE(undo_->execute(make()));
+        EXPECT_EQ(document_->numPages(), 3);
+        EXPECT_EQ(undo_->count(), 0);
+        EXPECT_FALSE(document_->isEdited());
+    }
+    // A record made after its edit is no command.
+    EXPECT_FALSE(undo_->execute(std::make_unique<UndoPage>(std::vector<Page*>{page(1)}, 1, 1, Undo::PagesAdded)));
+    EXPECT_EQ(document_->numPages(), 3);
+    EXPECT_EQ(undo_->count(), 0);
 }
 
 } // namespace
