@@ -5,6 +5,7 @@
 #include "core/EventState.h"
 #include "document/Page.h"
 #include "document/Undo.h"
+#include "document/UndoComposite.h"
 #include "document/UndoDetail.h"
 #include "document/UndoStyleGraphic.h"
 #include "document/UndoTrans.h"
@@ -422,6 +423,49 @@ std::unique_ptr<Undo> modifyLine(const std::vector<Item*>& items, const GxLine* 
     record->setLineData(std::move(lines));
     record->setWasOnData(std::move(wasOn));
     return record;
+}
+
+namespace {
+
+bool sameColor(const kit::ColorRef& a, const kit::ColorRef& b) { return a && b && a->isEqual(*b); }
+
+} // namespace
+
+bool fillHasColor(const Item& item, const kit::ColorRef& color)
+{
+    const StyleGraphic* style = item.graphicStyle();
+    return item.hasFill() && style && sameColor(style->fillColor(), color);
+}
+
+bool lineHasColor(const Item& item, const kit::ColorRef& color)
+{
+    const StyleGraphic* style = item.graphicStyle();
+    return item.hasLine() && style && sameColor(style->lineColor(), color);
+}
+
+std::unique_ptr<Undo> recolor(const std::vector<Item*>& items, const kit::ColorRef& oldColor,
+                              const kit::ColorRef& newColor, std::vector<Item*>& changed)
+{
+    std::vector<Item*> fills, lines;
+    for (Item* item : items) {
+        if (!item || item->isLocked())
+            continue;
+        if (fillHasColor(*item, oldColor))
+            fills.push_back(item);
+        if (lineHasColor(*item, oldColor))
+            lines.push_back(item);
+    }
+    changed = fills;
+    for (Item* item : lines)
+        if (std::find(fills.begin(), fills.end(), item) == fills.end())
+            changed.push_back(item);
+    std::vector<std::unique_ptr<Undo>> records;
+    if (!fills.empty())
+        records.push_back(modifyColor(fills, newColor, Undo::FillColorSet, true));
+    if (!lines.empty())
+        records.push_back(modifyColor(lines, newColor, Undo::LineColorSet, true));
+    std::erase(records, nullptr);
+    return UndoComposite::combined(std::move(records));
 }
 
 std::unique_ptr<Undo> modifyColor(const std::vector<Item*>& items, const kit::ColorRef& color, int type, bool undo)

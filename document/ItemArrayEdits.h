@@ -46,6 +46,13 @@ std::unique_ptr<Undo> modifyFill(const std::vector<Item*>& items, const GxFill* 
 std::unique_ptr<Undo> modifyLine(const std::vector<Item*>& items, const GxLine* line, bool undo);
 // Type 61 fill colour, 64 line colour, 40 text colour of text columns.
 std::unique_ptr<Undo> modifyColor(const std::vector<Item*>& items, const kit::ColorRef& color, int type, bool undo);
+// Whether the item shows a fill (line) of the colour.
+bool fillHasColor(const Item& item, const kit::ColorRef& color);
+bool lineHasColor(const Item& item, const kit::ColorRef& color);
+// The unlocked items whose fill or line has the old colour take the new one
+// there, as one record; changed gets each item recoloured once.
+std::unique_ptr<Undo> recolor(const std::vector<Item*>& items, const kit::ColorRef& oldColor,
+                              const kit::ColorRef& newColor, std::vector<Item*>& changed);
 std::unique_ptr<Undo> modifyPattern(const std::vector<Item*>& items, std::shared_ptr<const kit::Object> pattern,
                                     bool undo);
 // -1 thinner and -2 thicker by the preferences' line-width step; any other

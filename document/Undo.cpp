@@ -167,6 +167,43 @@ Undo::Undo(std::vector<Item*> items, Page* page, int undoType)
 
 Undo::~Undo() = default;
 
+std::unique_ptr<Undo> Undo::adding(Page* page, std::shared_ptr<Item> item)
+{
+    auto command = std::make_unique<Undo>(std::vector<Item*>{}, page, ItemsAdded);
+    if (item)
+        command->toAdd_.push_back(std::move(item));
+    command->addOne_ = true;
+    return command;
+}
+
+std::unique_ptr<Undo> Undo::adding(Page* page, std::vector<std::shared_ptr<Item>> items, bool checkRunaround)
+{
+    auto command = std::make_unique<Undo>(std::vector<Item*>{}, page, ItemsAdded);
+    std::erase(items, nullptr);
+    command->toAdd_ = std::move(items);
+    command->checkRunaround_ = checkRunaround;
+    return command;
+}
+
+bool Undo::applyInDocument(LayoutDocument* document)
+{
+    (void)document;
+    Page* page = page_.get();
+    if (toAdd_.empty() || !page)
+        return false;
+    std::vector<std::shared_ptr<Item>> items = std::move(toAdd_);
+    toAdd_.clear();
+    std::vector<Item*> added;
+    for (const auto& item : items)
+        added.push_back(item.get());
+    setItems(std::move(added));
+    if (addOne_)
+        page->addItems(std::move(items.front()));
+    else
+        page->addItems(std::move(items), checkRunaround_);
+    return true;
+}
+
 std::vector<Item*> Undo::items() const { return living(items_); }
 
 std::vector<Item*> Undo::setItems(std::vector<Item*> items)

@@ -88,6 +88,11 @@ public:
     // Registers every record class and the stack for the archiver.
     static void initialize();
 
+    // Commands that put new items on the page (1): one item as the page
+    // adds it, or several with the page's runaround check.
+    static std::unique_ptr<Undo> adding(Page* page, std::shared_ptr<Item> item);
+    static std::unique_ptr<Undo> adding(Page* page, std::vector<std::shared_ptr<Item>> items, bool checkRunaround);
+
     Undo();
     // initItems:inPage:withType:. Items and page are not owned.
     Undo(std::vector<Item*> items, Page* page, int undoType);
@@ -137,11 +142,7 @@ public:
     // A command makes its edit here, once, when it is executed: answers
     // false when the edit changed nothing, and it is dropped. A record made
     // after its edit has nothing left to do.
-    virtual bool applyInDocument(LayoutDocument* document)
-    {
-        (void)document;
-        return false;
-    }
+    virtual bool applyInDocument(LayoutDocument* document);
 
     std::string className() const override { return "Undo"; }
     void encodeWithCoder(kit::Coder& coder) const override;
@@ -168,6 +169,10 @@ private:
     std::vector<std::shared_ptr<Item>> held_;
     std::vector<int> heldPlaces_;
     std::vector<int> memberPlaces_;
+    // What a command puts on its page when it is applied.
+    std::vector<std::shared_ptr<Item>> toAdd_;
+    bool checkRunaround_ = false;
+    bool addOne_ = false;
     // The items as the archiver sees them while the record is written.
     mutable std::unique_ptr<kit::Array> codedItems_;
 };

@@ -5,6 +5,7 @@
 #include "document/DocumentHold.h"
 
 #include <algorithm>
+#include <optional>
 
 UndoComposite::UndoComposite()
     : Undo({}, nullptr, Composite)
@@ -65,7 +66,9 @@ bool UndoComposite::applyInDocument(LayoutDocument* document)
     applied_ = true;
     std::vector<std::unique_ptr<Undo>> applied;
     {
-        const DocumentHold held(*document);
+        std::optional<DocumentHold> held;
+        if (changesPageList_)
+            held.emplace(*document);
         for (auto& part : list_)
             if (part && part->applyInDocument(document))
                 applied.push_back(std::move(part));

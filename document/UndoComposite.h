@@ -35,9 +35,12 @@ public:
 
     void undoInDocument(LayoutDocument* document) override;
     void redoInDocument(LayoutDocument* document) override;
-    // Applies the parts in order as one change to the page list, keeping
-    // those that changed something; false when none did.
+    // Applies the parts in order, keeping those that changed something;
+    // false when none did.
     bool applyInDocument(LayoutDocument* document) override;
+    // The parts change the page list: it is laid out and told once, after
+    // the last.
+    void setChangesPageList(bool flag) { changesPageList_ = flag; }
 
     std::string className() const override { return "UndoComposite"; }
     void encodeWithCoder(kit::Coder& coder) const override;
@@ -47,5 +50,6 @@ private:
     std::vector<std::unique_ptr<Undo>> list_;
     // Applied once, as a command; its parts are then the edit's record.
     bool applied_ = false;
+    bool changesPageList_ = false;
     mutable std::unique_ptr<kit::Array> codedList_;
 };

@@ -156,6 +156,15 @@ bool UndoInfo::execute(std::unique_ptr<Undo> command)
     return true;
 }
 
+bool UndoInfo::execute(const Edit& edit)
+{
+    std::unique_ptr<Undo> record = edit ? edit() : nullptr;
+    if (!record)
+        return false;
+    push(std::move(record));
+    return true;
+}
+
 void UndoInfo::pushFromLayout(std::unique_ptr<Undo> record)
 {
     if (!record)

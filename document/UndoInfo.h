@@ -60,6 +60,11 @@ public:
     // Applies the command and pushes it: the edit and its record are one.
     // A command that changes nothing is dropped. Answers whether it applied.
     bool execute(std::unique_ptr<Undo> command);
+    // An edit of the document's own (document/) that makes its change and
+    // answers the record of it, nil when it changed nothing: run and
+    // recorded in one call. Answers whether a record was pushed.
+    using Edit = std::function<std::unique_ptr<Undo>()>;
+    bool execute(const Edit& edit);
     // A record of what the layout did by itself (a page added for text
     // that ran over) belongs to the step whose change made the text run
     // over, not to a step of its own that would cut the redo tail: it joins

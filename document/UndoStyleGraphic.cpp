@@ -85,6 +85,15 @@ UndoStyleGraphic::UndoStyleGraphic(std::vector<Item*> items, Page* page, int und
 
 UndoStyleGraphic::~UndoStyleGraphic() = default;
 
+std::unique_ptr<Undo> UndoStyleGraphic::redefine(StyleGraphic& style, const StyleGraphic* values)
+{
+    std::unique_ptr<StyleGraphic> before = style.copy();
+    style.takeStyleValuesFrom(values);
+    auto record = std::make_unique<UndoStyleGraphic>(std::vector<Item*>{}, nullptr, GraphicStyleRedefined);
+    record->setGraphicStyle(std::move(before));
+    return record;
+}
+
 void UndoStyleGraphic::setGraphicStyle(std::unique_ptr<StyleGraphic> style) { data_ = std::move(style); }
 void UndoStyleGraphic::setListData(std::vector<StyleEntry> styles) { data_ = std::move(styles); }
 void UndoStyleGraphic::setColorData(std::vector<ColorEntry> colors) { data_ = std::move(colors); }

@@ -34,6 +34,9 @@ public:
     UndoStyleGraphic(std::vector<Item*> items, Page* page, int undoType);
     ~UndoStyleGraphic() override;
 
+    // Redefines the named style with the values and answers the record of
+    // it (58), for the document's undo stack to run.
+    static std::unique_ptr<Undo> redefine(StyleGraphic& style, const StyleGraphic* values);
     // A copy of a named style as it was before it was redefined (58).
     void setGraphicStyle(std::unique_ptr<StyleGraphic> style);
     void setListData(std::vector<StyleEntry> styles);

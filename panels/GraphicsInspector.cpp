@@ -582,12 +582,13 @@ void GraphicsInspector::changeImmediately(
     if (invalidateFirst)
         doc->invalidate(view, s);
     disableInspect_ = true;
-    std::unique_ptr<Undo> record = change(copy);
-    const std::vector<kit::Object*> told = objects(s);
-    doc->notifyUpdate(nullptr, w.isSelection ? &told : nullptr);
-    disableInspect_ = false;
-    if (record)
-        doc->undoInfo()->push(std::move(record));
+    doc->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = change(copy);
+        const std::vector<kit::Object*> told = objects(s);
+        doc->notifyUpdate(nullptr, w.isSelection ? &told : nullptr);
+        disableInspect_ = false;
+        return record;
+    });
 }
 
 void GraphicsInspector::changeFill(kit::Object* sender)
@@ -906,27 +907,29 @@ void GraphicsInspector::ok(kit::Object* sender)
         return UndoComposite::combined(std::move(records));
     };
 
-    std::vector<std::unique_ptr<Undo>> records;
-    if (!targets.empty()) {
-        if (scale && (scale->first > 0.000005f || scale->second > 0.000005f) &&
-            (scale->first != fieldScaleX_ || scale->second != fieldScaleY_)) {
-            float fx = scale->first * 0.01f, fy = scale->second * 0.01f;
-            if (limitScale(targets, &fx, &fy, doc->services()))
-                if (auto record = apply([&](const std::vector<Item*>& items) { return scaleTo(items, fx, fy, true); }))
+    const bool recorded = doc->undoInfo()->execute([&] {
+        std::vector<std::unique_ptr<Undo>> records;
+        if (!targets.empty()) {
+            if (scale && (scale->first > 0.000005f || scale->second > 0.000005f) &&
+                (scale->first != fieldScaleX_ || scale->second != fieldScaleY_)) {
+                float fx = scale->first * 0.01f, fy = scale->second * 0.01f;
+                if (limitScale(targets, &fx, &fy, doc->services()))
+                    if (auto record =
+                            apply([&](const std::vector<Item*>& items) { return scaleTo(items, fx, fy, true); }))
+                        records.push_back(std::move(record));
+            }
+            if (angle && (!hasFieldAngle_ || *angle != fieldAngle_)) {
+                const float to = -std::fmod(*angle, 360.0f);
+                if (auto record = apply([&](const std::vector<Item*>& items) { return rotateTo(items, to, true); }))
                     records.push_back(std::move(record));
+            }
         }
-        if (angle && (!hasFieldAngle_ || *angle != fieldAngle_)) {
-            const float to = -std::fmod(*angle, 360.0f);
-            if (auto record = apply([&](const std::vector<Item*>& items) { return rotateTo(items, to, true); }))
-                records.push_back(std::move(record));
-        }
-    }
-    const std::vector<kit::Object*> told = objects(unlocked);
-    doc->notifyUpdate(view, onUnlocked ? &told : nullptr);
-    disableInspect_ = false;
-    if (std::unique_ptr<Undo> record = UndoComposite::combined(std::move(records)))
-        doc->undoInfo()->push(std::move(record));
-    else if (onUnlocked || applyWidth)
+        const std::vector<kit::Object*> told = objects(unlocked);
+        doc->notifyUpdate(view, onUnlocked ? &told : nullptr);
+        disableInspect_ = false;
+        return UndoComposite::combined(std::move(records));
+    });
+    if (!recorded && (onUnlocked || applyWidth))
         doc->setEdited(true);
 }
 
@@ -948,12 +951,11 @@ void GraphicsInspector::applyStyle(kit::Object* sender)
     StyleGraphic* root = oldStyle_->rootStyle();
     if (!root || !listed(root))
         root = const_cast<StyleGraphic*>(oldStyle_);
-    std::unique_ptr<StyleGraphic> before = root->copy();
-    root->takeStyleValuesFrom(currentStyle_.get());
-    doc->notifyUpdateForGraphicStyle(pageView(), root);
-    auto record = std::make_unique<UndoStyleGraphic>(std::vector<Item*>{}, nullptr, Undo::GraphicStyleRedefined);
-    record->setGraphicStyle(std::move(before));
-    doc->undoInfo()->push(std::move(record));
+    doc->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = UndoStyleGraphic::redefine(*root, currentStyle_.get());
+        doc->notifyUpdateForGraphicStyle(pageView(), root);
+        return record;
+    });
 }
 
 void GraphicsInspector::setStyle(kit::Object* sender)

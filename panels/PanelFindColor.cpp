@@ -9,7 +9,6 @@
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
-#include "document/UndoComposite.h"
 #include "document/UndoInfo.h"
 #include "foundation/StyleGraphic.h"
 #include "items/Item.h"
@@ -19,50 +18,16 @@
 
 namespace {
 
-bool sameColor(const kit::ColorRef& a, const kit::ColorRef& b) { return a && b && a->isEqual(*b); }
-
-bool fillMatches(const Item& item, const kit::ColorRef& color)
-{
-    const StyleGraphic* style = item.graphicStyle();
-    return item.hasFill() && style && sameColor(style->fillColor(), color);
-}
-
-bool lineMatches(const Item& item, const kit::ColorRef& color)
-{
-    const StyleGraphic* style = item.graphicStyle();
-    return item.hasLine() && style && sameColor(style->lineColor(), color);
-}
-
 // Recolours the items whose fill or line has the old colour as one undoable
 // edit; answers the number of items changed.
-int recolor(LayoutDocument* document, PageView* view, const std::vector<Item*>& items, const kit::ColorRef& oldColor,
+int recolorItems(LayoutDocument* document, PageView* view, const std::vector<Item*>& items, const kit::ColorRef& oldColor,
             const kit::ColorRef& newColor)
 {
-    std::vector<Item*> fills, lines;
-    for (Item* item : items) {
-        if (!item || item->isLocked())
-            continue;
-        if (fillMatches(*item, oldColor))
-            fills.push_back(item);
-        if (lineMatches(*item, oldColor))
-            lines.push_back(item);
-    }
-    if (fills.empty() && lines.empty())
+    std::vector<Item*> changed;
+    document->undoInfo()->execute([&] { return recolor(items, oldColor, newColor, changed); });
+    if (changed.empty())
         return 0;
-    std::vector<std::unique_ptr<Undo>> records;
-    if (!fills.empty())
-        records.push_back(modifyColor(fills, newColor, Undo::FillColorSet, true));
-    if (!lines.empty())
-        records.push_back(modifyColor(lines, newColor, Undo::LineColorSet, true));
-    std::erase(records, nullptr);
-    if (std::unique_ptr<Undo> record = UndoComposite::combined(std::move(records)))
-        if (UndoInfo* undo = document->undoInfo())
-            undo->push(std::move(record));
     document->setEdited(true);
-    std::vector<Item*> changed = fills;
-    for (Item* item : lines)
-        if (std::find(fills.begin(), fills.end(), item) == fills.end())
-            changed.push_back(item);
     std::vector<kit::Object*> shown(changed.begin(), changed.end());
     document->notifyUpdate(view, &shown);
     return int(changed.size());
@@ -117,7 +82,7 @@ Item* PanelFind::findColor(const kit::ColorRef& color, int direction, bool fromS
             continue;
         }
         Item* item = items[std::size_t(index)].get();
-        if (!fillMatches(*item, color) && !lineMatches(*item, color))
+        if (!fillHasColor(*item, color) && !lineHasColor(*item, color))
             continue;
         Page* page = pages[std::size_t(pageIndex)].get();
         document->setActivePage(page);
@@ -134,7 +99,7 @@ void PanelFind::replaceColor(const kit::ColorRef& oldColor, const kit::ColorRef&
     LayoutDocument* document = view ? view->document() : nullptr;
     if (!document || !oldColor || !newColor)
         return;
-    (void)recolor(document, display ? view : nullptr, document->selected(), oldColor, newColor);
+    (void)recolorItems(document, display ? view : nullptr, document->selected(), oldColor, newColor);
 }
 
 int PanelFind::replaceAllColors(const kit::ColorRef& oldColor, const kit::ColorRef& newColor)
@@ -151,7 +116,7 @@ int PanelFind::replaceAllColors(const kit::ColorRef& oldColor, const kit::ColorR
     for (const auto& page : document->pages())
         for (const auto& item : page->pageItems())
             items.push_back(item.get());
-    const int changed = oldColor && newColor ? recolor(document, view, items, oldColor, newColor) : 0;
+    const int changed = oldColor && newColor ? recolorItems(document, view, items, oldColor, newColor) : 0;
     if (changed == 0)
         kit::beep();
     return changed;

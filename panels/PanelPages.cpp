@@ -537,6 +537,7 @@ void PanelPages::deletePages(kit::Object*)
     std::unique_ptr<Undo> command;
     if (list.size() > 1) {
         auto composite = std::make_unique<UndoComposite>();
+        composite->setChangesPageList(true);
         for (auto range = list.rbegin(); range != list.rend(); ++range)
             if (const int index = doc->indexOfNumber(range->first); index >= 0)
                 composite->addUndo(UndoPage::deleting(range->count, index));

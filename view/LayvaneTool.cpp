@@ -75,11 +75,9 @@ Item* LayvaneTool::createInView(PageView* view, const kit::Event& mouseDown, con
     if (document->getEditingLayer() == LayoutDocument::MasterLayer)
         made->setMasterFlags(3);
     Item* item = made.get();
-    page->addItems(std::shared_ptr<Item>(std::move(made)));
+    document->undoInfo()->execute(Undo::adding(page, std::shared_ptr<Item>(std::move(made))));
     document->setActivePage(page);
     document->setSelection({item}, view);
-    if (UndoInfo* undo = document->undoInfo())
-        undo->push(std::make_unique<Undo>(std::vector<Item*>{item}, page, Undo::ItemsAdded));
     page->handleOverlaps(item, true);
     return item;
 }

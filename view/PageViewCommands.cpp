@@ -123,9 +123,7 @@ void PageView::doNudge(float dx, float dy)
         return;
     // Where they were and where they go.
     document_->invalidate(this, items);
-    std::unique_ptr<Undo> record = moveBy(items, dx, dy, true);
-    if (record && document_->undoInfo())
-        document_->undoInfo()->push(std::move(record));
+    document_->undoInfo()->execute([&] { return moveBy(items, dx, dy, true); });
     std::vector<kit::Object*> moved(items.begin(), items.end());
     document_->notifyUpdate(this, &moved);
 }

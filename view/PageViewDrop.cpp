@@ -317,9 +317,10 @@ void PageView::acceptColor(const kit::ColorRef& color, kit::Point windowPoint)
         items = {column};
     if (items.empty())
         return;
-    std::unique_ptr<Undo> record = modifyColor(items, color, kind, true);
-    std::vector<kit::Object*> changed(items.begin(), items.end());
-    document_->notifyUpdate(this, kind == Undo::TextColorDropped ? nullptr : &changed);
-    if (record && document_->undoInfo())
-        document_->undoInfo()->push(std::move(record));
+    document_->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = modifyColor(items, color, kind, true);
+        std::vector<kit::Object*> changed(items.begin(), items.end());
+        document_->notifyUpdate(this, kind == Undo::TextColorDropped ? nullptr : &changed);
+        return record;
+    });
 }

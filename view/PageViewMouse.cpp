@@ -728,13 +728,14 @@ void PageView::doRotateNudge(float angle)
     if (items.empty())
         return;
     document_->invalidate(this, items);
-    std::unique_ptr<Undo> record = rotateBy(items, angle, true);
-    for (Item* item : items)
-        if (Page* page = item->page())
-            page->handleOverlaps(item, false);
-    document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
-    if (record && document_->undoInfo())
-        document_->undoInfo()->push(std::move(record));
+    document_->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = rotateBy(items, angle, true);
+        for (Item* item : items)
+            if (Page* page = item->page())
+                page->handleOverlaps(item, false);
+        document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        return record;
+    });
 }
 
 // ---- The units origin.

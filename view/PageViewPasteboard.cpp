@@ -559,7 +559,9 @@ void PageView::paste(kit::Pasteboard& pboard, bool link, kit::Point point)
         for (Item* item : added)
             item->moveBy(dx, dy);
     }
-    page->addItems(items, true);
+    // The record marks the document edited; undone, it finds it unedited
+    // again where it was saved.
+    document_->undoInfo()->execute(Undo::adding(page, std::move(items), true));
     if (source && added.size() == 1) {
         document_->assignSerialNumberToObjectLinkItem(added.front());
         const auto file = kit::FileManager::fileAttributesAtPath(source->sourcePath, true);
@@ -574,12 +576,6 @@ void PageView::paste(kit::Pasteboard& pboard, bool link, kit::Point point)
     for (Item* item : added)
         previousList().emplace_back(item);
     previousPaste_ = true;
-    // The record marks the document edited; undone, it finds it unedited
-    // again where it was saved.
-    if (UndoInfo* undo = document_->undoInfo())
-        undo->push(std::make_unique<Undo>(added, page, Undo::ItemsAdded));
-    else
-        document_->setEdited(true);
     std::vector<kit::Object*> shown(added.begin(), added.end());
     document_->notifyUpdate(this, &shown);
 }
@@ -748,17 +744,18 @@ bool PageView::pasteDimensionsFromTypedStream(const std::string& data)
         return false;
     }
     document_->invalidate(this, items);
-    std::unique_ptr<Undo> record;
-    if (code <= Undo::FrameSet)
-        record = ::setFrame(items, rect, code, true);
-    else if (code == Undo::RotatedTo)
-        record = rotateTo(items, degrees, true);
-    else
-        record = scaleTo(items, sx, sy, true);
-    std::vector<kit::Object*> changed(items.begin(), items.end());
-    document_->notifyUpdate(this, record ? &changed : nullptr);
-    if (record && document_->undoInfo())
-        document_->undoInfo()->push(std::move(record));
+    document_->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record;
+        if (code <= Undo::FrameSet)
+            record = ::setFrame(items, rect, code, true);
+        else if (code == Undo::RotatedTo)
+            record = rotateTo(items, degrees, true);
+        else
+            record = scaleTo(items, sx, sy, true);
+        std::vector<kit::Object*> changed(items.begin(), items.end());
+        document_->notifyUpdate(this, record ? &changed : nullptr);
+        return record;
+    });
     return true;
 }
 
@@ -789,46 +786,47 @@ bool PageView::pasteGraphicsFromTypedStream(const std::string& data)
         return false;
     }
     document_->invalidate(this, items);
-    std::unique_ptr<Undo> record;
-    switch (code) {
-    case Undo::GraphicStyleApplied: {
-        // Items take the style mapped by name onto this document's sheet.
-        StyleGraphic* mapped = nullptr;
-        if (!style->isNamedStyle()) {
-            mapped = style.get();
-        } else {
-            StyleInfo* sheet = document_->styleInfo();
-            StyleGraphicNamed* here = sheetGraphicStyle(sheet, style->rootName());
-            int answer = 1;
-            if (!here)
-                installNewGraphicStyle(sheet, style->rootStyle());
-            else if (graphicStyleDiffers(sheet, style.get()) && !(from == identityOf(document_)))
-                answer = askAboutGraphicStyles(services());
-            if (answer == 0)
-                installNewGraphicStyle(sheet, style->rootStyle());
-            if (answer != -1)
+    document_->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record;
+        switch (code) {
+        case Undo::GraphicStyleApplied: {
+            // Items take the style mapped by name onto this document's sheet.
+            StyleGraphic* mapped = nullptr;
+            if (!style->isNamedStyle()) {
                 mapped = style.get();
+            } else {
+                StyleInfo* sheet = document_->styleInfo();
+                StyleGraphicNamed* here = sheetGraphicStyle(sheet, style->rootName());
+                int answer = 1;
+                if (!here)
+                    installNewGraphicStyle(sheet, style->rootStyle());
+                else if (graphicStyleDiffers(sheet, style.get()) && !(from == identityOf(document_)))
+                    answer = askAboutGraphicStyles(services());
+                if (answer == 0)
+                    installNewGraphicStyle(sheet, style->rootStyle());
+                if (answer != -1)
+                    mapped = style.get();
+            }
+            if (mapped)
+                record = modifyStyle(items, mapped, true, owner == PasteOwnerGraphicStylesPanel && !mapped->isNamedStyle());
+            break;
         }
-        if (mapped)
-            record = modifyStyle(items, mapped, true, owner == PasteOwnerGraphicStylesPanel && !mapped->isNamedStyle());
-        break;
-    }
-    case Undo::FillColorSet:
-        if (style->hasFill())
-            record = modifyColor(items, style->fillColor(), Undo::FillColorSet, true);
-        break;
-    case Undo::LineColorSet:
-        if (style->hasLine())
-            record = modifyColor(items, style->lineColor(), Undo::LineColorSet, true);
-        break;
-    case Undo::FillSet: record = modifyFill(items, style->hasFill() ? style->fill() : nullptr, true); break;
-    case Undo::LineSet: record = modifyLine(items, style->hasLine() ? style->line() : nullptr, true); break;
-    default: break;
-    }
-    std::vector<kit::Object*> changed(items.begin(), items.end());
-    document_->notifyUpdate(this, record ? &changed : nullptr);
-    if (record && document_->undoInfo())
-        document_->undoInfo()->push(std::move(record));
+        case Undo::FillColorSet:
+            if (style->hasFill())
+                record = modifyColor(items, style->fillColor(), Undo::FillColorSet, true);
+            break;
+        case Undo::LineColorSet:
+            if (style->hasLine())
+                record = modifyColor(items, style->lineColor(), Undo::LineColorSet, true);
+            break;
+        case Undo::FillSet: record = modifyFill(items, style->hasFill() ? style->fill() : nullptr, true); break;
+        case Undo::LineSet: record = modifyLine(items, style->hasLine() ? style->line() : nullptr, true); break;
+        default: break;
+        }
+        std::vector<kit::Object*> changed(items.begin(), items.end());
+        document_->notifyUpdate(this, record ? &changed : nullptr);
+        return record;
+    });
     for (auto& object : rest)
         cloneKeep_.push_back(std::move(object));
     cloneKeep_.push_back(std::move(style));
@@ -1087,13 +1085,14 @@ bool PageView::pasteParagraphFromTypedStream(const std::string& data, bool ruler
     if (columns.empty())
         return true;
     document_->invalidate(this, columns);
-    std::unique_ptr<Undo> record =
-        ruler ? modifyRuler(columns, adapted.get(), true) : modifyTextStyle(columns, adapted.get(), true, false);
-    std::vector<kit::Object*> changed(columns.begin(), columns.end());
-    document_->notifyUpdate(this, &changed);
-    if (record && document_->undoInfo())
-        document_->undoInfo()->push(std::move(record));
-    else
+    const bool recorded = document_->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record =
+            ruler ? modifyRuler(columns, adapted.get(), true) : modifyTextStyle(columns, adapted.get(), true, false);
+        std::vector<kit::Object*> changed(columns.begin(), columns.end());
+        document_->notifyUpdate(this, &changed);
+        return record;
+    });
+    if (!recorded)
         document_->setEdited(true);
     reinspectParagraphStyles();
     return true;

@@ -603,6 +603,7 @@ TEST_F(UndoRecordTest, PageCommandsMakeTheirEditOnceAndUndoAndRedoIt)
         {"two runs deleted as one step",
          [] {
              auto both = std::make_unique<UndoComposite>();
+             both->setChangesPageList(true);
              both->addUndo(UndoPage::deleting(1, 2));
              both->addUndo(UndoPage::deleting(1, 0));
              return both;
