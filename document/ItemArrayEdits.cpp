@@ -7,6 +7,8 @@
 #include "document/Undo.h"
 #include "document/UndoComposite.h"
 #include "document/UndoDetail.h"
+#include "document/UndoOrder.h"
+#include "document/UndoParagraphs.h"
 #include "document/UndoStyleGraphic.h"
 #include "document/UndoTrans.h"
 #include "foundation/Services.h"
@@ -19,9 +21,15 @@
 #include "items/Item.h"
 #include "items/ItemHost.h"
 #include "items/TextItem.h"
+#include "text/TextFlow.h"
+#include "text/TextParagraph.h"
+#include "text/TextReplacement.h"
+#include "text/TextSelection.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -681,7 +689,232 @@ std::unique_ptr<Undo> modifyArrow(const std::vector<Item*>& items, const GxArrow
     return record;
 }
 
+std::unique_ptr<Undo> recordAdded(const std::vector<Item*>& items, const std::vector<Page*>& pages)
+{
+    std::vector<std::unique_ptr<Undo>> records;
+    for (std::size_t i = 0; i < items.size() && i < pages.size(); ++i) {
+        if (std::find(pages.begin(), pages.begin() + std::ptrdiff_t(i), pages[i]) != pages.begin() + std::ptrdiff_t(i))
+            continue;
+        std::vector<Item*> onPage;
+        for (std::size_t k = i; k < items.size() && k < pages.size(); ++k)
+            if (pages[k] == pages[i])
+                onPage.push_back(items[k]);
+        records.push_back(std::make_unique<Undo>(onPage, pages[i], Undo::ItemsAdded));
+    }
+    return UndoComposite::combined(std::move(records));
+}
+
+std::unique_ptr<Undo> moveItemsToPage(Page& from, Page& to, const std::vector<Item*>& items)
+{
+    // Where they stood in the first page's stacking order, for the way
+    // back.
+    std::vector<int> places;
+    std::unordered_map<const Item*, int> placeOf;
+    for (std::size_t i = 0; i < from.pageItems().size(); ++i)
+        placeOf.emplace(from.pageItems()[i].get(), int(i));
+    for (Item* item : items) {
+        const auto found = placeOf.find(item);
+        places.push_back(found == placeOf.end() ? -1 : found->second);
+    }
+    std::vector<std::shared_ptr<Item>> taken = from.removeItems(items);
+    std::erase(taken, nullptr);
+    to.addItems(std::move(taken));
+    auto record = std::make_unique<UndoTrans>(items, &to, Undo::MovedToPage);
+    record->setOldPage(&from, std::move(places));
+    return record;
+}
+
+std::unique_ptr<Undo> recordAdded(const std::vector<Item*>& items, Page* page)
+{
+    return items.empty() ? nullptr : std::make_unique<Undo>(items, page, Undo::ItemsAdded);
+}
+
+std::unique_ptr<Undo> takeItemsOff(Page& page, const std::vector<Item*>& items, std::vector<int> places)
+{
+    if (items.empty())
+        return nullptr;
+    for (TextItem* column : textColumnsWithin(items))
+        column->removeFromTextFlow();
+    auto record = std::make_unique<Undo>(items, &page, Undo::ItemsRemoved);
+    std::vector<std::shared_ptr<Item>> removed = page.removeItems(items);
+    record->hold(std::move(removed), std::move(places));
+    return record;
+}
+
+// ---- Arranging.
+
+std::unique_ptr<Undo> makeItemsNatural(const std::vector<Item*>& items, Page* page)
+{
+    if (items.empty())
+        return nullptr;
+    // The last item's transform is saved first.
+    std::vector<UndoTrans::Matrix> saved;
+    std::vector<kit::Rect> frames;
+    for (std::size_t k = items.size(); k-- > 0;) {
+        UndoTrans::Matrix m{};
+        items[k]->getMatrix(m.data());
+        saved.push_back(m);
+        frames.push_back(items[k]->frame());
+        items[k]->makeNatural();
+    }
+    auto record = std::make_unique<UndoTrans>(items, page, Undo::MadeNatural);
+    record->setMatrixInfo(std::move(saved));
+    record->setNaturalFrames(std::move(frames));
+    return record;
+}
+
+std::unique_ptr<Undo> flipItems(const std::vector<Item*>& items, int direction, Page* page)
+{
+    if (items.empty())
+        return nullptr;
+    for (std::size_t k = items.size(); k-- > 0;)
+        items[k]->flip(direction);
+    return std::make_unique<UndoTrans>(items, page,
+                                       direction == 1 ? Undo::FlippedHorizontally : Undo::FlippedVertically);
+}
+
+std::unique_ptr<Undo> centerItems(const std::vector<Item*>& items, const kit::Rect& pageRect, int mode, Page* page)
+{
+    if (items.empty())
+        return nullptr;
+    std::vector<UndoTrans::TransformInfo> info;
+    for (Item* item : items) {
+        kit::Rect bounds = item->frame();
+        if (item->isTransformed())
+            item->getUpdateBounds(&bounds, nullptr);
+        float dx = pageRect.size.width / 2 - bounds.size.width / 2 - bounds.origin.x;
+        float dy = pageRect.size.height / 2 - bounds.size.height / 2 - bounds.origin.y;
+        if (mode == 1)
+            dy = 0;
+        else if (mode == 2)
+            dx = 0;
+        item->moveBy(dx, dy);
+        UndoTrans::TransformInfo entry;
+        entry.oldOrigin = bounds.origin;
+        entry.newOrigin = kit::makePoint(bounds.origin.x + dx, bounds.origin.y + dy);
+        info.push_back(entry);
+    }
+    auto record = std::make_unique<UndoTrans>(items, page, Undo::Centred);
+    record->setPointDataFromTInfo(info);
+    return record;
+}
+
+std::unique_ptr<Undo> lockItems(const std::vector<Item*>& items, bool lock, Page* page)
+{
+    std::vector<Item*> changed;
+    for (Item* item : items) {
+        if (item->isLocked() != lock)
+            changed.push_back(item);
+        lock ? item->lock() : item->unlock();
+    }
+    if (changed.empty())
+        return nullptr;
+    return std::make_unique<Undo>(changed, page, lock ? Undo::Locked : Undo::Unlocked);
+}
+
+std::unique_ptr<Undo> reorderItems(Page& page, const std::vector<Item*>& items, std::vector<int> before, int type)
+{
+    if (items.empty())
+        return nullptr;
+    std::vector<std::shared_ptr<Item>>& list = page.editedItemList();
+    const std::unordered_set<const Item*> moving(items.begin(), items.end());
+    switch (type) {
+    case Undo::BroughtToFront:
+    case Undo::SentToBack: {
+        std::vector<std::shared_ptr<Item>> taken, kept;
+        for (auto& item : list)
+            (moving.count(item.get()) ? taken : kept).push_back(std::move(item));
+        list = type == Undo::BroughtToFront ? std::move(kept) : std::move(taken);
+        auto& rest = type == Undo::BroughtToFront ? taken : kept;
+        list.insert(list.end(), rest.begin(), rest.end());
+        break;
+    }
+    case Undo::BroughtForward:
+    case Undo::SentBackward: {
+        // Forward: the front-most first; backward: the back-most first, so
+        // that a run of adjacent items moves as one.
+        const bool forward = type == Undo::BroughtForward;
+        const long last = static_cast<long>(list.size()) - 1;
+        const auto step = [&](long i) {
+            const long j = forward ? i + 1 : i - 1;
+            if (j < 0 || j > last || moving.count(list[static_cast<std::size_t>(j)].get()))
+                return;
+            std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
+        };
+        if (forward)
+            for (auto it = before.rbegin(); it != before.rend(); ++it)
+                step(*it);
+        else
+            for (int i : before)
+                step(i);
+        break;
+    }
+    default:
+        break;
+    }
+    auto record = std::make_unique<UndoOrder>(items, &page, type);
+    record->setPlaces(std::move(before));
+    return record;
+}
+
 // ---- Paragraph settings.
+
+namespace {
+
+// The paragraphs a paragraph style given to the text frames changes, kept
+// before the change: those of each flow's text selection, or its current
+// paragraph. One record a flow.
+std::vector<std::unique_ptr<TextReplacement>> keepStyledParagraphs(const std::vector<Item*>& items)
+{
+    std::vector<std::unique_ptr<TextReplacement>> kept;
+    std::unordered_set<const TextFlow*> seen;
+    for (Item* item : items) {
+        auto* column = dynamic_cast<TextItem*>(item);
+        TextFlow* flow = column && column->canAcceptStyle("StyleParagraph") ? column->flow() : nullptr;
+        if (!flow || !seen.insert(flow).second)
+            continue;
+        int from = -1, to = -1;
+        if (const TextSelection* selection = flow->textSelection()) {
+            from = selection->start().paragraph;
+            to = selection->end().paragraph;
+        } else if (const TextParagraph* current = flow->currentParagraph()) {
+            from = to = flow->indexOfParagraph(current);
+        }
+        auto record = std::make_unique<TextReplacement>(*flow);
+        bool sound = from >= 0;
+        for (int i = from; sound && i <= to; ++i) {
+            sound = record->willChange(i);
+            record->didChange(i);
+        }
+        if (sound && !record->isEmpty())
+            kept.push_back(std::move(record));
+    }
+    return kept;
+}
+
+std::unique_ptr<Undo> styledParagraphsRecord(std::vector<std::unique_ptr<TextReplacement>> kept)
+{
+    std::vector<std::unique_ptr<Undo>> records;
+    for (auto& record : kept) {
+        record->finish();
+        records.push_back(std::make_unique<UndoParagraphs>(std::move(record), UndoParagraphs::ParagraphStyleApplied));
+    }
+    return UndoComposite::combined(std::move(records));
+}
+
+} // namespace
+
+std::unique_ptr<Undo> applyParagraphStyle(const std::vector<Item*>& items, const StyleParagraph* style, bool remove)
+{
+    // The text keeps no record of its own: the paragraphs as they were
+    // are the step's undo.
+    std::vector<std::unique_ptr<TextReplacement>> kept = keepStyledParagraphs(items);
+    std::unique_ptr<Undo> record = modifyTextStyle(items, style, true, remove);
+    if (!record)
+        record = styledParagraphsRecord(std::move(kept));
+    return record;
+}
+
 
 std::unique_ptr<Undo> modifyRuler(const std::vector<Item*>& items, const StyleParagraph* ruler, bool undo)
 {

@@ -17,6 +17,7 @@
 namespace kit {
 class Object;
 }
+class Page;
 class Undo;
 struct GxArrow;
 struct GxDash;
@@ -67,7 +68,38 @@ std::unique_ptr<Undo> modifyDash(const std::vector<Item*>& items, const GxDash* 
 // Type 68 the start (left) arrow, any other the end (right) arrow; nil: none.
 std::unique_ptr<Undo> modifyArrow(const std::vector<Item*>& items, const GxArrow* arrow, int type, bool undo);
 
+// The record of items just put on their pages (1): one for each page, in
+// the order the pages first come, the page of item k being pages[k].
+std::unique_ptr<Undo> recordAdded(const std::vector<Item*>& items, const std::vector<Page*>& pages);
+std::unique_ptr<Undo> recordAdded(const std::vector<Item*>& items, Page* page);
+// The items leave the first page for the second, on top of its items (80);
+// the record keeps where they stood in the first page's order.
+std::unique_ptr<Undo> moveItemsToPage(Page& from, Page& to, const std::vector<Item*>& items);
+// The items leave the page (2), their text columns, those inside groups
+// too, leaving their flows first: their words go to the rest of the chain.
+// The record holds them, with the places they had in the page's list.
+std::unique_ptr<Undo> takeItemsOff(Page& page, const std::vector<Item*>& items, std::vector<int> places);
+
+// ---- The arrange commands. Each changes the items and answers its record
+// on the page given (nil for no items).
+std::unique_ptr<Undo> makeItemsNatural(const std::vector<Item*>& items, Page* page);
+// Direction 1 flips horizontally, 2 vertically.
+std::unique_ptr<Undo> flipItems(const std::vector<Item*>& items, int direction, Page* page);
+// Mode 1 centres across only, 2 down only, any other both ways.
+std::unique_ptr<Undo> centerItems(const std::vector<Item*>& items, const kit::Rect& pageRect, int mode, Page* page);
+// The record holds only the items that change (nil when none does): its
+// undo would change those already in that state too.
+std::unique_ptr<Undo> lockItems(const std::vector<Item*>& items, bool lock, Page* page);
+// The items of the page's edited list, in their order there with their
+// places in before, brought to the front or sent to the back (10, 11), or
+// one step forward or backward (12, 13), a run of neighbours as one.
+std::unique_ptr<Undo> reorderItems(Page& page, const std::vector<Item*>& items, std::vector<int> before, int type);
+
 // ---- Paragraph settings of text columns (no undo record: always nil).
+// A paragraph style given to the text columns among the items: the record
+// is the paragraphs it changed as they were, for the current paragraph or
+// the text selection of each flow.
+std::unique_ptr<Undo> applyParagraphStyle(const std::vector<Item*>& items, const StyleParagraph* style, bool remove);
 std::unique_ptr<Undo> modifyRuler(const std::vector<Item*>& items, const StyleParagraph* ruler, bool undo);
 std::unique_ptr<Undo> modifyTextStyle(const std::vector<Item*>& items, const StyleParagraph* style, bool undo,
                                       bool remove);

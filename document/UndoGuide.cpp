@@ -42,6 +42,17 @@ int layerHolding(LayoutDocument* document, const Page* page, const Guide* guide)
 
 UndoGuide::~UndoGuide() = default;
 
+std::unique_ptr<Undo> UndoGuide::moveUnitsOrigin(UnitsInfo& units, Page* page, kit::Point origin)
+{
+    const kit::Point was{-units.horizontalUnitsOrigin(), -units.verticalUnitsOrigin()};
+    if (origin.x == was.x && origin.y == was.y)
+        return nullptr;
+    units.setUnitsOrigin(origin);
+    auto record = std::make_unique<UndoGuide>(std::vector<Item*>{}, page, RulerOriginMoved);
+    record->setPoint(was.x, was.y);
+    return record;
+}
+
 void UndoGuide::hold(std::unique_ptr<Guide> guide, int layer)
 {
     held_->guide = std::move(guide);

@@ -11,12 +11,17 @@
 
 #include <memory>
 
+class UnitsInfo;
 
 class UndoGuide : public Undo {
 public:
     UndoGuide() = default;
     UndoGuide(std::vector<Item*> items, Page* page, int undoType) : Undo(std::move(items), page, undoType) {}
     ~UndoGuide() override;
+
+    // The units origin moved to the point of the page (17); nil when it
+    // stands there already.
+    static std::unique_ptr<Undo> moveUnitsOrigin(UnitsInfo& units, Page* page, kit::Point origin);
 
     // Not owned while it is on its page.
     void setGuide(Guide* guide) { guide_ = guide; }

@@ -5,6 +5,7 @@
 #include "document/DocumentHold.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
+#include "document/UndoComposite.h"
 #include "document/UndoDetail.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
@@ -70,6 +71,18 @@ std::unique_ptr<UndoPage> UndoPage::deleting(int count, int index)
     auto command = std::make_unique<UndoPage>(std::vector<Page*>{}, index, count, PagesRemoved);
     command->pending_ = true;
     return command;
+}
+
+std::unique_ptr<Undo> UndoPage::deletingRuns(const std::vector<Run>& runs)
+{
+    if (runs.size() == 1)
+        return runs.front().index >= 0 ? deleting(runs.front().count, runs.front().index) : nullptr;
+    auto composite = std::make_unique<UndoComposite>();
+    composite->setChangesPageList(true);
+    for (const Run& run : runs)
+        if (run.index >= 0)
+            composite->addUndo(deleting(run.count, run.index));
+    return composite;
 }
 
 bool UndoPage::applyInDocument(LayoutDocument* document)

@@ -41,6 +41,13 @@ public:
     // once; its undo and redo are the record's.
     static std::unique_ptr<UndoPage> adding(int count, int index);
     static std::unique_ptr<UndoPage> deleting(int count, int index);
+    // Several runs deleted in the order given as one step, the page list
+    // laid out once after the last; a run at no index (-1) is passed over.
+    struct Run {
+        int count;
+        int index;
+    };
+    static std::unique_ptr<Undo> deletingRuns(const std::vector<Run>& runs);
     bool applyInDocument(LayoutDocument* document) override;
 
     std::string className() const override { return "UndoPage"; }

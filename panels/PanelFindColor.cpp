@@ -20,8 +20,8 @@ namespace {
 
 // Recolours the items whose fill or line has the old colour as one undoable
 // edit; answers the number of items changed.
-int recolorItems(LayoutDocument* document, PageView* view, const std::vector<Item*>& items, const kit::ColorRef& oldColor,
-            const kit::ColorRef& newColor)
+int recolorItems(LayoutDocument* document, PageView* view, const std::vector<Item*>& items,
+                 const kit::ColorRef& oldColor, const kit::ColorRef& newColor)
 {
     std::vector<Item*> changed;
     document->undoInfo()->execute([&] { return recolor(items, oldColor, newColor, changed); });

@@ -532,20 +532,11 @@ void PanelPages::deletePages(kit::Object*)
     if (answer != kit::AlertDefaultReturn)
         return;
 
-    // One step for the whole deletion, the last run first so that the
-    // earlier runs keep their places.
-    std::unique_ptr<Undo> command;
-    if (list.size() > 1) {
-        auto composite = std::make_unique<UndoComposite>();
-        composite->setChangesPageList(true);
-        for (auto range = list.rbegin(); range != list.rend(); ++range)
-            if (const int index = doc->indexOfNumber(range->first); index >= 0)
-                composite->addUndo(UndoPage::deleting(range->count, index));
-        command = std::move(composite);
-    } else if (const int index = doc->indexOfNumber(list.front().first); index >= 0) {
-        command = UndoPage::deleting(list.front().count, index);
-    }
-    if (!doc->undoInfo()->execute(std::move(command)))
+    // The last run first, so that the earlier runs keep their places.
+    std::vector<UndoPage::Run> runs;
+    for (auto range = list.rbegin(); range != list.rend(); ++range)
+        runs.push_back({range->count, doc->indexOfNumber(range->first)});
+    if (!doc->undoInfo()->execute(UndoPage::deletingRuns(runs)))
         return;
 
     FlushHold hold(this);

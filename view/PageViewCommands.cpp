@@ -55,62 +55,50 @@ void PageView::clone()
 {
     if (!document_)
         return;
-    const std::vector<Item*> originals = document_->selected();
-    std::vector<Item*> copies;
-    std::vector<Page*> pages;
-    for (Item* original : originals) {
-        Page* page = original->page();
-        if (!page)
-            continue;
-        std::unique_ptr<Item> copy;
-        std::vector<std::unique_ptr<kit::Object>> rest;
-        try {
-            copy = kit::Unarchiver::unarchiveObjectWithData<Item>(kit::Archiver::archivedDataWithRootObject(original),
-                                                                  rest);
-        } catch (const kit::Exception&) {
-            continue;
+    document_->undoInfo()->execute([&] {
+        const std::vector<Item*> originals = document_->selected();
+        std::vector<Item*> copies;
+        std::vector<Page*> pages;
+        for (Item* original : originals) {
+            Page* page = original->page();
+            if (!page)
+                continue;
+            std::unique_ptr<Item> copy;
+            std::vector<std::unique_ptr<kit::Object>> rest;
+            try {
+                copy = kit::Unarchiver::unarchiveObjectWithData<Item>(
+                    kit::Archiver::archivedDataWithRootObject(original), rest);
+            } catch (const kit::Exception&) {
+                continue;
+            }
+            if (!copy)
+                continue;
+            // What the copy refers to and nothing else claimed lives with the
+            // view's document copies.
+            for (auto& object : rest)
+                cloneKeep_.push_back(std::move(object));
+            copy->deselect();
+            auto* column = dynamic_cast<TextItem*>(copy.get());
+            leaveChainBehind(*copy, *original);
+            copy->resolveInDocument(document_);
+            if (column) {
+                column->resolveStyles(document_);
+                column->recompute();
+            } else {
+                copy->recomputeTextItems();
+            }
+            Item* added = copy.get();
+            page->addItems(std::shared_ptr<Item>(std::move(copy)));
+            copies.push_back(added);
+            pages.push_back(page);
         }
-        if (!copy)
-            continue;
-        // What the copy refers to and nothing else claimed lives with the
-        // view's document copies.
-        for (auto& object : rest)
-            cloneKeep_.push_back(std::move(object));
-        copy->deselect();
-        auto* column = dynamic_cast<TextItem*>(copy.get());
-        leaveChainBehind(*copy, *original);
-        copy->resolveInDocument(document_);
-        if (column) {
-            column->resolveStyles(document_);
-            column->recompute();
-        } else {
-            copy->recomputeTextItems();
-        }
-        Item* added = copy.get();
-        page->addItems(std::shared_ptr<Item>(std::move(copy)));
-        copies.push_back(added);
-        pages.push_back(page);
-    }
-    if (copies.empty())
-        return;
-    document_->setSelection(copies, this);
-    std::vector<kit::Object*> shown(copies.begin(), copies.end());
-    document_->notifyUpdate(this, &shown);
-    UndoInfo* undo = document_->undoInfo();
-    if (!undo)
-        return;
-    // One record for the copies of each page.
-    std::vector<std::unique_ptr<Undo>> records;
-    for (std::size_t i = 0; i < copies.size(); ++i) {
-        if (std::find(pages.begin(), pages.begin() + std::ptrdiff_t(i), pages[i]) != pages.begin() + std::ptrdiff_t(i))
-            continue;
-        std::vector<Item*> onPage;
-        for (std::size_t k = i; k < copies.size(); ++k)
-            if (pages[k] == pages[i])
-                onPage.push_back(copies[k]);
-        records.push_back(std::make_unique<Undo>(onPage, pages[i], Undo::ItemsAdded));
-    }
-    undo->push(UndoComposite::combined(std::move(records)));
+        if (copies.empty())
+            return std::unique_ptr<Undo>();
+        document_->setSelection(copies, this);
+        std::vector<kit::Object*> shown(copies.begin(), copies.end());
+        document_->notifyUpdate(this, &shown);
+        return recordAdded(copies, pages);
+    });
 }
 
 void PageView::doNudge(float dx, float dy)

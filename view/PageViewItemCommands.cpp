@@ -97,38 +97,30 @@ void PageView::delete_(kit::Object* sender)
             if (Page* on = item->page(); on && std::find(pages.begin(), pages.end(), on) == pages.end())
                 pages.push_back(on);
     }
-    std::vector<std::unique_ptr<Undo>> records;
-    for (Page* page : pages) {
-        std::vector<Item*> onPage;
-        const auto places = placesOn(page);
-        std::vector<int> where;
-        for (Item* item : unlocked) {
-            const auto found = places.find(item);
-            if (masterLayer || (item->page() == page && found != places.end())) {
-                onPage.push_back(item);
-                where.push_back(found == places.end() ? -1 : found->second);
+    document_->undoInfo()->execute([&] {
+        std::vector<std::unique_ptr<Undo>> records;
+        for (Page* page : pages) {
+            std::vector<Item*> onPage;
+            const auto places = placesOn(page);
+            std::vector<int> where;
+            for (Item* item : unlocked) {
+                const auto found = places.find(item);
+                if (masterLayer || (item->page() == page && found != places.end())) {
+                    onPage.push_back(item);
+                    where.push_back(found == places.end() ? -1 : found->second);
+                }
             }
+            if (onPage.empty())
+                continue;
+            document_->invalidate(this, onPage);
+            records.push_back(takeItemsOff(*page, onPage, std::move(where)));
         }
-        if (onPage.empty())
-            continue;
-        document_->invalidate(this, onPage);
-        // Columns leave their flows, those inside a removed group too: their
-        // words go to the rest of the chain.
-        for (TextItem* column : textColumnsWithin(onPage))
-            column->removeFromTextFlow();
-        auto record = std::make_unique<Undo>(onPage, page, Undo::ItemsRemoved);
-        std::vector<std::shared_ptr<Item>> removed = page->removeItems(onPage);
-        record->hold(std::move(removed), std::move(where));
-        records.push_back(std::move(record));
-    }
-    document_->setSelection(locked, this);
-    for (Page* page : pages)
-        page->handleOverlaps(nullptr, true);
-    document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
-    UndoInfo* undo = document_->undoInfo();
-    if (!undo || records.empty())
-        return;
-    undo->push(UndoComposite::combined(std::move(records)));
+        document_->setSelection(locked, this);
+        for (Page* page : pages)
+            page->handleOverlaps(nullptr, true);
+        document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        return UndoComposite::combined(std::move(records));
+    });
 }
 
 void PageView::selectAll(kit::Object* sender)
@@ -221,19 +213,13 @@ void lockOrUnlock(PageView* view, LayoutDocument* document, bool lock)
     const std::vector<Item*> items = document ? document->selected() : std::vector<Item*>{};
     if (items.empty())
         return;
-    // The record holds only the items that change: its undo would change
-    // those already in that state too.
-    std::vector<Item*> changed;
-    for (Item* item : items) {
-        if (item->isLocked() != lock)
-            changed.push_back(item);
-        lock ? item->lock() : item->unlock();
-    }
-    view->redisplayKnobs();
-    std::vector<kit::Object*> shown(items.begin(), items.end());
-    document->notifyUpdate(view, &shown);
-    if (UndoInfo* undo = document->undoInfo(); undo && !changed.empty())
-        undo->push(std::make_unique<Undo>(changed, document->activePage(), lock ? Undo::Locked : Undo::Unlocked));
+    document->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = lockItems(items, lock, document->activePage());
+        view->redisplayKnobs();
+        std::vector<kit::Object*> shown(items.begin(), items.end());
+        document->notifyUpdate(view, &shown);
+        return record;
+    });
 }
 
 } // namespace
@@ -272,11 +258,11 @@ void PageView::unlockAll(kit::Object* sender)
     });
     if (items.empty())
         return;
-    for (Item* item : items)
-        item->unlock();
-    document_->setSelection(items, this);
-    if (UndoInfo* undo = document_->undoInfo())
-        undo->push(std::make_unique<Undo>(items, page, Undo::Unlocked));
+    document_->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = lockItems(items, false, page);
+        document_->setSelection(items, this);
+        return record;
+    });
 }
 
 namespace {
@@ -305,58 +291,22 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
         before.push_back(places.at(item));
 
     document->invalidate(view, unlocked);
-    std::vector<std::shared_ptr<Item>>& list = page->editedItemList();
-    const std::unordered_set<const Item*> moving(unlocked.begin(), unlocked.end());
-    switch (type) {
-    case Undo::BroughtToFront:
-    case Undo::SentToBack: {
-        std::vector<std::shared_ptr<Item>> taken, kept;
-        for (auto& item : list)
-            (moving.count(item.get()) ? taken : kept).push_back(std::move(item));
-        list = type == Undo::BroughtToFront ? std::move(kept) : std::move(taken);
-        auto& rest = type == Undo::BroughtToFront ? taken : kept;
-        list.insert(list.end(), rest.begin(), rest.end());
-        break;
-    }
-    case Undo::BroughtForward:
-    case Undo::SentBackward: {
-        // Forward: the front-most first; backward: the back-most first, so
-        // that a run of adjacent items moves as one.
-        const bool forward = type == Undo::BroughtForward;
-        const long last = static_cast<long>(list.size()) - 1;
-        const auto step = [&](long i) {
-            const long j = forward ? i + 1 : i - 1;
-            if (j < 0 || j > last || moving.count(list[static_cast<std::size_t>(j)].get()))
-                return;
-            std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
-        };
-        if (forward)
-            for (auto it = before.rbegin(); it != before.rend(); ++it)
-                step(*it);
-        else
-            for (int i : before)
-                step(i);
-        break;
-    }
-    default:
-        break;
-    }
-    std::vector<Item*> selection;
-    if (type == Undo::BroughtToFront) {
-        selection = locked;
-        selection.insert(selection.end(), unlocked.begin(), unlocked.end());
-    } else {
-        selection = unlocked;
-        selection.insert(selection.end(), locked.begin(), locked.end());
-    }
-    document->setSelection(selection, view);
-    page->handleOverlaps(nullptr, true);
-    std::vector<kit::Object*> shown(unlocked.begin(), unlocked.end());
-    document->notifyUpdate(view, &shown);
-    auto record = std::make_unique<UndoOrder>(unlocked, page, type);
-    record->setPlaces(std::move(before));
-    if (UndoInfo* undo = document->undoInfo())
-        undo->push(std::move(record));
+    document->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = reorderItems(*page, unlocked, std::move(before), type);
+        std::vector<Item*> selection;
+        if (type == Undo::BroughtToFront) {
+            selection = locked;
+            selection.insert(selection.end(), unlocked.begin(), unlocked.end());
+        } else {
+            selection = unlocked;
+            selection.insert(selection.end(), locked.begin(), locked.end());
+        }
+        document->setSelection(selection, view);
+        page->handleOverlaps(nullptr, true);
+        std::vector<kit::Object*> shown(unlocked.begin(), unlocked.end());
+        document->notifyUpdate(view, &shown);
+        return record;
+    });
 }
 
 } // namespace
@@ -394,17 +344,16 @@ std::vector<Item*> unlockedOf(const LayoutDocument* document)
     return items;
 }
 
-void pushRecord(LayoutDocument* document, PageView* view, const std::vector<Item*>& items,
-                std::unique_ptr<Undo> record)
+// Runs the edit of the items through the undo stack; the views hear of the
+// items it recorded, or of everything when it left no record.
+void recordEdit(LayoutDocument* document, PageView* view, const std::vector<Item*>& items, const UndoInfo::Edit& edit)
 {
-    std::vector<kit::Object*> shown(items.begin(), items.end());
-    if (!record) {
-        document->notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
-        return;
-    }
-    document->notifyUpdate(view, &shown);
-    if (UndoInfo* undo = document->undoInfo())
-        undo->push(std::move(record));
+    document->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = edit();
+        std::vector<kit::Object*> shown(items.begin(), items.end());
+        document->notifyUpdate(view, record ? &shown : static_cast<const std::vector<kit::Object*>*>(nullptr));
+        return record;
+    });
 }
 
 } // namespace
@@ -416,20 +365,7 @@ void PageView::makeNatural(kit::Object* sender)
     if (items.empty())
         return;
     document_->invalidate(this, items);
-    // The last item's transform is saved first.
-    std::vector<UndoTrans::Matrix> saved;
-    std::vector<kit::Rect> frames;
-    for (std::size_t k = items.size(); k-- > 0;) {
-        UndoTrans::Matrix m{};
-        items[k]->getMatrix(m.data());
-        saved.push_back(m);
-        frames.push_back(items[k]->frame());
-        items[k]->makeNatural();
-    }
-    auto record = std::make_unique<UndoTrans>(items, document_->activePage(), Undo::MadeNatural);
-    record->setMatrixInfo(std::move(saved));
-    record->setNaturalFrames(std::move(frames));
-    pushRecord(document_, this, items, std::move(record));
+    recordEdit(document_, this, items, [&] { return makeItemsNatural(items, document_->activePage()); });
 }
 
 namespace {
@@ -440,11 +376,7 @@ void flipAll(PageView* view, LayoutDocument* document, int direction)
     if (items.empty())
         return;
     document->invalidate(view, items);
-    for (std::size_t k = items.size(); k-- > 0;)
-        items[k]->flip(direction);
-    pushRecord(document, view, items,
-               std::make_unique<UndoTrans>(items, document->activePage(),
-                                           direction == 1 ? Undo::FlippedHorizontally : Undo::FlippedVertically));
+    recordEdit(document, view, items, [&] { return flipItems(items, direction, document->activePage()); });
 }
 
 } // namespace
@@ -468,26 +400,7 @@ void PageView::centerOnPage(int mode)
         return;
     const kit::Rect page = items.front()->page()->pageRect();
     document_->invalidate(this, items);
-    std::vector<UndoTrans::TransformInfo> info;
-    for (Item* item : items) {
-        kit::Rect bounds = item->frame();
-        if (item->isTransformed())
-            item->getUpdateBounds(&bounds, nullptr);
-        float dx = page.size.width / 2 - bounds.size.width / 2 - bounds.origin.x;
-        float dy = page.size.height / 2 - bounds.size.height / 2 - bounds.origin.y;
-        if (mode == 1)
-            dy = 0;
-        else if (mode == 2)
-            dx = 0;
-        item->moveBy(dx, dy);
-        UndoTrans::TransformInfo entry;
-        entry.oldOrigin = bounds.origin;
-        entry.newOrigin = kit::makePoint(bounds.origin.x + dx, bounds.origin.y + dy);
-        info.push_back(entry);
-    }
-    auto record = std::make_unique<UndoTrans>(items, document_->activePage(), Undo::Centred);
-    record->setPointDataFromTInfo(info);
-    pushRecord(document_, this, items, std::move(record));
+    recordEdit(document_, this, items, [&] { return centerItems(items, page, mode, document_->activePage()); });
 }
 
 void PageView::offsetDropShadow(float dx, float dy)
@@ -545,7 +458,7 @@ void PageView::changeColor(int tag)
         return;
     document_->invalidate(this, items);
     const int type = someMayFill(items) ? 61 : 64;
-    pushRecord(document_, this, items, modifyColor(items, getColorValue(tag), type, true));
+    recordEdit(document_, this, items, [&] { return modifyColor(items, getColorValue(tag), type, true); });
 }
 
 void PageView::removeColor(kit::Object* sender)
@@ -555,7 +468,7 @@ void PageView::removeColor(kit::Object* sender)
     if (items.empty())
         return;
     document_->invalidate(this, items);
-    pushRecord(document_, this, items, modifyFlag(items, false, someMayFill(items) ? 73 : 74, true));
+    recordEdit(document_, this, items, [&] { return modifyFlag(items, false, someMayFill(items) ? 73 : 74, true); });
 }
 
 void PageView::removeLine(kit::Object* sender)
@@ -565,7 +478,7 @@ void PageView::removeLine(kit::Object* sender)
     if (items.empty())
         return;
     document_->invalidate(this, items);
-    pushRecord(document_, this, items, modifyFlag(items, false, 74, true));
+    recordEdit(document_, this, items, [&] { return modifyFlag(items, false, 74, true); });
 }
 
 void PageView::redisplayKnobs()
@@ -601,51 +514,6 @@ void PageView::unlinkColumn(kit::Object* sender)
     document_->notifyUpdate(this, &shown);
 }
 
-namespace {
-
-// The paragraphs a paragraph style given to the text frames changes, kept
-// before the change: those of each flow's text selection, or its current
-// paragraph. One record a flow.
-std::vector<std::unique_ptr<TextReplacement>> keepStyledParagraphs(const std::vector<Item*>& items)
-{
-    std::vector<std::unique_ptr<TextReplacement>> kept;
-    std::unordered_set<const TextFlow*> seen;
-    for (Item* item : items) {
-        auto* column = dynamic_cast<TextItem*>(item);
-        TextFlow* flow = column && column->canAcceptStyle("StyleParagraph") ? column->flow() : nullptr;
-        if (!flow || !seen.insert(flow).second)
-            continue;
-        int from = -1, to = -1;
-        if (const TextSelection* selection = flow->textSelection()) {
-            from = selection->start().paragraph;
-            to = selection->end().paragraph;
-        } else if (const TextParagraph* current = flow->currentParagraph()) {
-            from = to = flow->indexOfParagraph(current);
-        }
-        auto record = std::make_unique<TextReplacement>(*flow);
-        bool sound = from >= 0;
-        for (int i = from; sound && i <= to; ++i) {
-            sound = record->willChange(i);
-            record->didChange(i);
-        }
-        if (sound && !record->isEmpty())
-            kept.push_back(std::move(record));
-    }
-    return kept;
-}
-
-std::unique_ptr<Undo> styledParagraphsRecord(std::vector<std::unique_ptr<TextReplacement>> kept)
-{
-    std::vector<std::unique_ptr<Undo>> records;
-    for (auto& record : kept) {
-        record->finish();
-        records.push_back(std::make_unique<UndoParagraphs>(std::move(record), UndoParagraphs::ParagraphStyleApplied));
-    }
-    return UndoComposite::combined(std::move(records));
-}
-
-} // namespace
-
 void PageView::applyStyle(kit::Object* sender)
 {
     const auto* source = dynamic_cast<const StyleSource*>(sender);
@@ -656,26 +524,24 @@ void PageView::applyStyle(kit::Object* sender)
     DocumentPanels& panels = DocumentPanels::shared();
     const auto* panel = dynamic_cast<const DocumentPanel*>(sender);
     document_->invalidate(this, items);
-    document_->disableNotify();
-    const int pages = document_->numPages();
-    std::unique_ptr<Undo> record;
-    if (auto* graphic = dynamic_cast<StyleGraphic*>(style)) {
-        const bool remove = panel && panel == panels.graphicStylesPanel() && !dynamic_cast<StyleGraphicNamed*>(graphic);
-        record = modifyStyle(items, graphic, true, remove);
-    } else if (const auto* paragraph = dynamic_cast<const StyleParagraph*>(style)) {
-        const bool remove =
-            panel && panel == panels.paragraphStylesPanel() && !dynamic_cast<const StyleParagraphNamed*>(paragraph);
-        // The text keeps no record of its own: the paragraphs as they were
-        // are the step's undo.
-        std::vector<std::unique_ptr<TextReplacement>> kept = keepStyledParagraphs(items);
-        record = modifyTextStyle(items, paragraph, true, remove);
-        if (!record)
-            record = styledParagraphsRecord(std::move(kept));
-    }
-    document_->reenableNotify();
-    if (document_->numPages() != pages)
-        document_->notifyDocumentDidChangeSize();
-    pushRecord(document_, this, items, std::move(record));
+    recordEdit(document_, this, items, [&] {
+        document_->disableNotify();
+        const int pages = document_->numPages();
+        std::unique_ptr<Undo> record;
+        if (auto* graphic = dynamic_cast<StyleGraphic*>(style)) {
+            const bool remove =
+                panel && panel == panels.graphicStylesPanel() && !dynamic_cast<StyleGraphicNamed*>(graphic);
+            record = modifyStyle(items, graphic, true, remove);
+        } else if (const auto* paragraph = dynamic_cast<const StyleParagraph*>(style)) {
+            const bool remove = panel && panel == panels.paragraphStylesPanel() &&
+                                !dynamic_cast<const StyleParagraphNamed*>(paragraph);
+            record = applyParagraphStyle(items, paragraph, remove);
+        }
+        document_->reenableNotify();
+        if (document_->numPages() != pages)
+            document_->notifyDocumentDidChangeSize();
+        return record;
+    });
 }
 
 void PageView::runMoveBy(kit::Object* sender)

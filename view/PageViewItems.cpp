@@ -9,6 +9,7 @@
 #include "core/Alert.h"
 #include "core/EventState.h"
 #include "document/Guide.h"
+#include "document/ItemGrouping.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
@@ -24,11 +25,6 @@ namespace {
 // The tags of the two rulers in the scroll view.
 constexpr int HorizontalRulerTag = 13;
 constexpr int VerticalRulerTag = 14;
-
-bool listed(const std::vector<Item*>& list, const Item* item)
-{
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
 
 } // namespace
 
@@ -103,43 +99,10 @@ void PageView::group(kit::Object* sender)
     if (!page)
         return;
     endEditingIfNeeded();
-    const std::vector<Item*> selected = doc->selected();
-    std::vector<std::shared_ptr<Item>>& list = page->editedItemList();
-    // In page order, each once; the front-most keeps its place for the group.
-    std::vector<std::shared_ptr<Item>> members;
-    std::vector<std::size_t> places;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (!list[i]->isLocked() && listed(selected, list[i].get())) {
-            members.push_back(list[i]);
-            places.push_back(i);
-        }
-    if (members.size() < 2)
-        return;
-    std::shared_ptr<ItemGroup> group = ItemGroup::initWithList(members);
-    if (!group) {
+    bool refused = false;
+    doc->undoInfo()->execute([&] { return groupItems(*doc, *page, doc->selected(), &refused); });
+    if (refused)
         kit::beep();
-        return;
-    }
-    if (doc->getEditingLayer() == LayoutDocument::MasterLayer)
-        group->setMasterFlags(members.front()->masterFlags());
-    doc->invalidate(nullptr, selected);
-    list[places.back()] = group;
-    for (std::size_t k = places.size() - 1; k-- > 0;)
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(places[k]));
-    for (const auto& member : members)
-        doc->itemRemoved(member.get());
-    group->setPage(page);
-    doc->itemAdded(group.get());
-    // The text lays out again: its frames among the members, and what
-    // pushes it aside, are not where they were in the stack.
-    if (Page::pushesTextAside(*group) || group->hasAnyTextItems())
-        page->handleOverlaps(group.get(), true);
-    doc->setSelection({group.get()}, nullptr);
-    if (UndoInfo* stack = doc->undoInfo()) {
-        auto record = std::make_unique<Undo>(std::vector<Item*>{group.get()}, page, Undo::Grouped);
-        record->setMemberPlaces(std::vector<int>(places.begin(), places.end()));
-        stack->push(std::move(record));
-    }
 }
 
 void PageView::ungroup(kit::Object* sender)
@@ -150,48 +113,7 @@ void PageView::ungroup(kit::Object* sender)
     if (!page)
         return;
     endEditingIfNeeded();
-    std::vector<Item*> before;
-    for (Item* item : doc->selected())
-        if (!item->isLocked())
-            before.push_back(item);
-    std::vector<Item*> after = before;
-    std::vector<std::shared_ptr<Item>> groups;
-    std::vector<std::shared_ptr<Item>>& list = page->editedItemList();
-    for (std::size_t k = before.size(); k-- > 0;) {
-        auto* group = dynamic_cast<ItemGroup*>(before[k]);
-        auto at = std::find_if(list.begin(), list.end(), [&](const auto& i) { return i.get() == group; });
-        if (!group || at == list.end() || group->items().empty())
-            continue;
-        doc->invalidate(nullptr, {group});
-        std::shared_ptr<Item> held = *at;
-        const std::vector<std::shared_ptr<Item>>& members = group->items();
-        group->membersChanged();
-        at = list.erase(at);
-        list.insert(at, members.begin(), members.end());
-        doc->itemRemoved(group);
-        std::vector<Item*> plain;
-        for (const auto& member : members) {
-            member->setPage(page);
-            doc->itemAdded(member.get());
-            plain.push_back(member.get());
-        }
-        after.erase(after.begin() + static_cast<std::ptrdiff_t>(k));
-        after.insert(after.begin() + static_cast<std::ptrdiff_t>(k), plain.begin(), plain.end());
-        groups.push_back(std::move(held));
-    }
-    if (groups.empty())
-        return;
-    for (Item* item : after)
-        item->setPage(page);
-    if (std::any_of(groups.begin(), groups.end(),
-                    [](const auto& g) { return Page::pushesTextAside(*g) || g->hasAnyTextItems(); }))
-        page->handleOverlaps(nullptr, true);
-    doc->setSelection(after, nullptr);
-    auto record = std::make_unique<Undo>(before, page, Undo::Ungrouped);
-    // The record keeps the groups while their members stand on the page.
-    record->hold(std::move(groups));
-    if (UndoInfo* stack = doc->undoInfo())
-        stack->push(std::move(record));
+    doc->undoInfo()->execute([&] { return ungroupItems(*doc, *page, doc->selected()); });
 }
 
 std::vector<Item*> PageView::selectionToDrag(unsigned modifierFlags) const

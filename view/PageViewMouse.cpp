@@ -508,70 +508,59 @@ void PageView::doDrag(const kit::Event& dragEvent, kit::Point mouseDownPoint)
         showBefore();
         return;
     }
-    UndoInfo* undo = document_->undoInfo();
     const bool copying = (event.modifierFlags() & kit::AlternateKeyMask) != 0;
     // Where the items stood is repainted with the change.
     document_->invalidate(this, memberOf ? std::vector<Item*>{memberOf} : items);
     const bool pagesLayer = document_->getEditingLayer() != LayoutDocument::MasterLayer;
     std::vector<Item*> moved = items;
-    std::unique_ptr<UndoComposite> composite;
-    if (copying) {
-        std::vector<std::shared_ptr<Item>> copies = makeCopy(items);
-        if (copies.empty()) {
-            // Nothing could be copied: nothing changes.
-            showBefore();
-            return;
+    bool nothingCopied = false;
+    document_->undoInfo()->execute([&]() -> std::unique_ptr<Undo> {
+        std::unique_ptr<Undo> toPage;
+        if (copying) {
+            std::vector<std::shared_ptr<Item>> copies = makeCopy(items);
+            if (copies.empty()) {
+                nothingCopied = true;
+                return nullptr;
+            }
+            moved.clear();
+            for (const auto& copy : copies)
+                moved.push_back(copy.get());
+            (pagesLayer ? finalPage : startPage)->addItems(std::move(copies));
+        } else if (pagesLayer && finalPage != startPage && !memberOf) {
+            toPage = moveItemsToPage(*startPage, *finalPage, items);
         }
-        moved.clear();
-        for (const auto& copy : copies)
-            moved.push_back(copy.get());
-        (pagesLayer ? finalPage : startPage)->addItems(std::move(copies));
-    } else if (pagesLayer && finalPage != startPage && !memberOf) {
-        // Where they stood in the first page's stacking order, for the way
-        // back.
-        std::vector<int> places;
-        std::unordered_map<const Item*, int> placeOf;
-        for (std::size_t i = 0; i < startPage->pageItems().size(); ++i)
-            placeOf.emplace(startPage->pageItems()[i].get(), int(i));
-        for (Item* item : items) {
-            const auto found = placeOf.find(item);
-            places.push_back(found == placeOf.end() ? -1 : found->second);
+        if (!pagesLayer) {
+            const bool swapSides =
+                (document_->indexOfPage(startPage) % 2) != (document_->indexOfPage(finalPage) % 2);
+            if (swapSides)
+                for (Item* item : moved)
+                    if (item->masterFlags() != 3)
+                        item->setMasterFlags(item->masterFlags() ^ 3);
         }
-        std::vector<std::shared_ptr<Item>> taken = startPage->removeItems(items);
-        std::erase(taken, nullptr);
-        finalPage->addItems(std::move(taken));
-        auto toPage = std::make_unique<UndoTrans>(items, finalPage, Undo::MovedToPage);
-        toPage->setOldPage(startPage, std::move(places));
-        composite = std::make_unique<UndoComposite>();
-        composite->addUndo(std::move(toPage));
-    }
-    if (!pagesLayer) {
-        const bool swapSides = (document_->indexOfPage(startPage) % 2) != (document_->indexOfPage(finalPage) % 2);
-        if (swapSides)
-            for (Item* item : moved)
-                if (item->masterFlags() != 3)
-                    item->setMasterFlags(item->masterFlags() ^ 3);
-    }
-    if (!memberOf)
-        document_->setActivePage(finalPage);
-    std::unique_ptr<Undo> record;
-    if (copying) {
-        moveBy(moved, offset.x, offset.y, false);
-        record = std::make_unique<Undo>(moved, pagesLayer ? finalPage : startPage, Undo::ItemsAdded);
-        document_->setSelection(moved, this);
-    } else {
-        record = moveBy(moved, offset.x, offset.y, true);
-        for (Item* item : before)
-            item->select();
-        document_->setSelection(before, this);
-    }
-    if (undo && record) {
-        if (composite) {
-            composite->addUndo(std::move(record));
-            undo->push(std::move(composite));
+        if (!memberOf)
+            document_->setActivePage(finalPage);
+        std::unique_ptr<Undo> record;
+        if (copying) {
+            moveBy(moved, offset.x, offset.y, false);
+            record = recordAdded(moved, pagesLayer ? finalPage : startPage);
+            document_->setSelection(moved, this);
         } else {
-            undo->push(std::move(record));
+            record = moveBy(moved, offset.x, offset.y, true);
+            for (Item* item : before)
+                item->select();
+            document_->setSelection(before, this);
         }
+        if (!record || !toPage)
+            return record;
+        std::vector<std::unique_ptr<Undo>> both;
+        both.push_back(std::move(toPage));
+        both.push_back(std::move(record));
+        return UndoComposite::combined(std::move(both));
+    });
+    if (nothingCopied) {
+        // Nothing could be copied: nothing changes.
+        showBefore();
+        return;
     }
     if (memberOf && !memberOf->isTransformed())
         memberOf->calcGroupBounds();
@@ -671,8 +660,7 @@ void PageView::doKnobHit(const kit::Event& mouseDown, Item* item, int knob)
         return;
     record->setItem(item, finalKnob, &old);
     record->setOldFrame(frameBefore);
-    if (UndoInfo* undo = document_->undoInfo())
-        undo->push(std::move(record));
+    document_->undoInfo()->execute([&]() -> std::unique_ptr<Undo> { return std::move(record); });
 }
 
 void PageView::doGuideDrag(const kit::Event& mouseDown, Guide* guide, Page* page)
@@ -804,14 +792,12 @@ void PageView::doOriginDrag(const kit::Event& mouseDown, kit::Point start)
         return;
     kit::Point origin = point;
     page->convertToPage(&origin);
-    const kit::Point was{-units->horizontalUnitsOrigin(), -units->verticalUnitsOrigin()};
-    if (origin.x == was.x && origin.y == was.y)
-        return;
-    units->setUnitsOrigin(origin);
-    document_->setActivePage(page);
-    document_->notifyUpdateUnits(this);
-    auto record = std::make_unique<UndoGuide>(std::vector<Item*>{}, page, UndoGuide::RulerOriginMoved);
-    record->setPoint(was.x, was.y);
-    if (UndoInfo* stack = document_->undoInfo())
-        stack->push(std::move(record));
+    document_->undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = UndoGuide::moveUnitsOrigin(*units, page, origin);
+        if (record) {
+            document_->setActivePage(page);
+            document_->notifyUpdateUnits(this);
+        }
+        return record;
+    });
 }

@@ -808,7 +808,8 @@ bool PageView::pasteGraphicsFromTypedStream(const std::string& data)
                     mapped = style.get();
             }
             if (mapped)
-                record = modifyStyle(items, mapped, true, owner == PasteOwnerGraphicStylesPanel && !mapped->isNamedStyle());
+                record = modifyStyle(items, mapped, true,
+                                     owner == PasteOwnerGraphicStylesPanel && !mapped->isNamedStyle());
             break;
         }
         case Undo::FillColorSet:

@@ -13,6 +13,7 @@
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
 #include "document/DocumentPanels.h"
+#include "document/ItemArrayEdits.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
@@ -261,8 +262,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                     // undoable too.
                     kit::beep();
                     placed.push_back(placedItem.get());
-                    if (UndoInfo* undo = document_->undoInfo())
-                        undo->push(std::make_unique<Undo>(placed, onPage, Undo::ItemsAdded));
+                    document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
                     placed.clear();
                     document_->setActivePage(onPage);
                     document_->setSelection({box, placedItem.get()}, this);
@@ -362,9 +362,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                     if (at != list.end())
                         std::rotate(list.begin(), at, at + 1);
                 }
-                if (UndoInfo* undo = document_->undoInfo())
-                    undo->push(std::make_unique<Undo>(std::vector<Item*>{pagePicture.get()}, target,
-                                                      Undo::ItemsAdded));
+                document_->undoInfo()->execute([&] { return recordAdded({pagePicture.get()}, target); });
                 anything = true;
             }
             setNeedsDisplay(true);
@@ -373,8 +371,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
         // What was placed so far stays, with its records.
     }
     if (!placed.empty()) {
-        if (UndoInfo* undo = document_->undoInfo())
-            undo->push(std::make_unique<Undo>(placed, onPage, Undo::ItemsAdded));
+        document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
         document_->setActivePage(onPage);
         document_->setSelection(placed, this);
     }

@@ -600,23 +600,9 @@ TEST_F(UndoRecordTest, PageCommandsMakeTheirEditOnceAndUndoAndRedoIt)
         {"two pages added after the first", [] { return UndoPage::adding(2, 1); }, 5},
         {"a page added at the end", [] { return UndoPage::adding(1, 3); }, 4},
         {"the middle page deleted", [] { return UndoPage::deleting(1, 1); }, 2},
-        {"two runs deleted as one step",
-         [] {
-             auto both = std::make_unique<UndoComposite>();
-             both->setChangesPageList(true);
-             both->addUndo(UndoPage::deleting(1, 2));
-             both->addUndo(UndoPage::deleting(1, 0));
-             return both;
-         },
-         1},
-        {"a run with a page beyond the end deleted as far as it goes",
-         [] {
-             auto both = std::make_unique<UndoComposite>();
-             both->addUndo(UndoPage::deleting(1, 7));
-             both->addUndo(UndoPage::deleting(1, 1));
-             return both;
-         },
-         2},
+        {"two runs deleted as one step", [] { return UndoPage::deletingRuns({{1, 2}, {1, 0}}); }, 1},
+        {"runs beyond the end and at no index passed over",
+         [] { return UndoPage::deletingRuns({{1, 7}, {1, -1}, {1, 1}}); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -650,11 +636,8 @@ TEST_F(UndoRecordTest, PageCommandsMakeTheirEditOnceAndUndoAndRedoIt)
         [] { return UndoPage::adding(1, 9); },
         [] { return UndoPage::deleting(1, 3); },
         [] { return UndoPage::deleting(1, -1); },
-        [] {
-            auto none = std::make_unique<UndoComposite>();
-            none->addUndo(UndoPage::deleting(2, 5));
-            return none;
-        },
+        [] { return UndoPage::deletingRuns({{2, 5}}); },
+        [] { return UndoPage::deletingRuns({{1, 9}, {1, -1}}); },
         [] { return std::unique_ptr<Undo>(); },
     };
     for (const auto& make : idle) {

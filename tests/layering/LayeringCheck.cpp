@@ -288,6 +288,30 @@ std::vector<Finding> findReaches(const fs::path& root)
     return findings;
 }
 
+std::vector<Finding> findRecordsAbove(const fs::path& root)
+{
+    static const char* const kAbove[] = {"view", "panels", "app", "bundles"};
+    static const std::regex kBuilds(R"(make_unique<\s*Undo\w*\s*>|\bnew\s+Undo\w*\s*\()");
+    static const std::regex kPushes(R"(->\s*push\s*\()");
+    std::vector<Finding> findings;
+    for (const fs::path& file : sourcesUnder(root, kAbove)) {
+        const std::string rel = fs::relative(file, root).generic_string();
+        if (rel.find("/tests/") != std::string::npos)
+            continue;
+        std::ifstream in(file);
+        std::string text;
+        int number = 0;
+        while (std::getline(in, text)) {
+            ++number;
+            if (std::regex_search(text, kBuilds))
+                findings.push_back({rel, number, text, rel, "builds an undo record"});
+            else if (std::regex_search(text, kPushes))
+                findings.push_back({rel, number, text, rel, "pushes a record itself"});
+        }
+    }
+    return findings;
+}
+
 std::string describe(const Finding& f)
 {
     return f.file + ":" + std::to_string(f.line) + ": #include " + f.include + " reaches " + f.resolved + " (" +

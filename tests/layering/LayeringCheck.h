@@ -52,6 +52,11 @@ Result check(const std::filesystem::path& root, const std::vector<Allowance>& al
 // the line's text.
 std::vector<Finding> findReaches(const std::filesystem::path& root);
 
+// Lines above document/ (view, panels, app, bundles; their tests aside)
+// that build an undo record or push one themselves instead of asking the
+// document's stack to run the edit.
+std::vector<Finding> findRecordsAbove(const std::filesystem::path& root);
+
 // "file:line: #include "x" reaches resolved (reason)"
 std::string describe(const Finding& finding);
 

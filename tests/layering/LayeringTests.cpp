@@ -220,6 +220,39 @@ TEST(Layering, NothingBelowTheApplicationReachesForIt)
     std::printf("reaches for the application below it: %zu\n", found.size());
 }
 
+// Every recorded edit above the document runs through its undo stack, made
+// by the document's own edits. Reshaping still builds its record in the
+// view: the record replays the mouse through the items' resize loop.
+TEST(Layering, NoRecordIsBuiltAboveTheDocument)
+{
+    const fs::path root = SCRIVLY_SOURCE_DIR;
+    std::size_t left = 0;
+    for (const layering::Finding& f : layering::findRecordsAbove(root)) {
+        if (f.file == "view/PageViewMouse.cpp" && f.include.find("UndoReshape") != std::string::npos) {
+            ++left;
+            continue;
+        }
+        ADD_FAILURE() << f.file << ":" << f.line << ": " << f.reason << ": " << f.include;
+    }
+    EXPECT_EQ(left, 1u);
+}
+
+TEST(LayeringCheck, FindsEachRecordBuiltOrPushedAboveTheDocument)
+{
+    TempTree tree;
+    tree.write("view/A.cpp", "auto r = std::make_unique<UndoTrans>(items, page, 3);\nundo->push(std::move(r));\n");
+    tree.write("panels/B.cpp", "doc->undoInfo()->push(record);\nlist.push_back(x);\n");
+    tree.write("panels/tests/C.cpp", "undo->push(std::make_unique<Undo>());\n");
+    tree.write("document/D.cpp", "stack->push(std::make_unique<Undo>());\n");
+    tree.write("bundles/remotix/E.cpp", "doc->undoInfo()->execute([&] { return moveBy(items, 1, 1, true); });\n");
+    std::vector<std::string> where;
+    for (const layering::Finding& f : layering::findRecordsAbove(tree.root()))
+        where.push_back(f.file + ":" + std::to_string(f.line) + " " + f.reason);
+    EXPECT_EQ(where, (std::vector<std::string>{"panels/B.cpp:1 pushes a record itself",
+                                               "view/A.cpp:1 builds an undo record",
+                                               "view/A.cpp:2 pushes a record itself"}));
+}
+
 TEST(LayeringCheck, FindsEachReachForTheApplication)
 {
     TempTree tree;
