@@ -102,12 +102,18 @@ TextItem* LayoutDocument::firstSelectedTextItem() const
 int LayoutDocument::replaceAllInFlow(TextFlow& flow, const std::string& find, const std::string& replacement,
                                      bool ignoreCase, DocumentView* view)
 {
-    TextFinder::ReplaceAll done = TextFinder(flow).replaceAll(find, replacement, ignoreCase, firstSelectedTextItem(), view);
-    if (done.replaced == 0)
+    int replaced = 0;
+    undoInfo_->execute([&]() -> std::unique_ptr<Undo> {
+        TextFinder::ReplaceAll done =
+            TextFinder(flow).replaceAll(find, replacement, ignoreCase, firstSelectedTextItem(), view);
+        replaced = done.replaced;
+        if (replaced == 0 || !done.record)
+            return nullptr;
+        return std::make_unique<UndoParagraphs>(std::move(done.record), UndoParagraphs::TextReplaced);
+    });
+    if (replaced == 0)
         return 0;
-    if (UndoInfo* stack = undoInfo(); stack && done.record)
-        stack->push(std::make_unique<UndoParagraphs>(std::move(done.record), UndoParagraphs::TextReplaced));
     flow.completeLayout();
     notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
-    return done.replaced;
+    return replaced;
 }
