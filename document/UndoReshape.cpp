@@ -24,6 +24,30 @@ UndoReshape::PerformResizeHook& UndoReshape::performResizeHook()
     return hook;
 }
 
+std::unique_ptr<Undo> UndoReshape::reshape(const std::vector<Item*>& selection, Page* page, Item& item, int knob,
+                                           const KnobDrag& drag, const std::function<void()>& told)
+{
+    kit::Point old{};
+    item.getKnob(knob, &old);
+    const kit::Rect frameBefore = item.frame();
+    auto record = std::make_unique<UndoReshape>(selection, page, Reshaped);
+    record->keepMembers(&item);
+    int finalKnob = knob;
+    if (drag)
+        drag(&finalKnob);
+    // The loop sets the frame alone: the text on the page goes around the
+    // new outline.
+    if (Page* on = item.page(); on && item.frame() != frameBefore)
+        on->itemDidChange(&item);
+    if (told)
+        told();
+    if (item.frame() == frameBefore)
+        return nullptr;
+    record->setItem(&item, finalKnob, &old);
+    record->setOldFrame(frameBefore);
+    return record;
+}
+
 void UndoReshape::setItem(Item* item, int knob, const kit::Point* point)
 {
     item_ = item;

@@ -25,6 +25,14 @@ public:
     UndoReshape(std::vector<Item*> items, Page* page, int undoType) : Undo(std::move(items), page, undoType) {}
     ~UndoReshape() override;
 
+    // The item reshaped by a knob's drag (which may end on another knob),
+    // the page's text going around its new outline, and the views told
+    // through told; answers the record on the page, nil when the frame did
+    // not change. The selection is what the record names.
+    using KnobDrag = std::function<void(int* knob)>;
+    static std::unique_ptr<Undo> reshape(const std::vector<Item*>& selection, Page* page, Item& item, int knob,
+                                         const KnobDrag& drag, const std::function<void()>& told);
+
     void setItem(Item* item, int knob, const kit::Point* point);
     // The frame the item had before the drag.
     void setOldFrame(const kit::Rect& frame);

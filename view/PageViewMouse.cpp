@@ -644,23 +644,12 @@ void PageView::doKnobHit(const kit::Event& mouseDown, Item* item, int knob)
         return;
     const std::vector<Item*> selection = document_->selected();
     document_->invalidate(this, selection);
-    kit::Point old{};
-    item->getKnob(knob, &old);
-    const kit::Rect frameBefore = item->frame();
-    auto record = std::make_unique<UndoReshape>(selection, document_->activePage(), Undo::Reshaped);
-    record->keepMembers(item);
-    int finalKnob = knob;
-    hook(*item, &finalKnob, this, mouseDown);
-    // The loop sets the frame alone: the text on the page goes around the
-    // new outline.
-    if (Page* page = item->page(); page && item->frame() != frameBefore)
-        page->itemDidChange(item);
-    document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
-    if (item->frame() == frameBefore)
-        return;
-    record->setItem(item, finalKnob, &old);
-    record->setOldFrame(frameBefore);
-    document_->undoInfo()->execute([&]() -> std::unique_ptr<Undo> { return std::move(record); });
+    document_->undoInfo()->execute([&] {
+        return UndoReshape::reshape(
+            selection, document_->activePage(), *item, knob,
+            [&](int* finalKnob) { hook(*item, finalKnob, this, mouseDown); },
+            [&] { document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr)); });
+    });
 }
 
 void PageView::doGuideDrag(const kit::Event& mouseDown, Guide* guide, Page* page)

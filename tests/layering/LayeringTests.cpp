@@ -221,20 +221,12 @@ TEST(Layering, NothingBelowTheApplicationReachesForIt)
 }
 
 // Every recorded edit above the document runs through its undo stack, made
-// by the document's own edits. Reshaping still builds its record in the
-// view: the record replays the mouse through the items' resize loop.
+// by the document's own edits.
 TEST(Layering, NoRecordIsBuiltAboveTheDocument)
 {
     const fs::path root = SCRIVLY_SOURCE_DIR;
-    std::size_t left = 0;
-    for (const layering::Finding& f : layering::findRecordsAbove(root)) {
-        if (f.file == "view/PageViewMouse.cpp" && f.include.find("UndoReshape") != std::string::npos) {
-            ++left;
-            continue;
-        }
+    for (const layering::Finding& f : layering::findRecordsAbove(root))
         ADD_FAILURE() << f.file << ":" << f.line << ": " << f.reason << ": " << f.include;
-    }
-    EXPECT_EQ(left, 1u);
 }
 
 TEST(LayeringCheck, FindsEachRecordBuiltOrPushedAboveTheDocument)
