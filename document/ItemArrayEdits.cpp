@@ -3,10 +3,12 @@
 #include "document/ItemArrayEdits.h"
 
 #include "core/EventState.h"
+#include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
 #include "document/UndoComposite.h"
 #include "document/UndoDetail.h"
+#include "document/UndoInfo.h"
 #include "document/UndoOrder.h"
 #include "document/UndoParagraphs.h"
 #include "document/UndoStyleGraphic.h"
@@ -687,6 +689,17 @@ std::unique_ptr<Undo> modifyArrow(const std::vector<Item*>& items, const GxArrow
     record->setArrowData(std::move(arrows));
     record->setWasOnData(std::move(wasOn));
     return record;
+}
+
+bool runItemEdit(LayoutDocument& document, DocumentView* view, const std::vector<Item*>& items,
+                 const std::function<std::unique_ptr<Undo>()>& edit)
+{
+    return document.undoInfo()->execute([&] {
+        std::unique_ptr<Undo> record = edit();
+        std::vector<kit::Object*> shown(items.begin(), items.end());
+        document.notifyUpdate(view, record ? &shown : static_cast<const std::vector<kit::Object*>*>(nullptr));
+        return record;
+    });
 }
 
 std::unique_ptr<Undo> recordAdded(const std::vector<Item*>& items, const std::vector<Page*>& pages)

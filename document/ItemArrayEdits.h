@@ -11,12 +11,15 @@
 
 #include "core/Color.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace kit {
 class Object;
 }
+class DocumentView;
+class LayoutDocument;
 class Page;
 class Undo;
 struct GxArrow;
@@ -79,6 +82,12 @@ std::unique_ptr<Undo> moveItemsToPage(Page& from, Page& to, const std::vector<It
 // too, leaving their flows first: their words go to the rest of the chain.
 // The record holds them, with the places they had in the page's list.
 std::unique_ptr<Undo> takeItemsOff(Page& page, const std::vector<Item*>& items, std::vector<int> places);
+
+// Runs the edit of the items through the document's undo stack; the views
+// hear of the items when it left a record, else of everything. Answers
+// whether it left one.
+bool runItemEdit(LayoutDocument& document, DocumentView* view, const std::vector<Item*>& items,
+                 const std::function<std::unique_ptr<Undo>()>& edit);
 
 // ---- The arrange commands. Each changes the items and answers its record
 // on the page given (nil for no items).

@@ -169,11 +169,9 @@ Undo::~Undo() = default;
 
 std::unique_ptr<Undo> Undo::adding(Page* page, std::shared_ptr<Item> item)
 {
-    auto command = std::make_unique<Undo>(std::vector<Item*>{}, page, ItemsAdded);
-    if (item)
-        command->toAdd_.push_back(std::move(item));
-    command->addOne_ = true;
-    return command;
+    std::vector<std::shared_ptr<Item>> items;
+    items.push_back(std::move(item));
+    return adding(page, std::move(items), true);
 }
 
 std::unique_ptr<Undo> Undo::adding(Page* page, std::vector<std::shared_ptr<Item>> items, bool checkRunaround)
@@ -197,10 +195,7 @@ bool Undo::applyInDocument(LayoutDocument* document)
     for (const auto& item : items)
         added.push_back(item.get());
     setItems(std::move(added));
-    if (addOne_)
-        page->addItems(std::move(items.front()));
-    else
-        page->addItems(std::move(items), checkRunaround_);
+    page->addItems(std::move(items), checkRunaround_);
     return true;
 }
 

@@ -88,8 +88,8 @@ public:
     // Registers every record class and the stack for the archiver.
     static void initialize();
 
-    // Commands that put new items on the page (1): one item as the page
-    // adds it, or several with the page's runaround check.
+    // Commands that put new items on the page (1), checking the runaround
+    // of the page's text unless told not to.
     static std::unique_ptr<Undo> adding(Page* page, std::shared_ptr<Item> item);
     static std::unique_ptr<Undo> adding(Page* page, std::vector<std::shared_ptr<Item>> items, bool checkRunaround);
 
@@ -171,8 +171,7 @@ private:
     std::vector<int> memberPlaces_;
     // What a command puts on its page when it is applied.
     std::vector<std::shared_ptr<Item>> toAdd_;
-    bool checkRunaround_ = false;
-    bool addOne_ = false;
+    bool checkRunaround_ = true;
     // The items as the archiver sees them while the record is written.
     mutable std::unique_ptr<kit::Array> codedItems_;
 };

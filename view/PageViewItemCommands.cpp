@@ -344,17 +344,6 @@ std::vector<Item*> unlockedOf(const LayoutDocument* document)
     return items;
 }
 
-// Runs the edit of the items through the undo stack; the views hear of the
-// items it recorded, or of everything when it left no record.
-void recordEdit(LayoutDocument* document, PageView* view, const std::vector<Item*>& items, const UndoInfo::Edit& edit)
-{
-    document->undoInfo()->execute([&] {
-        std::unique_ptr<Undo> record = edit();
-        std::vector<kit::Object*> shown(items.begin(), items.end());
-        document->notifyUpdate(view, record ? &shown : static_cast<const std::vector<kit::Object*>*>(nullptr));
-        return record;
-    });
-}
 
 } // namespace
 
@@ -365,7 +354,7 @@ void PageView::makeNatural(kit::Object* sender)
     if (items.empty())
         return;
     document_->invalidate(this, items);
-    recordEdit(document_, this, items, [&] { return makeItemsNatural(items, document_->activePage()); });
+    runItemEdit(*document_, this, items, [&] { return makeItemsNatural(items, document_->activePage()); });
 }
 
 namespace {
@@ -376,7 +365,7 @@ void flipAll(PageView* view, LayoutDocument* document, int direction)
     if (items.empty())
         return;
     document->invalidate(view, items);
-    recordEdit(document, view, items, [&] { return flipItems(items, direction, document->activePage()); });
+    runItemEdit(*document, view, items, [&] { return flipItems(items, direction, document->activePage()); });
 }
 
 } // namespace
@@ -400,7 +389,7 @@ void PageView::centerOnPage(int mode)
         return;
     const kit::Rect page = items.front()->page()->pageRect();
     document_->invalidate(this, items);
-    recordEdit(document_, this, items, [&] { return centerItems(items, page, mode, document_->activePage()); });
+    runItemEdit(*document_, this, items, [&] { return centerItems(items, page, mode, document_->activePage()); });
 }
 
 void PageView::offsetDropShadow(float dx, float dy)
@@ -458,7 +447,7 @@ void PageView::changeColor(int tag)
         return;
     document_->invalidate(this, items);
     const int type = someMayFill(items) ? 61 : 64;
-    recordEdit(document_, this, items, [&] { return modifyColor(items, getColorValue(tag), type, true); });
+    runItemEdit(*document_, this, items, [&] { return modifyColor(items, getColorValue(tag), type, true); });
 }
 
 void PageView::removeColor(kit::Object* sender)
@@ -468,7 +457,7 @@ void PageView::removeColor(kit::Object* sender)
     if (items.empty())
         return;
     document_->invalidate(this, items);
-    recordEdit(document_, this, items, [&] { return modifyFlag(items, false, someMayFill(items) ? 73 : 74, true); });
+    runItemEdit(*document_, this, items, [&] { return modifyFlag(items, false, someMayFill(items) ? 73 : 74, true); });
 }
 
 void PageView::removeLine(kit::Object* sender)
@@ -478,7 +467,7 @@ void PageView::removeLine(kit::Object* sender)
     if (items.empty())
         return;
     document_->invalidate(this, items);
-    recordEdit(document_, this, items, [&] { return modifyFlag(items, false, 74, true); });
+    runItemEdit(*document_, this, items, [&] { return modifyFlag(items, false, 74, true); });
 }
 
 void PageView::redisplayKnobs()
@@ -524,7 +513,7 @@ void PageView::applyStyle(kit::Object* sender)
     DocumentPanels& panels = DocumentPanels::shared();
     const auto* panel = dynamic_cast<const DocumentPanel*>(sender);
     document_->invalidate(this, items);
-    recordEdit(document_, this, items, [&] {
+    runItemEdit(*document_, this, items, [&] {
         document_->disableNotify();
         const int pages = document_->numPages();
         std::unique_ptr<Undo> record;

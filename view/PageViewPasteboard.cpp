@@ -744,17 +744,12 @@ bool PageView::pasteDimensionsFromTypedStream(const std::string& data)
         return false;
     }
     document_->invalidate(this, items);
-    document_->undoInfo()->execute([&] {
-        std::unique_ptr<Undo> record;
+    runItemEdit(*document_, this, items, [&] {
         if (code <= Undo::FrameSet)
-            record = ::setFrame(items, rect, code, true);
-        else if (code == Undo::RotatedTo)
-            record = rotateTo(items, degrees, true);
-        else
-            record = scaleTo(items, sx, sy, true);
-        std::vector<kit::Object*> changed(items.begin(), items.end());
-        document_->notifyUpdate(this, record ? &changed : nullptr);
-        return record;
+            return ::setFrame(items, rect, code, true);
+        if (code == Undo::RotatedTo)
+            return rotateTo(items, degrees, true);
+        return scaleTo(items, sx, sy, true);
     });
     return true;
 }
@@ -786,7 +781,7 @@ bool PageView::pasteGraphicsFromTypedStream(const std::string& data)
         return false;
     }
     document_->invalidate(this, items);
-    document_->undoInfo()->execute([&] {
+    runItemEdit(*document_, this, items, [&] {
         std::unique_ptr<Undo> record;
         switch (code) {
         case Undo::GraphicStyleApplied: {
@@ -824,8 +819,6 @@ bool PageView::pasteGraphicsFromTypedStream(const std::string& data)
         case Undo::LineSet: record = modifyLine(items, style->hasLine() ? style->line() : nullptr, true); break;
         default: break;
         }
-        std::vector<kit::Object*> changed(items.begin(), items.end());
-        document_->notifyUpdate(this, record ? &changed : nullptr);
         return record;
     });
     for (auto& object : rest)
