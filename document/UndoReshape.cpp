@@ -1,28 +1,17 @@
 #include "document/UndoReshape.h"
 
-#include "appkit/Application.h"
-#include "appkit/Event.h"
-#include "appkit/View.h"
-#include "appkit/Window.h"
 #include "core/Coder.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/UndoDetail.h"
 #include "items/Item.h"
 #include "items/ItemGroup.h"
-#include "text/DocumentView.h"
 
 #include <functional>
 
 using namespace undo_detail;
 
 UndoReshape::~UndoReshape() = default;
-
-UndoReshape::PerformResizeHook& UndoReshape::performResizeHook()
-{
-    static PerformResizeHook hook;
-    return hook;
-}
 
 std::unique_ptr<Undo> UndoReshape::reshape(const std::vector<Item*>& selection, Page* page, Item& item, int knob,
                                            const KnobDrag& drag, const std::function<void()>& told)
@@ -120,42 +109,21 @@ void UndoReshape::undoInDocument(LayoutDocument* document)
         document->setEdited(true);
         return;
     }
-    if (document->views().empty())
-        return;
-    DocumentView* view = document->views().front();
-    // The reshape is replayed as mouse events in the view's window.
-    auto* platform = dynamic_cast<kit::View*>(view);
+    // Read back without its frame: the knob goes where the record says on
+    // the plain frame. A turned or mirrored item's knobs are not its frame's,
+    // so it stays as it is.
     invalidateSelectionAndItems(document, items());
-    Page* onPage = page();
-    activate(document, onPage);
+    activate(document, page());
     Item* reshaped = item_.get();
-    const PerformResizeHook& resize = performResizeHook();
-    if (undoType() == Reshaped && reshaped && onPage && resize && platform) {
-        // Page coordinates to the window's.
-        auto inWindow = [&](kit::Point p) {
-            onPage->convertToView(&p);
-            return platform->convertPointToView(p, nullptr);
-        };
+    if (undoType() == Reshaped && reshaped && !reshaped->isTransformed()) {
         kit::Point start{};
         reshaped->getKnob(knob_, &start);
-        kit::Application& app = kit::Application::sharedApplication();
-        const kit::Event* current = app.currentEvent();
-        const double time = (current ? current->timestamp() : 0.0) + 1.0;
-        const int window = view->window() ? view->window()->windowNumber() : 0;
-        const kit::Event down =
-            kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, inWindow(start), 0, time, window, 1, 0.0f);
-        const kit::Point to = inWindow(point_);
-        // At the front of the queue, the drag before the mouse-up.
-        app.postEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseUp, to, 0, time, window, 1, 0.0f), true);
-        app.postEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDragged, to, 0, time, window, 1, 0.0f),
-                      true);
-        if (kit::Window* w = view->window())
-            w->disableFlushWindow();
-        platform->lockFocus();
-        resize(*reshaped, &knob_, view, down);
-        platform->unlockFocus();
-        if (kit::Window* w = view->window())
-            w->enableFlushWindow();
+        const kit::Rect frame = rectWithKnobMoved(reshaped->frame(), &knob_, point_);
+        if (frame != reshaped->frame()) {
+            reshaped->setFrame(frame, true);
+            if (Page* on = reshaped->page())
+                on->itemDidChange(reshaped);
+        }
         point_ = start;
     }
     const bool sameLayer = document->getEditingLayer() == getItemsEditingLayer();

@@ -2,9 +2,9 @@
 
 // The record of an item reshaped by dragging one of its knobs (type 15).
 // Undo gives the item back the frame it had and keeps the one it leaves, so
-// that the next call (redo) gives that back again. A record without a frame
-// (read from an older stream) drags the knob back through the item's own
-// resize loop instead.
+// that the next call (redo) gives that back again. The stored form keeps
+// only the knob and where it goes: a record read back moves that knob of
+// the plain frame there, the opposite knob staying put.
 
 #include "core/Geometry.h"
 #include "document/Undo.h"
@@ -13,11 +13,6 @@
 #include <functional>
 #include <utility>
 #include <vector>
-
-namespace kit {
-class Event;
-}
-class DocumentView;
 
 class UndoReshape : public Undo {
 public:
@@ -44,13 +39,6 @@ public:
     kit::Point point() const { return point_; }
 
     void undoInDocument(LayoutDocument* document) override;
-
-    // The item's resize loop, run with the knob (which it may change), the
-    // view and the mouse-down that starts it; it reads the drag and the
-    // mouse-up from the window's queue. Empty until items resize by knobs:
-    // the record then moves nothing.
-    using PerformResizeHook = std::function<void(Item& item, int* knob, DocumentView* view, const kit::Event& mouseDown)>;
-    static PerformResizeHook& performResizeHook();
 
     std::string className() const override { return "UndoReshape"; }
     void encodeWithCoder(kit::Coder& coder) const override;

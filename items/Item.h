@@ -378,6 +378,10 @@ private:
 // then round the rectangle to 7 (x, y + h/2).
 kit::Point getKnobPoint(const kit::Rect& rect, int knob);
 kit::Point getKnobPointWithMatrix(const kit::Rect& rect, int knob, const float* matrix);
+// The rectangle with its knob moved to point and the opposite knob kept
+// (an edge knob moves its edge only); the knob then names the one at point,
+// which differs once it passes the opposite side.
+kit::Rect rectWithKnobMoved(const kit::Rect& rect, int* knob, kit::Point point);
 // A scale matrix (no rotation, shear or mirror) counts as no transform.
 bool isScaleMatrix(const float* matrix);
 // The Liang-Barsky clip step.

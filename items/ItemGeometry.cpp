@@ -59,6 +59,39 @@ kit::Point getKnobPointWithMatrix(const kit::Rect& rect, int knob, const float* 
     return p;
 }
 
+kit::Rect rectWithKnobMoved(const kit::Rect& rect, int* knob, kit::Point point)
+{
+    const int from = (*knob % 8 + 8) % 8;
+    const kit::Point anchor = getKnobPoint(rect, (from + 4) % 8);
+    float x0 = rect.origin.x, x1 = rect.origin.x + rect.size.width;
+    float y0 = rect.origin.y, y1 = rect.origin.y + rect.size.height;
+    // Odd knobs sit on an edge and move it alone.
+    if (from != 1 && from != 5) {
+        x0 = std::min(anchor.x, point.x);
+        x1 = std::max(anchor.x, point.x);
+    }
+    if (from != 3 && from != 7) {
+        y0 = std::min(anchor.y, point.y);
+        y1 = std::max(anchor.y, point.y);
+    }
+    const kit::Rect moved = kit::makeRect(x0, y0, x1 - x0, y1 - y0);
+    const kit::Point at = getKnobPoint(rect, from);
+    // The knob of the same kind now on the side the point went to.
+    const bool flipX = (at.x - anchor.x) * (point.x - anchor.x) < 0;
+    const bool flipY = (at.y - anchor.y) * (point.y - anchor.y) < 0;
+    kit::Point where = getKnobPoint(moved, from);
+    if (flipX)
+        where.x = x0 + x1 - where.x;
+    if (flipY)
+        where.y = y0 + y1 - where.y;
+    for (int k = from % 2; k < 8; k += 2)
+        if (getKnobPoint(moved, k).x == where.x && getKnobPoint(moved, k).y == where.y) {
+            *knob = k;
+            break;
+        }
+    return moved;
+}
+
 bool isScaleMatrix(const float* m)
 {
     return m[0] >= 0.0f && m[3] >= 0.0f && std::fabs(m[1]) <= 5e-6f && std::fabs(m[2]) <= 5e-6f;

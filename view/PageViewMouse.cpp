@@ -638,16 +638,12 @@ void PageView::doKnobHit(const kit::Event& mouseDown, Item* item, int knob)
 {
     if (!document_ || document_->isReadOnly() || !item)
         return;
-    // The resize loop belongs to the items; without it nothing changes.
-    auto& hook = UndoReshape::performResizeHook();
-    if (!hook)
-        return;
     const std::vector<Item*> selection = document_->selected();
     document_->invalidate(this, selection);
     document_->undoInfo()->execute([&] {
         return UndoReshape::reshape(
             selection, document_->activePage(), *item, knob,
-            [&](int* finalKnob) { hook(*item, finalKnob, this, mouseDown); },
+            [&](int* finalKnob) { item->performResize(finalKnob, this, mouseDown); },
             [&] { document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr)); });
     });
 }

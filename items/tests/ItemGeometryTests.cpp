@@ -215,3 +215,32 @@ TEST(ItemRunaround, LeftDeltaBeyondTheItem)
 }
 
 } // namespace
+
+TEST(ItemGeometry, AKnobMovedKeepsTheOppositeKnobAndNamesTheKnobAtThePoint)
+{
+    const kit::Rect box = kit::makeRect(100, 100, 100, 50);
+    struct Case {
+        int knob;
+        kit::Point to;
+        kit::Rect frame;
+        int knobAfter;
+    };
+    const Case cases[] = {
+        {4, {250, 180}, kit::makeRect(100, 100, 150, 80), 4},  // a corner outwards
+        {2, {-50, 130}, kit::makeRect(-50, 130, 150, 20), 0},  // past the anchor in x
+        {0, {300, 300}, kit::makeRect(200, 150, 100, 150), 4}, // past it in both
+        {3, {150, 999}, kit::makeRect(100, 100, 50, 50), 3},   // an edge moves its edge only
+        {1, {999, 200}, kit::makeRect(100, 150, 100, 50), 5},  // one edge past the other
+        {7, {100, 125}, box, 7},                                // where it already is
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.knob);
+        int knob = c.knob;
+        const kit::Rect moved = rectWithKnobMoved(box, &knob, c.to);
+        EXPECT_EQ(moved, c.frame) << kit::stringFromRect(moved);
+        EXPECT_EQ(knob, c.knobAfter);
+        // The same call with the answered knob goes back.
+        EXPECT_EQ(rectWithKnobMoved(moved, &knob, getKnobPoint(box, c.knob)), box);
+        EXPECT_EQ(knob, c.knob);
+    }
+}
