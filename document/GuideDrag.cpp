@@ -155,102 +155,96 @@ void Guide::drag(kit::Point point, DocumentView* view, const kit::Event& event, 
     window->flushWindow();
     window->discardCachedImage();
     Page* dropPage = view->hitPageAt(last);
-    std::unique_ptr<Undo> record;
-    bool willFree = false;
-    const int layer = doc->getEditingLayer();
-    if (!dropPage) {
-        // A guide the page does not hold (the document's own) stays.
-        if (std::unique_ptr<Guide> taken = isNew ? nullptr : page->removeGuide(this)) {
-            auto removed = std::make_unique<UndoGuide>(std::vector<Item*>{}, page, Undo::GuideRemoved);
-            removed->hold(std::move(taken), layer);
-            record = std::move(removed);
-        }
-        willFree = true;
-    } else {
-        kit::Point q = last;
-        dropPage->convertToPage(&q);
-        const float drop = horizontal ? q.y : q.x;
-        if (isNew) {
-            setLocation(drop);
-            dropPage->addGuide(std::move(owned));
-            if (!doc->showGuides()) {
-                doc->setShowGuides(true);
-                doc->notifyUpdate(view, kit::Rect{});
-            }
-                auto added = std::make_unique<UndoGuide>(std::vector<Item*>{}, dropPage, Undo::GuideAdded);
-                added->setGuide(this);
-            record = std::move(added);
-        } else if (dropPage == page) {
-            const float by = drop - location_;
-            const kit::Point moveBy = horizontal ? kit::Point{q.x, by} : kit::Point{by, q.y};
-            auto moved = [&](Guide* guide) {
-                auto r = std::make_unique<UndoGuide>(std::vector<Item*>{}, page, Undo::GuideMoved);
-                r->setGuide(guide);
-                r->setMoveBy(moveBy.x, moveBy.y);
-                return r;
-            };
-            setLocation(drop);
-            std::vector<std::unique_ptr<Undo>> records;
-            records.push_back(moved(this));
-            if (follower && d1 != 0.0f) {
-                follower->setLocation(drop - d1);
-                records.push_back(moved(follower));
-            }
-            if (second && d2 != 0.0f) {
-                second->setLocation(drop - d2);
-                records.push_back(moved(second));
-            }
-            if (records.size() == 1) {
-                record = std::move(records.front());
-            } else {
-                auto composite = std::make_unique<UndoComposite>();
-                for (auto& r : records)
-                    composite->addUndo(std::move(r));
-                record = std::move(composite);
-            }
-        } else {
-            // To another page, where it takes the drop position. Undo puts
-            // the guide itself back on the old page where it was (the
-            // records of its making and moving there name it), redo takes
-            // it over again.
-            const float was = location_;
-            if (std::unique_ptr<Guide> taken = page->removeGuide(this)) {
-                setLocation(drop);
-                dropPage->addGuide(std::move(taken));
-                auto composite = std::make_unique<UndoComposite>();
+    // The drop and the telling are one edit of the stack: what it records is
+    // what it did.
+    const auto place = [&]() -> std::unique_ptr<Undo> {
+        std::unique_ptr<Undo> record;
+        bool willFree = false;
+        const int layer = doc->getEditingLayer();
+        if (!dropPage) {
+            // A guide the page does not hold (the document's own) stays.
+            if (std::unique_ptr<Guide> taken = isNew ? nullptr : page->removeGuide(this)) {
                 auto removed = std::make_unique<UndoGuide>(std::vector<Item*>{}, page, Undo::GuideRemoved);
-                removed->setGuide(this);
+                removed->hold(std::move(taken), layer);
+                record = std::move(removed);
+            }
+            willFree = true;
+        } else {
+            kit::Point q = last;
+            dropPage->convertToPage(&q);
+            const float drop = horizontal ? q.y : q.x;
+            if (isNew) {
+                setLocation(drop);
+                dropPage->addGuide(std::move(owned));
+                if (!doc->showGuides()) {
+                    doc->setShowGuides(true);
+                    doc->notifyUpdate(view, kit::Rect{});
+                }
                 auto added = std::make_unique<UndoGuide>(std::vector<Item*>{}, dropPage, Undo::GuideAdded);
                 added->setGuide(this);
-                removed->shareHeldGuideWith(*added);
-                composite->addUndo(std::move(removed));
-                composite->addUndo(std::move(added));
-                if (drop != was) {
-                    const float by = drop - was;
-                    auto moved = std::make_unique<UndoGuide>(std::vector<Item*>{}, dropPage, Undo::GuideMoved);
-                    moved->setGuide(this);
-                    moved->setMoveBy(horizontal ? q.x : by, horizontal ? by : q.y);
-                    composite->addUndo(std::move(moved));
+                record = std::move(added);
+            } else if (dropPage == page) {
+                const float by = drop - location_;
+                const kit::Point moveBy = horizontal ? kit::Point{q.x, by} : kit::Point{by, q.y};
+                std::vector<std::unique_ptr<Undo>> records;
+                records.push_back(UndoGuide::moving(page, *this, drop, moveBy));
+                if (follower && d1 != 0.0f)
+                    records.push_back(UndoGuide::moving(page, *follower, drop - d1, moveBy));
+                if (second && d2 != 0.0f)
+                    records.push_back(UndoGuide::moving(page, *second, drop - d2, moveBy));
+                if (records.size() == 1) {
+                    record = std::move(records.front());
+                } else {
+                    auto composite = std::make_unique<UndoComposite>();
+                    for (auto& r : records)
+                        composite->addUndo(std::move(r));
+                    record = std::move(composite);
                 }
-                record = std::move(composite);
+            } else {
+                // To another page, where it takes the drop position. Undo puts
+                // the guide itself back on the old page where it was (the
+                // records of its making and moving there name it), redo takes
+                // it over again.
+                const float was = location_;
+                if (std::unique_ptr<Guide> taken = page->removeGuide(this)) {
+                    setLocation(drop);
+                    dropPage->addGuide(std::move(taken));
+                    auto composite = std::make_unique<UndoComposite>();
+                    auto removed = std::make_unique<UndoGuide>(std::vector<Item*>{}, page, Undo::GuideRemoved);
+                    removed->setGuide(this);
+                    auto added = std::make_unique<UndoGuide>(std::vector<Item*>{}, dropPage, Undo::GuideAdded);
+                    added->setGuide(this);
+                    removed->shareHeldGuideWith(*added);
+                    composite->addUndo(std::move(removed));
+                    composite->addUndo(std::move(added));
+                    if (drop != was) {
+                        const float by = drop - was;
+                        auto moved = std::make_unique<UndoGuide>(std::vector<Item*>{}, dropPage, Undo::GuideMoved);
+                        moved->setGuide(this);
+                        moved->setMoveBy(horizontal ? q.x : by, horizontal ? by : q.y);
+                        composite->addUndo(std::move(moved));
+                    }
+                    record = std::move(composite);
+                }
             }
+            doc->setActivePage(dropPage);
         }
-        doc->setActivePage(dropPage);
-    }
 
-    // 8. The delegate is told; a new guide dropped off every page goes.
-    view->unlockFocus();
-    if (delegate)
-        delegate->guideDidDrag(this, willFree);
-    owned.reset();
+        // 8. The delegate is told; a new guide dropped off every page goes.
+        view->unlockFocus();
+        if (delegate)
+            delegate->guideDidDrag(this, willFree);
+        owned.reset();
 
-    // 9. What the view shows now.
-    if (!isNew)
-        doc->notifyUpdate(view, oldStrip);
-    doc->notifyUpdate(view, visible);
+        // 9. What the view shows now.
+        if (!isNew)
+            doc->notifyUpdate(view, oldStrip);
+        doc->notifyUpdate(view, visible);
 
-    // 10. The record, when there is one.
-    if (record)
-        if (UndoInfo* stack = doc->undoInfo())
-            stack->push(std::move(record));
+        return record;
+    };
+    if (UndoInfo* stack = doc->undoInfo())
+        stack->execute(place);
+    else
+        (void)place();
 }

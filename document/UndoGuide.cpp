@@ -40,6 +40,15 @@ int layerHolding(LayoutDocument* document, const Page* page, const Guide* guide)
 
 } // namespace
 
+std::unique_ptr<Undo> UndoGuide::moving(Page* page, Guide& guide, float location, kit::Point moveBy)
+{
+    guide.setLocation(location);
+    auto record = std::make_unique<UndoGuide>(std::vector<Item*>{}, page, GuideMoved);
+    record->setGuide(&guide);
+    record->setMoveBy(moveBy.x, moveBy.y);
+    return record;
+}
+
 UndoGuide::~UndoGuide() = default;
 
 std::unique_ptr<Undo> UndoGuide::moveUnitsOrigin(UnitsInfo& units, Page* page, kit::Point origin)

@@ -23,6 +23,10 @@ public:
     // stands there already.
     static std::unique_ptr<Undo> moveUnitsOrigin(UnitsInfo& units, Page* page, kit::Point origin);
 
+    // The guide set at location on page (20). The record keeps moveBy: how
+    // far along it moved, and where across the page the drag left it.
+    static std::unique_ptr<Undo> moving(Page* page, Guide& guide, float location, kit::Point moveBy);
+
     // Not owned while it is on its page.
     void setGuide(Guide* guide) { guide_ = guide; }
     Guide* guide() const { return guide_.get(); }

@@ -71,8 +71,10 @@ void UndoInfo::documentDidOpen()
 
 void UndoInfo::documentMarkedEdited(bool edited)
 {
-    if (working_)
+    if (working_) {
+        markedInEdit_ = markedInEdit_ || edited;
         return;
+    }
     // A change the stack holds no record of ends the step: what the layout
     // does after it comes of that change.
     if (edited)
@@ -137,6 +139,7 @@ void UndoInfo::push(std::unique_ptr<Undo> record)
         append(std::move(earlier));
     }
     Undo& pushed = *record;
+    ++pushes_;
     append(std::move(record));
     open_ = nullptr;
     if (document_)
@@ -148,17 +151,40 @@ void UndoInfo::push(std::unique_ptr<Undo> record)
     }
 }
 
+std::unique_ptr<Undo> UndoInfo::recordOf(const Edit& edit)
+{
+    const bool outer = markedInEdit_;
+    markedInEdit_ = false;
+    std::unique_ptr<Undo> record;
+    {
+        // The text marks the document edited as it changes; with a record,
+        // undoing it reaches the saved state again.
+        const Working working(*this);
+        record = edit();
+    }
+    const bool marked = markedInEdit_;
+    markedInEdit_ = outer;
+    // Changed without a record: unlike the file at every point of the stack.
+    if (!record && marked)
+        documentMarkedEdited(true);
+    return record;
+}
+
 bool UndoInfo::execute(std::unique_ptr<Undo> command)
 {
-    if (!command || !command->applyInDocument(document_))
+    if (!command)
         return false;
-    push(std::move(command));
+    std::unique_ptr<Undo> applied =
+        recordOf([&]() { return command->applyInDocument(document_) ? std::move(command) : nullptr; });
+    if (!applied)
+        return false;
+    push(std::move(applied));
     return true;
 }
 
 bool UndoInfo::execute(const Edit& edit)
 {
-    std::unique_ptr<Undo> record = edit ? edit() : nullptr;
+    std::unique_ptr<Undo> record = edit ? recordOf(edit) : nullptr;
     if (!record)
         return false;
     push(std::move(record));

@@ -11,6 +11,7 @@
 #include "core/Object.h"
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -65,6 +66,9 @@ public:
     // recorded in one call. Answers whether a record was pushed.
     using Edit = std::function<std::unique_ptr<Undo>()>;
     bool execute(const Edit& edit);
+    // How many records have been pushed: a caller sees whether what it ran
+    // was recorded.
+    std::uint64_t pushes() const { return pushes_; }
     // A record of what the layout did by itself (a page added for text
     // that ran over) belongs to the step whose change made the text run
     // over, not to a step of its own that would cut the redo tail: it joins
@@ -118,6 +122,8 @@ private:
     void append(std::unique_ptr<Undo> record);
     // Makes the record part of the step at the index.
     void join(std::size_t index, std::unique_ptr<Undo> record);
+    // Runs the edit; what it marks edited is its record's to take back.
+    std::unique_ptr<Undo> recordOf(const Edit& edit);
 
     LayoutDocument* document_ = nullptr; // not owned
     std::vector<std::unique_ptr<Undo>> list_;
@@ -127,6 +133,9 @@ private:
     bool limitReached_ = false;
     bool notifyPagePanel_ = true;
     bool working_ = false;
+    // The document was marked edited while an edit ran.
+    bool markedInEdit_ = false;
+    std::uint64_t pushes_ = 0;
     // An undo or redo runs.
     bool replaying_ = false;
     // The record being undone, and the records made while one was undone,

@@ -3,6 +3,7 @@
 #include "core/Archiver.h"
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
+#include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TableParagraph.h"
@@ -63,6 +64,42 @@ void listMarkers(const std::vector<TextWordSpecial*>& back, TextDocument* docume
     }
 }
 
+// Every character style of the paragraph, its own and its words', in a
+// fixed order.
+template <class Visit>
+void eachCharStyle(const TextParagraph& paragraph, Visit visit)
+{
+    if (const StyleParagraph* style = paragraph.paragraphStyle())
+        if (StyleChar* own = style->charStyle())
+            visit(*own);
+    for (const auto& word : paragraph.wordList())
+        if (const auto* styles = word->theStyles())
+            for (const auto& each : *styles)
+                if (each)
+                    visit(*each);
+}
+
+std::vector<kit::ColorRef> colorsOf(const TextParagraph& paragraph)
+{
+    std::vector<kit::ColorRef> colors;
+    eachCharStyle(paragraph, [&](const StyleChar& style) { colors.push_back(style.color()); });
+    return colors;
+}
+
+// The paragraph read back takes the very colours it was kept with, where
+// they still match: its file then reads as the one it came from.
+void shareColors(const TextParagraph& paragraph, const std::vector<kit::ColorRef>& colors)
+{
+    if (colorsOf(paragraph).size() != colors.size())
+        return;
+    std::size_t i = 0;
+    eachCharStyle(paragraph, [&](StyleChar& style) {
+        const kit::ColorRef& kept = colors[i++];
+        if (kept && style.color() && kept != style.color() && kept->isEqual(*style.color()))
+            style.setColor(kept);
+    });
+}
+
 } // namespace
 
 TextReplacement::TextReplacement(TextFlow& flow) : flow_(&flow) {}
@@ -93,6 +130,7 @@ bool TextReplacement::keep(const TextParagraph& paragraph, Run& run)
     const auto* cell = dynamic_cast<const TableParagraph*>(&paragraph);
     run.stored.push_back(std::move(stored));
     run.tables.push_back(cell ? cell->table() : nullptr);
+    run.colors.push_back(colorsOf(paragraph));
     return true;
 }
 
@@ -179,6 +217,7 @@ int TextReplacement::restore(TextDocument* document)
                 return -1;
             if (auto* cell = dynamic_cast<TableParagraph*>(paragraph.get()))
                 cell->setTable(run.tables[k]);
+            shareColors(*paragraph, run.colors[k]);
             restored[r].push_back(std::move(paragraph));
         }
     }

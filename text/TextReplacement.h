@@ -8,6 +8,7 @@
 // again. The record holds only while those paragraphs are as the last edit
 // or restore left them and the flow has as many paragraphs as then.
 
+#include "core/Color.h"
 #include "core/WeakLink.h"
 
 #include <memory>
@@ -60,6 +61,10 @@ private:
         // The paragraphs as they were, archived, and the tables of cells.
         std::vector<std::string> stored;
         std::vector<TableDefinition*> tables;
+        // The colours of their character styles, in the order eachColor
+        // meets them: a colour is one object shared across the document,
+        // which a paragraph read back on its own would not share.
+        std::vector<std::vector<kit::ColorRef>> colors;
         // What the paragraphs there now (first..last) hold. Not the
         // paragraphs themselves: an undo of a later record puts copies of
         // them back.

@@ -11,10 +11,12 @@
 #include "core/PortMessage.h"
 #include "core/Values.h"
 #include "document/LayoutDocument.h"
+#include "document/UndoInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -185,10 +187,21 @@ std::unique_ptr<kit::Object> ScrivlyAPI::serve(kit::Connection::Request& request
             return refuse(which + " is not of the kind the operation takes");
     }
     RemoteCall call(*this, request.client, proxy, std::move(values));
-    operation->run(call);
+    std::vector<std::pair<LayoutDocument*, std::uint64_t>> recorded;
     if (operation->edits && proxy)
         for (LayoutDocument* document : proxy->changedDocuments())
-            document->setEdited(true);
+            recorded.emplace_back(document, document->undoInfo() ? document->undoInfo()->pushes() : 0);
+    operation->run(call);
+    // A change the undo stack recorded has marked the document, and undoing
+    // it reaches the saved state again; any other is marked here.
+    if (operation->edits && proxy)
+        for (LayoutDocument* document : proxy->changedDocuments()) {
+            const auto before = std::find_if(recorded.begin(), recorded.end(),
+                                             [&](const auto& entry) { return entry.first == document; });
+            const UndoInfo* undo = document->undoInfo();
+            if (before == recorded.end() || !undo || undo->pushes() == before->second)
+                document->setEdited(true);
+        }
     // Nothing outlives its object in the tables.
     memoryManager_.dropGone();
     return call.takeReply();

@@ -9,11 +9,16 @@
 #include "document/ItemGrouping.h"
 #include "document/UndoGuide.h"
 #include "document/UndoPage.h"
+#include "document/UndoReshape.h"
 #include "document/UndoStyleGraphic.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleInfo.h"
+#include "foundation/StyleParagraphNamed.h"
 #include "foundation/UnitsInfo.h"
 #include "items/ItemGroup.h"
+#include "text/TextFinder.h"
+#include "text/TextFlow.h"
+#include "text/TextParagraph.h"
 
 #include <functional>
 
@@ -45,19 +50,41 @@ public:
     std::vector<Item*> both() const { return {a, b}; }
     void run(const UndoInfo::Edit& edit) { ASSERT_TRUE(undo_->execute(edit)) << "nothing was recorded"; }
     void run(std::unique_ptr<Undo> command) { ASSERT_TRUE(undo_->execute(std::move(command))) << "nothing applied"; }
-    // The whole document as a file holds it, with nothing selected: undo
-    // and redo select what they touch.
+    // The whole document as a file holds it, with nothing selected and the
+    // caret at the start of the text: undo and redo select what they touch.
     std::string fileForm() const
     {
         document_->setSelection({}, nullptr);
+        if (TextFlow* flow = column ? column->flow() : nullptr) {
+            for (int i = 0; i < flow->paragraphCount(); ++i)
+                flow->paragraphAtIndex(i)->setInsertToStart();
+            flow->setCurrentParagraph(flow->firstParagraph(), false);
+        }
         kit::Archiver archiver;
         archiver.encodeRootObject(document_.get());
         return std::string(archiver.bytes());
     }
 
+    // A text column on the first page holding text, laid out.
+    void addText(const std::string& text)
+    {
+        auto made = std::make_shared<TextItem>();
+        made->setFrame(kit::makeRect(72, 300, 300, 200), false);
+        column = made.get();
+        page(0)->addItems(std::move(made));
+        TextFlow* flow = column->flow() ? column->flow() : column->initFlow();
+        ASSERT_NE(flow, nullptr);
+        ASSERT_NE(flow->currentParagraph(), nullptr);
+        (void)TextFinder(*flow).replaceSelection(text, column, false);
+        flow->completeLayout();
+    }
+
     ItemBox* a = nullptr;
     ItemBox* b = nullptr;
     StyleGraphicNamed* named = nullptr;
+    TextItem* column = nullptr;
+    Guide* guide = nullptr;
+    StyleParagraphNamed* paragraphStyle = nullptr;
 };
 
 const Row rows[] = {
@@ -110,6 +137,39 @@ const Row rows[] = {
          values.setFillColor(kit::Color::colorWithGray(0.25f));
          t.run([&] { return UndoStyleGraphic::redefine(*t.named, &values); });
      }},
+    {"AGuideMoved",
+     [](CommandTable& t) {
+         auto made = std::make_unique<Guide>(100.0f, Guide::Horizontal);
+         t.guide = made.get();
+         t.page(0)->addGuide(std::move(made));
+     },
+     [](CommandTable& t) { t.run([&] { return UndoGuide::moving(t.page(0), *t.guide, 160, {40, 60}); }); }},
+    {"AReshape", nullptr,
+     [](CommandTable& t) {
+         t.run([&] {
+             return UndoReshape::reshape(
+                 t.both(), t.page(0), *t.a, 4,
+                 [&](int* knob) {
+                     // The resize loop's end: the knob went past its anchor.
+                     t.a->setFrame(kit::makeRect(60, 70, 40, 30), false);
+                     *knob = 0;
+                 },
+                 nullptr);
+         });
+     }},
+    {"ReplaceAll", [](CommandTable& t) { t.addText("a cat and a cat\rno cat here"); },
+     [](CommandTable& t) {
+         EXPECT_EQ(t.document_->replaceAllInFlow(*t.column->flow(), "cat", "dog", false, nullptr), 3);
+     }},
+    {"ANamedParagraphStyleApplied",
+     [](CommandTable& t) {
+         t.addText("one\rtwo");
+         StyleInfo* sheet = t.document_->styleInfo();
+         t.paragraphStyle = dynamic_cast<StyleParagraphNamed*>(sheet->addNewStyleInStyles(sheet->paragraphStyles()));
+         ASSERT_NE(t.paragraphStyle, nullptr);
+         t.paragraphStyle->setIndentLeft(36);
+     },
+     [](CommandTable& t) { t.run([&] { return applyParagraphStyle({t.column}, t.paragraphStyle, false); }); }},
     {"TheUnitsOriginMoved", nullptr,
      [](CommandTable& t) {
          t.run([&] { return UndoGuide::moveUnitsOrigin(*t.document_->unitsInfo(), t.page(0), {72, 144}); });

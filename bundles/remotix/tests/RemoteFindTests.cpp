@@ -10,11 +10,13 @@
 #include "appkit/Button.h"
 #include "appkit/NibLoader.h"
 #include "appkit/Panel.h"
+#include "core/Archiver.h"
 #include "document/DocumentPanels.h"
 #include "document/UndoInfo.h"
 #include "graphics/PrintInfo.h"
 #include "panels/PanelFind.h"
 #include "text/TextFlow.h"
+#include "text/TextParagraph.h"
 #include "view/PageView.h"
 
 #include <string>
@@ -136,6 +138,63 @@ TEST_F(RemoteFindTest, ReplaceAllInAnotherDocumentLeavesTheUsersDocumentAndPanel
     EXPECT_EQ(textOf(*b_), textB);
     EXPECT_EQ(textOf(*a_), textA);
     EXPECT_TRUE(userState() == before);
+}
+
+// The document's file with its carets at the start: they move with every
+// find and are no part of what was written.
+std::string fileForm(LayoutDocument& document)
+{
+    for (TextFlow* flow : document.flows()) {
+        for (int i = 0; i < flow->paragraphCount(); ++i)
+            flow->paragraphAtIndex(i)->setInsertToStart();
+        flow->setCurrentParagraph(flow->firstParagraph(), false);
+    }
+    kit::Archiver archiver;
+    archiver.encodeRootObject(&document);
+    return std::string(archiver.bytes());
+}
+
+TEST_F(RemoteFindTest, ARemoteReplaceAllIsOneStepThatSaveUndoAndRedoKeepToTheByte)
+{
+    UndoInfo* undo = b_->undoInfo();
+    b_->setEdited(false);
+    undo->documentDidOpen();
+    const std::string opened = fileForm(*b_);
+
+    ASSERT_EQ(send("findAllStrings:replaceWith:", docB_, {"cat", "cow"}).error, "");
+    const std::string first = fileForm(*b_);
+    EXPECT_NE(first, opened);
+    EXPECT_TRUE(b_->isEdited());
+    EXPECT_EQ(undo->undoCount(), 1);
+    ASSERT_TRUE(b_->doSave(nullptr, folder_ + "/remote.syb", false));
+    EXPECT_FALSE(b_->isEdited());
+    EXPECT_EQ(fileForm(*b_), first);
+
+    ASSERT_EQ(send("findAllStrings:replaceWith:", docB_, {"cow", "hen"}).error, "");
+    const std::string second = fileForm(*b_);
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(b_->isEdited());
+
+    struct Step {
+        const char* name;
+        bool undoes;
+        const std::string* expected;
+        bool edited;
+    };
+    const Step steps[] = {
+        {"undo", true, &first, false},
+        {"redo", false, &second, true},
+        {"undo again", true, &first, false},
+        {"undo of the first request", true, &opened, true},
+        {"its redo", false, &first, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.undoes ? undo->undo() : undo->redo());
+        EXPECT_TRUE(fileForm(*b_) == *step.expected) << "the stored form differs";
+        EXPECT_EQ(b_->isEdited(), step.edited);
+    }
+    EXPECT_EQ(textOf(*a_), "cat and dog\n");
 }
 
 TEST_F(RemoteFindTest, FindAndReplaceRequestsActOnTheirOwnDocument)
