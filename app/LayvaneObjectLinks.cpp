@@ -16,7 +16,7 @@
 
 void Layvane::documentDidCreate(LayoutDocument* document)
 {
-    if (document && !document->destinationLinks().empty())
+    if (document && !document->links().destinationLinks().empty())
         (void)refreshObjectLinks(document, std::string());
 }
 
@@ -32,13 +32,13 @@ int Layvane::refreshObjectLinks(LayoutDocument* document, const std::string& cha
     const std::vector<LayoutDocument*> list = document ? std::vector<LayoutDocument*>{document} : documents();
     for (LayoutDocument* destination : list) {
         // A link refreshed may not be the last: walk the links by index.
-        for (std::size_t i = 0; i < destination->destinationLinks().size(); ++i) {
-            DataLink link = destination->destinationLinks()[i];
+        for (std::size_t i = 0; i < destination->links().destinationLinks().size(); ++i) {
+            DataLink link = destination->links().destinationLinks()[i];
             if (!changedFile.empty() && link.sourcePath != changedFile)
                 continue;
             if (!refreshObjectLink(*destination, link))
                 continue;
-            destination->addDestinationLink(std::move(link));
+            destination->links().addDestinationLink(std::move(link));
             ++refreshed;
         }
     }
@@ -50,7 +50,7 @@ bool Layvane::refreshObjectLink(LayoutDocument& destination, DataLink& link)
     const auto file = kit::FileManager::fileAttributesAtPath(link.sourcePath, true);
     if (!file || file->modificationDate == link.sourceModified)
         return false;
-    auto* picture = dynamic_cast<PlacedItem*>(destination.linkedItemAt(link.destinationSelection));
+    auto* picture = dynamic_cast<PlacedItem*>(destination.links().linkedItemAt(link.destinationSelection));
     if (!picture)
         return false;
     std::unique_ptr<LayoutDocument> source = readDocumentFile(link.sourcePath, destination.services());
@@ -60,7 +60,7 @@ bool Layvane::refreshObjectLink(LayoutDocument& destination, DataLink& link)
     for (int serial : link.sourceSerials) {
         std::string selection = "1 1 " + std::to_string(serial);
         selection.push_back('\0');
-        if (Item* item = source->linkedItemAt(selection))
+        if (Item* item = source->links().linkedItemAt(selection))
             items.push_back(item);
     }
     std::string postScript;

@@ -115,67 +115,12 @@ std::unique_ptr<StyleGraphic> LayoutDocument::graphicStyleOfSelection() const
     return shared ? shared->copy() : nullptr;
 }
 
-void LayoutDocument::addNamedItem(Item* item)
-{
-    // Entries of items that are gone go as the list is walked.
-    std::erase_if(namedItems_, [](const auto& ref) { return !ref; });
-    if (item && std::find(namedItems_.begin(), namedItems_.end(), item) == namedItems_.end())
-        namedItems_.emplace_back(item);
-}
-
-void LayoutDocument::removeNamedItem(Item* item)
-{
-    std::erase_if(namedItems_, [&](const auto& ref) { return !ref || ref == item; });
-}
-
-Item* LayoutDocument::findItemNamed(const std::optional<std::string>& name) const
-{
-    if (!name)
-        return nullptr;
-    for (const auto& ref : namedItems_)
-        if (Item* item = ref.get(); item && item->name() == name)
-            return item;
-    return nullptr;
-}
-
-void LayoutDocument::addDestinationLink(const std::string& selection)
-{
-    DataLink link;
-    link.destinationSelection = selection;
-    addDestinationLink(std::move(link));
-}
-
-void LayoutDocument::addDestinationLink(DataLink link)
-{
-    if (DataLink* known = destinationLinkForSelection(link.destinationSelection))
-        *known = std::move(link);
-    else
-        destinationLinks_.push_back(std::move(link));
-}
-
-void LayoutDocument::removeDestinationLink(const std::string& selection)
-{
-    std::erase_if(destinationLinks_, [&](const DataLink& link) { return link.destinationSelection == selection; });
-}
-
-bool LayoutDocument::hasDestinationLinkForSelection(const std::string& selection) const
-{
-    return const_cast<LayoutDocument*>(this)->destinationLinkForSelection(selection) != nullptr;
-}
-
-DataLink* LayoutDocument::destinationLinkForSelection(const std::string& selection)
-{
-    auto at = std::find_if(destinationLinks_.begin(), destinationLinks_.end(),
-                           [&](const DataLink& link) { return link.destinationSelection == selection; });
-    return at == destinationLinks_.end() ? nullptr : &*at;
-}
-
 bool LayoutDocument::breakObjectLink(Item* item)
 {
     if (!item || !item->isObjectLinked())
         return false;
-    removeDestinationLink(item->createDestinationSelection());
-    clearSerialNumberOnObjectLinkItem(item);
+    links_.removeDestinationLink(item->createDestinationSelection());
+    links_.clearSerialNumberOnObjectLinkItem(item);
     setEdited(true);
     std::vector<kit::Object*> changed{item};
     notifyUpdate(nullptr, &changed);

@@ -9,6 +9,7 @@
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
 #include "document/DataLink.h"
+#include "document/DocumentLinks.h"
 #include "document/DocumentClient.h"
 #include "document/Document.h"
 #include "document/Guide.h"
@@ -219,24 +220,10 @@ public:
     void setCurrentParagraphBasedOnStyle(StyleParagraphNamed* style) override;
     std::unique_ptr<StyleGraphic> graphicStyleOfSelection() const override;
 
-    // ---- Named items (not owned, forgotten when they go): names are unique
-    // in the document.
-    // Appended unless present.
-    void addNamedItem(Item* item);
-    void removeNamedItem(Item* item);
-    // The first item in list order whose name is equal; nil for none.
-    Item* findItemNamed(const std::optional<std::string>& name) const;
-
-    // ---- Object links: pictures of other documents' items held by items of
-    // this one, each named by the destination's selection (description
-    // data). Kept with the document.
-    void addDestinationLink(const std::string& selection);
-    void addDestinationLink(DataLink link);
-    void removeDestinationLink(const std::string& selection);
-    bool hasDestinationLinkForSelection(const std::string& selection) const;
-    const std::vector<DataLink>& destinationLinks() const { return destinationLinks_; }
-    // nil when no link names the selection.
-    DataLink* destinationLinkForSelection(const std::string& selection);
+    // ---- Items found by name and by serial number, and the object links
+    // the items hold.
+    DocumentLinks& links() { return links_; }
+    const DocumentLinks& links() const { return links_; }
     // Breaks the item's object link on request: the item keeps its picture
     // and becomes a picture like any other. False when it had none.
     bool breakObjectLink(Item* item);
@@ -719,19 +706,10 @@ public:
     void itemAdded(Item* item);
     void itemRemoved(Item* item);
 
-    // Object links: items found again by a serial number the document hands
-    // out; the item describes itself as "1 1 <number>".
-    int lastItemSerialNumber() const { return lastItemSerialNumber_; }
-    void setLastItemSerialNumber(int number) { lastItemSerialNumber_ = number; }
-    void assignSerialNumberToObjectLinkItem(Item* item);
-    void clearSerialNumberOnObjectLinkItem(Item* item);
-    void addedObjectLinkItem(Item* item);
-    void removedObjectLinkItem(Item* item) override;
+    void removedObjectLinkItem(Item* item) override { links_.removedObjectLinkItem(item); }
     // The graphic-links list's services to the text engine's words.
     void addLink(GraphicLink* link) override;
     void removeLink(GraphicLink* link) override;
-    // The item a link's description data names; nil for any other data.
-    Item* linkedItemAt(std::string_view selection) const;
 
     // The page's main text column: none here (the word processor's
     // document has one on every page).
@@ -870,7 +848,6 @@ private:
     int activePageIndexInPages() const;
     std::unique_ptr<StyleInfo> styleInfo_;
     std::unique_ptr<UnitsInfo> unitsInfo_;
-    std::vector<kit::WeakLink<Item>> namedItems_;
     std::optional<double> lastModifyTime_;
     bool convertToFixedTokens_ = false;
     bool hasUpdatingTokens_ = false;
@@ -885,7 +862,6 @@ private:
     // The serial-number table as written (numbers owned), rebuilt when the
     // table changed, so that every pass of one archive sees the same objects.
     mutable std::unique_ptr<kit::Object> storedSerialTable_;
-    std::vector<DataLink> destinationLinks_;
 
     // Text engine state.
     std::vector<std::unique_ptr<Page>> pages_;
@@ -960,10 +936,9 @@ private:
     TextFlow* activeTextFlow_ = nullptr;
     TextFlow* lastActiveTextFlow_ = nullptr;
     LinksInfo linksInfo_;
+    DocumentLinks links_;
     std::unique_ptr<UndoInfo> undoInfo_;
     void deleteTrailingEmptyPages(const std::function<bool(const Page*)>& keeps);
-    std::map<int, kit::WeakLink<Item>> serialNumbersToItems_;
-    int lastItemSerialNumber_ = 1;
     // A header inserted in a new document takes these: an empty frame would
     // make a column of no size, which reading drops with its text.
     kit::Rect headerFrame_ = defaultHeaderFrame();

@@ -144,13 +144,12 @@ void LayoutDocument::encodeWithCoder(kit::Coder& coder) const
 void LayoutDocument::encodeObjectLinks(kit::Coder& coder) const
 {
     // Links to items that are gone are broken now.
-    auto* self = const_cast<LayoutDocument*>(this);
-    std::erase_if(self->destinationLinks_,
-                  [this](const DataLink& link) { return !linkedItemAt(link.destinationSelection); });
+    auto& links = const_cast<DocumentLinks&>(links_);
+    links.dropLinksToItemsGone();
     // Only links that know their source; each by its item's number.
     std::vector<std::pair<int, const DataLink*>> kept;
-    for (const DataLink& link : destinationLinks_)
-        if (const Item* item = linkedItemAt(link.destinationSelection); item && !link.sourcePath.empty())
+    for (const DataLink& link : links.destinationLinks())
+        if (const Item* item = links.linkedItemAt(link.destinationSelection); item && !link.sourcePath.empty())
             kept.emplace_back(item->itemSerialNumber().value_or(0), &link);
     const int count = int(kept.size());
     coder.encodeValuesOfObjCTypes("i", count);
@@ -165,7 +164,7 @@ void LayoutDocument::encodeObjectLinks(kit::Coder& coder) const
 
 void LayoutDocument::decodeObjectLinks(kit::Coder& coder)
 {
-    destinationLinks_.clear();
+    links_.clearDestinationLinks();
     if (coder.isAtEnd())
         return;
     int count = 0;
@@ -189,12 +188,11 @@ void LayoutDocument::decodeObjectLinks(kit::Coder& coder)
         }
         link.sourcePath = source.value_or("");
         // A link whose item did not come back with the file is broken.
-        const auto entry = serialNumbersToItems_.find(destination);
-        const Item* item = entry == serialNumbersToItems_.end() ? nullptr : entry->second.get();
+        const Item* item = links_.itemWithSerialNumber(destination);
         if (link.sourcePath.empty() || !item)
             continue;
         link.destinationSelection = item->createDestinationSelection();
-        addDestinationLink(std::move(link));
+        links_.addDestinationLink(std::move(link));
     }
 }
 
@@ -210,7 +208,7 @@ void LayoutDocument::encodeLayoutFields(kit::Coder& coder) const
     const char tile = static_cast<char>(tileMode_ & 3);
     const char sided = static_cast<char>(sidedMode_ & 3);
     coder.encodeValuesOfObjCTypes("ssfcciff", firstPageNum_, pageNumberFormat_, pageScale_, tile, sided,
-                                  lastItemSerialNumber_, zoom, defaultTabSpacing_);
+                                  links_.lastItemSerialNumber(), zoom, defaultTabSpacing_);
     coder.encodeSize(pageSize_);
     coder.encodeSize(paperSize_);
     coder.encodeRect(frame);
@@ -223,16 +221,10 @@ void LayoutDocument::encodeLayoutFields(kit::Coder& coder) const
     coder.encodeArray(objectsOf(headers_));
     coder.encodeArray(objectsOf(footers_));
     coder.encodeArray(objectsOf(footnotes_));
-    std::vector<const kit::Object*> named;
-    for (const auto& ref : namedItems_)
-        if (const Item* item = ref.get())
-            named.push_back(item);
-    coder.encodeArray(named);
+    const std::vector<Item*> namedItems = links_.namedItems();
+    coder.encodeArray(std::vector<const kit::Object*>(namedItems.begin(), namedItems.end()));
 
-    std::vector<std::pair<int, Item*>> live;
-    for (const auto& [number, ref] : serialNumbersToItems_)
-        if (Item* item = ref.get())
-            live.emplace_back(number, item);
+    const std::vector<std::pair<int, Item*>> live = links_.numberedItems();
     auto* stored = dynamic_cast<kit::Dictionary*>(storedSerialTable_.get());
     if (!tableMatches(stored, live)) {
         auto table = std::make_unique<kit::Dictionary>();
@@ -323,8 +315,10 @@ kit::Object* LayoutDocument::initWithCurrentCoder(kit::Coder& coder)
     char tile = 0;
     char sided = 0;
     float zoom = 1.0f;
+    int lastSerial = links_.lastItemSerialNumber();
     coder.decodeValuesOfObjCTypes("ssfcciff", &firstPageNum_, &pageNumberFormat_, &pageScale_, &tile, &sided,
-                                  &lastItemSerialNumber_, &zoom, &defaultTabSpacing_);
+                                  &lastSerial, &zoom, &defaultTabSpacing_);
+    links_.setLastItemSerialNumber(lastSerial);
     tileMode_ = tile & 3;
     sidedMode_ = sided & 3;
     pageSize_ = coder.decodeSize();
@@ -478,16 +472,16 @@ void LayoutDocument::readObjectLinks(kit::Coder& coder)
 {
     ReadRoot read;
     readObjectLinks(coder, read);
-    for (const auto& [number, item] : read.serials) {
-        serialNumbersToItems_[number] = item;
-        item->setItemSerialNumber(number);
-    }
+    for (const auto& [number, item] : read.serials)
+        links_.setSerialNumber(item, number);
 }
 
 void LayoutDocument::readObjectLinks(kit::Coder& coder, ReadRoot& read)
 {
     kit::Object* table = nullptr;
-    coder.decodeValuesOfObjCTypes("@i", &table, &lastItemSerialNumber_);
+    int lastSerial = links_.lastItemSerialNumber();
+    coder.decodeValuesOfObjCTypes("@i", &table, &lastSerial);
+    links_.setLastItemSerialNumber(lastSerial);
     read.serials = decodeSerialTable(table);
 }
 
@@ -583,11 +577,9 @@ void LayoutDocument::adoptReadObjects(kit::Coder& coder, ReadRoot& read)
     listMarkers(read.footers, footers_);
     listMarkers(read.footnotes, footnotes_);
     for (Item* item : read.named)
-        addNamedItem(item);
-    for (const auto& [number, item] : read.serials) {
-        serialNumbersToItems_[number] = item;
-        item->setItemSerialNumber(number);
-    }
+        links_.addNamedItem(item);
+    for (const auto& [number, item] : read.serials)
+        links_.setSerialNumber(item, number);
     keepActiveTextFlow(read.activeFlow);
 }
 

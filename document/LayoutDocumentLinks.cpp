@@ -17,27 +17,6 @@
 #include <cstdio>
 #include <limits>
 
-namespace {
-
-// One decimal number as "%d" reads it: leading white space, an optional
-// sign; nothing is read past the end of the data.
-bool readNumber(std::string_view& text, int* out)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-        ++i;
-    std::size_t start = i;
-    if (i < text.size() && text[i] == '+')
-        start = ++i;
-    const char* end = text.data() + text.size();
-    auto [next, error] = std::from_chars(text.data() + start, end, *out);
-    if (error != std::errc())
-        return false;
-    text.remove_prefix(static_cast<std::size_t>(next - text.data()));
-    return true;
-}
-
-} // namespace
 
 std::vector<Guide*> LayoutDocument::guidesForPage(const Page* page) const
 {
@@ -168,8 +147,8 @@ void LayoutDocument::itemAdded(Item* item)
     linksInfo_.addLink(item);
     // An item that comes back (by undo) is found by its name again.
     if (item->name())
-        addNamedItem(item);
-    addedObjectLinkItem(item);
+        links_.addNamedItem(item);
+    links_.addedObjectLinkItem(item);
     // The members of a group are on the page with it.
     if (auto* group = dynamic_cast<ItemGroup*>(item))
         for (const auto& member : group->items())
@@ -181,11 +160,11 @@ void LayoutDocument::itemRemoved(Item* item)
     if (!item)
         return;
     linksInfo_.removeLink(item);
-    removeNamedItem(item);
+    links_.removeNamedItem(item);
     std::erase_if(selected_, [&](const auto& ref) { return !ref || ref == item; });
     if (activeTextItem_.get() == item)
         setActiveTextItem(nullptr);
-    removedObjectLinkItem(item);
+    links_.removedObjectLinkItem(item);
     if (auto* group = dynamic_cast<ItemGroup*>(item))
         for (const auto& member : group->items())
             itemRemoved(member.get());
@@ -209,54 +188,6 @@ TextItem* LayoutDocument::columnHoldingCaret(TextFlow* flow) const
     return holder;
 }
 
-void LayoutDocument::assignSerialNumberToObjectLinkItem(Item* item)
-{
-    if (!item)
-        return;
-    const int number = lastItemSerialNumber_;
-    if (lastItemSerialNumber_ < std::numeric_limits<int>::max())
-        ++lastItemSerialNumber_;
-    serialNumbersToItems_[number] = item;
-    item->setItemSerialNumber(number);
-}
-
-void LayoutDocument::clearSerialNumberOnObjectLinkItem(Item* item)
-{
-    if (!item || !item->itemSerialNumber())
-        return;
-    serialNumbersToItems_.erase(*item->itemSerialNumber());
-    item->setItemSerialNumber(std::nullopt);
-}
-
-void LayoutDocument::addedObjectLinkItem(Item* item)
-{
-    if (!item || !item->itemSerialNumber())
-        return;
-    // The entry of an item that is gone makes way.
-    auto [at, added] = serialNumbersToItems_.try_emplace(*item->itemSerialNumber(), item);
-    if (!added && !at->second)
-        at->second = item;
-}
-
-void LayoutDocument::removedObjectLinkItem(Item* item)
-{
-    if (!item || !item->itemSerialNumber())
-        return;
-    auto at = serialNumbersToItems_.find(*item->itemSerialNumber());
-    if (at != serialNumbersToItems_.end() && (at->second == item || !at->second))
-        serialNumbersToItems_.erase(at);
-}
-
-Item* LayoutDocument::linkedItemAt(std::string_view selection) const
-{
-    int kind = 0, version = 0, number = 0;
-    if (!readNumber(selection, &kind) || kind != 1 || !readNumber(selection, &version) || version != 1 ||
-        !readNumber(selection, &number))
-        return nullptr;
-    auto at = serialNumbersToItems_.find(number);
-    return at == serialNumbersToItems_.end() ? nullptr : at->second.get();
-}
-
 void LayoutDocument::audit(int indent) const
 {
     std::printf("Object audit for %s\n\n", filename().c_str());
@@ -271,17 +202,7 @@ void LayoutDocument::audit(int indent) const
         if (const StyleParagraph* stale = flow->firstStyleReference(known))
             std::printf("Stale style reference: flow %p refers to %p\n\n", static_cast<const void*>(flow),
                         static_cast<const void*>(stale));
-    std::printf("Object links: last serial = %d, count = %d\n", lastItemSerialNumber_,
-                static_cast<int>(serialNumbersToItems_.size()));
-    for (const auto& [number, ref] : serialNumbersToItems_) {
-        const Item* item = ref.get();
-        // The entry looked up again by the item's own number: a mismatch
-        // shows a stale index.
-        const std::optional<int> own = item ? item->itemSerialNumber() : std::nullopt;
-        const auto again = own ? serialNumbersToItems_.find(*own) : serialNumbersToItems_.end();
-        std::printf("\tSerial %d, item %p(%p)\n", own.value_or(0), static_cast<const void*>(item),
-                    static_cast<const void*>(again == serialNumbersToItems_.end() ? nullptr : again->second.get()));
-    }
+    links_.audit();
     std::printf("\n");
     std::printf("Begin master page items\n");
     for (const auto& item : theMasterItems_)

@@ -174,8 +174,7 @@ void LayoutDocument::emptyDocument()
     activeTextFlow_ = nullptr;
     lastActiveTextFlow_ = nullptr;
     linksInfo_.empty();
-    namedItems_.clear();
-    serialNumbersToItems_.clear();
+    links_.forgetItems();
     headers_.clear();
     footers_.clear();
     footnotes_.clear();

@@ -17,24 +17,24 @@ TextDocument* Page::textDocument() const { return document_; }
 
 Item* Page::findItemNamed(const std::optional<std::string>& name) const
 {
-    return document_ ? document_->findItemNamed(name) : nullptr;
+    return document_ ? document_->links().findItemNamed(name) : nullptr;
 }
 
 void Page::addNamedItem(Item* item)
 {
     if (document_)
-        document_->addNamedItem(item);
+        document_->links().addNamedItem(item);
 }
 
 void Page::removeNamedItem(Item* item)
 {
     if (document_)
-        document_->removeNamedItem(item);
+        document_->links().removeNamedItem(item);
 }
 
 bool Page::hasDestinationLinkForSelection(const std::string& selection) const
 {
-    return document_ && document_->hasDestinationLinkForSelection(selection);
+    return document_ && document_->links().hasDestinationLinkForSelection(selection);
 }
 
 void Page::loadCellForItem(const Item* item)

@@ -283,7 +283,7 @@ DataLink* LinksInspector::objectLinkOf(const GraphicLink& link) const
     const Item* item = pictureItem(link);
     if (!info || !info->document() || !item || !item->itemSerialNumber())
         return nullptr;
-    return info->document()->destinationLinkForSelection(item->createDestinationSelection());
+    return info->document()->links().destinationLinkForSelection(item->createDestinationSelection());
 }
 
 std::optional<std::string> LinksInspector::shownFilename(const GraphicLink& link) const

@@ -287,7 +287,7 @@ std::string PageView::linkDataForSelection()
         // keeps from the next save. A copy is no edit: until that save the
         // file is unchanged, so a link to it has nothing to follow.
         if (!item->itemSerialNumber())
-            document_->assignSerialNumberToObjectLinkItem(item);
+            document_->links().assignSerialNumberToObjectLinkItem(item);
         if (item->itemSerialNumber())
             serials.push_back(*item->itemSerialNumber());
     }
@@ -563,11 +563,11 @@ void PageView::paste(kit::Pasteboard& pboard, bool link, kit::Point point)
     // again where it was saved.
     document_->undoInfo()->execute(Undo::adding(page, std::move(items), true));
     if (source && added.size() == 1) {
-        document_->assignSerialNumberToObjectLinkItem(added.front());
+        document_->links().assignSerialNumberToObjectLinkItem(added.front());
         const auto file = kit::FileManager::fileAttributesAtPath(source->sourcePath, true);
         source->sourceModified = file ? file->modificationDate : 0;
         source->destinationSelection = added.front()->createDestinationSelection();
-        document_->addDestinationLink(std::move(*source));
+        document_->links().addDestinationLink(std::move(*source));
     }
     document_->setSelection(added, this);
     makeSelectToolActive();

@@ -75,13 +75,13 @@ TEST_F(ObjectLinkTest, APictureLinkedToAnotherDocumentsItemsIsKeptAndFollowsThei
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->isObjectLinked());
     EXPECT_TRUE(destination->isEdited());
-    ASSERT_EQ(destination->destinationLinks().size(), 1u);
-    EXPECT_EQ(destination->destinationLinks()[0].sourcePath, path("source.syb"));
+    ASSERT_EQ(destination->links().destinationLinks().size(), 1u);
+    EXPECT_EQ(destination->links().destinationLinks()[0].sourcePath, path("source.syb"));
     // The copied item took a number that its file keeps from the next save;
     // the copy itself is no edit.
     ASSERT_TRUE(box_->itemSerialNumber());
     EXPECT_FALSE(source_->isEdited());
-    EXPECT_EQ(destination->destinationLinks()[0].sourceSerials, std::vector<int>{*box_->itemSerialNumber()});
+    EXPECT_EQ(destination->links().destinationLinks()[0].sourceSerials, std::vector<int>{*box_->itemSerialNumber()});
     ASSERT_TRUE(save(*source_, "source.syb"));
 
     // Kept with the document.
@@ -118,7 +118,7 @@ TEST_F(ObjectLinkTest, APictureLinkedToAnotherDocumentsItemsIsKeptAndFollowsThei
     // Broken on request: the picture stays as it is, and stays so.
     EXPECT_TRUE(reopened->breakObjectLink(picture));
     EXPECT_FALSE(picture->isObjectLinked());
-    EXPECT_TRUE(reopened->destinationLinks().empty());
+    EXPECT_TRUE(reopened->links().destinationLinks().empty());
     const float kept = picture->frame().size.width;
     box_->setFrame(kit::makeRect(100, 100, 300, 40), false);
     ASSERT_TRUE(save(*source_, "source.syb"));
@@ -127,7 +127,7 @@ TEST_F(ObjectLinkTest, APictureLinkedToAnotherDocumentsItemsIsKeptAndFollowsThei
     reopened->close(nullptr);
     reopened = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path("destination.syb"), false));
     ASSERT_NE(reopened, nullptr);
-    EXPECT_TRUE(reopened->destinationLinks().empty());
+    EXPECT_TRUE(reopened->links().destinationLinks().empty());
     ASSERT_NE(onlyPicture(*reopened), nullptr);
     EXPECT_FALSE(onlyPicture(*reopened)->isObjectLinked());
 }
@@ -166,7 +166,7 @@ TEST_F(ObjectLinkTest, PasteAndLinkWithoutALinkableSourceBeepsAndPastesNothing)
         viewOf(*c.into)->pasteAndLink(nullptr);
         EXPECT_EQ(alerts_->beeps(), beeps + 1);
         EXPECT_EQ(c.into->pageAt(0)->items().size(), before);
-        EXPECT_TRUE(c.into->destinationLinks().empty());
+        EXPECT_TRUE(c.into->links().destinationLinks().empty());
     }
 }
 

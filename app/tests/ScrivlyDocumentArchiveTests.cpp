@@ -269,7 +269,7 @@ TEST_F(WordProcessorArchiveTest, AVersion24ArchiveReadsIntoTheCurrentModel)
     EXPECT_EQ(read->columnCount(), 1);
     EXPECT_FLOAT_EQ(read->columnGutterWidth(), 18);
     EXPECT_FLOAT_EQ(read->defaultTabSpacing(), 36);
-    EXPECT_EQ(read->findItemNamed(std::string("MainText")), read->mainTextItemForPage(read->pageAt(0)));
+    EXPECT_EQ(read->links().findItemNamed(std::string("MainText")), read->mainTextItemForPage(read->pageAt(0)));
     TextItem* main = read->mainTextItemForPage(read->pageAt(0));
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->name());

@@ -185,7 +185,7 @@ void checkPath(const std::string& path)
 
 PlacedItem* namedGraphic(LayoutDocument& d, const std::string& name)
 {
-    return dynamic_cast<PlacedItem*>(d.findItemNamed(name));
+    return dynamic_cast<PlacedItem*>(d.links().findItemNamed(name));
 }
 
 bool saveTo(RemoteCall& c, const std::string& path)
@@ -263,7 +263,7 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
     t.push_back({"filename", Doc, {}, [](RemoteCall& c) { c.answer(document(c).filename()); }});
     t.push_back({"findFlowNamed:", Doc, {K::String}, [](RemoteCall& c) {
                      // The named text frame's flow; nil for any other item.
-                     auto* item = dynamic_cast<TextItem*>(document(c).findItemNamed(c.s(0)));
+                     auto* item = dynamic_cast<TextItem*>(document(c).links().findItemNamed(c.s(0)));
                      if (item && item->flow())
                          c.answer(c.api._returnFlowProxy(item->flow()));
                  }});

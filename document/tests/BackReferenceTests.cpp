@@ -224,7 +224,7 @@ TEST_F(BackReferenceTest, DeletedPagesTakeTheirItemsOutOfTheDocumentsLists)
         SCOPED_TRACE(keep);
         Item* box = addBox(2);
         ASSERT_NE(box->setName(std::string("logo")), nullptr);
-        document_->assignSerialNumberToObjectLinkItem(box);
+        document_->links().assignSerialNumberToObjectLinkItem(box);
         const std::string link = "1 1 " + std::to_string(*box->itemSerialNumber());
         TextItem* column = copyOn(2);
         document_->setSelection({box, column}, nullptr);
@@ -234,15 +234,15 @@ TEST_F(BackReferenceTest, DeletedPagesTakeTheirItemsOutOfTheDocumentsLists)
         ASSERT_EQ(gone.size(), 1u);
         if (!keep)
             gone.clear();
-        EXPECT_EQ(document_->findItemNamed(std::string("other")), nullptr);
-        EXPECT_EQ(document_->findItemNamed(std::string("logo")), nullptr);
+        EXPECT_EQ(document_->links().findItemNamed(std::string("other")), nullptr);
+        EXPECT_EQ(document_->links().findItemNamed(std::string("logo")), nullptr);
         EXPECT_TRUE(document_->selected().empty());
-        EXPECT_EQ(document_->linkedItemAt(link), nullptr);
+        EXPECT_EQ(document_->links().linkedItemAt(link), nullptr);
         EXPECT_EQ(document_->activeTextItem(), nullptr);
         if (keep) {
             ASSERT_TRUE(document_->insertPages(std::move(gone), 2));
-            EXPECT_EQ(document_->findItemNamed(std::string("logo")), box);
-            EXPECT_EQ(document_->linkedItemAt(link), box);
+            EXPECT_EQ(document_->links().findItemNamed(std::string("logo")), box);
+            EXPECT_EQ(document_->links().linkedItemAt(link), box);
         } else {
             ASSERT_TRUE(document_->addPages(1, 2));
         }

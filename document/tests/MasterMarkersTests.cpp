@@ -134,7 +134,7 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     Item* onPage = box.get();
     document_.pageAt(0)->addItems(std::move(box));
     document_.setSelection({onPage}, nullptr);
-    document_.addNamedItem(onPage);
+    document_.links().addNamedItem(onPage);
     document_.addHeader(markerAt(0, 0));
     document_.addFootnote(markerAt(0, 1, TextWordFootnoteMarker));
     auto master = std::make_unique<ItemBox>();
@@ -156,7 +156,7 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     EXPECT_TRUE(document_.headers().empty());
     EXPECT_TRUE(document_.footnotes().empty());
     EXPECT_EQ(document_.activePage(), nullptr);
-    EXPECT_EQ(document_.findItemNamed(std::string("x")), nullptr);
+    EXPECT_EQ(document_.links().findItemNamed(std::string("x")), nullptr);
     EXPECT_EQ(document_.paragraphNumberingCount(), 8);
 
     // Set-up fills the document again, keeping the settings.
@@ -181,7 +181,7 @@ TEST(LayoutDocumentAudit, ListsLinksMastersAndPagesInOrder)
     box->setFrame(kit::makeRect(1, 2, 3, 4), false);
     Item* linked = box.get();
     document.pageAt(0)->addItems(std::move(box));
-    document.assignSerialNumberToObjectLinkItem(linked);
+    document.links().assignSerialNumberToObjectLinkItem(linked);
     auto master = std::make_unique<ItemBox>();
     master->setFrame(kit::makeRect(5, 6, 7, 8), false);
     document.addMasterItem(std::move(master));
@@ -191,7 +191,7 @@ TEST(LayoutDocumentAudit, ListsLinksMastersAndPagesInOrder)
     const std::string out = testing::internal::GetCapturedStdout();
     char serial[128];
     std::snprintf(serial, sizeof serial, "Object links: last serial = %d, count = 1\n\tSerial %d, item %p(%p)\n\n",
-                  document.lastItemSerialNumber(), *linked->itemSerialNumber(), static_cast<void*>(linked),
+                  document.links().lastItemSerialNumber(), *linked->itemSerialNumber(), static_cast<void*>(linked),
                   static_cast<void*>(linked));
     EXPECT_EQ(out.rfind("Object audit for Report.lvb\n\n", 0), 0u) << out;
     const auto links = out.find(serial);

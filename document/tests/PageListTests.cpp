@@ -679,10 +679,10 @@ TEST_F(PageListTest, ObjectLinksParseOnlyTheirData)
     makePages(1);
     auto box = std::make_unique<ItemBox>();
     Item* item = box.get();
-    document_.assignSerialNumberToObjectLinkItem(item);
+    document_.links().assignSerialNumberToObjectLinkItem(item);
     EXPECT_EQ(item->itemSerialNumber(), 1);
     auto other = std::make_unique<ItemBox>();
-    document_.assignSerialNumberToObjectLinkItem(other.get());
+    document_.links().assignSerialNumberToObjectLinkItem(other.get());
     EXPECT_EQ(other->itemSerialNumber(), 2);
     struct Case {
         std::string data;
@@ -695,14 +695,14 @@ TEST_F(PageListTest, ObjectLinksParseOnlyTheirData)
         {std::string("1 1 1", 4), nullptr},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(document_.linkedItemAt(c.data), c.expected) << c.data;
+        EXPECT_EQ(document_.links().linkedItemAt(c.data), c.expected) << c.data;
     // An item taken off its page is no longer found, but keeps its number.
     document_.pageAt(0)->addItems(std::move(box));
     auto removed = document_.pageAt(0)->removeItems({item});
-    EXPECT_EQ(document_.linkedItemAt("1 1 1"), nullptr);
+    EXPECT_EQ(document_.links().linkedItemAt("1 1 1"), nullptr);
     EXPECT_EQ(item->itemSerialNumber(), 1);
     document_.pageAt(0)->addItems(std::move(removed[0]));
-    EXPECT_EQ(document_.linkedItemAt("1 1 1"), item);
+    EXPECT_EQ(document_.links().linkedItemAt("1 1 1"), item);
     EXPECT_EQ(document_.linksInfo().count(), 0u);
     EXPECT_EQ(document_.linksInfo().linkAtIndex(-1), nullptr);
 }

@@ -80,12 +80,12 @@ TEST_F(ItemNames, UniqueInDocument)
     EXPECT_EQ(a_.setName(std::string("")), &a_);
     EXPECT_FALSE(a_.name());
     EXPECT_EQ(a_.setName(std::string("Logo")), &a_);
-    EXPECT_EQ(doc_.findItemNamed(std::string("Logo")), &a_);
+    EXPECT_EQ(doc_.links().findItemNamed(std::string("Logo")), &a_);
     EXPECT_EQ(b_.setName(std::string("Logo")), nullptr);
     EXPECT_FALSE(b_.name());
     ASSERT_EQ(alerts_->shown().size(), 1u);
     EXPECT_EQ(a_.setName(std::nullopt), &a_);
-    EXPECT_EQ(doc_.findItemNamed(std::string("Logo")), nullptr);
+    EXPECT_EQ(doc_.links().findItemNamed(std::string("Logo")), nullptr);
     EXPECT_EQ(b_.setName(std::string("Logo")), &b_);
 }
 
@@ -110,7 +110,7 @@ TEST(ItemState, DestinationSelectionAndLinks)
     const std::string selection = item.createDestinationSelection();
     EXPECT_EQ(selection, std::string("1 1 42\0", 7));
     EXPECT_FALSE(item.isObjectLinked());
-    doc.addDestinationLink(selection);
+    doc.links().addDestinationLink(selection);
     EXPECT_TRUE(item.isObjectLinked());
 }
 

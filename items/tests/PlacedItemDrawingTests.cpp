@@ -349,8 +349,8 @@ TEST_F(PlacedDrawing, ThumbnailsObjectLinksAndTheAudit)
     EXPECT_EQ(thumbnail.count("rectfill") + thumbnail.count("doUserPath"), 1u);
     EXPECT_FALSE(item->drawFastInView(screenPaint(thumbnail), kit::makeRect(500, 500, 10, 10)));
     // An object-linked picture is framed where the view shows object links.
-    document.assignSerialNumberToObjectLinkItem(item.get());
-    document.addDestinationLink(item->createDestinationSelection());
+    document.links().assignSerialNumberToObjectLinkItem(item.get());
+    document.links().addDestinationLink(item->createDestinationSelection());
     ASSERT_TRUE(item->isObjectLinked());
     for (bool shown : {false, true}) {
         kit::RecordingContext screen;

@@ -125,7 +125,7 @@ protected:
         master->setItemSerialNumber(7);
         // The destination of an object link: a number of its own is not
         // enough (the items a link shows have numbers too).
-        document_->addDestinationLink(master->createDestinationSelection());
+        document_->links().addDestinationLink(master->createDestinationSelection());
         document_->masterPage()->addItems(master);
         master_ = master.get();
         ASSERT_EQ(document_->linksInfo().count(), 6u);

@@ -265,15 +265,15 @@ TEST_F(StoredForm, ItemsNamedForObjectLinksKeepTheirSerialNumbers)
         if (dynamic_cast<ItemBox*>(item.get()) && !dynamic_cast<TextItem*>(item.get()))
             box = item.get();
     ASSERT_NE(box, nullptr);
-    made->assignSerialNumberToObjectLinkItem(box);
+    made->links().assignSerialNumberToObjectLinkItem(box);
     const int serial = *box->itemSerialNumber();
     std::unique_ptr<LayoutDocument> document = readDocumentData(bytesOf(*made));
     ASSERT_NE(document, nullptr);
-    Item* linked = document->linkedItemAt("1 1 " + std::to_string(serial));
+    Item* linked = document->links().linkedItemAt("1 1 " + std::to_string(serial));
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(linked->itemSerialNumber(), serial);
     EXPECT_EQ(linked->page(), document->pageAt(0));
-    EXPECT_EQ(document->lastItemSerialNumber(), made->lastItemSerialNumber());
+    EXPECT_EQ(document->links().lastItemSerialNumber(), made->links().lastItemSerialNumber());
 }
 
 // ---- Older forms.
@@ -371,7 +371,7 @@ TEST_F(StoredForm, OlderFormsReadEachTheirOwnUnits)
         EXPECT_EQ(document->sidedMode(), 1) << c.version;
         EXPECT_EQ(document->defaultTabSpacing(), c.tab) << c.version;
         EXPECT_EQ(document->storedZoom(), c.zoom) << c.version;
-        EXPECT_EQ(document->lastItemSerialNumber(), c.serial) << c.version;
+        EXPECT_EQ(document->links().lastItemSerialNumber(), c.serial) << c.version;
         EXPECT_EQ(document->paragraphNumberingCount(), c.numbering < 0 ? 8 : c.numbering) << c.version;
         if (c.numbering == 1) {
             EXPECT_EQ(document->paragraphNumberingLevel(1)->prefix, std::nullopt);

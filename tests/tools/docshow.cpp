@@ -503,7 +503,7 @@ int main(int argc, char** argv)
     }
     // The object links: the source file and how many items of it.
     if (mode == "links") {
-        for (const DataLink& link : document->destinationLinks())
+        for (const DataLink& link : document->links().destinationLinks())
             std::printf("%s %zu\n", link.sourcePath.c_str(), link.sourceSerials.size());
         return 0;
     }

@@ -1,0 +1,69 @@
+#pragma once
+
+// How a document finds its items by what names them: by name (names are
+// unique in the document), and by the serial number through which object
+// links reach an item ("1 1 <number>"); and the object links whose pictures
+// its items hold, each named by its destination's selection. Items are not
+// owned: one that goes is forgotten.
+
+#include "core/WeakLink.h"
+#include "document/DataLink.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class Item;
+
+class DocumentLinks {
+public:
+    // ---- Named items. Appended unless present.
+    void addNamedItem(Item* item);
+    void removeNamedItem(Item* item);
+    // The first item in list order whose name is equal; nil for none.
+    Item* findItemNamed(const std::optional<std::string>& name) const;
+    // Those still there, in list order.
+    std::vector<Item*> namedItems() const;
+
+    // ---- Object links held by the document's items.
+    void addDestinationLink(const std::string& selection);
+    void addDestinationLink(DataLink link);
+    void removeDestinationLink(const std::string& selection);
+    bool hasDestinationLinkForSelection(const std::string& selection) const;
+    const std::vector<DataLink>& destinationLinks() const { return destinationLinks_; }
+    // nil when no link names the selection.
+    DataLink* destinationLinkForSelection(const std::string& selection);
+    // Links whose item is gone are broken.
+    void dropLinksToItemsGone();
+    void clearDestinationLinks() { destinationLinks_.clear(); }
+
+    // ---- Serial numbers, handed out by the document.
+    int lastItemSerialNumber() const { return lastItemSerialNumber_; }
+    void setLastItemSerialNumber(int number) { lastItemSerialNumber_ = number; }
+    void assignSerialNumberToObjectLinkItem(Item* item);
+    void clearSerialNumberOnObjectLinkItem(Item* item);
+    // An item with a number comes (back) or goes.
+    void addedObjectLinkItem(Item* item);
+    void removedObjectLinkItem(Item* item);
+    // An item read back with its number.
+    void setSerialNumber(Item* item, int number);
+    // The item a link's description data names; nil for any other data.
+    Item* linkedItemAt(std::string_view selection) const;
+    Item* itemWithSerialNumber(int number) const;
+    // The numbers of items still there, in number order.
+    std::vector<std::pair<int, Item*>> numberedItems() const;
+
+    // The items went with their pages: names and numbers are forgotten.
+    void forgetItems();
+    // The serial-number table on standard output, entries of items gone too.
+    void audit() const;
+
+private:
+    std::vector<kit::WeakLink<Item>> namedItems_;
+    std::vector<DataLink> destinationLinks_;
+    std::map<int, kit::WeakLink<Item>> serialNumbersToItems_;
+    int lastItemSerialNumber_ = 1;
+};
