@@ -68,7 +68,7 @@ void PanelRegistry::follow(const std::string& name)
         at = followers_.insert(followers_.end(),
                                std::make_unique<Follower>(*this, name, std::size_t(found - rows_.data())));
     if (LayoutDocument* document = followed_.get())
-        document->addClient(at->get());
+        document->clients().add(at->get());
 }
 
 void PanelRegistry::followDocument(LayoutDocument* document)
@@ -78,11 +78,11 @@ void PanelRegistry::followDocument(LayoutDocument* document)
         return;
     if (old)
         for (const auto& follower : followers_)
-            old->removeClient(follower.get());
+            old->clients().remove(follower.get());
     followed_ = document;
     if (document)
         for (const auto& follower : followers_)
-            document->addClient(follower.get());
+            document->clients().add(follower.get());
 }
 
 PanelRow* PanelRegistry::find(const std::string& name)

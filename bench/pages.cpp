@@ -164,7 +164,7 @@ void BM_NavigatorUndoRecordRecache(benchmark::State& state)
     Page* page = n.doc.document->pageAt(n.panel->getSelectedIndex() < 0 ? 0 : n.panel->getSelectedIndex());
     Undo record({}, page, Undo::Moved);
     for (auto _ : state) {
-        n.doc.document->tellClients({.notice = DocumentNotice::UndoRecorded, .record = &record});
+        n.doc.document->clients().tell({.notice = DocumentNotice::UndoRecorded, .record = &record});
         n.panel->display();
     }
 }

@@ -5,6 +5,8 @@
 // to show it. The model never calls a panel; it tells its clients, and each
 // client decides what it shows.
 
+#include <vector>
+
 class LayoutDocument;
 class LinksInfo;
 class TextParagraph;
@@ -53,4 +55,28 @@ class DocumentClient {
 public:
     virtual ~DocumentClient() = default;
     virtual void documentDidChange(LayoutDocument& document, const DocumentNews& news) = 0;
+};
+
+// The objects that follow one document (not owned; a client leaves before
+// it goes). Each is told every notice once, in the order they came; one
+// removed while a notice is told hears no more.
+class DocumentClients {
+public:
+    explicit DocumentClients(LayoutDocument& document) : document_(document) {}
+    DocumentClients(const DocumentClients&) = delete;
+    DocumentClients& operator=(const DocumentClients&) = delete;
+
+    void add(DocumentClient* client);
+    void remove(DocumentClient* client);
+    bool has(const DocumentClient* client) const;
+    bool any() const { return !clients_.empty(); }
+    void tell(const DocumentNews& news);
+    void clear() { clients_.clear(); }
+
+private:
+    LayoutDocument& document_;
+    // A client removed while notices are told leaves a nil slot, swept
+    // once the outermost telling ends.
+    std::vector<DocumentClient*> clients_;
+    int telling_ = 0;
 };

@@ -56,7 +56,7 @@ LayoutDocument::~LayoutDocument()
     for (const auto& request : {pageNumberRedraw_, moveByAgain_})
         if (request)
             request->invalidate();
-    tellClients({.notice = DocumentNotice::DocumentClosing});
+    clients_.tell({.notice = DocumentNotice::DocumentClosing});
     clients_.clear();
     expireWeakLinks();
     dropViewsAndWindows();

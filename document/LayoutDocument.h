@@ -358,14 +358,9 @@ public:
     // The visible inspectors and panels show the selection.
     void notifyInspectors();
 
-    // ---- Clients: the objects that follow the document (not owned; a
-    // client leaves before it goes). Each is told every notice once, in the
-    // order they came; one removed while a notice is told hears no more.
-    void addClient(DocumentClient* client);
-    void removeClient(DocumentClient* client);
-    bool hasClient(const DocumentClient* client) const;
-    bool hasClients() const { return !clients_.empty(); }
-    void tellClients(const DocumentNews& news);
+    // ---- Clients: the objects that follow the document.
+    DocumentClients& clients() { return clients_; }
+    const DocumentClients& clients() const { return clients_; }
     // A change to the paragraph styles of a run of paragraphs: what each
     // style takes, and what the change asks of the layout.
     struct ParagraphChange {
@@ -891,10 +886,7 @@ private:
     Page* activePage_ = nullptr; // not owned
     DocumentView* activeView_ = nullptr;
     std::vector<DocumentView*> views_;
-    // A client removed while notices are told leaves a nil slot, swept
-    // once the outermost telling ends.
-    std::vector<DocumentClient*> clients_;
-    int tellingClients_ = 0;
+    DocumentClients clients_{*this};
     bool lastTextDrawFinished_ = true;
     kit::Rect canvasRect_{};
     kit::Size canvasMargin_{50.0f, 50.0f};

@@ -58,7 +58,7 @@ void LayoutDocument::notifyUpdate(DocumentView* view, const std::vector<kit::Obj
     if (isNotifyDisabled() || !hasViews())
         return;
     notifyInspectors();
-    tellClients({.notice = DocumentNotice::ItemsChanged});
+    clients_.tell({.notice = DocumentNotice::ItemsChanged});
     eachView(views_, view, [&](DocumentView* v) { v->notifyUpdateForItems(items); });
 }
 
@@ -119,7 +119,7 @@ void LayoutDocument::notifyUpdateUnits(DocumentView* view)
     for (DocumentPanel* panel : {panels.paragraphInspector(), panels.placementInspector()})
         if (visible(panel))
             panel->updatePanel(this);
-    tellClients({.notice = DocumentNotice::UnitsChanged});
+    clients_.tell({.notice = DocumentNotice::UnitsChanged});
     eachView(views_, view, [](DocumentView* v) { v->notifyUpdateUnits(); });
 }
 
@@ -131,7 +131,7 @@ void LayoutDocument::notifyUpdatePageNumber(DocumentView* view)
         pages->redisplayContent();
         pages->setActivePage(activePage_);
     }
-    tellClients({.notice = DocumentNotice::PagesChanged});
+    clients_.tell({.notice = DocumentNotice::PagesChanged});
     displayAll(views_, view);
 }
 
@@ -159,7 +159,7 @@ void LayoutDocument::notifyUpdateForParaStyle(DocumentView* view, const StylePar
         styles->notifyUpdateForStyle(style);
     if (DocumentPanel* inspector = panels.paragraphInspector(); visible(inspector))
         inspector->inspectSelection(nullptr);
-    tellClients({.notice = DocumentNotice::StylesChanged});
+    clients_.tell({.notice = DocumentNotice::StylesChanged});
     displayAll(views_, view);
 }
 
@@ -196,7 +196,7 @@ void LayoutDocument::notifyUpdateForGraphicStyle(DocumentView* view, const Style
     for (DocumentPanel* panel : {panels.graphicsInspector(), panels.lineEditorPanel()})
         if (visible(panel))
             panel->inspectStyle(style);
-    tellClients({.notice = DocumentNotice::StylesChanged});
+    clients_.tell({.notice = DocumentNotice::StylesChanged});
     displayAll(views_, view);
 }
 
@@ -218,7 +218,7 @@ void LayoutDocument::notifyDocumentDidChangeSize()
         return;
     if (PagesPanel* pages = DocumentPanels::shared().pagesPanel(false); visible(pages))
         pages->notifyDocumentDidChangeSize();
-    tellClients({.notice = DocumentNotice::PagesChanged});
+    clients_.tell({.notice = DocumentNotice::PagesChanged});
 }
 
 void LayoutDocument::notifyUpdateFontPanel()
@@ -248,53 +248,17 @@ void LayoutDocument::notifyInspectors()
     if (DocumentPanel* panel = panels.tabsPanel(false); visible(panel))
         panel->inspectSelection(&selection);
     panels.updateLinksPanel();
-    tellClients({.notice = DocumentNotice::SelectionChanged});
-}
-
-void LayoutDocument::addClient(DocumentClient* client)
-{
-    if (client && !hasClient(client))
-        clients_.push_back(client);
-}
-
-void LayoutDocument::removeClient(DocumentClient* client)
-{
-    auto at = std::find(clients_.begin(), clients_.end(), client);
-    if (at == clients_.end() || !client)
-        return;
-    // While a notice is told the list keeps its length: the slot goes nil.
-    if (tellingClients_ > 0)
-        *at = nullptr;
-    else
-        clients_.erase(at);
-}
-
-bool LayoutDocument::hasClient(const DocumentClient* client) const
-{
-    return client && std::find(clients_.begin(), clients_.end(), client) != clients_.end();
-}
-
-void LayoutDocument::tellClients(const DocumentNews& news)
-{
-    ++tellingClients_;
-    // By index, up to the clients there when the notice began: one added
-    // while it is told hears the next.
-    const std::size_t count = clients_.size();
-    for (std::size_t i = 0; i < count; ++i)
-        if (DocumentClient* client = clients_[i])
-            client->documentDidChange(*this, news);
-    if (--tellingClients_ == 0)
-        std::erase(clients_, nullptr);
+    clients_.tell({.notice = DocumentNotice::SelectionChanged});
 }
 
 void LayoutDocument::paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved)
 {
-    tellClients({.notice = DocumentNotice::ParagraphAtCaretChanged, .paragraph = paragraph, .caretMoved = caretMoved});
+    clients_.tell({.notice = DocumentNotice::ParagraphAtCaretChanged, .paragraph = paragraph, .caretMoved = caretMoved});
 }
 
 void LayoutDocument::textSelectionChanged(const TextSelection* selection)
 {
-    tellClients({.notice = DocumentNotice::SelectionChanged, .fromText = true, .textSelection = selection});
+    clients_.tell({.notice = DocumentNotice::SelectionChanged, .fromText = true, .textSelection = selection});
 }
 
 void LayoutDocument::recomputeFromTextItem(TextItem* item)

@@ -301,7 +301,7 @@ void LayoutDocument::setEdited(bool flag)
     if (flag != isEdited()) {
         _forceSetEdited(flag);
         if (flag == isEdited())
-            tellClients({.notice = DocumentNotice::EditedChanged});
+            clients_.tell({.notice = DocumentNotice::EditedChanged});
     }
 }
 

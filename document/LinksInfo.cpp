@@ -84,12 +84,12 @@ int LinksInfo::rowOfItem(const Item* item) const
 void LinksInfo::tell(int row) const
 {
     if (document_)
-        document_->tellClients({.notice = DocumentNotice::LinksChanged, .links = this, .row = row});
+        document_->clients().tell({.notice = DocumentNotice::LinksChanged, .links = this, .row = row});
 }
 
 void LinksInfo::loadCellForItem(const Item* item)
 {
-    if (!document_ || !document_->hasClients())
+    if (!document_ || !document_->clients().any())
         return;
     const int row = rowOfItem(item);
     if (row >= 0)

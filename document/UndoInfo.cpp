@@ -50,7 +50,7 @@ UndoInfo::~UndoInfo() = default;
 void UndoInfo::notifyPagesPanel(Undo& record) const
 {
     if (notifyPagePanel_ && document_)
-        document_->tellClients({.notice = DocumentNotice::UndoRecorded, .record = &record});
+        document_->clients().tell({.notice = DocumentNotice::UndoRecorded, .record = &record});
 }
 
 struct UndoInfo::Working {

@@ -44,19 +44,19 @@ TEST(DocumentClientTest, EachClientHearsEachNoticeOnceInTheOrderTheyCame)
     std::vector<std::string> log;
     LoggingClient a("a", &log), b("b", &log);
     LayoutDocument document;
-    document.addClient(&b);
-    document.addClient(&a);
-    document.addClient(&b); // twice: still once
-    document.addClient(nullptr);
-    document.tellClients({.notice = DocumentNotice::UnitsChanged});
+    document.clients().add(&b);
+    document.clients().add(&a);
+    document.clients().add(&b); // twice: still once
+    document.clients().add(nullptr);
+    document.clients().tell({.notice = DocumentNotice::UnitsChanged});
     EXPECT_EQ(log, (std::vector<std::string>{heard("b", Units), heard("a", Units)}));
 
     log.clear();
-    document.removeClient(&b);
-    document.removeClient(&b); // not a client any more: nothing
-    EXPECT_FALSE(document.hasClient(&b));
-    EXPECT_TRUE(document.hasClient(&a));
-    document.tellClients({.notice = DocumentNotice::PagesChanged});
+    document.clients().remove(&b);
+    document.clients().remove(&b); // not a client any more: nothing
+    EXPECT_FALSE(document.clients().has(&b));
+    EXPECT_TRUE(document.clients().has(&a));
+    document.clients().tell({.notice = DocumentNotice::PagesChanged});
     EXPECT_EQ(log, (std::vector<std::string>{heard("a", Pages)}));
 }
 
@@ -86,7 +86,7 @@ TEST(DocumentClientTest, AClientRemovedOrAddedWhileANoticeIsToldIsSafe)
         for (const char* name : {"c0", "c1", "c2", "c3"})
             clients.push_back(std::make_unique<LoggingClient>(name, &log));
         for (int i = 0; i < 3; ++i)
-            document->addClient(clients[i].get());
+            document->clients().add(clients[i].get());
         bool acted = false;
         clients[1]->onNotice = [&](LayoutDocument& told) {
             EXPECT_EQ(&told, raw);
@@ -94,12 +94,12 @@ TEST(DocumentClientTest, AClientRemovedOrAddedWhileANoticeIsToldIsSafe)
                 return;
             acted = true;
             if (c.removes >= 0) {
-                told.removeClient(clients[c.removes].get());
+                told.clients().remove(clients[c.removes].get());
                 // Gone at once, though the list is being walked.
-                EXPECT_FALSE(told.hasClient(clients[c.removes].get()));
+                EXPECT_FALSE(told.clients().has(clients[c.removes].get()));
             }
             if (c.adds)
-                told.addClient(clients[3].get());
+                told.clients().add(clients[3].get());
         };
         auto names = [&] {
             std::vector<std::string> names;
@@ -108,9 +108,9 @@ TEST(DocumentClientTest, AClientRemovedOrAddedWhileANoticeIsToldIsSafe)
             log.clear();
             return names;
         };
-        document->tellClients({.notice = DocumentNotice::SelectionChanged});
+        document->clients().tell({.notice = DocumentNotice::SelectionChanged});
         EXPECT_EQ(names(), c.first);
-        document->tellClients({.notice = DocumentNotice::SelectionChanged});
+        document->clients().tell({.notice = DocumentNotice::SelectionChanged});
         EXPECT_EQ(names(), c.second);
         if (c.removes >= 0)
             clients[c.removes].reset(); // a removed client may go at once
@@ -124,8 +124,8 @@ TEST(DocumentClientTest, ANoticeToldFromWithinANoticeReachesEveryClient)
     std::vector<std::string> log;
     LoggingClient a("a", &log), b("b", &log);
     LayoutDocument document;
-    document.addClient(&a);
-    document.addClient(&b);
+    document.clients().add(&a);
+    document.clients().add(&b);
     // a, hearing the units, tells the pages and then removes b: b hears the
     // inner notice but not the rest of the outer one.
     bool nested = false;
@@ -133,12 +133,12 @@ TEST(DocumentClientTest, ANoticeToldFromWithinANoticeReachesEveryClient)
         if (nested)
             return;
         nested = true;
-        told.tellClients({.notice = DocumentNotice::PagesChanged});
-        told.removeClient(&b);
+        told.clients().tell({.notice = DocumentNotice::PagesChanged});
+        told.clients().remove(&b);
     };
-    document.tellClients({.notice = DocumentNotice::UnitsChanged});
+    document.clients().tell({.notice = DocumentNotice::UnitsChanged});
     EXPECT_EQ(log, (std::vector<std::string>{heard("a", Units), heard("a", Pages), heard("b", Pages)}));
-    EXPECT_FALSE(document.hasClient(&b));
+    EXPECT_FALSE(document.clients().has(&b));
 }
 
 TEST(DocumentClientTest, TheTextNoticesCarryTheirParagraphAndGraphicsAndClosingIsTheLast)
@@ -146,7 +146,7 @@ TEST(DocumentClientTest, TheTextNoticesCarryTheirParagraphAndGraphicsAndClosingI
     std::vector<std::string> log;
     LoggingClient client("c", &log);
     auto document = std::make_unique<LayoutDocument>();
-    document->addClient(&client);
+    document->clients().add(&client);
 
     auto* paragraph = reinterpret_cast<TextParagraph*>(&log); // only compared
     const int graphicsLog = 0;

@@ -318,7 +318,7 @@ TEST_F(UndoStackTest, TheDocumentsClientsHearOfPushesUndosAndRedosWhileItListens
                 heard.push_back(static_cast<LoggedRecord*>(news.record)->name());
         }
     } listener;
-    document_->addClient(&listener);
+    document_->clients().add(&listener);
     push("A");
     push("B");
     ASSERT_TRUE(undo_->undo());
@@ -327,7 +327,7 @@ TEST_F(UndoStackTest, TheDocumentsClientsHearOfPushesUndosAndRedosWhileItListens
     undo_->setNotifyPagePanel(false);
     push("C");
     ASSERT_TRUE(undo_->undo());
-    document_->removeClient(&listener);
+    document_->clients().remove(&listener);
     const Log heard = listener.heard;
     EXPECT_EQ(heard, (Log{"A", "B", "B", "B"}));
     EXPECT_TRUE(undo_->doesNotifyPagePanel() == false);

@@ -191,7 +191,7 @@ TEST_F(PlacedLinks, AForcedCheckRedrawsTheLinksPanelRowOfTheItemsOwnDocument)
                 rows.emplace_back(news.links, news.row);
         }
     } listener;
-    document_.addClient(&listener);
+    document_.clients().add(&listener);
     const auto& rows = listener.rows;
     auto before = PlacedItem::initFromStream(pictures::ourEPS());
     document_.pageAt(0)->addItems(before);
@@ -205,7 +205,7 @@ TEST_F(PlacedLinks, AForcedCheckRedrawsTheLinksPanelRowOfTheItemsOwnDocument)
     EXPECT_TRUE(before->checkFileInfoWithForce(true));
     EXPECT_EQ(before->sourceImage()->data(), data);
     EXPECT_EQ(rows.size(), 1u);
-    document_.removeClient(&listener);
+    document_.clients().remove(&listener);
 }
 
 TEST_F(PlacedLinks, RepointingAndBreakingTheLink)

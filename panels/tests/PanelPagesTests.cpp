@@ -554,7 +554,7 @@ TEST_F(PanelPagesTest, UndoRecordsRecacheTheThumbnailsOfTheirPages)
             ASSERT_EQ(panel_->imageAt(int(i))->prepareCache(), kit::Image::CacheState::Ready);
         item->setMasterFlags(c.masterFlags);
         Undo record({item.get()}, third, c.type);
-        document_->tellClients({.notice = DocumentNotice::UndoRecorded, .record = &record});
+        document_->clients().tell({.notice = DocumentNotice::UndoRecorded, .record = &record});
         std::vector<int> recached;
         for (size_t i = 0; i < panel_->imageCount(); ++i)
             if (panel_->imageAt(int(i))->cacheState() == kit::Image::CacheState::Empty)
@@ -569,10 +569,10 @@ TEST_F(PanelPagesTest, UndoRecordsRecacheTheThumbnailsOfTheirPages)
         auto gone = std::make_unique<Page>();
         Undo record({}, gone.get(), Undo::Moved);
         gone.reset();
-        document_->tellClients({.notice = DocumentNotice::UndoRecorded, .record = &record});
+        document_->clients().tell({.notice = DocumentNotice::UndoRecorded, .record = &record});
         Page stranger;
         Undo other({}, &stranger, Undo::Moved);
-        document_->tellClients({.notice = DocumentNotice::UndoRecorded, .record = &other});
+        document_->clients().tell({.notice = DocumentNotice::UndoRecorded, .record = &other});
     }
     for (size_t i = 0; i < panel_->imageCount(); ++i)
         EXPECT_EQ(panel_->imageAt(int(i))->cacheState(), kit::Image::CacheState::Ready) << i;

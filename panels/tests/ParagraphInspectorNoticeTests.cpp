@@ -35,11 +35,11 @@ protected:
         inspector_ = std::make_unique<ParagraphInspector>();
         inspector_->setPanelHost(delegate_.get());
         inspector_->init(nullptr);
-        document_->addClient(&client_);
+        document_->clients().add(&client_);
     }
     void TearDown() override
     {
-        document_->removeClient(&client_);
+        document_->clients().remove(&client_);
         delegate_->setParagraphInspector(nullptr);
         inspector_.reset();
         EditingTest::TearDown();

@@ -62,13 +62,13 @@ TEST_F(PanelFollowTest, APanelHearsTheNewMainDocumentAndNoneOfTheOld)
     ASSERT_TRUE(delegate_->setOutlet("follower", &panel));
     ASSERT_TRUE(delegate_->setOutlet("runFor", &other));
     const DocumentNews units{.notice = DocumentNotice::UnitsChanged};
-    one->tellClients(units);
-    two->tellClients(units);
+    one->clients().tell(units);
+    two->clients().tell(units);
     EXPECT_EQ(take(), (std::vector<Heard>{{&panel, one, DocumentNotice::UnitsChanged}}));
 
     delegate_->setMainPageView(second);
-    one->tellClients(units);
-    two->tellClients(units);
+    one->clients().tell(units);
+    two->clients().tell(units);
     // The document's own notices reach it too: a text change of the caret.
     two->paragraphAtCaretChanged(nullptr, true);
     EXPECT_EQ(take(), (std::vector<Heard>{{&panel, two, DocumentNotice::UnitsChanged},
@@ -77,17 +77,17 @@ TEST_F(PanelFollowTest, APanelHearsTheNewMainDocumentAndNoneOfTheOld)
     // Back and forth leaves one subscription, not two.
     delegate_->setMainPageView(first);
     delegate_->setMainPageView(second);
-    two->tellClients(units);
+    two->clients().tell(units);
     EXPECT_EQ(take().size(), 1u);
 
     // The outlet's panel is read at each notice: a new panel hears it, none
     // hears it once the outlet is empty.
     Listener replacement;
     ASSERT_TRUE(delegate_->setOutlet("follower", &replacement));
-    two->tellClients(units);
+    two->clients().tell(units);
     EXPECT_EQ(take(), (std::vector<Heard>{{&replacement, two, DocumentNotice::UnitsChanged}}));
     ASSERT_TRUE(delegate_->setOutlet("follower", nullptr));
-    two->tellClients(units);
+    two->clients().tell(units);
     EXPECT_TRUE(take().empty());
 }
 
@@ -99,13 +99,13 @@ TEST_F(PanelFollowTest, AClosingMainDocumentIsFollowedNoMore)
     delegate_->setMainPageView(view);
     Listener panel;
     ASSERT_TRUE(delegate_->setOutlet("follower", &panel));
-    document->tellClients({.notice = DocumentNotice::PagesChanged});
+    document->clients().tell({.notice = DocumentNotice::PagesChanged});
     EXPECT_EQ(take().size(), 1u);
 
     std::unique_ptr<LayoutDocument> closed = delegate_->documentDidClose(document);
     ASSERT_EQ(closed.get(), document);
     EXPECT_EQ(delegate_->panelRegistry().followedDocument(), nullptr);
-    document->tellClients({.notice = DocumentNotice::PagesChanged});
+    document->clients().tell({.notice = DocumentNotice::PagesChanged});
     EXPECT_TRUE(take().empty());
     // Going, it tells no one: nobody follows it.
     closed.reset();
