@@ -874,9 +874,13 @@ void GraphicsInspector::ok(kit::Object* sender)
         drawMiniView();
     }
     const bool runaroundOn = runaround() && runaround()->state() != 0;
+    // The runaround box shows only plain items; with a text column first it
+    // is off and still holds what an earlier selection showed, which must
+    // not reach the column.
+    const bool runaroundShown = w.isSelection && !s.empty() && !dynamic_cast<TextItem*>(s.front());
     disableInspect_ = true;
     for (Item* item : list) {
-        if (onUnlocked) {
+        if (onUnlocked && runaroundShown) {
             float l = 0, r = 0, t = 0, b = 0;
             int side = 0;
             item->getRunaroundValues(nullptr, &l, &r, &t, &b, &side);

@@ -386,6 +386,28 @@ TEST_F(GraphicsInspectorTest, StandoffArrowsStepOnePointAndTurnRunaroundOn)
     EXPECT_TRUE(document_->isEdited());
 }
 
+// The runaround box is off for a text column: OK leaves the column's
+// runaround as it is, whatever an earlier selection left in the box.
+TEST_F(GraphicsInspectorTest, OkLeavesTheRunaroundOfATextColumnAlone)
+{
+    ItemBox* box = addBox(kit::makeRect(300, 300, 40, 20));
+    box->setRunaround(true, 6, 6, 6, 6, 0);
+    select({box});
+    ASSERT_EQ(inspector_->runaround()->state(), 1);
+    TextItem* column = document_->mainTextItemForPage(document_->pageAt(0));
+    ASSERT_NE(column, nullptr);
+    ASSERT_FALSE(column->hasRunaround());
+    select({column});
+    EXPECT_FALSE(inspector_->runaround()->isEnabled());
+    inspector_->ok(nullptr);
+    EXPECT_FALSE(column->hasRunaround());
+    // A plain item still takes the box's state.
+    select({box});
+    inspector_->runaround()->setState(0);
+    inspector_->ok(nullptr);
+    EXPECT_FALSE(box->hasRunaround());
+}
+
 TEST_F(GraphicsInspectorTest, NamesOnlyAnUnlockedSingleItem)
 {
     ItemBox* box = addBox(kit::makeRect(100, 100, 40, 20));
