@@ -74,22 +74,17 @@ kit::Rect rectWithKnobMoved(const kit::Rect& rect, int* knob, kit::Point point)
         y0 = std::min(anchor.y, point.y);
         y1 = std::max(anchor.y, point.y);
     }
-    const kit::Rect moved = kit::makeRect(x0, y0, x1 - x0, y1 - y0);
+    // Past the opposite side the knob is its mirror image across that axis.
     const kit::Point at = getKnobPoint(rect, from);
-    // The knob of the same kind now on the side the point went to.
-    const bool flipX = (at.x - anchor.x) * (point.x - anchor.x) < 0;
-    const bool flipY = (at.y - anchor.y) * (point.y - anchor.y) < 0;
-    kit::Point where = getKnobPoint(moved, from);
-    if (flipX)
-        where.x = x0 + x1 - where.x;
-    if (flipY)
-        where.y = y0 + y1 - where.y;
-    for (int k = from % 2; k < 8; k += 2)
-        if (getKnobPoint(moved, k).x == where.x && getKnobPoint(moved, k).y == where.y) {
-            *knob = k;
-            break;
-        }
-    return moved;
+    static constexpr int mirroredInX[8] = {2, 1, 0, 7, 6, 5, 4, 3};
+    static constexpr int mirroredInY[8] = {6, 5, 4, 3, 2, 1, 0, 7};
+    int to = from;
+    if ((at.x - anchor.x) * (point.x - anchor.x) < 0)
+        to = mirroredInX[to];
+    if ((at.y - anchor.y) * (point.y - anchor.y) < 0)
+        to = mirroredInY[to];
+    *knob = to;
+    return kit::makeRect(x0, y0, x1 - x0, y1 - y0);
 }
 
 bool isScaleMatrix(const float* m)

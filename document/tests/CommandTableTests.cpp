@@ -3,6 +3,7 @@
 // undo. After every step the document's stored form is the one expected
 // and its edited mark says whether it still matches its file.
 
+#include "EditUndoSteps.h"
 #include "UndoTestSupport.h"
 
 #include "document/ItemArrayEdits.h"
@@ -18,7 +19,6 @@
 #include "items/ItemGroup.h"
 #include "text/TextFinder.h"
 #include "text/TextFlow.h"
-#include "text/TextParagraph.h"
 
 #include <functional>
 
@@ -51,18 +51,12 @@ public:
     void run(const UndoInfo::Edit& edit) { ASSERT_TRUE(undo_->execute(edit)) << "nothing was recorded"; }
     void run(std::unique_ptr<Undo> command) { ASSERT_TRUE(undo_->execute(std::move(command))) << "nothing applied"; }
     // The whole document as a file holds it, with nothing selected and the
-    // caret at the start of the text: undo and redo select what they touch.
+    // carets at the start: undo and redo select what they touch.
     std::string fileForm() const
     {
         document_->setSelection({}, nullptr);
-        if (TextFlow* flow = column ? column->flow() : nullptr) {
-            for (int i = 0; i < flow->paragraphCount(); ++i)
-                flow->paragraphAtIndex(i)->setInsertToStart();
-            flow->setCurrentParagraph(flow->firstParagraph(), false);
-        }
-        kit::Archiver archiver;
-        archiver.encodeRootObject(document_.get());
-        return std::string(archiver.bytes());
+        putCaretsAtStart(*document_);
+        return archiveOf(*document_);
     }
 
     // A text column on the first page holding text, laid out.
@@ -210,25 +204,7 @@ TEST_P(CommandTable, EditSaveEditUndoRedoUndoGiveTheFormsExpectedAndTheEditedMar
     EXPECT_NE(second, first);
     EXPECT_TRUE(document_->isEdited());
 
-    struct Step {
-        const char* name;
-        bool undoes;
-        const std::string* expected;
-        bool edited;
-    };
-    const Step steps[] = {
-        {"undo", true, &first, false},
-        {"redo", false, &second, true},
-        {"undo again", true, &first, false},
-        {"undo of the first edit", true, &opened, true},
-        {"its redo", false, &first, false},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        ASSERT_TRUE(step.undoes ? undo_->undo() : undo_->redo());
-        EXPECT_TRUE(fileForm() == *step.expected) << "the stored form differs";
-        EXPECT_EQ(document_->isEdited(), step.edited);
-    }
+    expectUndoAndRedoSteps(*undo_, *document_, [&] { return fileForm(); }, opened, first, second);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, CommandTable, ::testing::ValuesIn(rows),

@@ -5,18 +5,17 @@
 #include "RemoteTesting.h"
 
 #include "RemoteInProcess.h"
+#include "document/tests/EditUndoSteps.h"
 #include "app/PanelRegistry.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
 #include "appkit/NibLoader.h"
 #include "appkit/Panel.h"
-#include "core/Archiver.h"
 #include "document/DocumentPanels.h"
 #include "document/UndoInfo.h"
 #include "graphics/PrintInfo.h"
 #include "panels/PanelFind.h"
 #include "text/TextFlow.h"
-#include "text/TextParagraph.h"
 #include "view/PageView.h"
 
 #include <string>
@@ -140,18 +139,11 @@ TEST_F(RemoteFindTest, ReplaceAllInAnotherDocumentLeavesTheUsersDocumentAndPanel
     EXPECT_TRUE(userState() == before);
 }
 
-// The document's file with its carets at the start: they move with every
-// find and are no part of what was written.
+// The document's file with its carets at the start.
 std::string fileForm(LayoutDocument& document)
 {
-    for (TextFlow* flow : document.flows()) {
-        for (int i = 0; i < flow->paragraphCount(); ++i)
-            flow->paragraphAtIndex(i)->setInsertToStart();
-        flow->setCurrentParagraph(flow->firstParagraph(), false);
-    }
-    kit::Archiver archiver;
-    archiver.encodeRootObject(&document);
-    return std::string(archiver.bytes());
+    putCaretsAtStart(document);
+    return archiveOf(document);
 }
 
 TEST_F(RemoteFindTest, ARemoteReplaceAllIsOneStepThatSaveUndoAndRedoKeepToTheByte)
@@ -175,25 +167,7 @@ TEST_F(RemoteFindTest, ARemoteReplaceAllIsOneStepThatSaveUndoAndRedoKeepToTheByt
     EXPECT_NE(second, first);
     EXPECT_TRUE(b_->isEdited());
 
-    struct Step {
-        const char* name;
-        bool undoes;
-        const std::string* expected;
-        bool edited;
-    };
-    const Step steps[] = {
-        {"undo", true, &first, false},
-        {"redo", false, &second, true},
-        {"undo again", true, &first, false},
-        {"undo of the first request", true, &opened, true},
-        {"its redo", false, &first, false},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.name);
-        ASSERT_TRUE(step.undoes ? undo->undo() : undo->redo());
-        EXPECT_TRUE(fileForm(*b_) == *step.expected) << "the stored form differs";
-        EXPECT_EQ(b_->isEdited(), step.edited);
-    }
+    expectUndoAndRedoSteps(*undo, *b_, [&] { return fileForm(*b_); }, opened, first, second);
     EXPECT_EQ(textOf(*a_), "cat and dog\n");
 }
 
