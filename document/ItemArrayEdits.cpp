@@ -466,8 +466,9 @@ std::unique_ptr<Undo> recolor(const std::vector<Item*>& items, const kit::ColorR
             lines.push_back(item);
     }
     changed = fills;
+    const std::unordered_set<const Item*> filled(fills.begin(), fills.end());
     for (Item* item : lines)
-        if (std::find(fills.begin(), fills.end(), item) == fills.end())
+        if (!filled.count(item))
             changed.push_back(item);
     std::vector<std::unique_ptr<Undo>> records;
     if (!fills.empty())
@@ -704,16 +705,18 @@ bool runItemEdit(LayoutDocument& document, DocumentView* view, const std::vector
 
 std::unique_ptr<Undo> recordAdded(const std::vector<Item*>& items, const std::vector<Page*>& pages)
 {
-    std::vector<std::unique_ptr<Undo>> records;
+    // Each page's items, the pages in the order they first come.
+    std::vector<Page*> order;
+    std::unordered_map<Page*, std::vector<Item*>> onPage;
     for (std::size_t i = 0; i < items.size() && i < pages.size(); ++i) {
-        if (std::find(pages.begin(), pages.begin() + std::ptrdiff_t(i), pages[i]) != pages.begin() + std::ptrdiff_t(i))
-            continue;
-        std::vector<Item*> onPage;
-        for (std::size_t k = i; k < items.size() && k < pages.size(); ++k)
-            if (pages[k] == pages[i])
-                onPage.push_back(items[k]);
-        records.push_back(std::make_unique<Undo>(onPage, pages[i], Undo::ItemsAdded));
+        auto [at, first] = onPage.try_emplace(pages[i]);
+        if (first)
+            order.push_back(pages[i]);
+        at->second.push_back(items[i]);
     }
+    std::vector<std::unique_ptr<Undo>> records;
+    for (Page* page : order)
+        records.push_back(std::make_unique<Undo>(std::move(onPage[page]), page, Undo::ItemsAdded));
     return UndoComposite::combined(std::move(records));
 }
 
@@ -927,7 +930,6 @@ std::unique_ptr<Undo> applyParagraphStyle(const std::vector<Item*>& items, const
         record = styledParagraphsRecord(std::move(kept));
     return record;
 }
-
 
 std::unique_ptr<Undo> modifyRuler(const std::vector<Item*>& items, const StyleParagraph* ruler, bool undo)
 {

@@ -6,16 +6,18 @@
 #include "items/ItemGroup.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 std::unique_ptr<Undo> groupItems(LayoutDocument& document, Page& page, const std::vector<Item*>& selected,
                                  bool* refused)
 {
     std::vector<std::shared_ptr<Item>>& list = page.editedItemList();
     // In page order, each once; the front-most keeps its place for the group.
+    const std::unordered_set<const Item*> chosen(selected.begin(), selected.end());
     std::vector<std::shared_ptr<Item>> members;
     std::vector<std::size_t> places;
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (!list[i]->isLocked() && std::find(selected.begin(), selected.end(), list[i].get()) != selected.end()) {
+        if (!list[i]->isLocked() && chosen.count(list[i].get())) {
             members.push_back(list[i]);
             places.push_back(i);
         }

@@ -48,17 +48,6 @@ UndoPage::UndoPage(std::vector<Page*> pages, int offset, int count, int undoType
 
 UndoPage::~UndoPage() = default;
 
-std::unique_ptr<UndoPage> getUndoItem(LayoutDocument* document, int index, int count, int undoType)
-{
-    if (!document || index < 0 || count <= 0 || count > document->numPages() - index)
-        return nullptr;
-    std::vector<Page*> pages;
-    pages.reserve(std::size_t(count));
-    for (int k = index; k < index + count; ++k)
-        pages.push_back(document->pageAt(k));
-    return std::make_unique<UndoPage>(std::move(pages), index, count, undoType);
-}
-
 std::unique_ptr<UndoPage> UndoPage::adding(int count, int index)
 {
     auto command = std::make_unique<UndoPage>(std::vector<Page*>{}, index, count, PagesAdded);

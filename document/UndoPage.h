@@ -64,7 +64,3 @@ private:
     mutable std::unique_ptr<kit::Array> codedPages_;
 };
 
-// A record of the given type over the document's pages at the index, as many
-// as the count, in order (pages just added, 26). Nil without a document or
-// for a run the document does not have.
-std::unique_ptr<UndoPage> getUndoItem(LayoutDocument* document, int index, int count, int undoType);

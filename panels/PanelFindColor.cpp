@@ -24,10 +24,12 @@ int recolorItems(LayoutDocument* document, PageView* view, const std::vector<Ite
                  const kit::ColorRef& oldColor, const kit::ColorRef& newColor)
 {
     std::vector<Item*> changed;
-    document->undoInfo()->execute([&] { return recolor(items, oldColor, newColor, changed); });
+    // The record marks the document; undone, it is as saved again.
+    const bool recorded = document->undoInfo()->execute([&] { return recolor(items, oldColor, newColor, changed); });
     if (changed.empty())
         return 0;
-    document->setEdited(true);
+    if (!recorded)
+        document->setEdited(true);
     std::vector<kit::Object*> shown(changed.begin(), changed.end());
     document->notifyUpdate(view, &shown);
     return int(changed.size());

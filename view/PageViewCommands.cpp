@@ -10,7 +10,6 @@
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
-#include "document/UndoComposite.h"
 #include "document/UndoInfo.h"
 #include "items/TextItem.h"
 #include "items/Item.h"

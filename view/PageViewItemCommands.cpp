@@ -13,9 +13,7 @@
 #include "document/Undo.h"
 #include "document/UndoComposite.h"
 #include "document/UndoInfo.h"
-#include "document/UndoOrder.h"
 #include "document/UndoParagraphs.h"
-#include "document/UndoTrans.h"
 #include "foundation/Services.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -24,12 +22,10 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
-#include "text/TextReplacement.h"
 #include "text/TextSelection.h"
 
 #include <algorithm>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -343,7 +339,6 @@ std::vector<Item*> unlockedOf(const LayoutDocument* document)
     std::erase_if(items, [](const Item* item) { return item->isLocked(); });
     return items;
 }
-
 
 } // namespace
 

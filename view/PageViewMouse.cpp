@@ -27,7 +27,6 @@
 #include "document/UndoGuide.h"
 #include "document/UndoInfo.h"
 #include "document/UndoReshape.h"
-#include "document/UndoTrans.h"
 #include "foundation/Services.h"
 #include "foundation/Preferences.h"
 #include "foundation/UnitsInfo.h"

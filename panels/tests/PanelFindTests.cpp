@@ -464,6 +464,25 @@ TEST_F(PanelFindColorTest, ReplaceRecoloursTheSelectedUnlockedItemsUndoably)
     EXPECT_TRUE(filled(open, red));
 }
 
+// Replaced on a document just saved, the colour's undo finds it as saved.
+TEST_F(PanelFindColorTest, AnUndoneReplaceLeavesTheSavedDocumentUnedited)
+{
+    const kit::ColorRef red = kit::Color::redColor();
+    ItemBox* box = addBox(0, red);
+    // Completed as an opened document is, it keeps an edited mark.
+    document_->setup();
+    document_->setEdited(false);
+    document_->undoInfo()->documentDidOpen();
+    document_->setSelection({box}, view_);
+    panel_->replaceColor(red, kit::Color::colorWithDeviceRed(0, 0, 1), true);
+    EXPECT_TRUE(document_->isEdited());
+    ASSERT_TRUE(document_->undoInfo()->undo());
+    EXPECT_TRUE(filled(box, red));
+    EXPECT_FALSE(document_->isEdited());
+    ASSERT_TRUE(document_->undoInfo()->redo());
+    EXPECT_TRUE(document_->isEdited());
+}
+
 } // namespace
 
 namespace {
