@@ -273,7 +273,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
     // (the save cancelled or failed) ends the merge.
     if (!templateDocument->save(nullptr) || !templateDocument->named() || templateDocument->isEdited())
         return nullptr;
-    if (templateDocument->pages().size() != std::size_t(templateDocument->numDisplayedPages())) {
+    if (templateDocument->pages().size() != std::size_t(templateDocument->canvas().numDisplayedPages())) {
         runAlert(13);
         abortMerge_ = true;
         return nullptr;
@@ -466,7 +466,7 @@ void PanelMergeData::printCopies(LayoutDocument& copy)
     std::unique_ptr<PageView> own;
     if (!view) {
         own = std::make_unique<PageView>();
-        own->setFrameSize(copy.canvasSize());
+        own->setFrameSize(copy.canvas().canvasSize());
         own->setDocument(&copy);
         view = own.get();
     }

@@ -183,7 +183,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
             auto* placed = dynamic_cast<DocumentWindowView*>(view);
             if (Page* page = placed ? placed->mostVisiblePage() : nullptr) {
                 place.hasPage = true;
-                place.displayedIndex = std::max(0, displayedIndexOfPage(page));
+                place.displayedIndex = std::max(0, canvas().displayedIndexOfPage(page));
                 convertVisibleRectToVisiblePage(page, &place.visible);
             }
             view->endEditingIfNeeded();
@@ -280,10 +280,10 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
 
     if (forRevert) {
         const auto scrollBack = [this](const ViewPlace& place) {
-            if (numDisplayedPages() == 0)
+            if (canvas().numDisplayedPages() == 0)
                 return;
-            const int index = std::min(place.displayedIndex, numDisplayedPages() - 1);
-            Page* page = displayedPageAt(index);
+            const int index = std::min(place.displayedIndex, canvas().numDisplayedPages() - 1);
+            Page* page = canvas().displayedPageAt(index);
             kit::Rect scroll = place.visible;
             if (place.hasPage)
                 scroll.origin = kit::makePoint(page->pageRect().origin.x + place.visible.origin.x,
@@ -299,9 +299,9 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
                                        [&](const ViewPlace& place) { return place.view == rememberedMain; });
         if (main != places.end() && validView(this, rememberedMain)) {
             scrollBack(*main);
-            setActivePage(displayedPageAt(std::min(main->displayedIndex, numDisplayedPages() - 1)));
-        } else if (numDisplayedPages() > 0) {
-            setActivePage(displayedPageAt(0));
+            setActivePage(canvas().displayedPageAt(std::min(main->displayedIndex, canvas().numDisplayedPages() - 1)));
+        } else if (canvas().numDisplayedPages() > 0) {
+            setActivePage(canvas().displayedPageAt(0));
         }
     }
 

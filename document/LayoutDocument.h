@@ -13,6 +13,7 @@
 #include "document/DocumentClient.h"
 #include "document/Document.h"
 #include "document/Guide.h"
+#include "document/PageCanvas.h"
 #include "document/LinksInfo.h"
 #include "foundation/FormatRegistry.h"
 #include "foundation/StyleSheetDocument.h"
@@ -60,13 +61,6 @@ class StyleInfo;
 class StyleParagraph;
 class StyleParagraphNamed;
 
-// Canvas helpers of the page layout.
-kit::Rect getCollapsedPageRect(kit::Rect rect, int number, int count, int tileMode, int sidedMode, bool isFirst);
-// 0 a page alone, 1 a left-hand page, 2 a right-hand page.
-int pageSide(int index, int firstPageNum, int count);
-// Grow the rectangle half way to the page, or to the canvas edge for none.
-void adjustPageRectX(const Page* page, kit::Rect* rect, const kit::Rect& canvas, bool before);
-void adjustPageRectY(const Page* page, kit::Rect* rect, const kit::Rect& canvas, bool before);
 // The area a change of a graphic or paragraph style redraws: none (the
 // views are redrawn whole).
 void getUpdateBoundsForGraphicStyle(kit::Rect* rect);
@@ -517,28 +511,17 @@ public:
         return true;
     }
 
-    // ---- Page list. Indexes are positions in the page list, displayed
-    // indexes positions in the displayed list (pages that are not collapsed,
-    // one PageSet standing for each collapsed run).
+    // ---- Page list. Indexes are positions in the page list; the canvas
+    // keeps the displayed list and where its entries stand.
     const std::vector<std::unique_ptr<Page>>& pages() const { return pages_; }
-    const std::vector<std::unique_ptr<PageSet>>& collapsedPages() const { return pagesCollapsed_; }
-    const std::vector<Page*>& displayedPages() const { return pagesDisplayed_; }
+    PageCanvas& canvas() { return canvas_; }
+    const PageCanvas& canvas() const { return canvas_; }
     // Throw std::out_of_range for a bad index.
     Page* pageAt(int i) const;
-    PageSet* collapsedPageAt(int i) const;
-    Page* displayedPageAt(int i) const;
-    int numDisplayedPages() const { return static_cast<int>(pagesDisplayed_.size()); }
 
-    // -1 (numbers, and displayed indexes from numbers) or PageNotFound
-    // (indexes) for an argument outside its list.
+    // -1 (numbers) or PageNotFound (indexes) for an argument outside its list.
     int indexOfNumber(int n) const;
     int numberOfIndex(int i) const;
-    int displayedIndexOfPage(const Page* page) const;
-    int displayedIndexOfNumber(int n) const;
-    int indexOfDisplayedIndex(int d) const;
-    int displayedIndexOfIndex(int i) const;
-    int numberOfDisplayedIndex(int d) const;
-    PageSet* pageSetForCollapsedPage(const Page* page) const;
 
     Page* activePage() const override { return activePage_; }
     DocumentView* activeView() const { return activeView_; }
@@ -547,18 +530,9 @@ public:
     int activePageIndex() const;
     int activePageNumber() const;
 
-    // Rebuild the runs from the pages' collapsed flags, and the displayed
-    // list from the runs (calcPageRectsFor calls them).
-    void calcCollapsedPages();
-    void calcDisplayedPages(bool withRuns);
 
     // ---- Canvas. tileMode 0 lays pages in a row, 1 and 2 in a column;
     // sidedMode 1 pairs them into spreads.
-    static constexpr float pageSeparation = 16.0f;
-    static constexpr float pageSeparationSpread = 16.0f;
-    static constexpr float spreadSeparationHorizontal = 48.0f;
-    static constexpr float spreadSeparationVertical = 48.0f;
-    static constexpr float collapsedStripSize = 54.0f;
     virtual kit::Size canvasMargin() const { return canvasMargin_; }
     void setCanvasMargin(const kit::Size& margin) { canvasMargin_ = margin; }
 
@@ -577,10 +551,7 @@ public:
     // Every view takes the canvas size, and repaints unless announcements
     // are held back; the pages panel then reads the page list again.
     void notifyDocumentDidChangeSize() override;
-    kit::Rect pageRectAt(int d) const;
     kit::Rect paperRect() const { return {{0, 0}, paperSize_}; }
-    kit::Size canvasSize() const { return canvasRect_.size; }
-    const kit::Rect& canvasRect() const { return canvasRect_; }
     kit::Size maxPageSize() const { return pageSize_; }
     kit::Size pageSize() const { return pageSize_; }
     void setPageSize(const kit::Size& size) { pageSize_ = size; }
@@ -592,12 +563,6 @@ public:
     void setTileMode(int mode);
     int sidedMode() const { return sidedMode_; }
     void setSidedMode(int mode);
-    // Direction 1: for a vertical ruler; 2: for a horizontal one.
-    kit::Rect extendedPageRectForIndex(int d, int direction) const;
-    kit::Rect extendedPageRectForPage(const Page* page, int direction) const;
-    // The displayed entries whose rectangle meets the rectangle, in order;
-    // empty for none.
-    std::vector<Page*> pagesInRect(const kit::Rect& rect, bool extended, int direction) const;
 
     // ---- Changing the page list. Each answers whether it changed anything.
     bool addPages(int count, int index);
@@ -837,7 +802,6 @@ private:
     // master page. pageReturns undoes the bookkeeping.
     void pageLeaves(Page* page);
     void pageReturns(Page* page);
-    void layOutEntries();
     void resolveMasterLinks();
     std::vector<MarkerPlace> placesOf(const std::vector<TextWordSpecial*>& markers) const;
     int activePageIndexInPages() const;
@@ -874,21 +838,12 @@ private:
     short firstPageNum_ = FirstPageNumNotSet;
     short pageNumberFormat_ = 0;
 
-    std::vector<std::unique_ptr<PageSet>> pagesCollapsed_;
-    std::vector<Page*> pagesDisplayed_;
-    // For each displayed entry the index of its first page, and for each
-    // page index its displayed entry: every conversion is a look-up.
-    std::vector<int> displayedStart_;
-    std::vector<int> displayedOfIndex_;
-    // Running maximum of the far edge along the tiling direction, to find
-    // the first entry a rectangle can meet by binary search.
-    std::vector<float> reachOfEntry_;
+    PageCanvas canvas_{*this};
     Page* activePage_ = nullptr; // not owned
     DocumentView* activeView_ = nullptr;
     std::vector<DocumentView*> views_;
     DocumentClients clients_{*this};
     bool lastTextDrawFinished_ = true;
-    kit::Rect canvasRect_{};
     kit::Size canvasMargin_{50.0f, 50.0f};
     kit::Size pageSize_{};
     kit::Size paperSize_{};

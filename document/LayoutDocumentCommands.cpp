@@ -274,7 +274,7 @@ void LayoutDocument::processPageLayout(PageLayoutAccessory* accessory, bool pape
         pageSize_ = paper;
         for (const auto& page : pages_)
             page->setSize(paper);
-        for (const auto& run : pagesCollapsed_)
+        for (const auto& run : canvas_.collapsedPages())
             run->setSize(paper);
         layoutChanged = true;
     }

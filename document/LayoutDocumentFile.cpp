@@ -302,7 +302,7 @@ LayoutDocument* LayoutDocument::revertFromData(const std::string& data, bool isP
         visible = main->visibleRect();
         auto* placed = dynamic_cast<DocumentWindowView*>(main);
         if (Page* page = placed ? placed->mostVisiblePage() : nullptr) {
-            displayedIndex = std::max(0, displayedIndexOfPage(page));
+            displayedIndex = std::max(0, canvas().displayedIndexOfPage(page));
             convertVisibleRectToVisiblePage(page, &visible);
         }
     }
@@ -343,9 +343,9 @@ LayoutDocument* LayoutDocument::revertFromData(const std::string& data, bool isP
         window->disableFlushWindow();
     document->notifyDocumentDidChangeSize();
     document->_forceSetEdited(unfoundFontCount != fontsMissing);
-    if (remembered && document->numDisplayedPages() > 0) {
-        const int index = std::min(displayedIndex, document->numDisplayedPages() - 1);
-        Page* page = document->displayedPageAt(index);
+    if (remembered && document->canvas().numDisplayedPages() > 0) {
+        const int index = std::min(displayedIndex, document->canvas().numDisplayedPages() - 1);
+        Page* page = document->canvas().displayedPageAt(index);
         kit::Rect scroll = visible;
         getScrollRectForInitialPageRect(page->pageRect(), &scroll);
         if (window)
@@ -357,8 +357,8 @@ LayoutDocument* LayoutDocument::revertFromData(const std::string& data, bool isP
     } else {
         if (window)
             window->enableFlushWindow();
-        if (document->numDisplayedPages() > 0)
-            document->setActivePage(document->displayedPageAt(0));
+        if (document->canvas().numDisplayedPages() > 0)
+            document->setActivePage(document->canvas().displayedPageAt(0));
     }
     withdrawDelayedRequests();
     old.reset(); // this document, when the list owned it

@@ -213,7 +213,7 @@ void LayoutDocument::notifyDocumentDidChangeSize()
     // a canvas smaller than its pages.
     const std::vector<DocumentView*> list = views_;
     for (DocumentView* view : list)
-        view->notifyDocumentDidChangeSize(canvasSize(), !held);
+        view->notifyDocumentDidChangeSize(canvas().canvasSize(), !held);
     if (held)
         return;
     if (PagesPanel* pages = DocumentPanels::shared().pagesPanel(false); visible(pages))

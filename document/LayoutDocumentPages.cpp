@@ -19,21 +19,6 @@
 
 namespace {
 
-template <class List>
-auto entryAt(const List& list, int i, const char* what)
-{
-    if (i < 0 || static_cast<std::size_t>(i) >= list.size())
-        throw std::out_of_range(what);
-    return &*list[static_cast<std::size_t>(i)];
-}
-
-// The number of a page index; -1 when it does not fit an int.
-int numberFor(int first, long long index)
-{
-    const long long n = first + index;
-    return n >= INT_MIN && n <= INT_MAX ? static_cast<int>(n) : -1;
-}
-
 // The flows whose chains gained or lost columns are laid out again, from
 // the column before the first one that came or went (the flow's first
 // column when there is none): marked now, laid out as keys leave text for
@@ -71,16 +56,11 @@ private:
 
 } // namespace
 
-Page* LayoutDocument::pageAt(int i) const { return entryAt(pages_, i, "pageAt: index beyond bounds"); }
-
-PageSet* LayoutDocument::collapsedPageAt(int i) const
+Page* LayoutDocument::pageAt(int i) const
 {
-    return entryAt(pagesCollapsed_, i, "collapsedPageAt: index beyond bounds");
-}
-
-Page* LayoutDocument::displayedPageAt(int i) const
-{
-    return entryAt(pagesDisplayed_, i, "displayedPageAt: index beyond bounds");
+    if (i < 0 || static_cast<std::size_t>(i) >= pages_.size())
+        throw std::out_of_range("pageAt: index beyond bounds");
+    return pages_[static_cast<std::size_t>(i)].get();
 }
 
 bool LayoutDocument::setFirstPageNum(int number)
@@ -100,87 +80,24 @@ int LayoutDocument::indexOfNumber(int n) const
 
 int LayoutDocument::numberOfIndex(int i) const
 {
-    return i >= 0 && i < numPages() ? numberFor(firstPageNum_, i) : -1;
-}
-
-int LayoutDocument::displayedIndexOfIndex(int i) const
-{
-    if (i < 0 || i >= numPages())
-        return PageNotFound;
-    if (pagesCollapsed_.empty())
-        return i;
-    // The tables describe the displayed list as last laid out; pages added
-    // since then are not displayed yet.
-    if (static_cast<std::size_t>(i) >= displayedOfIndex_.size())
-        return PageNotFound;
-    return displayedOfIndex_[static_cast<std::size_t>(i)];
-}
-
-int LayoutDocument::displayedIndexOfNumber(int n) const
-{
-    const int i = indexOfNumber(n);
-    if (i < 0)
-        return -1;
-    if (pagesCollapsed_.empty())
-        return i;
-    const int d = displayedIndexOfIndex(i);
-    return d == PageNotFound ? -1 : d;
-}
-
-int LayoutDocument::indexOfDisplayedIndex(int d) const
-{
-    if (d < 0 || d >= numDisplayedPages())
-        return PageNotFound;
-    if (pagesCollapsed_.empty())
-        return d;
-    return displayedStart_[static_cast<std::size_t>(d)];
-}
-
-int LayoutDocument::numberOfDisplayedIndex(int d) const
-{
-    if (d < 0 || d >= numDisplayedPages())
-        return -1;
-    if (pagesCollapsed_.empty())
-        return numberFor(firstPageNum_, d);
-    return numberFor(firstPageNum_, displayedStart_[static_cast<std::size_t>(d)]);
-}
-
-int LayoutDocument::displayedIndexOfPage(const Page* page) const
-{
-    if (pagesCollapsed_.empty())
-        return indexOfPage(page);
-    if (auto* run = dynamic_cast<const PageSet*>(page)) {
-        const int d = displayedIndexOfIndex(run->offset());
-        return d != PageNotFound && pagesDisplayed_[static_cast<std::size_t>(d)] == page ? d : PageNotFound;
-    }
-    return displayedIndexOfIndex(indexOfPage(page));
-}
-
-PageSet* LayoutDocument::pageSetForCollapsedPage(const Page* page) const
-{
-    const int i = indexOfPage(page);
-    if (i == PageNotFound)
-        return nullptr;
-    for (auto run = pagesCollapsed_.rbegin(); run != pagesCollapsed_.rend(); ++run)
-        if ((*run)->offset() <= i && i < (*run)->offset() + static_cast<int>((*run)->count()))
-            return run->get();
-    return nullptr;
+    return i >= 0 && i < numPages() ? PageCanvas::numberFor(firstPageNum_, i) : -1;
 }
 
 int LayoutDocument::activePageIndex() const
 {
     if (!activePage_)
         return -1;
-    auto at = std::find(pagesDisplayed_.begin(), pagesDisplayed_.end(), activePage_);
-    return at == pagesDisplayed_.end() ? -1 : static_cast<int>(at - pagesDisplayed_.begin());
+    const std::vector<Page*>& displayed = canvas_.displayedPages();
+    auto at = std::find(displayed.begin(), displayed.end(), activePage_);
+    return at == displayed.end() ? -1 : static_cast<int>(at - displayed.begin());
 }
 
 int LayoutDocument::activePageNumber() const
 {
     const int d = activePageIndex();
-    if (d < 0 || pagesCollapsed_.empty())
-        return numberFor(firstPageNum_, d);
-    return numberFor(firstPageNum_, displayedStart_[static_cast<std::size_t>(d)]);
+    if (d < 0 || canvas_.collapsedPages().empty())
+        return PageCanvas::numberFor(firstPageNum_, d);
+    return canvas_.numberOfDisplayedIndex(d);
 }
 
 // The highlight and the pages panel come with the page view.
@@ -215,57 +132,28 @@ void LayoutDocument::setActivePage(Page* page)
         view->notifyUpdatePageStatus();
 }
 
-void LayoutDocument::calcCollapsedPages()
+void LayoutDocument::calcPageRectsFor(int mode)
 {
-    pagesCollapsed_.clear();
-    PageSet* run = nullptr;
-    unsigned counter = 0;
-    auto close = [&] {
-        if (run)
-            run->setCount(counter);
-        run = nullptr;
-    };
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        if (!pages_[i]->isCollapsed()) {
-            close();
-            continue;
-        }
-        if (run) {
-            ++counter;
-            continue;
-        }
-        auto made = std::make_unique<PageSet>();
-        made->setSize(pageSize_);
-        made->setOffset(static_cast<int>(i));
-        made->setDocument(this);
-        run = made.get();
-        counter = 1;
-        pagesCollapsed_.push_back(std::move(made));
+    if (disableCalcPages_ > 0)
+        return;
+    const int oldIndex = activePage_ ? activePageIndexInPages() : PageNotFound;
+    if (mode == 1)
+        canvas_.calcCollapsedPages();
+    canvas_.calcDisplayedPages(mode == 1);
+    if (activePage_) {
+        const int d = canvas_.displayedIndexOfIndex(oldIndex);
+        activePage_ = d != PageNotFound ? canvas_.displayedPages()[std::size_t(d)] : nullptr;
     }
-    close();
+    canvas_.layOutEntries();
 }
 
-void LayoutDocument::calcDisplayedPages(bool withRuns)
+// The page the active entry stands for, found in the page list so that it
+// survives the rebuilding of the runs.
+int LayoutDocument::activePageIndexInPages() const
 {
-    pagesDisplayed_.clear();
-    displayedStart_.clear();
-    displayedOfIndex_.assign(pages_.size(), 0);
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < pages_.size(); ++i) {
-        const int d = static_cast<int>(pagesDisplayed_.size());
-        displayedStart_.push_back(static_cast<int>(i));
-        if (withRuns && next < pagesCollapsed_.size() && static_cast<int>(i) == pagesCollapsed_[next]->offset()) {
-            PageSet* run = pagesCollapsed_[next++].get();
-            pagesDisplayed_.push_back(run);
-            const std::size_t last = std::min(pages_.size(), i + std::max(1u, run->count()));
-            for (; i < last; ++i)
-                displayedOfIndex_[i] = d;
-            --i;
-        } else {
-            pagesDisplayed_.push_back(pages_[i].get());
-            displayedOfIndex_[i] = d;
-        }
-    }
+    if (auto* run = dynamic_cast<const PageSet*>(activePage_))
+        return run->offset();
+    return indexOfPage(activePage_);
 }
 
 void LayoutDocument::pagesChanged()

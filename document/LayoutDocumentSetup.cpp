@@ -178,11 +178,7 @@ void LayoutDocument::emptyDocument()
     headers_.clear();
     footers_.clear();
     footnotes_.clear();
-    pagesDisplayed_.clear();
-    displayedStart_.clear();
-    displayedOfIndex_.clear();
-    reachOfEntry_.clear();
-    pagesCollapsed_.clear();
+    canvas_.clear();
     releaseColumnsTogether(theMasterItems_, pages_);
     theMasterItems_.clear();
     masterGuides_.clear();

@@ -134,7 +134,7 @@ DocumentView* LayoutDocument::newView(DocumentView* model, int number, bool show
         return nullptr;
     addView(view);
     window->disableFlushWindow();
-    shown->setFrameSize(canvasSize());
+    shown->setFrameSize(canvas().canvasSize());
 
     if (model && model->window()) {
         kit::Rect frame = model->window()->frame();

@@ -165,9 +165,9 @@ void UndoPage::undoInDocument(LayoutDocument* document)
     // The page before the run, or the run itself; never outside the list
     // (a run that started the document has no page before it).
     DocumentView* main = document->mainView();
-    if (main && document->numDisplayedPages() > 0) {
-        const int d = std::clamp(shown, 0, document->numDisplayedPages() - 1);
-        Page* page = document->displayedPageAt(d);
+    if (main && document->canvas().numDisplayedPages() > 0) {
+        const int d = std::clamp(shown, 0, document->canvas().numDisplayedPages() - 1);
+        Page* page = document->canvas().displayedPageAt(d);
         document->setActivePage(page);
         main->scrollRectToVisible(main->scrollRectForPage(page));
     }

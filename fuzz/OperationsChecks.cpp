@@ -142,7 +142,7 @@ std::string linkProblems(const LayoutDocument& doc)
     if (doc.activeTextItem() && !live.count(doc.activeTextItem()))
         return "the active column is gone";
     // The active entry may be the run that stands for collapsed pages.
-    const auto& displayed = doc.displayedPages();
+    const auto& displayed = doc.canvas().displayedPages();
     if (doc.activePage() && !pages.count(doc.activePage()) &&
         std::find(displayed.begin(), displayed.end(), doc.activePage()) == displayed.end())
         return "the active page is gone";

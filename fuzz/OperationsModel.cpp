@@ -240,7 +240,7 @@ Model::Model(std::uint8_t header)
     auto scroll = std::make_unique<kit::ScrollView>(content);
     auto view = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
     view_ = view.get();
-    view_->setFrameSize(document_->canvasSize());
+    view_->setFrameSize(document_->canvas().canvasSize());
     view_->setDocument(document_.get());
     scroll->setDocumentView(std::move(view));
     window_->setContentView(std::move(scroll));

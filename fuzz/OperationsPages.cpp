@@ -136,7 +136,7 @@ void navigator(Model& model, fuzz::Input& in)
     }
     if (doc.isNotifyDisabled())
         return;
-    const int entries = doc.numDisplayedPages();
+    const int entries = doc.canvas().numDisplayedPages();
     if (panel.thumbView()->numberOfColumns() != entries || int(panel.imageCount()) != entries)
         failed("the navigator shows " + std::to_string(panel.thumbView()->numberOfColumns()) + " thumbnails and " +
                std::to_string(panel.imageCount()) + " pictures for " + std::to_string(entries) + " entries");

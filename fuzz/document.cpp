@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What every opened document is asked soon after.
     for (TextFlow* flow : document->flows())
         (void)flow->paragraphCount();
-    (void)document->numDisplayedPages();
+    (void)document->canvas().numDisplayedPages();
     for (TextFlow* flow : document->flows())
         showInPanels(*document, *flow);
     const std::optional<std::string> again = writeDocumentData(*document);

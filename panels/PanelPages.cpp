@@ -263,7 +263,7 @@ void PanelPages::setActivePage(Page* page)
     LayoutDocument* doc = document();
     if (disableCurrent_ || !doc || !thumbView_ || !page)
         return;
-    const int index = doc->displayedIndexOfPage(page);
+    const int index = doc->canvas().displayedIndexOfPage(page);
     if (index < 0 || index >= thumbView_->numberOfColumns())
         return;
     thumbView_->selectCellAtRow(0, index);
@@ -287,8 +287,8 @@ void PanelPages::selectPages(kit::Object* sender)
     deselectPages(sender);
     const bool even = buttonMatrix_ && buttonMatrix_->selectedTag() == EvenTag;
     std::vector<std::string> ranges;
-    for (int d = even ? 1 : 0; d < doc->numDisplayedPages(); d += 2)
-        ranges.push_back(_stringForOffset(doc->numberOfDisplayedIndex(d), 1));
+    for (int d = even ? 1 : 0; d < doc->canvas().numDisplayedPages(); d += 2)
+        ranges.push_back(_stringForOffset(doc->canvas().numberOfDisplayedIndex(d), 1));
     _setPageRangeCellsForDocument(doc, thumbView_, ranges);
 }
 
@@ -300,8 +300,8 @@ void PanelPages::selectAll(kit::Object* sender)
     FlushHold hold(this);
     deselectPages(sender);
     std::vector<std::string> ranges;
-    for (int d = 0; d < doc->numDisplayedPages(); ++d)
-        ranges.push_back(_stringForOffset(doc->numberOfDisplayedIndex(d), 1));
+    for (int d = 0; d < doc->canvas().numDisplayedPages(); ++d)
+        ranges.push_back(_stringForOffset(doc->canvas().numberOfDisplayedIndex(d), 1));
     _setPageRangeCellsForDocument(doc, thumbView_, ranges);
 }
 
@@ -335,15 +335,15 @@ void PanelPages::_setPageRangesForDocument(LayoutDocument* doc, kit::CellMatrix*
     pageRanges_.clear();
     if (!doc || !matrix)
         return;
-    const int columns = std::min(matrix->numberOfColumns(), doc->numDisplayedPages());
+    const int columns = std::min(matrix->numberOfColumns(), doc->canvas().numDisplayedPages());
     int first = 0, count = 0;
     bool open = false;
     for (int d = 0; d < columns; ++d) {
         kit::Cell* cell = matrix->cellAtRow(0, d);
         if (cell && cell->state() == kit::OnState) {
-            const Page* entry = doc->displayedPageAt(d);
+            const Page* entry = doc->canvas().displayedPageAt(d);
             if (!open) {
-                first = doc->numberOfDisplayedIndex(d);
+                first = doc->canvas().numberOfDisplayedIndex(d);
                 count = 0;
                 open = true;
             }
@@ -366,7 +366,7 @@ void PanelPages::_setPageRangeCellsForDocument(LayoutDocument* doc, kit::CellMat
         int first = 0, count = 0;
         if (!_pageRangeForString(range, &first, &count))
             continue;
-        const int start = doc->displayedIndexOfNumber(first);
+        const int start = doc->canvas().displayedIndexOfNumber(first);
         if (start < 0)
             continue;
         // A range may outrun the entries after pages went.
@@ -419,7 +419,7 @@ void PanelPages::singleAction(kit::Object* sender)
     if (!doc || !thumbView_)
         return;
     const int column = thumbView_->selectedColumn();
-    if (column < 0 || column >= doc->numDisplayedPages())
+    if (column < 0 || column >= doc->canvas().numDisplayedPages())
         return;
     disableCurrent_ = true;
     doubleAction(sender);
@@ -471,9 +471,9 @@ void PanelPages::addPages(kit::Object*)
         return;
     const int selected = getSelectedIndex();
     int proposed = doc->firstPageNum() + doc->numPages() - 1;
-    if (selected >= 0 && selected < doc->numDisplayedPages()) {
-        const Page* entry = doc->displayedPageAt(selected);
-        proposed = doc->numberOfDisplayedIndex(selected) + (entry ? int(entry->count()) : 1) - 1;
+    if (selected >= 0 && selected < doc->canvas().numDisplayedPages()) {
+        const Page* entry = doc->canvas().displayedPageAt(selected);
+        proposed = doc->canvas().numberOfDisplayedIndex(selected) + (entry ? int(entry->count()) : 1) - 1;
     }
     dialog->setActivePageNumber(proposed);
     dialog->setNumPages(1);
@@ -647,7 +647,7 @@ void PanelPages::notifyDocumentDidChangeSize()
             cell = {std::rint(s * page.width), std::rint(s * page.height)};
         }
     }
-    const int count = doc ? doc->numDisplayedPages() : 0;
+    const int count = doc ? doc->canvas().numDisplayedPages() : 0;
     if (doc && count > 0 && cell.width > 0 && cell.height > 0) {
         images_.resize(std::size_t(count));
         thumbView_->renewRows(1, count);
@@ -665,9 +665,9 @@ void PanelPages::notifyDocumentDidChangeSize()
             image->addRepresentation(std::make_unique<kit::CustomImageRep>(
                 cell, [this, i](kit::DrawContext& context, const kit::Rect& rect) {
                     LayoutDocument* shown = document();
-                    if (!shown || i >= shown->numDisplayedPages())
+                    if (!shown || i >= shown->canvas().numDisplayedPages())
                         return false;
-                    shown->displayedPageAt(i)->drawSelfInImageRep(context, rect.size.width, rect.size.height);
+                    shown->canvas().displayedPageAt(i)->drawSelfInImageRep(context, rect.size.width, rect.size.height);
                     return true;
                 }));
             if (auto* pageCell = dynamic_cast<PageCell*>(thumbView_->cellAtRow(0, i))) {
@@ -724,7 +724,7 @@ void PanelPages::refreshPage(const Page* page)
     LayoutDocument* doc = document();
     if (!doc || !page || page->document() != doc)
         return;
-    const int index = doc->displayedIndexOfPage(page);
+    const int index = doc->canvas().displayedIndexOfPage(page);
     if (index >= 0)
         recachePageAt(index);
 }
@@ -780,7 +780,7 @@ void PanelPages::notifyForMasterFlags(int flags)
     }
     int previous = -1;
     for (; n <= last; n += step) {
-        const int index = doc->displayedIndexOfNumber(int(n));
+        const int index = doc->canvas().displayedIndexOfNumber(int(n));
         if (index >= 0 && index != previous)
             recachePageAt(index);
         previous = index;

@@ -130,7 +130,7 @@ Page* PageView::hitPageIn(const kit::Rect& rect) const
 {
     Page* best = nullptr;
     float bestArea = 0;
-    const std::vector<Page*> pages = document_ ? document_->displayedPages() : std::vector<Page*>{};
+    const std::vector<Page*> pages = document_ ? document_->canvas().displayedPages() : std::vector<Page*>{};
     for (Page* page : pages) {
         if (!page)
             continue;

@@ -15,12 +15,12 @@ void PageView::showPageAtDisplayedIndex(int index)
 {
     if (!document_)
         return;
-    const int count = document_->numDisplayedPages();
+    const int count = document_->canvas().numDisplayedPages();
     if (count == 0) {
         scrollRectToVisible(bounds());
         return;
     }
-    Page* page = document_->displayedPageAt(std::clamp(index, 0, count - 1));
+    Page* page = document_->canvas().displayedPageAt(std::clamp(index, 0, count - 1));
     if (!page)
         return;
     // The page asked for wins over the page the scroll leaves most in view.
@@ -31,21 +31,21 @@ void PageView::showPageAtDisplayedIndex(int index)
 void PageView::showPageNumber(int number)
 {
     if (document_)
-        showPageAtDisplayedIndex(document_->displayedIndexOfNumber(number));
+        showPageAtDisplayedIndex(document_->canvas().displayedIndexOfNumber(number));
 }
 
 void PageView::showLastPage()
 {
     if (document_)
-        showPageAtDisplayedIndex(document_->numDisplayedPages() - 1);
+        showPageAtDisplayedIndex(document_->canvas().numDisplayedPages() - 1);
 }
 
 void PageView::gotoPage(int number)
 {
     if (!document_)
         return;
-    const int index = document_->displayedIndexOfNumber(number);
-    if (index >= 0 && index < document_->numDisplayedPages())
+    const int index = document_->canvas().displayedIndexOfNumber(number);
+    if (index >= 0 && index < document_->canvas().numDisplayedPages())
         showPageNumber(number);
     else
         kit::beep();
@@ -61,8 +61,8 @@ void PageView::gotoNextPage(int tag)
     if (!visible)
         return;
     const int number = visible->relativePageNumber() + tag;
-    const int index = document_->displayedIndexOfNumber(number);
-    if (index >= 0 && index < document_->numDisplayedPages())
+    const int index = document_->canvas().displayedIndexOfNumber(number);
+    if (index >= 0 && index < document_->canvas().numDisplayedPages())
         showPageNumber(number);
 }
 

@@ -1173,8 +1173,8 @@ void PageView::convert(const std::string& itemData, const std::string& type, kit
 bool PageView::writeItems(LayoutDocument& document, const std::vector<Item*>& items, const std::string& type,
                           std::string& data)
 {
-    auto view = std::make_unique<PageView>(kit::makeRect(0, 0, document.canvasSize().width,
-                                                         document.canvasSize().height));
+    auto view = std::make_unique<PageView>(kit::makeRect(0, 0, document.canvas().canvasSize().width,
+                                                         document.canvas().canvasSize().height));
     view->setDocument(&document);
     document.addView(view.get());
     bool wrote = false;

@@ -230,10 +230,10 @@ PageView* PageView::commonPrintPanelStuff(kit::Object* sender)
 
 bool PageView::checkPageSizes()
 {
-    if (!document_ || document_->numDisplayedPages() < 1)
+    if (!document_ || document_->canvas().numDisplayedPages() < 1)
         return true;
     const float scale = document_->pageScale();
-    const kit::Size page = document_->pageRectAt(0).size;
+    const kit::Size page = document_->canvas().pageRectAt(0).size;
     const kit::Rect scaled = kit::makeRect(0, 0, page.width * scale, page.height * scale);
     if (kit::containsRect(document_->paperRect(), scaled))
         return true;
@@ -288,7 +288,7 @@ kit::Rect PageView::rectForPage(int page)
     if (!document_)
         return {};
     const int first = document_->firstPageNum();
-    const int count = document_->numDisplayedPages();
+    const int count = document_->canvas().numDisplayedPages();
     if (!printList_.empty()) {
         // The list's pages in its order; a number no page has (the page was
         // deleted since) is passed over.
@@ -296,14 +296,14 @@ kit::Rect PageView::rectForPage(int page)
             const int number = printList_[std::size_t(printListIdx_++)];
             const long long index = (long long)number - first;
             if (index >= 0 && index < count)
-                return document_->pageRectAt(int(index));
+                return document_->canvas().pageRectAt(int(index));
         }
         return {};
     }
     const long long index = (long long)page - first;
     if (index < 0 || index >= count)
         return {};
-    return document_->pageRectAt(int(index));
+    return document_->canvas().pageRectAt(int(index));
 }
 
 void PageView::beginPrologueBBox(const kit::Rect& boundingBox, const std::string& creationDate,
@@ -351,10 +351,10 @@ void PageView::addToPageSetup()
 {
     kit::View::addToPageSetup();
     kit::DrawContext* context = kit::DrawContext::current();
-    if (!context || !document_ || document_->numDisplayedPages() < 1)
+    if (!context || !document_ || document_->canvas().numDisplayedPages() < 1)
         return;
     Item::resetAll(*context);
-    const kit::Size page = document_->pageRectAt(0).size;
+    const kit::Size page = document_->canvas().pageRectAt(0).size;
     const kit::PrintInfo* info = runningSettings();
     // The paper the job is printed on (the document's, unless the print
     // panel chose another).
@@ -381,8 +381,8 @@ void PageView::addToPageSetup()
 void PageView::endPage()
 {
     kit::DrawContext* context = kit::DrawContext::current();
-    if (context && document_ && document_->numDisplayedPages() >= 1) {
-        const kit::Size page = document_->pageRectAt(0).size;
+    if (context && document_ && document_->canvas().numDisplayedPages() >= 1) {
+        const kit::Size page = document_->canvas().pageRectAt(0).size;
         const kit::PrintInfo* info = runningSettings();
         const kit::Size paper = info ? info->paperSize() : document_->paperRect().size;
         const float pw = page.width, ph = page.height, sw = paper.width, sh = paper.height;
@@ -433,5 +433,5 @@ std::vector<Page*> PageView::pagesMeeting(const kit::Rect& rect) const
     // not by a walk over the document.
     if (!document_)
         return {};
-    return document_->pagesInRect(rect, false, 0);
+    return document_->canvas().pagesInRect(rect, false, 0);
 }

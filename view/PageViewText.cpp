@@ -143,7 +143,7 @@ void PageView::moveCursorToTextPoint(const textPoint* point, TextColumn* textCol
     Page* page = holder->page();
     // A caret in a collapsed run opens the run first.
     if (page && page->isCollapsed() && document_) {
-        if (PageSet* run = document_->pageSetForCollapsedPage(page))
+        if (PageSet* run = document_->canvas().pageSetForCollapsedPage(page))
             document_->expandPages(-1, run->offset());
     }
     // Only the part of the caret inside its column shows; a caret wholly
@@ -224,7 +224,7 @@ PageView::PageCacheKey PageView::pageCacheKeyFor(const kit::Rect& visible) const
     key.zoom = zoom_;
     key.edited = editedPage();
     if (document_) {
-        const std::vector<Page*>& pages = document_->displayedPages();
+        const std::vector<Page*>& pages = document_->canvas().displayedPages();
         key.pages = pages.data();
         key.count = pages.size();
         key.first = pages.empty() ? nullptr : pages.front();
@@ -242,7 +242,7 @@ void PageView::buildPageCache(const kit::Rect& visible) const
         return;
     Page* edited = editedPage();
     const float margin = 3.0f / (zoom_ > 0 ? zoom_ : 1.0f);
-    const std::vector<Page*>& pages = document_->displayedPages();
+    const std::vector<Page*>& pages = document_->canvas().displayedPages();
     // The latest first; the page being edited at the front.
     for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
         Page* page = *it;
@@ -468,7 +468,7 @@ void PageView::notifyPlacedFiles(std::vector<GraphicLink*>& links, const kit::Re
     if (!document_)
         return;
     const kit::Rect visible = visibleOrBounds();
-    const std::vector<Page*>& pages = document_->displayedPages();
+    const std::vector<Page*>& pages = document_->canvas().displayedPages();
     for (auto page = pages.rbegin(); page != pages.rend() && !links.empty(); ++page)
         (*page)->checkFiles(links, this, visible, update);
 }

@@ -400,13 +400,13 @@ void RulerViewInset::drawTickMarksForRectInView(const kit::Rect& rect, PageView*
     const int direction = tall_ ? 1 : 2;
     kit::Rect strip = tall_ ? kit::makeRect(visible.origin.x, float(lo), visible.size.width, float(hi - lo))
                             : kit::makeRect(float(lo), visible.origin.y, float(hi - lo), visible.size.height);
-    std::vector<Page*> pages = doc->pagesInRect(strip, true, direction);
+    std::vector<Page*> pages = doc->canvas().pagesInRect(strip, true, direction);
     if (side_ == 1 || side_ == 2)
         std::reverse(pages.begin(), pages.end());
     double coveredLo = 0, coveredHi = 0;
     bool any = false;
     for (Page* page : pages) {
-        const kit::Rect ext = doc->extendedPageRectForPage(page, direction);
+        const kit::Rect ext = doc->canvas().extendedPageRectForPage(page, direction);
         if (!kit::intersectsRect(ext, strip))
             continue;
         drawTicksForPageWithView(page, rect, view);
@@ -439,7 +439,7 @@ void RulerViewInset::drawTicksForPageWithView(Page* page, const kit::Rect& rect,
     const double s = scale();
     const int direction = tall_ ? 1 : 2;
     const kit::Rect pr = page->pageRect();
-    const kit::Rect ext = doc->extendedPageRectForPage(page, direction);
+    const kit::Rect ext = doc->canvas().extendedPageRectForPage(page, direction);
     // Ruler coordinates grow with the zoom: far down a long document they
     // are too large for a float to hold to a pixel, so everything past here
     // counts from the page's own origin, in double.

@@ -50,9 +50,9 @@ void PageCell::drawWithFrame(const kit::Rect& cellFrame, kit::View* controlView)
         image_->drawInRect(*context, kit::insetRect(cellFrame, 2.0f, 2.0f));
     // After pages were deleted a cell may outlast its entry: it shows no
     // label then.
-    if (doc && tag() >= 0 && tag() < doc->numDisplayedPages()) {
-        const int n = doc->numberOfDisplayedIndex(tag());
-        const Page* entry = doc->displayedPageAt(tag());
+    if (doc && tag() >= 0 && tag() < doc->canvas().numDisplayedPages()) {
+        const int n = doc->canvas().numberOfDisplayedIndex(tag());
+        const Page* entry = doc->canvas().displayedPageAt(tag());
         const int c = entry ? static_cast<int>(entry->count()) : 1;
         lastLabel_ = pageRangeString(n, c < 2 ? 0 : n + c - 1, doc->pageNumberFormat());
         kit::TextField* field = holder->numberField();

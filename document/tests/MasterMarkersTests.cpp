@@ -150,8 +150,8 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     EXPECT_EQ(document_.masterPage(), nullptr);
     EXPECT_TRUE(document_.masterItems().empty());
     EXPECT_TRUE(document_.masterGuides().empty());
-    EXPECT_TRUE(document_.collapsedPages().empty());
-    EXPECT_TRUE(document_.displayedPages().empty());
+    EXPECT_TRUE(document_.canvas().collapsedPages().empty());
+    EXPECT_TRUE(document_.canvas().displayedPages().empty());
     EXPECT_TRUE(document_.selected().empty());
     EXPECT_TRUE(document_.headers().empty());
     EXPECT_TRUE(document_.footnotes().empty());
@@ -165,7 +165,7 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     EXPECT_EQ(document_.pageAt(0)->size(), kit::makeSize(500, 700));
     ASSERT_NE(document_.masterPage(), nullptr);
     EXPECT_EQ(document_.pageNumberFormat(), 0);
-    EXPECT_EQ(document_.numDisplayedPages(), 1);
+    EXPECT_EQ(document_.canvas().numDisplayedPages(), 1);
 }
 
 } // namespace

@@ -383,8 +383,8 @@ TEST_F(PageDrawingTest, ARunOfCollapsedPagesIsLabelledWithItsNumbers)
     ASSERT_TRUE(document.collapsePages(3, 1));
     ASSERT_TRUE(document.collapsePages(1, 5));
     document.calcPageRectsFor(1);
-    PageSet* run = document.pageSetForCollapsedPage(document.pageAt(1));
-    PageSet* single = document.pageSetForCollapsedPage(document.pageAt(5));
+    PageSet* run = document.canvas().pageSetForCollapsedPage(document.pageAt(1));
+    PageSet* single = document.canvas().pageSetForCollapsedPage(document.pageAt(5));
     ASSERT_NE(run, nullptr);
     ASSERT_NE(single, nullptr);
     const std::string pages = StyleSheetEntry::stringForKey("Pages");

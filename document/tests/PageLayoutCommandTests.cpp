@@ -104,22 +104,22 @@ TEST_F(PageLayoutCommandTest, PagesRunsAndCanvasTakeANewPaper)
         EXPECT_EQ(document_.paperSize().width, c.page.width);
         for (int i = 0; i < document_.numPages(); ++i)
             EXPECT_EQ(document_.pageAt(i)->pageRect().size.width, c.page.width) << "page " << i;
-        PageSet* run = document_.pageSetForCollapsedPage(document_.pageAt(1));
+        PageSet* run = document_.canvas().pageSetForCollapsedPage(document_.pageAt(1));
         ASSERT_NE(run, nullptr);
         EXPECT_EQ(run->pageRect().size.height, c.page.height);
         // Laid out again: the pages do not overlap and fit the canvas.
         const kit::Rect first = document_.pageAt(0)->pageRect();
         const kit::Rect last = document_.pageAt(3)->pageRect();
         EXPECT_FALSE(kit::intersectsRect(first, last));
-        EXPECT_LE(kit::maxX(last), document_.canvasSize().width);
-        EXPECT_LE(kit::maxY(last), document_.canvasSize().height);
+        EXPECT_LE(kit::maxX(last), document_.canvas().canvasSize().width);
+        EXPECT_LE(kit::maxY(last), document_.canvas().canvasSize().height);
     }
     // The canvas was laid out for the last paper: laying it out again
     // changes nothing.
-    const kit::Size canvas = document_.canvasSize();
+    const kit::Size canvas = document_.canvas().canvasSize();
     document_.calcPageRectsFor(1);
-    EXPECT_EQ(document_.canvasSize().width, canvas.width);
-    EXPECT_EQ(document_.canvasSize().height, canvas.height);
+    EXPECT_EQ(document_.canvas().canvasSize().width, canvas.width);
+    EXPECT_EQ(document_.canvas().canvasSize().height, canvas.height);
     // The shared settings show the page upright.
     runWithPaper({595, 842}, kit::PrintInfo::Orientation::Landscape);
     bool follows = false;

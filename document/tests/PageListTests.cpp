@@ -62,34 +62,34 @@ TEST_F(PageListTest, ConversionsAroundACollapsedRun)
 {
     makePages(6);
     collapse({2, 3, 4});
-    ASSERT_EQ(document_.collapsedPages().size(), 1u);
-    const PageSet* run = document_.collapsedPageAt(0);
+    ASSERT_EQ(document_.canvas().collapsedPages().size(), 1u);
+    const PageSet* run = document_.canvas().collapsedPageAt(0);
     EXPECT_EQ(run->offset(), 2);
     EXPECT_EQ(run->count(), 3u);
-    const std::vector<Page*> shown{document_.pageAt(0), document_.pageAt(1), document_.collapsedPageAt(0),
+    const std::vector<Page*> shown{document_.pageAt(0), document_.pageAt(1), document_.canvas().collapsedPageAt(0),
                                    document_.pageAt(5)};
-    EXPECT_EQ(document_.displayedPages(), shown);
+    EXPECT_EQ(document_.canvas().displayedPages(), shown);
 
-    EXPECT_EQ(document_.displayedIndexOfNumber(4), 2);
-    EXPECT_EQ(document_.displayedIndexOfNumber(6), 3);
-    EXPECT_EQ(document_.displayedIndexOfNumber(2), 1);
-    EXPECT_EQ(document_.numberOfDisplayedIndex(3), 6);
-    EXPECT_EQ(document_.numberOfDisplayedIndex(2), 3);
-    EXPECT_EQ(document_.indexOfDisplayedIndex(3), 5);
-    EXPECT_EQ(document_.displayedIndexOfIndex(4), 2);
-    EXPECT_EQ(document_.displayedIndexOfIndex(5), 3);
-    EXPECT_EQ(document_.displayedIndexOfPage(document_.pageAt(3)), 2);
-    EXPECT_EQ(document_.displayedIndexOfPage(document_.collapsedPageAt(0)), 2);
-    EXPECT_EQ(document_.pageSetForCollapsedPage(document_.pageAt(4)), run);
-    EXPECT_EQ(document_.pageSetForCollapsedPage(document_.pageAt(5)), nullptr);
+    EXPECT_EQ(document_.canvas().displayedIndexOfNumber(4), 2);
+    EXPECT_EQ(document_.canvas().displayedIndexOfNumber(6), 3);
+    EXPECT_EQ(document_.canvas().displayedIndexOfNumber(2), 1);
+    EXPECT_EQ(document_.canvas().numberOfDisplayedIndex(3), 6);
+    EXPECT_EQ(document_.canvas().numberOfDisplayedIndex(2), 3);
+    EXPECT_EQ(document_.canvas().indexOfDisplayedIndex(3), 5);
+    EXPECT_EQ(document_.canvas().displayedIndexOfIndex(4), 2);
+    EXPECT_EQ(document_.canvas().displayedIndexOfIndex(5), 3);
+    EXPECT_EQ(document_.canvas().displayedIndexOfPage(document_.pageAt(3)), 2);
+    EXPECT_EQ(document_.canvas().displayedIndexOfPage(document_.canvas().collapsedPageAt(0)), 2);
+    EXPECT_EQ(document_.canvas().pageSetForCollapsedPage(document_.pageAt(4)), run);
+    EXPECT_EQ(document_.canvas().pageSetForCollapsedPage(document_.pageAt(5)), nullptr);
 
     // Out of range: -1 for numbers, NSNotFound for indexes.
-    EXPECT_EQ(document_.displayedIndexOfNumber(0), -1);
-    EXPECT_EQ(document_.displayedIndexOfNumber(7), -1);
-    EXPECT_EQ(document_.numberOfDisplayedIndex(4), -1);
-    EXPECT_EQ(document_.indexOfDisplayedIndex(-1), LayoutDocument::PageNotFound);
-    EXPECT_EQ(document_.displayedIndexOfIndex(6), LayoutDocument::PageNotFound);
-    EXPECT_THROW(document_.displayedPageAt(4), std::out_of_range);
+    EXPECT_EQ(document_.canvas().displayedIndexOfNumber(0), -1);
+    EXPECT_EQ(document_.canvas().displayedIndexOfNumber(7), -1);
+    EXPECT_EQ(document_.canvas().numberOfDisplayedIndex(4), -1);
+    EXPECT_EQ(document_.canvas().indexOfDisplayedIndex(-1), LayoutDocument::PageNotFound);
+    EXPECT_EQ(document_.canvas().displayedIndexOfIndex(6), LayoutDocument::PageNotFound);
+    EXPECT_THROW(document_.canvas().displayedPageAt(4), std::out_of_range);
 }
 
 TEST_F(PageListTest, WithoutRunsConversionsAreArithmetic)
@@ -102,9 +102,9 @@ TEST_F(PageListTest, WithoutRunsConversionsAreArithmetic)
     EXPECT_EQ(document_.indexOfNumber(2), -1);
     EXPECT_EQ(document_.numberOfIndex(3), 1);
     EXPECT_EQ(document_.numberOfIndex(4), -1);
-    EXPECT_EQ(document_.displayedIndexOfNumber(0), 2);
-    EXPECT_EQ(document_.numberOfDisplayedIndex(1), -1);
-    EXPECT_EQ(document_.displayedIndexOfPage(document_.pageAt(3)), 3);
+    EXPECT_EQ(document_.canvas().displayedIndexOfNumber(0), 2);
+    EXPECT_EQ(document_.canvas().numberOfDisplayedIndex(1), -1);
+    EXPECT_EQ(document_.canvas().displayedIndexOfPage(document_.pageAt(3)), 3);
     // Numbers far out of range do not overflow into a page.
     ASSERT_TRUE(document_.setFirstPageNum(SHRT_MAX));
     EXPECT_EQ(document_.indexOfNumber(INT_MIN), -1);
@@ -113,7 +113,7 @@ TEST_F(PageListTest, WithoutRunsConversionsAreArithmetic)
     EXPECT_EQ(document_.indexOfNumber(SHRT_MAX + 3), 3);
     ASSERT_TRUE(document_.setFirstPageNum(SHRT_MIN));
     EXPECT_EQ(document_.numberOfIndex(1), SHRT_MIN + 1);
-    EXPECT_EQ(document_.displayedIndexOfNumber(SHRT_MIN + 3), 3);
+    EXPECT_EQ(document_.canvas().displayedIndexOfNumber(SHRT_MIN + 3), 3);
 }
 
 TEST_F(PageListTest, TheFirstPageNumberIsKeptIn16Bits)
@@ -140,17 +140,17 @@ TEST_F(PageListTest, SeveralRunsMatchAWalkOverThePages)
     document_.setFirstPageNum(3);
     // Each displayed entry covers consecutive page indexes, in order.
     int index = 0;
-    for (int d = 0; d < document_.numDisplayedPages(); ++d) {
-        EXPECT_EQ(document_.indexOfDisplayedIndex(d), index);
-        EXPECT_EQ(document_.numberOfDisplayedIndex(d), index + 3);
-        const unsigned count = document_.displayedPageAt(d)->count();
+    for (int d = 0; d < document_.canvas().numDisplayedPages(); ++d) {
+        EXPECT_EQ(document_.canvas().indexOfDisplayedIndex(d), index);
+        EXPECT_EQ(document_.canvas().numberOfDisplayedIndex(d), index + 3);
+        const unsigned count = document_.canvas().displayedPageAt(d)->count();
         for (unsigned k = 0; k < count; ++k, ++index) {
-            EXPECT_EQ(document_.displayedIndexOfIndex(index), d) << index;
-            EXPECT_EQ(document_.displayedIndexOfNumber(index + 3), d) << index;
+            EXPECT_EQ(document_.canvas().displayedIndexOfIndex(index), d) << index;
+            EXPECT_EQ(document_.canvas().displayedIndexOfNumber(index + 3), d) << index;
         }
     }
     EXPECT_EQ(index, 40);
-    EXPECT_EQ(document_.collapsedPages().size(), 5u);
+    EXPECT_EQ(document_.canvas().collapsedPages().size(), 5u);
 }
 
 TEST_F(PageListTest, TheActivePageFollowsItsRun)
@@ -159,11 +159,11 @@ TEST_F(PageListTest, TheActivePageFollowsItsRun)
     document_.setActivePage(document_.pageAt(3));
     EXPECT_EQ(document_.activePageNumber(), 4);
     collapse({2, 3, 4});
-    EXPECT_EQ(document_.activePage(), document_.collapsedPageAt(0));
+    EXPECT_EQ(document_.activePage(), document_.canvas().collapsedPageAt(0));
     EXPECT_EQ(document_.activePageIndex(), 2);
     EXPECT_EQ(document_.activePageNumber(), 3);
     // A run made active makes its first page the active page.
-    document_.setActivePage(document_.collapsedPageAt(0));
+    document_.setActivePage(document_.canvas().collapsedPageAt(0));
     EXPECT_EQ(document_.activePage(), document_.pageAt(2));
 }
 
@@ -183,8 +183,8 @@ TEST_F(PageListTest, TheMainViewHighlightsTheActivePageOrItsRun)
     EXPECT_EQ(second.highlightedPage(), nullptr);
     // A run is highlighted as a whole; its first page becomes active.
     collapse({2, 3});
-    document_.setActivePage(document_.collapsedPageAt(0));
-    EXPECT_EQ(main.highlightedPage(), document_.collapsedPageAt(0));
+    document_.setActivePage(document_.canvas().collapsedPageAt(0));
+    EXPECT_EQ(main.highlightedPage(), document_.canvas().collapsedPageAt(0));
     EXPECT_EQ(document_.activePage(), document_.pageAt(2));
     document_.detachView(&second);
     document_.detachView(&main);
@@ -292,78 +292,78 @@ TEST_F(PageListTest, VerticalCanvasOfSinglePages)
 {
     makePages(3);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(document_.pageRectAt(i), kit::makeRect(50, 50 + 808.0f * float(i), 612, 792)) << i;
-    EXPECT_EQ(document_.canvasSize(), kit::makeSize(712, 2508));
+        EXPECT_EQ(document_.canvas().pageRectAt(i), kit::makeRect(50, 50 + 808.0f * float(i), 612, 792)) << i;
+    EXPECT_EQ(document_.canvas().canvasSize(), kit::makeSize(712, 2508));
     // Grown half way into the gaps and sideways to the canvas edges; the
     // first page is not grown upward, nor the last downward.
-    EXPECT_EQ(document_.extendedPageRectForIndex(1, 1), kit::makeRect(0, 850, 712, 808));
-    EXPECT_EQ(document_.extendedPageRectForIndex(0, 1), kit::makeRect(0, 50, 712, 800));
-    EXPECT_EQ(document_.extendedPageRectForPage(document_.pageAt(2), 1), kit::makeRect(0, 1658, 712, 800));
-    EXPECT_EQ(document_.extendedPageRectForIndex(3, 1), kit::Rect{});
+    EXPECT_EQ(document_.canvas().extendedPageRectForIndex(1, 1), kit::makeRect(0, 850, 712, 808));
+    EXPECT_EQ(document_.canvas().extendedPageRectForIndex(0, 1), kit::makeRect(0, 50, 712, 800));
+    EXPECT_EQ(document_.canvas().extendedPageRectForPage(document_.pageAt(2), 1), kit::makeRect(0, 1658, 712, 800));
+    EXPECT_EQ(document_.canvas().extendedPageRectForIndex(3, 1), kit::Rect{});
 
     document_.setTileMode(0);
     document_.calcPageRectsFor(1);
-    EXPECT_EQ(document_.extendedPageRectForIndex(0, 2), kit::makeRect(50, 0, 620, 892));
+    EXPECT_EQ(document_.canvas().extendedPageRectForIndex(0, 2), kit::makeRect(50, 0, 620, 892));
 }
 
 TEST_F(PageListTest, SpreadsAndHorizontalGaps)
 {
     makePages(4, 1, 1);
-    EXPECT_EQ(document_.pageRectAt(0).origin, kit::makePoint(50 + 612 + 16, 50));
-    EXPECT_EQ(document_.pageRectAt(1).origin, kit::makePoint(50, 50 + 792 + 48));
-    EXPECT_EQ(document_.pageRectAt(2).origin, kit::makePoint(50 + 612 + 16, 50 + 792 + 48));
-    EXPECT_EQ(document_.pageRectAt(3).origin, kit::makePoint(50, 50 + 2 * (792 + 48)));
+    EXPECT_EQ(document_.canvas().pageRectAt(0).origin, kit::makePoint(50 + 612 + 16, 50));
+    EXPECT_EQ(document_.canvas().pageRectAt(1).origin, kit::makePoint(50, 50 + 792 + 48));
+    EXPECT_EQ(document_.canvas().pageRectAt(2).origin, kit::makePoint(50 + 612 + 16, 50 + 792 + 48));
+    EXPECT_EQ(document_.canvas().pageRectAt(3).origin, kit::makePoint(50, 50 + 2 * (792 + 48)));
 
     document_.setTileMode(0);
     document_.calcPageRectsFor(1);
     // 16 after odd-numbered pages, 48 after even-numbered ones.
     const float xs[] = {50, 50 + 628, 50 + 628 + 660, 50 + 2 * 628 + 660};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(document_.pageRectAt(i).origin, kit::makePoint(xs[i], 50)) << i;
+        EXPECT_EQ(document_.canvas().pageRectAt(i).origin, kit::makePoint(xs[i], 50)) << i;
 }
 
 TEST_F(PageListTest, CollapsedStripsAndSmallMargins)
 {
     makePages(5, 0);
     collapse({1, 2});
-    EXPECT_EQ(document_.pageRectAt(1), kit::makeRect(50 + 628, 50, 54, 792));
-    EXPECT_EQ(document_.pageRectAt(2).origin.x, 50 + 628 + 54 + 16);
+    EXPECT_EQ(document_.canvas().pageRectAt(1), kit::makeRect(50 + 628, 50, 54, 792));
+    EXPECT_EQ(document_.canvas().pageRectAt(2).origin.x, 50 + 628 + 54 + 16);
 
     document_.setTileMode(2);
     document_.calcPageRectsFor(1);
-    EXPECT_EQ(document_.pageRectAt(1), kit::makeRect(50, 50 + 808, 612, 54));
+    EXPECT_EQ(document_.canvas().pageRectAt(1), kit::makeRect(50, 50 + 808, 612, 54));
 
     // Every page laid out singly, then the run comes back.
     document_.calcPageRectsFor(2);
-    EXPECT_EQ(document_.numDisplayedPages(), 5);
+    EXPECT_EQ(document_.canvas().numDisplayedPages(), 5);
     document_.calcPageRectsFor(1);
-    EXPECT_EQ(document_.numDisplayedPages(), 4);
+    EXPECT_EQ(document_.canvas().numDisplayedPages(), 4);
 
     document_.setCanvasMargin(kit::makeSize(2, 10));
     document_.calcPageRectsFor(1);
-    EXPECT_EQ(document_.canvasSize().width, 612 + 4 + 3);
+    EXPECT_EQ(document_.canvas().canvasSize().width, 612 + 4 + 3);
 }
 
 TEST_F(PageListTest, PagesInRectFindsTheEntriesMet)
 {
     makePages(100);
     collapse({10, 11, 12});
-    EXPECT_TRUE(document_.pagesInRect(kit::makeRect(0, 0, 10, 10), false, 1).empty());
+    EXPECT_TRUE(document_.canvas().pagesInRect(kit::makeRect(0, 0, 10, 10), false, 1).empty());
     // The gap between pages 0 and 1 meets neither plainly, both extended.
     const kit::Rect gap = kit::makeRect(100, 50 + 792 + 2, 10, 10);
-    EXPECT_TRUE(document_.pagesInRect(gap, false, 1).empty());
-    EXPECT_EQ(document_.pagesInRect(gap, true, 1), (std::vector<Page*>{document_.pageAt(0), document_.pageAt(1)}));
+    EXPECT_TRUE(document_.canvas().pagesInRect(gap, false, 1).empty());
+    EXPECT_EQ(document_.canvas().pagesInRect(gap, true, 1), (std::vector<Page*>{document_.pageAt(0), document_.pageAt(1)}));
     // A screenful deep in the document meets the same entries as a plain scan.
     for (float y : {0.0f, 5000.0f, 8000.0f, 40000.0f, 76000.0f}) {
         const kit::Rect screen = kit::makeRect(0, y, 800, 1200);
         for (bool extended : {false, true}) {
             std::vector<Page*> expected;
-            for (int d = 0; d < document_.numDisplayedPages(); ++d) {
-                const kit::Rect r = extended ? document_.extendedPageRectForIndex(d, 1) : document_.pageRectAt(d);
+            for (int d = 0; d < document_.canvas().numDisplayedPages(); ++d) {
+                const kit::Rect r = extended ? document_.canvas().extendedPageRectForIndex(d, 1) : document_.canvas().pageRectAt(d);
                 if (kit::intersectsRect(r, screen))
-                    expected.push_back(document_.displayedPageAt(d));
+                    expected.push_back(document_.canvas().displayedPageAt(d));
             }
-            EXPECT_EQ(document_.pagesInRect(screen, extended, 1), expected) << y << " " << extended;
+            EXPECT_EQ(document_.canvas().pagesInRect(screen, extended, 1), expected) << y << " " << extended;
         }
     }
 }
@@ -549,7 +549,7 @@ TEST_F(PageListTest, PagesAreHitAndRunsAreNot)
     makePages(3);
     collapse({2});
     Page* page = document_.pageAt(0);
-    PageSet* run = document_.collapsedPageAt(0);
+    PageSet* run = document_.canvas().collapsedPageAt(0);
     // The run lies where the page does, and holds the same kinds of things.
     run->setRect(page->pageRect());
     const kit::Point origin = page->pageRect().origin;
@@ -810,7 +810,7 @@ TEST(LayoutDocumentSetup, FillsOnlyWhatIsMissing)
     ASSERT_NE(document.masterPage(), nullptr);
     EXPECT_TRUE(document.showGraphics() && document.showGuides() && document.showTextRects() &&
                 document.snapToGuides());
-    EXPECT_EQ(document.canvasSize(), kit::makeSize(942, 695));
+    EXPECT_EQ(document.canvas().canvasSize(), kit::makeSize(942, 695));
 
     ASSERT_EQ(document.paragraphNumberingCount(), 8);
     ASSERT_EQ(document.paragraphNumbering().size(), 9u);
@@ -914,7 +914,7 @@ TEST_F(PageListTest, PagesMeetingARectangleAreThoseAScanFinds)
                     PageView view;
                     view.setDocument(&document);
                     std::vector<kit::Rect> rects;
-                    for (Page* entry : document.displayedPages()) {
+                    for (Page* entry : document.canvas().displayedPages()) {
                         const kit::Rect r = entry->pageRect();
                         rects.push_back(r);
                         rects.push_back(kit::makeRect(kit::minX(r), kit::minY(r), kit::width(r), 1));
@@ -922,17 +922,17 @@ TEST_F(PageListTest, PagesMeetingARectangleAreThoseAScanFinds)
                         rects.push_back(kit::makeRect(kit::maxX(r) - 1, kit::minY(r) - 30, 1, 60));
                         rects.push_back(kit::makeRect(kit::maxX(r), kit::minY(r), 16, 16));
                     }
-                    const kit::Size canvas = document.canvasSize();
+                    const kit::Size canvas = document.canvas().canvasSize();
                     for (float at = -100; at < std::max(canvas.width, canvas.height) + 100; at += 997) {
                         rects.push_back(kit::makeRect(at, at, 1300, 1300));
                         rects.push_back(kit::makeRect(0, at, canvas.width, 500));
                         rects.push_back(kit::makeRect(at, 0, 500, canvas.height));
                     }
-                    rects.push_back(document.canvasRect());
+                    rects.push_back(document.canvas().canvasRect());
                     rects.push_back(kit::Rect{});
                     for (const kit::Rect& rect : rects) {
                         std::vector<Page*> scanned;
-                        for (Page* entry : document.displayedPages())
+                        for (Page* entry : document.canvas().displayedPages())
                             if (kit::intersectsRect(entry->pageRect(), rect))
                                 scanned.push_back(entry);
                         ASSERT_EQ(view.pagesMeeting(rect), scanned)

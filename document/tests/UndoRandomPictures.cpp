@@ -87,7 +87,7 @@ UndoRandomPictures::UndoRandomPictures(Layvane& delegate, LayoutDocument& docume
     auto scroll = std::make_unique<kit::ScrollView>(content);
     auto view = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
     p.view = view.get();
-    p.view->setFrameSize(document.canvasSize());
+    p.view->setFrameSize(document.canvas().canvasSize());
     p.view->setDocument(&document);
     scroll->setDocumentView(std::move(view));
     p.window->setContentView(std::move(scroll));

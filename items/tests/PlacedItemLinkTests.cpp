@@ -64,7 +64,7 @@ protected:
     void SetUp() override
     {
         document_.setup();
-        view_.setFrameSize(document_.canvasSize());
+        view_.setFrameSize(document_.canvas().canvasSize());
         document_.addView(&view_);
         path_ = dir_.file("linked.eps");
         pictures::writeFile(path_, pictures::ourEPS());

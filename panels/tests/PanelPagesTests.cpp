@@ -598,11 +598,11 @@ TEST_F(PanelPagesTest, ACollapseAndAnExpandKeepTheSelection)
 {
     select({2, 3, 4});
     panel_->collapsePages(nullptr);
-    EXPECT_EQ(document_->numDisplayedPages(), 8);
+    EXPECT_EQ(document_->canvas().numDisplayedPages(), 8);
     EXPECT_EQ(panel_->thumbView()->numberOfColumns(), 8);
     select({2});
     panel_->expandPages(nullptr);
-    EXPECT_EQ(document_->numDisplayedPages(), 10);
+    EXPECT_EQ(document_->canvas().numDisplayedPages(), 10);
     panel_->_setPageRangesForDocument(document_, panel_->thumbView());
     EXPECT_EQ(panel_->pageRanges(), (std::vector<std::string>{"3/3"}));
 }
@@ -622,7 +622,7 @@ TEST_F(PanelPagesTest, AClosedDocumentIsForgotten)
     ASSERT_NE(next, nullptr);
     panel_->load();
     EXPECT_EQ(panel_->lastDocument(), next);
-    EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->numDisplayedPages());
+    EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->canvas().numDisplayedPages());
     panel_->display();
 }
 
@@ -740,7 +740,7 @@ TEST_F(PanelPagesTest, TheNavigatorOnTheScreenFollowsTheMainDocument)
     ASSERT_NE(next, nullptr);
     ASSERT_EQ(delegate_->mainDocument(), next);
     EXPECT_EQ(panel_->lastDocument(), next);
-    EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->numDisplayedPages());
+    EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->canvas().numDisplayedPages());
     // Hidden, it waits until View > Pages… shows it again.
     panel_->orderOut(nullptr);
     delegate_->setMainPageView(document_->views().empty() ? nullptr : dynamic_cast<PageView*>(document_->views().front()));
@@ -756,7 +756,7 @@ TEST_F(PanelPagesTest, TheNavigatorOnTheScreenFollowsTheMainDocument)
     EXPECT_EQ(panel_->lastDocument(), document_);
     panel_->performSelector("windowDidExpose:", panel_);
     EXPECT_EQ(panel_->lastDocument(), next);
-    EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->numDisplayedPages());
+    EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->canvas().numDisplayedPages());
 }
 
 } // namespace

@@ -256,7 +256,7 @@ private:
     std::vector<Page*> pages() const
     {
         std::vector<Page*> list;
-        for (Page* page : doc_.displayedPages())
+        for (Page* page : doc_.canvas().displayedPages())
             if (page)
                 list.push_back(page);
         return list;
@@ -686,7 +686,7 @@ private:
     // (and said) when it shows fewer than `least` thumbnails.
     PanelPages* navigator(const std::string& what, int least)
     {
-        const int entries = doc_.numDisplayedPages();
+        const int entries = doc_.canvas().numDisplayedPages();
         auto* panel = dynamic_cast<PanelPages*>(s_.delegate().pagesPanel(true));
         if (!panel || entries < least) {
             note(what + " (" + std::to_string(entries) + " in the navigator)");

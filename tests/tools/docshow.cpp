@@ -514,7 +514,7 @@ int main(int argc, char** argv)
     // The pages, then the entries shown (a collapsed run is one).
     if (mode == "pages") {
         document->calcPageRectsFor(1);
-        std::printf("%d %d\n", document->numPages(), document->numDisplayedPages());
+        std::printf("%d %d\n", document->numPages(), document->canvas().numDisplayedPages());
         return 0;
     }
     if (mode == "columns") {

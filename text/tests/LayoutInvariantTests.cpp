@@ -48,7 +48,7 @@ protected:
         const auto& pages = document_->pages();
         for (std::size_t i = 0; i < pages.size(); ++i)
             pages[i]->setRect(kit::makeRect(150.0f * float(i), 0, 140, 120));
-        document_->calcDisplayedPages(false);
+        document_->canvas().calcDisplayedPages(false);
         const kit::Rect content = kit::makeRect(0, 0, 150.0f * float(pages.size()) + 30, 150);
         window_ = std::make_unique<kit::Window>(content);
         auto scroll = std::make_unique<kit::ScrollView>(content);

@@ -113,8 +113,8 @@ protected:
         }
         flow->setFirstTextItem(chain.front());
         // The pages keep the places given; the view lists them.
-        document_->calcCollapsedPages();
-        document_->calcDisplayedPages(false);
+        document_->canvas().calcCollapsedPages();
+        document_->canvas().calcDisplayedPages(false);
         return chain;
     }
 

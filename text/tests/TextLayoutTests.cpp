@@ -708,6 +708,6 @@ TEST_F(LayoutTest, PagesAddedDuringALayoutAreAnnouncedOnce)
     // The canvas holds the last page.
     const kit::Rect last = doc->pageAt(39)->pageRect();
     EXPECT_GT(last.size.width, 0);
-    EXPECT_LE(last.origin.x + last.size.width, doc->canvasSize().width);
-    EXPECT_LE(last.origin.y + last.size.height, doc->canvasSize().height);
+    EXPECT_LE(last.origin.x + last.size.width, doc->canvas().canvasSize().width);
+    EXPECT_LE(last.origin.y + last.size.height, doc->canvas().canvasSize().height);
 }

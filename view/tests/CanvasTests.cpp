@@ -1503,7 +1503,7 @@ TEST_F(CanvasTest, TheWindowsDelegateFollowsKeyMainResizeAndMiniaturise)
         window_->resizeByUser(c.asked);
         EXPECT_EQ(window_->frame().size, c.frame);
     }
-    EXPECT_EQ(view_->frame().size, document_->canvasSize());
+    EXPECT_EQ(view_->frame().size, document_->canvas().canvasSize());
     const repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
 }

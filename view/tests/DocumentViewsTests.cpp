@@ -134,7 +134,7 @@ protected:
         auto scroll = std::make_unique<kit::ScrollView>(kit::makeRect(0, 0, size.width, size.height));
         auto view = std::make_unique<LoggingPageView>(kit::makeRect(0, 0, 0, 0), &log_, name);
         LoggingPageView* added = view.get();
-        added->setFrameSize(document_->canvasSize());
+        added->setFrameSize(document_->canvas().canvasSize());
         added->setDocument(document_.get());
         scroll->setDocumentView(std::move(view));
         window->setContentView(std::move(scroll));
@@ -374,7 +374,7 @@ TEST_F(DocumentViewsTest, AnnouncementsReachEveryViewUnlessHeldBack)
     EXPECT_EQ(log_, (std::vector<std::string>{"second size"}));
     EXPECT_TRUE(view_->itemUpdates.empty());
     for (PageView* v : {static_cast<PageView*>(view_), static_cast<PageView*>(view2_)}) {
-        EXPECT_EQ(v->frame().size.height, document_->canvasSize().height);
+        EXPECT_EQ(v->frame().size.height, document_->canvas().canvasSize().height);
         EXPECT_FALSE(v->needsDisplayBelow());
     }
     // Released: nothing held back is sent afterwards; a third release keeps
@@ -592,7 +592,7 @@ TEST_F(DocumentViewsTest, PageLayoutAndPaperPanelsRunFromTheDocument)
     EXPECT_EQ(document_->pageSize().width, 595);
     EXPECT_EQ(pages_[2]->pageRect().size.height, 842);
     EXPECT_EQ(log_, (std::vector<std::string>{"second size redraw"}));
-    EXPECT_EQ(view_->frame().size.width, document_->canvasSize().width);
+    EXPECT_EQ(view_->frame().size.width, document_->canvas().canvasSize().width);
 
     // Paper: Letter turned to landscape, then a cancelled change.
     answer(792, 612, u"\r");

@@ -166,7 +166,7 @@ protected:
         auto scroll = std::make_unique<kit::ScrollView>(content);
         auto view = std::make_unique<RecordingPageView>(kit::makeRect(0, 0, 0, 0));
         view_ = view.get();
-        view_->setFrameSize(document_->canvasSize());
+        view_->setFrameSize(document_->canvas().canvasSize());
         view_->setDocument(document_.get());
         scroll->setDocumentView(std::move(view));
         infoBar_ = static_cast<InfoBarInset*>(scroll->addSubview(InfoBarInset::loadFromNib()));

@@ -52,7 +52,7 @@ struct OtherDocument {
         window = std::make_unique<kit::Window>(kit::makeRect(0, 0, 700, 900));
         auto owned = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
         view = owned.get();
-        view->setFrameSize(document->canvasSize());
+        view->setFrameSize(document->canvas().canvasSize());
         view->setDocument(document.get());
         window->setContentView(std::move(owned));
         document->addView(view);

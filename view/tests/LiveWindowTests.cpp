@@ -175,7 +175,7 @@ protected:
         auto view = std::make_unique<LivePageView>(kit::makeRect(0, 0, 0, 0));
         view_ = nullptr;
         live_ = view.get();
-        live_->setFrameSize(document_->canvasSize());
+        live_->setFrameSize(document_->canvas().canvasSize());
         live_->setDocument(document_.get());
         scroll->setDocumentView(std::move(view));
         window_->setContentView(std::move(scroll));
@@ -537,7 +537,7 @@ TEST_F(LiveWindow, TypingInOneWindowShowsInTheOther)
     auto scroll = std::make_unique<kit::ScrollView>(kit::makeRect(0, 0, 460, 360));
     auto view = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
     PageView* other = view.get();
-    other->setFrameSize(document_->canvasSize());
+    other->setFrameSize(document_->canvas().canvasSize());
     other->setDocument(document_.get());
     scroll->setDocumentView(std::move(view));
     second.setContentView(std::move(scroll));
@@ -629,7 +629,7 @@ TEST_F(LiveWindow, TheMasterLayerShowsPagesShadowsWatermarkAndARun)
     ASSERT_TRUE(document->setEditingLayer(LayoutDocument::MasterLayer));
 
     constexpr const char* kTitle3 = "Scrivly master layer";
-    const kit::Size canvas = document->canvasSize();
+    const kit::Size canvas = document->canvas().canvasSize();
     const kit::Rect content = kit::makeRect(10, 10, std::min(canvas.width, 1000.0f), std::min(canvas.height, 700.0f));
     kit::Window window(content);
     auto scroll = std::make_unique<kit::ScrollView>(kit::makeRect(0, 0, content.size.width, content.size.height));
@@ -701,7 +701,7 @@ protected:
         auto view = std::make_unique<LivePageView>(kit::makeRect(0, 0, 0, 0));
         live_ = view.get();
         scroll->setDocumentView(std::move(view));
-        live_->setFrameSize(document_->canvasSize());
+        live_->setFrameSize(document_->canvas().canvasSize());
         live_->setDocument(document_.get());
         scroll_ = scroll.get();
         window_->setContentView(std::move(scroll));

@@ -225,7 +225,7 @@ TEST_F(PrintTest, ThreePagesToAFileRenderedByGhostscript)
     for (std::size_t i = 0; i < pages.size(); ++i)
         EXPECT_EQ(markerShown(pages[i]), int(i + 1)) << "printed page " << i + 1;
     // The display layout is back.
-    EXPECT_EQ(document_->numDisplayedPages(), 3);
+    EXPECT_EQ(document_->canvas().numDisplayedPages(), 3);
 }
 
 // Each printed page shows what lies on it and nothing of the others: a
@@ -328,7 +328,7 @@ TEST_F(PrintTest, ThePrintListGrowsFromAnyCapacity)
     EXPECT_TRUE(view_->knowsPagesFirst(first, last));
     EXPECT_EQ(first, 5);
     EXPECT_EQ(last, 7);
-    EXPECT_EQ(view_->rectForPage(6), document_->pageRectAt(1));
+    EXPECT_EQ(view_->rectForPage(6), document_->canvas().pageRectAt(1));
     EXPECT_TRUE(kit::isEmptyRect(view_->rectForPage(4)));
     EXPECT_TRUE(kit::isEmptyRect(view_->rectForPage(8)));
 }
@@ -600,7 +600,7 @@ TEST_F(PrintTest, FailuresAreReportedAndLeaveNothingUnderTheName)
     pages_[1]->setCollapsed(true);
     pages_[2]->setCollapsed(true);
     document_->calcPageRectsFor(1);
-    ASSERT_EQ(document_->numDisplayedPages(), 2);
+    ASSERT_EQ(document_->canvas().numDisplayedPages(), 2);
 
     struct Case {
         const char* what;
@@ -638,7 +638,7 @@ TEST_F(PrintTest, FailuresAreReportedAndLeaveNothingUnderTheName)
         }
         EXPECT_FALSE(fs::exists(out_));
         EXPECT_FALSE(fs::exists(folder_ + "/no"));
-        EXPECT_EQ(document_->numDisplayedPages(), 2);
+        EXPECT_EQ(document_->canvas().numDisplayedPages(), 2);
     }
 
     // An exception out of the print (here from its panel) leaves the pages
@@ -650,7 +650,7 @@ TEST_F(PrintTest, FailuresAreReportedAndLeaveNothingUnderTheName)
     EXPECT_THROW(view_->printDocument(nullptr), kit::Exception);
     kit::PrintOperation::setPanelRunner(nullptr);
     EXPECT_FALSE(view_->lastPrintSuccessful());
-    EXPECT_EQ(document_->numDisplayedPages(), 2);
+    EXPECT_EQ(document_->canvas().numDisplayedPages(), 2);
 
     // Printing without panels (mail merge) learns the outcome without an alert.
     alerts_->reset();
@@ -662,7 +662,7 @@ TEST_F(PrintTest, FailuresAreReportedAndLeaveNothingUnderTheName)
     printToFile();
     view_->printDocument(nullptr);
     EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
-    EXPECT_EQ(document_->numDisplayedPages(), 2);
+    EXPECT_EQ(document_->canvas().numDisplayedPages(), 2);
 }
 
 TEST_F(PrintTest, AMissingResourceWritesItsErrorLineAndPrintingGoesOn)

@@ -479,8 +479,8 @@ TEST_F(RedrawTest, PagesAddedOrDeletedResizeAndRedrawTheView)
     for (const Step& s : steps) {
         // The operations announce the new canvas size to the views.
         s.act();
-        EXPECT_EQ(view_->frame().size.width, document_->canvasSize().width) << s.name;
-        EXPECT_EQ(view_->frame().size.height, document_->canvasSize().height) << s.name;
+        EXPECT_EQ(view_->frame().size.width, document_->canvas().canvasSize().width) << s.name;
+        EXPECT_EQ(view_->frame().size.height, document_->canvas().canvasSize().height) << s.name;
         const repaint::Mismatch m = screenAgainstRepaint(true);
         EXPECT_FALSE(m.any()) << s.name << ": " << m.describe();
     }

@@ -66,7 +66,7 @@ protected:
                                                                window_->styleMask()),
                           false);
         page_ = scroll_->pageView();
-        page_->setFrameSize(document_->canvasSize());
+        page_->setFrameSize(document_->canvas().canvasSize());
         page_->setDocument(document_.get());
         document_->addView(page_);
         delegate_->setMainDocument(document_.get());

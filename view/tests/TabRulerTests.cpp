@@ -257,7 +257,7 @@ protected:
             }
         scroll_ = owner.scroll;
         page_ = scroll_->pageView();
-        page_->setFrameSize(document_->canvasSize());
+        page_->setFrameSize(document_->canvas().canvasSize());
         page_->setDocument(document_.get());
         document_->addView(page_);
         scroll_->toggleRulers(nullptr);
@@ -325,7 +325,7 @@ TEST_F(EmbeddedTabRulerTest, StopsCountFromTheEditedPagesLeftEdge)
     page->setSize(kit::makeSize(612, 792));
     Page* second = document_->addPage(std::move(page));
     document_->calcPageRectsFor(1);
-    page_->setFrameSize(document_->canvasSize());
+    page_->setFrameSize(document_->canvas().canvasSize());
     ASSERT_GT(second->pageRect().origin.x, 600.0f);
     auto column = std::make_shared<TextItem>();
     column->setFrame(kit::makeRect(72, 72, 300, 100), false);
@@ -430,7 +430,7 @@ TEST_F(ThumbViewTest, ARunShowsItsRangeAndAPageItsNumber)
     for (const Case& c : cases)
         EXPECT_EQ(draw(c.index, context), c.label);
     // A cell past the displayed pages (pages were deleted) has no label.
-    EXPECT_EQ(draw(document_->numDisplayedPages(), context), "");
+    EXPECT_EQ(draw(document_->canvas().numDisplayedPages(), context), "");
     EXPECT_EQ(draw(-1, context), "");
 }
 

@@ -1158,8 +1158,8 @@ TEST_F(MergeWindowTest, AnExceptionOutOfTheRunLeavesTheCopyAndTheTemplateUsable)
     EXPECT_FALSE(copy->isNotifyDisabled());
     // A page added now is laid out and shown at once.
     ASSERT_TRUE(copy->addPages(1, int(copy->pages().size())));
-    EXPECT_EQ(copy->numDisplayedPages(), int(copy->pages().size()));
-    EXPECT_GT(kit::height(copy->pageRectAt(copy->numDisplayedPages() - 1)), 0);
+    EXPECT_EQ(copy->canvas().numDisplayedPages(), int(copy->pages().size()));
+    EXPECT_GT(kit::height(copy->canvas().pageRectAt(copy->canvas().numDisplayedPages() - 1)), 0);
     copy->setEdited(false);
     copy->close(nullptr);
 

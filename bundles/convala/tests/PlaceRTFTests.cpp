@@ -23,7 +23,7 @@ protected:
         alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
         kit::setAlertHandler(alerts_);
         view_ = std::make_unique<PageView>(kit::makeRect(0, 0, 612, 792));
-        view_->setFrameSize(document_->canvasSize());
+        view_->setFrameSize(document_->canvas().canvasSize());
         view_->setDocument(document_.get());
         document_->addView(view_.get());
     }

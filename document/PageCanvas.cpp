@@ -1,3 +1,5 @@
+#include "document/PageCanvas.h"
+
 #include "document/LayoutDocument.h"
 
 #include "document/Page.h"
@@ -6,6 +8,8 @@
 #include "document/Guide.h"
 
 #include <algorithm>
+#include <climits>
+#include <stdexcept>
 
 namespace {
 
@@ -25,11 +29,19 @@ kit::Rect unionOf(const kit::Rect& a, const kit::Rect& b)
     return kit::makeRect(x0, y0, x1 - x0, y1 - y0);
 }
 
+template <class List>
+auto entryAt(const List& list, int i, const char* what)
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= list.size())
+        throw std::out_of_range(what);
+    return &*list[static_cast<std::size_t>(i)];
+}
+
 } // namespace
 
 kit::Rect getCollapsedPageRect(kit::Rect rect, int number, int count, int tileMode, int sidedMode, bool isFirst)
 {
-    const float strip = LayoutDocument::collapsedStripSize;
+    const float strip = PageCanvas::collapsedStripSize;
     if (tileMode == 2) {
         const long long last = static_cast<long long>(number) + count - 1;
         if (sidedMode == 1 && !isFirst && (isOdd(number) || !isOdd(last)))
@@ -80,48 +92,27 @@ void adjustPageRectY(const Page* page, kit::Rect* rect, const kit::Rect& canvas,
     adjustAlong(&kit::Point::y, &kit::Size::height, page, rect, canvas, before);
 }
 
-void LayoutDocument::calcPageRectsFor(int mode)
+void PageCanvas::layOutEntries()
 {
-    if (disableCalcPages_ > 0)
-        return;
-    const int oldIndex = activePage_ ? activePageIndexInPages() : PageNotFound;
-    if (mode == 1)
-        calcCollapsedPages();
-    calcDisplayedPages(mode == 1);
-    if (activePage_) {
-        const int d = displayedIndexOfIndex(oldIndex);
-        activePage_ = d != PageNotFound ? pagesDisplayed_[std::size_t(d)] : nullptr;
-    }
-    layOutEntries();
-}
-
-// The page the active entry stands for, found in the page list so that it
-// survives the rebuilding of the runs.
-int LayoutDocument::activePageIndexInPages() const
-{
-    if (auto* run = dynamic_cast<const PageSet*>(activePage_))
-        return run->offset();
-    return indexOfPage(activePage_);
-}
-
-void LayoutDocument::layOutEntries()
-{
-    const kit::Size margin = canvasMargin();
+    const kit::Size margin = document_.canvasMargin();
+    const kit::Size pageSize = document_.pageSize();
+    const int tileMode = document_.tileMode();
+    const int sidedMode = document_.sidedMode();
     kit::Rect all{};
     float x = margin.width;
     float y = margin.height;
-    long long n = firstPageNum_;
-    const bool vertical = tileMode_ != 0;
+    long long n = document_.firstPageNum();
+    const bool vertical = tileMode != 0;
     reachOfEntry_.clear();
     float reach = 0.0f;
     for (std::size_t k = 0; k < pagesDisplayed_.size(); ++k) {
         Page* entry = pagesDisplayed_[k];
         kit::Point origin{x, y};
-        if (vertical && sidedMode_ == 1 && isOdd(n) && pagesDisplayed_.size() > 1)
-            origin.x = x + pageSize_.width + pageSeparationSpread;
+        if (vertical && sidedMode == 1 && isOdd(n) && pagesDisplayed_.size() > 1)
+            origin.x = x + pageSize.width + pageSeparationSpread;
         if (auto* run = dynamic_cast<PageSet*>(entry)) {
-            kit::Rect strip = getCollapsedPageRect(kit::Rect{origin, pageSize_}, static_cast<int>(n),
-                                                   static_cast<int>(run->count()), tileMode_, sidedMode_, k == 0);
+            kit::Rect strip = getCollapsedPageRect(kit::Rect{origin, pageSize}, static_cast<int>(n),
+                                                   static_cast<int>(run->count()), tileMode, sidedMode, k == 0);
             run->setRect(strip);
         } else {
             entry->setOrigin(origin);
@@ -129,8 +120,8 @@ void LayoutDocument::layOutEntries()
         const kit::Rect& r = entry->pageRect();
         n += entry->count();
         if (!vertical) {
-            x += kit::width(r) + (sidedMode_ == 0 || isOdd(n - 1) ? pageSeparation : spreadSeparationHorizontal);
-        } else if (sidedMode_ == 0) {
+            x += kit::width(r) + (sidedMode == 0 || isOdd(n - 1) ? pageSeparation : spreadSeparationHorizontal);
+        } else if (sidedMode == 0) {
             y += kit::height(r) + pageSeparation;
         } else if (isOdd(n - 1)) {
             y += kit::height(r) + spreadSeparationVertical;
@@ -148,19 +139,167 @@ void LayoutDocument::layOutEntries()
     canvasRect_ = kit::makeRect(0, 0, w, h);
 }
 
-kit::Rect LayoutDocument::pageRectAt(int d) const
+PageSet* PageCanvas::collapsedPageAt(int i) const
+{
+    return entryAt(pagesCollapsed_, i, "collapsedPageAt: index beyond bounds");
+}
+
+Page* PageCanvas::displayedPageAt(int i) const
+{
+    return entryAt(pagesDisplayed_, i, "displayedPageAt: index beyond bounds");
+}
+
+int PageCanvas::displayedIndexOfIndex(int i) const
+{
+    if (i < 0 || i >= document_.numPages())
+        return TextDocument::PageNotFound;
+    if (pagesCollapsed_.empty())
+        return i;
+    // The tables describe the displayed list as last laid out; pages added
+    // since then are not displayed yet.
+    if (static_cast<std::size_t>(i) >= displayedOfIndex_.size())
+        return TextDocument::PageNotFound;
+    return displayedOfIndex_[static_cast<std::size_t>(i)];
+}
+
+int PageCanvas::displayedIndexOfNumber(int n) const
+{
+    const int i = document_.indexOfNumber(n);
+    if (i < 0)
+        return -1;
+    if (pagesCollapsed_.empty())
+        return i;
+    const int d = displayedIndexOfIndex(i);
+    return d == TextDocument::PageNotFound ? -1 : d;
+}
+
+int PageCanvas::indexOfDisplayedIndex(int d) const
+{
+    if (d < 0 || d >= numDisplayedPages())
+        return TextDocument::PageNotFound;
+    if (pagesCollapsed_.empty())
+        return d;
+    return displayedStart_[static_cast<std::size_t>(d)];
+}
+
+int PageCanvas::numberOfDisplayedIndex(int d) const
+{
+    if (d < 0 || d >= numDisplayedPages())
+        return -1;
+    if (pagesCollapsed_.empty())
+        return numberFor(document_.firstPageNum(), d);
+    return numberFor(document_.firstPageNum(), displayedStart_[static_cast<std::size_t>(d)]);
+}
+
+int PageCanvas::displayedIndexOfPage(const Page* page) const
+{
+    if (pagesCollapsed_.empty())
+        return document_.indexOfPage(page);
+    if (auto* run = dynamic_cast<const PageSet*>(page)) {
+        const int d = displayedIndexOfIndex(run->offset());
+        return d != TextDocument::PageNotFound && pagesDisplayed_[static_cast<std::size_t>(d)] == page ? d : TextDocument::PageNotFound;
+    }
+    return displayedIndexOfIndex(document_.indexOfPage(page));
+}
+
+PageSet* PageCanvas::pageSetForCollapsedPage(const Page* page) const
+{
+    const int i = document_.indexOfPage(page);
+    if (i == TextDocument::PageNotFound)
+        return nullptr;
+    for (auto run = pagesCollapsed_.rbegin(); run != pagesCollapsed_.rend(); ++run)
+        if ((*run)->offset() <= i && i < (*run)->offset() + static_cast<int>((*run)->count()))
+            return run->get();
+    return nullptr;
+}
+
+void PageCanvas::calcCollapsedPages()
+{
+    const auto& pages = document_.pages();
+    pagesCollapsed_.clear();
+    PageSet* run = nullptr;
+    unsigned counter = 0;
+    auto close = [&] {
+        if (run)
+            run->setCount(counter);
+        run = nullptr;
+    };
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i]->isCollapsed()) {
+            close();
+            continue;
+        }
+        if (run) {
+            ++counter;
+            continue;
+        }
+        auto made = std::make_unique<PageSet>();
+        made->setSize(document_.pageSize());
+        made->setOffset(static_cast<int>(i));
+        made->setDocument(&document_);
+        run = made.get();
+        counter = 1;
+        pagesCollapsed_.push_back(std::move(made));
+    }
+    close();
+}
+
+void PageCanvas::calcDisplayedPages(bool withRuns)
+{
+    const auto& pages = document_.pages();
+    pagesDisplayed_.clear();
+    displayedStart_.clear();
+    displayedOfIndex_.assign(pages.size(), 0);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const int d = static_cast<int>(pagesDisplayed_.size());
+        displayedStart_.push_back(static_cast<int>(i));
+        if (withRuns && next < pagesCollapsed_.size() && static_cast<int>(i) == pagesCollapsed_[next]->offset()) {
+            PageSet* run = pagesCollapsed_[next++].get();
+            pagesDisplayed_.push_back(run);
+            const std::size_t last = std::min(pages.size(), i + std::max(1u, run->count()));
+            for (; i < last; ++i)
+                displayedOfIndex_[i] = d;
+            --i;
+        } else {
+            pagesDisplayed_.push_back(pages[i].get());
+            displayedOfIndex_[i] = d;
+        }
+    }
+}
+
+PageCanvas::PageCanvas(LayoutDocument& document) : document_(document) {}
+
+PageCanvas::~PageCanvas() = default;
+
+void PageCanvas::clear()
+{
+    pagesDisplayed_.clear();
+    displayedStart_.clear();
+    displayedOfIndex_.clear();
+    reachOfEntry_.clear();
+    pagesCollapsed_.clear();
+}
+
+int PageCanvas::numberFor(int first, long long index)
+{
+    const long long n = first + index;
+    return n >= INT_MIN && n <= INT_MAX ? static_cast<int>(n) : -1;
+}
+
+kit::Rect PageCanvas::pageRectAt(int d) const
 {
     return displayedPageAt(d)->pageRect();
 }
 
-kit::Rect LayoutDocument::extendedPageRectForPage(const Page* page, int direction) const
+kit::Rect PageCanvas::extendedPageRectForPage(const Page* page, int direction) const
 {
     auto at = std::find(pagesDisplayed_.begin(), pagesDisplayed_.end(), page);
     return extendedPageRectForIndex(at == pagesDisplayed_.end() ? -1 : int(at - pagesDisplayed_.begin()),
                                     direction);
 }
 
-kit::Rect LayoutDocument::extendedPageRectForIndex(int d, int direction) const
+kit::Rect PageCanvas::extendedPageRectForIndex(int d, int direction) const
 {
     const int count = numDisplayedPages();
     auto entry = [&](int e) -> const Page* { return e >= 0 && e < count ? pagesDisplayed_[std::size_t(e)] : nullptr; };
@@ -172,21 +311,21 @@ kit::Rect LayoutDocument::extendedPageRectForIndex(int d, int direction) const
     auto xa = [&](const Page* p) { adjustPageRectX(p, &r, c, false); };
     auto yb = [&](const Page* p) { adjustPageRectY(p, &r, c, true); };
     auto ya = [&](const Page* p) { adjustPageRectY(p, &r, c, false); };
-    if (tileMode_ == 0) {
+    if (document_.tileMode() == 0) {
         if (d > 0)
             xb(entry(d - 1));
         if (entry(d + 1))
             xa(entry(d + 1));
         yb(nullptr);
         ya(nullptr);
-    } else if (sidedMode_ == 0) {
+    } else if (document_.sidedMode() == 0) {
         xb(nullptr);
         xa(nullptr);
         if (d > 0)
             yb(entry(d - 1));
         if (entry(d + 1))
             ya(entry(d + 1));
-    } else if (pageSide(d, firstPageNum_, count) == 1) {
+    } else if (pageSide(d, document_.firstPageNum(), count) == 1) {
         xb(nullptr);
         if (entry(d + 1))
             xa(entry(d + 1));
@@ -220,10 +359,10 @@ kit::Rect LayoutDocument::extendedPageRectForIndex(int d, int direction) const
     return r;
 }
 
-std::vector<Page*> LayoutDocument::pagesInRect(const kit::Rect& rect, bool extended, int direction) const
+std::vector<Page*> PageCanvas::pagesInRect(const kit::Rect& rect, bool extended, int direction) const
 {
     std::vector<Page*> found;
-    const bool vertical = tileMode_ != 0;
+    const bool vertical = document_.tileMode() != 0;
     const float from = vertical ? kit::minY(rect) : kit::minX(rect);
     const float to = vertical ? kit::maxY(rect) : kit::maxX(rect);
     // Entries wholly before the rectangle can not meet it, nor can their
