@@ -833,13 +833,28 @@ std::unique_ptr<Undo> reorderItems(Page& page, const std::vector<Item*>& items, 
     if (items.empty())
         return nullptr;
     std::vector<std::shared_ptr<Item>>& list = page.editedItemList();
-    const std::unordered_set<const Item*> moving(items.begin(), items.end());
+    // Which places of the list hold a moving item, kept in step with the
+    // list as items swap: the places given are checked against the list,
+    // and only places that do not match are found by a look-up.
+    std::vector<char> moving(list.size(), 0);
+    bool placesMatch = before.size() == items.size();
+    for (std::size_t k = 0; placesMatch && k < items.size(); ++k)
+        placesMatch = before[k] >= 0 && std::size_t(before[k]) < list.size() &&
+                      list[std::size_t(before[k])].get() == items[k];
+    if (placesMatch) {
+        for (int i : before)
+            moving[std::size_t(i)] = 1;
+    } else {
+        const std::unordered_set<const Item*> set(items.begin(), items.end());
+        for (std::size_t i = 0; i < list.size(); ++i)
+            moving[i] = set.count(list[i].get()) ? 1 : 0;
+    }
     switch (type) {
     case Undo::BroughtToFront:
     case Undo::SentToBack: {
         std::vector<std::shared_ptr<Item>> taken, kept;
-        for (auto& item : list)
-            (moving.count(item.get()) ? taken : kept).push_back(std::move(item));
+        for (std::size_t i = 0; i < list.size(); ++i)
+            (moving[i] ? taken : kept).push_back(std::move(list[i]));
         list = type == Undo::BroughtToFront ? std::move(kept) : std::move(taken);
         auto& rest = type == Undo::BroughtToFront ? taken : kept;
         list.insert(list.end(), rest.begin(), rest.end());
@@ -853,9 +868,10 @@ std::unique_ptr<Undo> reorderItems(Page& page, const std::vector<Item*>& items, 
         const long last = static_cast<long>(list.size()) - 1;
         const auto step = [&](long i) {
             const long j = forward ? i + 1 : i - 1;
-            if (j < 0 || j > last || moving.count(list[static_cast<std::size_t>(j)].get()))
+            if (j < 0 || j > last || moving[static_cast<std::size_t>(j)])
                 return;
             std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
+            std::swap(moving[static_cast<std::size_t>(i)], moving[static_cast<std::size_t>(j)]);
         };
         if (forward)
             for (auto it = before.rbegin(); it != before.rend(); ++it)
