@@ -7,6 +7,7 @@
 #include "core/Bundle.h"
 #include "core/StringTable.h"
 #include "document/DocumentPanels.h"
+#include "document/ItemClipboard.h"
 #include "document/LayoutDocument.h"
 #include "document/LinksInfo.h"
 #include "document/Page.h"
@@ -107,7 +108,7 @@ Layvane::~Layvane()
         Main = nullptr;
     if (PageWindowServices::shared() == this)
         PageWindowServices::setShared(nullptr);
-    PageView::forgetPasteboardServices(this);
+    ItemClipboard::forgetPasteboardServices(this);
 }
 
 kit::Image* Layvane::namedImage(const std::string& name)

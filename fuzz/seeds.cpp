@@ -16,6 +16,7 @@
 #include "core/UserDefaults.h"
 #include "core/Values.h"
 #include "document/Guide.h"
+#include "document/ItemClipboard.h"
 #include "document/PageSet.h"
 #include "foundation/Border.h"
 #include "foundation/StoredColor.h"
@@ -556,8 +557,8 @@ void pasteboard()
     paragraph.setWidowControl(-2);
     paragraph.addTab({72, 3, '.'});
     // As the styles panel writes the paragraph stream.
-    const std::string style = PageView::copyParagraphStyleToStream(&paragraph, 41, nullptr, 1, 0);
-    const std::string ruler = PageView::copyParagraphStyleToStream(&paragraph, 48, nullptr, 1, 0);
+    const std::string style = ItemClipboard::copyParagraphStyleToStream(&paragraph, 41, nullptr, 1, 0);
+    const std::string ruler = ItemClipboard::copyParagraphStyleToStream(&paragraph, 48, nullptr, 1, 0);
     seed("paragraph-style", 2, 1, style);
     seed("paragraph-style-over-paragraphs", 2, 5, style);
     seed("ruler", 3, 4, ruler);
@@ -591,24 +592,24 @@ void itemPaste()
     view.setDocument(&document);
     document.setSelection({box.get(), group.get(), column.get()}, nullptr);
     std::string items;
-    if (view.copySelectionToStream(items)) {
+    if (view.clipboard().copySelectionToStream(items)) {
         seed("items", 0, 0, items);
         seed("items-link", 0, 1, items);
     }
     for (int code : {28, 33, 34, 35, 36}) {
         std::string stream;
-        if (view.copyDimensionsToStream(stream, code))
+        if (view.clipboard().copyDimensionsToStream(stream, code))
             seed("dimensions-" + std::to_string(code), 1, 0, stream);
     }
     for (int code : {60, 61, 64, 71, 72}) {
         std::string stream;
-        if (view.copyGraphicsToStream(stream, code))
+        if (view.clipboard().copyGraphicsToStream(stream, code))
             seed("graphics-" + std::to_string(code), 2, 0, stream);
     }
     StyleParagraph paragraph;
     paragraph.setIndents(10, 20, -5);
-    seed("paragraph-style", 3, 0, PageView::copyParagraphStyleToStream(&paragraph, 41, &document, 1, 3));
-    seed("ruler", 3, 0, PageView::copyParagraphStyleToStream(&paragraph, 48, &document, 1, 0));
+    seed("paragraph-style", 3, 0, ItemClipboard::copyParagraphStyleToStream(&paragraph, 41, &document, 1, 3));
+    seed("ruler", 3, 0, ItemClipboard::copyParagraphStyleToStream(&paragraph, 48, &document, 1, 0));
     seed("colour", 4, 0, PageViewColorData(kit::Color::redColor()));
     seed("filenames", 5, 0, kit::filenamesPropertyList({"a.tiff", "b \"q\".ps"}));
     document.setSelection({}, nullptr);

@@ -4,6 +4,7 @@
 #include "panels/PanelStyles.h"
 
 #include "core/Pasteboard.h"
+#include "document/ItemClipboard.h"
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
@@ -18,12 +19,12 @@ PanelStyles* PanelStyles::copyStyle(const StyleSheetEntry* style, std::string& s
     try {
         if (const auto* paragraph = dynamic_cast<const StyleParagraph*>(style);
             paragraph && styleType_ == StyleInfo::ParagraphStyleType)
-            stream = PageView::copyParagraphStyleToStream(paragraph, code, document(),
-                                                          PageView::PasteOwnerParagraphStylesPanel, index);
+            stream = ItemClipboard::copyParagraphStyleToStream(paragraph, code, document(),
+                                                          ItemClipboard::PasteOwnerParagraphStylesPanel, index);
         else if (const auto* graphic = dynamic_cast<const StyleGraphic*>(style);
                  graphic && styleType_ == StyleInfo::GraphicStyleType)
-            stream = PageView::copyGraphicStyleToStream(graphic, code, document(),
-                                                        PageView::PasteOwnerGraphicStylesPanel);
+            stream = ItemClipboard::copyGraphicStyleToStream(graphic, code, document(),
+                                                        ItemClipboard::PasteOwnerGraphicStylesPanel);
         else
             return nullptr;
     } catch (const std::exception&) {

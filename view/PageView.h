@@ -14,6 +14,7 @@
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
 #include "document/DocumentWindowView.h"
+#include "document/ItemClipboard.h"
 #include "text/DocumentView.h"
 #include "text/TextPoint.h"
 
@@ -33,7 +34,6 @@ class Event;
 class Font;
 class MenuItem;
 class Object;
-class PasteboardOwner;
 }
 class Undo;
 class GraphicLink;
@@ -45,7 +45,6 @@ class Item;
 class LayoutDocument;
 class Page;
 class Services;
-class StyleGraphic;
 class StyleParagraph;
 class TextFlow;
 class TextItem;
@@ -294,8 +293,6 @@ public:
     // to the column's selected paragraphs, or to the caret paragraph.
     // False when the data holds no paragraph style.
     bool pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextColumn* column) override;
-    // A visible paragraph styles panel shows the selection again.
-    void reinspectParagraphStyles() const;
 
     // A drawing pass of this view into the context over the rectangle.
     Paint paint(kit::DrawContext& context, const kit::Rect& rect) const;
@@ -451,17 +448,13 @@ public:
     bool writeRTFToStream(std::string& stream, const std::vector<Item*>& items);
     bool writeRTFDToStream(std::string& stream, const std::vector<Item*>& items);
 
-    // ---- Copying and pasting items (PageViewPasteboard.cpp). The four
-    // private streams; identities are a document's pasteboard identity
-    // (process and serial), never an address.
-    static constexpr int PasteOwnerPageView = 1;
-    static constexpr int PasteOwnerGraphicStylesPanel = 2;
-    static constexpr int PasteOwnerParagraphStylesPanel = 3;
+    // ---- Copying and pasting items (PageViewPasteboard.cpp): the commands
+    // hand the document's clipboard the selection or the pasteboard (the
+    // edited column its text); the streams and their reading live there.
     void copy(kit::Object* sender);
     void copyToPasteboard(kit::Pasteboard& pboard);
     // Nil types: the item type, PostScript and TIFF (the pictures promised).
     void copyToPasteboard(kit::Pasteboard& pboard, const std::vector<std::string>* types);
-    bool copySelectionToStream(std::string& stream);
     void cut(kit::Object* sender);
     void cutToPasteboard(kit::Pasteboard& pboard);
     // The sender's tag is the attribute code (28..36; 60, 61, 64, 71, 72;
@@ -470,16 +463,6 @@ public:
     void copyGraphics(kit::Object* sender);
     void copyParagraphStyle(kit::Object* sender);
     void copyRuler(kit::Object* sender);
-    bool copyDimensionsToStream(std::string& stream, int attribute);
-    bool copyGraphicsToStream(std::string& stream, int attribute);
-    // The paragraph stream of a style (index: its place in the source
-    // document's paragraph list, 0 for none).
-    static std::string copyParagraphStyleToStream(const StyleParagraph* style, int attribute,
-                                                  const LayoutDocument* document, int owner, int index);
-    // The graphics stream of a style (differences: the selection's values
-    // that differ from the named style it carries).
-    static std::string copyGraphicStyleToStream(const StyleGraphic* style, int attribute,
-                                                const LayoutDocument* document, int owner, int differences = 0);
     void paste(kit::Object* sender);
     void pasteAndLink(kit::Object* sender);
     void pasteParagraphStyle(kit::Object* sender);
@@ -487,41 +470,17 @@ public:
     void paste(kit::Pasteboard& pboard, bool link);
     // point: in the view; the zero point means the visible centre.
     void paste(kit::Pasteboard& pboard, bool link, kit::Point point);
-    // New items not on any page, or empty (attribute pastes act on the
-    // selection themselves).
-    std::vector<std::shared_ptr<Item>> pasteFromPasteboard(kit::Pasteboard& pboard, bool link, kit::Point point);
-    // The link form of the selected items (LayvaneLinkPboardType): the
-    // document's file and the items' serial numbers, given to items that
-    // have none (which marks the document edited: the file must keep
-    // them); empty for a document kept in no file of its own kind.
-    std::string linkDataForSelection();
-    // A copied column of a chain arrives empty and on its own, unless it
-    // held the whole text of its flow (copies come through the stored
-    // form, which keeps the flow with the column).
-    static void leaveChainBehind(TextItem& column);
-    // A clone of a column of a chain (a group's member too) arrives empty
-    // and on its own, whatever text it showed: the chain's text stays with
-    // the chain. The original tells what the copy cannot.
-    static void leaveChainBehind(Item& copy, const Item& original);
-    // False when the stream is damaged (an alert told the user; nothing changed).
-    bool pasteDimensionsFromTypedStream(const std::string& data);
-    bool pasteGraphicsFromTypedStream(const std::string& data);
-    // Graphic styles of pasted items (a group's members too) onto this
-    // document's sheet; false when the user cancels.
-    bool checkGraphicStylesInItems(const std::vector<std::shared_ptr<Item>>& items, bool fromThisDocument);
-    Page* pastedPage() const { return pastedPage_.get(); }
-    bool previousPaste() const { return previousPaste_; }
-    // The selection of another (read) document written for a pasteboard
-    // type; the class side of the promised pictures.
-    static void convert(const std::string& itemData, const std::string& type, kit::Pasteboard& pboard,
-                        Services* services);
+    // The clipboard of the view's document (the view must have one),
+    // acting for the view and remembering its last copy and paste.
+    ItemClipboard clipboard();
+    Page* pastedPage() const { return clipboardState_.pastedPage.get(); }
+    bool previousPaste() const { return clipboardState_.previousPaste; }
     // Items of a document that no window shows, written in a pasteboard
     // type (PostScript, TIFF, RTF, RTFD, text) by a view of their own;
-    // false when they could not be.
+    // false when they could not be. The clipboard's picture writer: an
+    // EPS is a view's print operation.
     static bool writeItems(LayoutDocument& document, const std::vector<Item*>& items, const std::string& type,
                            std::string& data);
-    static kit::PasteboardOwner& pasteboardOwner(Services* services);
-    static void forgetPasteboardServices(const Services* services);
 
     // ---- Placing and importing files (PageViewPlace.cpp).
     void place(kit::Object* sender);
@@ -605,8 +564,6 @@ public:
     std::vector<Page*> pagesMeeting(const kit::Rect& rect) const;
 
 private:
-    // Puts what toStream writes of the selection on the pasteboard as type.
-    void copyAttribute(kit::Object* sender, const std::string& type, bool (PageView::*toStream)(std::string&, int));
     // The page of the column being edited, drawn last (nil when none).
     Page* editedPage() const;
     // Redisplays either page and where its items reach past its paper.
@@ -683,8 +640,7 @@ private:
     static int pasteChecks_;
 
     // Copying and pasting; the drop target's highlighted frame.
-    kit::WeakLink<Page> pastedPage_;
-    bool previousPaste_ = false;
+    ItemClipboard::State clipboardState_;
     kit::Rect dropRect_{};
     void toggleDropHighlight(const kit::Rect& rect);
     // The frame of dropRect_ over what rect shows (PageViewDrop.cpp).

@@ -78,7 +78,7 @@ void PageView::clone()
                 cloneKeep_.push_back(std::move(object));
             copy->deselect();
             auto* column = dynamic_cast<TextItem*>(copy.get());
-            leaveChainBehind(*copy, *original);
+            ItemClipboard::leaveChainBehind(*copy, *original);
             copy->resolveInDocument(document_);
             if (column) {
                 column->resolveStyles(document_);

@@ -119,7 +119,7 @@ TEST_F(PanelStylesDragTest, ARowsStreamReadsBackAsItsStyleAndAppliesToTheParagra
 
         const ReadStream read = readParagraphStream(*data);
         EXPECT_EQ(read.attribute, 41);
-        EXPECT_EQ(read.owner, PageView::PasteOwnerParagraphStylesPanel);
+        EXPECT_EQ(read.owner, ItemClipboard::PasteOwnerParagraphStylesPanel);
         EXPECT_EQ(read.trailer, 0);
         EXPECT_EQ(read.index, c.row);
         ASSERT_NE(read.style, nullptr);
@@ -315,7 +315,7 @@ TEST_F(PanelStylesDragTest, TheGraphicStylesListDragsItsStylesOntoItems)
         unarchiver.decodeValuesOfObjCTypes("i", &trailer);
         EXPECT_TRUE(unarchiver.isAtEnd());
         EXPECT_EQ(attribute, 60);
-        EXPECT_EQ(owner, PageView::PasteOwnerGraphicStylesPanel);
+        EXPECT_EQ(owner, ItemClipboard::PasteOwnerGraphicStylesPanel);
         EXPECT_EQ(trailer, 0);
         ASSERT_NE(style, nullptr);
         EXPECT_EQ(style->styleName(), framed->styleName());

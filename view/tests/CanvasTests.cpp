@@ -509,7 +509,7 @@ TEST_F(CanvasTest, UndoGivesBackEachItemsOwnGraphicState)
     stream.encodeValuesOfObjCTypes("i", int(Undo::ScaledTo));
     stream.encodeRect(kit::makeRect(0, 0, 10, 10));
     stream.encodeValuesOfObjCTypes("fff", 0.0f, 1.7f, 2.3f);
-    ASSERT_TRUE(view_->pasteDimensionsFromTypedStream(stream.data()));
+    ASSERT_TRUE(view_->clipboard().pasteDimensionsFromTypedStream(stream.data()));
     ASSERT_NE(boxes_[0]->frame().size.width, 80.0f);
     view_->undo(nullptr);
     EXPECT_EQ(boxes_[0]->graphicStyle(), named);

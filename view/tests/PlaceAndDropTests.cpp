@@ -333,7 +333,7 @@ TEST_F(PlaceAndDropTest, AParagraphStyleDroppedOnAParagraphAppliesToItAndShowsWh
     ASSERT_NE(heading, nullptr);
     heading->setIndentLeft(24);
     const std::string stream =
-        PageView::copyParagraphStyleToStream(heading, 41, document_.get(), PageView::PasteOwnerPageView, 0);
+        ItemClipboard::copyParagraphStyleToStream(heading, 41, document_.get(), ItemClipboard::PasteOwnerPageView, 0);
     kit::Pasteboard& pboard = dragPasteboard(stream, GxParagraphPboardType);
     // Over the second paragraph: its frame is highlighted.
     TextParagraph* second = column->flow()->paragraphAtIndex(1);
