@@ -21,6 +21,20 @@ struct Seen {
 constexpr unsigned kDragMask = LeftMouseUpMask | LeftMouseDraggedMask;
 constexpr unsigned kAutoscrollMask = kDragMask | MouseEnteredMask | MouseExitedMask | PeriodicMask;
 
+// A step that notes each event with the time since start.
+TrackingLoop::Step noting(std::vector<Seen>& seen, double start = 0)
+{
+    return [&seen, start](const Event& e) { seen.push_back({e.type(), e.locationInWindow(), Clock::now() - start}); };
+}
+
+// The view the gesture tracks: the mouse leaving it is the mouse-exited
+// event, coming back the mouse-entered one.
+void addTrackedView(Window& window)
+{
+    View* view = window.contentView()->addSubview(std::make_unique<View>(makeRect(50, 50, 100, 100)));
+    view->addTrackingRect(view->bounds(), view, nullptr, true);
+}
+
 // Queued or scheduled: what a later reader still gets.
 std::size_t eventsStillToCome()
 {
@@ -53,7 +67,7 @@ TEST_F(TrackingLoopTest, StepsInOrderUntilTheMouseUp)
 
     std::vector<Seen> seen;
     TrackingLoop loop(kDragMask);
-    loop.run(*down, [&](const Event& e) { seen.push_back({e.type(), e.locationInWindow(), Clock::now()}); });
+    loop.run(*down, noting(seen));
 
     ASSERT_EQ(seen.size(), 3u);
     const EventType types[] = {EventType::LeftMouseDown, EventType::LeftMouseDragged, EventType::LeftMouseDragged};
@@ -142,8 +156,7 @@ TEST_F(TrackingLoopTest, PeriodicEventsWhileTheMouseIsOutside)
         SCOPED_TRACE(discard ? "discarding on reentry" : "keeping what waits");
         app->resetForTesting();
         Window window(makeRect(0, 0, 200, 200));
-        View* view = window.contentView()->addSubview(std::make_unique<View>(makeRect(50, 50, 100, 100)));
-        view->addTrackingRect(view->bounds(), view, nullptr, true);
+        addTrackedView(window);
         const double start = Clock::now();
         EventScript(window)
             .mouseDown({100, 100})
@@ -160,8 +173,7 @@ TEST_F(TrackingLoopTest, PeriodicEventsWhileTheMouseIsOutside)
         loop.autoscroll(0.1, 0.1);
         if (discard)
             loop.discardOnReentry(LeftMouseDownMask | LeftMouseUpMask | PeriodicMask);
-        loop.run(*down,
-                 [&](const Event& e) { seen.push_back({e.type(), e.locationInWindow(), Clock::now() - start}); });
+        loop.run(*down, noting(seen, start));
 
         std::vector<EventType> types;
         std::vector<double> periodic;
@@ -201,8 +213,7 @@ TEST_F(TrackingLoopTest, StopsOnlyThePeriodicEventsItStarted)
         SCOPED_TRACE(c.name);
         app->resetForTesting();
         Window window(makeRect(0, 0, 200, 200));
-        View* view = window.contentView()->addSubview(std::make_unique<View>(makeRect(50, 50, 100, 100)));
-        view->addTrackingRect(view->bounds(), view, nullptr, true);
+        addTrackedView(window);
         const double start = Clock::now();
         EventScript(window)
             .mouseDown({100, 100})
