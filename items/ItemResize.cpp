@@ -4,6 +4,7 @@
 #include "items/Item.h"
 
 #include "appkit/Event.h"
+#include "appkit/TrackingLoop.h"
 #include "appkit/Window.h"
 #include "core/EventState.h"
 #include "foundation/CMGeometry.h"
@@ -14,6 +15,8 @@
 #include "text/DocumentView.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -61,6 +64,271 @@ struct Feedback {
     }
 };
 
+// One drag of a knob, or of the far corner of an item being made: the
+// outline follows the pointer over the saved image of the page, and the
+// item takes the last rectangle shown when the button goes up.
+class ResizeGesture {
+public:
+    ResizeGesture(Item& item, ItemHost& onPage, DocumentView& view, kit::Window& window, int* knobPointer)
+        : item_(item), onPage_(onPage), view_(view), window_(window), knobPointer_(knobPointer)
+    {
+    }
+
+    // False when the view gives nothing to draw into: nothing is tracked.
+    bool begin(const kit::Event& event);
+    unsigned mask() const
+    {
+        return kit::LeftMouseDraggedMask | kit::LeftMouseUpMask | (corner_ ? kit::FlagsChangedMask : 0u);
+    }
+    void step(const kit::Event& e);
+    void end();
+
+private:
+    void drawFirstFeedback();
+    void anchorTo(const kit::Event& event);
+    // The knob's point after the shift and the item's proportions.
+    kit::Point constrained(kit::Point p, unsigned flags);
+    kit::Rect rectTo(kit::Point p, bool centred) const;
+    void drawFeedback(bool centred);
+    void tellLiveDisplays() const;
+
+    Item& item_;
+    ItemHost& onPage_;
+    DocumentView& view_;
+    kit::Window& window_;
+    int* knobPointer_;
+
+    std::vector<LiveFrameDisplay*> live_;
+    kit::Rect reference_{};
+    Feedback feedback_;
+    int knob_ = 4;
+    bool corner_ = true;
+    float ratio_ = 1.0f, natural_ = 1.0f;
+    bool acceptedMoves_ = false;
+    bool transformed_ = false;
+    float m_[4] = {}, inverse_[4] = {};
+    ItemBox* quick_ = nullptr;
+    kit::Rect visible_{};
+    std::optional<Paint> paint_;
+    kit::Rect drawn_{};
+    kit::Point knobPoint_{};
+    kit::Point offset_{};
+    kit::Point anchor_{};
+    kit::Rect base_{};
+    kit::Point startKnob_{};
+    kit::Rect rect_{};
+    bool moved_ = false;
+    kit::Point raw_{};
+    kit::Point last_{};
+};
+
+bool ResizeGesture::begin(const kit::Event& event)
+{
+    // 1. Live displays, told where the frame starts.
+    live_ = view_.liveFrameDisplays();
+    const kit::Rect& frame = item_.frame();
+    for (LiveFrameDisplay* d : live_) {
+        d->setMoveTo(frame.origin.x, frame.origin.y);
+        d->setSizeTo(frame.size.width, frame.size.height);
+    }
+    reference_ = live_.empty() ? kit::Rect{} : item_.originalFrame();
+
+    // 2. The page focused; the knob and the proportions to keep.
+    view_.lockFocus();
+    feedback_.context = kit::DrawContext::current();
+    feedback_.zoom = view_.zoom() > 0.0f && std::isfinite(view_.zoom()) ? view_.zoom() : 1.0f;
+    if (!feedback_.context) {
+        view_.unlockFocus();
+        return false;
+    }
+    kit::DrawContext& context = *feedback_.context;
+    context.gsave();
+    context.translate(onPage_.pageRect().origin.x, onPage_.pageRect().origin.y);
+    context.rectclip(0, 0, onPage_.pageRect().size.width, onPage_.pageRect().size.height);
+    knob_ = knobPointer_ ? *knobPointer_ : 4;
+    corner_ = isCorner(knob_);
+    ratio_ = knobPointer_ ? item_.currentRatio() : 1.0f;
+    natural_ = knobPointer_ ? item_.naturalRatio() : 1.0f;
+
+    // 3. What is tracked; the matrix and its inverse.
+    acceptedMoves_ = window_.acceptsMouseMovedEvents();
+    window_.setAcceptsMouseMovedEvents(true);
+    transformed_ = item_.isTransformed();
+    item_.getMatrix(m_);
+    invertMatrix(m_, inverse_);
+
+    drawFirstFeedback();
+    anchorTo(event);
+    return true;
+}
+
+// 4. The first feedback, over the saved image of the page.
+void ResizeGesture::drawFirstFeedback()
+{
+    kit::DrawContext& context = *feedback_.context;
+    const float zoom = feedback_.zoom;
+    quick_ = dynamic_cast<ItemBox*>(&item_);
+    visible_ = view_.visibleRect();
+    paint_ = Paint::into(context, zoom, visible_);
+    const kit::Rect frame = item_.frame();
+    if (!quick_) {
+        Item::setLineWidth(context, 0.0f);
+        Item::setGray(context, LightGray);
+        CMFrameRectWithMatrix(&frame, m_, nullptr);
+        view_.snapshot(onPage_.page());
+        Item::setGray(context, DarkGray);
+        CMFrameRectWithMatrix(&frame, m_, &drawn_);
+    } else {
+        view_.snapshot(onPage_.page());
+        quick_->drawFastInView(*paint_, visible_, m_, frame, &drawn_);
+    }
+    drawn_ = kit::insetRect(drawn_, -5.0f / zoom, -5.0f / zoom);
+    item_.getKnob(knob_, &knobPoint_);
+    feedback_.knob(knobPoint_);
+    Item::resetColor(context);
+    window_.flushWindow();
+    view_.restoreWithSnapshot(drawn_);
+}
+
+// 5. The pointer keeps its distance to the knob; the anchor stays.
+void ResizeGesture::anchorTo(const kit::Event& event)
+{
+    kit::Point down = view_.locationInView(event);
+    onPage_.convertToPage(&down);
+    offset_ = {knobPoint_.x - down.x, knobPoint_.y - down.y};
+    const int anchorKnob = corner_ ? (knob_ + 4) % 8 : (knob_ + 3) % 8;
+    item_.getKnob(anchorKnob, &anchor_);
+    base_ = item_.frame();
+    if (transformed_) {
+        applyMatrixToPoint(&knobPoint_, &anchor_, inverse_);
+        applyMatrixToPoint(&base_.origin, &anchor_, inverse_);
+    }
+    startKnob_ = knobPoint_;
+    rect_ = item_.frame();
+    raw_ = down;
+}
+
+// 6. One event at a time until the button goes up.
+void ResizeGesture::step(const kit::Event& e)
+{
+    if (e.type() != kit::EventType::FlagsChanged) {
+        raw_ = view_.locationInView(e);
+        onPage_.convertToPage(&raw_);
+        raw_ = {raw_.x + offset_.x, raw_.y + offset_.y};
+    }
+    kit::Point p = raw_;
+    onPage_.snapToGuidesOrRulers(&p);
+    last_ = p;
+    if (transformed_)
+        applyMatrixToPoint(&p, &anchor_, inverse_);
+    const unsigned flags = e.modifierFlags();
+    p = constrained(p, flags);
+    const bool centred = !knobPointer_ && corner_ && (flags & kit::AlternateKeyMask) != 0;
+    rect_ = rectTo(p, centred);
+    moved_ = true;
+    drawFeedback(centred);
+    tellLiveDisplays();
+    window_.flushWindow();
+    kit::Rect dirty = kit::insetRect(drawn_, -5.0f / feedback_.zoom, -5.0f / feedback_.zoom);
+    view_.restoreWithSnapshot(dirty);
+}
+
+kit::Point ResizeGesture::constrained(kit::Point p, unsigned flags)
+{
+    const bool shift = (flags & kit::ShiftKeyMask) != 0;
+    if (corner_) {
+        if (!item_.shouldResizeNaturally()) {
+            if (shift)
+                CMConstrainPointToProportions(&anchor_, &p, ratio_);
+        } else if (!shift) {
+            CMConstrainPointToProportions(&anchor_, &p, natural_);
+        }
+        knobPoint_ = p;
+    } else {
+        constrainPointToRect(&p, &knobPoint_, base_, knob_);
+    }
+    return p;
+}
+
+kit::Rect ResizeGesture::rectTo(kit::Point p, bool centred) const
+{
+    kit::Rect rect{};
+    if (centred) {
+        const float w = 2.0f * std::fabs(p.x - anchor_.x), h = 2.0f * std::fabs(p.y - anchor_.y);
+        rect = kit::makeRect(anchor_.x - w / 2.0f, anchor_.y - h / 2.0f, w, h);
+    } else {
+        rect = spanned(anchor_, p);
+    }
+    // An item's knob never takes it below the least size (a new item
+    // dragged out is refused by its maker instead).
+    if (knobPointer_) {
+        // The side the knob lies on; on the anchor's line, the side it
+        // started from.
+        const kit::Point side = kit::makePoint(p.x != anchor_.x ? p.x : startKnob_.x,
+                                               p.y != anchor_.y ? p.y : startKnob_.y);
+        rect = atLeastMinimum(rect, anchor_, side);
+    }
+    if (transformed_)
+        applyMatrixToPoint(&rect.origin, &anchor_, m_);
+    return rect;
+}
+
+void ResizeGesture::drawFeedback(bool centred)
+{
+    kit::DrawContext& context = *feedback_.context;
+    if (!quick_) {
+        Item::setLineWidth(context, 0.0f);
+        Item::setGray(context, DarkGray);
+        CMFrameRectWithMatrix(&rect_, m_, &drawn_);
+    } else {
+        quick_->drawFastInView(*paint_, visible_, m_, rect_, &drawn_);
+    }
+    kit::Point shownKnob = knobPoint_;
+    if (transformed_)
+        applyMatrixToPoint(&shownKnob, &anchor_, m_);
+    feedback_.knob(shownKnob);
+    if (centred)
+        feedback_.knob(anchor_);
+    Item::resetColor(context);
+}
+
+void ResizeGesture::tellLiveDisplays() const
+{
+    for (LiveFrameDisplay* d : live_) {
+        d->setMoveTo(rect_.origin.x, rect_.origin.y);
+        d->setSizeTo(rect_.size.width, rect_.size.height);
+        if (reference_.size.width != 0.0f && reference_.size.height != 0.0f) {
+            const float sx = rect_.size.width / reference_.size.width;
+            float sy = rect_.size.height / reference_.size.height;
+            if (std::fabs(sx - sy) < 5e-6f)
+                sy = sx;
+            d->setScale(sx, sy);
+        }
+        kit::Rect onCanvas = rect_;
+        onPage_.convertToView(&onCanvas.origin);
+        d->setRect(onCanvas);
+    }
+}
+
+void ResizeGesture::end()
+{
+    for (LiveFrameDisplay* d : live_)
+        d->setRect({});
+    feedback_.context->grestore();
+    Item::resetAll(*feedback_.context);
+    view_.unlockFocus();
+    window_.setAcceptsMouseMovedEvents(acceptedMoves_);
+    if (moved_ && !kit::equalRects(rect_, item_.frame())) {
+        item_.setFrame(rect_, false);
+        if (knobPointer_) {
+            kit::Point at = knobPoint_;
+            if (transformed_)
+                at = last_;
+            *knobPointer_ = item_.isHitAtKnob(at, &view_);
+        }
+    }
+}
+
 } // namespace
 
 Item* Item::performResize(int* knobPointer, DocumentView* view, const kit::Event& event)
@@ -69,183 +337,11 @@ Item* Item::performResize(int* knobPointer, DocumentView* view, const kit::Event
     kit::Window* window = view ? view->window() : nullptr;
     if (!onPage || !window)
         return this;
-
-    // 1. Live displays, told where the frame starts.
-    const std::vector<LiveFrameDisplay*> live = view->liveFrameDisplays();
-    for (LiveFrameDisplay* d : live) {
-        d->setMoveTo(frame_.origin.x, frame_.origin.y);
-        d->setSizeTo(frame_.size.width, frame_.size.height);
-    }
-    const kit::Rect reference = live.empty() ? kit::Rect{} : originalFrame();
-
-    // 2. The page focused; the knob and the proportions to keep.
-    view->lockFocus();
-    Feedback feedback;
-    feedback.context = kit::DrawContext::current();
-    feedback.zoom = view->zoom() > 0.0f && std::isfinite(view->zoom()) ? view->zoom() : 1.0f;
-    if (!feedback.context) {
-        view->unlockFocus();
+    ResizeGesture gesture(*this, *onPage, *view, *window, knobPointer);
+    if (!gesture.begin(event))
         return this;
-    }
-    kit::DrawContext& context = *feedback.context;
-    const float zoom = feedback.zoom;
-    context.gsave();
-    context.translate(onPage->pageRect().origin.x, onPage->pageRect().origin.y);
-    context.rectclip(0, 0, onPage->pageRect().size.width, onPage->pageRect().size.height);
-    const int knob = knobPointer ? *knobPointer : 4;
-    const bool corner = isCorner(knob);
-    const float ratio = knobPointer ? currentRatio() : 1.0f;
-    const float natural = knobPointer ? naturalRatio() : 1.0f;
-
-    // 3. What is tracked; the matrix and its inverse.
-    const unsigned mask =
-        kit::LeftMouseDraggedMask | kit::LeftMouseUpMask | (corner ? kit::FlagsChangedMask : 0u);
-    const bool acceptedMoves = window->acceptsMouseMovedEvents();
-    window->setAcceptsMouseMovedEvents(true);
-    const bool transformed = isTransformed();
-    float m[4], inverse[4];
-    getMatrix(m);
-    invertMatrix(m, inverse);
-
-    // 4. The first feedback, over the saved image of the page.
-    auto* quick = dynamic_cast<ItemBox*>(this);
-    const kit::Rect visible = view->visibleRect();
-    const Paint paint = Paint::into(context, zoom, visible);
-    kit::Rect drawn{};
-    if (!quick) {
-        setLineWidth(context, 0.0f);
-        setGray(context, LightGray);
-        CMFrameRectWithMatrix(&frame_, m, nullptr);
-        view->snapshot(onPage->page());
-        setGray(context, DarkGray);
-        CMFrameRectWithMatrix(&frame_, m, &drawn);
-    } else {
-        view->snapshot(onPage->page());
-        quick->drawFastInView(paint, visible, m, frame_, &drawn);
-    }
-    drawn = kit::insetRect(drawn, -5.0f / zoom, -5.0f / zoom);
-    kit::Point knobPoint{};
-    getKnob(knob, &knobPoint);
-    feedback.knob(knobPoint);
-    resetColor(context);
-    window->flushWindow();
-    view->restoreWithSnapshot(drawn);
-
-    // 5. The pointer keeps its distance to the knob; the anchor stays.
-    kit::Point down = view->locationInView(event);
-    onPage->convertToPage(&down);
-    const kit::Point offset{knobPoint.x - down.x, knobPoint.y - down.y};
-    const int anchorKnob = corner ? (knob + 4) % 8 : (knob + 3) % 8;
-    kit::Point anchor{};
-    getKnob(anchorKnob, &anchor);
-    kit::Rect base = frame_;
-    if (transformed) {
-        applyMatrixToPoint(&knobPoint, &anchor, inverse);
-        applyMatrixToPoint(&base.origin, &anchor, inverse);
-    }
-    const kit::Point startKnob = knobPoint;
-
-    // 6. One event at a time until the button goes up.
-    kit::Rect rect = frame_;
-    bool moved = false;
-    kit::Point raw = down;
-    kit::Point last{};
-    for (;;) {
-        std::optional<kit::Event> e = window->nextEventMatchingMask(mask);
-        if (!e || e->type() == kit::EventType::LeftMouseUp)
-            break;
-        if (e->type() != kit::EventType::FlagsChanged) {
-            raw = view->locationInView(*e);
-            onPage->convertToPage(&raw);
-            raw = {raw.x + offset.x, raw.y + offset.y};
-        }
-        kit::Point p = raw;
-        onPage->snapToGuidesOrRulers(&p);
-        last = p;
-        if (transformed)
-            applyMatrixToPoint(&p, &anchor, inverse);
-        const unsigned flags = e->modifierFlags();
-        const bool shift = (flags & kit::ShiftKeyMask) != 0;
-        if (corner) {
-            if (!shouldResizeNaturally()) {
-                if (shift)
-                    CMConstrainPointToProportions(&anchor, &p, ratio);
-            } else if (!shift) {
-                CMConstrainPointToProportions(&anchor, &p, natural);
-            }
-            knobPoint = p;
-        } else {
-            constrainPointToRect(&p, &knobPoint, base, knob);
-        }
-        const bool centred = !knobPointer && corner && (flags & kit::AlternateKeyMask) != 0;
-        if (centred) {
-            const float w = 2.0f * std::fabs(p.x - anchor.x), h = 2.0f * std::fabs(p.y - anchor.y);
-            rect = kit::makeRect(anchor.x - w / 2.0f, anchor.y - h / 2.0f, w, h);
-        } else {
-            rect = spanned(anchor, p);
-        }
-        // An item's knob never takes it below the least size (a new item
-        // dragged out is refused by its maker instead).
-        if (knobPointer) {
-            // The side the knob lies on; on the anchor's line, the side it
-            // started from.
-            const kit::Point side = kit::makePoint(p.x != anchor.x ? p.x : startKnob.x,
-                                                   p.y != anchor.y ? p.y : startKnob.y);
-            rect = atLeastMinimum(rect, anchor, side);
-        }
-        if (transformed)
-            applyMatrixToPoint(&rect.origin, &anchor, m);
-        moved = true;
-
-        if (!quick) {
-            setLineWidth(context, 0.0f);
-            setGray(context, DarkGray);
-            CMFrameRectWithMatrix(&rect, m, &drawn);
-        } else {
-            quick->drawFastInView(paint, visible, m, rect, &drawn);
-        }
-        kit::Point shownKnob = knobPoint;
-        if (transformed)
-            applyMatrixToPoint(&shownKnob, &anchor, m);
-        feedback.knob(shownKnob);
-        if (centred)
-            feedback.knob(anchor);
-        resetColor(context);
-
-        for (LiveFrameDisplay* d : live) {
-            d->setMoveTo(rect.origin.x, rect.origin.y);
-            d->setSizeTo(rect.size.width, rect.size.height);
-            if (reference.size.width != 0.0f && reference.size.height != 0.0f) {
-                const float sx = rect.size.width / reference.size.width;
-                float sy = rect.size.height / reference.size.height;
-                if (std::fabs(sx - sy) < 5e-6f)
-                    sy = sx;
-                d->setScale(sx, sy);
-            }
-            kit::Rect onCanvas = rect;
-            onPage->convertToView(&onCanvas.origin);
-            d->setRect(onCanvas);
-        }
-        window->flushWindow();
-        kit::Rect dirty = kit::insetRect(drawn, -5.0f / zoom, -5.0f / zoom);
-        view->restoreWithSnapshot(dirty);
-    }
-
-    for (LiveFrameDisplay* d : live)
-        d->setRect({});
-    context.grestore();
-    resetAll(context);
-    view->unlockFocus();
-    window->setAcceptsMouseMovedEvents(acceptedMoves);
-    if (moved && !kit::equalRects(rect, frame_)) {
-        setFrame(rect, false);
-        if (knobPointer) {
-            kit::Point at = knobPoint;
-            if (transformed)
-                at = last;
-            *knobPointer = isHitAtKnob(at, view);
-        }
-    }
+    kit::TrackingLoop(gesture.mask()).run([&](const kit::Event& e) { gesture.step(e); });
+    gesture.end();
     return this;
 }
 

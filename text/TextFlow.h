@@ -338,6 +338,8 @@ private:
     // Mouse, keys and typing.
     // Makes the change of the selection and shows it in every view at once.
     void showSelectionChange(DocumentView* view, const std::function<void()>& change);
+    // The state and steps of one press of the button (TextFlowMouse.cpp).
+    class SelectionDrag;
     void typeCode(std::uint16_t code, bool ignoreFence);
     bool runTypingBurst(DocumentView* view, const kit::WeakLink<TextColumn>& column, std::uint16_t* lastCode);
     // The column a key began in; when its layout took that column out of

@@ -3,6 +3,7 @@
 #include "appkit/Application.h"
 #include "appkit/Event.h"
 #include "appkit/SystemClipboard.h"
+#include "appkit/TrackingLoop.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "core/CharClass.h"
@@ -242,242 +243,320 @@ void TextFlow::wordExtendFor(textPoint* p, textPoint* begin, textPoint* end) con
 
 // ---- Tracking.
 
-void TextFlow::mouseHandle(const kit::Event& event, DocumentView* view, TextColumn* column)
+// One press of the button in the text: the point pressed, the selection it
+// extends, and the selection by character, word or paragraph that follows
+// the drag into the flow's other columns.
+class TextFlow::SelectionDrag {
+public:
+    SelectionDrag(TextFlow& flow, DocumentView* view, TextColumn* column)
+        : flow_(flow), view_(view), column_(column), place_(nullptr)
+    {
+    }
+
+    // The press: false when it lands on no word and nothing is tracked.
+    bool begin(const kit::Event& event);
+    void step(const kit::Event& e);
+    // After the button went up (or nothing was tracked).
+    void end();
+    // A click without a drag in word or paragraph mode.
+    void clickWithoutDrag();
+
+private:
+    void keepOldSelection();
+    void press(TextParagraph* hit, TextWord* word, int letter);
+    void follow(const kit::Event& e);
+    bool differs(const textPoint& a, const textPoint& b, int type) const;
+    void selectWords(TextParagraph* p, TextWord* w, bool back, bool dead, bool exact);
+    void selectParagraphs(TextParagraph* p, bool back);
+    void selectCharacters(bool dead);
+
+    TextFlow& flow_;
+    DocumentView* view_;
+    TextColumn* column_;
+    ColumnPlace place_;
+    kit::Window* window_ = nullptr;
+    kit::Point location_{};
+    kit::Point point_{};
+    bool acceptedMoves_ = false;
+
+    bool extending_ = false;
+    int oldType_ = SelectionNone;
+    textPoint oldStart_{}, oldEnd_{}, oldAnchor_{};
+    bool wordMode_ = false;
+    bool paragraphMode_ = false;
+    int clicks_ = 1;
+    bool onMouseDown_ = true;
+    bool wordDrawn_ = false, paragraphDrawn_ = false;
+};
+
+bool TextFlow::SelectionDrag::begin(const kit::Event& event)
 {
-    kit::Application& app = kit::Application::sharedApplication();
-    lastKeyWasUpDown_ = false;
+    flow_.lastKeyWasUpDown_ = false;
     // The click may land anywhere in the text: what a key left for later is
     // laid out first.
-    completeLayout();
-    if (view)
-        view->eraseTextCursor();
-    kit::Window* window = windowOf(view);
-    if (window)
-        window->flushWindow();
-    ColumnPlace place(column);
-    kit::Point location = locationInView(view, event);
-    kit::Point point = place.pointIn(location);
+    flow_.completeLayout();
+    if (view_)
+        view_->eraseTextCursor();
+    window_ = windowOf(view_);
+    if (window_)
+        window_->flushWindow();
+    place_ = ColumnPlace(column_);
+    location_ = locationInView(view_, event);
+    point_ = place_.pointIn(location_);
     const bool extend = event.modifierFlags() & ExtendMask;
-    TextParagraph* hit = hitParagraphAtLoc(point, column, false);
-    const bool acceptedMoves = window && window->acceptsMouseMovedEvents();
-    if (window)
-        window->setAcceptsMouseMovedEvents(true);
-    getCurrentTextPoint(&currPoint_);
+    TextParagraph* hit = flow_.hitParagraphAtLoc(point_, column_, false);
+    acceptedMoves_ = window_ && window_->acceptsMouseMovedEvents();
+    if (window_)
+        window_->setAcceptsMouseMovedEvents(true);
+    flow_.getCurrentTextPoint(&flow_.currPoint_);
 
-    bool extending = false;
-    int oldType = SelectionNone;
-    textPoint oldStart{}, oldEnd{}, oldAnchor{};
-    if (extend && textSelection_) {
-        extending = true;
-        oldType = textSelection_->selectionEndType();
-        oldStart = textSelection_->start();
-        oldEnd = textSelection_->end();
-        oldAnchor = *textSelection_->anchorPoint();
-    }
+    if (extend)
+        keepOldSelection();
     const int clickCount = event.clickCount();
-    bool wordMode = clickCount == 2 || oldType == SelectionWord || oldType == SelectionWordTail;
-    bool paragraphMode = !wordMode && (oldType == SelectionPara || clickCount == 3);
-    const bool skipTracking = extending && clickCount > 1;
+    wordMode_ = clickCount == 2 || oldType_ == SelectionWord || oldType_ == SelectionWordTail;
+    paragraphMode_ = !wordMode_ && (oldType_ == SelectionPara || clickCount == 3);
+    const bool skipTracking = extending_ && clickCount > 1;
     if (skipTracking)
-        wordMode = paragraphMode = false;
-    const int clicks = wordMode ? 2 : paragraphMode ? 3 : 1;
+        wordMode_ = paragraphMode_ = false;
+    clicks_ = wordMode_ ? 2 : paragraphMode_ ? 3 : 1;
 
     int letter = 0;
     bool dead = false, exact = false;
     TextWord* word = nullptr;
     if (!skipTracking && hit) {
         if (!extend)
-            setCurrentParagraph(hit, false);
-        word = hit->hitWordAtPoint(&letter, column, point, &dead, &exact, clicks);
+            flow_.setCurrentParagraph(hit, false);
+        word = hit->hitWordAtPoint(&letter, column_, point_, &dead, &exact, clicks_);
     }
+    if (!word)
+        return false;
+    if (!extend)
+        press(hit, word, letter);
+    else {
+        const textPoint hitPoint{flow_.indexOfParagraph(hit), hit->indexOfWord(word), letter};
+        if (flow_.textSelection_)
+            flow_.currPoint_ = oldAnchor_;
+        flow_.endPoint_ = hitPoint;
+        if (!wordMode_ && !paragraphMode_ && !flow_.textSelection_) {
+            const bool tail = dead && !before(flow_.endPoint_, flow_.currPoint_);
+            flow_.drawAndSetSelectionType(tail ? SelectionCharTail : SelectionChar, &flow_.currPoint_,
+                                          &flow_.endPoint_, tail, view_, 1);
+        }
+    }
+    return true;
+}
 
-    bool wordDrawn = false, paragraphDrawn = false;
-    if (word) {
-        const textPoint hitPoint{indexOfParagraph(hit), hit->indexOfWord(word), letter};
-        if (!extend) {
-            if (textSelection_)
-                showSelectionChange(view, [&] { removeSelection(); });
-            currPoint_ = hitPoint;
-            endPoint_ = hitPoint;
+// The selection a press with Shift or Alternate extends.
+void TextFlow::SelectionDrag::keepOldSelection()
+{
+    TextSelection* selection = flow_.textSelection_.get();
+    if (!selection)
+        return;
+    extending_ = true;
+    oldType_ = selection->selectionEndType();
+    oldStart_ = selection->start();
+    oldEnd_ = selection->end();
+    oldAnchor_ = *selection->anchorPoint();
+}
+
+// A press that does not extend: the old selection goes, the caret is here.
+void TextFlow::SelectionDrag::press(TextParagraph* hit, TextWord* word, int letter)
+{
+    const textPoint hitPoint{flow_.indexOfParagraph(hit), hit->indexOfWord(word), letter};
+    if (flow_.textSelection_)
+        flow_.showSelectionChange(view_, [&] { flow_.removeSelection(); });
+    flow_.currPoint_ = hitPoint;
+    flow_.endPoint_ = hitPoint;
+}
+
+// From the mouse down to the first mouse up; periodic events scroll while
+// the mouse is outside.
+void TextFlow::SelectionDrag::step(const kit::Event& e)
+{
+    const kit::EventType type = e.type();
+    const bool track = type != kit::EventType::MouseExited && type != kit::EventType::MouseEntered;
+    if (track && type != kit::EventType::Periodic)
+        location_ = locationInView(view_, e);
+    if (track)
+        follow(e);
+    onMouseDown_ = false;
+}
+
+void TextFlow::SelectionDrag::follow(const kit::Event& e)
+{
+    autoscrollIfOutside(view_, e, location_);
+    TextColumn* other = view_ ? view_->hitColumnAt(location_) : nullptr;
+    if (other && other != column_ && other->flow() == &flow_) {
+        column_ = other;
+        place_ = ColumnPlace(column_);
+    }
+    point_ = place_.pointIn(location_);
+    TextParagraph* p = flow_.hitParagraphAtLoc(point_, column_, false);
+    TextWord* w = nullptr;
+    int l = 0;
+    bool d = false, x = false;
+    if (p && p->wordCount() > 0)
+        w = p->hitWordAtPoint(&l, column_, point_, &d, &x, clicks_);
+    if (!w || !(wordMode_ || paragraphMode_ || w->length() > 0))
+        return;
+    flow_.endPoint_ = {flow_.indexOfParagraph(p), p->indexOfWord(w), l};
+    const bool back = before(flow_.endPoint_, extending_ ? oldStart_ : flow_.currPoint_);
+    if (wordMode_)
+        selectWords(p, w, back, d, x);
+    else if (paragraphMode_)
+        selectParagraphs(p, back);
+    else
+        selectCharacters(d);
+}
+
+bool TextFlow::SelectionDrag::differs(const textPoint& a, const textPoint& b, int type) const
+{
+    const TextSelection* sel = flow_.textSelection_.get();
+    return !sel || !same(sel->start(), a) || !same(sel->end(), b) || sel->selectionEndType() != type;
+}
+
+void TextFlow::SelectionDrag::selectWords(TextParagraph* p, TextWord* w, bool back, bool dead, bool exact)
+{
+    textPoint& currPoint = flow_.currPoint_;
+    textPoint& endPoint = flow_.endPoint_;
+    textPoint dragBegin = endPoint, dragEnd = endPoint;
+    if (exact || w->length() == 0) {
+        flow_.wordExtendFor(&endPoint, &dragBegin, &dragEnd);
+    } else if (!dead && endPoint.word == 0) {
+        // the point itself
+    } else if (endPoint.letter == 0) {
+        p->prevTextPoint(&dragBegin);
+        if (!before(dragBegin, endPoint))
+            dragBegin = endPoint;
+    } else {
+        p->nextTextPoint(&dragEnd);
+        if (before(dragEnd, endPoint))
+            dragEnd = endPoint;
+    }
+    textPoint anchorBegin = dragBegin, anchorEnd = dragEnd;
+    if (!same(currPoint, endPoint)) {
+        textPoint anchor = currPoint;
+        flow_.wordExtendFor(&anchor, &anchorBegin, &anchorEnd);
+    } else if (!exact && !dead) {
+        if (endPoint.letter == 0) {
+            currPoint = dragEnd;
+            endPoint = dragBegin;
         } else {
-            if (textSelection_)
-                currPoint_ = oldAnchor;
-            endPoint_ = hitPoint;
-            if (!wordMode && !paragraphMode && !textSelection_) {
-                const bool tail = dead && !before(endPoint_, currPoint_);
-                drawAndSetSelectionType(tail ? SelectionCharTail : SelectionChar, &currPoint_, &endPoint_, tail,
-                                        view, 1);
-            }
-        }
-
-        // The tracking loop, from the mouse down to the first mouse up.
-        kit::Event e = event;
-        bool onMouseDown = true;
-        bool periodic = false;
-        for (;;) {
-            const kit::EventType type = e.type();
-            if (type == kit::EventType::LeftMouseUp)
-                break;
-            bool track = true;
-            if (type == kit::EventType::MouseExited) {
-                if (!periodic)
-                    periodic = kit::Event::startPeriodicEventsAfterDelay(AutoscrollDelay, AutoscrollPeriod);
-                track = false;
-            } else if (type == kit::EventType::MouseEntered) {
-                if (periodic)
-                    kit::Event::stopPeriodicEvents();
-                periodic = false;
-                app.discardEventsMatchingMask(ReenteredDiscardMask, &e);
-                track = false;
-            } else if (type != kit::EventType::Periodic) {
-                location = locationInView(view, e);
-            }
-            if (track) {
-                autoscrollIfOutside(view, e, location);
-                TextColumn* other = view ? view->hitColumnAt(location) : nullptr;
-                if (other && other != column && other->flow() == this) {
-                    column = other;
-                    place = ColumnPlace(column);
-                }
-                point = place.pointIn(location);
-                TextParagraph* p = hitParagraphAtLoc(point, column, false);
-                TextWord* w = nullptr;
-                int l = 0;
-                bool d = false, x = false;
-                if (p && p->wordCount() > 0)
-                    w = p->hitWordAtPoint(&l, column, point, &d, &x, clicks);
-                if (w && (wordMode || paragraphMode || w->length() > 0)) {
-                    endPoint_ = {indexOfParagraph(p), p->indexOfWord(w), l};
-                    const bool back = before(endPoint_, extending ? oldStart : currPoint_);
-                    const TextSelection* sel = textSelection_.get();
-                    auto differs = [&](const textPoint& a, const textPoint& b, int t) {
-                        return !sel || !same(sel->start(), a) || !same(sel->end(), b) || sel->selectionEndType() != t;
-                    };
-                    if (wordMode) {
-                        textPoint dragBegin = endPoint_, dragEnd = endPoint_;
-                        if (x || w->length() == 0) {
-                            wordExtendFor(&endPoint_, &dragBegin, &dragEnd);
-                        } else if (!d && endPoint_.word == 0) {
-                            // the point itself
-                        } else if (endPoint_.letter == 0) {
-                            p->prevTextPoint(&dragBegin);
-                            if (!before(dragBegin, endPoint_))
-                                dragBegin = endPoint_;
-                        } else {
-                            p->nextTextPoint(&dragEnd);
-                            if (before(dragEnd, endPoint_))
-                                dragEnd = endPoint_;
-                        }
-                        textPoint anchorBegin = dragBegin, anchorEnd = dragEnd;
-                        if (!same(currPoint_, endPoint_)) {
-                            textPoint anchor = currPoint_;
-                            wordExtendFor(&anchor, &anchorBegin, &anchorEnd);
-                        } else if (!x && !d) {
-                            if (endPoint_.letter == 0) {
-                                currPoint_ = dragEnd;
-                                endPoint_ = dragBegin;
-                            } else {
-                                currPoint_ = dragBegin;
-                                endPoint_ = dragEnd;
-                            }
-                        }
-                        const textPoint from = back ? dragBegin : (extending ? oldStart : anchorBegin);
-                        const textPoint to = back ? (extending ? oldEnd : anchorEnd) : dragEnd;
-                        const bool tail = back && extending && oldType == SelectionWordTail;
-                        const int t = tail ? SelectionWordTail : SelectionWord;
-                        if (differs(from, to, t)) {
-                            drawAndSetSelectionType(t, &from, &to, tail, view, 2);
-                            wordDrawn = textSelection_ != nullptr;
-                        }
-                    } else if (paragraphMode) {
-                        textPoint from{}, to{};
-                        const TextParagraph* down = paragraphAtIndex(currPoint_.paragraph);
-                        if (back) {
-                            p->firstTextPoint(&from);
-                            to = extending ? oldEnd : (down ? *down->lastTextPoint(&to) : endPoint_);
-                        } else {
-                            from = extending ? oldStart : (down ? *down->firstTextPoint(&from) : currPoint_);
-                            p->lastTextPoint(&to);
-                        }
-                        if (!textSelection_ || !same(textSelection_->start(), from)
-                            || !same(textSelection_->end(), to)) {
-                            drawAndSetSelectionType(SelectionPara, &from, &to, true, view, 3);
-                            paragraphDrawn = textSelection_ != nullptr;
-                        }
-                    } else {
-                        const textPoint& start = column->startPoint();
-                        const textPoint end = columnEnd(*this, column);
-                        if (start.paragraph >= 0 && before(endPoint_, start))
-                            endPoint_ = start;
-                        else if (end.paragraph >= 0 && before(end, endPoint_))
-                            endPoint_ = end;
-                        if (point.y < 0 && start.paragraph >= 0 && before(endPoint_, currPoint_))
-                            endPoint_ = start;
-                        const bool charExtend =
-                            extending && (oldType == SelectionChar || oldType == SelectionCharTail);
-                        const bool backward = before(endPoint_, charExtend ? oldStart : currPoint_);
-                        const textPoint from = backward ? endPoint_ : (charExtend ? oldStart : currPoint_);
-                        const textPoint to = backward ? (charExtend ? oldEnd : currPoint_) : endPoint_;
-                        const bool atAnchor = same(endPoint_, currPoint_);
-                        bool tail = ((backward || atAnchor) && extending && oldType == SelectionCharTail)
-                                 || (!backward && d);
-                        const TextParagraph* ep = paragraphAtIndex(endPoint_.paragraph);
-                        if (atAnchor && ep && ep->isLastPoint(&endPoint_) && textSelection_
-                            && textSelection_->selectionEndType() == SelectionCharTail)
-                            tail = true;
-                        if (atAnchor && d && onMouseDown)
-                            tail = false;
-                        const int t = tail ? SelectionCharTail : SelectionChar;
-                        if (differs(from, to, t))
-                            drawAndSetSelectionType(t, &from, &to, tail, view, 4);
-                    }
-                }
-            }
-            onMouseDown = false;
-            std::optional<kit::Event> next =
-                app.nextEventMatchingMask(TrackingMask, kit::Date::distantFuture(), kit::EventTrackingRunLoopMode, true);
-            if (!next)
-                break;
-            e = *next;
-        }
-        if (periodic)
-            kit::Event::stopPeriodicEvents();
-
-        // A click without a drag in word or paragraph mode.
-        if (same(endPoint_, currPoint_)) {
-            if (wordMode && !wordDrawn) {
-                textPoint at = endPoint_, b{}, en{};
-                wordExtendFor(&at, &b, &en);
-                textPoint from = b, to = en;
-                if (extending && before(endPoint_, oldStart))
-                    to = oldEnd;
-                else if (extending)
-                    from = oldStart;
-                drawAndSetSelectionType(SelectionWord, &from, &to, false, view, 5);
-            } else if (paragraphMode && !paragraphDrawn) {
-                if (const TextParagraph* p = paragraphAtIndex(currPoint_.paragraph)) {
-                    textPoint from{}, to{};
-                    p->firstTextPoint(&from);
-                    p->lastTextPoint(&to);
-                    if (extending) {
-                        if (before(from, oldStart) && from.paragraph != oldStart.paragraph)
-                            to = oldEnd;
-                        else if (before(oldStart, from) && oldEnd.paragraph != from.paragraph)
-                            from = oldStart;
-                    }
-                    drawAndSetSelectionType(SelectionPara, &from, &to, true, view, 6);
-                }
-            }
-            if (window)
-                window->flushWindow();
+            currPoint = dragBegin;
+            endPoint = dragEnd;
         }
     }
+    const textPoint from = back ? dragBegin : (extending_ ? oldStart_ : anchorBegin);
+    const textPoint to = back ? (extending_ ? oldEnd_ : anchorEnd) : dragEnd;
+    const bool tail = back && extending_ && oldType_ == SelectionWordTail;
+    const int t = tail ? SelectionWordTail : SelectionWord;
+    if (differs(from, to, t)) {
+        flow_.drawAndSetSelectionType(t, &from, &to, tail, view_, 2);
+        wordDrawn_ = flow_.textSelection_ != nullptr;
+    }
+}
 
-    if (window)
-        window->setAcceptsMouseMovedEvents(acceptedMoves);
-    setCurrentPoint(&endPoint_);
-    updateFontPanelFromPoint(&endPoint_, column);
-    if (!textSelection_ && view)
-        view->moveCursorToTextPoint(&endPoint_, item(column, &endPoint_), false);
-    offerAsPrimarySelection(textSelection_.get());
+void TextFlow::SelectionDrag::selectParagraphs(TextParagraph* p, bool back)
+{
+    const textPoint& currPoint = flow_.currPoint_;
+    textPoint from{}, to{};
+    const TextParagraph* down = flow_.paragraphAtIndex(currPoint.paragraph);
+    if (back) {
+        p->firstTextPoint(&from);
+        to = extending_ ? oldEnd_ : (down ? *down->lastTextPoint(&to) : flow_.endPoint_);
+    } else {
+        from = extending_ ? oldStart_ : (down ? *down->firstTextPoint(&from) : currPoint);
+        p->lastTextPoint(&to);
+    }
+    const TextSelection* sel = flow_.textSelection_.get();
+    if (!sel || !same(sel->start(), from) || !same(sel->end(), to)) {
+        flow_.drawAndSetSelectionType(SelectionPara, &from, &to, true, view_, 3);
+        paragraphDrawn_ = flow_.textSelection_ != nullptr;
+    }
+}
+
+void TextFlow::SelectionDrag::selectCharacters(bool dead)
+{
+    const textPoint& currPoint = flow_.currPoint_;
+    textPoint& endPoint = flow_.endPoint_;
+    const textPoint& start = column_->startPoint();
+    const textPoint end = columnEnd(flow_, column_);
+    if (start.paragraph >= 0 && before(endPoint, start))
+        endPoint = start;
+    else if (end.paragraph >= 0 && before(end, endPoint))
+        endPoint = end;
+    if (point_.y < 0 && start.paragraph >= 0 && before(endPoint, currPoint))
+        endPoint = start;
+    const bool charExtend = extending_ && (oldType_ == SelectionChar || oldType_ == SelectionCharTail);
+    const bool backward = before(endPoint, charExtend ? oldStart_ : currPoint);
+    const textPoint from = backward ? endPoint : (charExtend ? oldStart_ : currPoint);
+    const textPoint to = backward ? (charExtend ? oldEnd_ : currPoint) : endPoint;
+    const bool atAnchor = same(endPoint, currPoint);
+    bool tail = ((backward || atAnchor) && extending_ && oldType_ == SelectionCharTail) || (!backward && dead);
+    const TextParagraph* ep = flow_.paragraphAtIndex(endPoint.paragraph);
+    if (atAnchor && ep && ep->isLastPoint(&endPoint) && flow_.textSelection_ &&
+        flow_.textSelection_->selectionEndType() == SelectionCharTail)
+        tail = true;
+    if (atAnchor && dead && onMouseDown_)
+        tail = false;
+    const int t = tail ? SelectionCharTail : SelectionChar;
+    if (differs(from, to, t))
+        flow_.drawAndSetSelectionType(t, &from, &to, tail, view_, 4);
+}
+
+void TextFlow::SelectionDrag::clickWithoutDrag()
+{
+    const textPoint& currPoint = flow_.currPoint_;
+    const textPoint& endPoint = flow_.endPoint_;
+    if (!same(endPoint, currPoint))
+        return;
+    if (wordMode_ && !wordDrawn_) {
+        textPoint at = endPoint, b{}, en{};
+        flow_.wordExtendFor(&at, &b, &en);
+        textPoint from = b, to = en;
+        if (extending_ && before(endPoint, oldStart_))
+            to = oldEnd_;
+        else if (extending_)
+            from = oldStart_;
+        flow_.drawAndSetSelectionType(SelectionWord, &from, &to, false, view_, 5);
+    } else if (paragraphMode_ && !paragraphDrawn_) {
+        if (const TextParagraph* p = flow_.paragraphAtIndex(currPoint.paragraph)) {
+            textPoint from{}, to{};
+            p->firstTextPoint(&from);
+            p->lastTextPoint(&to);
+            if (extending_) {
+                if (before(from, oldStart_) && from.paragraph != oldStart_.paragraph)
+                    to = oldEnd_;
+                else if (before(oldStart_, from) && oldEnd_.paragraph != from.paragraph)
+                    from = oldStart_;
+            }
+            flow_.drawAndSetSelectionType(SelectionPara, &from, &to, true, view_, 6);
+        }
+    }
+    if (window_)
+        window_->flushWindow();
+}
+
+void TextFlow::SelectionDrag::end()
+{
+    if (window_)
+        window_->setAcceptsMouseMovedEvents(acceptedMoves_);
+    flow_.setCurrentPoint(&flow_.endPoint_);
+    flow_.updateFontPanelFromPoint(&flow_.endPoint_, column_);
+    if (!flow_.textSelection_ && view_)
+        view_->moveCursorToTextPoint(&flow_.endPoint_, flow_.item(column_, &flow_.endPoint_), false);
+    offerAsPrimarySelection(flow_.textSelection_.get());
+}
+
+void TextFlow::mouseHandle(const kit::Event& event, DocumentView* view, TextColumn* column)
+{
+    SelectionDrag drag(*this, view, column);
+    if (drag.begin(event)) {
+        kit::TrackingLoop(TrackingMask)
+            .autoscroll(AutoscrollDelay, AutoscrollPeriod)
+            .discardOnReentry(ReenteredDiscardMask)
+            .run(event, [&](const kit::Event& e) { drag.step(e); });
+        drag.clickWithoutDrag();
+    }
+    drag.end();
 }

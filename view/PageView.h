@@ -337,6 +337,8 @@ public:
     // A drag of the unlocked selection from the mouse-down point; the first
     // event of the drag is in hand.
     void doDrag(const kit::Event& dragEvent, kit::Point mouseDownPoint);
+    // Its state and steps (PageViewMouse.cpp).
+    class ItemDrag;
     void doMarqueeDrag(const kit::Event& mouseDown) override;
     void selectItemsInRect(const kit::Rect& rect);
     void doKnobHit(const kit::Event& mouseDown, Item* item, int knob) override;

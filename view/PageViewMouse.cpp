@@ -11,6 +11,7 @@
 
 #include "appkit/Application.h"
 #include "appkit/Event.h"
+#include "appkit/TrackingLoop.h"
 #include "appkit/Window.h"
 #include "appkit/Workspace.h"
 #include "core/Alert.h"
@@ -312,6 +313,327 @@ std::unique_ptr<kit::RasterContext> PageView::drawSelection(unsigned modifierFla
     return image;
 }
 
+// One drag of the selection: a picture of the items, drawn once, follows the
+// pointer over the window's saved image, snapped to guides or ruler marks,
+// into other pages and scrolling the view; the items move (or copies are
+// placed, with Alternate) when the button goes up.
+class PageView::ItemDrag {
+public:
+    ItemDrag(PageView& view, kit::Window& w, std::vector<Item*> items, kit::Point mouseDownPoint);
+
+    // False when the items are on no page: nothing is tracked.
+    bool begin(const kit::Event& dragEvent);
+    void step(const kit::Event& e);
+    // The button up with the last event's modifiers, or the loop ended.
+    void end(const kit::Event& last);
+
+private:
+    void drawPicture(unsigned modifierFlags);
+    kit::Rect clipFor(const Page* page) const;
+    // The pointer outside the visible area scrolls the view.
+    void scrollIfOutside();
+    void follow(Page* under);
+    void drawFeedback(const kit::Rect& shown);
+    void eraseFeedback(const kit::Rect& shown, kit::Point origin);
+    void showBefore();
+    std::unique_ptr<Undo> drop(Page* finalPage, bool copying, bool pagesLayer);
+
+    PageView& view_;
+    LayoutDocument& document_;
+    kit::Window& w_;
+    const std::vector<Item*> items_;
+    const kit::Point mouseDownPoint_;
+    // A member of a group dragged alone; the group's bounds follow it.
+    ItemGroup* memberOf_ = nullptr;
+    std::vector<Item*> before_;
+    Page* startPage_ = nullptr;
+    kit::Point startOrigin_{};
+    kit::Point start_{};
+    kit::Rect frameBounds_{};
+    std::vector<LiveFrameDisplay*> live_;
+
+    kit::Rect pictureBounds_{};
+    std::unique_ptr<kit::RasterContext> picture_;
+    kit::ImagePixels pixels_;
+
+    kit::Event kept_;
+    kit::Point point_{};
+    Page* page_ = nullptr;
+    kit::Rect clip_{};
+    kit::Point offset_{};
+    kit::Point shownOffset_{};
+    KnobMarkerList knobs_;
+
+    std::vector<Item*> moved_;
+    bool nothingCopied_ = false;
+};
+
+PageView::ItemDrag::ItemDrag(PageView& view, kit::Window& w, std::vector<Item*> items, kit::Point mouseDownPoint)
+    : view_(view), document_(*view.document_), w_(w), items_(std::move(items)), mouseDownPoint_(mouseDownPoint)
+{
+}
+
+bool PageView::ItemDrag::begin(const kit::Event& dragEvent)
+{
+    if (const std::vector<Item*> unlocked = unlockedSelection(&document_);
+        items_.size() == 1 && unlocked.size() == 1 && unlocked.front() != items_.front())
+        memberOf_ = dynamic_cast<ItemGroup*>(unlocked.front());
+    before_ = document_.selected();
+    startPage_ = document_.activePage() ? document_.activePage() : items_.front()->page();
+    if (!startPage_)
+        return false;
+    startOrigin_ = startPage_->pageRect().origin;
+    start_ = kit::makePoint(mouseDownPoint_.x - startOrigin_.x, mouseDownPoint_.y - startOrigin_.y);
+    for (Item* item : items_)
+        frameBounds_ = kit::isEmptyRect(frameBounds_) ? item->frame() : kit::unionRect(frameBounds_, item->frame());
+    live_ = view_.liveFrameDisplays();
+
+    drawPicture(dragEvent.modifierFlags());
+    float knobOuter = 0, knobInner = 0;
+    getKnobSizesForScale(view_.zoom_, &knobOuter, &knobInner);
+
+    w_.setAcceptsMouseMovedEvents(true);
+    kept_ = dragEvent;
+    point_ = view_.pointOfEvent(dragEvent);
+    page_ = startPage_;
+    clip_ = clipFor(page_);
+    knobs_.knobWidth = knobOuter;
+    knobs_.knobHeight = knobOuter;
+    return true;
+}
+
+// The picture of the items, drawn once; the items stay drawn in place,
+// without knobs, and the window's image is saved behind the picture.
+void PageView::ItemDrag::drawPicture(unsigned modifierFlags)
+{
+    document_.invalidate(&view_, before_);
+    for (Item* item : before_)
+        item->deselect();
+    picture_ = view_.drawSelection(modifierFlags, &pictureBounds_);
+    std::vector<kit::Object*> shownBefore(before_.begin(), before_.end());
+    document_.notifyUpdate(&view_, &shownBefore);
+    w_.displayIfNeeded();
+    view_.snapshot(startPage_);
+    if (picture_) {
+        pixels_.width = picture_->width();
+        pixels_.height = picture_->height();
+        pixels_.model = kit::ImagePixels::Model::ARGB32;
+        pixels_.hasAlpha = true;
+        pixels_.bytesPerRow = std::size_t(picture_->width()) * 4u;
+        pixels_.data = reinterpret_cast<const unsigned char*>(picture_->scanLine(0));
+    }
+}
+
+kit::Rect PageView::ItemDrag::clipFor(const Page* page) const
+{
+    return page ? kit::intersectionRect(view_.visibleOrBounds(), page->pageRect()) : kit::Rect{};
+}
+
+void PageView::ItemDrag::step(const kit::Event& e)
+{
+    if (e.type() != kit::EventType::Periodic) {
+        point_ = view_.pointOfEvent(e);
+        kept_ = e;
+    }
+    if (e.modifierFlags() & kit::ShiftKeyMask) {
+        if (std::fabs(point_.x - mouseDownPoint_.x) > std::fabs(point_.y - mouseDownPoint_.y))
+            point_.y = mouseDownPoint_.y;
+        else
+            point_.x = mouseDownPoint_.x;
+    }
+    scrollIfOutside();
+    Page* under = view_.hitPageAt(point_);
+    view_.dragFeedback_ = {};
+    if (under)
+        follow(under);
+    else
+        w_.flushWindow();
+}
+
+void PageView::ItemDrag::scrollIfOutside()
+{
+    const kit::Rect visible = view_.visibleRect();
+    if (!(point_.x < kit::minX(visible) || point_.y < kit::minY(visible) || point_.x > kit::maxX(visible) ||
+          point_.y > kit::maxY(visible)))
+        return;
+    // The picture is off the window already: the view scrolls, repaints
+    // where it was taken from, and is saved anew.
+    w_.restoreCachedImage();
+    if (view_.autoscroll(kept_)) {
+        w_.displayIfNeeded();
+        point_ = view_.pointOfEvent(kept_);
+    }
+    view_.snapshot(page_);
+    clip_ = clipFor(page_);
+}
+
+// The offset over the page under the pointer, snapped; the live displays
+// and the picture follow.
+void PageView::ItemDrag::follow(Page* under)
+{
+    if (under != page_) {
+        clip_ = clipFor(under);
+        view_.switchSnapshotToPage(under);
+    }
+    page_ = under;
+    const kit::Point origin = page_->pageRect().origin;
+    offset_ = kit::makePoint(point_.x - origin.x - start_.x, point_.y - origin.y - start_.y);
+    bool snapped = false;
+    knobs_.count = 0;
+    if (document_.snapToGuides())
+        snapped = page_->snapItemsToGuides(items_, &offset_, &knobs_) != 0;
+    if (!snapped && document_.snapToRulers())
+        page_->snapItemsToRulers(items_, &offset_);
+    const kit::Point step{offset_.x - shownOffset_.x, offset_.y - shownOffset_.y};
+    shownOffset_ = offset_;
+    kit::Rect moved = frameBounds_;
+    moved.origin = kit::makePoint(moved.origin.x + offset_.x, moved.origin.y + offset_.y);
+    page_->convertFromPage(&moved.origin);
+    for (LiveFrameDisplay* display : live_) {
+        if (step.x != 0 || step.y != 0)
+            display->setMoveBy(step.x, step.y);
+        display->setRect(moved);
+    }
+    // Where the picture lies now, in view coordinates.
+    const kit::Rect shown = kit::offsetRect(pictureBounds_, offset_.x + origin.x - startOrigin_.x,
+                                            offset_.y + origin.y - startOrigin_.y);
+    view_.dragFeedback_ = shown;
+    drawFeedback(shown);
+    w_.flushWindow();
+    eraseFeedback(shown, origin);
+}
+
+void PageView::ItemDrag::drawFeedback(const kit::Rect& shown)
+{
+    view_.lockFocus();
+    if (kit::DrawContext* context = kit::DrawContext::current()) {
+        context->gsave();
+        context->rectclip(clip_);
+        if (picture_) {
+            context->compositeImage(pixels_, shown.origin,
+                                    kit::makeRect(0, 0, float(pixels_.width), float(pixels_.height)),
+                                    kit::CompositeOp::SourceOver);
+        } else {
+            context->setgray(0);
+            context->setlinewidth(0);
+            context->rectstroke(kit::minX(shown), kit::minY(shown), kit::width(shown), kit::height(shown));
+        }
+        const int marks = std::min<int>(knobs_.count, static_cast<int>(knobs_.points.size() / 2));
+        if (marks > 0 && marks < 2048) {
+            context->setgray(0);
+            const float half = knobs_.knobWidth / 2;
+            for (int k = 0; k < marks; ++k) {
+                kit::Point mark = kit::makePoint(knobs_.points[2 * k], knobs_.points[2 * k + 1]);
+                page_->convertToView(&mark);
+                context->rectfill(mark.x - half, mark.y - half, knobs_.knobWidth, knobs_.knobHeight);
+            }
+        }
+        context->grestore();
+    }
+    view_.unlockFocus();
+}
+
+// Erased in the window's image, not on the screen: the next flush shows the
+// picture at its next place.
+void PageView::ItemDrag::eraseFeedback(const kit::Rect& shown, kit::Point origin)
+{
+    kit::Rect erase = kit::offsetRect(shown, -origin.x, -origin.y);
+    for (int k = 0; k < std::min<int>(knobs_.count, int(knobs_.points.size() / 2)) && k < 2048; ++k) {
+        const float half = knobs_.knobWidth / 2 + 1;
+        erase = kit::unionRect(erase, kit::makeRect(knobs_.points[2 * k] - half, knobs_.points[2 * k + 1] - half,
+                                                    2 * half, 2 * half));
+    }
+    view_.restoreWithSnapshot(kit::insetRect(erase, -1.0f, -1.0f));
+}
+
+void PageView::ItemDrag::showBefore()
+{
+    for (Item* item : before_)
+        item->select();
+    std::vector<kit::Object*> shown(before_.begin(), before_.end());
+    document_.notifyUpdate(&view_, &shown);
+}
+
+void PageView::ItemDrag::end(const kit::Event& last)
+{
+    w_.restoreCachedImage();
+    w_.discardCachedImage();
+    view_.dragFeedback_ = {};
+    for (LiveFrameDisplay* display : live_)
+        display->setRect({});
+    w_.setAcceptsMouseMovedEvents(false);
+
+    Page* finalPage = page_ && view_.hitPageAt(point_) ? page_ : nullptr;
+    if (!finalPage) {
+        showBefore();
+        return;
+    }
+    const bool copying = (last.modifierFlags() & kit::AlternateKeyMask) != 0;
+    // Where the items stood is repainted with the change.
+    document_.invalidate(&view_, memberOf_ ? std::vector<Item*>{memberOf_} : items_);
+    const bool pagesLayer = document_.getEditingLayer() != LayoutDocument::MasterLayer;
+    moved_ = items_;
+    document_.undoInfo()->execute([&] { return drop(finalPage, copying, pagesLayer); });
+    if (nothingCopied_) {
+        // Nothing could be copied: nothing changes.
+        showBefore();
+        return;
+    }
+    if (memberOf_ && !memberOf_->isTransformed())
+        memberOf_->calcGroupBounds();
+    for (Item* item : memberOf_ ? std::vector<Item*>{memberOf_} : moved_)
+        if (Page* on = item->page())
+            on->handleOverlaps(item, false);
+    std::vector<kit::Object*> shown(moved_.begin(), moved_.end());
+    document_.notifyUpdate(&view_, &shown);
+    document_.notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+}
+
+std::unique_ptr<Undo> PageView::ItemDrag::drop(Page* finalPage, bool copying, bool pagesLayer)
+{
+    std::unique_ptr<Undo> toPage;
+    if (copying) {
+        std::vector<std::shared_ptr<Item>> copies = view_.makeCopy(items_);
+        if (copies.empty()) {
+            nothingCopied_ = true;
+            return nullptr;
+        }
+        moved_.clear();
+        for (const auto& copy : copies)
+            moved_.push_back(copy.get());
+        (pagesLayer ? finalPage : startPage_)->addItems(std::move(copies));
+    } else if (pagesLayer && finalPage != startPage_ && !memberOf_) {
+        toPage = moveItemsToPage(*startPage_, *finalPage, items_);
+    }
+    if (!pagesLayer) {
+        const bool swapSides =
+            (document_.indexOfPage(startPage_) % 2) != (document_.indexOfPage(finalPage) % 2);
+        if (swapSides)
+            for (Item* item : moved_)
+                if (item->masterFlags() != 3)
+                    item->setMasterFlags(item->masterFlags() ^ 3);
+    }
+    if (!memberOf_)
+        document_.setActivePage(finalPage);
+    std::unique_ptr<Undo> record;
+    if (copying) {
+        moveBy(moved_, offset_.x, offset_.y, false);
+        record = recordAdded(moved_, pagesLayer ? finalPage : startPage_);
+        document_.setSelection(moved_, &view_);
+    } else {
+        record = moveBy(moved_, offset_.x, offset_.y, true);
+        for (Item* item : before_)
+            item->select();
+        document_.setSelection(before_, &view_);
+    }
+    if (!record || !toPage)
+        return record;
+    std::vector<std::unique_ptr<Undo>> both;
+    both.push_back(std::move(toPage));
+    both.push_back(std::move(record));
+    return UndoComposite::combined(std::move(both));
+}
+
 void PageView::doDrag(const kit::Event& dragEvent, kit::Point mouseDownPoint)
 {
     kit::Window* w = window();
@@ -320,255 +642,12 @@ void PageView::doDrag(const kit::Event& dragEvent, kit::Point mouseDownPoint)
     std::vector<Item*> items = selectionToDrag(dragEvent.modifierFlags());
     if (items.empty())
         return;
-    // A member of a group dragged alone; the group's bounds follow it.
-    ItemGroup* memberOf = nullptr;
-    if (const std::vector<Item*> unlocked = unlockedSelection(document_);
-        items.size() == 1 && unlocked.size() == 1 && unlocked.front() != items.front())
-        memberOf = dynamic_cast<ItemGroup*>(unlocked.front());
-    const std::vector<Item*> before = document_->selected();
-    Page* startPage = document_->activePage() ? document_->activePage() : items.front()->page();
-    if (!startPage)
+    ItemDrag drag(*this, *w, std::move(items), mouseDownPoint);
+    if (!drag.begin(dragEvent))
         return;
-    const kit::Point startOrigin = startPage->pageRect().origin;
-    const kit::Point start = kit::makePoint(mouseDownPoint.x - startOrigin.x, mouseDownPoint.y - startOrigin.y);
-    kit::Rect frameBounds{};
-    for (Item* item : items)
-        frameBounds = kit::isEmptyRect(frameBounds) ? item->frame() : kit::unionRect(frameBounds, item->frame());
-    std::vector<LiveFrameDisplay*> live = liveFrameDisplays();
-
-    // The picture of the items, drawn once; the items stay drawn in place,
-    // without knobs, and the window's image is saved behind the picture.
-    document_->invalidate(this, before);
-    for (Item* item : before)
-        item->deselect();
-    kit::Rect pictureBounds{};
-    std::unique_ptr<kit::RasterContext> picture = drawSelection(dragEvent.modifierFlags(), &pictureBounds);
-    std::vector<kit::Object*> shownBefore(before.begin(), before.end());
-    document_->notifyUpdate(this, &shownBefore);
-    w->displayIfNeeded();
-    snapshot(startPage);
-    kit::ImagePixels pixels;
-    if (picture) {
-        pixels.width = picture->width();
-        pixels.height = picture->height();
-        pixels.model = kit::ImagePixels::Model::ARGB32;
-        pixels.hasAlpha = true;
-        pixels.bytesPerRow = std::size_t(picture->width()) * 4u;
-        pixels.data = reinterpret_cast<const unsigned char*>(picture->scanLine(0));
-    }
-    float knobOuter = 0, knobInner = 0;
-    getKnobSizesForScale(zoom_, &knobOuter, &knobInner);
-    const auto clipFor = [this](const Page* page) {
-        return page ? kit::intersectionRect(visibleOrBounds(), page->pageRect()) : kit::Rect{};
-    };
-
-    w->setAcceptsMouseMovedEvents(true);
-    kit::Application& app = kit::Application::sharedApplication();
-    bool periodic = false;
-    kit::Event event = dragEvent;
-    kit::Event kept = dragEvent;
-    kit::Point point = pointOfEvent(dragEvent);
-    Page* page = startPage;
-    kit::Rect clip = clipFor(page);
-    kit::Point offset{};
-    kit::Point shownOffset{};
-    KnobMarkerList knobs;
-    knobs.knobWidth = knobOuter;
-    knobs.knobHeight = knobOuter;
-    for (;;) {
-        const kit::EventType type = event.type();
-        if (type == kit::EventType::LeftMouseUp)
-            break;
-        if (type != kit::EventType::Periodic) {
-            point = pointOfEvent(event);
-            kept = event;
-        }
-        if (type == kit::EventType::MouseExited && !periodic)
-            periodic = app.startPeriodicEvents(0.1, 0.1);
-        else if (type == kit::EventType::MouseEntered && periodic) {
-            app.stopPeriodicEvents();
-            periodic = false;
-        }
-        if (event.modifierFlags() & kit::ShiftKeyMask) {
-            if (std::fabs(point.x - mouseDownPoint.x) > std::fabs(point.y - mouseDownPoint.y))
-                point.y = mouseDownPoint.y;
-            else
-                point.x = mouseDownPoint.x;
-        }
-        const kit::Rect visible = visibleRect();
-        if (point.x < kit::minX(visible) || point.y < kit::minY(visible) || point.x > kit::maxX(visible) ||
-            point.y > kit::maxY(visible)) {
-            // The picture is off the window already: the view scrolls,
-            // repaints where it was taken from, and is saved anew.
-            w->restoreCachedImage();
-            if (autoscroll(kept)) {
-                w->displayIfNeeded();
-                point = pointOfEvent(kept);
-            }
-            snapshot(page);
-            clip = clipFor(page);
-        }
-        Page* under = hitPageAt(point);
-        dragFeedback_ = {};
-        if (under) {
-            if (under != page) {
-                clip = clipFor(under);
-                switchSnapshotToPage(under);
-            }
-            page = under;
-            const kit::Point origin = page->pageRect().origin;
-            offset = kit::makePoint(point.x - origin.x - start.x, point.y - origin.y - start.y);
-            bool snapped = false;
-            knobs.count = 0;
-            if (document_->snapToGuides())
-                snapped = page->snapItemsToGuides(items, &offset, &knobs) != 0;
-            if (!snapped && document_->snapToRulers())
-                page->snapItemsToRulers(items, &offset);
-            const kit::Point step{offset.x - shownOffset.x, offset.y - shownOffset.y};
-            shownOffset = offset;
-            kit::Rect moved = frameBounds;
-            moved.origin = kit::makePoint(moved.origin.x + offset.x, moved.origin.y + offset.y);
-            page->convertFromPage(&moved.origin);
-            for (LiveFrameDisplay* display : live) {
-                if (step.x != 0 || step.y != 0)
-                    display->setMoveBy(step.x, step.y);
-                display->setRect(moved);
-            }
-            // Where the picture lies now, in view coordinates.
-            const kit::Rect shown = kit::offsetRect(pictureBounds, offset.x + origin.x - startOrigin.x,
-                                                    offset.y + origin.y - startOrigin.y);
-            dragFeedback_ = shown;
-            lockFocus();
-            if (kit::DrawContext* context = kit::DrawContext::current()) {
-                context->gsave();
-                context->rectclip(clip);
-                if (picture) {
-                    context->compositeImage(pixels, shown.origin,
-                                            kit::makeRect(0, 0, float(pixels.width), float(pixels.height)),
-                                            kit::CompositeOp::SourceOver);
-                } else {
-                    context->setgray(0);
-                    context->setlinewidth(0);
-                    context->rectstroke(kit::minX(shown), kit::minY(shown), kit::width(shown), kit::height(shown));
-                }
-                const int marks = std::min<int>(knobs.count, static_cast<int>(knobs.points.size() / 2));
-                if (marks > 0 && marks < 2048) {
-                    context->setgray(0);
-                    const float half = knobs.knobWidth / 2;
-                    for (int k = 0; k < marks; ++k) {
-                        kit::Point mark = kit::makePoint(knobs.points[2 * k], knobs.points[2 * k + 1]);
-                        page->convertToView(&mark);
-                        context->rectfill(mark.x - half, mark.y - half, knobs.knobWidth, knobs.knobHeight);
-                    }
-                }
-                context->grestore();
-            }
-            unlockFocus();
-            w->flushWindow();
-            // Erased in the window's image, not on the screen: the next
-            // flush shows the picture at its next place.
-            kit::Rect erase = kit::offsetRect(shown, -origin.x, -origin.y);
-            for (int k = 0; k < std::min<int>(knobs.count, int(knobs.points.size() / 2)) && k < 2048; ++k) {
-                const float half = knobs.knobWidth / 2 + 1;
-                erase = kit::unionRect(erase, kit::makeRect(knobs.points[2 * k] - half, knobs.points[2 * k + 1] - half,
-                                                            2 * half, 2 * half));
-            }
-            restoreWithSnapshot(kit::insetRect(erase, -1.0f, -1.0f));
-        } else {
-            w->flushWindow();
-        }
-        std::optional<kit::Event> next =
-            w->nextEventMatchingMask(kDragMask | kit::MouseEnteredMask | kit::MouseExitedMask | kit::PeriodicMask);
-        if (!next)
-            break;
-        event = *next;
-        if (event.type() == kit::EventType::LeftMouseUp && periodic) {
-            app.stopPeriodicEvents();
-            periodic = false;
-        }
-    }
-    if (periodic)
-        app.stopPeriodicEvents();
-    w->restoreCachedImage();
-    w->discardCachedImage();
-    dragFeedback_ = {};
-    for (LiveFrameDisplay* display : live)
-        display->setRect({});
-    w->setAcceptsMouseMovedEvents(false);
-
-    const auto showBefore = [&] {
-        for (Item* item : before)
-            item->select();
-        std::vector<kit::Object*> shown(before.begin(), before.end());
-        document_->notifyUpdate(this, &shown);
-    };
-    Page* finalPage = page && hitPageAt(point) ? page : nullptr;
-    if (!finalPage) {
-        showBefore();
-        return;
-    }
-    const bool copying = (event.modifierFlags() & kit::AlternateKeyMask) != 0;
-    // Where the items stood is repainted with the change.
-    document_->invalidate(this, memberOf ? std::vector<Item*>{memberOf} : items);
-    const bool pagesLayer = document_->getEditingLayer() != LayoutDocument::MasterLayer;
-    std::vector<Item*> moved = items;
-    bool nothingCopied = false;
-    document_->undoInfo()->execute([&]() -> std::unique_ptr<Undo> {
-        std::unique_ptr<Undo> toPage;
-        if (copying) {
-            std::vector<std::shared_ptr<Item>> copies = makeCopy(items);
-            if (copies.empty()) {
-                nothingCopied = true;
-                return nullptr;
-            }
-            moved.clear();
-            for (const auto& copy : copies)
-                moved.push_back(copy.get());
-            (pagesLayer ? finalPage : startPage)->addItems(std::move(copies));
-        } else if (pagesLayer && finalPage != startPage && !memberOf) {
-            toPage = moveItemsToPage(*startPage, *finalPage, items);
-        }
-        if (!pagesLayer) {
-            const bool swapSides =
-                (document_->indexOfPage(startPage) % 2) != (document_->indexOfPage(finalPage) % 2);
-            if (swapSides)
-                for (Item* item : moved)
-                    if (item->masterFlags() != 3)
-                        item->setMasterFlags(item->masterFlags() ^ 3);
-        }
-        if (!memberOf)
-            document_->setActivePage(finalPage);
-        std::unique_ptr<Undo> record;
-        if (copying) {
-            moveBy(moved, offset.x, offset.y, false);
-            record = recordAdded(moved, pagesLayer ? finalPage : startPage);
-            document_->setSelection(moved, this);
-        } else {
-            record = moveBy(moved, offset.x, offset.y, true);
-            for (Item* item : before)
-                item->select();
-            document_->setSelection(before, this);
-        }
-        if (!record || !toPage)
-            return record;
-        std::vector<std::unique_ptr<Undo>> both;
-        both.push_back(std::move(toPage));
-        both.push_back(std::move(record));
-        return UndoComposite::combined(std::move(both));
-    });
-    if (nothingCopied) {
-        // Nothing could be copied: nothing changes.
-        showBefore();
-        return;
-    }
-    if (memberOf && !memberOf->isTransformed())
-        memberOf->calcGroupBounds();
-    for (Item* item : memberOf ? std::vector<Item*>{memberOf} : moved)
-        if (Page* on = item->page())
-            on->handleOverlaps(item, false);
-    std::vector<kit::Object*> shown(moved.begin(), moved.end());
-    document_->notifyUpdate(this, &shown);
-    document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    kit::TrackingLoop loop(kDragMask | kit::MouseEnteredMask | kit::MouseExitedMask | kit::PeriodicMask);
+    loop.autoscroll(0.1, 0.1).run(dragEvent, [&](const kit::Event& e) { drag.step(e); });
+    drag.end(loop.lastEvent().value_or(dragEvent));
 }
 
 void PageView::doMarqueeDrag(const kit::Event& mouseDown)

@@ -182,6 +182,8 @@ private:
     // The page view's hairline at x (ruler pixels from the tab ruler's
     // zero), highlighted.
     void drawPageHairline(float x);
+    // The state and steps of a drag in the tab ruler (RulerViewTabs.cpp).
+    class TabDrag;
     // The widest number this ruler may draw, in digits.
     int widestLabelDigits() const;
 

@@ -6,6 +6,7 @@
 #include "core/Alert.h"
 #include "appkit/Event.h"
 #include "appkit/ScrollView.h"
+#include "appkit/TrackingLoop.h"
 #include "appkit/Window.h"
 #include "core/EventState.h"
 #include "document/LayoutDocument.h"
@@ -308,6 +309,231 @@ void RulerViewInset::drawPageHairline(float x)
     view->unlockFocus();
 }
 
+// One drag of a stop or an indent marker: it follows the mouse over the
+// ruler's saved image, a key or the right button retypes or removes a stop,
+// and the paragraphs take the result when the button goes up.
+class RulerViewInset::TabDrag {
+public:
+    static constexpr unsigned Mask = kit::LeftMouseUpMask | kit::RightMouseDownMask | kit::RightMouseUpMask |
+                                     kit::LeftMouseDraggedMask | kit::RightMouseDraggedMask | kit::KeyDownMask |
+                                     kit::KeyUpMask;
+
+    TabDrag(RulerViewInset& ruler, TabRulerPanel& panel, PageView* view, TabRecord& record, float scale, double zero);
+
+    void begin();
+    // False once the stop is removed: the drag ends there.
+    bool step(const kit::Event& e);
+    void end(bool released);
+
+private:
+    // Ruler pixels from the tab ruler's zero.
+    kit::Point local(const kit::Event& e) const;
+    void findLiveBar();
+    void redraw();
+    // A key or the right button on a stop: its type or leader changes, or
+    // it goes. False when it goes.
+    bool retype(const kit::Event& e);
+    void moveTo(const kit::Event& e);
+    // With Shift, to the nearest tick within a few pixels.
+    float snapped(float x) const;
+    // Within the ruler, and the indents kept apart.
+    float limited(float x) const;
+
+    RulerViewInset& ruler_;
+    TabRulerPanel& panel_;
+    PageView* view_;
+    TabRecord& record_;
+    const float s_;
+    const double zero_;
+    kit::Window* w_;
+    TabRecord* indents_;
+    int numIndents_;
+    bool isIndent_;
+    const short startType_;
+    const char startLeader_;
+    LiveFrameDisplay* bar_ = nullptr;
+    float x_;
+    bool drawing_ = false;
+    const LayoutDocument* doc_;
+    int kind_;
+    bool removed_ = false;
+};
+
+RulerViewInset::TabDrag::TabDrag(RulerViewInset& ruler, TabRulerPanel& panel, PageView* view, TabRecord& record,
+                                 float scale, double zero)
+    : ruler_(ruler), panel_(panel), view_(view), record_(record), s_(scale), zero_(zero), w_(ruler.window()),
+      indents_(panel.indents()), numIndents_(indents_ ? panel.numIndents() : 0),
+      isIndent_(numIndents_ > 0 && &record >= indents_ && &record < indents_ + numIndents_),
+      startType_(record.type), startLeader_(record.leader), x_(scale * record.location), doc_(ruler.document()),
+      kind_(ruler.unitsKind())
+{
+}
+
+kit::Point RulerViewInset::TabDrag::local(const kit::Event& e) const
+{
+    const kit::Point at = ruler_.convertPointFromView(e.locationInWindow(), nullptr);
+    return kit::makePoint(static_cast<float>(double(at.x) - zero_), at.y);
+}
+
+void RulerViewInset::TabDrag::findLiveBar()
+{
+    if (ruler_.embeddedTabs_)
+        if (kit::ScrollView* scroll = ruler_.enclosingScrollView() ? ruler_.enclosingScrollView() : nullptr)
+            bar_ = dynamic_cast<LiveFrameDisplay*>(scroll->viewWithTag(12));
+    if (!bar_ && ruler_.embeddedTabs_ && ruler_.superview() && ruler_.superview()->superview())
+        bar_ = dynamic_cast<LiveFrameDisplay*>(ruler_.superview()->superview()->viewWithTag(12));
+}
+
+void RulerViewInset::TabDrag::begin()
+{
+    findLiveBar();
+    dragged = &record_;
+    drawing_ = w_ && ruler_.canDraw();
+    if (!drawing_)
+        return;
+    // The ruler without the record, as the drag's background.
+    ruler_.display();
+    const kit::Rect content = w_->contentRect();
+    w_->cacheImageInRect(kit::makeRect(0, 0, content.size.width, content.size.height));
+    ruler_.lockFocus();
+    ruler_.drawDragFeedback(record_, isIndent_, x_);
+    ruler_.unlockFocus();
+    ruler_.drawPageHairline(x_);
+    w_->flushWindow();
+    w_->setAcceptsMouseMovedEvents(true);
+}
+
+void RulerViewInset::TabDrag::redraw()
+{
+    if (!drawing_)
+        return;
+    w_->restoreCachedImage();
+    ruler_.lockFocus();
+    ruler_.drawDragFeedback(record_, isIndent_, x_);
+    ruler_.unlockFocus();
+    ruler_.drawPageHairline(x_);
+    w_->flushWindow();
+}
+
+bool RulerViewInset::TabDrag::step(const kit::Event& e)
+{
+    const kit::EventType type = e.type();
+    if (type == kit::EventType::KeyUp || type == kit::EventType::RightMouseUp ||
+        type == kit::EventType::RightMouseDragged)
+        return true;
+    if (type == kit::EventType::KeyDown || type == kit::EventType::RightMouseDown)
+        return isIndent_ || retype(e);
+    moveTo(e);
+    return true;
+}
+
+bool RulerViewInset::TabDrag::retype(const kit::Event& e)
+{
+    unsigned key = ' ';
+    if (e.type() == kit::EventType::KeyDown) {
+        std::string action;
+        const KeyBindings* keys = view_ ? view_->services() : nullptr;
+        key = keys ? keys->convertKeyEvent(e, &action) : KeyBindings::firstKeyInString(e.characters());
+    }
+    short newType = record_.type;
+    char newLeader = record_.leader;
+    switch (key) {
+    case 'L': case 'l': newType = 0; break;
+    case 'R': case 'r': newType = 2; break;
+    case 'D': case 'd': newType = 3; break;
+    case 'C': case 'c': newType = 1; break;
+    case ' ': newType = record_.type == 0 ? 2 : record_.type == 2 ? 3 : record_.type == 3 ? 1 : 0; break;
+    case '-': case '.': case '_':
+        newLeader = static_cast<char>(key) == startLeader_ ? 0 : static_cast<char>(key);
+        break;
+    case 0xF728: case 0xF7E8: removed_ = true; break;
+    default: break;
+    }
+    if (removed_)
+        return false;
+    if (newType != record_.type || newLeader != record_.leader) {
+        record_.type = newType;
+        record_.leader = newLeader;
+        redraw();
+    }
+    return true;
+}
+
+void RulerViewInset::TabDrag::moveTo(const kit::Event& e)
+{
+    float x = local(e).x;
+    if (e.modifierFlags() & kit::ShiftKeyMask)
+        x = snapped(x);
+    x_ = limited(x);
+    redraw();
+    record_.location = x_ / s_;
+    panel_.setPosition(record_.location);
+    if (bar_)
+        bar_->setMoveTo(record_.location, 0);
+}
+
+float RulerViewInset::TabDrag::snapped(float x) const
+{
+    const float zoom = CMZoomStatus > 0.0f ? CMZoomStatus : 1.0f;
+    const double step = double(ruler_.tickUnits_) * pointsPerUnit[kind_] * zoom;
+    if (step == 0.0)
+        return x;
+    const UnitsInfo* units = doc_ ? doc_->unitsInfo() : nullptr;
+    const double origin = units ? units->horizontalUnitsOrigin() * zoom : 0.0;
+    const double nearest = origin + std::nearbyint((x - origin) / step) * step;
+    return std::fabs(nearest - x) < 4.0 / zoom ? static_cast<float>(nearest) : x;
+}
+
+float RulerViewInset::TabDrag::limited(float x) const
+{
+    if (x < 0.0f)
+        x = isIndent_ ? 0.0f : -1.0f;
+    // Without a page view (the style editor with no document) the
+    // ruler's own width is the limit.
+    float limit = ruler_.bounds().size.width;
+    if (view_) {
+        const kit::Rect visible = view_->visibleRect();
+        limit = static_cast<float>(double(visible.origin.x + visible.size.width) * s_ - zero_);
+    }
+    x = std::min(x, limit);
+    if (record_.type == 5) {
+        if (numIndents_ > 0)
+            x = std::max(x, s_ * indents_[0].location + kMinIndentGap);
+        if (numIndents_ > 2)
+            x = std::max(x, s_ * indents_[2].location + kMinIndentGap);
+    } else if ((record_.type == 4 || record_.type == 6) && numIndents_ > 1)
+        x = std::min(x, s_ * indents_[1].location - kMinIndentGap);
+    return x;
+}
+
+void RulerViewInset::TabDrag::end(bool released)
+{
+    if (!isIndent_ && record_.location < 0)
+        removed_ = true;
+    if (drawing_) {
+        w_->restoreCachedImage();
+        w_->discardCachedImage();
+        w_->flushWindow();
+    }
+    if (removed_)
+        panel_.removeTab(&record_);
+    else {
+        panel_.updateTabType(startType_);
+        panel_.setPosition(record_.location);
+        sortTabs(panel_.tabs(), panel_.numTabs());
+    }
+    panel_.apply(&ruler_, isIndent_, false);
+    dragged = nullptr;
+    if (ruler_.canDraw())
+        ruler_.display();
+    if (w_) {
+        // The button still down after a removal: its events end here.
+        if (!released)
+            kit::TrackingLoop(Mask).run([](const kit::Event&) {});
+        w_->setAcceptsMouseMovedEvents(false);
+    }
+}
+
 void RulerViewInset::mouseDownInTabRuler(const kit::Event& event)
 {
     TabRulerPanel* panel = tabRulerPanel();
@@ -320,11 +546,8 @@ void RulerViewInset::mouseDownInTabRuler(const kit::Event& event)
     const float s = scale();
     // Ruler pixels from the tab ruler's zero from here on.
     const double zero = tabZero();
-    const auto local = [&](const kit::Event& e) {
-        const kit::Point at = convertPointFromView(e.locationInWindow(), nullptr);
-        return kit::makePoint(static_cast<float>(double(at.x) - zero), at.y);
-    };
-    kit::Point p = local(event);
+    const kit::Point at = convertPointFromView(event.locationInWindow(), nullptr);
+    const kit::Point p = kit::makePoint(static_cast<float>(double(at.x) - zero), at.y);
     TabRecord* record = hitTabAt(kit::makePoint(p.x / s, p.y));
     if (!record && p.y >= 1.0f && p.y <= 10.0f) {
         const unsigned flags = event.modifierFlags();
@@ -340,151 +563,15 @@ void RulerViewInset::mouseDownInTabRuler(const kit::Event& event)
     if (!record)
         return;
 
-    kit::Window* w = window();
-    TabRecord* indents = panel->indents();
-    const int numIndents = indents ? panel->numIndents() : 0;
-    const bool isIndent = numIndents > 0 && record >= indents && record < indents + numIndents;
-    const short startType = record->type;
-    const char startLeader = record->leader;
-    LiveFrameDisplay* bar = nullptr;
-    if (embeddedTabs_)
-        if (kit::ScrollView* scroll = enclosingScrollView() ? enclosingScrollView() : nullptr)
-            bar = dynamic_cast<LiveFrameDisplay*>(scroll->viewWithTag(12));
-    if (!bar && embeddedTabs_ && superview() && superview()->superview())
-        bar = dynamic_cast<LiveFrameDisplay*>(superview()->superview()->viewWithTag(12));
-
-    dragged = record;
-    float x = s * record->location;
-    const bool drawing = w && canDraw();
-    if (drawing) {
-        // The ruler without the record, as the drag's background.
-        display();
-        const kit::Rect content = w->contentRect();
-        w->cacheImageInRect(kit::makeRect(0, 0, content.size.width, content.size.height));
-        lockFocus();
-        drawDragFeedback(*record, isIndent, x);
-        unlockFocus();
-        drawPageHairline(x);
-        w->flushWindow();
-        w->setAcceptsMouseMovedEvents(true);
-    }
-    const auto redraw = [&] {
-        if (!drawing)
-            return;
-        w->restoreCachedImage();
-        lockFocus();
-        drawDragFeedback(*record, isIndent, x);
-        unlockFocus();
-        drawPageHairline(x);
-        w->flushWindow();
-    };
-    const LayoutDocument* doc = document();
-    const int kind = unitsKind();
-    bool removed = false;
-    bool up = false;
-    constexpr unsigned mask = kit::LeftMouseUpMask | kit::RightMouseDownMask | kit::RightMouseUpMask |
-                              kit::LeftMouseDraggedMask | kit::RightMouseDraggedMask | kit::KeyDownMask |
-                              kit::KeyUpMask;
-    while (!up && !removed) {
-        std::optional<kit::Event> e = w ? w->nextEventMatchingMask(mask) : std::nullopt;
-        // No mouse-up will come: the drag ends where it stands.
-        if (!e)
-            break;
-        const kit::EventType type = e->type();
-        if (type == kit::EventType::KeyUp || type == kit::EventType::RightMouseUp ||
-            type == kit::EventType::RightMouseDragged)
-            continue;
-        if (type == kit::EventType::KeyDown || type == kit::EventType::RightMouseDown) {
-            if (isIndent)
-                continue;
-            unsigned key = ' ';
-            if (type == kit::EventType::KeyDown) {
-                std::string action;
-                const KeyBindings* keys = view ? view->services() : nullptr;
-                key = keys ? keys->convertKeyEvent(*e, &action) : KeyBindings::firstKeyInString(e->characters());
-            }
-            short newType = record->type;
-            char newLeader = record->leader;
-            switch (key) {
-            case 'L': case 'l': newType = 0; break;
-            case 'R': case 'r': newType = 2; break;
-            case 'D': case 'd': newType = 3; break;
-            case 'C': case 'c': newType = 1; break;
-            case ' ': newType = record->type == 0 ? 2 : record->type == 2 ? 3 : record->type == 3 ? 1 : 0; break;
-            case '-': case '.': case '_':
-                newLeader = static_cast<char>(key) == startLeader ? 0 : static_cast<char>(key);
-                break;
-            case 0xF728: case 0xF7E8: removed = true; break;
-            default: break;
-            }
-            if (!removed && (newType != record->type || newLeader != record->leader)) {
-                record->type = newType;
-                record->leader = newLeader;
-                redraw();
-            }
-            continue;
-        }
-        if (type == kit::EventType::LeftMouseUp)
-            up = true;
-        x = local(*e).x;
-        if (e->modifierFlags() & kit::ShiftKeyMask) {
-            const float zoom = CMZoomStatus > 0.0f ? CMZoomStatus : 1.0f;
-            const double step = double(tickUnits_) * pointsPerUnit[kind] * zoom;
-            if (step != 0.0) {
-                const UnitsInfo* units = doc ? doc->unitsInfo() : nullptr;
-                const double origin = units ? units->horizontalUnitsOrigin() * zoom : 0.0;
-                const double nearest = origin + std::nearbyint((x - origin) / step) * step;
-                if (std::fabs(nearest - x) < 4.0 / zoom)
-                    x = static_cast<float>(nearest);
-            }
-        }
-        if (x < 0.0f)
-            x = isIndent ? 0.0f : -1.0f;
-        // Without a page view (the style editor with no document) the
-        // ruler's own width is the limit.
-        float limit = bounds().size.width;
-        if (view) {
-            const kit::Rect visible = view->visibleRect();
-            limit = static_cast<float>(double(visible.origin.x + visible.size.width) * s - zero);
-        }
-        x = std::min(x, limit);
-        if (record->type == 5) {
-            if (numIndents > 0)
-                x = std::max(x, s * indents[0].location + kMinIndentGap);
-            if (numIndents > 2)
-                x = std::max(x, s * indents[2].location + kMinIndentGap);
-        } else if ((record->type == 4 || record->type == 6) && numIndents > 1)
-            x = std::min(x, s * indents[1].location - kMinIndentGap);
-        redraw();
-        record->location = x / s;
-        panel->setPosition(record->location);
-        if (bar)
-            bar->setMoveTo(record->location, 0);
-    }
-    if (!isIndent && record->location < 0)
-        removed = true;
-    if (drawing) {
-        w->restoreCachedImage();
-        w->discardCachedImage();
-        w->flushWindow();
-    }
-    if (removed)
-        panel->removeTab(record);
-    else {
-        panel->updateTabType(startType);
-        panel->setPosition(record->location);
-        sortTabs(panel->tabs(), panel->numTabs());
-    }
-    panel->apply(this, isIndent, false);
-    dragged = nullptr;
-    if (canDraw())
-        display();
-    if (w) {
-        while (!up) {
-            std::optional<kit::Event> e = w->nextEventMatchingMask(mask);
-            if (!e || e->type() == kit::EventType::LeftMouseUp)
-                break;
-        }
-        w->setAcceptsMouseMovedEvents(false);
-    }
+    TabDrag drag(*this, *panel, view, *record, s, zero);
+    drag.begin();
+    kit::TrackingLoop loop(TabDrag::Mask);
+    loop.stepOnMouseUp();
+    // Without a window no event comes: the drag ends where it stands.
+    if (window())
+        loop.run([&](const kit::Event& e) {
+            if (!drag.step(e))
+                loop.stop();
+        });
+    drag.end(loop.endedOnMouseUp());
 }
