@@ -88,7 +88,7 @@ protected:
     {
         EditingTest::SetUp();
         DocumentPanels::setShared(&registry_);
-        PageView::askAboutPageSize = 1;
+        DocumentPrinter::askAboutPageSize = 1;
         kit::PrintOperation::setPanelRunner(nullptr);
         // A document as a window has it: ready for edits to count.
         document_->setup();
@@ -101,7 +101,7 @@ protected:
     void TearDown() override
     {
         kit::PrintOperation::setPanelRunner(nullptr);
-        PageView::askAboutPageSize = 1;
+        DocumentPrinter::askAboutPageSize = 1;
         DocumentPanels::setShared(nullptr);
         EditingTest::TearDown();
     }
@@ -300,7 +300,7 @@ TEST_F(PrintTest, APageListPrintsItsPagesInItsOrder)
     for (int n : {5, 2, 9})
         view_->addPageToPrintList(n);
     int first = 0, last = 0;
-    EXPECT_TRUE(view_->knowsPagesFirst(first, last));
+    EXPECT_TRUE(view_->printer().knowsPagesFirst(first, last));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 3);
 
@@ -325,12 +325,12 @@ TEST_F(PrintTest, ThePrintListGrowsFromAnyCapacity)
     document_->setFirstPageNum(5);
     document_->calcPageRectsFor(1);
     int first = 0, last = 0;
-    EXPECT_TRUE(view_->knowsPagesFirst(first, last));
+    EXPECT_TRUE(view_->printer().knowsPagesFirst(first, last));
     EXPECT_EQ(first, 5);
     EXPECT_EQ(last, 7);
-    EXPECT_EQ(view_->rectForPage(6), document_->pageRectAt(1));
-    EXPECT_TRUE(kit::isEmptyRect(view_->rectForPage(4)));
-    EXPECT_TRUE(kit::isEmptyRect(view_->rectForPage(8)));
+    EXPECT_EQ(view_->printer().rectForPage(6), document_->pageRectAt(1));
+    EXPECT_TRUE(kit::isEmptyRect(view_->printer().rectForPage(4)));
+    EXPECT_TRUE(kit::isEmptyRect(view_->printer().rectForPage(8)));
 }
 
 TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
@@ -353,7 +353,7 @@ TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PageView::askAboutPageSize = 1;
+        DocumentPrinter::askAboutPageSize = 1;
         alerts_->reset();
         for (int a : c.answers)
             alerts_->pushAnswer(a);
@@ -374,7 +374,7 @@ TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
             EXPECT_EQ(shown.otherButton, delegate_->valueForStringKey("OK Forever"));
         }
     }
-    EXPECT_EQ(PageView::askAboutPageSize, 0);
+    EXPECT_EQ(DocumentPrinter::askAboutPageSize, 0);
 }
 
 TEST_F(PrintTest, PageSetUpScalesAboutThePageCentreOnTheMiddleOfThePaper)
