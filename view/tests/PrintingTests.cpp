@@ -694,6 +694,64 @@ TEST_F(PrintTest, PrintingClearsThePlateAndSeparatesNothing)
     EXPECT_FALSE(view_->isPreviewing());
 }
 
+// The document printer prints a document no view shows: given what the
+// page view gives it (the accessory, the zoom, the title), it writes what
+// the view's Print command writes, but for the date.
+TEST_F(PrintTest, ADocumentPrinterWithoutAViewPrintsWhatThePageViewPrints)
+{
+    const auto withoutDate = [](std::string ps) {
+        const std::size_t at = ps.find("%%CreationDate:");
+        if (at != std::string::npos)
+            ps.erase(at, ps.find('\n', at) - at);
+        return ps;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> list;
+        int marks;
+        int bleeds;
+        float zoom;
+    };
+    const Case cases[] = {
+        {"the whole document", {}, 0, 0, 1.0f},
+        {"a list of pages", {3, 1}, 0, 0, 1.0f},
+        {"crop marks and bleed", {}, 1, 1, 1.0f},
+        {"at another zoom", {2}, 1, 0, 2.0f},
+    };
+    printToFile();
+    view_->setSuppressPrintPanel(true);
+    for (const Case& c : cases) {
+        accessory_.marks = c.marks;
+        accessory_.bleeds = c.bleeds;
+        view_->setZoom(c.zoom);
+        if (c.list.empty())
+            view_->printDocument(nullptr);
+        else
+            printList(c.list);
+        ASSERT_TRUE(view_->lastPrintSuccessful()) << c.what << ": " << view_->lastPrintError();
+        const std::string byView = printtest::readFile(out_);
+        ASSERT_NE(byView.find("%%Pages: " + std::to_string(c.list.empty() ? 3 : c.list.size()) + "\n"),
+                  std::string::npos)
+            << c.what;
+
+        document_->detachView(view_);
+        ASSERT_TRUE(document_->views().empty());
+        DocumentPrinter printer(document_.get());
+        printer.setAccessory(&accessory_);
+        printer.setZoom(c.zoom);
+        printer.setWindowTitle(view_->windowTitle());
+        printer.setSuppressPrintPanel(true);
+        printer.initializePrintList(int(c.list.size()));
+        for (int n : c.list)
+            printer.addPageToPrintList(n);
+        printer.printDocument(!c.list.empty());
+        document_->addView(view_);
+        ASSERT_TRUE(printer.lastPrintSuccessful()) << c.what << ": " << printer.lastPrintError();
+        EXPECT_EQ(withoutDate(printtest::readFile(out_)), withoutDate(byView)) << c.what;
+    }
+    view_->setSuppressPrintPanel(false);
+}
+
 // The print panel in a real window on an X display, used through the X
 // server (xdotool): the user types a scale into it and presses Return.
 // ctest runs it under Xvfb; without a display it is skipped.
