@@ -11,6 +11,8 @@
 #include "appkit/Clock.h"
 #include "core/Exception.h"
 #include "graphics/PrintInfo.h"
+#include "document/DocumentPanels.h"
+#include "document/DocumentPrinter.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/StyleChar.h"
@@ -460,24 +462,16 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
 void PanelMergeData::printCopies(LayoutDocument& copy)
 {
     // One print of every copy: a print to a file holds all the records, and
-    // the print panel shows once. Without a window a page view of its own
-    // prints the document.
-    auto* view = dynamic_cast<PageView*>(copy.mainView());
-    std::unique_ptr<PageView> own;
-    if (!view) {
-        own = std::make_unique<PageView>();
-        own->setFrameSize(copy.canvas().canvasSize());
-        own->setDocument(&copy);
-        view = own.get();
+    // the print panel shows once. The document printer prints the copy; a
+    // window showing it gives the zoom and the title.
+    DocumentPrinter printer(&copy);
+    if (auto* view = dynamic_cast<PageView*>(copy.mainView())) {
+        printer.setZoom(view->zoom());
+        printer.setWindowTitle(view->windowTitle());
     }
-    struct PanelAgain {
-        PageView* view;
-        ~PanelAgain() { view->setSuppressPrintPanel(false); }
-    } panelAgain{view};
-    view->setSuppressPrintPanel(printPanelSuppressed_ || !firstTimeThru_);
-    view->printDocument(nullptr);
-    lastPrintSuccessful_ = view->lastPrintSuccessful();
+    printer.setAccessory(DocumentPanels::shared().printAccessory(true));
+    printer.setSuppressPrintPanel(printPanelSuppressed_ || !firstTimeThru_);
+    printer.printDocument(false);
+    lastPrintSuccessful_ = printer.lastPrintSuccessful();
     firstTimeThru_ = false;
-    if (own)
-        own->setDocument(nullptr);
 }

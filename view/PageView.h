@@ -13,6 +13,7 @@
 #include "core/Color.h"
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
+#include "document/DocumentPrinter.h"
 #include "document/DocumentWindowView.h"
 #include "document/ItemClipboard.h"
 #include "text/DocumentView.h"
@@ -516,51 +517,35 @@ public:
     // beeps while there is no dialog.
     void runGotoPage(kit::Object* sender);
 
-    // ---- Printing (PageViewPrinting.cpp). The Print command: the whole
-    // document, or the print list when the sender is a panel.
+    // ---- Printing (PageViewPrinting.cpp): the view's document printer
+    // prints, with the print accessory, the view's zoom and its title. The
+    // Print command: the whole document, or the print list when the sender
+    // is a panel.
     void printDocument(kit::Object* sender);
-    PageView* commonPrintPanelStuff(kit::Object* sender);
-    // True to go on printing: the scaled first page fits the paper, or the
-    // user chose to print anyway.
-    bool checkPageSizes();
-    // Set to 0 by "OK Forever": the paper check asks no more in this run.
-    static short askAboutPageSize;
-    void initializePrintList(int size);
-    void addPageToPrintList(int pageNumber);
-    void freePrintListIfPossible();
-    const std::vector<int>& printList() const { return printList_; }
-    int printListCount() const { return static_cast<int>(printList_.size()); }
-    void setSuppressPrintPanel(bool flag) { suppressPrintPanel_ = flag; }
-    bool suppressPrintPanel() const { return suppressPrintPanel_; }
-    bool lastPrintSuccessful() const { return lastPrintResult_ == 0; }
+    DocumentPrinter& printer() { return printer_; }
+    void initializePrintList(int size) { printer_.initializePrintList(size); }
+    void addPageToPrintList(int pageNumber) { printer_.addPageToPrintList(pageNumber); }
+    void freePrintListIfPossible() { printer_.freePrintListIfPossible(); }
+    const std::vector<int>& printList() const { return printer_.printList(); }
+    int printListCount() const { return printer_.printListCount(); }
+    void setSuppressPrintPanel(bool flag) { printer_.setSuppressPrintPanel(flag); }
+    bool suppressPrintPanel() const { return printer_.suppressPrintPanel(); }
+    bool lastPrintSuccessful() const { return printer_.lastPrintSuccessful(); }
     // Why the last print failed; empty after a success or a cancel.
-    const std::string& lastPrintError() const { return lastPrintError_; }
-    bool isSeparating() const { return separating_; }
-    bool isPreviewing() const { return previewing_; }
-    const std::string& colorPlate() const { return colorPlate_; }
-    short plateCode() const { return plateCode_; }
+    const std::string& lastPrintError() const { return printer_.lastPrintError(); }
+    bool isSeparating() const { return printer_.isSeparating(); }
+    bool isPreviewing() const { return printer_.isPreviewing(); }
+    const std::string& colorPlate() const { return printer_.colorPlate(); }
+    short plateCode() const { return printer_.plateCode(); }
+    // EPS of the rectangle of the canvas added to stream; false when none
+    // was made.
+    bool writeEPS(std::string& stream, const kit::Rect& rect);
     // The resource's PostScript into the current context; nil (with a line
     // that makes the interpreter report it) when it is missing.
     PageView* sendPrintFile(const std::string& name);
-    void sendPrePrintProlog();
-    // Crop marks around a page of that size, outside it, in the context.
-    static void drawCropMarks(kit::DrawContext& context, float width, float height);
-    // Crop marks stand this far from the page's corners; a page printed
-    // with bleed shows as far past its edges, inside that gap.
-    static constexpr float CropMarkGap = 9;
-    static constexpr float BleedMargin = CropMarkGap;
     // Whether the page a print (not EPS) draws now bleeds, as the print
     // accessory says.
     static bool printingBleeds();
-    bool knowsPagesFirst(int& first, int& last) override;
-    kit::Rect rectForPage(int page) override;
-    void beginPrologueBBox(const kit::Rect& boundingBox, const std::string& creationDate,
-                           const std::string& createdBy, const std::string& fonts, const std::string& forWhom,
-                           int pages, const std::string& title) override;
-    void endPrologue() override;
-    void addToPageSetup() override;
-    void endPage() override;
-    bool scalesPrintedPages() const override { return true; }
     // The displayed pages that meet the rectangle, in order (what a print
     // of the rectangle shows).
     std::vector<Page*> pagesMeeting(const kit::Rect& rect) const;
@@ -648,16 +633,8 @@ private:
     // The frame of dropRect_ over what rect shows (PageViewDrop.cpp).
     void drawDropHighlight(kit::DrawContext& context, const kit::Rect& rect) const;
 
-    // Printing.
-    std::vector<int> printList_; // page numbers in print order
-    int printListIdx_ = 0;
-    int lastPrintResult_ = 0; // 0: the last print succeeded
-    std::string lastPrintError_;
-    std::string colorPlate_;
-    short plateCode_ = 0;
-    bool separating_ = false;
-    bool previewing_ = false;
-    bool suppressPrintPanel_ = false;
+    // Printing: the print list and the last print's outcome live on.
+    DocumentPrinter printer_;
 };
 
 // The first of the types, in their order, that is one of the wanted; empty

@@ -27,6 +27,7 @@ void PageView::notifyUpdatePageCache()
 void PageView::setDocument(LayoutDocument* document)
 {
     document_ = document;
+    printer_.setDocument(document);
     if (PageScrollView* scroll = document ? pageScrollView() : nullptr)
         scroll->showDocumentUnits();
 }

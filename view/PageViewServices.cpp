@@ -3,7 +3,6 @@
 
 #include "view/PageView.h"
 
-#include "appkit/PrintOperation.h"
 #include "core/Encoding.h"
 #include "core/Pasteboard.h"
 #include "graphics/Image.h"
@@ -133,11 +132,7 @@ bool PageView::writePSToStream(std::string& stream, const std::vector<Item*>& it
     }
     if (kit::isEmptyRect(bounds))
         return false;
-    std::unique_ptr<kit::PrintOperation> eps = kit::PrintOperation::EPSOperationWithView(*this, bounds);
-    if (!eps || !eps->runOperation())
-        return false;
-    stream += eps->postScript();
-    return true;
+    return writeEPS(stream, bounds);
 }
 
 bool PageView::writeTIFFToStream(std::string& stream, const std::vector<Item*>& items)

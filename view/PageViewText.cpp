@@ -612,7 +612,7 @@ void PageView::drawRect(const kit::Rect& rect)
     // past them: the print operation's clip at the page's edge is widened.
     kit::Rect drawn = rect;
     if (!context->isDrawingToScreen() && printingBleeds()) {
-        drawn = kit::insetRect(rect, -BleedMargin, -BleedMargin);
+        drawn = kit::insetRect(rect, -DocumentPrinter::BleedMargin, -DocumentPrinter::BleedMargin);
         context->initclip();
         context->rectclip(drawn);
     }

@@ -11,6 +11,8 @@
 #include "bundles/remotix/ScrivlyRemoteFlow.h"
 #include "bundles/remotix/ScrivlyRemoteSelection.h"
 #include "core/Exception.h"
+#include "document/DocumentPanels.h"
+#include "document/DocumentPrinter.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "items/PlacedItem.h"
@@ -204,31 +206,30 @@ bool saveTo(RemoteCall& c, const std::string& path)
 
 void printDocument(RemoteCall& c, bool panel)
 {
+    // The document printer prints; the main view only says at what zoom
+    // and under which title the user sees the document.
     PageView* view = self(c).mainView();
     if (!view)
         return;
-    struct Suppress {
-        PageView* view;
-        bool on;
-        ~Suppress()
-        {
-            if (on)
-                view->setSuppressPrintPanel(false);
-        }
-    } suppress{view, !panel};
-    if (!panel)
-        view->setSuppressPrintPanel(true);
+    LayoutDocument& d = document(c);
+    DocumentPrinter printer(&d);
+    printer.setAccessory(DocumentPanels::shared().printAccessory(true));
+    printer.setZoom(view->zoom());
+    printer.setWindowTitle(view->windowTitle());
+    printer.setSuppressPrintPanel(!panel);
     kit::Window* window = view->window();
     if (!window || window->isVisible()) {
-        view->printDocument(nullptr);
+        printer.printDocument(false);
         return;
     }
+    // A hidden document shows while it prints (at the corner while the
+    // panel asks).
     const kit::Rect frame = window->frame();
     if (panel)
         window->setFrameOrigin({0, 0});
     window->makeKeyAndOrderFront(nullptr);
     try {
-        view->printDocument(nullptr);
+        printer.printDocument(false);
     } catch (...) {
         window->orderOut(nullptr);
         if (panel)

@@ -41,8 +41,8 @@ std::string userName()
 
 } // namespace
 
-PrintOperation::PrintOperation(View& view, std::shared_ptr<PrintInfo> info, bool eps, const Rect& epsRect)
-    : view_(view), info_(info ? std::move(info) : PrintInfo::sharedPrintInfo()), eps_(eps), epsRect_(epsRect)
+PrintOperation::PrintOperation(Printable& printer, std::shared_ptr<PrintInfo> info, bool eps, const Rect& epsRect)
+    : printer_(printer), info_(info ? std::move(info) : PrintInfo::sharedPrintInfo()), eps_(eps), epsRect_(epsRect)
 {
 }
 
@@ -52,14 +52,15 @@ PrintOperation::~PrintOperation()
         g_current = nullptr;
 }
 
-std::unique_ptr<PrintOperation> PrintOperation::printOperationWithView(View& view, std::shared_ptr<PrintInfo> info)
+std::unique_ptr<PrintOperation> PrintOperation::printOperationWithPrinter(Printable& printer,
+                                                                          std::shared_ptr<PrintInfo> info)
 {
-    return std::unique_ptr<PrintOperation>(new PrintOperation(view, std::move(info), false, {}));
+    return std::unique_ptr<PrintOperation>(new PrintOperation(printer, std::move(info), false, {}));
 }
 
-std::unique_ptr<PrintOperation> PrintOperation::EPSOperationWithView(View& view, const Rect& rect)
+std::unique_ptr<PrintOperation> PrintOperation::EPSOperationWithPrinter(Printable& printer, const Rect& rect)
 {
-    auto op = std::unique_ptr<PrintOperation>(new PrintOperation(view, std::make_shared<PrintInfo>(), true, rect));
+    auto op = std::unique_ptr<PrintOperation>(new PrintOperation(printer, std::make_shared<PrintInfo>(), true, rect));
     op->showPanels_ = false;
     return op;
 }
@@ -119,7 +120,7 @@ bool PrintOperation::writeDocument()
     int first = 1, last = 1;
     bool pagesKnown = false;
     if (!eps_)
-        pagesKnown = view_.knowsPagesFirst(first, last);
+        pagesKnown = printer_.knowsPagesFirst(first, last);
     if (!pagesKnown)
         first = last = 1;
     if (!eps_ && !info_->allPages()) {
@@ -131,9 +132,9 @@ bool PrintOperation::writeDocument()
         return false;
     }
     const Rect box = eps_ ? makeRect(0, 0, width(epsRect_), height(epsRect_)) : Rect{};
-    view_.beginPrologueBBox(box, creationDate(), "Scrivly", "", userName(), last - first + 1,
+    printer_.beginPrologueBBox(box, creationDate(), "Scrivly", "", userName(), last - first + 1,
                             title_.empty() ? "Untitled" : title_);
-    view_.endPrologue();
+    printer_.endPrologue();
     if (!eps_) {
         // The paper, for printers and interpreters that choose it; one that
         // cannot fails only this feature.
@@ -150,11 +151,11 @@ bool PrintOperation::writeDocument()
     if (!eps_ && info_->reversePageOrder())
         std::reverse(order.begin(), order.end());
     const float factor = eps_ ? 1.0f : float(info_->scalingFactor());
-    const float scale = view_.scalesPrintedPages() ? 1.0f : factor;
+    const float scale = printer_.scalesPrintedPages() ? 1.0f : factor;
     for (int n : order) {
-        const Rect r = eps_ ? epsRect_ : pagesKnown ? view_.rectForPage(n) : view_.bounds();
+        const Rect r = eps_ ? epsRect_ : pagesKnown ? printer_.rectForPage(n) : printer_.printBounds();
         if (!(width(r) > 0) || !(height(r) > 0))
-            break; // the view has no more pages
+            break; // no more pages
         ps.beginPage(std::to_string(n), n, eps_ ? box : info_->paperRect());
         if (!eps_) {
             // The standard page set-up: the page in the paper's middle.
@@ -164,21 +165,21 @@ bool PrintOperation::writeDocument()
             if (dx != 0 || dy != 0)
                 ps.sendPostScript(postScriptNumber(dx) + " " + postScriptNumber(dy) + " translate");
         }
-        view_.addToPageSetup();
+        printer_.addToPageSetup();
         ps.endPageSetup();
         ps.gsave();
         if (scale != 1.0f)
             ps.scale(scale, scale);
-        if (view_.isFlipped()) {
+        if (printer_.isFlipped()) {
             ps.translate(-minX(r), maxY(r));
             ps.scale(1, -1);
         } else {
             ps.translate(-minX(r), -minY(r));
         }
         ps.rectclip(r);
-        view_.drawRect(r);
+        printer_.drawRect(r);
         ps.grestore();
-        view_.endPage();
+        printer_.endPage();
         ++pages_;
     }
     if (pages_ == 0) {
@@ -204,52 +205,12 @@ const std::string& PrintOperation::postScript() const
     return postscript_;
 }
 
-// ---- The view's standard printing behaviour.
-
-bool View::knowsPagesFirst(int& first, int& last)
-{
-    (void)first;
-    (void)last;
-    return false;
-}
+// ---- A view prints itself.
 
 Rect View::rectForPage(int page)
 {
     (void)page;
     return bounds();
-}
-
-void View::beginPrologueBBox(const Rect& boundingBox, const std::string& creationDate, const std::string& createdBy,
-                             const std::string& fonts, const std::string& forWhom, int pages, const std::string& title)
-{
-    // The writer lists the fonts and counts the pages itself; the count
-    // asked for only makes room.
-    (void)fonts;
-    PrintOperation* op = PrintOperation::currentOperation();
-    if (!op || !op->context())
-        return;
-    PostScriptDocumentInfo info;
-    info.boundingBox = boundingBox;
-    info.creationDate = creationDate;
-    info.creator = createdBy;
-    info.forWhom = forWhom;
-    info.title = title;
-    info.pages = pages;
-    op->context()->beginDocument(info);
-}
-
-void View::endPrologue()
-{
-    if (PrintOperation* op = PrintOperation::currentOperation(); op && op->context())
-        op->context()->endPrologue();
-}
-
-void View::addToPageSetup() {}
-
-void View::endPage()
-{
-    if (PrintOperation* op = PrintOperation::currentOperation(); op && op->context())
-        op->context()->endPage();
 }
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appkit/Printable.h"
 #include "graphics/PrintInfo.h"
 #include "graphics/PrintJob.h"
 
@@ -11,25 +12,24 @@
 namespace kit {
 
 class PostScriptContext;
-class View;
 
-// Prints a view: asks it for its pages and the PostScript around them,
-// writes the document through the PostScript writer (DSC comments, one
-// %%Page: per page), and hands it to the print system or writes it to a
-// file as the print settings say; or makes EPS of a rectangle of it.
+// Prints a Printable (a view, or pages drawn without one): asks it for its
+// pages and the PostScript around them, writes the document through the
+// PostScript writer (DSC comments, one %%Page: per page), and hands it to
+// the print system or writes it to a file as the print settings say; or
+// makes EPS of a rectangle of it.
 //
-// The view is called in this order: knowsPagesFirst, beginPrologueBBox,
-// endPrologue, then per page rectForPage, addToPageSetup (in the page's
-// set-up), the drawing (drawRect with the writer as the current context,
-// after the standard page set-up: the rectangle centred on the paper (or
-// at its corner, as the settings say), scaled by the scaling factor unless
-// the view scales itself, flipped views upright), endPage.
+// The printer is called as Printable says; the drawing comes after the
+// standard page set-up: the rectangle centred on the paper (or at its
+// corner, as the settings say), scaled by the scaling factor unless the
+// printer scales itself, flipped coordinates upright.
 class PrintOperation {
 public:
-    static std::unique_ptr<PrintOperation> printOperationWithView(View& view, std::shared_ptr<PrintInfo> info);
-    // EPS of the rectangle (the view's coordinates); runOperation leaves it
-    // in postScript() and sends it nowhere.
-    static std::unique_ptr<PrintOperation> EPSOperationWithView(View& view, const Rect& rect);
+    static std::unique_ptr<PrintOperation> printOperationWithPrinter(Printable& printer,
+                                                                     std::shared_ptr<PrintInfo> info);
+    // EPS of the rectangle (the printer's coordinates); runOperation leaves
+    // it in postScript() and sends it nowhere.
+    static std::unique_ptr<PrintOperation> EPSOperationWithPrinter(Printable& printer, const Rect& rect);
     ~PrintOperation();
 
     // The operation running now (while runOperation runs), else null.
@@ -63,10 +63,10 @@ public:
     int pageCount() const { return pages_; }
 
 private:
-    PrintOperation(View& view, std::shared_ptr<PrintInfo> info, bool eps, const Rect& epsRect);
+    PrintOperation(Printable& printer, std::shared_ptr<PrintInfo> info, bool eps, const Rect& epsRect);
     bool writeDocument();
 
-    View& view_;
+    Printable& printer_;
     std::shared_ptr<PrintInfo> info_;
     bool eps_ = false;
     Rect epsRect_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appkit/Printable.h"
 #include "appkit/Responder.h"
 #include "graphics/Matrix.h"
 
@@ -31,7 +32,7 @@ inline constexpr unsigned ViewMaxYMargin = 0x20;
 // tree: a view owns its subviews. The frame is in the superview's
 // coordinates, the bounds in the view's own; a flipped view's y grows
 // downwards from the top of its bounds.
-class View : public Responder {
+class View : public Responder, public Printable {
 public:
     explicit View(const Rect& frameRect = {});
     ~View() override;
@@ -177,29 +178,11 @@ public:
     // its window (the window calls this before it shows what it drew).
     virtual void placeOnScreen() {}
 
-    // ---- Printing. A print operation (PrintOperation) calls these in
-    // this order; views that print override them and call these for the
-    // standard behaviour.
-    // Whether the view knows its pages; first and last are page numbers.
-    // Standard: no (the operation prints the bounds as page 1).
-    virtual bool knowsPagesFirst(int& first, int& last);
-    // The part of the view that makes the page; an empty rectangle ends the
-    // printing. Standard: the bounds.
-    virtual Rect rectForPage(int page);
-    // Standard: the document's header comments and prologue start.
-    virtual void beginPrologueBBox(const Rect& boundingBox, const std::string& creationDate,
-                                   const std::string& createdBy, const std::string& fonts,
-                                   const std::string& forWhom, int pages, const std::string& title);
-    // Standard: the prologue ends.
-    virtual void endPrologue();
-    // After the standard page set-up; PostScript sent here goes into the
-    // page's set-up section. Standard: nothing.
-    virtual void addToPageSetup();
-    // Standard: the page ends (showpage).
-    virtual void endPage();
-    // Whether the view scales its pages by the print settings' factor
-    // itself (in its page set-up); standard: no, the operation does.
-    virtual bool scalesPrintedPages() const { return false; }
+    // ---- Printing: a view prints itself (Printable); views that print
+    // override its operations and call these for the standard behaviour.
+    // Standard: the bounds.
+    Rect rectForPage(int page) override;
+    Rect printBounds() const override { return bounds(); }
 
     // Internal: keeps the window pointer of the tree current.
     void setWindowForTree(Window* window);

@@ -88,7 +88,7 @@ protected:
     {
         EditingTest::SetUp();
         DocumentPanels::setShared(&registry_);
-        PageView::askAboutPageSize = 1;
+        DocumentPrinter::askAboutPageSize = 1;
         kit::PrintOperation::setPanelRunner(nullptr);
         // A document as a window has it: ready for edits to count.
         document_->setup();
@@ -101,7 +101,7 @@ protected:
     void TearDown() override
     {
         kit::PrintOperation::setPanelRunner(nullptr);
-        PageView::askAboutPageSize = 1;
+        DocumentPrinter::askAboutPageSize = 1;
         DocumentPanels::setShared(nullptr);
         EditingTest::TearDown();
     }
@@ -300,7 +300,7 @@ TEST_F(PrintTest, APageListPrintsItsPagesInItsOrder)
     for (int n : {5, 2, 9})
         view_->addPageToPrintList(n);
     int first = 0, last = 0;
-    EXPECT_TRUE(view_->knowsPagesFirst(first, last));
+    EXPECT_TRUE(view_->printer().knowsPagesFirst(first, last));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 3);
 
@@ -325,12 +325,12 @@ TEST_F(PrintTest, ThePrintListGrowsFromAnyCapacity)
     document_->setFirstPageNum(5);
     document_->calcPageRectsFor(1);
     int first = 0, last = 0;
-    EXPECT_TRUE(view_->knowsPagesFirst(first, last));
+    EXPECT_TRUE(view_->printer().knowsPagesFirst(first, last));
     EXPECT_EQ(first, 5);
     EXPECT_EQ(last, 7);
-    EXPECT_EQ(view_->rectForPage(6), document_->canvas().pageRectAt(1));
-    EXPECT_TRUE(kit::isEmptyRect(view_->rectForPage(4)));
-    EXPECT_TRUE(kit::isEmptyRect(view_->rectForPage(8)));
+    EXPECT_EQ(view_->printer().rectForPage(6), document_->canvas().pageRectAt(1));
+    EXPECT_TRUE(kit::isEmptyRect(view_->printer().rectForPage(4)));
+    EXPECT_TRUE(kit::isEmptyRect(view_->printer().rectForPage(8)));
 }
 
 TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
@@ -353,7 +353,7 @@ TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PageView::askAboutPageSize = 1;
+        DocumentPrinter::askAboutPageSize = 1;
         alerts_->reset();
         for (int a : c.answers)
             alerts_->pushAnswer(a);
@@ -374,7 +374,7 @@ TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
             EXPECT_EQ(shown.otherButton, delegate_->valueForStringKey("OK Forever"));
         }
     }
-    EXPECT_EQ(PageView::askAboutPageSize, 0);
+    EXPECT_EQ(DocumentPrinter::askAboutPageSize, 0);
 }
 
 TEST_F(PrintTest, PageSetUpScalesAboutThePageCentreOnTheMiddleOfThePaper)
@@ -692,6 +692,64 @@ TEST_F(PrintTest, PrintingClearsThePlateAndSeparatesNothing)
     EXPECT_EQ(view_->plateCode(), 0);
     EXPECT_FALSE(view_->isSeparating());
     EXPECT_FALSE(view_->isPreviewing());
+}
+
+// The document printer prints a document no view shows: given what the
+// page view gives it (the accessory, the zoom, the title), it writes what
+// the view's Print command writes, but for the date.
+TEST_F(PrintTest, ADocumentPrinterWithoutAViewPrintsWhatThePageViewPrints)
+{
+    const auto withoutDate = [](std::string ps) {
+        const std::size_t at = ps.find("%%CreationDate:");
+        if (at != std::string::npos)
+            ps.erase(at, ps.find('\n', at) - at);
+        return ps;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> list;
+        int marks;
+        int bleeds;
+        float zoom;
+    };
+    const Case cases[] = {
+        {"the whole document", {}, 0, 0, 1.0f},
+        {"a list of pages", {3, 1}, 0, 0, 1.0f},
+        {"crop marks and bleed", {}, 1, 1, 1.0f},
+        {"at another zoom", {2}, 1, 0, 2.0f},
+    };
+    printToFile();
+    view_->setSuppressPrintPanel(true);
+    for (const Case& c : cases) {
+        accessory_.marks = c.marks;
+        accessory_.bleeds = c.bleeds;
+        view_->setZoom(c.zoom);
+        if (c.list.empty())
+            view_->printDocument(nullptr);
+        else
+            printList(c.list);
+        ASSERT_TRUE(view_->lastPrintSuccessful()) << c.what << ": " << view_->lastPrintError();
+        const std::string byView = printtest::readFile(out_);
+        ASSERT_NE(byView.find("%%Pages: " + std::to_string(c.list.empty() ? 3 : c.list.size()) + "\n"),
+                  std::string::npos)
+            << c.what;
+
+        document_->detachView(view_);
+        ASSERT_TRUE(document_->views().empty());
+        DocumentPrinter printer(document_.get());
+        printer.setAccessory(&accessory_);
+        printer.setZoom(c.zoom);
+        printer.setWindowTitle(view_->windowTitle());
+        printer.setSuppressPrintPanel(true);
+        printer.initializePrintList(int(c.list.size()));
+        for (int n : c.list)
+            printer.addPageToPrintList(n);
+        printer.printDocument(!c.list.empty());
+        document_->addView(view_);
+        ASSERT_TRUE(printer.lastPrintSuccessful()) << c.what << ": " << printer.lastPrintError();
+        EXPECT_EQ(withoutDate(printtest::readFile(out_)), withoutDate(byView)) << c.what;
+    }
+    view_->setSuppressPrintPanel(false);
 }
 
 // The print panel in a real window on an X display, used through the X

@@ -119,7 +119,7 @@ TEST(PrintOperation, ThreePagesToAFileInHookOrderRenderedByGhostscript)
     TempFolder folder;
     ThreePageView view;
     const fs::path out = folder.path() / "three.ps";
-    auto op = kit::PrintOperation::printOperationWithView(view, toFile(out));
+    auto op = kit::PrintOperation::printOperationWithPrinter(view, toFile(out));
     op->setJobTitle("Three pages");
     ASSERT_TRUE(op->runOperation()) << op->lastError();
     EXPECT_EQ(op->pageCount(), 3);
@@ -171,7 +171,7 @@ TEST(PrintOperation, PageRangesReverseOrderAndAnEmptyRectangleEndThePrint)
     auto info = toFile(folder.path() / "range.ps");
     info->setPageRange(2, 9);
     info->setReversePageOrder(true);
-    auto op = kit::PrintOperation::printOperationWithView(view, info);
+    auto op = kit::PrintOperation::printOperationWithPrinter(view, info);
     ASSERT_TRUE(op->runOperation()) << op->lastError();
     EXPECT_EQ(op->pageCount(), 2);
     const std::string& ps = op->postScript();
@@ -212,7 +212,7 @@ TEST(PrintOperation, ThePageIsCentredOnThePaperAndScaledByWhoeverSaysSo)
         info->setScalingFactor(0.5);
         info->setHorizontallyCentered(c.centred);
         info->setVerticallyCentered(c.centred);
-        auto op = kit::PrintOperation::printOperationWithView(view, info);
+        auto op = kit::PrintOperation::printOperationWithPrinter(view, info);
         op->setShowPanels(false);
         ASSERT_TRUE(op->runOperation()) << op->lastError();
         const std::string& ps = op->postScript();
@@ -230,7 +230,7 @@ TEST(PrintOperation, ThePageIsCentredOnThePaperAndScaledByWhoeverSaysSo)
 TEST(PrintOperation, EPSOfARectangleGoesNowhere)
 {
     ThreePageView view;
-    auto op = kit::PrintOperation::EPSOperationWithView(view, kit::makeRect(100, 100, 80, 60));
+    auto op = kit::PrintOperation::EPSOperationWithPrinter(view, kit::makeRect(100, 100, 80, 60));
     ASSERT_TRUE(op->runOperation()) << op->lastError();
     EXPECT_TRUE(op->isEPSOperation());
     const std::string& eps = op->postScript();
@@ -246,7 +246,7 @@ TEST(PrintOperation, ACancelledPanelPrintsNothing)
     const fs::path out = folder.path() / "cancelled.ps";
     int shown = 0;
     kit::PrintOperation::setPanelRunner([&](kit::PrintOperation&) { return ++shown, false; });
-    auto op = kit::PrintOperation::printOperationWithView(view, toFile(out));
+    auto op = kit::PrintOperation::printOperationWithPrinter(view, toFile(out));
     EXPECT_FALSE(op->runOperation());
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(op->lastError().empty());
@@ -275,7 +275,7 @@ TEST(PrintOperation, AFullDiskFailsThePrintAndLeavesNothingUnderTheName)
             struct rlimit limit = {1024, 1024};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             ThreePageView view;
-            auto op = kit::PrintOperation::printOperationWithView(view, toFile(out));
+            auto op = kit::PrintOperation::printOperationWithPrinter(view, toFile(out));
             const bool ok = op->runOperation();
             const bool said = op->lastError().find("File too large") != std::string::npos;
             ::_exit(ok ? 0 : said ? 1 : 2);
@@ -302,7 +302,7 @@ TEST_F(PrivateCups, TheQueueReceivesThePostScriptWeWrote)
     auto info = std::make_shared<kit::PrintInfo>();
     info->setPrinterName("ScrivlyTest");
     info->setCopies(2);
-    auto op = kit::PrintOperation::printOperationWithView(view, info);
+    auto op = kit::PrintOperation::printOperationWithPrinter(view, info);
     op->setJobTitle("Through CUPS");
     ASSERT_TRUE(op->runOperation()) << op->lastError();
     ASSERT_GT(op->result().jobId, 0);
@@ -325,7 +325,7 @@ TEST_F(PrivateCups, ARefusedJobIsAFailure)
     ThreePageView view;
     auto info = std::make_shared<kit::PrintInfo>();
     info->setPrinterName("NoSuchPrinter");
-    auto op = kit::PrintOperation::printOperationWithView(view, info);
+    auto op = kit::PrintOperation::printOperationWithPrinter(view, info);
     EXPECT_FALSE(op->runOperation());
     EXPECT_NE(op->lastError().find("NoSuchPrinter"), std::string::npos) << op->lastError();
     EXPECT_FALSE(op->result().ok);
@@ -356,7 +356,7 @@ TEST_F(PrivateCups, ThePrintPanelSendsTheChosenPrinterAndCopies)
     ThreePageView view;
     TempFolder folder;
     // The settings say "a file"; the panel's choice sends it to the printer.
-    auto op = kit::PrintOperation::printOperationWithView(view, toFile(folder.path() / "not-this.ps"));
+    auto op = kit::PrintOperation::printOperationWithPrinter(view, toFile(folder.path() / "not-this.ps"));
     op->setJobTitle("Chosen in the panel");
     const bool printed = op->runOperation();
     kit::PrintOperation::setPanelRunner(nullptr);
@@ -404,7 +404,7 @@ TEST(PrintPanel, BorrowsItsAccessoryViewAcrossPrints)
             panel.printButton()->performClick();
         }, false);
         kit::RunLoop::currentRunLoop().addTimer(timer, kit::ModalPanelRunLoopMode);
-        auto op = kit::PrintOperation::printOperationWithView(view, toFile(folder.path() / "lent.ps"));
+        auto op = kit::PrintOperation::printOperationWithPrinter(view, toFile(folder.path() / "lent.ps"));
         EXPECT_TRUE(op->runOperation()) << op->lastError();
         EXPECT_TRUE(shown);
         EXPECT_EQ(inside->state(), n % 2);
