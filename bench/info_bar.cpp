@@ -44,7 +44,7 @@ struct BarWindow {
         auto scroll = std::make_unique<kit::ScrollView>(kit::makeRect(0, 0, 1280, 1024));
         auto pageView = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
         view = pageView.get();
-        view->setFrameSize(document.canvasSize());
+        view->setFrameSize(document.canvas().canvasSize());
         view->setDocument(&document);
         scroll->setDocumentView(std::move(pageView));
         bar = static_cast<InfoBarInset*>(scroll->addSubview(InfoBarInset::loadFromNib()));

@@ -115,7 +115,7 @@ struct ResizeWindow {
         auto scroll = std::make_unique<kit::ScrollView>(kit::makeRect(0, 0, 720, 900));
         auto pageView = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
         view = pageView.get();
-        view->setFrameSize(document.canvasSize());
+        view->setFrameSize(document.canvas().canvasSize());
         view->setDocument(&document);
         scroll->setDocumentView(std::move(pageView));
         window->setContentView(std::move(scroll));

@@ -35,7 +35,7 @@ struct Frame {
         scroll = owned.get();
         view = scroll->pageView();
         document->calcPageRectsFor(1);
-        view->setFrameSize(document->canvasSize());
+        view->setFrameSize(document->canvas().canvasSize());
         view->setDocument(document);
         window->setContentView(std::move(owned));
         document->addView(view);

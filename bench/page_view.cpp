@@ -32,7 +32,7 @@ struct Canvas {
         auto owned = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
         view = owned.get();
         document->calcPageRectsFor(1);
-        view->setFrameSize(document->canvasSize());
+        view->setFrameSize(document->canvas().canvasSize());
         view->setDocument(document);
         scroll->setDocumentView(std::move(owned));
         window->setContentView(std::move(scroll));

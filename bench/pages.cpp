@@ -43,11 +43,11 @@ void BM_PageConversions(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         i = (i + 389) % 1000;
-        const int displayed = d.displayedIndexOfIndex(i);
-        benchmark::DoNotOptimize(d.indexOfDisplayedIndex(displayed));
-        benchmark::DoNotOptimize(d.numberOfDisplayedIndex(displayed));
-        benchmark::DoNotOptimize(d.displayedIndexOfNumber(i + 1));
-        benchmark::DoNotOptimize(d.displayedIndexOfPage(d.pageAt(i)));
+        const int displayed = d.canvas().displayedIndexOfIndex(i);
+        benchmark::DoNotOptimize(d.canvas().indexOfDisplayedIndex(displayed));
+        benchmark::DoNotOptimize(d.canvas().numberOfDisplayedIndex(displayed));
+        benchmark::DoNotOptimize(d.canvas().displayedIndexOfNumber(i + 1));
+        benchmark::DoNotOptimize(d.canvas().displayedIndexOfPage(d.pageAt(i)));
     }
     state.SetItemsProcessed(state.iterations() * 5);
 }
@@ -56,11 +56,11 @@ BENCHMARK(BM_PageConversions);
 void BM_PagesInRect(benchmark::State& state)
 {
     LayoutDocument& d = longDocument();
-    const float height = d.canvasSize().height;
+    const float height = d.canvas().canvasSize().height;
     float y = 0;
     for (auto _ : state) {
         y = y + 7919.0f > height ? y + 7919.0f - height : y + 7919.0f;
-        benchmark::DoNotOptimize(d.pagesInRect(kit::makeRect(0, y, 1000, 1200), state.range(0) != 0, 1));
+        benchmark::DoNotOptimize(d.canvas().pagesInRect(kit::makeRect(0, y, 1000, 1200), state.range(0) != 0, 1));
     }
 }
 BENCHMARK(BM_PagesInRect)->Arg(0)->Arg(1);

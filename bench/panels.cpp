@@ -55,7 +55,7 @@ struct GraphicsPaneSetting : PanelHost {
         auto owned = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
         view = owned.get();
         document->calcPageRectsFor(1);
-        view->setFrameSize(document->canvasSize());
+        view->setFrameSize(document->canvas().canvasSize());
         view->setDocument(document.get());
         scroll->setDocumentView(std::move(owned));
         window->setContentView(std::move(scroll));

@@ -22,7 +22,7 @@ void BM_PrintDocumentToFile(benchmark::State& state)
     doc.document->setPageScale(1.0f);
     doc.document->calcPageRectsFor(1);
     PageView view(kit::makeRect(0, 0, 0, 0));
-    view.setFrameSize(doc.document->canvasSize());
+    view.setFrameSize(doc.document->canvas().canvasSize());
     view.setDocument(doc.document.get());
     view.setSuppressPrintPanel(true);
     const std::string folder = kit::FileManager::uniqueTemporaryPath("bench-print");

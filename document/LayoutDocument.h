@@ -530,7 +530,6 @@ public:
     int activePageIndex() const;
     int activePageNumber() const;
 
-
     // ---- Canvas. tileMode 0 lays pages in a row, 1 and 2 in a column;
     // sidedMode 1 pairs them into spreads.
     virtual kit::Size canvasMargin() const { return canvasMargin_; }

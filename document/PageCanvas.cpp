@@ -197,7 +197,8 @@ int PageCanvas::displayedIndexOfPage(const Page* page) const
         return document_.indexOfPage(page);
     if (auto* run = dynamic_cast<const PageSet*>(page)) {
         const int d = displayedIndexOfIndex(run->offset());
-        return d != TextDocument::PageNotFound && pagesDisplayed_[static_cast<std::size_t>(d)] == page ? d : TextDocument::PageNotFound;
+        const bool shown = d != TextDocument::PageNotFound && pagesDisplayed_[static_cast<std::size_t>(d)] == page;
+        return shown ? d : TextDocument::PageNotFound;
     }
     return displayedIndexOfIndex(document_.indexOfPage(page));
 }

@@ -352,14 +352,16 @@ TEST_F(PageListTest, PagesInRectFindsTheEntriesMet)
     // The gap between pages 0 and 1 meets neither plainly, both extended.
     const kit::Rect gap = kit::makeRect(100, 50 + 792 + 2, 10, 10);
     EXPECT_TRUE(document_.canvas().pagesInRect(gap, false, 1).empty());
-    EXPECT_EQ(document_.canvas().pagesInRect(gap, true, 1), (std::vector<Page*>{document_.pageAt(0), document_.pageAt(1)}));
+    EXPECT_EQ(document_.canvas().pagesInRect(gap, true, 1),
+              (std::vector<Page*>{document_.pageAt(0), document_.pageAt(1)}));
     // A screenful deep in the document meets the same entries as a plain scan.
     for (float y : {0.0f, 5000.0f, 8000.0f, 40000.0f, 76000.0f}) {
         const kit::Rect screen = kit::makeRect(0, y, 800, 1200);
         for (bool extended : {false, true}) {
             std::vector<Page*> expected;
             for (int d = 0; d < document_.canvas().numDisplayedPages(); ++d) {
-                const kit::Rect r = extended ? document_.canvas().extendedPageRectForIndex(d, 1) : document_.canvas().pageRectAt(d);
+                const PageCanvas& canvas = document_.canvas();
+                const kit::Rect r = extended ? canvas.extendedPageRectForIndex(d, 1) : canvas.pageRectAt(d);
                 if (kit::intersectsRect(r, screen))
                     expected.push_back(document_.canvas().displayedPageAt(d));
             }

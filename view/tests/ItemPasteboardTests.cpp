@@ -423,7 +423,8 @@ TEST_F(ItemPasteboardTest, AParagraphStyleStreamAppliesToTheSelectedTextFrames)
         SCOPED_TRACE(c.index);
         column->flow()->firstParagraph()->paragraphStyle()->setIndentLeft(0);
         const std::string stream =
-            ItemClipboard::copyParagraphStyleToStream(heading, 41, document_.get(), ItemClipboard::PasteOwnerPageView, c.index);
+            ItemClipboard::copyParagraphStyleToStream(heading, 41, document_.get(), ItemClipboard::PasteOwnerPageView,
+                                                      c.index);
         kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithName(GxParagraphPboardType);
         pboard.declareTypes({GxParagraphPboardType}, nullptr);
         pboard.setData(stream, GxParagraphPboardType);
@@ -453,7 +454,8 @@ TEST_F(ItemPasteboardTest, AParagraphStyleFromAnotherDocumentThatDiffersArrivesR
     OtherDocument other(delegate_.get());
     StyleParagraphNamed* there = namedStyle(*other.document, 10);
     const std::string stream =
-        ItemClipboard::copyParagraphStyleToStream(there, 41, other.document.get(), ItemClipboard::PasteOwnerPageView, 1);
+        ItemClipboard::copyParagraphStyleToStream(there, 41, other.document.get(),
+                                                  ItemClipboard::PasteOwnerPageView, 1);
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithName(GxParagraphPboardType);
     pboard.declareTypes({GxParagraphPboardType}, nullptr);
     pboard.setData(stream, GxParagraphPboardType);
