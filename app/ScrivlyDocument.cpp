@@ -99,7 +99,7 @@ void ScrivlyDocument::setup()
 
     makeMissingGuides();
     guideList_.clear();
-    for (const auto& guide : masterGuides())
+    for (const auto& guide : masters().masterGuides())
         if (guideList_.size() < GuideSlotCount)
             guideList_.emplace_back(guide.get());
     setPartners();
@@ -117,7 +117,7 @@ void ScrivlyDocument::setup()
         item->setMasterFlags(3);
         item->setColumnSeries(1);
         mainTextItem_ = item.get();
-        addMasterItem(std::move(item));
+        masters().addMasterItem(std::move(item));
     }
     // The columns there really are; the count stored may say otherwise.
     columnCount_ = std::max<int>(1, int(masterColumns().size()));
@@ -145,17 +145,17 @@ void ScrivlyDocument::setup()
 
 void ScrivlyDocument::makeMissingGuides()
 {
-    const std::size_t had = masterGuides().size();
+    const std::size_t had = masters().masterGuides().size();
     for (std::size_t slot = had; slot < GuideSlotCount; ++slot) {
         float location = guideDefaults[slot].location;
         if (had >= 4 && slot == HeaderBottomSlot)
-            location = masterGuides()[TopMarginSlot]->location() - 2.0f;
+            location = masters().masterGuides()[TopMarginSlot]->location() - 2.0f;
         else if (had >= 4 && slot == FooterTopSlot)
-            location = masterGuides()[BottomMarginSlot]->location() + 2.0f;
+            location = masters().masterGuides()[BottomMarginSlot]->location() + 2.0f;
         auto guide = std::make_unique<Guide>(location, guideDefaults[slot].orientation);
-        addMasterGuide(std::move(guide));
+        masters().addMasterGuide(std::move(guide));
     }
-    for (const auto& guide : masterGuides())
+    for (const auto& guide : masters().masterGuides())
         guide->setDelegate(this);
 }
 
@@ -221,11 +221,11 @@ std::vector<Guide*> ScrivlyDocument::guidesForPage(const Page* page) const
         if (Guide* guide = guideAt(slot))
             list.push_back(guide);
     };
-    if (headerItemForPageNumber(index + 1)) {
+    if (masters().headerItemForPageNumber(index + 1)) {
         add(HeaderTopSlot);
         add(HeaderBottomSlot);
     }
-    if (footerItemForPageNumber(index + 1)) {
+    if (masters().footerItemForPageNumber(index + 1)) {
         add(FooterTopSlot);
         add(FooterBottomSlot);
     }
@@ -262,8 +262,8 @@ bool ScrivlyDocument::guideWillDrag(Guide* guide, kit::Point fromPoint, kit::Rec
         if (point.x >= leftMargin() - 2.0f && point.x <= rightMargin() + 2.0f)
             return false;
     } else {
-        const float upper = headers().empty() ? topMargin() : headerTopLocation();
-        const float lower = footers().empty() ? bottomMargin() : footerBottomLocation();
+        const float upper = masters().headers().empty() ? topMargin() : headerTopLocation();
+        const float lower = masters().footers().empty() ? bottomMargin() : footerBottomLocation();
         if (point.y >= upper - 2.0f && point.y <= lower + 2.0f)
             return false;
     }
@@ -282,8 +282,8 @@ void ScrivlyDocument::calcDragRect(kit::Rect* rect, int slot) const
 {
     *rect = kit::Rect{};
     const kit::Size paper = paperRect().size;
-    const bool hasHeaders = !headers().empty();
-    const bool hasFooters = !footers().empty();
+    const bool hasHeaders = !masters().headers().empty();
+    const bool hasFooters = !masters().footers().empty();
     float low = 0.0f;
     float high = 0.0f;
     switch (slot) {
@@ -391,12 +391,12 @@ std::vector<TextItem*> ScrivlyDocument::masterColumns() const
 {
     std::vector<TextItem*> chain;
     std::unordered_set<const TextItem*> seen;
-    std::unordered_set<const Item*> masters;
-    for (const auto& item : masterItems())
-        masters.insert(item.get());
+    std::unordered_set<const Item*> own;
+    for (const auto& item : masters().masterItems())
+        own.insert(item.get());
     // Only master items of this document, each once: a damaged chain ends
     // where it leaves them or turns back.
-    for (TextItem* at = mainTextItem(); at && masters.count(at) && seen.insert(at).second; at = at->nextColumn())
+    for (TextItem* at = mainTextItem(); at && own.count(at) && seen.insert(at).second; at = at->nextColumn())
         chain.push_back(at);
     return chain;
 }
@@ -449,7 +449,7 @@ void ScrivlyDocument::resizeMasterTextItems()
         setLocationAt(HeaderTopSlot, headerBottomLocation() - 18.0f);
         headerHeight = 18.0f;
     }
-    for (const TextWordSpecial* marker : headers())
+    for (const TextWordSpecial* marker : masters().headers())
         if (TextItem* frame = frameOfMarker(marker)) {
             frame->moveTo(leftMargin(), headerTopLocation(), false);
             frame->sizeTo(width, headerHeight, false);
@@ -459,7 +459,7 @@ void ScrivlyDocument::resizeMasterTextItems()
         setLocationAt(FooterBottomSlot, footerTopLocation() + 18.0f);
         footerHeight = 18.0f;
     }
-    for (const TextWordSpecial* marker : footers())
+    for (const TextWordSpecial* marker : masters().footers())
         if (TextItem* frame = frameOfMarker(marker)) {
             frame->moveTo(leftMargin(), footerTopLocation(), false);
             frame->sizeTo(width, footerHeight, false);
@@ -468,8 +468,8 @@ void ScrivlyDocument::resizeMasterTextItems()
     kit::Rect footer;
     getHeaderFrame(&header);
     getFooterFrame(&footer);
-    setHeaderFrame(header);
-    setFooterFrame(footer);
+    masters().setHeaderFrame(header);
+    masters().setFooterFrame(footer);
     resizePageTextItems();
 }
 
@@ -515,7 +515,7 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
             column = made.get();
             if (previous)
                 previous->joinColumn(column);
-            addMasterItem(std::move(made));
+            masters().addMasterItem(std::move(made));
         }
         column->moveTo(leftMargin() + float(i) * (width + gutter), top, false);
         column->sizeTo(width, height, false);
@@ -528,7 +528,7 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
         for (const auto& page : pages())
             page->popTextMaster(column);
         column->removeFromTextFlowAndRecompute(false);
-        removeMasterItem(column);
+        masters().removeMasterItem(column);
     }
     if (previous)
         previous->setNextColumn(nullptr);

@@ -61,14 +61,14 @@ kit::Object* ScrivlyDocument::initWithCoder(kit::Coder& coder)
     float gutter = 18.0f;
     coder.decodeValuesOfObjCTypes("if", &count, &gutter);
     const auto isMaster = [this](const kit::Object* object) {
-        return std::any_of(masterItems().begin(), masterItems().end(),
+        return std::any_of(masters().masterItems().begin(), masters().masterItems().end(),
                            [object](const auto& item) { return item.get() == object; });
     };
     mainTextItem_ = main && isMaster(main) ? dynamic_cast<TextItem*>(main) : nullptr;
     // Set-up puts a count or gutter that cannot be laid out right.
     columnCount_ = count;
     columnGutterWidth_ = gutter;
-    for (const auto& guide : masterGuides())
+    for (const auto& guide : masters().masterGuides())
         guide->setDelegate(this);
     decodeObjectLinks(coder);
     return this;
@@ -161,13 +161,13 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
     adoptReadObjects(coder, read);
 
     const auto isMaster = [this](const kit::Object* object) {
-        return object && std::any_of(masterItems().begin(), masterItems().end(),
+        return object && std::any_of(masters().masterItems().begin(), masters().masterItems().end(),
                                      [object](const auto& item) { return item.get() == object; });
     };
     mainTextItem_ = isMaster(main) ? dynamic_cast<TextItem*>(main) : nullptr;
     columnCount_ = count;
     columnGutterWidth_ = gutter;
-    for (const auto& guide : masterGuides())
+    for (const auto& guide : masters().masterGuides())
         guide->setDelegate(this);
     if (nameMainText && !pages().empty())
         if (TextItem* column = mainTextItemForPage(pages().front().get()))
@@ -200,7 +200,7 @@ void ScrivlyDocument::convertOldHeaders(const OldHeaders& old)
                                old.secondHeaderFrame.get()};
     for (int i = 0; i < 4; ++i)
         if (olds[i] && (i == 0 || std::find(olds, olds + i, olds[i]) == olds + i))
-            frames[std::size_t(i)] = removeMasterItem(olds[i]);
+            frames[std::size_t(i)] = masters().removeMasterItem(olds[i]);
     if (!masterPage())
         setMasterPage(std::make_unique<Page>());
     if (!flow)

@@ -100,9 +100,9 @@ void ScrivlyDocument::mouseDown(const kit::Event& event, CanvasView* view)
     const int position = indexOfPage(page) + 1;
     TextItem* target = nullptr;
     if (onPage.y <= headerBottomLocation())
-        target = dynamic_cast<TextItem*>(headerItemForPageNumber(position));
+        target = dynamic_cast<TextItem*>(masters().headerItemForPageNumber(position));
     if (!target && onPage.y >= footerTopLocation())
-        target = dynamic_cast<TextItem*>(footerItemForPageNumber(position));
+        target = dynamic_cast<TextItem*>(masters().footerItemForPageNumber(position));
     if (!target)
         target = mainTextItemForPage(page);
     if (!target)

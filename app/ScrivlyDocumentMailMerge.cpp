@@ -25,7 +25,7 @@ std::vector<TextWord*> ScrivlyDocument::wordsOfType(int type) const
                 if (seen.insert(frame->flow()).second)
                     flows.push_back(frame->flow());
     };
-    gather(masterItems());
+    gather(masters().masterItems());
     for (const auto& page : pages())
         if (page)
             gather(page->pageItems());
@@ -85,7 +85,7 @@ void ScrivlyDocument::promotePlacedItemsToHypers()
             proxy->initFromItem(std::move(item));
             proxy->setCanAppear(true, pageNumber);
             proxy->setOriginalPage(pageNumber);
-            addMasterItem(std::move(proxy));
+            masters().addMasterItem(std::move(proxy));
         }
     }
     setEditingLayer(layer);
@@ -93,7 +93,7 @@ void ScrivlyDocument::promotePlacedItemsToHypers()
 
 void ScrivlyDocument::makePlacedItemsOnOriginalPage(int originalPage, int page)
 {
-    for (const auto& item : masterItems())
+    for (const auto& item : masters().masterItems())
         if (auto* proxy = dynamic_cast<HyperPlacedItem*>(item.get()); proxy && proxy->originalPage() == originalPage)
             proxy->setCanAppear(true, page);
 }

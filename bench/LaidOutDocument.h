@@ -35,7 +35,7 @@ struct BenchDocument : TextBenchSetting {
         master->setTextType(1);
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
-        document->addMasterItem(std::move(master));
+        document->masters().addMasterItem(std::move(master));
         document->addPages(1, 0);
         first = nullptr;
         for (const auto& item : document->pageAt(0)->pageItems())

@@ -77,7 +77,7 @@ void LayoutDocument::removeGraphicStyle(const StyleGraphic* style)
 {
     if (!style)
         return;
-    for (auto it = theMasterItems_.rbegin(); it != theMasterItems_.rend(); ++it) {
+    for (auto it = masters_.masterItems().rbegin(); it != masters_.masterItems().rend(); ++it) {
         const StyleGraphic* own = (*it)->graphicStyle();
         if (own && own->rootStyle() == style)
             (*it)->removeGraphicStyle(style);

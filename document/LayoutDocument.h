@@ -11,6 +11,7 @@
 #include "document/DataLink.h"
 #include "document/DocumentLinks.h"
 #include "document/DocumentClient.h"
+#include "document/DocumentMasters.h"
 #include "document/Document.h"
 #include "document/Guide.h"
 #include "document/PageCanvas.h"
@@ -263,22 +264,15 @@ public:
     int pageNumberFormat() const override { return pageNumberFormat_; }
     void setPageNumberFormat(int format) { pageNumberFormat_ = static_cast<short>(format); }
 
-    // Header and footer frames, and the marker words that hold them (not
-    // owned). Header and footer markers are kept in text order.
-    const kit::Rect& headerFrame() const override { return headerFrame_; }
-    const kit::Rect& footerFrame() const override { return footerFrame_; }
-    void setHeaderFrame(const kit::Rect& rect) { headerFrame_ = rect; }
-    void setFooterFrame(const kit::Rect& rect) { footerFrame_ = rect; }
-    void addHeader(TextWordSpecial* word) override;
-    void addFooter(TextWordSpecial* word) override;
-    void removeHeader(TextWordSpecial* word) override;
-    void removeFooter(TextWordSpecial* word) override;
-    const std::vector<TextWordSpecial*>& headers() const { return headers_; }
-    const std::vector<TextWordSpecial*>& footers() const { return footers_; }
-    // Footnote markers, in the order added.
-    void addFootnote(TextWordSpecial* word);
-    void removeFootnote(TextWordSpecial* word) override;
-    const std::vector<TextWordSpecial*>& footnotes() const { return footnotes_; }
+    // Header and footer frames, and the marker words that hold them: the
+    // masters' (masters()).
+    const kit::Rect& headerFrame() const override { return masters_.headerFrame(); }
+    const kit::Rect& footerFrame() const override { return masters_.footerFrame(); }
+    void addHeader(TextWordSpecial* word) override { masters_.addHeader(word); }
+    void addFooter(TextWordSpecial* word) override { masters_.addFooter(word); }
+    void removeHeader(TextWordSpecial* word) override { masters_.removeHeader(word); }
+    void removeFooter(TextWordSpecial* word) override { masters_.removeFooter(word); }
+    void removeFootnote(TextWordSpecial* word) override { masters_.removeFootnote(word); }
 
     // ---- Views. The document's page views (not owned: their windows own
     // them), in the order added.
@@ -592,50 +586,16 @@ public:
     int visibilityOfElements() const { return elementsVisibility_; }
     void setVisibilityOfElements(int v) { elementsVisibility_ = static_cast<short>(v); }
 
-    // ---- Master items, owned by the document; each is given the master page.
     // The merge tokens' names as the word processor last listed them.
     std::unique_ptr<std::vector<std::string>>& mergeTokenListField() { return mergeTokenList_; }
-    const std::vector<std::shared_ptr<Item>>& masterItems() const { return theMasterItems_; }
-    // The list itself, for edits of the stacking order (Page::editedItemList).
-    std::vector<std::shared_ptr<Item>>& masterItemList() { return theMasterItems_; }
-    void addMasterItem(std::shared_ptr<Item> item);
-    std::shared_ptr<Item> removeMasterItem(Item* item);
-    // A header, footer or footnote frame joins the master items while its
-    // marker is listed (sharing the marker's hold) and leaves with it.
-    void addMarkerFrame(const TextWordSpecial* word);
-    void removeMarkerFrame(const TextWordSpecial* word);
-    // A text begun afresh in the document (a new main text, a master's copy
-    // with a flow of its own) is typed in the preferences' body font.
-    void giveBodyFont(TextFlow* flow) const;
 
-    // ---- Headers and footers. The frame for the page at position n (1 for
-    // the first page): the last applicable one whose marker stands on that
-    // page or before it; a header whose marker stands on the page (or the
-    // page before, when its parity does not fit) wins. nil for none.
-    Item* headerItemForPageNumber(int n) const;
-    Item* footerItemForPageNumber(int n) const;
-    // A marker's frame and the index of the page it stands on.
-    struct MarkerPlace {
-        Item* frame;
-        int pageIndex;
-    };
-    static Item* itemForPageNumber(int n, int firstPageNum, const std::vector<MarkerPlace>& markers, bool header);
-    // The default frames of new headers and footers.
-    static kit::Rect defaultHeaderFrame() { return kit::makeRect(72.0f, 36.0f, 468.0f, 36.0f); }
-    static kit::Rect defaultFooterFrame() { return kit::makeRect(72.0f, 720.0f, 468.0f, 36.0f); }
-
-    // ---- Guides of the document (the master layer's).
-    const std::vector<std::unique_ptr<Guide>>& masterGuides() const { return masterGuides_; }
+    // ---- Master items, guides, and the header, footer and footnote markers.
+    DocumentMasters& masters() { return masters_; }
+    const DocumentMasters& masters() const { return masters_; }
     // The document's guides that a page draws, snaps to and hits: here every
     // master guide, whatever the page. A new list each call, so a caller may
     // keep it while it asks again.
     virtual std::vector<Guide*> guidesForPage(const Page* page) const;
-    void addMasterGuide(std::unique_ptr<Guide> guide);
-    std::unique_ptr<Guide> removeMasterGuide(Guide* guide);
-    std::unique_ptr<Guide> removeGuideAt(int i);
-    // A guide leaves its list: every guide of the document (the master's and
-    // the pages') that has it as partner forgets it.
-    void forgetPartnerLinksTo(const Guide* guide);
 
     // ---- Selection (not owned: an item that goes leaves it) and links.
     std::vector<Item*> selected() const override;
@@ -801,8 +761,6 @@ private:
     // master page. pageReturns undoes the bookkeeping.
     void pageLeaves(Page* page);
     void pageReturns(Page* page);
-    void resolveMasterLinks();
-    std::vector<MarkerPlace> placesOf(const std::vector<TextWordSpecial*>& markers) const;
     int activePageIndexInPages() const;
     std::unique_ptr<StyleInfo> styleInfo_;
     std::unique_ptr<UnitsInfo> unitsInfo_;
@@ -857,9 +815,7 @@ private:
     std::unique_ptr<std::vector<std::string>> mergeTokenList_;
     short whichLayer_ = 1;
     short elementsVisibility_ = 0;
-    // Header and footer frames are shared with their markers.
-    std::vector<std::shared_ptr<Item>> theMasterItems_;
-    std::vector<std::unique_ptr<Guide>> masterGuides_;
+    DocumentMasters masters_{*this};
     Services* services_ = nullptr;
     const Preferences* preferences_ = nullptr;
     bool hasViewList_ = false;
@@ -885,11 +841,4 @@ private:
     DocumentLinks links_;
     std::unique_ptr<UndoInfo> undoInfo_;
     void deleteTrailingEmptyPages(const std::function<bool(const Page*)>& keeps);
-    // A header inserted in a new document takes these: an empty frame would
-    // make a column of no size, which reading drops with its text.
-    kit::Rect headerFrame_ = defaultHeaderFrame();
-    kit::Rect footerFrame_ = defaultFooterFrame();
-    std::vector<TextWordSpecial*> headers_;
-    std::vector<TextWordSpecial*> footers_;
-    std::vector<TextWordSpecial*> footnotes_;
 };

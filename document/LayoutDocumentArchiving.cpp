@@ -215,12 +215,12 @@ void LayoutDocument::encodeLayoutFields(kit::Coder& coder) const
 
     coder.encodeObject(unitsInfo_.get());
     coder.encodeObject(styleInfo_.get());
-    coder.encodeArray(objectsOf(theMasterItems_));
-    coder.encodeArray(objectsOf(masterGuides_));
+    coder.encodeArray(objectsOf(masters_.masterItems()));
+    coder.encodeArray(objectsOf(masters_.masterGuides()));
     coder.encodeArray(objectsOf(pages_));
-    coder.encodeArray(objectsOf(headers_));
-    coder.encodeArray(objectsOf(footers_));
-    coder.encodeArray(objectsOf(footnotes_));
+    coder.encodeArray(objectsOf(masters_.headers()));
+    coder.encodeArray(objectsOf(masters_.footers()));
+    coder.encodeArray(objectsOf(masters_.footnotes()));
     const std::vector<Item*> namedItems = links_.namedItems();
     coder.encodeArray(std::vector<const kit::Object*>(namedItems.begin(), namedItems.end()));
 
@@ -549,7 +549,7 @@ void LayoutDocument::adoptReadObjects(kit::Coder& coder, ReadRoot& read)
     for (const auto& page : pages_)
         holdFlows(page->pageItems());
     for (Guide* guide : read.guides)
-        masterGuides_.push_back(coder.claim<Guide>(guide));
+        masters_.masterGuideList().push_back(coder.claim<Guide>(guide));
 
     // A header or footer frame is held by its marker, which shares it with
     // the master items; every other master item is the document's.
@@ -561,21 +561,21 @@ void LayoutDocument::adoptReadObjects(kit::Coder& coder, ReadRoot& read)
                     held = std::move(frame);
         if (!held)
             held = coder.claim<Item>(item);
-        if (std::find(theMasterItems_.begin(), theMasterItems_.end(), held) == theMasterItems_.end())
-            theMasterItems_.push_back(std::move(held));
+        if (std::ranges::find(masters_.masterItems(), held) == masters_.masterItems().end())
+            masters_.masterItemList().push_back(std::move(held));
     }
-    holdFlows(theMasterItems_);
+    holdFlows(masters_.masterItems());
     const auto listMarkers = [this](const std::vector<TextWordSpecial*>& read, std::vector<TextWordSpecial*>& into) {
         for (TextWordSpecial* marker : read)
             if (std::find(into.begin(), into.end(), marker) == into.end()) {
                 marker->setListedIn(this);
                 into.push_back(marker);
-                addMarkerFrame(marker);
+                masters_.addMarkerFrame(marker);
             }
     };
-    listMarkers(read.headers, headers_);
-    listMarkers(read.footers, footers_);
-    listMarkers(read.footnotes, footnotes_);
+    listMarkers(read.headers, masters_.headerList());
+    listMarkers(read.footers, masters_.footerList());
+    listMarkers(read.footnotes, masters_.footnoteList());
     for (Item* item : read.named)
         links_.addNamedItem(item);
     for (const auto& [number, item] : read.serials)
@@ -602,7 +602,7 @@ std::vector<TextFlow*> LayoutDocument::flows() const
     // is grouped is the document's as much as any other.
     std::vector<Item*> images;
     const auto add = [&list, &images](Item& item) { item.pleaseListFlows(list, images); };
-    for (const auto& item : theMasterItems_)
+    for (const auto& item : masters_.masterItems())
         add(*item);
     for (const auto& page : pages_)
         for (const auto& item : page->pageItems())

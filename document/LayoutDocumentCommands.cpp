@@ -378,7 +378,7 @@ std::string LayoutDocument::resourceListReport(const std::string& name) const
     // Groups list their members' columns and pictures too.
     std::vector<TextFlow*> flows;
     std::vector<Item*> placed;
-    for (const auto& item : theMasterItems_)
+    for (const auto& item : masters_.masterItems())
         item->pleaseListFlows(flows, placed);
     for (const auto& page : pages_)
         for (const auto& item : page->pageItems())

@@ -233,7 +233,7 @@ void LayoutDocument::documentDidRead(kit::Object*)
 {
     bool text = false;
     bool runaround = false;
-    for (const auto& item : theMasterItems_) {
+    for (const auto& item : masters_.masterItems()) {
         text = text || item->hasAnyTextItems();
         runaround = runaround || Page::pushesTextAside(*item);
         if (text && runaround)
@@ -245,9 +245,9 @@ void LayoutDocument::documentDidRead(kit::Object*)
     // would otherwise make only later.
     if (!masterPage_)
         setMasterPage(std::make_unique<Page>());
-    for (const auto& item : theMasterItems_)
+    for (const auto& item : masters_.masterItems())
         item->setPage(masterPage_.get());
-    for (const auto& item : theMasterItems_) {
+    for (const auto& item : masters_.masterItems()) {
         auto* column = dynamic_cast<TextItem*>(item.get());
         if (!column)
             item->recomputeTextItems();

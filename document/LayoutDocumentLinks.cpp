@@ -22,41 +22,10 @@ std::vector<Guide*> LayoutDocument::guidesForPage(const Page* page) const
 {
     (void)page;
     std::vector<Guide*> list;
-    list.reserve(masterGuides_.size());
-    for (const auto& guide : masterGuides_)
+    list.reserve(masters_.masterGuides().size());
+    for (const auto& guide : masters_.masterGuides())
         list.push_back(guide.get());
     return list;
-}
-
-void LayoutDocument::addMasterGuide(std::unique_ptr<Guide> guide)
-{
-    if (guide)
-        masterGuides_.push_back(std::move(guide));
-}
-
-std::unique_ptr<Guide> LayoutDocument::removeMasterGuide(Guide* guide)
-{
-    auto at = std::find_if(masterGuides_.begin(), masterGuides_.end(), [&](const auto& g) { return g.get() == guide; });
-    return at == masterGuides_.end() ? nullptr : removeGuideAt(static_cast<int>(at - masterGuides_.begin()));
-}
-
-std::unique_ptr<Guide> LayoutDocument::removeGuideAt(int i)
-{
-    if (i < 0 || static_cast<std::size_t>(i) >= masterGuides_.size())
-        return nullptr;
-    std::unique_ptr<Guide> removed = std::move(masterGuides_[static_cast<std::size_t>(i)]);
-    masterGuides_.erase(masterGuides_.begin() + i);
-    forgetPartnerLinksTo(removed.get());
-    return removed;
-}
-
-void LayoutDocument::forgetPartnerLinksTo(const Guide* guide)
-{
-    forgetPartnerLinks(masterGuides_, guide);
-    for (const auto& page : pages_)
-        forgetPartnerLinks(page->guides(), guide);
-    if (masterPage_)
-        forgetPartnerLinks(masterPage_->guides(), guide);
 }
 
 std::vector<Item*> LayoutDocument::selected() const
@@ -205,7 +174,7 @@ void LayoutDocument::audit(int indent) const
     links_.audit();
     std::printf("\n");
     std::printf("Begin master page items\n");
-    for (const auto& item : theMasterItems_)
+    for (const auto& item : masters_.masterItems())
         item->audit(indent);
     std::printf("End master page items\n\n");
     std::printf("Begin page items\n");

@@ -181,7 +181,7 @@ void LayoutDocument::notifyParagraphNumberingChanged()
 void LayoutDocument::notifyUpdateForGraphicStyle(DocumentView* view, const StyleGraphic* style)
 {
     // The items take the style's values whether or not anyone is told.
-    for (auto it = theMasterItems_.rbegin(); it != theMasterItems_.rend(); ++it) {
+    for (auto it = masters_.masterItems().rbegin(); it != masters_.masterItems().rend(); ++it) {
         const StyleGraphic* own = (*it)->graphicStyle();
         if (style && own && own->rootStyle() == style)
             (*it)->unlocalizeGraphicStyle();

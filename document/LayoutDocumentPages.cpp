@@ -186,7 +186,7 @@ void LayoutDocument::pageLeaves(Page* page)
         activePage_ = nullptr;
     for (const auto& item : page->pageItems())
         itemRemoved(item.get());
-    for (const auto& item : theMasterItems_)
+    for (const auto& item : masters_.masterItems())
         if (item->page() == page)
             item->setPage(masterPage_.get());
 }
@@ -406,23 +406,15 @@ bool LayoutDocument::expandPages(int count, int index)
     return expanded;
 }
 
-void LayoutDocument::addMasterItem(std::shared_ptr<Item> item)
+bool LayoutDocument::setEditingLayer(int layer)
 {
-    if (!item)
-        return;
-    item->setPage(masterPage_.get());
-    theMasterItems_.push_back(std::move(item));
-}
-
-std::shared_ptr<Item> LayoutDocument::removeMasterItem(Item* item)
-{
-    auto at = std::find_if(theMasterItems_.begin(), theMasterItems_.end(),
-                           [&](const auto& i) { return i.get() == item; });
-    if (at == theMasterItems_.end())
-        return nullptr;
-    std::shared_ptr<Item> removed = std::move(*at);
-    theMasterItems_.erase(at);
-    removed->setPage(nullptr);
-    itemRemoved(removed.get());
-    return removed;
+    // Pages and their guides would disagree on a layer that is neither.
+    if (layer != PagesLayer && layer != MasterLayer)
+        return false;
+    // A column edited in one layer cannot stay open in the other.
+    if (layer != whichLayer_)
+        if (DocumentView* main = mainView())
+            main->endEditingIfNeeded();
+    whichLayer_ = static_cast<short>(layer);
+    return true;
 }

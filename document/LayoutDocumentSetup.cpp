@@ -138,7 +138,7 @@ void LayoutDocument::setup()
             page->resolveLinks();
         }
     }
-    resolveMasterLinks();
+    masters_.resolveMasterLinks();
 
     if (paragraphNumbering_.empty()) {
         paragraphNumbering_ = defaultNumbering();
@@ -148,18 +148,6 @@ void LayoutDocument::setup()
     elementsVisibility_ = 1;
     showGraphics_ = showGuides_ = showTextRects_ = snapToGuides_ = true;
     calcPageRectsFor(1);
-}
-
-// After reading: master items of no size are dropped, the others resolved.
-void LayoutDocument::resolveMasterLinks()
-{
-    std::erase_if(theMasterItems_, [](const auto& item) {
-        return item->frame().size.width == 0.0f && item->frame().size.height == 0.0f;
-    });
-    for (const auto& item : theMasterItems_) {
-        item->setPage(masterPage_.get());
-        linksInfo_.addLink(item.get());
-    }
 }
 
 void LayoutDocument::emptyDocument()
@@ -175,13 +163,10 @@ void LayoutDocument::emptyDocument()
     lastActiveTextFlow_ = nullptr;
     linksInfo_.empty();
     links_.forgetItems();
-    headers_.clear();
-    footers_.clear();
-    footnotes_.clear();
+    masters_.emptyMarkers();
     canvas_.clear();
-    releaseColumnsTogether(theMasterItems_, pages_);
-    theMasterItems_.clear();
-    masterGuides_.clear();
+    releaseColumnsTogether(masters_.masterItems(), pages_);
+    masters_.emptyMasters();
     if (releaseRetired_)
         releaseRetired_->invalidate();
     retiredPages_.clear();

@@ -67,7 +67,7 @@ void Page::convertToPage(kit::Point* point) const
 std::vector<Item*> Page::items() const
 {
     std::vector<Item*> list;
-    const auto& source = inMasterLayer(document_) ? document_->masterItems() : theItems_;
+    const auto& source = inMasterLayer(document_) ? document_->masters().masterItems() : theItems_;
     list.reserve(source.size());
     for (const auto& item : source)
         list.push_back(item.get());
@@ -99,7 +99,7 @@ void Page::addItems(std::vector<std::shared_ptr<Item>> items, bool checkRunaroun
             // An item on no page would vanish from every page.
             if (item->masterFlags() == 0)
                 item->setMasterFlags(3);
-            document_->addMasterItem(std::move(item));
+            document_->masters().addMasterItem(std::move(item));
             added.back()->setPage(this);
         } else {
             theItems_.push_back(std::move(item));
@@ -125,11 +125,11 @@ std::vector<std::shared_ptr<Item>> Page::removeItems(const std::vector<Item*>& i
             // A header, footer or footnote frame stays while its marker is
             // listed: it goes with the marker taken out of the text.
             const auto holds = [item](const TextWordSpecial* marker) { return marker->objectReference() == item; };
-            if (std::any_of(document_->headers().begin(), document_->headers().end(), holds) ||
-                std::any_of(document_->footers().begin(), document_->footers().end(), holds) ||
-                std::any_of(document_->footnotes().begin(), document_->footnotes().end(), holds))
+            const DocumentMasters& masters = document_->masters();
+            if (std::ranges::any_of(masters.headers(), holds) || std::ranges::any_of(masters.footers(), holds) ||
+                std::ranges::any_of(masters.footnotes(), holds))
                 continue;
-            if (auto owned = document_->removeMasterItem(item))
+            if (auto owned = document_->masters().removeMasterItem(item))
                 removed.push_back(std::move(owned));
             continue;
         }
@@ -161,7 +161,7 @@ std::vector<std::shared_ptr<Item>> Page::removeItems(const std::vector<Item*>& i
 
 std::vector<std::shared_ptr<Item>>& Page::editedItemList()
 {
-    return inMasterLayer(document_) ? document_->masterItemList() : theItems_;
+    return inMasterLayer(document_) ? document_->masters().masterItemList() : theItems_;
 }
 
 // No flows are laid out onto pages yet: there is nothing to lay out again.
@@ -257,7 +257,7 @@ std::vector<Item*> Page::runaroundItemsFor(const Item* item) const
     const auto* master = frame ? dynamic_cast<const TextItem*>(frame->myMaster()) : nullptr;
     if (!master || !document_)
         return found;
-    const auto& masters = document_->masterItems();
+    const auto& masters = document_->masters().masterItems();
     auto from = std::find_if(masters.begin(), masters.end(), [&](const auto& i) { return i.get() == master; });
     if (from == masters.end())
         return found;
@@ -272,7 +272,7 @@ std::vector<Item*> Page::runaroundItemsFor(const Item* item) const
 std::vector<Guide*> Page::activeGuides() const
 {
     std::vector<Guide*> list;
-    const auto& source = inMasterLayer(document_) ? document_->masterGuides() : guides_;
+    const auto& source = inMasterLayer(document_) ? document_->masters().masterGuides() : guides_;
     for (const auto& guide : source)
         list.push_back(guide.get());
     return list;
@@ -293,7 +293,7 @@ Item* Page::hitAt(kit::Point point, const DocumentView* view, std::string_view m
         return nullptr;
     }
     const int number = absolutePageNumber();
-    const auto& masters = document_->masterItems();
+    const auto& masters = document_->masters().masterItems();
     for (auto at = masters.rbegin(); at != masters.rend(); ++at)
         if (qualifies(**at) && (*at)->canAppearOnPageNumber(number, LayoutDocument::MasterLayer)) {
             (*at)->setPage(this);
@@ -311,7 +311,7 @@ std::vector<Item*> Page::hitInRect(const kit::Rect& rect, const DocumentView* vi
     convertToPage(&inPage.origin);
     const bool master = inMasterLayer(document_);
     const int number = master ? absolutePageNumber() : 0;
-    const auto& source = master ? document_->masterItems() : theItems_;
+    const auto& source = master ? document_->masters().masterItems() : theItems_;
     for (const auto& item : source) {
         if (!item->isHitInRect(inPage, view))
             continue;
@@ -387,7 +387,7 @@ void Page::addGuide(std::unique_ptr<Guide> guide)
     if (!guide)
         return;
     if (inMasterLayer(document_))
-        document_->addMasterGuide(std::move(guide));
+        document_->masters().addMasterGuide(std::move(guide));
     else
         guides_.push_back(std::move(guide));
 }
@@ -395,14 +395,14 @@ void Page::addGuide(std::unique_ptr<Guide> guide)
 std::unique_ptr<Guide> Page::removeGuide(Guide* guide)
 {
     if (inMasterLayer(document_))
-        return document_->removeMasterGuide(guide);
+        return document_->masters().removeMasterGuide(guide);
     auto at = std::find_if(guides_.begin(), guides_.end(), [&](const auto& g) { return g.get() == guide; });
     if (at == guides_.end())
         return nullptr;
     std::unique_ptr<Guide> removed = std::move(*at);
     guides_.erase(at);
     if (document_)
-        document_->forgetPartnerLinksTo(removed.get());
+        document_->masters().forgetPartnerLinksTo(removed.get());
     else
         forgetPartnerLinks(guides_, removed.get());
     return removed;

@@ -145,7 +145,7 @@ bool Page::drawSelfInView(const Paint& paint, const kit::Rect& rect)
     KnobLists knobs;
     if (document_ && (layer == LayoutDocument::MasterLayer || visibility != 2)) {
         const bool white = screen && layer == LayoutDocument::PagesLayer && visibility == 1;
-        for (const auto& held : document_->masterItems()) {
+        for (const auto& held : document_->masters().masterItems()) {
             Item* item = held.get();
             if (!item->canAppearOnPageNumber(number, layer))
                 continue;
@@ -344,7 +344,7 @@ void Page::drawSelfInImageRep(kit::DrawContext& context, float width, float heig
     const int layer = document_ ? document_->getEditingLayer() : LayoutDocument::PagesLayer;
     const int number = absolutePageNumber();
     if (document_)
-        for (const auto& held : document_->masterItems()) {
+        for (const auto& held : document_->masters().masterItems()) {
             OnPage visit(held.get(), this);
             if (held->canAppearOnPageNumber(number, layer))
                 held->drawFastInView(paint, bounds);

@@ -55,7 +55,8 @@ Item* Page::headerOrFooterItemForPageNumber(int pageNumber, bool footer) const
 {
     if (!document_)
         return nullptr;
-    return footer ? document_->footerItemForPageNumber(pageNumber) : document_->headerItemForPageNumber(pageNumber);
+    const DocumentMasters& masters = document_->masters();
+    return footer ? masters.footerItemForPageNumber(pageNumber) : masters.headerItemForPageNumber(pageNumber);
 }
 
 int Page::placeOfItem(const Item* item) const
@@ -100,7 +101,7 @@ bool Page::addPageForText(const Item* master, const std::function<bool()>& tookT
     LayoutDocument* document = document_;
     // A master taken out of the document (an undo record may still hold
     // it) would give the new page no copy to continue in.
-    if (document && std::none_of(document->masterItems().begin(), document->masterItems().end(),
+    if (document && std::none_of(document->masters().masterItems().begin(), document->masters().masterItems().end(),
                                  [&](const auto& item) { return item.get() == master; }))
         return false;
     const int at = document ? document->indexOfPage(this) : LayoutDocument::PageNotFound;

@@ -19,7 +19,7 @@ int Page::nextColumnSeriesInLayer(int layer) const
                 greatest = std::max(greatest, column->columnSeries());
     };
     if (layer == LayoutDocument::MasterLayer && document_)
-        scan(document_->masterItems());
+        scan(document_->masters().masterItems());
     else
         scan(theItems_);
     return greatest + 1;
@@ -125,7 +125,7 @@ void Page::pushTextMaster(LayoutDocument* document, TextItem* master, bool resiz
     // master keeps no text, so it is typed in the body font, as a new main
     // text is.
     if (document && !joinsChain)
-        document->giveBodyFont(copy->flow());
+        document->masters().giveBodyFont(copy->flow());
     theItems_.push_back(std::move(copy));
 }
 
@@ -148,7 +148,7 @@ void pushMasterTextItems(LayoutDocument* document, Page* page)
         return;
     // Copying may not add master items, but stay safe if it ever does.
     std::vector<TextItem*> masters;
-    for (const auto& item : document->masterItems())
+    for (const auto& item : document->masters().masterItems())
         if (auto* column = dynamic_cast<TextItem*>(item.get());
             column && (column->autoFlowMaster() || column->manualFlowMaster()))
             masters.push_back(column);
@@ -196,7 +196,7 @@ TextItem* findMatchingItem(LayoutDocument* document, Page* page, TextItem* maste
         return copyOnPageAt(document, index + step, end);
     // Odd and even masters: the chain of the facing pages continues the text.
     TextItem* facing = nullptr;
-    for (const auto& item : document->masterItems())
+    for (const auto& item : document->masters().masterItems())
         if (auto* column = dynamic_cast<TextItem*>(item.get());
             column && column->autoFlowMaster() && column->masterFlags() != end->masterFlags())
             facing = column;

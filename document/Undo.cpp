@@ -111,7 +111,7 @@ void select(LayoutDocument* document, const std::vector<Item*>& items)
         const bool onPage = page && document->indexOfPage(page) != LayoutDocument::PageNotFound &&
                             std::any_of(page->pageItems().begin(), page->pageItems().end(),
                                         [&](const auto& i) { return i.get() == item; });
-        const auto& masters = document->masterItems();
+        const auto& masters = document->masters().masterItems();
         const bool master =
             item && std::any_of(masters.begin(), masters.end(), [&](const auto& i) { return i.get() == item; });
         if (onPage || master)

@@ -33,7 +33,7 @@ int layerHolding(LayoutDocument* document, const Page* page, const Guide* guide)
 {
     if (holds(page->guides(), guide))
         return LayoutDocument::PagesLayer;
-    if (holds(document->masterGuides(), guide))
+    if (holds(document->masters().masterGuides(), guide))
         return LayoutDocument::MasterLayer;
     return 0;
 }

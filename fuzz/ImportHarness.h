@@ -61,7 +61,7 @@ inline std::unique_ptr<LayoutDocument> newWordProcessorDocument(Scrivly& delegat
     master->setAutoFlowText(true);
     master->setMasterFlags(3);
     master->setName(std::string("MainText"));
-    document->addMasterItem(std::move(master));
+    document->masters().addMasterItem(std::move(master));
     document->addPages(1, 0);
     return document;
 }

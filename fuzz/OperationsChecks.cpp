@@ -40,7 +40,7 @@ std::vector<TextItem*> allColumns(const LayoutDocument& document)
         for (const auto& item : page->pageItems())
             if (auto* column = dynamic_cast<TextItem*>(item.get()))
                 columns.push_back(column);
-    for (const auto& item : document.masterItems())
+    for (const auto& item : document.masters().masterItems())
         if (auto* column = dynamic_cast<TextItem*>(item.get()))
             columns.push_back(column);
     return columns;
@@ -92,11 +92,11 @@ std::string linkProblems(const LayoutDocument& doc)
             add(item.get());
     }
     std::set<const kit::Object*> masters;
-    for (const auto& item : doc.masterItems()) {
+    for (const auto& item : doc.masters().masterItems()) {
         live.insert(item.get());
         masters.insert(item.get());
     }
-    for (const auto* list : {&doc.headers(), &doc.footers(), &doc.footnotes()})
+    for (const auto* list : {&doc.masters().headers(), &doc.masters().footers(), &doc.masters().footnotes()})
         for (const TextWordSpecial* marker : *list)
             masters.insert(marker);
     auto where = [&](const Item* item) { return whereIn(doc, item); };
@@ -105,7 +105,7 @@ std::string linkProblems(const LayoutDocument& doc)
         for (const auto& item : doc.pages()[p]->pageItems())
             if (item->page() != doc.pages()[p].get())
                 return where(item.get()) + " names another page as its own";
-    for (const auto& item : doc.masterItems())
+    for (const auto& item : doc.masters().masterItems())
         if (item->page() && item->page() != doc.masterPage() && !pages.count(item->page()))
             return where(item.get()) + " names a page that is gone";
     for (const kit::Object* object : live) {

@@ -129,7 +129,7 @@ void saveAsInterchange(Model& model, fuzz::Input&)
     master->setAutoFlowText(true);
     master->setMasterFlags(3);
     master->setName(std::string("MainText"));
-    read.addMasterItem(std::move(master));
+    read.masters().addMasterItem(std::move(master));
     read.addPages(1, 0);
     TextItem* column = nullptr;
     for (const auto& item : read.pageAt(0)->pageItems())

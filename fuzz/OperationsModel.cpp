@@ -215,7 +215,7 @@ Model::Model(std::uint8_t header)
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
         TextItem* raw = master.get();
-        document_->addMasterItem(std::move(master));
+        document_->masters().addMasterItem(std::move(master));
         document_->pageAt(0)->pushTextMaster(document_.get(), raw, false);
     } else {
         document_->addPages(1, 1);
@@ -384,7 +384,7 @@ std::string whereIn(const LayoutDocument& document, const Item* item)
 {
     if (!item)
         return "none";
-    const auto& masters = document.masterItems();
+    const auto& masters = document.masters().masterItems();
     for (std::size_t i = 0; i < masters.size(); ++i)
         if (masters[i].get() == item)
             return "master item " + std::to_string(i);

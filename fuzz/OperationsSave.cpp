@@ -145,7 +145,7 @@ std::string describeDocument(const LayoutDocument& document, bool detail)
             item(i.get(), "  ");
     }
     out << "master items\n";
-    for (const auto& i : document.masterItems())
+    for (const auto& i : document.masters().masterItems())
         item(i.get(), "  ");
     for (std::size_t f = 0; f < flows.size(); ++f) {
         out << "flow " << f << "\n";
@@ -212,7 +212,7 @@ void Model::checkSaveAndRead() const
     kit::Array pages, masters, paragraphStyles, graphicStyles, headers, footers, footnotes, root;
     for (const auto& page : doc.pages())
         pages.addObject(page.get());
-    for (const auto& item : doc.masterItems())
+    for (const auto& item : doc.masters().masterItems())
         masters.addObject(item.get());
     StyleInfo* sheet = doc.styleInfo();
     // Each list is headed by its root style, which every sheet makes itself.
@@ -221,7 +221,8 @@ void Model::checkSaveAndRead() const
         for (std::size_t i = 1; i < list->size(); ++i)
             part->addObject(dynamic_cast<kit::Object*>((*list)[i].get()));
     for (const auto& [list, part] :
-         {std::pair{&doc.headers(), &headers}, std::pair{&doc.footers(), &footers}, std::pair{&doc.footnotes(), &footnotes}})
+         {std::pair{&doc.masters().headers(), &headers}, std::pair{&doc.masters().footers(), &footers},
+          std::pair{&doc.masters().footnotes(), &footnotes}})
         for (TextWordSpecial* marker : *list)
             part->addObject(marker);
     for (kit::Array* part : {&pages, &masters, &paragraphStyles, &graphicStyles, &headers, &footers, &footnotes})
@@ -291,12 +292,12 @@ void Model::checkSaveAndRead() const
         if (auto item = take<Item>(unclaimed, object)) {
             if (auto* column = dynamic_cast<const TextItem*>(item.get()))
                 scan(column->flow());
-            read.addMasterItem(std::shared_ptr<Item>(std::move(item)));
+            read.masters().addMasterItem(std::shared_ptr<Item>(std::move(item)));
         } else if (auto marker = markers.find(object); marker != markers.end()) {
             switch (marker->second->wordType()) {
             case TextWordHeaderMarker: read.addHeader(marker->second); break;
             case TextWordFooterMarker: read.addFooter(marker->second); break;
-            default: read.addFootnote(marker->second); break;
+            default: read.masters().addFootnote(marker->second); break;
             }
         }
     }
@@ -309,7 +310,7 @@ void Model::checkSaveAndRead() const
             read.addFooter(marker);
     for (kit::Object* object : part(6)->objects())
         if (auto* marker = dynamic_cast<TextWordSpecial*>(object))
-            read.addFootnote(marker);
+            read.masters().addFootnote(marker);
     read.setup();
 
     const std::string was = describeDocument(doc);

@@ -681,7 +681,7 @@ private:
         Page* page = doc_.pageAt(which % doc_.numPages());
         if (action % 4 == 3) {
             std::vector<Item*> masters;
-            for (const auto& item : doc_.masterItems())
+            for (const auto& item : doc_.masters().masterItems())
                 masters.push_back(item.get());
             Item* item = pick(masters, which);
             note("remove " + (item ? m_.where(item) : std::string("(no master item)")));

@@ -326,7 +326,7 @@ void PageScrollView::visibilityAction(kit::Object* sender)
     std::vector<Item*> kept;
     bool dropped = false;
     for (Item* selectedItem : doc->selected()) {
-        const bool master = std::any_of(doc->masterItems().begin(), doc->masterItems().end(),
+        const bool master = std::any_of(doc->masters().masterItems().begin(), doc->masters().masterItems().end(),
                                         [&](const auto& m) { return m.get() == selectedItem; });
         if (master)
             dropped = true;

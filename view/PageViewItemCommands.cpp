@@ -240,7 +240,7 @@ void PageView::unlockAll(kit::Object* sender)
     Page* page = document_->activePage();
     std::vector<Item*> items;
     if (document_->getEditingLayer() == LayoutDocument::MasterLayer)
-        for (const auto& item : document_->masterItems())
+        for (const auto& item : document_->masters().masterItems())
             items.push_back(item.get());
     else if (page)
         items = page->items();

@@ -547,7 +547,7 @@ kit::Rect PageView::textSelectionArea(TextFlow* flow) const
         std::vector<Item*> items;
         for (const auto& item : page->pageItems())
             items.push_back(item.get());
-        for (const auto& item : document_->masterItems())
+        for (const auto& item : document_->masters().masterItems())
             if (item->canAppearOnPageNumber(page->absolutePageNumber(), layer))
                 items.push_back(item.get());
         for (Item* item : items) {

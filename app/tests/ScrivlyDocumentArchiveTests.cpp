@@ -82,7 +82,7 @@ struct OlderRecord : kit::Object {
         coder.encodeValuesOfObjCTypes("ssfcc@@@", short(1), short(0), 1.0f, char(0), char(0), print, units, styles);
         coder.encodeSize(source->pageSize());
         coder.encodeSize(source->paperSize());
-        coder.encodeArray(objects(source->masterGuides()));
+        coder.encodeArray(objects(source->masters().masterGuides()));
         // Items and pages have older forms of their own: only old header
         // frames here; set-up makes the main text anew.
         std::vector<const kit::Object*> masters;
@@ -177,7 +177,7 @@ TEST_F(WordProcessorArchiveTest, ADocumentSavedAndReadBackEqualsItself)
     for (int slot = 0; slot < ScrivlyDocument::GuideSlotCount; ++slot)
         EXPECT_FLOAT_EQ(read->locationAt(slot), document->locationAt(slot)) << slot;
     EXPECT_EQ(read->guideAt(0)->delegate(), static_cast<GuideDelegate*>(read.get()));
-    EXPECT_EQ(read->masterGuides().size(), 8u);
+    EXPECT_EQ(read->masters().masterGuides().size(), 8u);
     EXPECT_EQ(textOf(*read), textOf(*document));
     ASSERT_NE(read->mainTextItemForPage(read->pageAt(0)), nullptr);
     EXPECT_EQ(read->mainTextItemForPage(read->pageAt(0))->frame().origin.x, 90);
@@ -200,7 +200,7 @@ TEST_F(WordProcessorArchiveTest, AParagraphWithAMarkerIsMeasuredWhenReadBack)
         auto* marker = dynamic_cast<TextWordSpecial*>(flow->currentParagraph()->addSpecialWord(type));
         ASSERT_NE(marker, nullptr);
         auto frame = std::make_shared<TextItem>();
-        frame->setFrame(LayoutDocument::defaultFooterFrame(), false);
+        frame->setFrame(DocumentMasters::defaultFooterFrame(), false);
         marker->setObjectReference(std::shared_ptr<kit::Object>(frame));
         if (type == TextWordHeaderMarker)
             document->addHeader(marker);
@@ -300,14 +300,14 @@ TEST_F(WordProcessorArchiveTest, Version25HeadersBecomeMarkersAtTheStartOfTheMai
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->columnCount(), 2);
     EXPECT_FLOAT_EQ(read->columnGutterWidth(), 24);
-    ASSERT_EQ(read->headers().size(), 2u);
-    const auto* first = dynamic_cast<TextItem*>(read->headers()[0]->heldItem().get());
-    const auto* second = dynamic_cast<TextItem*>(read->headers()[1]->heldItem().get());
+    ASSERT_EQ(read->masters().headers().size(), 2u);
+    const auto* first = dynamic_cast<TextItem*>(read->masters().headers()[0]->heldItem().get());
+    const auto* second = dynamic_cast<TextItem*>(read->masters().headers()[1]->heldItem().get());
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->masterFlags(), 1);
     EXPECT_EQ(second->masterFlags(), 2);
-    EXPECT_EQ(first->myMaster(), read->headers()[0]);
+    EXPECT_EQ(first->myMaster(), read->masters().headers()[0]);
     // The markers stand at the start of the main text, before its words.
     TextFlow* flow = read->mainTextItemForPage(read->pageAt(0))->flow();
     TextParagraph* paragraph = flow->paragraphAtIndex(0);
@@ -315,8 +315,8 @@ TEST_F(WordProcessorArchiveTest, Version25HeadersBecomeMarkersAtTheStartOfTheMai
     for (int i = 0; i < paragraph->wordCount() && paragraph->wordAtIndex(i)->isSpecial(); ++i)
         ++markers;
     EXPECT_EQ(markers, 2);
-    EXPECT_NE(read->headerItemForPageNumber(1), nullptr);
-    EXPECT_NE(read->headerItemForPageNumber(2), nullptr);
+    EXPECT_NE(read->masters().headerItemForPageNumber(1), nullptr);
+    EXPECT_NE(read->masters().headerItemForPageNumber(2), nullptr);
 }
 
 TEST_F(WordProcessorArchiveTest, Version26WindowFrameComesBackOnTheScreen)

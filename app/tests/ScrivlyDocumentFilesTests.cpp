@@ -345,7 +345,7 @@ TEST_F(WordProcessorFilesTest, ReadingAForeignFileAgainKeepsTheDocumentAndItsVie
     // Set up afresh: one column, the guides and the main text again.
     EXPECT_EQ(document->columnCount(), 1);
     EXPECT_EQ(document->masterColumns().size(), 1u);
-    EXPECT_EQ(document->masterGuides().size(), 8u);
+    EXPECT_EQ(document->masters().masterGuides().size(), 8u);
     ASSERT_NE(document->mainTextItemForPage(document->pageAt(0)), nullptr);
     EXPECT_EQ(document->activePage(), document->pageAt(0));
     EXPECT_EQ(document->activeDocumentContents(), nullptr);

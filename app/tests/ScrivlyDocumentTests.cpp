@@ -145,7 +145,7 @@ TEST_F(WordProcessorTest, ColumnsAreChainedMasterColumnsOnEveryPage)
     ASSERT_TRUE(document->resetDocumentColumnCount(1, 12));
     EXPECT_EQ(document->masterColumns().size(), 1u);
     std::size_t masterColumns = 0;
-    for (const auto& item : document->masterItems())
+    for (const auto& item : document->masters().masterItems())
         masterColumns += dynamic_cast<TextItem*>(item.get()) ? 1 : 0;
     EXPECT_EQ(masterColumns, 1u);
     for (int p = 0; p < document->numPages(); ++p) {
@@ -229,7 +229,7 @@ TEST_F(WordProcessorTest, GuidesForAPageAreItsOwnFreshList)
     frame->setMyMaster(marker);
     frame->setMasterFlags(3);
     flow->recomputeAll();
-    ASSERT_NE(document->headerItemForPageNumber(1), nullptr);
+    ASSERT_NE(document->masters().headerItemForPageNumber(1), nullptr);
     const std::vector<Guide*> withHeader = document->guidesForPage(page);
     ASSERT_EQ(withHeader.size(), 6u);
     EXPECT_EQ(withHeader[4], document->headerTopGuide());
@@ -372,7 +372,7 @@ TEST_F(WordProcessorTest, ADragInTheHeaderAreaEditsTheHeaderAndInTheTextTheMainT
     frame->setMyMaster(marker);
     frame->setMasterFlags(3);
     flow->recomputeAll();
-    ASSERT_EQ(document->headerItemForPageNumber(1), frame.get());
+    ASSERT_EQ(document->masters().headerItemForPageNumber(1), frame.get());
 
     DocumentView* view = document->mainView();
     auto* canvas = dynamic_cast<CanvasView*>(view);

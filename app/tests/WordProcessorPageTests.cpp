@@ -190,7 +190,8 @@ TEST_F(WordProcessorTest, ALayoutDocumentsPagesStillUseEveryMasterGuide)
     page->setSize(kit::makeSize(612, 792));
     page->setRect(kit::makeRect(0, 0, 612, 792));
     for (const Probe& p : probes)
-        document.addMasterGuide(std::make_unique<Guide>(p.location, isVertical(p.slot) ? Guide::Vertical : Guide::Horizontal));
+        document.masters().addMasterGuide(
+            std::make_unique<Guide>(p.location, isVertical(p.slot) ? Guide::Vertical : Guide::Horizontal));
     ASSERT_EQ(document.guidesForPage(page).size(), 8u);
 
     const DrawnGuides drawn = drawnGuides(*page);
@@ -305,8 +306,8 @@ TEST_F(WordProcessorTest, AHeaderFromTheSecondPageOnShowsItsGuidesOnlyThere)
     typeText(*document, text);
     ASSERT_GE(document->numPages(), 2);
     ASSERT_NE(addMarkedFrame(*document, true), nullptr);
-    ASSERT_EQ(document->headerItemForPageNumber(1), nullptr);
-    ASSERT_NE(document->headerItemForPageNumber(2), nullptr);
+    ASSERT_EQ(document->masters().headerItemForPageNumber(1), nullptr);
+    ASSERT_NE(document->masters().headerItemForPageNumber(2), nullptr);
 
     const DrawnGuides first = drawnGuides(*document->pageAt(0));
     const DrawnGuides second = drawnGuides(*document->pageAt(1));

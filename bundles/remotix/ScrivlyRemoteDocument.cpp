@@ -121,9 +121,9 @@ std::shared_ptr<ScrivlyRemoteFlow> ScrivlyRemoteDocument::focusOnFlow(int n)
     if (n == 0)
         frame = page ? d->mainTextItemForPage(page) : nullptr;
     else if (n == 1)
-        frame = dynamic_cast<TextItem*>(d->headerItemForPageNumber(pageNumber));
+        frame = dynamic_cast<TextItem*>(d->masters().headerItemForPageNumber(pageNumber));
     else if (n == 2)
-        frame = dynamic_cast<TextItem*>(d->footerItemForPageNumber(pageNumber));
+        frame = dynamic_cast<TextItem*>(d->masters().footerItemForPageNumber(pageNumber));
     if (frame && n != 0 && page)
         frame->setPage(page);
     if (!frame || !frame->flow()) {

@@ -68,7 +68,7 @@ protected:
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
         master_ = master.get();
-        document_->addMasterItem(std::move(master));
+        document_->masters().addMasterItem(std::move(master));
         ASSERT_TRUE(document_->addPages(3, 0));
     }
 
@@ -203,7 +203,7 @@ TEST_F(BackReferenceTest, AMasterItemHitOnADeletedPageGoesBackToTheMasterPage)
     column->setFrame(kit::makeRect(100, 100, 100, 100), false);
     column->setMasterFlags(3);
     TextItem* raw = column.get();
-    document_->addMasterItem(std::move(column));
+    document_->masters().addMasterItem(std::move(column));
     ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::MasterLayer));
     kit::Point inside{150, 150};
     document_->pageAt(2)->convertToView(&inside);
@@ -283,12 +283,12 @@ TEST_F(BackReferenceTest, AHeaderMarkerInItsOwnHeadersTextDoesNotKeepItAlive)
     auto* m = static_cast<TextWordSpecial*>(copyOn(0)->flow()->firstParagraph()->addWord(std::move(marker)));
     frame->setMyMaster(m);
     document_->addHeader(m);
-    ASSERT_EQ(document_->masterItems().size(), 2u);
+    ASSERT_EQ(document_->masters().masterItems().size(), 2u);
 
     // A copy of the marker pasted into the header's own text.
     auto* pasted = static_cast<TextWordSpecial*>(frame->flow()->firstParagraph()->addWord(m->copy()));
     pasted->addToDocument(document_.get());
-    EXPECT_EQ(document_->headerItemForPageNumber(1), frame.get());
+    EXPECT_EQ(document_->masters().headerItemForPageNumber(1), frame.get());
     frame.reset();
     EXPECT_FALSE(watch.expired());
 
@@ -310,12 +310,12 @@ TEST_F(BackReferenceTest, AHeaderMarkerThatGoesWithItsPageTakesItsFrameAlong)
     marker->setObjectReference(std::shared_ptr<kit::Object>(std::move(frame)));
     auto* m = static_cast<TextWordSpecial*>(column->flow()->firstParagraph()->addWord(std::move(marker)));
     document_->addHeader(m);
-    ASSERT_EQ(document_->headerItemForPageNumber(3), watch.lock().get());
+    ASSERT_EQ(document_->masters().headerItemForPageNumber(3), watch.lock().get());
 
     ASSERT_EQ(document_->deletePages(1, 2).size(), 1u);
-    EXPECT_TRUE(document_->headers().empty());
-    EXPECT_EQ(document_->headerItemForPageNumber(1), nullptr);
-    EXPECT_EQ(document_->masterItems().size(), 1u);
+    EXPECT_TRUE(document_->masters().headers().empty());
+    EXPECT_EQ(document_->masters().headerItemForPageNumber(1), nullptr);
+    EXPECT_EQ(document_->masters().masterItems().size(), 1u);
     EXPECT_TRUE(watch.expired());
 }
 

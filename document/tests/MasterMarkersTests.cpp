@@ -45,25 +45,25 @@ TEST_F(MarkerOrderTest, HeadersAndFootersKeepTextOrder)
     TextWordSpecial* third = markerAt(1, 3);
     document_.addHeader(seventh);
     document_.addHeader(third);
-    EXPECT_EQ(document_.headers(), (std::vector<TextWordSpecial*>{third, seventh}));
+    EXPECT_EQ(document_.masters().headers(), (std::vector<TextWordSpecial*>{third, seventh}));
 
     // An earlier paragraph goes first whatever its word index; a repeat is
     // not listed twice.
     TextWordSpecial* early = markerAt(0, 9);
     document_.addHeader(early);
     document_.addHeader(third);
-    EXPECT_EQ(document_.headers(), (std::vector<TextWordSpecial*>{early, third, seventh}));
+    EXPECT_EQ(document_.masters().headers(), (std::vector<TextWordSpecial*>{early, third, seventh}));
 
     // Footers keep a list of their own in the same order.
     TextWordSpecial* footer = markerAt(0, 2, TextWordFooterMarker);
     document_.addFooter(seventh);
     document_.addFooter(footer);
-    EXPECT_EQ(document_.footers(), (std::vector<TextWordSpecial*>{footer, seventh}));
+    EXPECT_EQ(document_.masters().footers(), (std::vector<TextWordSpecial*>{footer, seventh}));
 
     document_.removeHeader(third);
-    EXPECT_EQ(document_.headers(), (std::vector<TextWordSpecial*>{early, seventh}));
+    EXPECT_EQ(document_.masters().headers(), (std::vector<TextWordSpecial*>{early, seventh}));
     document_.removeFooter(footer);
-    EXPECT_EQ(document_.footers(), (std::vector<TextWordSpecial*>{seventh}));
+    EXPECT_EQ(document_.masters().footers(), (std::vector<TextWordSpecial*>{seventh}));
 }
 
 TEST_F(MarkerOrderTest, AddingAHeaderMarksTheDocumentEdited)
@@ -80,13 +80,13 @@ TEST_F(MarkerOrderTest, FootnotesKeepTheOrderAddedWithoutEditedMark)
 {
     TextWordSpecial* late = markerAt(1, 4, TextWordFootnoteMarker);
     TextWordSpecial* early = markerAt(0, 0, TextWordFootnoteMarker);
-    document_.addFootnote(late);
-    document_.addFootnote(early);
-    document_.addFootnote(late);
-    EXPECT_EQ(document_.footnotes(), (std::vector<TextWordSpecial*>{late, early}));
+    document_.masters().addFootnote(late);
+    document_.masters().addFootnote(early);
+    document_.masters().addFootnote(late);
+    EXPECT_EQ(document_.masters().footnotes(), (std::vector<TextWordSpecial*>{late, early}));
     EXPECT_FALSE(document_.isEdited());
     document_.removeFootnote(late);
-    EXPECT_EQ(document_.footnotes(), (std::vector<TextWordSpecial*>{early}));
+    EXPECT_EQ(document_.masters().footnotes(), (std::vector<TextWordSpecial*>{early}));
 }
 
 } // namespace
@@ -97,14 +97,14 @@ TEST(LayoutDocumentFrames, HeadersOfANewDocumentHaveTheirBandAndSurviveReading)
 {
     LayoutDocument document;
     document.setup();
-    EXPECT_EQ(document.headerFrame(), LayoutDocument::defaultHeaderFrame());
-    EXPECT_EQ(document.footerFrame(), LayoutDocument::defaultFooterFrame());
+    EXPECT_EQ(document.headerFrame(), DocumentMasters::defaultHeaderFrame());
+    EXPECT_EQ(document.footerFrame(), DocumentMasters::defaultFooterFrame());
     // The columns a header and a footer bring, as a document read back
     // resolves its master items: none of them is dropped for having no size.
-    document.addMasterItem(TextItem::newHeaderOrFooterTextItem_(document.headerFrame()));
-    document.addMasterItem(TextItem::newHeaderOrFooterTextItem_(document.footerFrame()));
+    document.masters().addMasterItem(TextItem::newHeaderOrFooterTextItem_(document.headerFrame()));
+    document.masters().addMasterItem(TextItem::newHeaderOrFooterTextItem_(document.footerFrame()));
     document.setup();
-    EXPECT_EQ(document.masterItems().size(), 2u);
+    EXPECT_EQ(document.masters().masterItems().size(), 2u);
 }
 
 TEST(LayoutDocumentTitles, FileNameFormatAndViewNumber)
@@ -136,11 +136,11 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     document_.setSelection({onPage}, nullptr);
     document_.links().addNamedItem(onPage);
     document_.addHeader(markerAt(0, 0));
-    document_.addFootnote(markerAt(0, 1, TextWordFootnoteMarker));
+    document_.masters().addFootnote(markerAt(0, 1, TextWordFootnoteMarker));
     auto master = std::make_unique<ItemBox>();
     master->setFrame(kit::makeRect(0, 0, 5, 5), false);
-    document_.addMasterItem(std::move(master));
-    document_.addMasterGuide(std::make_unique<Guide>(12.0f, Guide::Horizontal));
+    document_.masters().addMasterItem(std::move(master));
+    document_.masters().addMasterGuide(std::make_unique<Guide>(12.0f, Guide::Horizontal));
 
     document_.emptyDocument();
     EXPECT_EQ(document_.filename(), "");
@@ -148,13 +148,13 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     EXPECT_EQ(document_.pageNumberFormat(), -1);
     EXPECT_TRUE(document_.pages().empty());
     EXPECT_EQ(document_.masterPage(), nullptr);
-    EXPECT_TRUE(document_.masterItems().empty());
-    EXPECT_TRUE(document_.masterGuides().empty());
+    EXPECT_TRUE(document_.masters().masterItems().empty());
+    EXPECT_TRUE(document_.masters().masterGuides().empty());
     EXPECT_TRUE(document_.canvas().collapsedPages().empty());
     EXPECT_TRUE(document_.canvas().displayedPages().empty());
     EXPECT_TRUE(document_.selected().empty());
-    EXPECT_TRUE(document_.headers().empty());
-    EXPECT_TRUE(document_.footnotes().empty());
+    EXPECT_TRUE(document_.masters().headers().empty());
+    EXPECT_TRUE(document_.masters().footnotes().empty());
     EXPECT_EQ(document_.activePage(), nullptr);
     EXPECT_EQ(document_.links().findItemNamed(std::string("x")), nullptr);
     EXPECT_EQ(document_.paragraphNumberingCount(), 8);
@@ -184,7 +184,7 @@ TEST(LayoutDocumentAudit, ListsLinksMastersAndPagesInOrder)
     document.links().assignSerialNumberToObjectLinkItem(linked);
     auto master = std::make_unique<ItemBox>();
     master->setFrame(kit::makeRect(5, 6, 7, 8), false);
-    document.addMasterItem(std::move(master));
+    document.masters().addMasterItem(std::move(master));
 
     testing::internal::CaptureStdout();
     document.audit(0);

@@ -149,7 +149,7 @@ protected:
         master->setFillColor(kit::Color::blackColor());
         master->setMasterFlags(3);
         master_ = master.get();
-        document_.addMasterItem(master);
+        document_.masters().addMasterItem(master);
         auto own = std::make_shared<ItemBox>();
         own->setFrame(kit::makeRect(70, 20, 100, 100), false);
         own->setHasFill(true);
@@ -228,7 +228,7 @@ TEST_F(DecoratedPageTest, PrintingDrawsNoneOfTheScreensDecorations)
 
     document_.setShowGuides(true);
     page_->addGuide(std::make_unique<Guide>(150.0f, Guide::Horizontal));
-    document_.addMasterGuide(std::make_unique<Guide>(180.0f, Guide::Vertical));
+    document_.masters().addMasterGuide(std::make_unique<Guide>(180.0f, Guide::Vertical));
     own_->select();
     master_->select();
     own_->lock();

@@ -422,11 +422,11 @@ TEST_F(PageListTest, AMasterCopyFlowsAroundTheMastersAboveItsMaster)
     auto below = std::make_unique<ItemBox>();
     below->setRunaround(true, 1, 1, 1, 1, 0, false);
     below->setMasterFlags(3);
-    document_.addMasterItem(std::move(below));
-    document_.addMasterItem(std::move(master));
-    document_.addMasterItem(std::move(everyPage));
-    document_.addMasterItem(std::move(evenPages));
-    document_.addMasterItem(std::move(noRunaround));
+    document_.masters().addMasterItem(std::move(below));
+    document_.masters().addMasterItem(std::move(master));
+    document_.masters().addMasterItem(std::move(everyPage));
+    document_.masters().addMasterItem(std::move(evenPages));
+    document_.masters().addMasterItem(std::move(noRunaround));
     for (int i = 0; i < 2; ++i) {
         auto copy = std::make_unique<TextItem>();
         copy->setMyMaster(m);
@@ -491,7 +491,7 @@ TEST_F(PageListTest, ItemsByLayerAndRunaround)
     // page is shown on every page.
     document_.setEditingLayer(2);
     page->addItems(std::move(taken[0]));
-    ASSERT_EQ(document_.masterItems().size(), 1u);
+    ASSERT_EQ(document_.masters().masterItems().size(), 1u);
     EXPECT_EQ(p->masterFlags(), 3);
     EXPECT_EQ(page->items(), std::vector<Item*>{p});
 }
@@ -519,8 +519,8 @@ TEST_F(PageListTest, TheEditingLayerChoosesTheListsEdited)
     EXPECT_EQ(m->page(), page);
     EXPECT_EQ(page->items(), std::vector<Item*>{m});
     EXPECT_EQ(page->pageItems().size(), 1u);
-    ASSERT_EQ(document_.masterGuides().size(), 1u);
-    EXPECT_EQ(page->activeGuides(), std::vector<Guide*>{document_.masterGuides().front().get()});
+    ASSERT_EQ(document_.masters().masterGuides().size(), 1u);
+    EXPECT_EQ(page->activeGuides(), std::vector<Guide*>{document_.masters().masterGuides().front().get()});
     // A page's own item is not taken in the master layer.
     EXPECT_TRUE(page->removeItems({o}).empty());
 
@@ -536,7 +536,7 @@ TEST_F(PageListTest, TheEditingLayerChoosesTheListsEdited)
     EXPECT_EQ(page->items(), std::vector<Item*>{o});
     EXPECT_EQ(page->activeGuides(), std::vector<Guide*>{const_cast<Guide*>(pageGuide)});
     EXPECT_TRUE(page->removeItems({m}).empty());
-    EXPECT_EQ(document_.masterItems().size(), 1u);
+    EXPECT_EQ(document_.masters().masterItems().size(), 1u);
 
     // Set-up always starts in the pages layer, the other layer shown white.
     document_.setEditingLayer(LayoutDocument::MasterLayer);
@@ -605,7 +605,7 @@ TEST_F(PageListTest, PagesAreHitAndRunsAreNot)
     odd->setFrame(kit::makeRect(100, 400, 200, 100));
     odd->setMasterFlags(2);
     Item* m = odd.get();
-    document_.addMasterItem(std::move(odd));
+    document_.masters().addMasterItem(std::move(odd));
     EXPECT_EQ(page->hitAt(at(150, 150), nullptr), nullptr);
     EXPECT_EQ(page->hitAt(at(150, 450), nullptr), m);
     EXPECT_EQ(m->page(), page);
@@ -638,7 +638,7 @@ TEST_F(PageListTest, RemovingAGraphicStyleFromPagesAndMasters)
     Item* m = master.get();
     document_.pageAt(1)->addItems(std::move(onPage));
     document_.pageAt(1)->addItems(std::move(other));
-    document_.addMasterItem(std::move(master));
+    document_.masters().addMasterItem(std::move(master));
     document_.removeGraphicStyle(gone);
     for (Item* item : {p, m}) {
         ASSERT_NE(item->graphicStyle(), nullptr);
@@ -856,37 +856,37 @@ TEST(HeadersAndFooters, TheLastApplicableMarkerOnOrBeforeThePage)
     oddPages.setMasterFlags(2);
     evenPages.setMasterFlags(1);
     lost.setMasterFlags(3);
-    using Place = LayoutDocument::MarkerPlace;
+    using Place = DocumentMasters::MarkerPlace;
     // Footers on the first page (every page) and the fourth (odd pages).
     const std::vector<Place> footers{{&everyPage, 0}, {&oddPages, 3}};
     Item* const expected[] = {&everyPage, &everyPage, &everyPage, &everyPage, &oddPages, &everyPage};
     for (int n = 1; n <= 6; ++n)
-        EXPECT_EQ(LayoutDocument::itemForPageNumber(n, 1, footers, false), expected[n - 1]) << n;
+        EXPECT_EQ(DocumentMasters::itemForPageNumber(n, 1, footers, false), expected[n - 1]) << n;
 
     // A header for odd pages whose marker stands on page 4 is the header of
     // page 5 at once, ahead of any earlier one.
     const std::vector<Place> headers{{&everyPage, 0}, {&oddPages, 3}, {&evenPages, 4}};
-    EXPECT_EQ(LayoutDocument::itemForPageNumber(5, 1, headers, true), &oddPages);
-    EXPECT_EQ(LayoutDocument::itemForPageNumber(4, 1, headers, true), &everyPage);
-    EXPECT_EQ(LayoutDocument::itemForPageNumber(6, 1, headers, true), &evenPages);
+    EXPECT_EQ(DocumentMasters::itemForPageNumber(5, 1, headers, true), &oddPages);
+    EXPECT_EQ(DocumentMasters::itemForPageNumber(4, 1, headers, true), &everyPage);
+    EXPECT_EQ(DocumentMasters::itemForPageNumber(6, 1, headers, true), &evenPages);
 
     // Negative numbers have one parity: page -1 is odd.
     const std::vector<Place> odd{{&oddPages, 0}};
-    EXPECT_EQ(LayoutDocument::itemForPageNumber(1, -1, odd, false), &oddPages);
-    EXPECT_EQ(LayoutDocument::itemForPageNumber(2, -1, odd, false), nullptr);
+    EXPECT_EQ(DocumentMasters::itemForPageNumber(1, -1, odd, false), &oddPages);
+    EXPECT_EQ(DocumentMasters::itemForPageNumber(2, -1, odd, false), nullptr);
     const std::vector<Place> even{{&evenPages, 0}};
-    EXPECT_EQ(LayoutDocument::itemForPageNumber(1, -1, even, false), nullptr);
-    EXPECT_EQ(LayoutDocument::itemForPageNumber(2, -1, even, false), &evenPages);
+    EXPECT_EQ(DocumentMasters::itemForPageNumber(1, -1, even, false), nullptr);
+    EXPECT_EQ(DocumentMasters::itemForPageNumber(2, -1, even, false), &evenPages);
 
     // A marker on no page of the document is skipped, not numbered beyond
     // the last int, and the markers after it still count.
     const std::vector<Place> withLost{{&everyPage, 0}, {&lost, LayoutDocument::PageNotFound}, {&oddPages, 1}};
     for (bool header : {false, true}) {
-        EXPECT_EQ(LayoutDocument::itemForPageNumber(2, 1, withLost, header), &everyPage) << header;
-        EXPECT_EQ(LayoutDocument::itemForPageNumber(3, 1, withLost, header), &oddPages) << header;
-        EXPECT_EQ(LayoutDocument::itemForPageNumber(3, 5, withLost, header), &oddPages) << header;
+        EXPECT_EQ(DocumentMasters::itemForPageNumber(2, 1, withLost, header), &everyPage) << header;
+        EXPECT_EQ(DocumentMasters::itemForPageNumber(3, 1, withLost, header), &oddPages) << header;
+        EXPECT_EQ(DocumentMasters::itemForPageNumber(3, 5, withLost, header), &oddPages) << header;
     }
-    EXPECT_EQ(LayoutDocument::itemForPageNumber(1, 1, {}, true), nullptr);
+    EXPECT_EQ(DocumentMasters::itemForPageNumber(1, 1, {}, true), nullptr);
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(PageSnappingTest, DraggedItemsSnapByTheirKnobsAndMarkThem)
 
     // A vertical guide of the document too: the left edge (x 100) lands on
     // it; each edge on a guide shows its middle knob.
-    document_.addMasterGuide(std::make_unique<Guide>(102.0f, Guide::Vertical));
+    document_.masters().addMasterGuide(std::make_unique<Guide>(102.0f, Guide::Vertical));
     offset = {0.0f, 100.0f};
     EXPECT_EQ(page_->snapItemsToGuides({a}, &offset, &markers), 3);
     EXPECT_FLOAT_EQ(offset.x, 2.0f);

@@ -63,7 +63,7 @@ protected:
             master->setManualFlowText(true);
         master->setMasterFlags(placement);
         TextItem* raw = master.get();
-        document_.addMasterItem(std::move(master));
+        document_.masters().addMasterItem(std::move(master));
         return raw;
     }
 
@@ -417,7 +417,7 @@ TEST_F(EmptyPagesTest, PagesAddedAfterTheTextWithoutItsColumnsGo)
     ASSERT_NE(flow, nullptr);
     flow->recomputeAll();
     ASSERT_EQ(document_.numPages(), 2); // the box keeps page 2
-    ASSERT_NE(document_.removeMasterItem(document_.masterItems().front().get()), nullptr);
+    ASSERT_NE(document_.masters().removeMasterItem(document_.masters().masterItems().front().get()), nullptr);
 
     // Without any master the pages come bare; with a manual one for odd
     // pages, the first of them with a copy of its own, which stays.

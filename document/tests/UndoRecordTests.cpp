@@ -165,7 +165,7 @@ TEST_F(UndoRecordTest, RecordsOfItemsInTheOtherLayerLeaveItsSelectionAsTheirCode
     master->setFrame(kit::makeRect(10, 10, 20, 20), false);
     master->setMasterFlags(3);
     Item* raw = master.get();
-    document_->addMasterItem(master);
+    document_->masters().addMasterItem(master);
     raw->setPage(page(0));
     struct Case {
         int code;
@@ -192,11 +192,11 @@ TEST_F(UndoRecordTest, RecordsOfItemsInTheOtherLayerLeaveItsSelectionAsTheirCode
     undo_->push(std::make_unique<Undo>(std::vector<Item*>{raw}, page(0), Undo::ItemsAdded));
     master.reset();
     ASSERT_TRUE(undo_->undo());
-    EXPECT_TRUE(document_->masterItems().empty());
+    EXPECT_TRUE(document_->masters().masterItems().empty());
     EXPECT_EQ(document_->getEditingLayer(), LayoutDocument::PagesLayer);
     ASSERT_TRUE(undo_->redo());
-    ASSERT_EQ(document_->masterItems().size(), 1u);
-    EXPECT_EQ(document_->masterItems().front().get(), raw);
+    ASSERT_EQ(document_->masters().masterItems().size(), 1u);
+    EXPECT_EQ(document_->masters().masterItems().front().get(), raw);
     EXPECT_EQ(document_->selected(), std::vector<Item*>{raw});
 }
 
@@ -322,16 +322,16 @@ TEST_F(UndoRecordTest, GuideRecordsOfTheMasterLayerTakeAndPutBackMasterGuides)
     Guide* guide = made.get();
     page(0)->addGuide(std::move(made));
     ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::PagesLayer));
-    ASSERT_EQ(document_->masterGuides().size(), 1u);
+    ASSERT_EQ(document_->masters().masterGuides().size(), 1u);
     auto record = std::make_unique<UndoGuide>(std::vector<Item*>{}, page(0), Undo::GuideAdded);
     record->setGuide(guide);
     undo_->push(std::move(record));
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(undo_->undo());
-        EXPECT_TRUE(document_->masterGuides().empty());
+        EXPECT_TRUE(document_->masters().masterGuides().empty());
         ASSERT_TRUE(undo_->redo());
-        ASSERT_EQ(document_->masterGuides().size(), 1u);
-        EXPECT_EQ(document_->masterGuides().front().get(), guide);
+        ASSERT_EQ(document_->masters().masterGuides().size(), 1u);
+        EXPECT_EQ(document_->masters().masterGuides().front().get(), guide);
         EXPECT_TRUE(page(0)->guides().empty());
     }
     EXPECT_EQ(document_->getEditingLayer(), LayoutDocument::PagesLayer);

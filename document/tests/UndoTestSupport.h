@@ -102,9 +102,9 @@ public:
         kit::Array all;
         for (const auto& p : document_->pages())
             all.addObject(p.get());
-        for (const auto& item : document_->masterItems())
+        for (const auto& item : document_->masters().masterItems())
             all.addObject(item.get());
-        for (const auto& guide : document_->masterGuides())
+        for (const auto& guide : document_->masters().masterGuides())
             all.addObject(guide.get());
         return kit::Archiver::archivedDataWithRootObject(&all);
     }

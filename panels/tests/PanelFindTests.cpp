@@ -260,14 +260,14 @@ TEST_F(PanelFindTest, UndoAndRedoOfAReplaceAllKeepTheFooterOfItsParagraph)
     ASSERT_NE(marker, nullptr);
     Item* frame = dynamic_cast<Item*>(marker->objectReference());
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(document_->masterItems().size(), 1u);
+    ASSERT_EQ(document_->masters().masterItems().size(), 1u);
     ASSERT_EQ(panel_->replaceAllText("cat", "dog"), 1);
     const auto footerStays = [&](const char* when) {
         SCOPED_TRACE(when);
-        ASSERT_EQ(document_->masterItems().size(), 1u);
-        EXPECT_EQ(document_->masterItems().front().get(), frame);
-        ASSERT_EQ(document_->footers().size(), 1u);
-        const TextWordSpecial* listed = document_->footers().front();
+        ASSERT_EQ(document_->masters().masterItems().size(), 1u);
+        EXPECT_EQ(document_->masters().masterItems().front().get(), frame);
+        ASSERT_EQ(document_->masters().footers().size(), 1u);
+        const TextWordSpecial* listed = document_->masters().footers().front();
         EXPECT_EQ(listed->objectReference(), frame);
         ASSERT_NE(listed->paragraph(), nullptr);
         EXPECT_EQ(listed->paragraph()->flow(), flow_);

@@ -185,8 +185,8 @@ TEST_F(StoredForm, EveryObjectKeptIsOfTheClassItsPlaceHolds)
     root.objects[6] = &footers;
     std::unique_ptr<LayoutDocument> document = read(root);
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->masterGuides().size(), 1u);
-    EXPECT_EQ(document->footers().size(), 1u);
+    EXPECT_EQ(document->masters().masterGuides().size(), 1u);
+    EXPECT_EQ(document->masters().footers().size(), 1u);
 }
 
 TEST_F(StoredForm, TheActiveFlowIsKeptOnlyWhenItIsOneOfTheDocumentsOwn)

@@ -39,11 +39,11 @@ TEST_F(RoundTrip, ADocumentReadsBackEqualAndWritesTheSameBytes)
     EXPECT_EQ(read->pageSize(), made->pageSize());
     EXPECT_EQ(read->pageNumberFormat(), 2);
     EXPECT_EQ(read->defaultTabSpacing(), 18.0f);
-    EXPECT_EQ(read->masterItems().size(), made->masterItems().size());
-    EXPECT_EQ(read->masterGuides().size(), 1u);
+    EXPECT_EQ(read->masters().masterItems().size(), made->masters().masterItems().size());
+    EXPECT_EQ(read->masters().masterGuides().size(), 1u);
     EXPECT_EQ(read->pageAt(0)->guides().size(), 1u);
-    ASSERT_EQ(read->headers().size(), 1u);
-    ASSERT_EQ(read->footers().size(), 1u);
+    ASSERT_EQ(read->masters().headers().size(), 1u);
+    ASSERT_EQ(read->masters().footers().size(), 1u);
     EXPECT_EQ(read->styleInfo()->paragraphStyles()->size(), made->styleInfo()->paragraphStyles()->size());
     EXPECT_NE(read->styleInfo()->styleWithName(std::string("Frame"), read->styleInfo()->graphicStyles()), nullptr);
     EXPECT_TRUE(read->selected().empty());
@@ -63,9 +63,9 @@ TEST_F(RoundTrip, ADocumentReadsBackEqualAndWritesTheSameBytes)
     EXPECT_TRUE(std::any_of(flow->paragraphList().begin(), flow->paragraphList().end(),
                             [](const auto& p) { return dynamic_cast<const TableParagraph*>(p.get()); }));
     // The markers' frames are master items shared with their markers.
-    TextWordSpecial* header = read->headers().front();
+    TextWordSpecial* header = read->masters().headers().front();
     EXPECT_EQ(header->paragraph(), flow->firstParagraph());
-    EXPECT_TRUE(std::any_of(read->masterItems().begin(), read->masterItems().end(),
+    EXPECT_TRUE(std::any_of(read->masters().masterItems().begin(), read->masters().masterItems().end(),
                             [&](const auto& item) { return item.get() == header->objectReference(); }));
 
     EXPECT_TRUE(bytesOf(*read) == first);
@@ -119,7 +119,7 @@ TEST_F(RoundTrip, AFlowReachedThroughItsHeaderMarkerKeepsItsColumnAndParagraphs)
     for (const auto& paragraph : column->flow()->paragraphList())
         EXPECT_EQ(paragraph->flow(), column->flow());
     // The automatic master column carries no text of its own.
-    for (const auto& item : read->masterItems()) {
+    for (const auto& item : read->masters().masterItems()) {
         if (auto* master = dynamic_cast<TextItem*>(item.get()); master && master->autoFlowMaster()) {
             EXPECT_EQ(master->flow(), nullptr);
         }
@@ -139,15 +139,15 @@ TEST_F(RoundTrip, AHeaderWhoseTextAnUndoRecordHoldsKeepsItsMarker)
     std::vector<std::shared_ptr<Item>> held = made->pageAt(0)->removeItems({column});
     ASSERT_EQ(held.size(), 1u);
     column->removeFromTextFlow();
-    ASSERT_EQ(made->headers().size(), 1u);
+    ASSERT_EQ(made->masters().headers().size(), 1u);
 
     std::unique_ptr<LayoutDocument> read = readDocumentData(bytesOf(*made));
     ASSERT_NE(read, nullptr);
-    ASSERT_EQ(read->headers().size(), 1u);
-    TextWordSpecial* header = read->headers().front();
-    const auto frame = std::find_if(read->masterItems().begin(), read->masterItems().end(),
+    ASSERT_EQ(read->masters().headers().size(), 1u);
+    TextWordSpecial* header = read->masters().headers().front();
+    const auto frame = std::find_if(read->masters().masterItems().begin(), read->masters().masterItems().end(),
                                     [&](const auto& item) { return item.get() == header->objectReference(); });
-    ASSERT_NE(frame, read->masterItems().end());
+    ASSERT_NE(frame, read->masters().masterItems().end());
     EXPECT_EQ(static_cast<TextItem*>(frame->get())->myMaster(), header);
 }
 

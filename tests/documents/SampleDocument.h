@@ -73,14 +73,14 @@ inline std::unique_ptr<LayoutDocument> make(Services* services, int words = 0, b
     document->setPageSize(kit::makeSize(612, 792));
     document->setFirstPageNum(1);
     document->setMasterPage(std::make_unique<Page>());
-    document->setHeaderFrame(LayoutDocument::defaultHeaderFrame());
-    document->setFooterFrame(LayoutDocument::defaultFooterFrame());
+    document->masters().setHeaderFrame(DocumentMasters::defaultHeaderFrame());
+    document->masters().setFooterFrame(DocumentMasters::defaultFooterFrame());
     auto master = std::make_unique<TextItem>();
     master->setFrame(kit::makeRect(72, 72, 468, 648), false);
     master->setTextType(1);
     master->setAutoFlowText(true);
     master->setMasterFlags(3);
-    document->addMasterItem(std::move(master));
+    document->masters().addMasterItem(std::move(master));
     document->addPages(1, 0);
     document->setup();
 
@@ -136,7 +136,7 @@ inline std::unique_ptr<LayoutDocument> make(Services* services, int words = 0, b
                 flow->insertParagraph(std::move(cell), at++);
             }
         }
-        document->addMasterGuide(std::make_unique<Guide>(72.0f, Guide::Vertical));
+        document->masters().addMasterGuide(std::make_unique<Guide>(72.0f, Guide::Vertical));
         document->pageAt(0)->addGuide(std::make_unique<Guide>(144.0f, Guide::Horizontal));
         auto frame = std::make_unique<StyleGraphicNamed>();
         frame->setStyleName(std::string("Frame"));

@@ -72,7 +72,7 @@ std::vector<TextFlow*> flowsInOrder(const LayoutDocument& document)
     for (const auto& page : document.pages())
         for (const auto& item : page->pageItems())
             visit(item.get());
-    for (const auto& item : document.masterItems())
+    for (const auto& item : document.masters().masterItems())
         visit(item.get());
     return flows;
 }

@@ -293,8 +293,8 @@ std::unique_ptr<LayoutDocument> sampleDocument()
     document->setPaperSize(kit::makeSize(612, 792));
     document->setFirstPageNum(1);
     document->setMasterPage(std::make_unique<Page>());
-    document->setHeaderFrame(LayoutDocument::defaultHeaderFrame());
-    document->setFooterFrame(LayoutDocument::defaultFooterFrame());
+    document->masters().setHeaderFrame(DocumentMasters::defaultHeaderFrame());
+    document->masters().setFooterFrame(DocumentMasters::defaultFooterFrame());
     document->addPages(1, 0);
     document->setup();
     document->setLeftMargin(90);

@@ -424,7 +424,7 @@ TEST_F(LayoutTest, OverflowAddsAPageOnce)
     master->setFrame(kit::makeRect(0, 0, 100, 15), false);
     master->setAutoFlowText(true);
     master->setMasterFlags(3);
-    document_->addMasterItem(std::move(master));
+    document_->masters().addMasterItem(std::move(master));
     ASSERT_TRUE(document_->addPages(1, 0));
     TextItem* first = nullptr;
     for (const auto& item : document_->pageAt(0)->pageItems())
@@ -686,7 +686,7 @@ TEST_F(LayoutTest, PagesAddedDuringALayoutAreAnnouncedOnce)
     master->setFrame(kit::makeRect(0, 0, 100, 15), false);
     master->setAutoFlowText(true);
     master->setMasterFlags(3);
-    doc->addMasterItem(std::move(master));
+    doc->masters().addMasterItem(std::move(master));
     ASSERT_TRUE(doc->addPages(1, 0));
     TextItem* first = nullptr;
     for (const auto& item : doc->pageAt(0)->pageItems())

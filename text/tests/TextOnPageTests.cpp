@@ -121,8 +121,8 @@ TEST_F(TextOnPageTest, PageTokensShowTheNumberOfTheirColumnsPage)
 
 TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
 {
-    document_->setHeaderFrame(kit::makeRect(36, 20, 540, 30));
-    document_->setFooterFrame(kit::makeRect(36, 740, 540, 30));
+    document_->masters().setHeaderFrame(kit::makeRect(36, 20, 540, 30));
+    document_->masters().setFooterFrame(kit::makeRect(36, 740, 540, 30));
     auto headerFrame = std::make_shared<TextItem>();
     auto footerFrame = std::make_shared<TextItem>();
     headerFrame->setPage(document_->masterPage());
@@ -142,16 +142,16 @@ TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
     EXPECT_EQ(footerFrame->frame(), document_->footerFrame());
     EXPECT_EQ(headerFrame->myMaster(), h);
     EXPECT_EQ(footerFrame->myMaster(), f);
-    ASSERT_EQ(document_->headers().size(), 1u);
-    EXPECT_EQ(document_->headers()[0], h);
-    ASSERT_EQ(document_->footers().size(), 1u);
-    EXPECT_EQ(document_->footers()[0], f);
+    ASSERT_EQ(document_->masters().headers().size(), 1u);
+    EXPECT_EQ(document_->masters().headers()[0], h);
+    ASSERT_EQ(document_->masters().footers().size(), 1u);
+    EXPECT_EQ(document_->masters().footers()[0], f);
     // The frames are master items while their markers are listed, held by
     // both; listing a marker again does not list its frame twice.
     document_->addHeader(h);
-    ASSERT_EQ(document_->masterItems().size(), 2u);
-    EXPECT_EQ(document_->masterItems()[0].get(), headerFrame.get());
-    EXPECT_EQ(document_->masterItems()[1].get(), footerFrame.get());
+    ASSERT_EQ(document_->masters().masterItems().size(), 2u);
+    EXPECT_EQ(document_->masters().masterItems()[0].get(), headerFrame.get());
+    EXPECT_EQ(document_->masters().masterItems()[1].get(), footerFrame.get());
     EXPECT_EQ(headerFrame.use_count(), 3);
     EXPECT_EQ(headerFrame->page(), document_->masterPage());
     // A copy shares the frame: unlisting the copy leaves the frame listed
@@ -160,24 +160,24 @@ TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
     auto* copied = static_cast<TextWordSpecial*>(copy.get());
     document_->addHeader(copied);
     document_->removeHeader(copied);
-    EXPECT_EQ(document_->masterItems().size(), 2u);
+    EXPECT_EQ(document_->masters().masterItems().size(), 2u);
     copy.reset();
 
     // Freeing the words unregisters them from the document of their flow's
     // column and releases the frames, which outlive them here.
     flow_.reset();
-    EXPECT_TRUE(document_->headers().empty());
-    EXPECT_TRUE(document_->footers().empty());
+    EXPECT_TRUE(document_->masters().headers().empty());
+    EXPECT_TRUE(document_->masters().footers().empty());
     EXPECT_EQ(headerFrame->myMaster(), nullptr);
     EXPECT_EQ(footerFrame->myMaster(), nullptr);
-    EXPECT_TRUE(document_->masterItems().empty());
+    EXPECT_TRUE(document_->masters().masterItems().empty());
     EXPECT_EQ(headerFrame.use_count(), 1);
     EXPECT_EQ(footerFrame.use_count(), 1);
 }
 
 TEST_F(TextOnPageTest, OutsideAPasteMarkersLeaveTheirFrameAlone)
 {
-    document_->setHeaderFrame(kit::makeRect(36, 20, 540, 30));
+    document_->masters().setHeaderFrame(kit::makeRect(36, 20, 540, 30));
     auto frame = std::make_shared<TextItem>();
     frame->setFrame(kit::makeRect(1, 2, 3, 4), false);
     auto header = std::make_unique<TextWordSpecial>(TextWordHeaderMarker);
@@ -185,5 +185,5 @@ TEST_F(TextOnPageTest, OutsideAPasteMarkersLeaveTheirFrameAlone)
     add(std::move(header));
     EXPECT_EQ(frame->frame(), kit::makeRect(1, 2, 3, 4));
     EXPECT_EQ(frame->myMaster(), nullptr);
-    EXPECT_TRUE(document_->headers().empty());
+    EXPECT_TRUE(document_->masters().headers().empty());
 }

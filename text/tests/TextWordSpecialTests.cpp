@@ -187,11 +187,11 @@ TEST_F(TextTest, MarkersRegisterWithThePastingDocument)
     auto* footer = add(std::make_unique<TextWordSpecial>(TextWordFooterMarker));
     header->addToDocument(&document);
     footer->addToDocument(&document);
-    ASSERT_EQ(document.headers().size(), 1u);
-    EXPECT_EQ(document.headers()[0], header);
-    ASSERT_EQ(document.footers().size(), 1u);
+    ASSERT_EQ(document.masters().headers().size(), 1u);
+    EXPECT_EQ(document.masters().headers()[0], header);
+    ASSERT_EQ(document.masters().footers().size(), 1u);
     footer->removeFromDocument(&document);
-    EXPECT_TRUE(document.footers().empty());
+    EXPECT_TRUE(document.masters().footers().empty());
     header->removeFromDocument(&document);
-    EXPECT_TRUE(document.headers().empty());
+    EXPECT_TRUE(document.masters().headers().empty());
 }

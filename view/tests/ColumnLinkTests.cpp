@@ -153,7 +153,7 @@ TEST_F(ColumnLinkTest, InTheMasterLayerOnlyColumnsOfTheSamePagesLink)
         c->setTextType(1);
         c->setMasterFlags(flags);
         TextItem* raw = c.get();
-        document_->addMasterItem(std::move(c));
+        document_->masters().addMasterItem(std::move(c));
         raw->setPage(pages_[0]);
         return raw;
     };

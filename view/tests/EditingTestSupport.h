@@ -136,8 +136,8 @@ protected:
         document_->setPageSize(kit::makeSize(612, 792));
         document_->setFirstPageNum(1);
         document_->setMasterPage(std::make_unique<Page>());
-        document_->setHeaderFrame(LayoutDocument::defaultHeaderFrame());
-        document_->setFooterFrame(LayoutDocument::defaultFooterFrame());
+        document_->masters().setHeaderFrame(DocumentMasters::defaultHeaderFrame());
+        document_->masters().setFooterFrame(DocumentMasters::defaultFooterFrame());
         for (int i = 0; i < 3; ++i) {
             auto page = std::make_unique<Page>();
             page->setSize(kit::makeSize(612, 792));

@@ -119,8 +119,8 @@ TEST_F(GroupCommandTest, InTheMasterLayerTheGroupTakesItsFirstMembersPages)
     Item* all = master(3, kit::makeRect(200, 100, 50, 50));
     document_->setSelection({odd, all}, nullptr);
     view_->group(nullptr);
-    ASSERT_EQ(document_->masterItems().size(), 1u);
-    EXPECT_EQ(document_->masterItems().front()->masterFlags(), 2);
+    ASSERT_EQ(document_->masters().masterItems().size(), 1u);
+    EXPECT_EQ(document_->masters().masterItems().front()->masterFlags(), 2);
     document_->setEditingLayer(LayoutDocument::PagesLayer);
 }
 

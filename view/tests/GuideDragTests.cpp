@@ -127,7 +127,7 @@ TEST_F(GuideDragTest, MovingTheTopMarginMovesItsFollowersAndOneUndoMovesThemBack
         auto g = std::make_unique<Guide>(at, Guide::Horizontal);
         g->setDelegate(document_.get());
         Guide* raw = g.get();
-        document_->addMasterGuide(std::move(g));
+        document_->masters().addMasterGuide(std::move(g));
         return raw;
     };
     Guide* top = make(100);

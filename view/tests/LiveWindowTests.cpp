@@ -625,7 +625,7 @@ TEST_F(LiveWindow, TheMasterLayerShowsPagesShadowsWatermarkAndARun)
     master->setFillColor(kit::Color::grayColor());
     master->setMasterFlags(3);
     master->setCanAppear(true, 1);
-    document->addMasterItem(master);
+    document->masters().addMasterItem(master);
     ASSERT_TRUE(document->setEditingLayer(LayoutDocument::MasterLayer));
 
     constexpr const char* kTitle3 = "Scrivly master layer";

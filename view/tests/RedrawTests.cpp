@@ -560,7 +560,7 @@ TEST_F(RedrawTest, AHeadersFrameShowsWhereItIsInsertedAndGoesWithItsMarker)
     auto box = std::make_shared<ItemBox>();
     box->setFrame(kit::makeRect(header.origin.x - 20, header.origin.y - 21, 28, 33), false);
     box->setMasterFlags(3);
-    document_->addMasterItem(box);
+    document_->masters().addMasterItem(box);
     view_->scrollPoint(pages_[0]->pageRect().origin);
     window_->display();
     pressKeys(u"a header");

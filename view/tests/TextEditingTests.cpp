@@ -261,8 +261,8 @@ TEST_F(EditingTest, AHeaderMarkerGoesBeforeTheWordTheCaretIsIn)
     EXPECT_TRUE(kit::equalRects(frame->frame(), document_->headerFrame()));
     EXPECT_EQ(frame->myMaster(), marker);
     EXPECT_EQ(frame->masterFlags(), 3);
-    EXPECT_EQ(document_->headers(), std::vector<TextWordSpecial*>{marker});
-    EXPECT_TRUE(std::any_of(document_->masterItems().begin(), document_->masterItems().end(),
+    EXPECT_EQ(document_->masters().headers(), std::vector<TextWordSpecial*>{marker});
+    EXPECT_TRUE(std::any_of(document_->masters().masterItems().begin(), document_->masters().masterItems().end(),
                             [&](const auto& item) { return item.get() == frame; }));
 }
 
@@ -285,7 +285,8 @@ TEST_F(EditingTest, TheSendersTagPlacesAFooterOnOddEvenOrAllPages)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->masterFlags(), c.tag);
         for (int n = 1; n <= 3; ++n)
-            EXPECT_EQ(document_->footerItemForPageNumber(n) == frame, c.shown[n - 1]) << c.tag << " page " << n;
+            EXPECT_EQ(document_->masters().footerItemForPageNumber(n) == frame, c.shown[n - 1])
+                << c.tag << " page " << n;
         view_->endEditingIfNeeded();
         document_->removeFooter(marker);
     }

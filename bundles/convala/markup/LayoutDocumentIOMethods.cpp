@@ -487,7 +487,7 @@ void LayoutDocumentIOMethods::buildInitialLists(Item* item, RTFContext& context,
 void LayoutDocumentIOMethods::walkItemsForObject(const LayoutDocument& document,
                                                  const std::function<void(Item*)>& perform)
 {
-    for (const auto& item : document.masterItems())
+    for (const auto& item : document.masters().masterItems())
         perform(item.get());
     for (const auto& page : document.pages())
         for (const auto& item : page->pageItems())

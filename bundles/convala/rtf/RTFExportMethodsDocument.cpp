@@ -29,7 +29,7 @@ void writeColumnText(const TextItem* column, RTFExportRun& run)
 const TextItem* mainMasterColumn(const LayoutDocument& document)
 {
     const TextItem* automatic = nullptr;
-    for (const auto& item : document.masterItems()) {
+    for (const auto& item : document.masters().masterItems()) {
         const auto* column = dynamic_cast<const TextItem*>(item.get());
         if (!column)
             continue;
@@ -113,9 +113,9 @@ RTFPageSetup RTFExportMethods::pageSetupOf(const LayoutDocument& document)
     setup.landscape = document.printInfo().orientation == 1;
     setup.pageNumberFormat = document.pageNumberFormat();
     const kit::Rect header =
-        document.headerFrame().size.height > 0 ? document.headerFrame() : LayoutDocument::defaultHeaderFrame();
+        document.headerFrame().size.height > 0 ? document.headerFrame() : DocumentMasters::defaultHeaderFrame();
     const kit::Rect footer =
-        document.footerFrame().size.height > 0 ? document.footerFrame() : LayoutDocument::defaultFooterFrame();
+        document.footerFrame().size.height > 0 ? document.footerFrame() : DocumentMasters::defaultFooterFrame();
     setup.headerTopLocation = header.origin.y;
     setup.footerBottomLocation = footer.origin.y + footer.size.height;
     return setup;

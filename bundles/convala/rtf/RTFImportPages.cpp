@@ -47,7 +47,7 @@ RTFLayoutPageSetup::RTFLayoutPageSetup(LayoutDocument& document)
 TextItem* RTFLayoutPageSetup::mainMasterColumn(const LayoutDocument& document)
 {
     TextItem* automatic = nullptr;
-    for (const auto& item : document.masterItems()) {
+    for (const auto& item : document.masters().masterItems()) {
         auto* column = dynamic_cast<TextItem*>(item.get());
         if (!column)
             continue;
@@ -82,8 +82,8 @@ void RTFLayoutPageSetup::resizeMasterTextItems()
     }
     const kit::Rect header = kit::makeRect(left_, headerTop_, right_ - left_, headerBottom_ - headerTop_);
     const kit::Rect footer = kit::makeRect(left_, footerTop_, right_ - left_, footerBottom_ - footerTop_);
-    document_.setHeaderFrame(header);
-    document_.setFooterFrame(footer);
+    document_.masters().setHeaderFrame(header);
+    document_.masters().setFooterFrame(footer);
     for (TextItem* column : headerOrFooterColumns(true))
         column->setFrame(header, false);
     for (TextItem* column : headerOrFooterColumns(false))
@@ -130,7 +130,7 @@ TextItem* RTFLayoutPageSetup::insertHeaderOrFooter(bool header, int masterFlags,
 std::vector<TextItem*> RTFLayoutPageSetup::headerOrFooterColumns(bool header) const
 {
     std::vector<TextItem*> columns;
-    for (TextWordSpecial* marker : header ? document_.headers() : document_.footers())
+    for (TextWordSpecial* marker : header ? document_.masters().headers() : document_.masters().footers())
         if (auto* column = marker ? dynamic_cast<TextItem*>(marker->objectReference()) : nullptr)
             columns.push_back(column);
     return columns;

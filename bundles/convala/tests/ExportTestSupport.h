@@ -104,7 +104,7 @@ protected:
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
         master->setName(std::string("MainText"));
-        document.addMasterItem(std::move(master));
+        document.masters().addMasterItem(std::move(master));
         document.addPages(1, 0);
         for (const auto& item : document.pageAt(0)->pageItems())
             if (!made.column)

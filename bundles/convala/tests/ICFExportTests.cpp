@@ -493,7 +493,7 @@ TEST_F(ICFExport, ADocumentOtherThanTheMainOneWritesItsOwnMargins)
     master->setAutoFlowText(true);
     master->setMasterFlags(3);
     master->setName(std::string("MainText"));
-    other->addMasterItem(std::move(master));
+    other->masters().addMasterItem(std::move(master));
     other->addPages(1, 0);
     StyleParagraph style;
     style.setIndentLeft(36.0f);

@@ -501,10 +501,10 @@ TEST_F(ICFImport, HeadersAndFootersFillFramesOfTheirOwn)
                          "<HF1^Foot<HF2^nested<HFX^<HFX^<HFX^Body"),
                      &lost, true));
     std::vector<TextItem*> headers, footers;
-    for (TextWordSpecial* marker : document_->headers())
+    for (TextWordSpecial* marker : document_->masters().headers())
         if (auto* column = dynamic_cast<TextItem*>(marker->objectReference()))
             headers.push_back(column);
-    for (TextWordSpecial* marker : document_->footers())
+    for (TextWordSpecial* marker : document_->masters().footers())
         if (auto* column = dynamic_cast<TextItem*>(marker->objectReference()))
             footers.push_back(column);
     ASSERT_EQ(headers.size(), 1u);

@@ -128,7 +128,7 @@ protected:
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
         master->setName(std::string("MainText"));
-        read_->addMasterItem(std::move(master));
+        read_->masters().addMasterItem(std::move(master));
         read_->addPages(1, 0);
         for (const auto& item : read_->pageAt(0)->pageItems())
             if (auto* column = dynamic_cast<TextItem*>(item.get()); column && !readColumn_)

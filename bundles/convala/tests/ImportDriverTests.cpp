@@ -312,7 +312,7 @@ TEST_F(ImportDriver, EveryItemOfEveryPageIsVisitedMastersFirst)
     std::vector<Item*> visited;
     LayoutDocumentIOMethods::walkItemsForObject(*document_, [&](Item* item) { visited.push_back(item); });
     std::vector<Item*> expected;
-    for (const auto& item : document_->masterItems())
+    for (const auto& item : document_->masters().masterItems())
         expected.push_back(item.get());
     for (const auto& page : document_->pages())
         for (const auto& item : page->pageItems())

@@ -443,7 +443,7 @@ TEST_F(MailMergeTest, AGraphicOfPageTwoShowsOnPagesTwoFourAndSix)
         auto pagesShowing = [](const ScrivlyDocument& document) {
             std::vector<int> shown;
             int proxies = 0;
-            for (const auto& item : document.masterItems())
+            for (const auto& item : document.masters().masterItems())
                 if (auto* proxy = dynamic_cast<HyperPlacedItem*>(item.get())) {
                     ++proxies;
                     for (int page = 1; page <= int(document.pages().size()); ++page)

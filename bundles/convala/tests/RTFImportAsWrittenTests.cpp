@@ -220,8 +220,8 @@ TEST_F(RTFImportAsWritten, APageFieldIsThePageNumberAndOtherFieldsKeepTheirResul
                            "{\\footer \\pard\\plain\\qc Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}Body\\par}",
                        &lost, true));
     EXPECT_FALSE(lost);
-    ASSERT_EQ(document_->footers().size(), 1u);
-    auto* footer = dynamic_cast<TextItem*>(document_->footers()[0]->objectReference());
+    ASSERT_EQ(document_->masters().footers().size(), 1u);
+    auto* footer = dynamic_cast<TextItem*>(document_->masters().footers()[0]->objectReference());
     ASSERT_NE(footer, nullptr);
     EXPECT_EQ(textOf(footer->flow()), "Page <page#>\n");
 }

@@ -149,8 +149,8 @@ TEST_F(RTFImportForeign, DocumentsOfOtherProgramsArriveWhole)
             return column ? kit::toUTF8(kit::Encoding::NeXTSTEP, textOf(column->flow())) : "(no column)";
         };
         if (c.header) {
-            EXPECT_EQ(only(document_->headers()), c.header);
-            EXPECT_EQ(only(document_->footers()), c.footer);
+            EXPECT_EQ(only(document_->masters().headers()), c.header);
+            EXPECT_EQ(only(document_->masters().footers()), c.footer);
         }
         std::ifstream in(fixture(c.fixture), std::ios::binary);
         std::stringstream bytes;
@@ -166,9 +166,9 @@ TEST_F(RTFImportForeign, SelfBasedStylesNestedHeadersAndAbsurdPagesOpenSafely)
     EXPECT_TRUE(lost);
     const std::string read = text();
     EXPECT_EQ(read.substr(read.size() - 10), "Body text\n") << read;
-    ASSERT_EQ(document_->headers().size(), 1u);
-    EXPECT_TRUE(document_->footers().empty());
-    auto* header = dynamic_cast<TextItem*>(document_->headers()[0]->objectReference());
+    ASSERT_EQ(document_->masters().headers().size(), 1u);
+    EXPECT_TRUE(document_->masters().footers().empty());
+    auto* header = dynamic_cast<TextItem*>(document_->masters().headers()[0]->objectReference());
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(textOf(header->flow()), "Outer  end\n");
     const kit::Size page = document_->pageSize();

@@ -14,7 +14,7 @@ protected:
     std::vector<TextItem*> columns(bool header) const
     {
         std::vector<TextItem*> found;
-        for (TextWordSpecial* marker : header ? document_->headers() : document_->footers())
+        for (TextWordSpecial* marker : header ? document_->masters().headers() : document_->masters().footers())
             if (auto* column = dynamic_cast<TextItem*>(marker->objectReference()))
                 found.push_back(column);
         return found;

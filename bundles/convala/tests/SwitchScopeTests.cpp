@@ -149,8 +149,8 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
              pasted->addToDocument(document_.get());
              // Meanwhile a marker goes into the other document's text.
              other.column->flow()->firstParagraph()->addWord(std::make_unique<TextWordSpecial>(TextWordHeaderMarker));
-             EXPECT_EQ(document_->headers(), std::vector<TextWordSpecial*>{pasted});
-             EXPECT_TRUE(other.document->headers().empty());
+             EXPECT_EQ(document_->masters().headers(), std::vector<TextWordSpecial*>{pasted});
+             EXPECT_TRUE(other.document->masters().headers().empty());
              pasted->removeFromDocument(document_.get());
          }},
         {"redraws held back during a paste",

@@ -108,7 +108,8 @@ protected:
             ++at;
         }
         if (expected.pageNumberInHeaderOrFooter) {
-            EXPECT_TRUE(showsPageNumber(document_->headers()) || showsPageNumber(document_->footers()));
+            EXPECT_TRUE(showsPageNumber(document_->masters().headers()) ||
+                        showsPageNumber(document_->masters().footers()));
         }
         if (expected.pages > 0) {
             flow_->completeLayout();

@@ -58,7 +58,7 @@ protected:
         master->setTextType(1);
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
-        document_->addMasterItem(std::move(master));
+        document_->masters().addMasterItem(std::move(master));
         document_->addPages(1, 0);
         for (const auto& item : document_->pageAt(0)->pageItems())
             if (auto* column = dynamic_cast<TextItem*>(item.get()); column && !flow_)

@@ -326,10 +326,10 @@ TEST_F(RTFOtherPrograms, EveryWordArrivesInOrderWithItsLettersAndTheLossOnlyWher
 
         if (!d.pages)
             continue;
-        ASSERT_EQ(document_->headers().size(), 1u);
-        ASSERT_EQ(document_->footers().size(), 1u);
-        auto* header = dynamic_cast<TextItem*>(document_->headers()[0]->objectReference());
-        auto* footer = dynamic_cast<TextItem*>(document_->footers()[0]->objectReference());
+        ASSERT_EQ(document_->masters().headers().size(), 1u);
+        ASSERT_EQ(document_->masters().footers().size(), 1u);
+        auto* header = dynamic_cast<TextItem*>(document_->masters().headers()[0]->objectReference());
+        auto* footer = dynamic_cast<TextItem*>(document_->masters().footers()[0]->objectReference());
         ASSERT_TRUE(header && footer);
         EXPECT_EQ(wordsOf(textUTF8(header->flow())), (std::vector<std::string>{"Kopfzeile", "oben"}));
         EXPECT_EQ(firstMissing(wordsOf(textUTF8(footer->flow())), {"Fußzeile", "unten"}), "");
