@@ -85,7 +85,7 @@ LayoutDocument* Layvane::openFile(const std::string& asked, bool display)
     openingFile_ = true;
     std::unique_ptr<LayoutDocument> reader = documentClass();
     // The document read joins the list itself.
-    LayoutDocument* document = reader->initFromFile(path, display);
+    LayoutDocument* document = reader->file().initFromFile(path, display);
     openingFile_ = wasOpening;
     return document;
 }
@@ -100,8 +100,8 @@ LayoutDocument* Layvane::readTemplate(const std::string& asked, bool display)
     openingFile_ = true;
     std::unique_ptr<LayoutDocument> reader = documentClass();
     // Its date and time tokens become fixed text.
-    reader->setConvertToFixedTokens(true);
-    LayoutDocument* document = reader->initFromFile(canonicalPath(asked), display);
+    reader->file().setConvertToFixedTokens(true);
+    LayoutDocument* document = reader->file().initFromFile(canonicalPath(asked), display);
     openingFile_ = wasOpening;
     return document;
 }

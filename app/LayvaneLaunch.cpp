@@ -181,7 +181,7 @@ void Layvane::registerActions()
     toMain("save:", [](LayoutDocument* d, kit::Object* s) { d->save(s); });
     toMain("saveAs:", [](LayoutDocument* d, kit::Object* s) { d->saveAs(s); });
     toMain("saveAsTemplate:", [](LayoutDocument* d, kit::Object* s) { d->saveAsTemplate(s); });
-    toMain("revert:", [](LayoutDocument* d, kit::Object* s) { d->revert(s); });
+    toMain("revert:", [](LayoutDocument* d, kit::Object* s) { d->file().revert(s); });
     command("printDocument:", [this](kit::Object* sender) {
         if (mainPageView_)
             mainPageView_->printDocument(sender);

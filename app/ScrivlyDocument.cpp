@@ -78,7 +78,7 @@ bool ScrivlyDocument::_canInitOtherType(const std::string& extension) const
 LayoutDocument* ScrivlyDocument::_initFromOtherTypeFile(const std::string& path, bool view, bool forRevert)
 {
     LayoutDocument reader(services());
-    return reader.initFromFile(path, view, forRevert);
+    return reader.file().initFromFile(path, view, forRevert);
 }
 
 const ScrivlyPreferences* ScrivlyDocument::scrivlyPreferences() const

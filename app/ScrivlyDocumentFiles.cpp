@@ -100,7 +100,7 @@ bool ScrivlyDocument::_initFromStandardAlienFile(const std::string& path)
     }
     if (contents && contents->fileCount() == 0)
         contents.reset();
-    setActiveDocumentContents(std::move(contents));
+    file().setActiveDocumentContents(std::move(contents));
     return interchange;
 }
 
@@ -136,39 +136,39 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     if (_canInitStandardAlienType(path)) {
         interchange = document->_initFromStandardAlienFile(path);
     } else if (auto icf = ZynDocumentContents::readDocumentFrom(path, ZynICFPboardType)) {
-        document->setActiveDocumentContents(std::move(icf));
+        document->file().setActiveDocumentContents(std::move(icf));
         interchange = true;
     } else if (auto rtfd = ZynDocumentContents::readDocumentFrom(path, kit::RTFDPboardType)) {
-        document->setActiveDocumentContents(std::move(rtfd));
+        document->file().setActiveDocumentContents(std::move(rtfd));
     } else if (auto rtf = ZynDocumentContents::readDocumentFrom(path, kit::RTFPboardType)) {
-        document->setActiveDocumentContents(std::move(rtf));
+        document->file().setActiveDocumentContents(std::move(rtf));
     }
     // Read, never mapped, and only a regular file: a file cut short
     // meanwhile must not bring the program down. Read once: plain text is
     // wrapped from the same bytes the sniff saw.
     std::optional<std::string> data;
-    if (!document->activeDocumentContents()) {
+    if (!document->file().activeDocumentContents()) {
         data = kit::FileManager::regularFileContentsAtPath(path);
         const Format* sniffed = data && formats ? formats->formatForContents(*data) : nullptr;
         if (sniffed && sniffed == formats->formatForPboardType(kit::RTFPboardType)) {
-            document->setActiveDocumentContents(ZynDocumentContents::initRTF(*data));
+            document->file().setActiveDocumentContents(ZynDocumentContents::initRTF(*data));
         } else if (sniffed && sniffed == formats->formatForPboardType(kit::HTMLPboardType)) {
-            document->setActiveDocumentContents(htmlContents(*data, path));
+            document->file().setActiveDocumentContents(htmlContents(*data, path));
         } else if (auto forced = ZynDocumentContents::forceReadDocumentFrom(path)) {
-            document->setActiveDocumentContents(std::move(forced));
+            document->file().setActiveDocumentContents(std::move(forced));
             interchange = true;
         }
     }
-    if (!document->activeDocumentContents()) {
+    if (!document->file().activeDocumentContents()) {
         std::optional<std::string> rtf = ZYNAsciiToRTFStream(data);
         data.reset();
         if (rtf) {
             auto contents = ZynDocumentContents::initRTF(std::move(*rtf));
             contents->setFileFormat(std::string(ASCIIFormat));
-            document->setActiveDocumentContents(std::move(contents));
+            document->file().setActiveDocumentContents(std::move(contents));
         }
     }
-    if (!document->activeDocumentContents()) {
+    if (!document->file().activeDocumentContents()) {
         if (forRevert)
             delayedCloseAndFree();
         return nullptr;
@@ -190,9 +190,9 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
             view->highlight(view->highlightedPage(), false);
             places.push_back(place);
         }
-        std::unique_ptr<ZynDocumentContents> keep = takeActiveDocumentContents();
+        std::unique_ptr<ZynDocumentContents> keep = file().takeActiveDocumentContents();
         emptyDocument();
-        setActiveDocumentContents(std::move(keep));
+        file().setActiveDocumentContents(std::move(keep));
     }
 
     setDelegateMainView(delegate, nullptr);
@@ -201,9 +201,9 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     document->setup();
 
     // A web page is an interchange import: it has no format to save back in.
-    const bool webPage = document->activeDocumentContents()->currentType() == ZynHTMLPboardType;
+    const bool webPage = document->file().activeDocumentContents()->currentType() == ZynHTMLPboardType;
     interchange = interchange || webPage;
-    const std::optional<std::string>& found = document->activeDocumentContents()->fileFormat();
+    const std::optional<std::string>& found = document->file().activeDocumentContents()->fileFormat();
     document->setFileFormat(webPage ? std::string()
                                     : found && fileFormatPresent(*found) ? *found : std::string(ASCIIFormat));
     bool formatted = !document->fileFormat().empty();
@@ -238,7 +238,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     // The format's row reads the contents where the file is.
     const char* type = webPage                                          ? kit::HTMLPboardType
                        : interchange                                    ? ZynICFPboardType
-                       : document->activeDocumentContents()->isWrapper() ? kit::RTFDPboardType
+                       : document->file().activeDocumentContents()->isWrapper() ? kit::RTFDPboardType
                                                                          : kit::RTFPboardType;
     const Format* format = formats ? formats->formatForPboardType(type) : nullptr;
     if (format && format->open) {
@@ -305,7 +305,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         }
     }
 
-    document->setActiveDocumentContents(nullptr);
+    document->file().setActiveDocumentContents(nullptr);
     document->_forceSetEdited(formatted);
     if (!display && !forRevert) {
         if (DocumentView* view = document->mainView(); view && view->window())
@@ -383,9 +383,9 @@ bool ScrivlyDocument::saveFile(const std::string& path, bool withBackup)
     if (saveTo)
         setFileFormat(currentSaveToType());
     bool lost = false;
-    const int status = saveForeignFile(path, withBackup, &lost);
+    const int status = file().saveForeignFile(path, withBackup, &lost);
     setFileFormat(format);
-    setActiveDocumentContents(nullptr);
+    file().setActiveDocumentContents(nullptr);
     if (status != 0) {
         kit::runAlertPanel("Save", "Could not save %@.", "", "", "", {path});
         return false;
@@ -394,7 +394,7 @@ bool ScrivlyDocument::saveFile(const std::string& path, bool withBackup)
         setFilename(path);
     updateWindowTitles();
     const auto now = kit::FileManager::fileAttributesAtPath(path, true);
-    setLastModifyTime(now ? std::optional<double>(now->modificationDate) : std::nullopt);
+    file().setLastModifyTime(now ? std::optional<double>(now->modificationDate) : std::nullopt);
     // The file is written; the user hears of what it could not hold.
     if (lost) {
         kit::beep();

@@ -76,7 +76,7 @@ void BM_SaveDocument(benchmark::State& state)
     Built& b = documentOf(int(state.range(0)));
     LayoutDocument& document = *b.document;
     for (auto _ : state) {
-        document.setLastModifyTime(std::nullopt);
+        document.file().setLastModifyTime(std::nullopt);
         if (!document.saveFile(document.filename(), false))
             state.SkipWithError("the save failed");
     }

@@ -102,7 +102,7 @@ void BM_SaveICFFile(benchmark::State& state)
     for (auto _ : state) {
         doc.document->setFileFormat(ICFExportMethods::ICFFileFormat);
         status = ScrivlyDocumentSaveMethods::saveForeignFile(*doc.document, path, true);
-        doc.document->setActiveDocumentContents(nullptr);
+        doc.document->file().setActiveDocumentContents(nullptr);
     }
     state.counters["status"] = status;
     kit::FileManager::removeFileAtPath(path);

@@ -10,7 +10,7 @@
 std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool package, Services* services)
 {
     LayoutDocument prototype(services);
-    std::unique_ptr<LayoutDocument> document = prototype.initFromStream(bytes, package);
+    std::unique_ptr<LayoutDocument> document = prototype.file().initFromStream(bytes, package);
     if (document)
         document->setup();
     return document;

@@ -126,8 +126,3 @@ bool LayoutDocument::breakObjectLink(Item* item)
     notifyUpdate(nullptr, &changed);
     return true;
 }
-
-void LayoutDocument::setActiveDocumentContents(std::unique_ptr<ZynDocumentContents> contents)
-{
-    activeDocumentContents_ = std::move(contents);
-}

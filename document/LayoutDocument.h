@@ -13,6 +13,7 @@
 #include "document/DocumentClient.h"
 #include "document/DocumentMasters.h"
 #include "document/Document.h"
+#include "document/DocumentFile.h"
 #include "document/Guide.h"
 #include "document/PageCanvas.h"
 #include "document/LinksInfo.h"
@@ -119,76 +120,39 @@ public:
     virtual std::string documentPboardType() const { return "Layvane Document (lvb)"; }
     virtual std::string templatePboardType() const { return "Layvane Template (lvt)"; }
 
-    // ---- Opening, reading and revert.
-    // The path being opened while an open runs; empty otherwise.
-    static const std::string& currentFileName();
-    // Opens the file as a document of this one's class. The receiver only
-    // stands for its class (the caller keeps it and may drop it), except in
-    // a revert, where it is the live document that the one read replaces.
-    // The document read joins the application delegate's list, which owns
-    // it, and gets its first view (shown or not); the answer is that
-    // document, or nil (with the "BadDoc" alert) when the file could not be
-    // read. After a revert the receiver is gone when the list owned it.
-    LayoutDocument* initFromFile(const std::string& path, bool view, bool forRevert);
-    LayoutDocument* initFromFile(const std::string& path, bool view) { return initFromFile(path, view, false); }
-    LayoutDocument* initWithContentsOfFile(const std::string& path) { return initFromFile(path, true, false); }
-    // Which reader a file's extension goes to.
-    virtual bool _canInitPrivateType(const std::string& extension) const;
-    virtual bool _canInitOtherType(const std::string& extension) const;
-    virtual LayoutDocument* _initFromPrivateTypeFile(const std::string& path, bool view, bool forRevert);
-    virtual LayoutDocument* _initFromOtherTypeFile(const std::string& path, bool view, bool forRevert);
-    // Foreign files: the word processor reads them through the formats
-    // registry (and reports its own failures); here nil, with the alert.
-    virtual LayoutDocument* _initFromAlienTypeFile(const std::string& path, bool view, bool forRevert);
-    // The stored document in the data, read into a new document of this
-    // class and completed (documentDidRead); nil when the data is damaged,
-    // refused or not a document. preOS: the archive of an old package,
-    // read as the package's version.
-    std::unique_ptr<LayoutDocument> initFromStream(const std::string& data, bool preOS);
-    std::unique_ptr<LayoutDocument> loadFromStream(const std::string& data, bool preOS);
-    // The same, the bytes handed over: their memory goes back to the system
-    // as they are read.
-    std::unique_ptr<LayoutDocument> initFromStream(std::string&& data, bool preOS);
-    // What the read of this document's archive left that nothing claimed,
-    // kept as long as the document.
-    const std::vector<std::unique_ptr<kit::Object>>& keptFromReading() const { return keptFromReading_; }
+    // ---- Opening, reading, revert and writing: the document's file role
+    // (DocumentFile), which asks the document for its names and readers.
+    DocumentFile& file() { return file_; }
+    const DocumentFile& file() const { return file_; }
+    // The readers of files of the other private form and of foreign files,
+    // for a subclass to replace. Foreign files: the word processor reads
+    // them through the formats registry (and reports its own failures);
+    // here nil, with the alert.
+    virtual bool _canInitOtherType(const std::string& extension) const
+    {
+        return DocumentFile::_canInitOtherType(extension);
+    }
+    virtual LayoutDocument* _initFromOtherTypeFile(const std::string& path, bool view, bool forRevert)
+    {
+        return file_._initFromOtherTypeFile(path, view, forRevert);
+    }
+    virtual LayoutDocument* _initFromAlienTypeFile(const std::string& path, bool view, bool forRevert)
+    {
+        return file_._initFromAlienTypeFile(path, view, forRevert);
+    }
     // After reading: lays out the master layer's text.
     virtual void documentDidRead(kit::Object* sender);
-    // The "MissingFiles" alert when linked files are missing.
-    void _warnForBadGraphicLinks();
-    // Reads the file again into a new document that takes over this one's
-    // windows and list place; asks first when there are unsaved changes.
-    // True when a revert ran. This document is freed when the list owned it.
-    bool revert(kit::Object* sender);
-    // The file's modification date when it was last read or written
-    // (seconds since 1970); none for a new document.
-    const std::optional<double>& lastModifyTime() const { return lastModifyTime_; }
-    void setLastModifyTime(std::optional<double> time) { lastModifyTime_ = time; }
 
-    // Foreign contents being imported into the document (owned); nil for
-    // none.
-    ZynDocumentContents* activeDocumentContents() const { return activeDocumentContents_.get(); }
-    void setActiveDocumentContents(std::unique_ptr<ZynDocumentContents> contents);
-    std::unique_ptr<ZynDocumentContents> takeActiveDocumentContents();
-
-    // ---- Writing and closing.
+    // ---- Writing and closing. Writing is the file role's; these are the
+    // base document's calls, which subclasses replace.
     using Document::saveFile;
-    // Writes the stored form to the path: over the document's own file
-    // after checking it did not change on disk since, keeping the old one
-    // as path~ (a second link to it, or a copy) until the new one is
-    // complete and only when backups are wanted; the file at path is never
-    // removed or renamed before the new one is complete.
-    bool saveFile(const std::string& path, bool withBackup) override;
-    bool writeToPath(const std::string& path) override;
-    void documentDidSave(const std::string& path) override;
-    // While set, what this document reads (a template becoming a new
-    // document) has its date and time tokens made fixed.
-    bool convertToFixedTokens() const { return convertToFixedTokens_; }
-    void setConvertToFixedTokens(bool flag) { convertToFixedTokens_ = flag; }
-    // Set when a write of this document refreshed an updating token, until
-    // documentDidSave lays the refreshed paragraphs out again.
-    bool hasUpdatingTokens() const { return hasUpdatingTokens_; }
-    void doDataLinkSave(kit::Object* sender) { (void)sender; }
+    bool saveFile(const std::string& path, bool withBackup) override { return file_.saveFile(path, withBackup); }
+    bool writeToPath(const std::string& path) override { return file_.writeToPath(path); }
+    void documentDidSave(const std::string& path) override
+    {
+        Document::documentDidSave(path);
+        file_.documentDidSave();
+    }
     // Asks about unsaved changes; nil when the document closed (it is freed
     // when the delegate's list owned it), else the document.
     Document* close(kit::Object* sender) override;
@@ -235,13 +199,6 @@ public:
     // The user closed the window of a file being opened and said to stop:
     // the opening ends without a word more.
     bool importStoppedByUser() const { return importStoppedByUser_; }
-
-    // Saving in the foreign format the document records (RTF, RTFD, plain
-    // text...) through the row of the formats registry that writes it. The
-    // status is 0 when the file was written; without such a row it is 5 (no
-    // filter for the type) and nothing is written. lostData (may be null)
-    // tells whether a written file lacks something the document holds.
-    int saveForeignFile(const std::string& path, bool withBackup, bool* lostData = nullptr);
 
     bool prefersScreenMetrics() const override { return prefersScreenMetrics_; }
     void setPrefersScreenMetrics(bool flag);
@@ -715,17 +672,14 @@ protected:
     }
 
 private:
-    // Objects of the archive this document was read from that nothing
-    // claimed: items, styles and words may still point at them. Declared
-    // first, so they go last.
-    std::vector<std::unique_ptr<kit::Object>> keptFromReading_;
-    // A kept list names none of the objects others own: they may free them
-    // (a word deleted in an edit), and a document's lists of words would
-    // keep a pointer for every word.
-    void dropOthersObjectsFromKeptLists();
+    // The file role holds the objects of the archive this document was read
+    // from that nothing claimed: items, styles and words may still point at
+    // them. Declared first, so they go last. Revert hands this document's
+    // views and windows to the document read, so it reaches them.
+    friend class DocumentFile;
+    DocumentFile file_{*this};
 
     kit::Object* initWithOldCoder(kit::Coder& coder, float version);
-    std::unique_ptr<LayoutDocument> loadFromDecoder(kit::Unarchiver& unarchiver, bool preOS);
     // After the word processor's pages were added: each flow's last
     // paragraph is laid out again (later), which drops empty pages.
     void layOutEndsOfFlows();
@@ -733,12 +687,7 @@ private:
     // The zoom and window frame of the first view, when there is one.
     void firstViewPlace(float* zoom, kit::Rect* frame) const;
     static void initializeViews();
-    // Opening: the data of a native file (a package's archive) or nothing.
-    std::optional<std::string> readDocumentData(const std::string& path, bool* isPackage) const;
-    LayoutDocument* revertFromData(const std::string& data, bool isPackage);
     void withdrawDelayedRequests();
-    // Saving.
-    bool writeArchive(const std::string& path);
     // Views.
     void closeViews(kit::Object* sender);
     // Before the document goes: its views forget it, its windows go once
@@ -764,10 +713,6 @@ private:
     int activePageIndexInPages() const;
     std::unique_ptr<StyleInfo> styleInfo_;
     std::unique_ptr<UnitsInfo> unitsInfo_;
-    std::optional<double> lastModifyTime_;
-    bool convertToFixedTokens_ = false;
-    bool hasUpdatingTokens_ = false;
-    std::unique_ptr<ZynDocumentContents> activeDocumentContents_;
     float storedZoom_ = 1.0f;
     kit::Rect storedWindowFrame_{};
     // The zoom and frame came from a file.

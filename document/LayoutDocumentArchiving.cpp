@@ -639,34 +639,3 @@ std::unique_ptr<LayoutDocument> LayoutDocument::makeDocument() const
 {
     return std::make_unique<LayoutDocument>(services_);
 }
-
-void LayoutDocument::dropOthersObjectsFromKeptLists()
-{
-    // The kept objects' addresses scattered over a table four times their
-    // number: a word's address, which is never kept, is answered in a probe
-    // or two (a table that keeps neighbours together would probe long runs).
-    std::size_t capacity = 16;
-    while (capacity < 4 * keptFromReading_.size())
-        capacity *= 2;
-    const int shift = 64 - (std::bit_width(capacity) - 1);
-    const std::size_t mask = capacity - 1;
-    std::vector<const kit::Object*> table(capacity, nullptr);
-    auto home = [&](const kit::Object* o) {
-        return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(o)) * 0x9E3779B97F4A7C15ull) >> shift);
-    };
-    for (const auto& object : keptFromReading_) {
-        std::size_t i = home(object.get());
-        while (table[i] && table[i] != object.get())
-            i = (i + 1) & mask;
-        table[i] = object.get();
-    }
-    auto kept = [&](const kit::Object* o) {
-        for (std::size_t i = home(o); table[i]; i = (i + 1) & mask)
-            if (table[i] == o)
-                return true;
-        return false;
-    };
-    for (const auto& object : keptFromReading_)
-        if (auto* list = dynamic_cast<kit::Array*>(object.get()))
-            list->removeUnownedObjectsIf([&](const kit::Object* element) { return !kept(element); });
-}

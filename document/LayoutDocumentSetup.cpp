@@ -188,3 +188,30 @@ void LayoutDocument::transformToNewUntitled()
     setForeign(false);
     setFilename(newUntitled(services()));
 }
+
+void LayoutDocument::documentDidRead(kit::Object*)
+{
+    bool text = false;
+    bool runaround = false;
+    for (const auto& item : masters_.masterItems()) {
+        text = text || item->hasAnyTextItems();
+        runaround = runaround || Page::pushesTextAside(*item);
+        if (text && runaround)
+            break;
+    }
+    if (!text && !runaround)
+        return;
+    // The master columns are laid out on the master page, which set-up
+    // would otherwise make only later.
+    if (!masterPage_)
+        setMasterPage(std::make_unique<Page>());
+    for (const auto& item : masters_.masterItems())
+        item->setPage(masterPage_.get());
+    for (const auto& item : masters_.masterItems()) {
+        auto* column = dynamic_cast<TextItem*>(item.get());
+        if (!column)
+            item->recomputeTextItems();
+        else if (runaround || !column->prevColumn() || column->isDisplay())
+            column->recompute();
+    }
+}

@@ -10,21 +10,6 @@
 
 #include <algorithm>
 
-std::unique_ptr<ZynDocumentContents> LayoutDocument::takeActiveDocumentContents()
-{
-    return std::move(activeDocumentContents_);
-}
-
-int LayoutDocument::saveForeignFile(const std::string& path, bool withBackup, bool* lostData)
-{
-    if (lostData)
-        *lostData = false;
-    const FormatRegistry* formats = applicationFormats(services());
-    if (const Format* format = formats ? formats->formatForSaveType(fileFormat()) : nullptr)
-        return format->write(*this, path, withBackup, lostData);
-    return 5;
-}
-
 Page* LayoutDocument::addPage(std::unique_ptr<Page> page)
 {
     if (!page)

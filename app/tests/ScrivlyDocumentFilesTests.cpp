@@ -45,7 +45,7 @@ protected:
             format.open = [this, interchange](FormatTarget& target, const std::string&, bool* lost) {
                 ++imported_.calls;
                 auto* document = dynamic_cast<LayoutDocument*>(&target);
-                const ZynDocumentContents* contents = document ? document->activeDocumentContents() : nullptr;
+                const ZynDocumentContents* contents = document ? document->file().activeDocumentContents() : nullptr;
                 if (!contents)
                     return false;
                 imported_.interchange = interchange;
@@ -138,7 +138,7 @@ TEST_F(WordProcessorFilesTest, ForeignFilesAreReadByExtensionThenByContentThenAs
         // Read into a new untitled document, which counts as edited.
         EXPECT_FALSE(document->named()) << c.name;
         EXPECT_TRUE(document->isEdited()) << c.name;
-        EXPECT_EQ(document->activeDocumentContents(), nullptr) << c.name;
+        EXPECT_EQ(document->file().activeDocumentContents(), nullptr) << c.name;
         EXPECT_EQ(delegate_->documents().size(), before + 1) << c.name;
         ASSERT_NE(document->mainTextItem(), nullptr) << c.name;
     }
@@ -348,5 +348,5 @@ TEST_F(WordProcessorFilesTest, ReadingAForeignFileAgainKeepsTheDocumentAndItsVie
     EXPECT_EQ(document->masters().masterGuides().size(), 8u);
     ASSERT_NE(document->mainTextItemForPage(document->pageAt(0)), nullptr);
     EXPECT_EQ(document->activePage(), document->pageAt(0));
-    EXPECT_EQ(document->activeDocumentContents(), nullptr);
+    EXPECT_EQ(document->file().activeDocumentContents(), nullptr);
 }

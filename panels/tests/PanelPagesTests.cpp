@@ -454,7 +454,7 @@ TEST_F(PanelPagesTest, RedoOfPagesAddedInRunningTextLinksThemInPageOrder)
         const std::string file = path("added" + std::to_string(count) + ".syb");
         ASSERT_TRUE(doc->saveFile(file, false));
         std::unique_ptr<LayoutDocument> prototype = doc->makeDocument();
-        LayoutDocument* opened = prototype->initFromFile(file, true);
+        LayoutDocument* opened = prototype->file().initFromFile(file, true);
         ASSERT_NE(opened, nullptr);
         EXPECT_EQ(chainPages(*opened), added);
         EXPECT_EQ(textOf(*opened), words);

@@ -164,8 +164,8 @@ TEST_F(Application, ATemplateIsReadAfreshForANewDocument)
     EXPECT_EQ(editing->filename(), file);
     EXPECT_TRUE(editing->isTemplate());
     EXPECT_EQ(textOf(*fresh), textOf(*editing));
-    EXPECT_FALSE(fresh->convertToFixedTokens());
-    EXPECT_FALSE(editing->convertToFixedTokens());
+    EXPECT_FALSE(fresh->file().convertToFixedTokens());
+    EXPECT_FALSE(editing->file().convertToFixedTokens());
 
     // A template file that does not open gives a generic document.
     delegate_->preferences()->setTemplateFile(path("gone.lvt"));

@@ -68,7 +68,7 @@ inline KillReport killDuringSave(LayoutDocument& a, LayoutDocument& b, const std
         if (pid == 0) {
             for (unsigned n = 0;; ++n) {
                 LayoutDocument& document = n % 2 ? b : a;
-                document.setLastModifyTime(std::nullopt);
+                document.file().setLastModifyTime(std::nullopt);
                 document.saveFile(path, true);
             }
         }

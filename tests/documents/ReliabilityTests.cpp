@@ -89,7 +89,7 @@ TEST_F(KilledBeforeEachCall, TheSaveLeavesTheOldOrTheNewVersionAtThePath)
         bool finished = false;
         for (int n = 1; n < 500 && !finished; ++n) {
             putOldVersion(c, file, oldBytes);
-            newer->setLastModifyTime(std::nullopt);
+            newer->file().setLastModifyTime(std::nullopt);
             const stress::TracedEnd end = stress::runKilledBeforeCall(
                 [&] { return newer->saveFile(file, c.keepBackup); }, n, c.withoutExchange);
             if (end == stress::TracedEnd::Unavailable)
@@ -100,7 +100,7 @@ TEST_F(KilledBeforeEachCall, TheSaveLeavesTheOldOrTheNewVersionAtThePath)
 
             // Opened as the program opens it.
             LayoutDocument prototype(delegate_.get());
-            LayoutDocument* opened = prototype.initFromFile(file, false);
+            LayoutDocument* opened = prototype.file().initFromFile(file, false);
             ASSERT_NE(opened, nullptr) << "killed before call " << n << ": " << ::testing::PrintToString(listing());
             const std::string stored = storedAt(file);
             EXPECT_TRUE(stored == oldBytes || stored == newBytes) << "killed before call " << n;

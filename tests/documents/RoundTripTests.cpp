@@ -81,7 +81,7 @@ TEST_F(RoundTrip, WhatAReadKeepsNamesNothingTheTextOwns)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(textOf(*read), textOf(*made));
     std::set<const kit::Object*> kept, words;
-    for (const auto& object : read->keptFromReading())
+    for (const auto& object : read->file().keptFromReading())
         kept.insert(object.get());
     for (TextFlow* flow : read->flows())
         for (const auto& paragraph : flow->paragraphList())
@@ -89,7 +89,7 @@ TEST_F(RoundTrip, WhatAReadKeepsNamesNothingTheTextOwns)
                 words.insert(word.get());
     ASSERT_GT(words.size(), 1000u);
     int wordsNamed = 0, othersNamed = 0, lists = 0;
-    for (const auto& object : read->keptFromReading())
+    for (const auto& object : read->file().keptFromReading())
         if (const auto* list = dynamic_cast<const kit::Array*>(object.get())) {
             ++lists;
             for (const kit::Object* element : list->objects()) {

@@ -68,7 +68,7 @@ TEST_F(Saving, AnotherPathOrAnUntitledDocumentGetsNoBackupAndNoDateCheck)
     kit::FileManager::writeFileAtomically(other + "~", "an old backup");
     // The own file changed on disk: only a save over it would ask.
     ::utime(mine.c_str(), nullptr);
-    document->setLastModifyTime(1.0);
+    document->file().setLastModifyTime(1.0);
     ASSERT_TRUE(document->saveFile(other, true));
     EXPECT_TRUE(fileBytes(other) == bytesOf(*document));
     EXPECT_EQ(fileBytes(other + "~"), "an old backup");
@@ -201,7 +201,7 @@ TEST_F(Saving, UndoAndRedoFindTheDocumentUneditedExactlyWhereItWasLastSavedOrOpe
 
     // A document opened from its file is unedited at the bottom of its stack.
     LayoutDocument prototype(delegate_.get());
-    LayoutDocument* opened = prototype.initFromFile(file, false);
+    LayoutDocument* opened = prototype.file().initFromFile(file, false);
     ASSERT_NE(opened, nullptr);
     ASSERT_FALSE(opened->isEdited());
     opened->undoInfo()->push(std::make_unique<StepRecord>());
@@ -485,7 +485,7 @@ TEST_F(Saving, CrashCopiesGoBesideTheFileUnderANewNameWithoutAQuestion)
     LayoutDocument* saved = savedDocument(file);
     kit::FileManager::writeFileAtomically(path("letter_CRASH.lvb"), "earlier");
     edit(*saved);
-    saved->setLastModifyTime(1.0);
+    saved->file().setLastModifyTime(1.0);
     kit::Workspace::sharedWorkspace().setFileSystemTypeQuery([](const std::string&) { return std::string("DOS"); });
     EXPECT_TRUE(saved->crashAs(nullptr));
     kit::Workspace::sharedWorkspace().setFileSystemTypeQuery(nullptr);

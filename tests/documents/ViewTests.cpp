@@ -104,7 +104,7 @@ TEST_F(Views, AnOpenedDocumentComesBackWhereItWasShown)
     made->setStoredWindowFrame(kit::makeRect(40, 30, 350, 380));
     ASSERT_TRUE(made->saveFile(path("placed.lvb"), false));
     LayoutDocument prototype(delegate_.get());
-    LayoutDocument* opened = prototype.initFromFile(path("placed.lvb"), true);
+    LayoutDocument* opened = prototype.file().initFromFile(path("placed.lvb"), true);
     ASSERT_NE(opened, nullptr);
     DocumentView* view = opened->views().front();
     EXPECT_EQ(view->window()->frame(), kit::makeRect(40, 30, 350, 380));
@@ -266,13 +266,13 @@ TEST_F(Views, ADocumentMadeInCodeIsSavedReopenedEditedRevertedAndSavedAgain)
     made.reset();
 
     LayoutDocument prototype(delegate_.get());
-    LayoutDocument* opened = prototype.initFromFile(file, true);
+    LayoutDocument* opened = prototype.file().initFromFile(file, true);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(textOf(*opened), madeText);
     edit(*opened, "changed");
     EXPECT_NE(textOf(*opened), madeText);
     alerts_->pushAnswer(kit::AlertDefaultReturn);
-    ASSERT_TRUE(opened->revert(nullptr));
+    ASSERT_TRUE(opened->file().revert(nullptr));
     LayoutDocument* reverted = delegate_->documents().front();
     EXPECT_EQ(textOf(*reverted), madeText);
     edit(*reverted, "kept");

@@ -282,7 +282,7 @@ Result run(const Sequence& sequence, const std::string& folder)
         return result;
     }
     std::unique_ptr<LayoutDocument> prototype = session.document().makeDocument();
-    LayoutDocument* opened = prototype->initFromFile(path, true);
+    LayoutDocument* opened = prototype->file().initFromFile(path, true);
     if (!opened) {
         fail("reopen", "the saved document does not open");
         return result;

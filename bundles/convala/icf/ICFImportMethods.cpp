@@ -1344,7 +1344,7 @@ void readDocumentInfo(ICFImportState& state, ZynMarkupElement& element)
     state.documentFilterVersion = 0;
     // The file format's name is the name of the file the producer read.
     if (*id == 7 && state.activeDocument)
-        if (const ZynDocumentContents* contents = state.activeDocument->activeDocumentContents())
+        if (const ZynDocumentContents* contents = state.activeDocument->file().activeDocumentContents())
             if (const std::optional<std::string> name = contents->documentFilename())
                 state.documentFilterVersion = name->find("5.1") != std::string::npos ? 1 : 0;
 }

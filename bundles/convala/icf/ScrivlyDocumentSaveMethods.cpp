@@ -103,8 +103,8 @@ int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const 
     // Every other type is the interchange format, or made from it by the
     // filter services. The contents are the document's before the text is
     // written, as on the RTFD route.
-    document.setActiveDocumentContents(ZynDocumentContents::initType(ZynICFPboardType));
-    ZynDocumentContents* contents = document.activeDocumentContents();
+    document.file().setActiveDocumentContents(ZynDocumentContents::initType(ZynICFPboardType));
+    ZynDocumentContents* contents = document.file().activeDocumentContents();
     std::string icf;
     bool lost = false;
     {

@@ -103,7 +103,7 @@ Format::Open openSerializedContents(std::string type)
 {
     return [type](FormatTarget& target, const std::string&, bool* lostData) {
         LayoutDocument* document = documentOf(target);
-        ZynDocumentContents* contents = document ? document->activeDocumentContents() : nullptr;
+        ZynDocumentContents* contents = document ? document->file().activeDocumentContents() : nullptr;
         const std::optional<std::string> data = contents ? contents->serializedRepresentation() : std::nullopt;
         return data && LayoutDocumentIOMethods::dispatchMarkup(*document, type, *data, lostData, true);
     };
@@ -146,7 +146,7 @@ void Convala::registerFormats(FormatRegistry& formats)
         icf.read = pasteMarkup;
     icf.open = [](FormatTarget& target, const std::string&, bool* lostData) {
         LayoutDocument* document = documentOf(target);
-        ZynDocumentContents* contents = document ? document->activeDocumentContents() : nullptr;
+        ZynDocumentContents* contents = document ? document->file().activeDocumentContents() : nullptr;
         return contents && ICFImportMethods::openInterchangeContents(*document, *contents, lostData, nullptr);
     };
     icf.write = saveForeignFile;
@@ -172,7 +172,7 @@ void Convala::registerFormats(FormatRegistry& formats)
     // file is held once, its pages given back as they are read.
     rtf.open = [](FormatTarget& target, const std::string&, bool* lostData) {
         LayoutDocument* document = documentOf(target);
-        ZynDocumentContents* contents = document ? document->activeDocumentContents() : nullptr;
+        ZynDocumentContents* contents = document ? document->file().activeDocumentContents() : nullptr;
         kit::FileWrapper* file = contents ? contents->fileWrapper() : nullptr;
         if (!file || !file->isRegularFile())
             return false;
@@ -196,7 +196,7 @@ void Convala::registerFormats(FormatRegistry& formats)
     // An opened page is held once: its folder hands the page over.
     html.open = [](FormatTarget& target, const std::string&, bool* lostData) {
         LayoutDocument* document = documentOf(target);
-        ZynDocumentContents* contents = document ? document->activeDocumentContents() : nullptr;
+        ZynDocumentContents* contents = document ? document->file().activeDocumentContents() : nullptr;
         kit::FileWrapper* folder = contents ? contents->fileWrapper() : nullptr;
         return folder && LayoutDocumentIOMethods::dispatchHTMLContents(*document, *folder, lostData);
     };

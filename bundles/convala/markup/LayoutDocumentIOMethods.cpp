@@ -140,7 +140,7 @@ void runImport(LayoutDocument& document, int runKind, const ZynImportOptions& op
         beginEditingMainText(document);
         context.empty();
         if (withExtension)
-            if (const ZynDocumentContents* contents = document.activeDocumentContents())
+            if (const ZynDocumentContents* contents = document.file().activeDocumentContents())
                 context.setExtension(contents->extension());
         ZynImportRun run(document, context, runKind);
         context.setBodyFont(run.bodyFont());

@@ -44,7 +44,7 @@ protected:
     {
         document_->setFileFormat(type);
         const int status = ScrivlyDocumentSaveMethods::saveForeignFile(*document_, path_, true);
-        document_->setActiveDocumentContents(nullptr);
+        document_->file().setActiveDocumentContents(nullptr);
         return status;
     }
 

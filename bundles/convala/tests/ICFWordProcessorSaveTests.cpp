@@ -45,7 +45,7 @@ TEST_F(ICFWordProcessorSave, SaveToAndSaveWriteTheInterchangeFormat)
     EXPECT_TRUE(isInterchange(kit::FileManager::contentsAtPath(copy).value_or(""), "Saved by the word processor"));
     EXPECT_NE(document->filename(), copy);
     EXPECT_EQ(document->fileFormat(), format);
-    EXPECT_EQ(document->activeDocumentContents(), nullptr);
+    EXPECT_EQ(document->file().activeDocumentContents(), nullptr);
     EXPECT_TRUE(alerts_->shown().empty());
 
     // Save of a document whose format is the interchange one (the

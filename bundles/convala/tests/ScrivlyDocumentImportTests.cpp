@@ -75,7 +75,7 @@ TEST_F(ScrivlyDocumentImport, AnRTFFileBringsItsTextPaperMarginsAndColumns)
     TextItem* second = document->pageAt(0)->copyOfMaster(masters[1]);
     ASSERT_NE(second, nullptr);
     EXPECT_FLOAT_EQ(second->frame().size.width, width);
-    EXPECT_EQ(document->activeDocumentContents(), nullptr);
+    EXPECT_EQ(document->file().activeDocumentContents(), nullptr);
 }
 
 TEST_F(ScrivlyDocumentImport, AnRTFDFolderIsReadWithItsMainFile)

@@ -121,10 +121,10 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
              const std::optional<std::string> stored = writeDocumentData(*document_);
              ASSERT_TRUE(stored);
              LayoutDocument templateReader(delegate_.get());
-             templateReader.setConvertToFixedTokens(true);
+             templateReader.file().setConvertToFixedTokens(true);
              LayoutDocument plainReader(delegate_.get());
-             std::unique_ptr<LayoutDocument> fixed = templateReader.initFromStream(*stored, false);
-             std::unique_ptr<LayoutDocument> kept = plainReader.initFromStream(*stored, false);
+             std::unique_ptr<LayoutDocument> fixed = templateReader.file().initFromStream(*stored, false);
+             std::unique_ptr<LayoutDocument> kept = plainReader.file().initFromStream(*stored, false);
              ASSERT_NE(fixed, nullptr);
              ASSERT_NE(kept, nullptr);
              fixed->setup();
@@ -138,8 +138,8 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
              MainTextDocument other = makeDocument();
              ASSERT_TRUE(document_->writeToPath(folder_ + "/dated.lay"));
              ASSERT_TRUE(other.document->writeToPath(folder_ + "/undated.lay"));
-             EXPECT_TRUE(document_->hasUpdatingTokens());
-             EXPECT_FALSE(other.document->hasUpdatingTokens());
+             EXPECT_TRUE(document_->file().hasUpdatingTokens());
+             EXPECT_FALSE(other.document->file().hasUpdatingTokens());
          }},
         {"the document a pasted marker joins",
          [this] {

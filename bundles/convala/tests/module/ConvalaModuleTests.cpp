@@ -161,7 +161,7 @@ TEST_F(ConvalaModule, CopiedTextCarriesRTFAndDocumentsSaveAsRTF)
 
     const std::string path = folder_ + "/saved.rtf";
     document_->setFileFormat("Rich Text Format (rtf)");
-    EXPECT_EQ(document_->saveForeignFile(path, true), 0);
+    EXPECT_EQ(document_->file().saveForeignFile(path, true), 0);
     const std::optional<std::string> saved = kit::FileManager::contentsAtPath(path);
     ASSERT_TRUE(saved);
     EXPECT_NE(saved->find("Caf\\'e9 au lait}"), std::string::npos) << *saved;

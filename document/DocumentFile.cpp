@@ -10,9 +10,7 @@
 // the user's file is never taken for an empty document that a save would
 // then write over it.
 
-#include "document/LayoutDocument.h"
-#include "foundation/Services.h"
-
+#include "document/DocumentFile.h"
 
 #include "appkit/Window.h"
 #include "core/Alert.h"
@@ -22,11 +20,15 @@
 #include "document/DocumentDelegate.h"
 #include "document/DocumentFiles.h"
 #include "document/DocumentWindowView.h"
+#include "document/LayoutDocument.h"
 #include "document/PackageFiles.h"
 #include "document/Page.h"
 #include "document/PageSet.h"
 #include "document/UndoInfo.h"
+#include "document/ZynDocumentContents.h"
 #include "foundation/CommonHelpers.h"
+#include "foundation/FormatRegistry.h"
+#include "foundation/Services.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
@@ -60,77 +62,83 @@ void cannotOpen(const Document& document, const std::string& path)
 
 } // namespace
 
-const std::string& LayoutDocument::currentFileName() { return currentFileNameStorage(); }
+DocumentFile::DocumentFile(LayoutDocument& document) : document_(document) {}
 
-LayoutDocument* LayoutDocument::initFromFile(const std::string& asked, bool view, bool forRevert)
+DocumentFile::~DocumentFile() = default;
+
+const std::string& DocumentFile::currentFileName() { return currentFileNameStorage(); }
+
+LayoutDocument* DocumentFile::initFromFile(const std::string& asked, bool view, bool forRevert)
 {
-    DocumentDelegate* delegate = documentDelegate();
+    DocumentDelegate* delegate = document_.documentDelegate();
     LayoutDocument* opened = nullptr;
     bool reported = false;
     if (!asked.empty()) {
         std::string path = asked;
         // The archive inside a package stands for the package.
-        if (kit::FileManager::lastPathComponent(path) == docEmbeddedFilename())
+        if (kit::FileManager::lastPathComponent(path) == document_.docEmbeddedFilename())
             path = kit::FileManager::stringByDeletingLastPathComponent(path);
         const std::string extension = kit::FileManager::pathExtension(path);
         // A package saved as a file by a save that was cut short may have
         // left the path empty and both versions beside it.
         if (_canInitPrivateType(extension))
-            recoverInterruptedPackageSave(path, docEmbeddedFilename());
-        else if (_canInitOtherType(extension))
+            recoverInterruptedPackageSave(path, document_.docEmbeddedFilename());
+        else if (document_._canInitOtherType(extension))
             recoverInterruptedPackageSave(path, "SYB.typedstream");
         OpeningFile current(asked);
-        // After a revert this document may be gone: nothing of it is used
-        // once a reader has run.
+        // After a revert the document (and this role) may be gone: nothing
+        // of it is used once a reader has run.
         if (_canInitPrivateType(extension)) {
             opened = _initFromPrivateTypeFile(path, view, forRevert);
             reported = forRevert; // a failed revert says so itself
-        } else if (_canInitOtherType(extension)) {
-            opened = _initFromOtherTypeFile(path, view, forRevert);
+        } else if (document_._canInitOtherType(extension)) {
+            opened = document_._initFromOtherTypeFile(path, view, forRevert);
         } else {
-            opened = _initFromAlienTypeFile(path, view, forRevert);
+            opened = document_._initFromAlienTypeFile(path, view, forRevert);
             reported = true;
         }
         if (opened) {
             const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
-            opened->lastModifyTime_ = attributes ? std::optional<double>(attributes->modificationDate) : std::nullopt;
+            opened->file().setLastModifyTime(attributes ? std::optional<double>(attributes->modificationDate)
+                                                        : std::nullopt);
         }
     }
     // The stack starts at the file's state: undoing back to it leaves the
     // document unedited.
     if (opened)
-        opened->undoInfo_->documentDidOpen();
+        opened->undoInfo()->documentDidOpen();
     if (opened && view)
-        opened->_warnForBadGraphicLinks();
+        opened->file()._warnForBadGraphicLinks();
     if (!opened && !reported)
-        cannotOpen(*this, asked);
+        cannotOpen(document_, asked);
     if (!forRevert && delegate)
         delegate->documentDidCreate(opened);
     return opened;
 }
 
-bool LayoutDocument::_canInitPrivateType(const std::string& extension) const
+bool DocumentFile::_canInitPrivateType(const std::string& extension) const
 {
-    return !extension.empty() && (extension == documentExtension() || extension == templateExtension());
+    return !extension.empty() &&
+           (extension == document_.documentExtension() || extension == document_.templateExtension());
 }
 
-bool LayoutDocument::_canInitOtherType(const std::string& extension) const
+bool DocumentFile::_canInitOtherType(const std::string& extension)
 {
     return extension == "syb" || extension == "syt";
 }
 
-LayoutDocument* LayoutDocument::_initFromPrivateTypeFile(const std::string& path, bool view, bool forRevert)
+LayoutDocument* DocumentFile::_initFromPrivateTypeFile(const std::string& path, bool view, bool forRevert)
 {
     bool isPackage = false;
-    std::optional<std::string> data = readStoredForm(path, docEmbeddedFilename(), &isPackage);
+    std::optional<std::string> data = readStoredForm(path, document_.docEmbeddedFilename(), &isPackage);
     if (forRevert) {
         if (data)
             return revertFromData(*data, isPackage);
         // A file gone or unreadable is a revert that failed, and says so.
-        kit::runAlertPanel(string("Revert"), string("RevertError"), "", "", "");
+        kit::runAlertPanel(document_.string("Revert"), document_.string("RevertError"), "", "", "");
         return nullptr;
     }
-    DocumentDelegate* delegate = documentDelegate();
+    DocumentDelegate* delegate = document_.documentDelegate();
     // Nothing could own the document without the delegate's list.
     if (!data || !delegate)
         return nullptr;
@@ -138,7 +146,7 @@ LayoutDocument* LayoutDocument::_initFromPrivateTypeFile(const std::string& path
     std::unique_ptr<LayoutDocument> document = initFromStream(std::move(*data), isPackage);
     if (!document)
         return nullptr;
-    if (kit::FileManager::pathExtension(path) == templateExtension())
+    if (kit::FileManager::pathExtension(path) == document_.templateExtension())
         document->setTemplate(true);
     document->setFilename(path);
     document->setup();
@@ -150,13 +158,13 @@ LayoutDocument* LayoutDocument::_initFromPrivateTypeFile(const std::string& path
     return opened;
 }
 
-LayoutDocument* LayoutDocument::_initFromOtherTypeFile(const std::string& path, bool view, bool forRevert)
+LayoutDocument* DocumentFile::_initFromOtherTypeFile(const std::string& path, bool view, bool forRevert)
 {
     (void)forRevert;
     const std::string extension = kit::FileManager::pathExtension(path);
-    if (extension != "syb" && extension != "syt")
+    if (!_canInitOtherType(extension))
         return nullptr;
-    DocumentDelegate* delegate = documentDelegate();
+    DocumentDelegate* delegate = document_.documentDelegate();
     bool isPackage = false;
     std::optional<std::string> data = readStoredForm(path, "SYB.typedstream", &isPackage);
     if (!data || !delegate)
@@ -175,21 +183,21 @@ LayoutDocument* LayoutDocument::_initFromOtherTypeFile(const std::string& path, 
     return opened;
 }
 
-LayoutDocument* LayoutDocument::_initFromAlienTypeFile(const std::string& path, bool view, bool forRevert)
+LayoutDocument* DocumentFile::_initFromAlienTypeFile(const std::string& path, bool view, bool forRevert)
 {
     (void)view;
     (void)forRevert;
     // No reader knows the file: the caller leaves the telling to this one.
-    cannotOpen(*this, path);
+    cannotOpen(document_, path);
     return nullptr;
 }
 
-std::unique_ptr<LayoutDocument> LayoutDocument::initFromStream(const std::string& data, bool preOS)
+std::unique_ptr<LayoutDocument> DocumentFile::initFromStream(const std::string& data, bool preOS)
 {
     return loadFromStream(data, preOS);
 }
 
-std::unique_ptr<LayoutDocument> LayoutDocument::initFromStream(std::string&& data, bool preOS)
+std::unique_ptr<LayoutDocument> DocumentFile::initFromStream(std::string&& data, bool preOS)
 {
     try {
         kit::Unarchiver unarchiver(std::move(data));
@@ -200,7 +208,7 @@ std::unique_ptr<LayoutDocument> LayoutDocument::initFromStream(std::string&& dat
     }
 }
 
-std::unique_ptr<LayoutDocument> LayoutDocument::loadFromStream(const std::string& data, bool preOS)
+std::unique_ptr<LayoutDocument> DocumentFile::loadFromStream(const std::string& data, bool preOS)
 {
     try {
         kit::Unarchiver unarchiver(data, kit::Unarchiver::BorrowBytes{});
@@ -211,77 +219,50 @@ std::unique_ptr<LayoutDocument> LayoutDocument::loadFromStream(const std::string
     }
 }
 
-std::unique_ptr<LayoutDocument> LayoutDocument::loadFromDecoder(kit::Unarchiver& unarchiver, bool preOS)
+std::unique_ptr<LayoutDocument> DocumentFile::loadFromDecoder(kit::Unarchiver& unarchiver, bool preOS)
 {
     // The archive of an old package is read as the package's version
     // unless it says it is of the current form.
     if (preOS)
         unarchiver.setOpenFileVersion(2.6f);
     if (!unarchiver.context())
-        unarchiver.setContext(services_);
+        unarchiver.setContext(document_.services());
     unarchiver.readContext<TokenArchiving>().convertToFixedTokens = convertToFixedTokens_;
     std::unique_ptr<LayoutDocument> document = unarchiver.decodeOwnedObject<LayoutDocument>();
     if (!document)
         return nullptr;
-    document->keptFromReading_ = unarchiver.releaseUnclaimed();
-    document->dropOthersObjectsFromKeptLists();
-    document->documentDidRead(this);
+    document->file().keptFromReading_ = unarchiver.releaseUnclaimed();
+    document->file().dropOthersObjectsFromKeptLists();
+    document->documentDidRead(&document_);
     return document;
 }
 
-void LayoutDocument::documentDidRead(kit::Object*)
+void DocumentFile::_warnForBadGraphicLinks()
 {
-    bool text = false;
-    bool runaround = false;
-    for (const auto& item : masters_.masterItems()) {
-        text = text || item->hasAnyTextItems();
-        runaround = runaround || Page::pushesTextAside(*item);
-        if (text && runaround)
-            break;
-    }
-    if (!text && !runaround)
-        return;
-    // The master columns are laid out on the master page, which set-up
-    // would otherwise make only later.
-    if (!masterPage_)
-        setMasterPage(std::make_unique<Page>());
-    for (const auto& item : masters_.masterItems())
-        item->setPage(masterPage_.get());
-    for (const auto& item : masters_.masterItems()) {
-        auto* column = dynamic_cast<TextItem*>(item.get());
-        if (!column)
-            item->recomputeTextItems();
-        else if (runaround || !column->prevColumn() || column->isDisplay())
-            column->recompute();
-    }
-}
-
-void LayoutDocument::_warnForBadGraphicLinks()
-{
-    const int missing = linksInfo_.missingLinks();
+    const int missing = document_.linksInfo().missingLinks();
     if (missing == 0)
         return;
     kit::beep();
-    kit::runAlertPanel(string("MissingFiles"), string("MissingFilesMsg"), "", "", "",
+    kit::runAlertPanel(document_.string("MissingFiles"), document_.string("MissingFilesMsg"), "", "", "",
                        {static_cast<long long>(missing)});
 }
 
-bool LayoutDocument::revert(kit::Object*)
+bool DocumentFile::revert(kit::Object*)
 {
-    if (DocumentView* main = delegateMainView(documentDelegate()))
+    if (DocumentView* main = delegateMainView(document_.documentDelegate()))
         main->endEditingIfNeeded();
-    if (!named() || filename().empty())
+    if (!document_.named() || document_.filename().empty())
         return false;
-    if (isEdited()) {
-        const int answer = kit::runAlertPanel(string("Revert"), "%@ %@?", string("Revert"),
-                                              string("Cancel"), "",
-                                              {string("RevertChanges"),
-                                               kit::FileManager::lastPathComponent(filename())});
+    if (document_.isEdited()) {
+        const int answer = kit::runAlertPanel(document_.string("Revert"), "%@ %@?", document_.string("Revert"),
+                                              document_.string("Cancel"), "",
+                                              {document_.string("RevertChanges"),
+                                               kit::FileManager::lastPathComponent(document_.filename())});
         if (answer != kit::AlertDefaultReturn)
             return false;
     }
-    DocumentDelegate* delegate = documentDelegate();
-    const std::string path = filename(); // this document may be gone after the read
+    DocumentDelegate* delegate = document_.documentDelegate();
+    const std::string path = document_.filename(); // the document may be gone after the read
     if (delegate)
         delegate->setOpeningFile(true);
     initFromFile(path, true, true);
@@ -290,53 +271,54 @@ bool LayoutDocument::revert(kit::Object*)
     return true;
 }
 
-LayoutDocument* LayoutDocument::revertFromData(const std::string& data, bool isPackage)
+LayoutDocument* DocumentFile::revertFromData(const std::string& data, bool isPackage)
 {
+    LayoutDocument& reverted = document_;
     const int fontsMissing = unfoundFontCount;
-    // Where the main view showed this document, to show the new one there.
+    // Where the main view showed the document, to show the new one there.
     DocumentView* remembered = nullptr;
     kit::Rect visible{};
     int displayedIndex = 0;
-    if (DocumentView* main = delegateMainView(documentDelegate()); main && validView(this, main)) {
+    if (DocumentView* main = delegateMainView(reverted.documentDelegate()); main && validView(&reverted, main)) {
         remembered = main;
         visible = main->visibleRect();
         auto* placed = dynamic_cast<DocumentWindowView*>(main);
         if (Page* page = placed ? placed->mostVisiblePage() : nullptr) {
-            displayedIndex = std::max(0, canvas().displayedIndexOfPage(page));
+            displayedIndex = std::max(0, reverted.canvas().displayedIndexOfPage(page));
             convertVisibleRectToVisiblePage(page, &visible);
         }
     }
     std::unique_ptr<LayoutDocument> fresh = initFromStream(data, isPackage);
-    DocumentDelegate* delegate = documentDelegate();
+    DocumentDelegate* delegate = reverted.documentDelegate();
     if (!fresh || !delegate) {
-        kit::runAlertPanel(string("Revert"), string("RevertError"), "", "", "");
+        kit::runAlertPanel(reverted.string("Revert"), reverted.string("RevertError"), "", "", "");
         return nullptr;
     }
     LayoutDocument* document = fresh.get();
     // The new document goes by the same file.
-    document->setFilename(filename());
-    document->setTemplate(isTemplate());
-    std::unique_ptr<LayoutDocument> old = delegate->removeDocument(this);
+    document->setFilename(reverted.filename());
+    document->setTemplate(reverted.isTemplate());
+    std::unique_ptr<LayoutDocument> old = delegate->removeDocument(&reverted);
     delegate->addDocument(std::move(fresh));
 
-    // Nothing of this document may stay in its views.
-    for (DocumentView* view : views_) {
+    // Nothing of the reverted document may stay in its views.
+    for (DocumentView* view : reverted.views_) {
         view->endEditingIfNeeded();
         view->highlight(view->highlightedPage(), false);
         view->setDocument(document);
     }
-    selected_.clear();
-    activeTextItem_ = nullptr;
-    activeTextFlow_ = nullptr;
-    linksInfo_.empty();
+    reverted.selected_.clear();
+    reverted.activeTextItem_ = nullptr;
+    reverted.activeTextFlow_ = nullptr;
+    reverted.linksInfo_.empty();
     document->setup();
-    document->views_ = std::move(views_);
-    views_.clear();
-    document->windows_ = std::move(windows_);
-    windows_.clear();
+    document->views_ = std::move(reverted.views_);
+    reverted.views_.clear();
+    document->windows_ = std::move(reverted.windows_);
+    reverted.windows_.clear();
     document->updateWindowTitles();
-    setDelegateMainView(documentDelegate(), nullptr);
-    setDelegateMainView(documentDelegate(), remembered);
+    setDelegateMainView(reverted.documentDelegate(), nullptr);
+    setDelegateMainView(reverted.documentDelegate(), remembered);
 
     kit::Window* window = remembered ? remembered->window() : nullptr;
     if (window)
@@ -360,7 +342,17 @@ LayoutDocument* LayoutDocument::revertFromData(const std::string& data, bool isP
         if (document->canvas().numDisplayedPages() > 0)
             document->setActivePage(document->canvas().displayedPageAt(0));
     }
-    withdrawDelayedRequests();
-    old.reset(); // this document, when the list owned it
+    reverted.withdrawDelayedRequests();
+    old.reset(); // the reverted document (and this role), when the list owned it
     return document;
+}
+
+void DocumentFile::setActiveDocumentContents(std::unique_ptr<ZynDocumentContents> contents)
+{
+    activeDocumentContents_ = std::move(contents);
+}
+
+std::unique_ptr<ZynDocumentContents> DocumentFile::takeActiveDocumentContents()
+{
+    return std::move(activeDocumentContents_);
 }

@@ -1,4 +1,5 @@
-// Writing the document file.
+// Writing the document file (and, for the read that made the document, the
+// list of what it kept).
 //
 // The archive is always written through a temporary file in the same
 // folder, flushed to disk and renamed over the path, so that the path holds
@@ -10,22 +11,27 @@
 // A document of the older package form becomes a plain file in the same
 // way (PackageFiles.h): the path never stands empty.
 
-#include "document/LayoutDocument.h"
+#include "document/DocumentFile.h"
 
 #include "appkit/Workspace.h"
 #include "core/Alert.h"
 #include "core/Archiver.h"
 #include "core/FileManager.h"
+#include "core/Values.h"
 #include "document/DocumentDelegate.h"
+#include "document/LayoutDocument.h"
 #include "document/PackageFiles.h"
 #include "document/Page.h"
 #include "document/UndoInfo.h"
 #include "items/Item.h"
+#include "foundation/FormatRegistry.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWordSpecial.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -92,12 +98,12 @@ bool removeOldBackup(const LayoutDocument& document, const std::string& backup)
 
 } // namespace
 
-bool LayoutDocument::writeArchive(const std::string& path)
+bool DocumentFile::writeArchive(const std::string& path)
 {
     std::string data;
     try {
         kit::Archiver archiver;
-        archiver.encodeRootObject(this);
+        archiver.encodeRootObject(&document_);
         data = archiver.bytes();
         if (archiver.readContext<TokenArchiving>().hasUpdatingTokens)
             hasUpdatingTokens_ = true;
@@ -105,47 +111,46 @@ bool LayoutDocument::writeArchive(const std::string& path)
         std::fprintf(stderr, "Saving %s failed: %s\n", path.c_str(), e.what());
         return false;
     }
-    if (!ownPackageAt(*this, path).empty())
-        return writePackageAsFile(path, docEmbeddedFilename(), data);
+    if (!ownPackageAt(document_, path).empty())
+        return writePackageAsFile(path, document_.docEmbeddedFilename(), data);
     // Any other folder, and whatever else is not a plain file, stays what it
     // is: the atomic write refuses it.
     return kit::FileManager::writeFileAtomically(path, data);
 }
 
-bool LayoutDocument::writeToPath(const std::string& path) { return writeArchive(path); }
-
-bool LayoutDocument::saveFile(const std::string& path, bool keepBackup)
+bool DocumentFile::saveFile(const std::string& path, bool keepBackup)
 {
-    if (saveFlag() == SaveModeSaveTo && !named())
-        setSaveFlag(SaveModeSave);
-    const bool saveTo = saveFlag() == SaveModeSaveTo;
-    const std::string current = filename();
+    LayoutDocument& document = document_;
+    if (document.saveFlag() == Document::SaveModeSaveTo && !document.named())
+        document.setSaveFlag(Document::SaveModeSave);
+    const bool saveTo = document.saveFlag() == Document::SaveModeSaveTo;
+    const std::string current = document.filename();
     const std::string backup = path + "~";
     bool written = false;
     bool backupMade = false;
     int answer = kit::AlertDefaultReturn;
 
     const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
-    if (!kit::FileManager::canSaveToPath(path, ownPackageAt(*this, path))) {
+    if (!kit::FileManager::canSaveToPath(path, ownPackageAt(document, path))) {
         // Nothing is written, and no backup made, over a file the user may
         // not change or over what is not a document's file at all.
-    } else if (saveTo || !named() || (!current.empty() && path != current)) {
+    } else if (saveTo || !document.named() || (!current.empty() && path != current)) {
         // Another file than the document's own: no backup, no date check.
         written = writeArchive(path);
     } else {
         if (attributes && lastModifyTime_ && *lastModifyTime_ < attributes->modificationDate) {
-            answer = ask(*this, "SaveStaleDate", path);
+            answer = ask(document, "SaveStaleDate", path);
             if (answer != kit::AlertDefaultReturn)
                 return false;
         }
         backupMade = true;
-        if (kit::FileManager::fileAttributesAtPath(backup, false) && !removeOldBackup(*this, backup) &&
+        if (kit::FileManager::fileAttributesAtPath(backup, false) && !removeOldBackup(document, backup) &&
             errno != ENOENT) {
-            answer = ask(*this, "SaveNoBackup", backup);
+            answer = ask(document, "SaveNoBackup", backup);
             std::fprintf(stderr, "can't remove %s\n", backup.c_str());
             backupMade = false;
         } else if (onDOSVolume(backup) || !keepOldFile(path, backup)) {
-            answer = ask(*this, "SaveNoBackup", path);
+            answer = ask(document, "SaveNoBackup", path);
             std::fprintf(stderr, "Backup: can't rename %s to %s\n", path.c_str(), backup.c_str());
             backupMade = false;
         }
@@ -156,39 +161,80 @@ bool LayoutDocument::saveFile(const std::string& path, bool keepBackup)
 
     if (!written) {
         kit::beep();
-        kit::runAlertPanel(string("Save"), string("SaveError"), string("OK"), "", "",
+        kit::runAlertPanel(document.string("Save"), document.string("SaveError"), document.string("OK"), "", "",
                            {path});
         return false;
     }
     if (!saveTo) {
         if (backupMade && !keepBackup)
             kit::FileManager::removeFileAtPath(backup);
-        setFilename(path);
+        document.setFilename(path);
     }
-    updateWindowTitles();
+    document.updateWindowTitles();
     const auto now = kit::FileManager::fileAttributesAtPath(path, true);
     lastModifyTime_ = now ? std::optional<double>(now->modificationDate) : std::nullopt;
     return true;
 }
 
-void LayoutDocument::documentDidSave(const std::string& path)
+void DocumentFile::documentDidSave()
 {
-    Document::documentDidSave(path);
-    if (saveFlag() != SaveModeSaveTo) {
-        setEdited(false);
+    LayoutDocument& document = document_;
+    if (document.saveFlag() != Document::SaveModeSaveTo) {
+        document.setEdited(false);
         // Undoing or redoing back to this point leaves the document
         // unedited again, and nothing else does.
-        undoInfo_->documentDidSave();
+        document.undoInfo()->documentDidSave();
     }
-    if (DocumentDelegate* delegate = documentDelegate())
-        delegate->documentDidSave(this);
+    if (DocumentDelegate* delegate = document.documentDelegate())
+        delegate->documentDidSave(&document);
     if (hasUpdatingTokens_) {
         // Tokens showed the time of saving while they were written.
-        for (TextFlow* flow : flows())
+        for (TextFlow* flow : document.flows())
             for (const auto& paragraph : flow->paragraphList())
                 if (paragraph->dirty())
                     paragraph->recompute();
-        notifyUpdate(mainView(), nullptr);
+        document.notifyUpdate(document.mainView(), nullptr);
         hasUpdatingTokens_ = false;
     }
+}
+
+int DocumentFile::saveForeignFile(const std::string& path, bool withBackup, bool* lostData)
+{
+    if (lostData)
+        *lostData = false;
+    const FormatRegistry* formats = applicationFormats(document_.services());
+    if (const Format* format = formats ? formats->formatForSaveType(document_.fileFormat()) : nullptr)
+        return format->write(document_, path, withBackup, lostData);
+    return 5;
+}
+
+void DocumentFile::dropOthersObjectsFromKeptLists()
+{
+    // The kept objects' addresses scattered over a table four times their
+    // number: a word's address, which is never kept, is answered in a probe
+    // or two (a table that keeps neighbours together would probe long runs).
+    std::size_t capacity = 16;
+    while (capacity < 4 * keptFromReading_.size())
+        capacity *= 2;
+    const int shift = 64 - (std::bit_width(capacity) - 1);
+    const std::size_t mask = capacity - 1;
+    std::vector<const kit::Object*> table(capacity, nullptr);
+    auto home = [&](const kit::Object* o) {
+        return std::size_t((std::uint64_t(reinterpret_cast<std::uintptr_t>(o)) * 0x9E3779B97F4A7C15ull) >> shift);
+    };
+    for (const auto& object : keptFromReading_) {
+        std::size_t i = home(object.get());
+        while (table[i] && table[i] != object.get())
+            i = (i + 1) & mask;
+        table[i] = object.get();
+    }
+    auto kept = [&](const kit::Object* o) {
+        for (std::size_t i = home(o); table[i]; i = (i + 1) & mask)
+            if (table[i] == o)
+                return true;
+        return false;
+    };
+    for (const auto& object : keptFromReading_)
+        if (auto* list = dynamic_cast<kit::Array*>(object.get()))
+            list->removeUnownedObjectsIf([&](const kit::Object* element) { return !kept(element); });
 }
