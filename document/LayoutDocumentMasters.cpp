@@ -101,7 +101,7 @@ void LayoutDocument::removeMarkerFrame(const TextWordSpecial* word)
 void LayoutDocument::addHeader(TextWordSpecial* word)
 {
     if (word)
-        word->setListedIn(this);
+        word->setListedIn(&textServices_);
     insertInTextOrder(headers_, word);
     addMarkerFrame(word);
     setEdited(true);
@@ -110,7 +110,7 @@ void LayoutDocument::addHeader(TextWordSpecial* word)
 void LayoutDocument::addFooter(TextWordSpecial* word)
 {
     if (word)
-        word->setListedIn(this);
+        word->setListedIn(&textServices_);
     insertInTextOrder(footers_, word);
     addMarkerFrame(word);
     setEdited(true);
@@ -136,7 +136,7 @@ void LayoutDocument::addFootnote(TextWordSpecial* word)
 {
     if (!word)
         return;
-    word->setListedIn(this);
+    word->setListedIn(&textServices_);
     addMarkerFrame(word);
     if (std::find(footnotes_.begin(), footnotes_.end(), word) == footnotes_.end())
         footnotes_.push_back(word);
