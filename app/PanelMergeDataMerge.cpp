@@ -419,7 +419,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         const int firstParagraph = flow->paragraphCount() - 1;
         std::unique_ptr<TextSelection> pasted;
         try {
-            pasted = TextSelection::selectionFromData(text, nullptr, copy);
+            pasted = TextSelection::selectionFromData(text, nullptr, copy->textDocument());
         } catch (const kit::Exception&) {
             break;
         }

@@ -4,9 +4,11 @@
 // edited, named, a template, read-only or imported, the custom colours it
 // uses, and the whole conversation of saving (Save, Save As, Save As
 // Template, the save panel, the close question, the crash copy). Writing the
-// file is the subclass's.
+// file is the subclass's. Views, panels and merges refer to a document
+// weakly, hence the weak target.
 
 #include "core/Object.h"
+#include "core/WeakLink.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +22,7 @@ class Preferences;
 class Services;
 class Strings;
 
-class Document : public kit::Object {
+class Document : public kit::Object, public kit::WeakTarget {
 public:
     // Save modes of the save in progress.
     static constexpr int SaveModeSave = 0;

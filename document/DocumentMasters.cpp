@@ -63,7 +63,7 @@ void insertInTextOrder(std::vector<TextWordSpecial*>& list, TextWordSpecial* mar
 void listInTextOrder(std::vector<TextWordSpecial*>& list, TextWordSpecial* marker, LayoutDocument& document)
 {
     if (marker)
-        marker->setListedIn(&document);
+        marker->setListedIn(document.textDocument());
     insertInTextOrder(list, marker);
 }
 
@@ -161,7 +161,7 @@ void DocumentMasters::addFootnote(TextWordSpecial* word)
 {
     if (!word)
         return;
-    word->setListedIn(&document_);
+    word->setListedIn(document_.textDocument());
     addMarkerFrame(word);
     if (std::find(footnotes_.begin(), footnotes_.end(), word) == footnotes_.end())
         footnotes_.push_back(word);

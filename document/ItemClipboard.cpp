@@ -431,7 +431,7 @@ void ItemClipboard::convert(const std::string& itemData, const std::string& type
     }
     page->addItems(read->items, false);
     for (Item* item : items)
-        item->resolveInDocument(document.get());
+        item->resolveInDocument(document->textDocument());
     std::string data;
     const bool wrote = writer(*document, items, type, data);
     if (wrote && type == kit::StringPboardType)

@@ -186,9 +186,9 @@ std::vector<std::shared_ptr<Item>> ItemClipboard::pasteFromPasteboard(kit::Paste
             item->deselect();
             if (auto* column = dynamic_cast<TextItem*>(item.get()))
                 leaveChainBehind(*column);
-            item->resolveInDocument(&document_);
+            item->resolveInDocument(document_.textDocument());
             if (auto* column = dynamic_cast<TextItem*>(item.get())) {
-                column->resolveStyles(&document_);
+                column->resolveStyles(document_.textDocument());
                 column->recompute();
             } else {
                 item->recomputeTextItems();

@@ -30,7 +30,7 @@ LayoutDocument::LayoutDocument(Services* services)
         paperSize_ = preferences_->pageSize();
         storedWindowFrame_ = preferences_->windowFrame();
     }
-    styleInfo_->setDocument(this);
+    styleInfo_->setDocument(&styleSheetServices_);
     unitsInfo_->setDocument(this);
     linksInfo_.setDocument(this);
     undoInfo_ = std::make_unique<UndoInfo>(this);
@@ -59,6 +59,7 @@ LayoutDocument::~LayoutDocument()
     clients_.tell({.notice = DocumentNotice::DocumentClosing});
     clients_.clear();
     expireWeakLinks();
+    textServices_.documentGoes();
     dropViewsAndWindows();
     LayoutDocument::emptyDocument();
 }

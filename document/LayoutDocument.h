@@ -1,7 +1,8 @@
 #pragma once
 
 // The layout document: its pages and their items, views, stored form and undo
-// stack, and the services the style sheet and the text engine ask of it.
+// stack. What the style sheet, the text engine and items ask of it, adapters
+// it owns answer.
 
 #include <cstdint>
 
@@ -9,19 +10,19 @@
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
 #include "document/DataLink.h"
+#include "document/DocumentItemServices.h"
 #include "document/DocumentLinks.h"
 #include "document/DocumentClient.h"
 #include "document/DocumentMasters.h"
+#include "document/DocumentStyleSheetServices.h"
+#include "document/DocumentTextServices.h"
 #include "document/Document.h"
 #include "document/DocumentFile.h"
 #include "document/Guide.h"
 #include "document/PageCanvas.h"
 #include "document/LinksInfo.h"
 #include "foundation/FormatRegistry.h"
-#include "foundation/StyleSheetDocument.h"
-#include "items/ItemDocument.h"
 #include "items/ItemHost.h"
-#include "text/TextDocument.h"
 
 #include <climits>
 #include <functional>
@@ -83,11 +84,10 @@ void getScrollRectForInitialPageRect(const kit::Rect& pageRect, kit::Rect* rect)
 // five steps down a diagonal, then again from a step further left.
 kit::Point getWindowPosition(const kit::Rect& frame, int n);
 
-// Markers refer to the document that lists them weakly (TextDocument is the
 class CanvasView;
-// weak target). The guides of its pages ask it before they are dragged and
-// tell it after (GuideDelegate); the page-layout document lets every drag go.
-class LayoutDocument : public Document, public StyleSheetDocument, public TextDocument, public GuideDelegate, public kit::NibOwner, public FormatTarget, public ItemDocument {
+// The guides of its pages ask it before they are dragged and tell it after
+// (GuideDelegate); the page-layout document lets every drag go.
+class LayoutDocument : public Document, public GuideDelegate, public kit::NibOwner, public FormatTarget {
 public:
     // The services the application (or a test) hands in, not owned; the
     // style sheet's new styles take their defaults from their preferences.
@@ -102,6 +102,17 @@ public:
     // The services' edition: every page carries automatic text columns;
     // false without services.
     bool prefersAutomaticTextItems() const;
+
+    // ---- What the lower layers ask of the document, each answered by an
+    // adapter the document owns, which forwards here: the text engine's
+    // services (its markers refer to them weakly), the style sheet's and
+    // those of items read into the document.
+    TextDocument* textDocument() { return &textServices_; }
+    const TextDocument* textDocument() const { return &textServices_; }
+    StyleSheetDocument* styleSheetDocument() { return &styleSheetServices_; }
+    ItemDocument* itemDocument() { return &itemServices_; }
+    static constexpr int PageNotFound = TextDocument::PageNotFound;
+    using NumberingLevel = TextDocument::NumberingLevel;
 
     // Class set-up: registers the document and its helpers with the archiver
     // and measures a window's title bar (the offset of a new view's window).
@@ -166,18 +177,18 @@ public:
     Document* emergencyClose(kit::Object* sender) override;
 
     // The document's style sheet and units, made with the document.
-    StyleInfo* styleInfo() const override { return styleInfo_.get(); }
+    StyleInfo* styleInfo() const { return styleInfo_.get(); }
     UnitsInfo* unitsInfo() const { return unitsInfo_.get(); }
     // Every text flow: the master items' first, then each page's in page
     // order, each once.
     std::vector<TextFlow*> flows() const;
 
     // The style sheet's services.
-    void removeStyleReference(const StyleParagraph* style) override;
-    void removeGraphicStyle(const StyleGraphic* style) override;
-    StyleParagraph* currentParagraphStyle() const override;
-    void setCurrentParagraphBasedOnStyle(StyleParagraphNamed* style) override;
-    std::unique_ptr<StyleGraphic> graphicStyleOfSelection() const override;
+    virtual void removeStyleReference(const StyleParagraph* style);
+    virtual void removeGraphicStyle(const StyleGraphic* style);
+    virtual StyleParagraph* currentParagraphStyle() const;
+    virtual void setCurrentParagraphBasedOnStyle(StyleParagraphNamed* style);
+    std::unique_ptr<StyleGraphic> graphicStyleOfSelection() const;
 
     // ---- Items found by name and by serial number, and the object links
     // the items hold.
@@ -192,15 +203,15 @@ public:
     // its words are neither measured nor hyphenated. The flags belong to
     // the import in progress into this document, not to the process: other
     // documents are read and edited meanwhile as ever.
-    bool isDispatching() const override { return dispatching_; }
-    bool isDispatchingSuspended() const override { return dispatchingSuspended_; }
+    bool isDispatching() const { return dispatching_; }
+    bool isDispatchingSuspended() const { return dispatchingSuspended_; }
     void setDispatching(bool flag) { dispatching_ = flag; }
     void setDispatchingSuspended(bool flag) { dispatchingSuspended_ = flag; }
     // The user closed the window of a file being opened and said to stop:
     // the opening ends without a word more.
     bool importStoppedByUser() const { return importStoppedByUser_; }
 
-    bool prefersScreenMetrics() const override { return prefersScreenMetrics_; }
+    bool prefersScreenMetrics() const { return prefersScreenMetrics_; }
     void setPrefersScreenMetrics(bool flag);
 
     // The pages in order and the master page, owned by the document; each
@@ -208,32 +219,30 @@ public:
     // (PageNotFound for the master page and foreign pages).
     Page* addPage(std::unique_ptr<Page> page);
     Page* masterPage() const { return masterPage_.get(); }
-    ItemHost* masterHost() const override;
-    void addCustomColor(const std::string& name) override { Document::addCustomColor(name); }
     Page* setMasterPage(std::unique_ptr<Page> page);
-    int numPages() const override { return static_cast<int>(pages_.size()); }
-    int indexOfPage(const Page* page) const override;
+    int numPages() const { return static_cast<int>(pages_.size()); }
+    int indexOfPage(const Page* page) const;
     // The number of the first page; FirstPageNumNotSet until set-up.
-    int firstPageNum() const override { return firstPageNum_; }
+    int firstPageNum() const { return firstPageNum_; }
     // Kept in 16 bits, as stored: a number that does not fit is refused
     // (false) and the old one kept.
     bool setFirstPageNum(int number);
-    int pageNumberFormat() const override { return pageNumberFormat_; }
+    int pageNumberFormat() const { return pageNumberFormat_; }
     void setPageNumberFormat(int format) { pageNumberFormat_ = static_cast<short>(format); }
 
     // Header and footer frames, and the marker words that hold them: the
     // masters' (masters()).
-    const kit::Rect& headerFrame() const override { return masters_.headerFrame(); }
-    const kit::Rect& footerFrame() const override { return masters_.footerFrame(); }
-    void addHeader(TextWordSpecial* word) override { masters_.addHeader(word); }
-    void addFooter(TextWordSpecial* word) override { masters_.addFooter(word); }
-    void removeHeader(TextWordSpecial* word) override { masters_.removeHeader(word); }
-    void removeFooter(TextWordSpecial* word) override { masters_.removeFooter(word); }
-    void removeFootnote(TextWordSpecial* word) override { masters_.removeFootnote(word); }
+    const kit::Rect& headerFrame() const { return masters_.headerFrame(); }
+    const kit::Rect& footerFrame() const { return masters_.footerFrame(); }
+    void addHeader(TextWordSpecial* word) { masters_.addHeader(word); }
+    void addFooter(TextWordSpecial* word) { masters_.addFooter(word); }
+    void removeHeader(TextWordSpecial* word) { masters_.removeHeader(word); }
+    void removeFooter(TextWordSpecial* word) { masters_.removeFooter(word); }
+    void removeFootnote(TextWordSpecial* word) { masters_.removeFootnote(word); }
 
     // ---- Views. The document's page views (not owned: their windows own
     // them), in the order added.
-    const std::vector<DocumentView*>& views() const override { return views_; }
+    const std::vector<DocumentView*>& views() const { return views_; }
     // A new page view in a window of its own made from "Page.nib", showing
     // the page of that number: placed after the model view's window, or
     // where the document was last shown (the preferences' frame for a new
@@ -251,7 +260,7 @@ public:
     // Takes the view off the list without asking anything.
     void detachView(DocumentView* view);
     // The application's main view when it is one of these, else the last.
-    DocumentView* mainView() const override;
+    DocumentView* mainView() const;
     // One view's window shows the file name alone; several are numbered 1, 2…
     void updateWindowTitles();
     void setFilename(const std::string& name) override;
@@ -268,18 +277,18 @@ public:
     void setStoredWindowFrame(const kit::Rect& frame) { storedWindowFrame_ = frame; }
     // Unless announcements are held back, the given view first and then
     // every other view refresh the items (nil: everything)...
-    void notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items) override;
+    void notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items);
     // ...redisplay the rectangle (empty: all they show)...
-    void notifyUpdate(DocumentView* view, const kit::Rect& rect) override;
+    void notifyUpdate(DocumentView* view, const kit::Rect& rect);
     // ...or redraw the text of the columns from..to (nil: the chain's end),
     // paragraphs from..to, within the rectangle (empty: all they show).
     void notifyUpdate(DocumentView* view, const kit::Rect& rect, TextColumn* fromItem, TextColumn* toItem,
-                      int fromParagraph, int toParagraph) override;
+                      int fromParagraph, int toParagraph);
     // Every view, the given one first, marks the items' areas for redisplay
     // at its next refresh; what they showed is taken away then.
     void invalidate(DocumentView* view, const std::vector<Item*>& items);
     // Whether the last text redraw ran to its end (typing did not cut it short).
-    bool lastTextDrawFinished() const override { return lastTextDrawFinished_; }
+    bool lastTextDrawFinished() const { return lastTextDrawFinished_; }
     // The following are held back while announcements are, and need a view
     // list; the view given, when there is one, is told first, then the
     // others from the last to the first.
@@ -344,8 +353,8 @@ public:
     int replaceAllInFlow(TextFlow& flow, const std::string& find, const std::string& replacement, bool ignoreCase,
                          DocumentView* view);
     // What the text engine tells its document.
-    void paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved) override;
-    void textSelectionChanged(const TextSelection* selection) override;
+    void paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved);
+    void textSelectionChanged(const TextSelection* selection);
     // Lays out the column's text with announcements and page layout held
     // back; a page count that changed lays the pages out once afterwards.
     void recomputeFromTextItem(TextItem* item);
@@ -397,9 +406,9 @@ public:
 
     // Outline numbering (TextDocument::NumberingLevel records).
     const std::vector<NumberingLevel>& paragraphNumbering() const { return paragraphNumbering_; }
-    int paragraphNumberingCount() const override { return paragraphNumberingCount_; }
+    int paragraphNumberingCount() const { return paragraphNumberingCount_; }
     // The record of a level (levels count from 1); nil outside 1 to the count.
-    const NumberingLevel* paragraphNumberingLevel(int level) const override
+    const NumberingLevel* paragraphNumberingLevel(int level) const
     {
         return level >= 1 && level <= paragraphNumberingCount_ && std::size_t(level) < paragraphNumbering_.size()
                    ? &paragraphNumbering_[std::size_t(level)]
@@ -427,7 +436,7 @@ public:
     void setPrintSettings(std::shared_ptr<kit::PrintInfo> settings) { printSettings_ = std::move(settings); }
     float pageScale() const { return pageScale_; }
     void setPageScale(float scale) { pageScale_ = scale; }
-    float defaultTabSpacing() const override { return defaultTabSpacing_; }
+    float defaultTabSpacing() const { return defaultTabSpacing_; }
     void setDefaultTabSpacing(float spacing) { defaultTabSpacing_ = spacing; }
 
     // ---- Display and snapping switches. Setting one that shows or hides
@@ -443,7 +452,7 @@ public:
     void setShowTextRects(bool flag);
     void toggleShowTextRects(kit::Object* sender);
     // Text markers (spaces, paragraph ends, breaks, tokens) on screen.
-    bool showTextMarkers() const override { return showTextMarkers_; }
+    bool showTextMarkers() const { return showTextMarkers_; }
     void setShowTextMarkers(bool flag);
     void toggleTextMarkers(kit::Object* sender);
     bool snapToGuides() const { return snapToGuides_; }
@@ -474,10 +483,10 @@ public:
     int indexOfNumber(int n) const;
     int numberOfIndex(int i) const;
 
-    Page* activePage() const override { return activePage_; }
+    Page* activePage() const { return activePage_; }
     DocumentView* activeView() const { return activeView_; }
     // A run makes its first page active; a nil page clears it.
-    void setActivePage(Page* page) override;
+    void setActivePage(Page* page);
     int activePageIndex() const;
     int activePageNumber() const;
 
@@ -488,19 +497,19 @@ public:
 
     // Mode 1 lays out with the collapsed runs, any other mode every page
     // singly (the runs list is kept). Nothing while disabled.
-    void calcPageRectsFor(int mode) override;
-    void disableCalcPages() override { ++disableCalcPages_; }
+    void calcPageRectsFor(int mode);
+    void disableCalcPages() { ++disableCalcPages_; }
     // The last enable makes the rectangles of pages added or removed
     // meanwhile and tells the views, once.
     void enableCalcPages();
-    void reenableCalcPages() override { enableCalcPages(); }
+    void reenableCalcPages() { enableCalcPages(); }
     // Announcements to the views are held back while the counter is above 0.
-    void disableNotify() override { ++disableNotify_; }
-    void reenableNotify() override { disableNotify_ = disableNotify_ > 0 ? short(disableNotify_ - 1) : short(0); }
-    bool isNotifyDisabled() const override { return disableNotify_ > 0; }
+    void disableNotify() { ++disableNotify_; }
+    void reenableNotify() { disableNotify_ = disableNotify_ > 0 ? short(disableNotify_ - 1) : short(0); }
+    bool isNotifyDisabled() const { return disableNotify_ > 0; }
     // Every view takes the canvas size, and repaints unless announcements
     // are held back; the pages panel then reads the page list again.
-    void notifyDocumentDidChangeSize() override;
+    virtual void notifyDocumentDidChangeSize();
     kit::Rect paperRect() const { return {{0, 0}, paperSize_}; }
     kit::Size maxPageSize() const { return pageSize_; }
     kit::Size pageSize() const { return pageSize_; }
@@ -526,7 +535,7 @@ public:
     // hold only page copies of master columns that received no text. The
     // layout that empties them runs inside some command on one of their
     // columns: the pages are kept until the current event is done.
-    void deleteEmptyPages() override;
+    void deleteEmptyPages();
     // The same after an undo or redo: a page that a record of the stack
     // puts items on or takes them from stays for it.
     void deleteEmptyPagesNotNeededBy(const UndoInfo& stack);
@@ -555,7 +564,7 @@ public:
     virtual std::vector<Guide*> guidesForPage(const Page* page) const;
 
     // ---- Selection (not owned: an item that goes leaves it) and links.
-    std::vector<Item*> selected() const override;
+    std::vector<Item*> selected() const;
     // Deselects what was selected, selects the items (none for an empty
     // list); every view redraws what was selected and what is.
     void setSelection(const std::vector<Item*>& items, DocumentView* view);
@@ -582,10 +591,10 @@ public:
     void itemAdded(Item* item);
     void itemRemoved(Item* item);
 
-    void removedObjectLinkItem(Item* item) override { links_.removedObjectLinkItem(item); }
+    void removedObjectLinkItem(Item* item) { links_.removedObjectLinkItem(item); }
     // The graphic-links list's services to the text engine's words.
-    void addLink(GraphicLink* link) override;
-    void removeLink(GraphicLink* link) override;
+    void addLink(GraphicLink* link);
+    void removeLink(GraphicLink* link);
 
     // The page's main text column: none here (the word processor's
     // document has one on every page).
@@ -672,6 +681,11 @@ protected:
     }
 
 private:
+    // The adapters go after every member, as the interfaces did when they
+    // were bases: whatever goes with the members may still ask them.
+    DocumentTextServices textServices_{*this};
+    DocumentStyleSheetServices styleSheetServices_{*this};
+    DocumentItemServices itemServices_{*this};
     // The file role holds the objects of the archive this document was read
     // from that nothing claimed: items, styles and words may still point at
     // them. Declared first, so they go last. Revert hands this document's

@@ -528,7 +528,7 @@ void LayoutDocument::adoptReadObjects(kit::Coder& coder, ReadRoot& read)
     if (read.styles)
         styleInfo_ = coder.claim<StyleInfo>(read.styles);
     unitsInfo_->setDocument(this);
-    styleInfo_->setDocument(this);
+    styleInfo_->setDocument(&styleSheetServices_);
     styleInfo_->setPreferences(preferences_);
     if (const auto* print = dynamic_cast<const kit::PrintInfo*>(read.printInfo)) {
         const kit::Size paper = print->paperSize();
@@ -568,7 +568,7 @@ void LayoutDocument::adoptReadObjects(kit::Coder& coder, ReadRoot& read)
     const auto listMarkers = [this](const std::vector<TextWordSpecial*>& read, std::vector<TextWordSpecial*>& into) {
         for (TextWordSpecial* marker : read)
             if (std::find(into.begin(), into.end(), marker) == into.end()) {
-                marker->setListedIn(this);
+                marker->setListedIn(&textServices_);
                 into.push_back(marker);
                 masters_.addMarkerFrame(marker);
             }

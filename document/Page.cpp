@@ -431,7 +431,7 @@ void Page::resolveLinks()
         return item->frame().size.width == 0.0f && item->frame().size.height == 0.0f;
     });
     for (const auto& item : theItems_) {
-        item->resolveInDocument(document_);
+        item->resolveInDocument(document_ ? document_->textDocument() : nullptr);
         if (document_)
             document_->linksInfo().addLink(item.get());
     }

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <typeinfo>
 
-TextDocument* Page::textDocument() const { return document_; }
+TextDocument* Page::textDocument() const { return document_ ? document_->textDocument() : nullptr; }
 
 Item* Page::findItemNamed(const std::optional<std::string>& name) const
 {
@@ -130,5 +130,3 @@ bool Page::addPageForText(const Item* master, const std::function<bool()>& tookT
 }
 
 FormatTarget* Page::formatTarget() const { return document_; }
-
-ItemHost* LayoutDocument::masterHost() const { return masterPage_.get(); }

@@ -2,7 +2,7 @@
 
 // What a style sheet asks of the document it belongs to: the text and items
 // that refer to its styles, and the selection a new style takes its values
-// from. The layout document implements it.
+// from. An adapter the layout document owns answers it.
 
 #include <memory>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // What an item read into a document asks of the document itself, before it
-// stands on any of its pages. The page-layout document implements it.
+// stands on any of its pages. An adapter the page-layout document owns
+// answers it.
 
 #include <string>
 

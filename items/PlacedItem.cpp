@@ -495,7 +495,7 @@ TextDocument* PlacedItem::linkDocument() const
 
 void PlacedItem::resolveInDocument(TextDocument* textDocument)
 {
-    auto* document = dynamic_cast<ItemDocument*>(textDocument);
+    ItemDocument* document = textDocument ? textDocument->itemDocument() : nullptr;
     if (!page() && document)
         setPage(document->masterHost());
     calcFileInfo();

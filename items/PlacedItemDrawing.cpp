@@ -34,7 +34,8 @@ namespace {
 // The document of the picture's page, which takes its custom colours.
 ItemDocument* itemDocumentOf(const ItemHost* host)
 {
-    return host ? dynamic_cast<ItemDocument*>(host->textDocument()) : nullptr;
+    const TextDocument* document = host ? host->textDocument() : nullptr;
+    return document ? document->itemDocument() : nullptr;
 }
 
 constexpr float NSDarkGray = 1.0f / 3.0f;

@@ -191,7 +191,7 @@ bool LinksInspector::breakForCell(kit::Cell* cell)
     auto* picture = dynamic_cast<PlacedItem*>(link->linkItem());
     // A file gone since it was last looked at cannot be copied in: the link
     // stays as it was, and the user hears of it.
-    if (!picture || !picture->breakInDocument(info->document())) {
+    if (!picture || !picture->breakInDocument(info->document()->textDocument())) {
         const std::optional<std::string> name = link->filename();
         unbroken_.push_back(name ? kit::FileManager::lastPathComponent(*name) : std::string());
         loadCellAt(row);

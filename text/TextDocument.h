@@ -3,9 +3,9 @@
 // What the text engine asks of the document its flows stand in: the notices
 // that have its views repaint, its pages and their numbers, its settings,
 // the outline-numbering table, and the header, footer and footnote markers
-// it lists. The layout document implements it; text never includes the
-// document's own header. Markers refer to the document that lists them
-// weakly, hence the weak target.
+// it lists. An adapter the layout document owns answers it; text never
+// includes the document's own header. Markers refer to the document that
+// lists them weakly, hence the weak target.
 
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
@@ -21,6 +21,7 @@ class Object;
 class DocumentView;
 class GraphicLink;
 class Item;
+class ItemDocument;
 class Page;
 class Services;
 class StyleInfo;
@@ -51,6 +52,9 @@ public:
     // The strings, preferences, key bindings and font defaults the
     // document was handed; nil without them.
     virtual Services* services() const { return nullptr; }
+    // What a picture resolved in the document through its text (an in-line
+    // graphic) asks of it; nil without.
+    virtual ItemDocument* itemDocument() const { return nullptr; }
 
     // ---- Edits and imports.
     virtual void setEdited(bool flag) = 0;

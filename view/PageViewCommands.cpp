@@ -80,9 +80,9 @@ void PageView::clone()
             copy->deselect();
             auto* column = dynamic_cast<TextItem*>(copy.get());
             ItemClipboard::leaveChainBehind(*copy, *original);
-            copy->resolveInDocument(document_);
+            copy->resolveInDocument(document_ ? document_->textDocument() : nullptr);
             if (column) {
-                column->resolveStyles(document_);
+                column->resolveStyles(document_ ? document_->textDocument() : nullptr);
                 column->recompute();
             } else {
                 copy->recomputeTextItems();

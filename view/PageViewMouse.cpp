@@ -241,7 +241,7 @@ std::vector<std::shared_ptr<Item>> PageView::makeCopy(const std::vector<Item*>& 
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         Item* copy = copies[i].get();
-        copy->resolveInDocument(document_);
+        copy->resolveInDocument(document_ ? document_->textDocument() : nullptr);
         // A copy of a column of a chain would carry the whole flow's text
         // into one column: it starts empty, on its own.
         const auto* original = dynamic_cast<const TextItem*>(items[i]);

@@ -296,7 +296,7 @@ std::vector<Page*> PageView::visiblePages() const
     return pages;
 }
 
-TextDocument* PageView::textDocument() const { return document_; }
+TextDocument* PageView::textDocument() const { return document_ ? document_->textDocument() : nullptr; }
 
 Services* PageView::services() const { return document_ ? document_->services() : nullptr; }
 

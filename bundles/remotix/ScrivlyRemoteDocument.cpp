@@ -277,7 +277,7 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
                      const bool linked = item->isLinked();
                      item->replaceFilenameWith(c.s(0));
                      if (!linked)
-                         item->breakInDocument(&d);
+                         item->breakInDocument(d.textDocument());
                      self(c).refresh();
                  }, Edits});
     t.push_back({"replaceImage:forGraphicNamed:", Doc, {K::Data, K::String}, [](RemoteCall& c) {

@@ -53,7 +53,7 @@ LayoutDocument* ScrivlyRemoteFlow::documentOf(TextFlow* flow)
         return nullptr;
     if (Page* page = first->page())
         return page->document();
-    return dynamic_cast<LayoutDocument*>(flow->document());
+    return DocumentTextServices::documentOf(flow->document());
 }
 
 PageView* ScrivlyRemoteFlow::mainView() const

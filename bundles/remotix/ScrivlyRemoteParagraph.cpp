@@ -44,7 +44,7 @@ LayoutDocument* documentOf(const TextParagraph& paragraph)
         if (LayoutDocument* d = page->document())
             return d;
     TextFlow* flow = paragraph.flow();
-    return flow ? dynamic_cast<LayoutDocument*>(flow->document()) : nullptr;
+    return flow ? DocumentTextServices::documentOf(flow->document()) : nullptr;
 }
 
 } // namespace

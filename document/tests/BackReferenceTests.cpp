@@ -287,7 +287,7 @@ TEST_F(BackReferenceTest, AHeaderMarkerInItsOwnHeadersTextDoesNotKeepItAlive)
 
     // A copy of the marker pasted into the header's own text.
     auto* pasted = static_cast<TextWordSpecial*>(frame->flow()->firstParagraph()->addWord(m->copy()));
-    pasted->addToDocument(document_.get());
+    pasted->addToDocument(document_->textDocument());
     EXPECT_EQ(document_->masters().headerItemForPageNumber(1), frame.get());
     frame.reset();
     EXPECT_FALSE(watch.expired());

@@ -221,7 +221,7 @@ TEST_F(PlacedLinks, RepointingAndBreakingTheLink)
     EXPECT_EQ(item_->frame(), frame);
 
     document_.setEdited(false);
-    ASSERT_EQ(item_->breakInDocument(&document_), item_.get());
+    ASSERT_EQ(item_->breakInDocument(document_.textDocument()), item_.get());
     EXPECT_FALSE(item_->isLinked());
     EXPECT_TRUE(document_.isEdited());
     EXPECT_EQ(item_->filename()->rfind("other", 0), 0u);
@@ -239,7 +239,7 @@ TEST_F(PlacedLinks, RepointingAndBreakingTheLink)
         if (op.name == "includeEPS") {
             EXPECT_EQ(op.data, greenSquareEPS());
         }
-    EXPECT_EQ(item_->breakInDocument(&document_), nullptr);
+    EXPECT_EQ(item_->breakInDocument(document_.textDocument()), nullptr);
 }
 
 // ---- The links list.

@@ -503,6 +503,6 @@ TEST_F(TextItemTest, AChainResolvesItsWordsOnceThroughItsFirstColumn)
     LayoutDocument document;
     // Reading tells every column; only the flow's first passes it on.
     for (auto& column : columns)
-        column->resolveInDocument(&document);
+        column->resolveInDocument(document.textDocument());
     EXPECT_EQ(resolved, 2);
 }

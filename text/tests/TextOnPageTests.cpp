@@ -52,7 +52,7 @@ protected:
 TEST_F(TextOnPageTest, TheFlowFindsItsDocumentThroughItsColumn)
 {
     addWord("word");
-    EXPECT_EQ(flow_->document(), document_.get());
+    EXPECT_EQ(flow_->document(), document_->textDocument());
     auto* token = add(std::make_unique<TextWordSpecial>(TextWordPageNumber));
     EXPECT_EQ(token->textItem(), column_.get());
     EXPECT_EQ(token->page(), pages_[0]);
@@ -135,8 +135,8 @@ TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
 
     TextWordSpecial* h = add(std::move(header));
     TextWordSpecial* f = add(std::move(footer));
-    h->addToDocument(document_.get());
-    f->addToDocument(document_.get());
+    h->addToDocument(document_->textDocument());
+    f->addToDocument(document_->textDocument());
 
     EXPECT_EQ(headerFrame->frame(), document_->headerFrame());
     EXPECT_EQ(footerFrame->frame(), document_->footerFrame());

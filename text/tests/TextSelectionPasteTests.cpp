@@ -386,7 +386,7 @@ TEST_F(PasteTest, InsertingWholeParagraphsMarksTheDocumentEdited)
     document_->setEdited(false);
     caretAt({1, 0, 0});
     std::unique_ptr<TextSelection> pasted = TextSelection::selectionFromData(
-        pboard_->dataForType(LayvanePboardTypeTEXT).value(), pboard_, document_.get());
+        pboard_->dataForType(LayvanePboardTypeTEXT).value(), pboard_, document_->textDocument());
     pasted->insertInFlow(flow_.get(), nullptr, true);
     EXPECT_EQ(dump(), "x|one|y");
     EXPECT_TRUE(document_->isEdited());

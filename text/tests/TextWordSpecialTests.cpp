@@ -185,13 +185,13 @@ TEST_F(TextTest, MarkersRegisterWithThePastingDocument)
     LayoutDocument document;
     auto* header = add(std::make_unique<TextWordSpecial>(TextWordHeaderMarker));
     auto* footer = add(std::make_unique<TextWordSpecial>(TextWordFooterMarker));
-    header->addToDocument(&document);
-    footer->addToDocument(&document);
+    header->addToDocument(document.textDocument());
+    footer->addToDocument(document.textDocument());
     ASSERT_EQ(document.masters().headers().size(), 1u);
     EXPECT_EQ(document.masters().headers()[0], header);
     ASSERT_EQ(document.masters().footers().size(), 1u);
-    footer->removeFromDocument(&document);
+    footer->removeFromDocument(document.textDocument());
     EXPECT_TRUE(document.masters().footers().empty());
-    header->removeFromDocument(&document);
+    header->removeFromDocument(document.textDocument());
     EXPECT_TRUE(document.masters().headers().empty());
 }

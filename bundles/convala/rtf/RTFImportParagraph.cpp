@@ -322,7 +322,7 @@ using namespace rtfimport;
 void RTFImportMethods::resolveRTFStyleListFrom(TextFlow& flow, RTFContext& context)
 {
     TextDocument* textDocument = flow.document();
-    auto* document = dynamic_cast<LayoutDocument*>(textDocument);
+    LayoutDocument* document = DocumentTextServices::documentOf(textDocument);
     StyleInfo* sheet = document ? document->styleInfo() : nullptr;
     if (!context.styleList().empty()) {
         rebase(flow.paragraphStyle(), context, sheet);

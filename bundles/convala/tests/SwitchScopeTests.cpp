@@ -146,12 +146,12 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
              MainTextDocument other = makeDocument();
              auto* pasted = static_cast<TextWordSpecial*>(
                  flow_->firstParagraph()->addWord(std::make_unique<TextWordSpecial>(TextWordHeaderMarker)));
-             pasted->addToDocument(document_.get());
+             pasted->addToDocument(document_->textDocument());
              // Meanwhile a marker goes into the other document's text.
              other.column->flow()->firstParagraph()->addWord(std::make_unique<TextWordSpecial>(TextWordHeaderMarker));
              EXPECT_EQ(document_->masters().headers(), std::vector<TextWordSpecial*>{pasted});
              EXPECT_TRUE(other.document->masters().headers().empty());
-             pasted->removeFromDocument(document_.get());
+             pasted->removeFromDocument(document_->textDocument());
          }},
         {"redraws held back during a paste",
          [this] {
@@ -161,10 +161,10 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
              document_->addView(&pasting);
              elsewhere.setDocument(other.document.get());
              other.document->addView(&elsewhere);
-             document_->setDisableRedraw(true);
+             document_->textDocument()->setDisableRedraw(true);
              column_->redrawQuickInView(&pasting);
              other.column->redrawQuickInView(&elsewhere);
-             document_->setDisableRedraw(false);
+             document_->textDocument()->setDisableRedraw(false);
              EXPECT_EQ(pasting.draws, 0);
              EXPECT_EQ(elsewhere.draws, 1);
              document_->removeView(&pasting);

@@ -1,0 +1,86 @@
+#include "document/DocumentTextServices.h"
+
+#include "document/LayoutDocument.h"
+
+LayoutDocument* DocumentTextServices::documentOf(const TextDocument* text)
+{
+    const auto* services = dynamic_cast<const DocumentTextServices*>(text);
+    return services ? &services->document() : nullptr;
+}
+
+Services* DocumentTextServices::services() const { return document_.services(); }
+ItemDocument* DocumentTextServices::itemDocument() const { return document_.itemDocument(); }
+
+void DocumentTextServices::setEdited(bool flag) { document_.setEdited(flag); }
+bool DocumentTextServices::isDispatching() const { return document_.isDispatching(); }
+bool DocumentTextServices::isDispatchingSuspended() const { return document_.isDispatchingSuspended(); }
+
+void DocumentTextServices::notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items)
+{
+    document_.notifyUpdate(view, items);
+}
+
+void DocumentTextServices::notifyUpdate(DocumentView* view, const kit::Rect& rect)
+{
+    document_.notifyUpdate(view, rect);
+}
+
+void DocumentTextServices::notifyUpdate(DocumentView* view, const kit::Rect& rect, TextColumn* fromItem,
+                                        TextColumn* toItem, int fromParagraph, int toParagraph)
+{
+    document_.notifyUpdate(view, rect, fromItem, toItem, fromParagraph, toParagraph);
+}
+
+bool DocumentTextServices::lastTextDrawFinished() const { return document_.lastTextDrawFinished(); }
+const std::vector<DocumentView*>& DocumentTextServices::views() const { return document_.views(); }
+DocumentView* DocumentTextServices::mainView() const { return document_.mainView(); }
+void DocumentTextServices::disableNotify() { document_.disableNotify(); }
+void DocumentTextServices::reenableNotify() { document_.reenableNotify(); }
+bool DocumentTextServices::isNotifyDisabled() const { return document_.isNotifyDisabled(); }
+void DocumentTextServices::notifyDocumentDidChangeSize() { document_.notifyDocumentDidChangeSize(); }
+
+int DocumentTextServices::numPages() const { return document_.numPages(); }
+int DocumentTextServices::indexOfPage(const Page* page) const { return document_.indexOfPage(page); }
+int DocumentTextServices::firstPageNum() const { return document_.firstPageNum(); }
+int DocumentTextServices::pageNumberFormat() const { return document_.pageNumberFormat(); }
+Page* DocumentTextServices::activePage() const { return document_.activePage(); }
+void DocumentTextServices::setActivePage(Page* page) { document_.setActivePage(page); }
+void DocumentTextServices::disableCalcPages() { document_.disableCalcPages(); }
+void DocumentTextServices::reenableCalcPages() { document_.reenableCalcPages(); }
+void DocumentTextServices::calcPageRectsFor(int mode) { document_.calcPageRectsFor(mode); }
+void DocumentTextServices::deleteEmptyPages() { document_.deleteEmptyPages(); }
+
+StyleInfo* DocumentTextServices::styleInfo() const { return document_.styleInfo(); }
+bool DocumentTextServices::prefersScreenMetrics() const { return document_.prefersScreenMetrics(); }
+bool DocumentTextServices::showTextMarkers() const { return document_.showTextMarkers(); }
+float DocumentTextServices::defaultTabSpacing() const { return document_.defaultTabSpacing(); }
+std::vector<Item*> DocumentTextServices::selected() const { return document_.selected(); }
+
+void DocumentTextServices::paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved)
+{
+    document_.paragraphAtCaretChanged(paragraph, caretMoved);
+}
+
+void DocumentTextServices::textSelectionChanged(const TextSelection* selection)
+{
+    document_.textSelectionChanged(selection);
+}
+
+int DocumentTextServices::paragraphNumberingCount() const { return document_.paragraphNumberingCount(); }
+
+const TextDocument::NumberingLevel* DocumentTextServices::paragraphNumberingLevel(int level) const
+{
+    return document_.paragraphNumberingLevel(level);
+}
+
+const kit::Rect& DocumentTextServices::headerFrame() const { return document_.headerFrame(); }
+const kit::Rect& DocumentTextServices::footerFrame() const { return document_.footerFrame(); }
+void DocumentTextServices::addHeader(TextWordSpecial* word) { document_.addHeader(word); }
+void DocumentTextServices::addFooter(TextWordSpecial* word) { document_.addFooter(word); }
+void DocumentTextServices::removeHeader(TextWordSpecial* word) { document_.removeHeader(word); }
+void DocumentTextServices::removeFooter(TextWordSpecial* word) { document_.removeFooter(word); }
+void DocumentTextServices::removeFootnote(TextWordSpecial* word) { document_.removeFootnote(word); }
+
+void DocumentTextServices::addLink(GraphicLink* link) { document_.addLink(link); }
+void DocumentTextServices::removeLink(GraphicLink* link) { document_.removeLink(link); }
+void DocumentTextServices::removedObjectLinkItem(Item* item) { document_.removedObjectLinkItem(item); }

@@ -1,0 +1,80 @@
+#pragma once
+
+// What the text engine asks of a layout document, answered by the document
+// that owns this: its flows, markers and pictures hold this rather than the
+// document. Markers refer to it weakly; the document expires those links
+// first thing when it goes.
+
+#include "text/TextDocument.h"
+
+class LayoutDocument;
+
+class DocumentTextServices final : public TextDocument {
+public:
+    explicit DocumentTextServices(LayoutDocument& document) : document_(document) {}
+    DocumentTextServices(const DocumentTextServices&) = delete;
+    DocumentTextServices& operator=(const DocumentTextServices&) = delete;
+
+    LayoutDocument& document() const { return document_; }
+    // The layout document behind the text's document; nil for another kind.
+    static LayoutDocument* documentOf(const TextDocument* text);
+    // The document goes: markers listed in it read nil from now on.
+    void documentGoes() { expireWeakLinks(); }
+
+    Services* services() const override;
+    ItemDocument* itemDocument() const override;
+
+    void setEdited(bool flag) override;
+    bool isDispatching() const override;
+    bool isDispatchingSuspended() const override;
+
+    void notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items) override;
+    void notifyUpdate(DocumentView* view, const kit::Rect& rect) override;
+    void notifyUpdate(DocumentView* view, const kit::Rect& rect, TextColumn* fromItem, TextColumn* toItem,
+                      int fromParagraph, int toParagraph) override;
+    bool lastTextDrawFinished() const override;
+    const std::vector<DocumentView*>& views() const override;
+    DocumentView* mainView() const override;
+    void disableNotify() override;
+    void reenableNotify() override;
+    bool isNotifyDisabled() const override;
+    void notifyDocumentDidChangeSize() override;
+
+    int numPages() const override;
+    int indexOfPage(const Page* page) const override;
+    int firstPageNum() const override;
+    int pageNumberFormat() const override;
+    Page* activePage() const override;
+    void setActivePage(Page* page) override;
+    void disableCalcPages() override;
+    void reenableCalcPages() override;
+    void calcPageRectsFor(int mode) override;
+    void deleteEmptyPages() override;
+
+    StyleInfo* styleInfo() const override;
+    bool prefersScreenMetrics() const override;
+    bool showTextMarkers() const override;
+    float defaultTabSpacing() const override;
+    std::vector<Item*> selected() const override;
+
+    void paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved) override;
+    void textSelectionChanged(const TextSelection* selection) override;
+
+    int paragraphNumberingCount() const override;
+    const NumberingLevel* paragraphNumberingLevel(int level) const override;
+
+    const kit::Rect& headerFrame() const override;
+    const kit::Rect& footerFrame() const override;
+    void addHeader(TextWordSpecial* word) override;
+    void addFooter(TextWordSpecial* word) override;
+    void removeHeader(TextWordSpecial* word) override;
+    void removeFooter(TextWordSpecial* word) override;
+    void removeFootnote(TextWordSpecial* word) override;
+
+    void addLink(GraphicLink* link) override;
+    void removeLink(GraphicLink* link) override;
+    void removedObjectLinkItem(Item* item) override;
+
+private:
+    LayoutDocument& document_;
+};
