@@ -25,10 +25,6 @@ PageView::PageView(const kit::Rect& frameRect)
       dropTarget_(std::make_unique<PageDropTarget>(*this))
 {
     setAction("draggingDestination", [this](kit::Object*) -> kit::Object* { return dropTarget_.get(); });
-    setAction("printDocument:", [this](kit::Object* sender) -> kit::Object* {
-        printDocument(sender);
-        return nullptr;
-    });
     registerCanvasActions();
     registerTextActions();
     setAction("drawCursor:", [this](kit::Object* sender) -> kit::Object* {
