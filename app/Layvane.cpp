@@ -24,6 +24,7 @@
 #include "graphics/PrintInfo.h"
 #include "view/InfoBarInset.h"
 #include "view/PageView.h"
+#include "view/PageWindowDelegate.h"
 #include "view/PanelToolbar.h"
 #include "view/PanelZoomNib.h"
 #include "view/ZynSizableSwapView.h"
@@ -146,6 +147,8 @@ void Layvane::setMainPageView(PageView* view)
 
 void Layvane::setUnitsInfo(UnitsInfo* units) { unitsInfo_ = units ? units : applicationUnits().get(); }
 
+PageView* Layvane::mainPageView() const { return mainPageView_.get(); }
+
 DocumentView* Layvane::mainDocumentView() const { return mainPageView_.get(); }
 
 void Layvane::setMainDocumentView(DocumentView* view) { setMainPageView(dynamic_cast<PageView*>(view)); }
@@ -157,7 +160,9 @@ void Layvane::followMainWindow()
     kit::Application& application = kit::Application::sharedApplication();
     const auto list = documents();
     for (kit::Window* window : {application.keyWindow(), application.mainWindow()}) {
-        auto* view = window && !window->isClosed() ? dynamic_cast<PageView*>(window->delegate()) : nullptr;
+        kit::Receiver* delegate = window && !window->isClosed() ? window->delegate() : nullptr;
+        auto* ofView = dynamic_cast<PageWindowDelegate*>(delegate);
+        PageView* view = ofView ? &ofView->view() : nullptr;
         if (!view || !view->document() || std::find(list.begin(), list.end(), view->document()) == list.end())
             continue;
         if (view != mainPageView_.get() || view->document() != mainDocument_)
@@ -200,7 +205,7 @@ std::unique_ptr<LayoutDocument> Layvane::removeDocument(LayoutDocument* document
 
 std::unique_ptr<LayoutDocument> Layvane::documentDidClose(LayoutDocument* document)
 {
-    if (mainDocument_ == document || (mainPageView_ && mainPageView_->document() == document)) {
+    if (mainDocument_ == document || (mainPageView_ && mainPageView()->document() == document)) {
         mainDocument_ = nullptr;
         mainPageView_ = nullptr;
         undoInfo_ = nullptr;

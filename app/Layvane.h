@@ -265,7 +265,7 @@ public:
     // A document made main without a window (tests, tools).
     // The panels follow it as its clients.
     void setMainDocument(LayoutDocument* document);
-    PageView* mainPageView() const override { return mainPageView_.get(); }
+    PageView* mainPageView() const override;
     // The view's document becomes the main document (nil: none): its print
     // settings, undo stack, units, style sheet and links become the
     // current ones and the panels show it.
@@ -446,7 +446,7 @@ private:
     mutable std::unique_ptr<std::vector<keymap>> keymappings_; // nil until a name is set
     std::unique_ptr<std::set<std::string>> bogusFonts_; // made on first report
     // A window's view may go before its document closes.
-    kit::WeakLink<PageView> mainPageView_;
+    kit::WeakRef<PageView> mainPageView_;
     LayoutDocument* mainDocument_ = nullptr; // the main page view's, checked against the list
     UnitsInfo* unitsInfo_ = nullptr;
     UndoInfo* undoInfo_ = nullptr;

@@ -121,7 +121,7 @@ LayoutDocument* Layvane::newGeneric(bool display)
 LayoutDocument* Layvane::new_(bool display)
 {
     if (mainPageView_)
-        mainPageView_->endEditingIfNeeded();
+        mainPageView()->endEditingIfNeeded();
     setMainPageView(nullptr);
     LayoutDocument* document = nullptr;
     const std::optional<std::string>& templateFile = preferences()->templateFile();
@@ -146,7 +146,7 @@ LayoutDocument* Layvane::openWithPanel(bool display, bool fromTemplate)
     LayoutDocument* last = nullptr;
     if (answer == 1) {
         if (mainPageView_)
-            mainPageView_->endEditingIfNeeded();
+            mainPageView()->endEditingIfNeeded();
         const std::vector<std::string> chosen = panel->filenames();
         for (const std::string& file : chosen) {
             last = fromTemplate ? readTemplate(file, display) : openFile(file, display);
@@ -173,7 +173,7 @@ LayoutDocument* Layvane::openTemplate(bool display)
     LayoutDocument* last = nullptr;
     if (answer == 1) {
         if (mainPageView_)
-            mainPageView_->endEditingIfNeeded();
+            mainPageView()->endEditingIfNeeded();
         for (const std::string& file : panel->filenames())
             last = openFile(file, display);
     }
@@ -267,10 +267,10 @@ bool Layvane::newFromSelection(kit::Pasteboard* pasteboard, std::string* error)
         return false;
     }
     if (mainPageView_)
-        mainPageView_->beginEditingItem(column);
+        mainPageView()->beginEditingItem(column);
     const bool pasted = pasteStuffFromPasteBoard(pasteboard, column);
     if (mainPageView_)
-        mainPageView_->setNeedsDisplay(true);
+        mainPageView()->setNeedsDisplay(true);
     return pasted;
 }
 
@@ -292,6 +292,6 @@ bool Layvane::stuffFromSelection(kit::Pasteboard* pasteboard, std::string* error
     }
     const bool pasted = pasteStuffFromPasteBoard(pasteboard, column);
     if (mainPageView_)
-        mainPageView_->setNeedsDisplay(true);
+        mainPageView()->setNeedsDisplay(true);
     return pasted;
 }

@@ -184,7 +184,7 @@ void Layvane::registerActions()
     toMain("revert:", [](LayoutDocument* d, kit::Object* s) { d->file().revert(s); });
     command("printDocument:", [this](kit::Object* sender) {
         if (mainPageView_)
-            mainPageView_->printDocument(sender);
+            mainPageView()->printDocument(sender);
     });
     toMain("runPageLayout:", [](LayoutDocument* d, kit::Object* s) { d->runPageLayout(s); });
     toMain("runPaper:", [](LayoutDocument* d, kit::Object* s) { d->runPaper(s); });

@@ -78,7 +78,7 @@ bool Layvane::terminateCheck(bool crash)
 {
     const int edited = hasEditedDocument(documents());
     if (!crash && mainPageView_)
-        mainPageView_->endEditingIfNeeded();
+        mainPageView()->endEditingIfNeeded();
     if (edited == 0)
         return true;
     if (crash) {

@@ -29,6 +29,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
+#include "view/PageDropTarget.h"
 #include "view/PageView.h"
 
 #include <cmath>
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pboard.setData(bytes, type);
     if (type == kit::ColorPboardType) {
         if (kit::ColorRef color = PageViewColorFromData(bytes))
-            view.acceptColor(color, kit::makePoint(120, 120));
+            view.dropTarget().acceptColor(color, kit::makePoint(120, 120));
     } else if (type == kit::FilenamesPboardType) {
         // Only names that cannot exist: the reading, not the files.
         if (auto names = kit::filenamesFromPropertyList(bytes))

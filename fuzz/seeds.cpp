@@ -39,6 +39,7 @@
 #include "text/TextWordSpecial.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
+#include "view/PageDropTarget.h"
 #include "view/PageView.h"
 
 #include <cstdio>

@@ -56,6 +56,8 @@ const std::vector<std::string>& PanelInsertMerge::comparators()
 
 // ---- The interface file.
 
+PageView* PanelInsertMerge::thePageView() const { return thePageView_.get(); }
+
 void PanelInsertMerge::initialize()
 {
     kit::NibLoader::registerNib("PanelInsertMerge.nib", [](kit::NibLoad& load) {

@@ -12,6 +12,7 @@
 #include "app/PanelHost.h"
 #include "appkit/Browser.h"
 #include "appkit/ControlTextDelegate.h"
+#include "appkit/Receiver.h"
 #include "core/WeakLink.h"
 #include "view/PanelSubClass.h"
 
@@ -106,7 +107,7 @@ public:
     const std::vector<std::string>* docTokenList() const;
     bool clickedIfFlag() const { return clickedIfFlag_; }
     bool fromIFBuilder() const { return fromIFBuilder_; }
-    PageView* thePageView() const { return thePageView_.get(); }
+    PageView* thePageView() const;
     LayoutDocument* theDocument() const { return theDocument_.get(); }
     // The browser's selected name; empty when none.
     std::string selectedName() const;
@@ -137,7 +138,7 @@ private:
     std::unique_ptr<kit::Panel> ifPanel_;
     bool clickedIfFlag_ = false;
     bool fromIFBuilder_ = false;
-    kit::WeakLink<PageView> thePageView_;
+    kit::WeakRef<PageView> thePageView_;
     kit::WeakLink<LayoutDocument> theDocument_;
     std::vector<std::string> userTokenList_;
     std::vector<std::string> tokenList_;

@@ -17,27 +17,14 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
+#include "view/PageDropTarget.h"
+#include "view/PageWindowDelegate.h"
 
 PageView::PageView(const kit::Rect& frameRect)
-    : kit::View(frameRect)
+    : kit::View(frameRect), windowDelegate_(std::make_unique<PageWindowDelegate>(*this)),
+      dropTarget_(std::make_unique<PageDropTarget>(*this))
 {
-    setAction("windowShouldClose:",
-              [this](kit::Object* window) -> kit::Object* { return windowShouldClose(window) ? this : nullptr; });
-    setAction("printDocument:", [this](kit::Object* sender) -> kit::Object* {
-        printDocument(sender);
-        return nullptr;
-    });
-    for (const auto& [name, operation] :
-         std::initializer_list<std::pair<const char*, void (PageView::*)(kit::Object*)>>{
-             {"windowDidBecomeKey:", &PageView::windowDidBecomeKey},
-             {"windowDidResignKey:", &PageView::windowDidResignKey},
-             {"windowDidBecomeMain:", &PageView::windowDidBecomeMain},
-             {"windowWillMiniaturize:", &PageView::windowWillMiniaturize},
-             {"windowDidResize:", &PageView::windowDidResize}})
-        setAction(name, [this, operation = operation](kit::Object* notification) -> kit::Object* {
-            (this->*operation)(notification);
-            return nullptr;
-        });
+    setAction("draggingDestination", [this](kit::Object*) -> kit::Object* { return dropTarget_.get(); });
     registerCanvasActions();
     registerTextActions();
     setAction("drawCursor:", [this](kit::Object* sender) -> kit::Object* {
@@ -48,8 +35,6 @@ PageView::PageView(const kit::Rect& frameRect)
 
 PageView::~PageView()
 {
-    // Who keeps this view as the main one reads nil from here on.
-    expireWeakLinks();
     // The window's tracking rectangle holds the view weakly; a blink still
     // pending must not reach it.
     cancelPreviousPerformRequestsWithTarget(this);

@@ -5,10 +5,8 @@
 // scrolls to pages and carets, and keeps the text cursor of the column being
 // edited. The document tells it what changed; it redisplays what is visible.
 
-#include "appkit/DraggingDestination.h"
 #include "appkit/MenuValidation.h"
 #include "appkit/View.h"
-#include "appkit/WindowResizeDelegate.h"
 #include "document/CanvasView.h"
 #include "core/Color.h"
 #include "core/Geometry.h"
@@ -40,7 +38,9 @@ class Undo;
 class GraphicLink;
 class Guide;
 class InfoBarInset;
+class PageDropTarget;
 class PageScrollView;
+class PageWindowDelegate;
 struct Paint;
 class Item;
 class LayoutDocument;
@@ -59,8 +59,7 @@ public:
     virtual kit::Object* currentStyle() const = 0;
 };
 
-class PageView : public kit::View, public DocumentView, public DocumentWindowView, public CanvasView, public kit::MenuValidation,
-                 public kit::WindowResizeDelegate, public kit::DraggingDestination, public kit::WeakTarget {
+class PageView : public kit::View, public DocumentView, public DocumentWindowView, public CanvasView, public kit::MenuValidation {
 public:
     explicit PageView(const kit::Rect& frameRect = {});
     ~PageView() override;
@@ -107,24 +106,10 @@ public:
     const std::string& windowTitle() const { return windowTitle_; }
     // Sets the window's title too.
     void setWindowTitle(std::string title) override;
-    // The view becomes its window's delegate: closing the window asks the
-    // document to let the view go.
+    // The view's window delegate (PageWindowDelegate) becomes its window's
+    // delegate: closing the window asks the document to let the view go.
+    // The view's drop target takes the types it pastes.
     void registerWindow() override;
-    bool windowShouldClose(kit::Object* window);
-    // ---- The window's delegate (PageViewWindow.cpp). Key: the tracking
-    // rectangle is renewed and the view becomes the main page view; the
-    // caret shows or goes at once, as it blinks only in the key window.
-    void windowDidBecomeKey(kit::Object* notification);
-    void windowDidResignKey(kit::Object* notification);
-    void windowDidBecomeMain(kit::Object* notification);
-    // The main page view is cleared.
-    void windowWillMiniaturize(kit::Object* notification);
-    // At least 256 points wide and 140 high.
-    kit::Size windowWillResize(kit::Object* sender, kit::Size proposedFrameSize) override;
-    // The document lays its pages out for the new size and tells its views.
-    void windowDidResize(kit::Object* notification);
-    static constexpr float MinWindowWidth = 256.0f;
-    static constexpr float MinWindowHeight = 140.0f;
 
     // ---- Editing of text columns.
     bool isEditing() const override { return editing_; }
@@ -492,18 +477,8 @@ public:
     bool _importFiles(const std::vector<std::string>& paths, bool makeSymLinks, Page* page, Item* item,
                       bool fromDragSession, kit::Point atPagePoint);
 
-    // ---- Drop target (PageViewDrop.cpp). Operations: 0 none, 1 copy,
-    // 2 link, 4 generic.
-    int draggingEntered(kit::DraggingInfo& info) override;
-    int draggingUpdated(kit::DraggingInfo& info) override;
-    void draggingExited(kit::DraggingInfo& info) override;
-    bool prepareForDragOperation(kit::DraggingInfo& info) override;
-    bool performDragOperation(kit::DraggingInfo& info) override;
-    void concludeDragOperation(kit::DraggingInfo& info) override;
-    int calcDragInfo(kit::DraggingInfo& info, kit::Rect* rect);
-    // point: in window coordinates.
-    void acceptColor(const kit::ColorRef& color, kit::Point point);
-    kit::Rect dropRect() const { return dropRect_; }
+    // ---- What is dragged onto the view goes to its drop target.
+    PageDropTarget& dropTarget() const { return *dropTarget_; }
 
     // ---- Navigation (PageViewNavigation.cpp).
     // The displayed page at the index (clamped) becomes active and shows.
@@ -551,6 +526,7 @@ public:
     std::vector<Page*> pagesMeeting(const kit::Rect& rect) const;
 
 private:
+    friend class PageWindowDelegate;
     // The page of the column being edited, drawn last (nil when none).
     Page* editedPage() const;
     // Redisplays either page and where its items reach past its paper.
@@ -626,12 +602,11 @@ private:
     std::unique_ptr<kit::MenuItem> fakeMenu_;
     static int pasteChecks_;
 
-    // Copying and pasting; the drop target's highlighted frame.
+    // Copying and pasting.
     ItemClipboard::State clipboardState_;
-    kit::Rect dropRect_{};
-    void toggleDropHighlight(const kit::Rect& rect);
-    // The frame of dropRect_ over what rect shows (PageViewDrop.cpp).
-    void drawDropHighlight(kit::DrawContext& context, const kit::Rect& rect) const;
+    // The window's delegate and the drop target, for this view.
+    std::unique_ptr<PageWindowDelegate> windowDelegate_;
+    std::unique_ptr<PageDropTarget> dropTarget_;
 
     // Printing: the print list and the last print's outcome live on.
     DocumentPrinter printer_;
@@ -640,8 +615,3 @@ private:
 // The first of the types, in their order, that is one of the wanted; empty
 // for none.
 std::string MatchTypes(const std::vector<std::string>& types, const std::vector<std::string>& wanted);
-
-// Colours as they travel on the colour pasteboard type; nil for data that
-// holds no colour.
-std::string PageViewColorData(const kit::ColorRef& color);
-kit::ColorRef PageViewColorFromData(const std::string& data);

@@ -1,117 +1,459 @@
-// The page view's side of the document's notices and of the commands the
-// document runs in it: clone and nudge.
+#include "view/PageViewCommands.h"
 
+#include "appkit/Application.h"
+#include "appkit/Control.h"
+#include "appkit/MenuItem.h"
+#include "document/DocumentPanels.h"
+#include "document/LayoutDocument.h"
+#include "document/UndoInfo.h"
+#include "foundation/PageNumbers.h"
+#include "foundation/StyleChar.h"
+#include "graphics/FontManager.h"
+#include "items/TextItem.h"
+#include "text/TextFlow.h"
+#include "text/TextPanels.h"
+#include "view/PageScrollView.h"
 #include "view/PageView.h"
 
-#include "core/Archiver.h"
-#include "core/Exception.h"
-#include "core/Unarchiver.h"
-#include "document/ItemArrayEdits.h"
-#include "document/LayoutDocument.h"
-#include "document/Page.h"
-#include "document/Undo.h"
-#include "document/UndoInfo.h"
-#include "items/TextItem.h"
-#include "items/Item.h"
-#include "view/InfoBarInset.h"
-#include "view/PageScrollView.h"
+#include <unordered_map>
+#include <utility>
 
-#include <algorithm>
+namespace {
 
-void PageView::notifyUpdatePageCache()
+using Run = std::function<void(PageView&, kit::Object*)>;
+using Check = std::function<bool(PageView&, kit::MenuItem*)>;
+using Title = std::function<const char*(PageView&, kit::MenuItem*)>;
+
+bool whileEditing(PageView& view, kit::MenuItem*) { return view.isEditing(); }
+
+bool withSelection(PageView& view, kit::MenuItem*)
 {
-    buildPageCache(visibleOrBounds());
-    notifyUpdateForRect(kit::Rect{});
+    return view.document() && !view.document()->selected().empty();
 }
 
-void PageView::setDocument(LayoutDocument* document)
+// A view toggle shows the title of its state whenever it is validated.
+bool toggle(PageView& view, kit::MenuItem* item)
 {
-    document_ = document;
-    printer_.setDocument(document);
-    if (PageScrollView* scroll = document ? pageScrollView() : nullptr)
-        scroll->showDocumentUnits();
+    PageViewCommands(view).updateCommand(item);
+    return true;
 }
 
-void PageView::notifyUpdateUnits()
+// The key of the state's title: onKey while on.
+const char* choose(bool on, const char* offKey, const char* onKey) { return on ? onKey : offKey; }
+
+// The document's flag the title follows (no document: the title stays).
+Title documentState(bool (LayoutDocument::*state)() const, const char* offKey, const char* onKey)
 {
-    // The window's frame shows the new units (its info bar too).
-    if (PageScrollView* scroll = pageScrollView())
-        scroll->notifyUpdateUnits();
-    else if (InfoBarInset* bar = infoBar())
-        bar->inspect();
+    return [state, offKey, onKey](PageView& view, kit::MenuItem*) -> const char* {
+        LayoutDocument* document = view.document();
+        return document ? choose((document->*state)(), offKey, onKey) : nullptr;
+    };
 }
 
-void PageView::notifyDocumentDidChangeSize(kit::Size size, bool redraw)
+// A command of the view's own that takes the sender.
+Run viewCommand(void (PageView::*operation)(kit::Object*))
 {
-    setFrameSize(size);
-    buildPageCache(visibleOrBounds());
-    if (redraw)
-        setNeedsDisplay(true);
-    if (PageScrollView* scroll = pageScrollView())
-        scroll->reflectSize();
+    return [operation](PageView& view, kit::Object* sender) { (view.*operation)(sender); };
 }
 
-void PageView::clone()
+// The menu item's tag, 0 for any other sender.
+int tagOf(const kit::Object* sender)
 {
-    if (!document_)
-        return;
-    document_->undoInfo()->execute([&] {
-        const std::vector<Item*> originals = document_->selected();
-        std::vector<Item*> copies;
-        std::vector<Page*> pages;
-        for (Item* original : originals) {
-            Page* page = original->page();
-            if (!page)
-                continue;
-            std::unique_ptr<Item> copy;
-            std::vector<std::unique_ptr<kit::Object>> rest;
-            try {
-                copy = kit::Unarchiver::unarchiveObjectWithData<Item>(
-                    kit::Archiver::archivedDataWithRootObject(original), rest);
-            } catch (const kit::Exception&) {
-                continue;
-            }
-            if (!copy)
-                continue;
-            // What the copy refers to and nothing else claimed lives with the
-            // view's document copies.
-            for (auto& object : rest)
-                cloneKeep_.push_back(std::move(object));
-            copy->deselect();
-            auto* column = dynamic_cast<TextItem*>(copy.get());
-            ItemClipboard::leaveChainBehind(*copy, *original);
-            copy->resolveInDocument(document_ ? document_->textDocument() : nullptr);
-            if (column) {
-                column->resolveStyles(document_ ? document_->textDocument() : nullptr);
-                column->recompute();
-            } else {
-                copy->recomputeTextItems();
-            }
-            Item* added = copy.get();
-            page->addItems(std::shared_ptr<Item>(std::move(copy)));
-            copies.push_back(added);
-            pages.push_back(page);
-        }
-        if (copies.empty())
-            return std::unique_ptr<Undo>();
-        document_->setSelection(copies, this);
-        std::vector<kit::Object*> shown(copies.begin(), copies.end());
-        document_->notifyUpdate(this, &shown);
-        return recordAdded(copies, pages);
-    });
+    const auto* item = dynamic_cast<const kit::MenuItem*>(sender);
+    return item ? item->tag() : 0;
 }
 
-void PageView::doNudge(float dx, float dy)
+// Handed to the column being edited, with the sender.
+Run textCommand(PageView::TextCommand command)
 {
-    if (!document_)
-        return;
-    std::vector<Item*> items = document_->selected();
-    std::erase_if(items, [](const Item* item) { return item->isLocked(); });
-    if (items.empty())
-        return;
-    // Where they were and where they go.
-    document_->invalidate(this, items);
-    document_->undoInfo()->execute([&] { return moveBy(items, dx, dy, true); });
-    std::vector<kit::Object*> moved(items.begin(), items.end());
-    document_->notifyUpdate(this, &moved);
+    return [command](PageView& view, kit::Object* sender) { view._passThroughTextMethod(command, sender); };
+}
+
+// Handed to the column being edited with the scratch item carrying the
+// choice in its tag.
+Run taggedTextCommand(PageView::TextCommand command, int tag)
+{
+    return [command, tag](PageView& view, kit::Object*) {
+        view.fakeMenu()->setTag(tag);
+        view._passThroughTextMethod(command, view.fakeMenu());
+    };
+}
+
+void addViewToggles(std::vector<PageViewCommand>& table)
+{
+    static const struct {
+        const char* action;
+        void (LayoutDocument::*toggle)(kit::Object*);
+        bool (LayoutDocument::*state)() const;
+        const char* offKey;
+        const char* onKey;
+    } documentToggles[] = {
+        {"showGraphics:", &LayoutDocument::toggleShowGraphics, &LayoutDocument::showGraphics, "ShowGraphics",
+         "HideGraphics"},
+        {"showGuides:", &LayoutDocument::toggleShowGuides, &LayoutDocument::showGuides, "ShowGuides", "HideGuides"},
+        {"showTextRects:", &LayoutDocument::toggleShowTextRects, &LayoutDocument::showTextRects, "ShowTextRects",
+         "HideTextRects"},
+        {"snapToGuides:", &LayoutDocument::toggleSnapToGuides, &LayoutDocument::snapToGuides, "SnapGuides",
+         "UnsnapGuides"},
+        {"snapToRulers:", &LayoutDocument::toggleSnapToRulers, &LayoutDocument::snapToRulers, "SnapRulers",
+         "UnsnapRulers"},
+        {"toggleFontMetrics:", &LayoutDocument::toggleFontMetrics, &LayoutDocument::prefersScreenMetrics,
+         "ScreenMetrics", "PrinterMetrics"},
+        {"toggleTextMarkers:", &LayoutDocument::toggleTextMarkers, &LayoutDocument::showTextMarkers,
+         "ShowTextMarkers", "HideTextMarkers"},
+    };
+    for (const auto& entry : documentToggles)
+        table.push_back({entry.action,
+                         [flip = entry.toggle](PageView& view, kit::Object* sender) {
+                             if (LayoutDocument* document = view.document())
+                                 (document->*flip)(sender);
+                         },
+                         toggle, documentState(entry.state, entry.offKey, entry.onKey), true});
+    table.push_back({"toggleTextEditing:",
+                     [](PageView& view, kit::Object*) {
+                         if (LayoutDocument* document = view.document())
+                             document->toggleTextEditing(&view);
+                     },
+                     toggle,
+                     [](PageView& view, kit::MenuItem*) {
+                         return choose(view.isEditing(), "BeginEditing", "EndEditing");
+                     },
+                     true});
+    table.push_back({"showObjectLinks:", viewCommand(&PageView::toggleShowObjectLinks), {}, {}, true});
+    table.push_back({"toggleRulers:",
+                     [](PageView& view, kit::Object* sender) {
+                         if (PageScrollView* scroll = view.pageScrollView())
+                             scroll->toggleRulers(sender);
+                     },
+                     toggle, {}, true});
+    table.push_back({"toggleInfoBar:",
+                     [](PageView& view, kit::Object* sender) {
+                         if (PageScrollView* scroll = view.pageScrollView())
+                             scroll->toggleInfoBar(sender);
+                     },
+                     toggle,
+                     [](PageView& view, kit::MenuItem*) {
+                         return choose(view.infoBar() != nullptr, "ShowInfobar", "HideInfobar");
+                     },
+                     true});
+}
+
+void addItemCommands(std::vector<PageViewCommand>& table)
+{
+    static const struct {
+        const char* action;
+        void (PageView::*operation)(kit::Object*);
+        bool needsSelection;
+    } commands[] = {
+        {"delete:", &PageView::delete_, true},
+        {"selectAll:", &PageView::selectAll, false},
+        {"lock:", &PageView::lock, true},
+        {"unlock:", &PageView::unlock, true},
+        {"unlockAll:", &PageView::unlockAll, false},
+        {"bringToFront:", &PageView::bringToFront, true},
+        {"sendToBack:", &PageView::sendToBack, true},
+        {"popForward:", &PageView::popForward, true},
+        {"pushBackward:", &PageView::pushBackward, true},
+        {"makeNatural:", &PageView::makeNatural, true},
+        {"flipHorizontal:", &PageView::flipHorizontal, false},
+        {"flipVertical:", &PageView::flipVertical, false},
+        {"toggleDropShadow:", &PageView::toggleDropShadow, false},
+        {"removeColor:", &PageView::removeColor, false},
+        {"removeLine:", &PageView::removeLine, false},
+        {"unlinkColumn:", &PageView::unlinkColumn, false},
+        {"applyStyle:", &PageView::applyStyle, false},
+        {"runMoveBy:", &PageView::runMoveBy, false},
+        {"runPaper:", &PageView::runPaper, false},
+        {"generateResourceList:", &PageView::generateResourceList, false},
+        {"processTextMarkup:", &PageView::processTextMarkup, false},
+        {"viewPage:", &PageView::viewPage, false},
+        {"printDocument:", &PageView::printDocument, false},
+    };
+    for (const auto& entry : commands)
+        table.push_back(
+            {entry.action, viewCommand(entry.operation), entry.needsSelection ? Check(withSelection) : Check()});
+    // The document carries these out; the view only says when they may be.
+    table.push_back({"group:", {}, withSelection});
+    table.push_back({"ungroup:", {}, withSelection});
+
+    table.push_back({"undo:", viewCommand(&PageView::undo),
+                     [](PageView& view, kit::MenuItem* item) {
+                         const bool editing = view.isEditing();
+                         const bool undelete = editing && !view.stackRecordToUndo(true);
+                         if (item->tag() != (undelete ? 1 : 0))
+                             PageViewCommands(view).updateCommand(item);
+                         if (editing)
+                             return !undelete || PageView::killPasteboardHasPasteType();
+                         LayoutDocument* document = view.document();
+                         return document && document->undoInfo() && document->undoInfo()->undoCount() > 0;
+                     },
+                     [](PageView& view, kit::MenuItem* item) {
+                         const bool undelete = view.isEditing() && !view.stackRecordToUndo(true);
+                         item->setTag(undelete ? 1 : 0);
+                         return choose(undelete, "Undo", "Undelete");
+                     }});
+    table.push_back({"redo:", viewCommand(&PageView::redo), [](PageView& view, kit::MenuItem*) {
+                         LayoutDocument* document = view.document();
+                         return document && document->undoInfo() && document->undoInfo()->redoCount() > 0;
+                     }});
+    const auto byTag = [](void (PageView::*operation)(int)) {
+        return [operation](PageView& view, kit::Object* sender) { (view.*operation)(tagOf(sender)); };
+    };
+    table.push_back({"changeColor:", byTag(&PageView::changeColor)});
+    table.push_back({"centerOnPageHoriz:", [](PageView& view, kit::Object*) { view.centerOnPage(1); }});
+    table.push_back({"centerOnPageVert:", [](PageView& view, kit::Object*) { view.centerOnPage(2); }});
+    table.push_back({"centerOnPageBoth:", [](PageView& view, kit::Object*) { view.centerOnPage(-1); }});
+    table.push_back({"dropShadowXincrease:", [](PageView& view, kit::Object*) { view.offsetDropShadow(1.0f, 1.0f); }});
+    table.push_back(
+        {"dropShadowXdecrease:", [](PageView& view, kit::Object*) { view.offsetDropShadow(-1.0f, -1.0f); }});
+}
+
+void addPasteboardCommands(std::vector<PageViewCommand>& table)
+{
+    table.push_back({"copy:", viewCommand(&PageView::copy), withSelection});
+    table.push_back({"cut:", viewCommand(&PageView::cut), withSelection});
+    table.push_back({"paste:", viewCommand(static_cast<void (PageView::*)(kit::Object*)>(&PageView::paste)),
+                     [](PageView&, kit::MenuItem*) { return PageView::generalPasteboardHasPasteType(); }});
+    table.push_back({"pasteAndLink:", viewCommand(&PageView::pasteAndLink)});
+    table.push_back({"pasteRuler:", viewCommand(&PageView::pasteRuler), whileEditing});
+    table.push_back({"pasteParagraphStyle:", viewCommand(&PageView::pasteParagraphStyle), whileEditing});
+    table.push_back({"copyDimensions:", viewCommand(&PageView::copyDimensions)});
+    table.push_back({"copyGraphics:", viewCommand(&PageView::copyGraphics)});
+    table.push_back({"copyParagraphStyle:", viewCommand(&PageView::copyParagraphStyle), whileEditing});
+    table.push_back({"copyRuler:", viewCommand(&PageView::copyRuler), whileEditing});
+    // With the word processor's automatic columns, files are placed only
+    // into the text being edited.
+    table.push_back({"place:", viewCommand(&PageView::place), [](PageView& view, kit::MenuItem*) {
+                         LayoutDocument* document = view.document();
+                         return !(document && document->prefersAutomaticTextItems()) || view.isEditing();
+                     }});
+}
+
+void addNavigation(std::vector<PageViewCommand>& table)
+{
+    table.push_back({"runGotoPage:", viewCommand(&PageView::runGotoPage)});
+    // The page buttons and the page-number field of the scroll view.
+    table.push_back({"gotoNextPage:", [](PageView& view, kit::Object* sender) {
+                         if (const auto* control = dynamic_cast<const kit::Control*>(sender))
+                             view.gotoNextPage(control->selectedTag());
+                         else if (const auto* item = dynamic_cast<const kit::MenuItem*>(sender))
+                             view.gotoNextPage(item->tag() == -1 ? -1 : 1);
+                     }});
+    table.push_back({"gotoPage:", [](PageView& view, kit::Object* sender) {
+                         if (const auto* control = dynamic_cast<const kit::Control*>(sender)) {
+                             LayoutDocument* document = view.document();
+                             view.gotoPage(ConvertPageStringToNumber(control->stringValue(),
+                                                                     document ? document->pageNumberFormat() : 0));
+                         }
+                     }});
+}
+
+void addTextCommands(std::vector<PageViewCommand>& table)
+{
+    // Forwarded as they come, with the sender; some only while editing.
+    static const struct {
+        const char* action;
+        PageView::TextCommand command;
+        bool editingOnly;
+    } forwarded[] = {
+        {"setMenuAlign:", &TextItem::setMenuAlign, true},
+        {"changeCase:", &TextItem::changeCase, true},
+        {"changeKerning:", &TextItem::changeKerning, true},
+        {"findEnterSelection:", &TextItem::findEnterSelection, false},
+        {"jumpToSelection:", &TextItem::jumpToSelection, false},
+        {"hangingIndentExpand:", &TextItem::hangingIndentExpand, false},
+        {"hangingIndentReduce:", &TextItem::hangingIndentReduce, false},
+        {"indentLeftIn:", &TextItem::indentLeftIn, false},
+        {"indentLeftOut:", &TextItem::indentLeftOut, false},
+        {"indentRightIn:", &TextItem::indentRightIn, false},
+        {"indentRightOut:", &TextItem::indentRightOut, false},
+        {"insertPageBreak:", &TextItem::insertPageBreak, true},
+        {"insertPageNumber:", &TextItem::insertPageNumber, true},
+        {"insertLastPageNumber:", &TextItem::insertLastPageNumber, true},
+        {"insertDate:", &TextItem::insertDate, true},
+        {"insertTime:", &TextItem::insertTime, true},
+        {"setMenuFontSize:", &TextItem::setMenuFontSize, false},
+        {"setMenuLeading:", &TextItem::setMenuLeading, false},
+        {"superscript:", &TextItem::superscript, false},
+        {"subscript:", &TextItem::subscript, false},
+        {"unscript:", &TextItem::unscript, false},
+        {"killToEOL:", &TextItem::killToEOL, false},
+        {"killToEOP:", &TextItem::killToEOP, false},
+        {"countWords:", &TextItem::countWords, true},
+    };
+    for (const auto& entry : forwarded)
+        table.push_back({entry.action, textCommand(entry.command), entry.editingOnly ? Check(whileEditing) : Check()});
+    // The paragraph inspector's tracking sends it; the view only says when.
+    table.push_back({"changeTracking:", {}, whileEditing});
+    static const struct {
+        const char* action;
+        PageView::TextCommand command;
+        int tag;
+    } tagged[] = {
+        {"alignLeft:", &TextItem::setMenuAlign, 0},         {"alignRight:", &TextItem::setMenuAlign, 1},
+        {"alignCenter:", &TextItem::setMenuAlign, 2},       {"alignSelJustify:", &TextItem::setMenuAlign, 3},
+        {"convertSelUpperCase:", &TextItem::changeCase, 1}, {"convertSelLowerCase:", &TextItem::changeCase, 2},
+        {"convertSelMixedCase:", &TextItem::changeCase, 3},
+    };
+    for (const auto& entry : tagged)
+        table.push_back({entry.action, taggedTextCommand(entry.command, entry.tag)});
+    table.push_back({"changeFontAttribute:", textCommand(&TextItem::changeFontAttribute),
+                     [](PageView& view, kit::MenuItem* item) {
+                         PageViewCommands(view).updateCommand(item);
+                         return view.isEditing();
+                     },
+                     [](PageView& view, kit::MenuItem* item) -> const char* {
+                         if (!view.isEditing())
+                             return nullptr;
+                         static constexpr struct {
+                             int tag;
+                             const char* off;
+                             const char* on;
+                         } attributes[] = {{0x10, "Underline", "UnUnderline"},
+                                           {0x20, "DoubleUnderline", "UnDoubleUnderline"},
+                                           {0x80, "Redline", "UnRedline"},
+                                           {0x100, "Strikeout", "UnStrikeout"},
+                                           {0x800, "WordUnderline", "UnWordUnderline"}};
+                         LayoutDocument* document = view.document();
+                         TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+                         const StyleChar* style = flow ? flow->charStyle() : nullptr;
+                         for (const auto& attribute : attributes)
+                             if (attribute.tag == item->tag())
+                                 return choose(style && (style->special() & attribute.tag), attribute.off,
+                                               attribute.on);
+                         return nullptr;
+                     },
+                     false, true});
+    // The headers and footers show on many pages: all repaints. Only a
+    // column of the main text takes them.
+    for (const char* action : {"insertHeader:", "insertFooter:"}) {
+        const bool header = action[6] == 'H';
+        table.push_back({action,
+                         [header](PageView& view, kit::Object* sender) {
+                             LayoutDocument* document = view.document();
+                             TextItem* column = document ? document->activeTextItem() : nullptr;
+                             if (!column)
+                                 return;
+                             view.lockFocus();
+                             header ? column->insertHeader(sender, &view) : column->insertFooter(sender, &view);
+                             view.unlockFocus();
+                             if (!document->isDispatching())
+                                 document->notifyUpdate(&view,
+                                                        static_cast<const std::vector<kit::Object*>*>(nullptr));
+                         },
+                         [](PageView& view, kit::MenuItem*) {
+                             LayoutDocument* document = view.document();
+                             TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+                             const TextItem* first = flow ? textItemOf(flow->firstTextItem()) : nullptr;
+                             return first && first->name() && *first->name() == "MainText";
+                         }});
+    }
+}
+
+void addFontCommands(std::vector<PageViewCommand>& table)
+{
+    // The font argument is unused: each paragraph takes back its own font.
+    table.push_back({"setParagraphDefaultFont:", [](PageView& view, kit::Object*) {
+                         LayoutDocument* document = view.document();
+                         TextItem* column = document ? document->activeTextItem() : nullptr;
+                         if (!column)
+                             return;
+                         view.lockFocus();
+                         column->setParagraphDefaultFont(nullptr, &view);
+                         view.unlockFocus();
+                     }});
+    // The font panel serves the paragraph inspector while it chooses a
+    // paragraph font there.
+    table.push_back({"changeFont:", [](PageView& view, kit::Object* sender) {
+                         ParagraphInspectorPanel* inspector = DocumentPanels::shared().paragraphInspectorPanel();
+                         if (inspector && inspector->paragraphPanelIsVisible() && inspector->settingParaFont())
+                             inspector->changeFont(sender);
+                         else
+                             view._passThroughTextMethod(&TextItem::changeFont, sender);
+                     }});
+    // The insert-merge panel does the insertion; the delegate shows it.
+    table.push_back({"insertMergeToken:",
+                     [](PageView&, kit::Object* sender) {
+                         kit::Application::sharedApplication().sendAction("runTokenData:", nullptr, sender);
+                     },
+                     whileEditing});
+    // The font menu's traits and sizes go through the font manager, which
+    // sends changeFont: back along the responder chain with its change.
+    static const struct {
+        const char* action;
+        void (kit::FontManager::*send)(int);
+    } fontManager[] = {{"addFontTrait:", &kit::FontManager::addFontTrait},
+                       {"removeFontTrait:", &kit::FontManager::removeFontTrait},
+                       {"modifyFont:", &kit::FontManager::modifyFont}};
+    for (const auto& entry : fontManager)
+        table.push_back({entry.action,
+                         [send = entry.send](PageView&, kit::Object* sender) {
+                             (kit::FontManager::sharedFontManager().*send)(tagOf(sender));
+                         },
+                         whileEditing});
+    table.push_back({"increasePointSize:", viewCommand(&PageView::increasePointSize)});
+    table.push_back({"decreasePointSize:", viewCommand(&PageView::decreasePointSize)});
+    table.push_back({"copyFont:", viewCommand(&PageView::copyFont)});
+    table.push_back({"pasteFont:", viewCommand(&PageView::pasteFont)});
+    table.push_back({"findNext:", viewCommand(&PageView::findNext)});
+    table.push_back({"findPrevious:", viewCommand(&PageView::findPrevious)});
+}
+
+} // namespace
+
+const std::vector<PageViewCommand>& PageViewCommands::table()
+{
+    static const std::vector<PageViewCommand> rows = [] {
+        std::vector<PageViewCommand> made;
+        addViewToggles(made);
+        addItemCommands(made);
+        addPasteboardCommands(made);
+        addNavigation(made);
+        addTextCommands(made);
+        addFontCommands(made);
+        return made;
+    }();
+    return rows;
+}
+
+const PageViewCommand* PageViewCommands::find(std::string_view action)
+{
+    static const std::unordered_map<std::string_view, const PageViewCommand*> byAction = [] {
+        std::unordered_map<std::string_view, const PageViewCommand*> made;
+        for (const PageViewCommand& command : table())
+            made.emplace(command.action, &command);
+        return made;
+    }();
+    const auto found = byAction.find(action);
+    return found == byAction.end() ? nullptr : found->second;
+}
+
+kit::Object* PageViewCommands::perform(const PageViewCommand& command, kit::Object* sender)
+{
+    if (command.run)
+        command.run(view_, sender);
+    if (command.retitlesSender)
+        updateCommand(dynamic_cast<kit::MenuItem*>(sender));
+    return nullptr;
+}
+
+bool PageViewCommands::validateMenuItem(kit::MenuItem* item)
+{
+    if (!item)
+        return false;
+    const PageViewCommand* command = find(item->action());
+    return !command || !command->enabled || command->enabled(view_, item);
+}
+
+bool PageViewCommands::updateCommand(kit::MenuItem* item)
+{
+    const PageViewCommand* command = item ? find(item->action()) : nullptr;
+    const char* key = command && command->title ? command->title(view_, item) : nullptr;
+    if (!key)
+        return false;
+    const std::string title = view_.text(key);
+    if (title == item->title())
+        return false;
+    item->setTitle(title);
+    return command->fontAttribute;
 }

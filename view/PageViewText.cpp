@@ -21,6 +21,7 @@
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
 #include "view/InfoBarInset.h"
+#include "view/PageDropTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -631,7 +632,7 @@ void PageView::drawRect(const kit::Rect& rect)
             if (page)
                 placeCursorInDrawnColumns(page.get(), rect);
         drawTextCursor(*context, rect);
-        drawDropHighlight(*context, rect);
+        dropTarget_->drawDropHighlight(*context, rect);
     }
 }
 

@@ -1,5 +1,5 @@
-// The page view as its window's delegate, the document window that
-// "Page.nib" builds, and where a view scrolls to show a page.
+// The document window that "Page.nib" builds, and the page view taking its
+// place in it.
 
 #include "view/PageView.h"
 
@@ -12,10 +12,10 @@
 #include "appkit/TextField.h"
 #include "foundation/Services.h"
 #include "view/PageScrollView.h"
-#include "view/PageWindowServices.h"
+#include "view/PageDropTarget.h"
+#include "view/PageWindowDelegate.h"
 #include "appkit/ScrollView.h"
 #include "appkit/Window.h"
-#include "document/DocumentDelegate.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/PboardTypes.h"
@@ -127,84 +127,10 @@ void PageView::setWindowTitle(std::string title)
 void PageView::registerWindow()
 {
     if (kit::Window* w = window())
-        w->setDelegate(this);
+        w->setDelegate(windowDelegate_.get());
     // A read-only document takes no drops.
     if (document_ && document_->isReadOnly())
-        unregisterDraggedTypes();
+        dropTarget_->unregisterDraggedTypes();
     else
-        registerForDraggedTypes(getPastePboardTypes());
-}
-
-bool PageView::windowShouldClose(kit::Object* closing)
-{
-    LayoutDocument* document = document_;
-    if (!document)
-        return true;
-    kit::Window* own = window();
-    // Asked before the document may go with its last view.
-    DocumentDelegate* delegate = document->documentDelegate();
-    DocumentView* main = delegateMainView(delegate);
-    if (!document->removeView(this))
-        return false;
-    // The document may be gone now.
-    document_ = nullptr;
-    if (main && main->window() == own && own == closing)
-        setDelegateMainView(delegate, nullptr);
-    return true;
-}
-
-
-void PageView::windowDidBecomeKey(kit::Object* notification)
-{
-    (void)notification;
-    setTrackingRect();
-    setDelegateMainView(document_ ? document_->documentDelegate() : nullptr, this);
-    if (cursorShown_)
-        refreshCaretArea(cursorRect_);
-}
-
-void PageView::windowDidResignKey(kit::Object* notification)
-{
-    (void)notification;
-    discardTrackingRect();
-    // Otherwise the caret would stay up until its next blink.
-    if (cursorShown_)
-        refreshCaretArea(cursorRect_);
-}
-
-void PageView::windowDidBecomeMain(kit::Object* notification)
-{
-    (void)notification;
-    setDelegateMainView(document_ ? document_->documentDelegate() : nullptr, this);
-}
-
-void PageView::windowWillMiniaturize(kit::Object* notification)
-{
-    (void)notification;
-    DocumentDelegate* delegate = document_ ? document_->documentDelegate() : nullptr;
-    if (delegateMainView(delegate) == this)
-        setDelegateMainView(delegate, nullptr);
-    PageWindowServices* services = PageWindowServices::shared();
-    kit::Window* win = window();
-    if (!services || !win || !document_)
-        return;
-    // Without a picture the window keeps the icon it has.
-    if (kit::Image* image = document_->isEdited() ? services->miniwindowImageH() : services->miniwindowImage())
-        win->setMiniwindowImage(image);
-}
-
-kit::Size PageView::windowWillResize(kit::Object* sender, kit::Size proposedFrameSize)
-{
-    (void)sender;
-    return kit::makeSize(std::max(proposedFrameSize.width, MinWindowWidth),
-                         std::max(proposedFrameSize.height, MinWindowHeight));
-}
-
-void PageView::windowDidResize(kit::Object* notification)
-{
-    (void)notification;
-    if (!document_)
-        return;
-    document_->calcPageRectsFor(1);
-    document_->notifyDocumentDidChangeSize();
+        dropTarget_->registerForDraggedTypes(getPastePboardTypes());
 }

@@ -4,6 +4,7 @@
 // points. Owned by its document proxy, which replaces it when the focus
 // moves: a replaced one answers no more requests.
 
+#include "appkit/Receiver.h"
 #include "bundles/remotix/RemoteProxy.h"
 #include "core/WeakLink.h"
 
@@ -34,7 +35,7 @@ private:
     void readSelection();
 
     kit::WeakLink<TextFlow> flow_;
-    kit::WeakLink<PageView> view_;
+    kit::WeakRef<PageView> view_;
     bool hasSel_ = false;
     int sP_ = 0, sW_ = 0, sC_ = 0;
     int eP_ = 0, eW_ = 0, eC_ = 0;

@@ -16,9 +16,13 @@ DraggingDestination* DraggingDestination::destinationAt(Window& window, Point po
     View* content = window.contentView();
     if (!content)
         return nullptr;
-    for (View* view = content->hitTest(point); view; view = view->superview())
-        if (auto* destination = dynamic_cast<DraggingDestination*>(view); destination && destination->acceptsTypesOf(pboard))
+    for (View* view = content->hitTest(point); view; view = view->superview()) {
+        auto* destination = dynamic_cast<DraggingDestination*>(view);
+        if (!destination && view->respondsToSelector("draggingDestination"))
+            destination = dynamic_cast<DraggingDestination*>(view->performSelector("draggingDestination"));
+        if (destination && destination->acceptsTypesOf(pboard))
             return destination;
+    }
     return nullptr;
 }
 

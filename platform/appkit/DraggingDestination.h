@@ -71,7 +71,9 @@ public:
 
     // The registered destination at the point of the window (base
     // coordinates) that takes what the pasteboard offers: the view hit or
-    // the nearest view above it. Nil for none.
+    // the nearest view above it, or the object such a view answers to
+    // "draggingDestination" (a view that leaves its drops to another). Nil
+    // for none.
     static DraggingDestination* destinationAt(Window& window, Point point, const Pasteboard& pboard);
 
 private:

@@ -41,6 +41,8 @@
 #include "text/TextParagraph.h"
 #include "text/TextPoint.h"
 #include "text/TextWord.h"
+#include "view/PageView.h"
+#include "view/PageWindowDelegate.h"
 
 #include <QAction>
 #include <QMenu>
@@ -342,8 +344,8 @@ private:
     // The document of a page view's window.
     static LayoutDocument* documentOf(kit::Window* window)
     {
-        auto* view = window ? dynamic_cast<DocumentView*>(window->delegate()) : nullptr;
-        return view ? view->document() : nullptr;
+        auto* delegate = window ? dynamic_cast<PageWindowDelegate*>(window->delegate()) : nullptr;
+        return delegate ? delegate->view().document() : nullptr;
     }
 
     std::vector<kit::Window*> documentWindows() const

@@ -30,6 +30,7 @@
 #include "platform/appkit/tests/FreshRepaint.h"
 #include "view/FontPasteboard.h"
 #include "view/LayvaneTool.h"
+#include "view/PageDropTarget.h"
 #include "view/PanelToolbar.h"
 #include "view/PageWindowServices.h"
 
@@ -1683,13 +1684,13 @@ TEST_F(CanvasTest, TextTypedIntoANewMastersCopyIsMeasuredAndShows)
 TEST_F(CanvasTest, AReadOnlyDocumentTakesNoDropsAndIsReadOnlyToEveryCaller)
 {
     view_->registerWindow();
-    ASSERT_FALSE(view_->registeredDraggedTypes().empty());
+    ASSERT_FALSE(view_->dropTarget().registeredDraggedTypes().empty());
     const Document& base = *document_;
     document_->setReadOnly(true);
     EXPECT_TRUE(base.isReadOnly());
     EXPECT_TRUE(document_->isReadOnly());
-    EXPECT_TRUE(view_->registeredDraggedTypes().empty());
+    EXPECT_TRUE(view_->dropTarget().registeredDraggedTypes().empty());
     document_->setReadOnly(false);
     EXPECT_FALSE(base.isReadOnly());
-    EXPECT_FALSE(view_->registeredDraggedTypes().empty());
+    EXPECT_FALSE(view_->dropTarget().registeredDraggedTypes().empty());
 }

@@ -13,6 +13,7 @@
 #include "document/ItemArrayEdits.h"
 #include "foundation/FormatRegistry.h"
 #include "foundation/PboardTypes.h"
+#include "view/PageDropTarget.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "graphics/BitmapImageRep.h"
@@ -90,13 +91,13 @@ protected:
     int dragOver(kit::Pasteboard& pboard, const Page* page, kit::Point p, int mask = kit::DragOperationAll)
     {
         drag_ = std::make_unique<kit::PlainDraggingInfo>(pboard, page ? inWindow(page, p) : canvasInWindow(p), mask);
-        return view_->draggingEntered(*drag_);
+        return view_->dropTarget().draggingEntered(*drag_);
     }
     void drop()
     {
-        ASSERT_TRUE(view_->prepareForDragOperation(*drag_));
-        ASSERT_TRUE(view_->performDragOperation(*drag_));
-        view_->concludeDragOperation(*drag_);
+        ASSERT_TRUE(view_->dropTarget().prepareForDragOperation(*drag_));
+        ASSERT_TRUE(view_->dropTarget().performDragOperation(*drag_));
+        view_->dropTarget().concludeDragOperation(*drag_);
     }
     kit::Pasteboard& dragPasteboard(const std::string& data, const char* type)
     {
@@ -341,12 +342,12 @@ TEST_F(PlaceAndDropTest, AParagraphStyleDroppedOnAParagraphAppliesToItAndShowsWh
     const kit::Rect border = second->borderInItem(column);
     const kit::Point over = kit::makePoint(72 + border.origin.x + 5, 72 + border.origin.y + border.size.height / 2);
     ASSERT_EQ(dragOver(pboard, pages_[0], over), kit::DragOperationGeneric);
-    EXPECT_FALSE(kit::isEmptyRect(view_->dropRect()));
-    const kit::Rect shown = view_->dropRect();
-    EXPECT_EQ(view_->draggingUpdated(*drag_), kit::DragOperationGeneric);
-    EXPECT_TRUE(kit::equalRects(view_->dropRect(), shown));
+    EXPECT_FALSE(kit::isEmptyRect(view_->dropTarget().dropRect()));
+    const kit::Rect shown = view_->dropTarget().dropRect();
+    EXPECT_EQ(view_->dropTarget().draggingUpdated(*drag_), kit::DragOperationGeneric);
+    EXPECT_TRUE(kit::equalRects(view_->dropTarget().dropRect(), shown));
     drop();
-    EXPECT_TRUE(kit::isEmptyRect(view_->dropRect()));
+    EXPECT_TRUE(kit::isEmptyRect(view_->dropTarget().dropRect()));
     EXPECT_FLOAT_EQ(column->flow()->paragraphAtIndex(1)->paragraphStyle()->indentLeft(), 24);
     EXPECT_FLOAT_EQ(column->flow()->paragraphAtIndex(0)->paragraphStyle()->indentLeft(), 0);
     // Dropped on a box: a beep, nothing else.

@@ -8,6 +8,7 @@
 #include "bundles/convala/markup/Convala.h"
 #include "core/Alert.h"
 #include "core/Pasteboard.h"
+#include "view/PageDropTarget.h"
 #include "view/PageView.h"
 
 namespace convala_test {
@@ -63,9 +64,9 @@ TEST_F(PlaceRTFTest, AnRTFFilePlacedOrDroppedIntoTheEditedTextIsReadAsRTF)
             kit::Point at = kit::makePoint(100, 100);
             document_->pageAt(0)->convertToView(&at);
             kit::PlainDraggingInfo info(pboard, view_->convertPointToView(at, nullptr), kit::DragOperationCopy);
-            ASSERT_NE(view_->draggingEntered(info), kit::DragOperationNone);
-            ASSERT_TRUE(view_->prepareForDragOperation(info));
-            view_->concludeDragOperation(info);
+            ASSERT_NE(view_->dropTarget().draggingEntered(info), kit::DragOperationNone);
+            ASSERT_TRUE(view_->dropTarget().prepareForDragOperation(info));
+            view_->dropTarget().concludeDragOperation(info);
         } else {
             view_->beginEditingItem(column_);
             ASSERT_TRUE(view_->isEditing());

@@ -1,8 +1,4 @@
-// The canvas as a drop target: what it takes, the frame that shows where a
-// drop lands, and each kind of drop (files, pictures at the point, onto an
-// item, a paragraph style onto a paragraph, a colour onto an item or text).
-
-#include "view/PageView.h"
+#include "view/PageDropTarget.h"
 
 #include "appkit/Window.h"
 #include "core/Alert.h"
@@ -24,6 +20,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
+#include "view/PageView.h"
 
 #include <algorithm>
 
@@ -85,17 +82,17 @@ kit::ColorRef PageViewColorFromData(const std::string& data)
     }
 }
 
-int PageView::calcDragInfo(kit::DraggingInfo& info, kit::Rect* rect)
+int PageDropTarget::calcDragInfo(kit::DraggingInfo& info, kit::Rect* rect)
 {
     *rect = kit::Rect{};
-    if (!document_)
+    if (!view_.document())
         return kit::DragOperationNone;
     const std::string type = dragType(info);
     if (type.empty())
         return kit::DragOperationNone;
-    const kit::Point point = convertPointFromView(info.draggingLocation(), nullptr);
-    Page* page = hitPageAt(point);
-    Item* item = hitItemAt(point);
+    const kit::Point point = view_.convertPointFromView(info.draggingLocation(), nullptr);
+    Page* page = view_.hitPageAt(point);
+    Item* item = view_.hitItemAt(point);
     const int operation = preferredOperation(info.draggingSourceOperationMask());
     if (!item) {
         if ((!page || type == LayvanePboardType) && !isTextLike(type))
@@ -118,7 +115,7 @@ int PageView::calcDragInfo(kit::DraggingInfo& info, kit::Rect* rect)
         answer = kit::DragOperationGeneric;
     } else if (type == kit::ColorPboardType) {
         return kit::DragOperationGeneric;
-    } else if (auto* column = dynamic_cast<TextItem*>(item); column && editing_ && column->isEditing()) {
+    } else if (auto* column = dynamic_cast<TextItem*>(item); column && view_.isEditing() && column->isEditing()) {
         found = column->frame();
     }
     if (page && !kit::isEmptyRect(found))
@@ -126,16 +123,16 @@ int PageView::calcDragInfo(kit::DraggingInfo& info, kit::Rect* rect)
     return answer;
 }
 
-void PageView::toggleDropHighlight(const kit::Rect& rect)
+void PageDropTarget::toggleDropHighlight(const kit::Rect& rect)
 {
     if (rect.size.width == 0 || rect.size.height == 0)
         return;
-    invalidateRect(kit::insetRect(rect, -2, -2));
-    if (kit::Window* w = window())
+    view_.invalidateRect(kit::insetRect(rect, -2, -2));
+    if (kit::Window* w = view_.window())
         w->displayIfNeeded();
 }
 
-void PageView::drawDropHighlight(kit::DrawContext& context, const kit::Rect& rect) const
+void PageDropTarget::drawDropHighlight(kit::DrawContext& context, const kit::Rect& rect) const
 {
     if (dropRect_.size.width == 0 || dropRect_.size.height == 0 || !kit::intersectsRect(dropRect_, rect))
         return;
@@ -150,7 +147,7 @@ void PageView::drawDropHighlight(kit::DrawContext& context, const kit::Rect& rec
     context.grestore();
 }
 
-int PageView::draggingEntered(kit::DraggingInfo& info)
+int PageDropTarget::draggingEntered(kit::DraggingInfo& info)
 {
     if (dragType(info).empty())
         return kit::DragOperationNone;
@@ -162,7 +159,7 @@ int PageView::draggingEntered(kit::DraggingInfo& info)
     return operation;
 }
 
-int PageView::draggingUpdated(kit::DraggingInfo& info)
+int PageDropTarget::draggingUpdated(kit::DraggingInfo& info)
 {
     kit::Rect rect{};
     const int operation = calcDragInfo(info, &rect);
@@ -175,7 +172,7 @@ int PageView::draggingUpdated(kit::DraggingInfo& info)
     return operation;
 }
 
-void PageView::draggingExited(kit::DraggingInfo& info)
+void PageDropTarget::draggingExited(kit::DraggingInfo& info)
 {
     (void)info;
     const kit::Rect old = dropRect_;
@@ -183,27 +180,28 @@ void PageView::draggingExited(kit::DraggingInfo& info)
     toggleDropHighlight(old);
 }
 
-bool PageView::prepareForDragOperation(kit::DraggingInfo& info)
+bool PageDropTarget::prepareForDragOperation(kit::DraggingInfo& info)
 {
     draggingExited(info);
     return true;
 }
 
-bool PageView::performDragOperation(kit::DraggingInfo& info)
+bool PageDropTarget::performDragOperation(kit::DraggingInfo& info)
 {
     (void)info;
     return true;
 }
 
-void PageView::concludeDragOperation(kit::DraggingInfo& info)
+void PageDropTarget::concludeDragOperation(kit::DraggingInfo& info)
 {
-    if (!document_)
+    LayoutDocument* document = view_.document();
+    if (!document)
         return;
     kit::Pasteboard& pboard = info.draggingPasteboard();
     const std::string type = dragType(info);
-    const kit::Point point = convertPointFromView(info.draggingLocation(), nullptr);
-    Page* page = hitPageAt(point);
-    Item* item = hitItemAt(point);
+    const kit::Point point = view_.convertPointFromView(info.draggingLocation(), nullptr);
+    Page* page = view_.hitPageAt(point);
+    Item* item = view_.hitItemAt(point);
 
     if (type == kit::FilenamesPboardType) {
         const std::optional<std::string> data = pboard.dataForType(type);
@@ -212,8 +210,8 @@ void PageView::concludeDragOperation(kit::DraggingInfo& info)
         if (!paths || paths->empty())
             return;
         if (page)
-            document_->setActivePage(page);
-        (void)_importFiles(*paths, (info.draggingSourceOperationMask() & kit::DragOperationLink) != 0, page, item,
+            document->setActivePage(page);
+        (void)view_._importFiles(*paths, (info.draggingSourceOperationMask() & kit::DragOperationLink) != 0, page, item,
                            true, inPage(page, point));
         return;
     }
@@ -221,11 +219,11 @@ void PageView::concludeDragOperation(kit::DraggingInfo& info)
         if (type != kit::PostScriptPboardType && type != kit::TIFFPboardType)
             return;
         if (page)
-            document_->setActivePage(page);
-        endEditingIfNeeded();
+            document->setActivePage(page);
+        view_.endEditingIfNeeded();
         if (auto* toolbar = DocumentPanels::shared().toolbar())
             toolbar->makeActiveTool(toolbar->selectTool());
-        paste(pboard, false, point);
+        view_.paste(pboard, false, point);
         return;
     }
     if (type == GxParagraphPboardType) {
@@ -234,9 +232,9 @@ void PageView::concludeDragOperation(kit::DraggingInfo& info)
             kit::beep();
             return;
         }
-        const bool wasEditing = editing_ && column->isEditing();
+        const bool wasEditing = view_.isEditing() && column->isEditing();
         if (!wasEditing)
-            beginEditingItem(column);
+            view_.beginEditingItem(column);
         TextFlow* flow = column->flow();
         textPoint noted{};
         flow->getCurrentTextPoint(&noted);
@@ -248,11 +246,11 @@ void PageView::concludeDragOperation(kit::DraggingInfo& info)
                 flow->setCurrentPoint(&start);
             }
         }
-        if (editing_)
-            column->paste(pboard, false, this, TextItem::PasteSource::Drop);
+        if (view_.isEditing())
+            column->paste(pboard, false, &view_, TextItem::PasteSource::Drop);
         if (wasEditing && paragraph) {
             flow->setCurrentPoint(&noted);
-            moveCursorToTextPoint(&noted, column, true);
+            view_.moveCursorToTextPoint(&noted, column, true);
         }
         return;
     }
@@ -262,19 +260,20 @@ void PageView::concludeDragOperation(kit::DraggingInfo& info)
             acceptColor(color, info.draggingLocation());
         return;
     }
-    if (item->isLocked() && !(dynamic_cast<TextItem*>(item) && editing_ && item->isEditing()))
+    if (item->isLocked() && !(dynamic_cast<TextItem*>(item) && view_.isEditing() && item->isEditing()))
         return;
-    if (!(editing_ && item->isEditing()))
-        document_->setSelection({item}, this);
-    paste(pboard, false);
+    if (!(view_.isEditing() && item->isEditing()))
+        document->setSelection({item}, &view_);
+    view_.paste(pboard, false);
 }
 
-void PageView::acceptColor(const kit::ColorRef& color, kit::Point windowPoint)
+void PageDropTarget::acceptColor(const kit::ColorRef& color, kit::Point windowPoint)
 {
-    if (!document_ || !color)
+    LayoutDocument* document = view_.document();
+    if (!document || !color)
         return;
-    const kit::Point point = convertPointFromView(windowPoint, nullptr);
-    Item* item = hitItemAt(point);
+    const kit::Point point = view_.convertPointFromView(windowPoint, nullptr);
+    Item* item = view_.hitItemAt(point);
     if (!item)
         return;
     Page* page = item->page();
@@ -298,29 +297,29 @@ void PageView::acceptColor(const kit::ColorRef& color, kit::Point windowPoint)
         }
     }
     const auto* box = dynamic_cast<ItemBox*>(item);
-    const bool onBorder = box && box->inBorder(pagePoint, this);
+    const bool onBorder = box && box->inBorder(pagePoint, &view_);
     const int kind = inText ? Undo::TextColorDropped : onBorder ? Undo::LineColorSet : Undo::FillColorSet;
-    if (inText && document_->activeTextItem() != column && flow->firstTextItem())
-        document_->setActiveTextItem(column);
+    if (inText && document->activeTextItem() != column && flow->firstTextItem())
+        document->setActiveTextItem(column);
     if (page)
-        document_->setActivePage(page);
+        document->setActivePage(page);
     // The item under the point is what a colour dropped on it colours; an
     // edited frame keeps its text selection.
-    document_->disableNotify();
-    if (!(column && editing_ && column->isEditing()))
-        document_->setSelection({item}, this);
-    document_->reenableNotify();
-    const std::vector<Item*> selected = document_->selected();
+    document->disableNotify();
+    if (!(column && view_.isEditing() && column->isEditing()))
+        document->setSelection({item}, &view_);
+    document->reenableNotify();
+    const std::vector<Item*> selected = document->selected();
     std::vector<Item*> items = kind == Undo::TextColorDropped ? subsetCopyForTextItems(selected)
                                                              : subsetCopyForLockState(selected, false);
     if (kind == Undo::TextColorDropped && items.empty() && column)
         items = {column};
     if (items.empty())
         return;
-    document_->undoInfo()->execute([&] {
+    document->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = modifyColor(items, color, kind, true);
         std::vector<kit::Object*> changed(items.begin(), items.end());
-        document_->notifyUpdate(this, kind == Undo::TextColorDropped ? nullptr : &changed);
+        document->notifyUpdate(&view_, kind == Undo::TextColorDropped ? nullptr : &changed);
         return record;
     });
 }
