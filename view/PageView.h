@@ -59,7 +59,8 @@ public:
     virtual kit::Object* currentStyle() const = 0;
 };
 
-class PageView : public kit::View, public DocumentView, public DocumentWindowView, public CanvasView, public kit::MenuValidation {
+class PageView : public kit::View, public DocumentView, public DocumentWindowView, public CanvasView,
+                 public kit::MenuValidation {
 public:
     explicit PageView(const kit::Rect& frameRect = {});
     ~PageView() override;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace kit {
 
@@ -109,10 +110,18 @@ void Timer::fire()
     }
 }
 
+namespace {
+// The thread that made the loop: the program's one event thread.
+std::thread::id loopThread;
+} // namespace
+
 RunLoop& RunLoop::currentRunLoop()
 {
     // Never destroyed: receivers destroyed during exit still unregister here.
-    static auto* loop = new RunLoop;
+    static auto* loop = [] {
+        loopThread = std::this_thread::get_id();
+        return new RunLoop;
+    }();
     return *loop;
 }
 
@@ -239,6 +248,11 @@ size_t RunLoop::pendingPerformRequestCount() const
 
 void RunLoop::forgetTarget(const std::shared_ptr<Receiver*>& cell)
 {
+    // A receiver that ends on another thread (a second program's client in a
+    // test) never was the loop's target, and the loop's lists are not its to
+    // walk while the loop runs.
+    if (std::this_thread::get_id() != loopThread)
+        return;
     for (const auto& r : performs_)
         if (r->target == cell || r->argumentCell == cell)
             r->timer->invalidate();
