@@ -183,7 +183,7 @@ bool Menu::validateItem(MenuItem* item)
     Receiver* target = targetForItem(item);
     bool enabled = target != nullptr;
     if (enabled) {
-        if (auto* validator = dynamic_cast<MenuValidation*>(target))
+        if (MenuValidation* validator = MenuValidation::validatorOf(*target))
             enabled = validator->validateMenuItem(item);
     }
     item->setEnabled(enabled);

@@ -130,6 +130,57 @@ TEST_F(MenuTest, AnItemIsEnabledWhenTheResponderThatWouldTakeItsActionAgrees)
     EXPECT_TRUE(f.newItem->isEnabled());
 }
 
+// A view that leaves its menu questions to an object it owns answers that
+// object to "menuValidation"; the menu asks it as it would ask the view.
+TEST_F(MenuTest, AResponderMayLeaveItsMenuQuestionsToAnotherObject)
+{
+    class Validator : public Object, public MenuValidation {
+    public:
+        std::string className() const override { return "Validator"; }
+        bool validateMenuItem(MenuItem* item) override
+        {
+            item->setTitle("Checked");
+            return allows;
+        }
+        bool allows = false;
+    };
+    class Delegating : public View {
+    public:
+        explicit Delegating(const Rect& r) : View(r)
+        {
+            setAction("paste:", [](Object*) -> Object* { return nullptr; });
+            setAction("menuValidation", [this](Object*) -> Object* { return answers ? &validator : nullptr; });
+        }
+        bool acceptsFirstResponder() const override { return true; }
+        Validator validator;
+        bool answers = true;
+    };
+    Fixture f(*app);
+    auto* view = static_cast<Delegating*>(
+        f.window.contentView()->addSubview(std::make_unique<Delegating>(makeRect(0, 0, 10, 10))));
+    f.window.makeFirstResponder(view);
+    const struct {
+        bool answers, allows;
+        bool enabled;
+        const char* title;
+    } cases[] = {
+        {true, false, false, "Checked"},
+        {true, true, true, "Checked"},
+        // No validator answered: the target alone decides, and it takes paste:.
+        {false, false, true, "Paste"},
+    };
+    for (const auto& c : cases) {
+        f.pasteItem->setTitle("Paste");
+        view->answers = c.answers;
+        view->validator.allows = c.allows;
+        app->updateMenus();
+        EXPECT_EQ(f.pasteItem->isEnabled(), c.enabled) << c.answers << c.allows;
+        EXPECT_EQ(f.pasteItem->title(), c.title) << c.answers << c.allows;
+        // copy: has no taker in the chain now.
+        EXPECT_FALSE(f.copyItem->isEnabled());
+    }
+}
+
 TEST_F(MenuTest, CommandKeysAreEquivalentsAndControlKeysStayWithTheText)
 {
     Fixture f(*app);
