@@ -10,6 +10,7 @@
 #include "document/LayoutDocument.h"
 #include "graphics/Image.h"
 #include "items/PlacedItem.h"
+#include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ bool Layvane::refreshObjectLink(LayoutDocument& destination, DataLink& link)
             items.push_back(item);
     }
     std::string postScript;
-    if (items.empty() || !PageView::writeItems(*source, items, kit::PostScriptPboardType, postScript))
+    if (items.empty() || !PageClipboardCommands::writeItems(*source, items, kit::PostScriptPboardType, postScript))
         return false;
     // The picture keeps its place on the page and the scale it was given;
     // its size is the items' now.

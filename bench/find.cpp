@@ -6,6 +6,7 @@
 #include "text/TextReplacement.h"
 #include "text/TextSelection.h"
 #include "view/PageView.h"
+#include "view/PageItemCommands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -81,7 +82,7 @@ struct FindWindow {
     {
         UndoInfo* stack = document->undoInfo();
         const int before = stack->undoCount();
-        view->undo(nullptr);
+        view->itemCommands().undo(nullptr);
         return stack->undoCount() == before - 1;
     }
 

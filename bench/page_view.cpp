@@ -8,6 +8,7 @@
 #include "core/EventState.h"
 #include "items/ItemBox.h"
 #include "view/PageView.h"
+#include "view/PageItemCommands.h"
 
 #include <benchmark/benchmark.h>
 
@@ -192,7 +193,7 @@ void BM_BringThousandOfFiveThousandToFront(benchmark::State& state)
         chosen.push_back(doc.boxes[i]);
     for (auto _ : state) {
         doc.document->setSelection(chosen, c.view);
-        c.view->bringToFront(nullptr);
+        c.view->itemCommands().bringToFront(nullptr);
     }
 }
 BENCHMARK(BM_BringThousandOfFiveThousandToFront)->Unit(benchmark::kMillisecond);

@@ -17,6 +17,7 @@
 #include "panels/LinksInspector.h"
 #include "text/GraphicLink.h"
 #include "view/PageView.h"
+#include "view/PageClipboardCommands.h"
 
 #include <iterator>
 #include <string>
@@ -67,7 +68,7 @@ void placePicture(Model& model, fuzz::Input& in)
                    model.where(column));
         if (!column)
             return;
-        (void)view->_importFiles({path}, linked, column->page(), column, false, kit::Point{});
+        (void)view->clipboardCommands()._importFiles({path}, linked, column->page(), column, false, kit::Point{});
     } else {
         Page* page = doc.pageAt(which % doc.numPages());
         const kit::Point at = kit::makePoint(float(x) * 2, float(y) * 3);
@@ -75,7 +76,7 @@ void placePicture(Model& model, fuzz::Input& in)
                    std::to_string(which % doc.numPages()) + " at " + std::to_string(int(at.x)) + "," +
                    std::to_string(int(at.y)));
         view->endEditingIfNeeded();
-        (void)view->_importFiles({path}, linked, page, nullptr, true, at);
+        (void)view->clipboardCommands()._importFiles({path}, linked, page, nullptr, true, at);
     }
     Trace::add("  (" + std::to_string(doc.linksInfo().count()) + " links listed)");
     model.alerts().reset();

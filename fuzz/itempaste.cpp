@@ -31,6 +31,7 @@
 #include "text/TextWord.h"
 #include "view/PageDropTarget.h"
 #include "view/PageView.h"
+#include "view/PageClipboardCommands.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -104,9 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto names = kit::filenamesFromPropertyList(bytes))
             for (const std::string& name : *names)
                 if (!name.empty() && name.find('/') == std::string::npos)
-                    (void)view._importFiles({"/nonexistent/" + name}, false, page, nullptr, true, kit::Point{});
+                    (void)view.clipboardCommands()._importFiles({"/nonexistent/" + name}, false, page, nullptr, true,
+                                                                kit::Point{});
     } else {
-        view.paste(pboard, (how & 1) != 0, kit::makePoint(float(how & 0x7F) * 4, float(how >> 1) * 4));
+        view.clipboardCommands().paste(pboard, (how & 1) != 0,
+                                       kit::makePoint(float(how & 0x7F) * 4, float(how >> 1) * 4));
     }
     pboard.releaseGlobally();
 

@@ -41,6 +41,7 @@
 #include "document/Page.h"
 #include "view/PageDropTarget.h"
 #include "view/PageView.h"
+#include "view/PageClipboardCommands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -593,18 +594,18 @@ void itemPaste()
     view.setDocument(&document);
     document.setSelection({box.get(), group.get(), column.get()}, nullptr);
     std::string items;
-    if (view.clipboard().copySelectionToStream(items)) {
+    if (view.clipboardCommands().clipboard().copySelectionToStream(items)) {
         seed("items", 0, 0, items);
         seed("items-link", 0, 1, items);
     }
     for (int code : {28, 33, 34, 35, 36}) {
         std::string stream;
-        if (view.clipboard().copyDimensionsToStream(stream, code))
+        if (view.clipboardCommands().clipboard().copyDimensionsToStream(stream, code))
             seed("dimensions-" + std::to_string(code), 1, 0, stream);
     }
     for (int code : {60, 61, 64, 71, 72}) {
         std::string stream;
-        if (view.clipboard().copyGraphicsToStream(stream, code))
+        if (view.clipboardCommands().clipboard().copyGraphicsToStream(stream, code))
             seed("graphics-" + std::to_string(code), 2, 0, stream);
     }
     StyleParagraph paragraph;

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "view/PageItemCommands.h"
 
 namespace {
 
@@ -747,9 +748,9 @@ void GraphicsInspector::lock(kit::Object* sender)
     if (!view || !button)
         return;
     if (button->state() != 0)
-        view->lock(sender);
+        view->itemCommands().lock(sender);
     else
-        view->unlock(sender);
+        view->itemCommands().unlock(sender);
 }
 
 void GraphicsInspector::rotateItem(kit::Object* sender)
@@ -973,7 +974,7 @@ void GraphicsInspector::setStyle(kit::Object* sender)
     for (StyleGraphic* style : styles())
         if (style->styleName() == title) {
             currentStyle_->takeStyleValuesFrom(style);
-            view->applyStyle(this);
+            view->itemCommands().applyStyle(this);
             return;
         }
 }

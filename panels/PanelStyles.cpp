@@ -17,6 +17,7 @@
 #include "panels/StyleEditPanel.h"
 #include "text/TextFlow.h"
 #include "view/PageView.h"
+#include "view/PageItemCommands.h"
 
 #include <algorithm>
 
@@ -450,7 +451,7 @@ void PanelStyles::apply(kit::Object* sender)
     PageView* view = pageView();
     if (!view)
         return;
-    view->applyStyle(this);
+    view->itemCommands().applyStyle(this);
     const kit::Event* event = kit::Application::sharedApplication().currentEvent();
     if (isKeyWindow() && event && event->type() == kit::EventType::KeyDown)
         if (kit::Window* window = view->window())

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "view/PageItemCommands.h"
 
 namespace {
 
@@ -510,7 +511,7 @@ void ParagraphInspector::setStyle(kit::Object* sender)
                                          stylePopupButton_->titleOfSelectedItem(), sheet->stylesForType(0)))
                                    : nullptr;
         if (view)
-            view->applyStyle(this);
+            view->itemCommands().applyStyle(this);
         return;
     }
     LayoutDocument* doc = document();

@@ -21,6 +21,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 #include "view/PageView.h"
+#include "view/PageClipboardCommands.h"
 
 #include <algorithm>
 
@@ -211,8 +212,9 @@ void PageDropTarget::concludeDragOperation(kit::DraggingInfo& info)
             return;
         if (page)
             document->setActivePage(page);
-        (void)view_._importFiles(*paths, (info.draggingSourceOperationMask() & kit::DragOperationLink) != 0, page, item,
-                           true, inPage(page, point));
+        (void)view_.clipboardCommands()._importFiles(
+            *paths, (info.draggingSourceOperationMask() & kit::DragOperationLink) != 0, page, item, true,
+            inPage(page, point));
         return;
     }
     if (!item) {
@@ -223,7 +225,7 @@ void PageDropTarget::concludeDragOperation(kit::DraggingInfo& info)
         view_.endEditingIfNeeded();
         if (auto* toolbar = DocumentPanels::shared().toolbar())
             toolbar->makeActiveTool(toolbar->selectTool());
-        view_.paste(pboard, false, point);
+        view_.clipboardCommands().paste(pboard, false, point);
         return;
     }
     if (type == GxParagraphPboardType) {
@@ -264,7 +266,7 @@ void PageDropTarget::concludeDragOperation(kit::DraggingInfo& info)
         return;
     if (!(view_.isEditing() && item->isEditing()))
         document->setSelection({item}, &view_);
-    view_.paste(pboard, false);
+    view_.clipboardCommands().paste(pboard, false);
 }
 
 void PageDropTarget::acceptColor(const kit::ColorRef& color, kit::Point windowPoint)

@@ -17,16 +17,24 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
+#include "view/PageClipboardCommands.h"
 #include "view/PageDropTarget.h"
+#include "view/PageItemCommands.h"
+#include "view/PageTextCommands.h"
+#include "view/PageViewCommands.h"
 #include "view/PageWindowDelegate.h"
 
 PageView::PageView(const kit::Rect& frameRect)
     : kit::View(frameRect), windowDelegate_(std::make_unique<PageWindowDelegate>(*this)),
       dropTarget_(std::make_unique<PageDropTarget>(*this))
 {
+    commands_ = std::make_unique<PageViewCommands>(*this);
+    itemCommands_ = std::make_unique<PageItemCommands>(*this);
+    textCommands_ = std::make_unique<PageTextCommands>(*this);
+    clipboardCommands_ = std::make_unique<PageClipboardCommands>(*this);
     setAction("draggingDestination", [this](kit::Object*) -> kit::Object* { return dropTarget_.get(); });
-    registerCanvasActions();
-    registerTextActions();
+    setAction("menuValidation", [this](kit::Object*) -> kit::Object* { return commands_.get(); });
+    commands_->registerActions();
     setAction("drawCursor:", [this](kit::Object* sender) -> kit::Object* {
         drawCursor(sender);
         return nullptr;

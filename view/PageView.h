@@ -5,7 +5,6 @@
 // scrolls to pages and carets, and keeps the text cursor of the column being
 // edited. The document tells it what changed; it redisplays what is visible.
 
-#include "appkit/MenuValidation.h"
 #include "appkit/View.h"
 #include "document/CanvasView.h"
 #include "core/Color.h"
@@ -13,7 +12,6 @@
 #include "core/WeakLink.h"
 #include "document/DocumentPrinter.h"
 #include "document/DocumentWindowView.h"
-#include "document/ItemClipboard.h"
 #include "text/DocumentView.h"
 #include "text/TextPoint.h"
 
@@ -38,8 +36,12 @@ class Undo;
 class GraphicLink;
 class Guide;
 class InfoBarInset;
+class PageClipboardCommands;
 class PageDropTarget;
+class PageItemCommands;
 class PageScrollView;
+class PageTextCommands;
+class PageViewCommands;
 class PageWindowDelegate;
 struct Paint;
 class Item;
@@ -59,8 +61,7 @@ public:
     virtual kit::Object* currentStyle() const = 0;
 };
 
-class PageView : public kit::View, public DocumentView, public DocumentWindowView, public CanvasView,
-                 public kit::MenuValidation {
+class PageView : public kit::View, public DocumentView, public DocumentWindowView, public CanvasView {
 public:
     explicit PageView(const kit::Rect& frameRect = {});
     ~PageView() override;
@@ -212,10 +213,6 @@ public:
     // The rectangle made integral and aligned to device pixels.
     kit::Rect centerScanRect(const kit::Rect& rect) const override;
 
-    // ---- Item commands of the menus (the sender may be nil). Each acts on
-    // the unlocked selection of the active page and pushes its undo record.
-    void group(kit::Object* sender);
-    void ungroup(kit::Object* sender);
     // What a drag of the selection shows: the unlocked selected items, or,
     // with Control held and one group among them, the member of the group
     // that the last click hit, alone.
@@ -343,143 +340,20 @@ public:
     // drawn, in view coordinates (empty when none is shown).
     kit::Rect dragFeedbackRect() const { return dragFeedback_; }
 
-    // ---- Item commands (PageViewItemCommands.cpp).
-    void delete_(kit::Object* sender) override;
-    void selectAll(kit::Object* sender);
-    void selectNextItem(int step) override;
-    void undo(kit::Object* sender);
-    // While editing, Undo takes back the stack's next record rather than
-    // the deleted text (Undelete) when that record is of the edited text (a
-    // Replace All, a named style applied) and still holds, or when it was
-    // made while this text was edited and no text was deleted since the
-    // editing began (a change of the edited frame's graphics). quick: the
-    // menus' test, which does not compare the paragraphs.
-    bool stackRecordToUndo(bool quick = false) const;
-    void redo(kit::Object* sender);
-    void lock(kit::Object* sender);
-    void unlock(kit::Object* sender);
-    void unlockAll(kit::Object* sender);
-    void bringToFront(kit::Object* sender);
-    void sendToBack(kit::Object* sender);
-    void popForward(kit::Object* sender);
-    void pushBackward(kit::Object* sender);
-    void makeNatural(kit::Object* sender);
-    void flipHorizontal(kit::Object* sender);
-    void flipVertical(kit::Object* sender);
-    // 1 horizontally, 2 vertically, anything else both.
-    void centerOnPage(int mode);
-    void offsetDropShadow(float dx, float dy);
-    void toggleDropShadow(kit::Object* sender);
-    void changeColor(int tag);
-    void removeColor(kit::Object* sender);
-    void removeLine(kit::Object* sender);
-    // The colours of the colour menu by tag: 1 black, 2 light grey, 3 dark
-    // grey, 4 cyan, 5 magenta, 6 yellow, any other white.
-    static kit::ColorRef getColorValue(int tag);
-    void redisplayKnobs();
-    // The one selected column is cut from the columns after it, which keep
-    // the rest of the text as a flow of their own. Without a column after
-    // it, or with more than one column selected, an alert says why.
-    void unlinkColumn(kit::Object* sender);
-    // The style of the sending styles panel (a StyleSource) applied to the
-    // selection; a local style sent by the delegate's own styles panel of
-    // its kind replaces the items' named styles.
-    void applyStyle(kit::Object* sender);
-    // Handed to the document (processTextMarkup: then the view redraws);
-    // viewPage: opens another window at the active page.
-    void runMoveBy(kit::Object* sender);
-    void runPaper(kit::Object* sender);
-    void generateResourceList(kit::Object* sender);
-    void processTextMarkup(kit::Object* sender);
-    void viewPage(kit::Object* sender);
-
-    // ---- Menu validation and toggles (PageViewValidation.cpp).
-    bool validateMenuItem(kit::MenuItem* item) override;
-    // Retitles two-state items from the string table; YES only when the
-    // title of a font-attribute item changed.
-    bool updateCommand(kit::MenuItem* item);
-    // Whether the pasteboard holds a type this program pastes; checked
-    // again only when its change count moved.
-    static bool generalPasteboardHasPasteType();
-    static bool killPasteboardHasPasteType();
-    static int pasteChecks() { return pasteChecks_; }
-
-    // ---- Text commands (PageViewTextCommands.cpp), forwarded to the
-    // column being edited with this view. Nothing while none is edited.
-    using TextCommand = void (TextItem::*)(kit::Object* sender, DocumentView* view);
-    void _passThroughTextMethod(TextCommand command, kit::Object* sender);
-    // The scratch menu item of the alignment, case and size commands.
-    kit::MenuItem* fakeMenu() const { return fakeMenu_.get(); }
-    void increasePointSize(kit::Object* sender);
-    void decreasePointSize(kit::Object* sender);
-    // The font at the caret while editing; nil otherwise.
-    kit::Font* font() const;
-    // The edited text's font to the font pasteboard, and from it to the
-    // edited text.
-    void copyFont(kit::Object* sender);
-    void pasteFont(kit::Object* sender);
-    // To the find panel; a beep while it does not exist.
-    void findNext(kit::Object* sender);
-    void findPrevious(kit::Object* sender);
-
-    // ---- Services (PageViewServices.cpp). The view serves a request it
-    // can write the send type for (and take the return type back).
-    PageView* validRequestorForSendType(const std::string& sendType, const std::string& returnType);
-    // Writes the selection in each type it can, declaring only those it
-    // wrote; false when it wrote none.
-    bool writeSelectionToPasteboard(kit::Pasteboard& pboard, const std::vector<std::string>& types);
-    // Each answers whether it wrote. PostScript is the EPS of the items'
-    // bounds on their page, TIFF that EPS rendered; text comes from the
-    // first item's flow's selection.
-    bool writePSToStream(std::string& stream, const std::vector<Item*>& items);
-    bool writeTIFFToStream(std::string& stream, const std::vector<Item*>& items);
-    bool writeASCIIToStream(std::string& stream, const std::vector<Item*>& items);
-    bool writeRTFToStream(std::string& stream, const std::vector<Item*>& items);
-    bool writeRTFDToStream(std::string& stream, const std::vector<Item*>& items);
-
-    // ---- Copying and pasting items (PageViewPasteboard.cpp): the commands
-    // hand the document's clipboard the selection or the pasteboard (the
-    // edited column its text); the streams and their reading live there.
-    void copy(kit::Object* sender);
-    void copyToPasteboard(kit::Pasteboard& pboard);
-    // Nil types: the item type, PostScript and TIFF (the pictures promised).
-    void copyToPasteboard(kit::Pasteboard& pboard, const std::vector<std::string>* types);
-    void cut(kit::Object* sender);
-    void cutToPasteboard(kit::Pasteboard& pboard);
-    // The sender's tag is the attribute code (28..36; 60, 61, 64, 71, 72;
-    // 41 or 48).
-    void copyDimensions(kit::Object* sender);
-    void copyGraphics(kit::Object* sender);
-    void copyParagraphStyle(kit::Object* sender);
-    void copyRuler(kit::Object* sender);
-    void paste(kit::Object* sender);
-    void pasteAndLink(kit::Object* sender);
-    void pasteParagraphStyle(kit::Object* sender);
-    void pasteRuler(kit::Object* sender);
-    void paste(kit::Pasteboard& pboard, bool link);
-    // point: in the view; the zero point means the visible centre.
-    void paste(kit::Pasteboard& pboard, bool link, kit::Point point);
-    // The clipboard of the view's document (the view must have one),
-    // acting for the view and remembering its last copy and paste.
-    ItemClipboard clipboard();
-    Page* pastedPage() const { return clipboardState_.pastedPage.get(); }
-    bool previousPaste() const { return clipboardState_.previousPaste; }
-    // Items of a document that no window shows, written in a pasteboard
-    // type (PostScript, TIFF, RTF, RTFD, text) by a view of their own;
-    // false when they could not be. The clipboard's picture writer: an
-    // EPS is a view's print operation.
-    static bool writeItems(LayoutDocument& document, const std::vector<Item*>& items, const std::string& type,
-                           std::string& data);
-
-    // ---- Placing and importing files (PageViewPlace.cpp).
-    void place(kit::Object* sender);
-    // point: in page coordinates (zero: the page's centre). True when
-    // anything was placed.
-    bool _importFiles(const std::vector<std::string>& paths, bool makeSymLinks, Page* page, Item* item,
-                      bool fromDragSession, kit::Point atPagePoint);
-
     // ---- What is dragged onto the view goes to its drop target.
     PageDropTarget& dropTarget() const { return *dropTarget_; }
+
+    // ---- The menu commands, by role: the command table (which validates
+    // the view's menu items, answered to "menuValidation"), the commands on
+    // the selected items, the text commands, and copying and pasting items,
+    // services and placing files.
+    PageViewCommands& commands() const { return *commands_; }
+    PageItemCommands& itemCommands() const { return *itemCommands_; }
+    PageTextCommands& textCommands() const { return *textCommands_; }
+    PageClipboardCommands& clipboardCommands() const { return *clipboardCommands_; }
+    // The item commands carry these out.
+    void delete_(kit::Object* sender) override;
+    void selectNextItem(int step) override;
 
     // ---- Navigation (PageViewNavigation.cpp).
     // The displayed page at the index (clamped) becomes active and shows.
@@ -528,13 +402,14 @@ public:
 
 private:
     friend class PageWindowDelegate;
+    friend class PageViewCommands;
+    friend class PageItemCommands;
+    friend class PageTextCommands;
+    friend class PageClipboardCommands;
     // The page of the column being edited, drawn last (nil when none).
     Page* editedPage() const;
     // Redisplays either page and where its items reach past its paper.
     void redisplayOverhangs(const Page* was, const Page* now);
-    // The menu commands by action name.
-    void registerCanvasActions();
-    void registerTextActions();
     void restartBlink();
     // The caret's area joins the next display.
     void refreshCaretArea(const kit::Rect& caret);
@@ -600,11 +475,12 @@ private:
     int trectNum_ = 0;
     bool showingObjectLinks_ = false;
     kit::Rect dragFeedback_{};
-    std::unique_ptr<kit::MenuItem> fakeMenu_;
-    static int pasteChecks_;
 
-    // Copying and pasting.
-    ItemClipboard::State clipboardState_;
+    // The menu commands and what copying and pasting remembers.
+    std::unique_ptr<PageViewCommands> commands_;
+    std::unique_ptr<PageItemCommands> itemCommands_;
+    std::unique_ptr<PageTextCommands> textCommands_;
+    std::unique_ptr<PageClipboardCommands> clipboardCommands_;
     // The window's delegate and the drop target, for this view.
     std::unique_ptr<PageWindowDelegate> windowDelegate_;
     std::unique_ptr<PageDropTarget> dropTarget_;

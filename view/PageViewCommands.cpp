@@ -12,7 +12,10 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextPanels.h"
+#include "view/PageClipboardCommands.h"
+#include "view/PageItemCommands.h"
 #include "view/PageScrollView.h"
+#include "view/PageTextCommands.h"
 #include "view/PageView.h"
 
 #include <unordered_map>
@@ -34,7 +37,7 @@ bool withSelection(PageView& view, kit::MenuItem*)
 // A view toggle shows the title of its state whenever it is validated.
 bool toggle(PageView& view, kit::MenuItem* item)
 {
-    PageViewCommands(view).updateCommand(item);
+    view.commands().updateCommand(item);
     return true;
 }
 
@@ -56,6 +59,28 @@ Run viewCommand(void (PageView::*operation)(kit::Object*))
     return [operation](PageView& view, kit::Object* sender) { (view.*operation)(sender); };
 }
 
+// A command of one of the view's roles that takes the sender.
+template <class Role>
+Run roleCommand(Role& (PageView::*role)() const, void (Role::*operation)(kit::Object*))
+{
+    return [role, operation](PageView& view, kit::Object* sender) { ((view.*role)().*operation)(sender); };
+}
+
+Run itemCommand(void (PageItemCommands::*operation)(kit::Object*))
+{
+    return roleCommand(&PageView::itemCommands, operation);
+}
+
+Run clipboardCommand(void (PageClipboardCommands::*operation)(kit::Object*))
+{
+    return roleCommand(&PageView::clipboardCommands, operation);
+}
+
+Run textRoleCommand(void (PageTextCommands::*operation)(kit::Object*))
+{
+    return roleCommand(&PageView::textCommands, operation);
+}
+
 // The menu item's tag, 0 for any other sender.
 int tagOf(const kit::Object* sender)
 {
@@ -64,18 +89,21 @@ int tagOf(const kit::Object* sender)
 }
 
 // Handed to the column being edited, with the sender.
-Run textCommand(PageView::TextCommand command)
+Run textCommand(PageTextCommands::TextCommand command)
 {
-    return [command](PageView& view, kit::Object* sender) { view._passThroughTextMethod(command, sender); };
+    return [command](PageView& view, kit::Object* sender) {
+        view.textCommands()._passThroughTextMethod(command, sender);
+    };
 }
 
 // Handed to the column being edited with the scratch item carrying the
 // choice in its tag.
-Run taggedTextCommand(PageView::TextCommand command, int tag)
+Run taggedTextCommand(PageTextCommands::TextCommand command, int tag)
 {
     return [command, tag](PageView& view, kit::Object*) {
-        view.fakeMenu()->setTag(tag);
-        view._passThroughTextMethod(command, view.fakeMenu());
+        PageTextCommands& commands = view.textCommands();
+        commands.fakeMenu()->setTag(tag);
+        commands._passThroughTextMethod(command, commands.fakeMenu());
     };
 }
 
@@ -142,88 +170,92 @@ void addItemCommands(std::vector<PageViewCommand>& table)
 {
     static const struct {
         const char* action;
-        void (PageView::*operation)(kit::Object*);
+        void (PageItemCommands::*operation)(kit::Object*);
         bool needsSelection;
     } commands[] = {
-        {"delete:", &PageView::delete_, true},
-        {"selectAll:", &PageView::selectAll, false},
-        {"lock:", &PageView::lock, true},
-        {"unlock:", &PageView::unlock, true},
-        {"unlockAll:", &PageView::unlockAll, false},
-        {"bringToFront:", &PageView::bringToFront, true},
-        {"sendToBack:", &PageView::sendToBack, true},
-        {"popForward:", &PageView::popForward, true},
-        {"pushBackward:", &PageView::pushBackward, true},
-        {"makeNatural:", &PageView::makeNatural, true},
-        {"flipHorizontal:", &PageView::flipHorizontal, false},
-        {"flipVertical:", &PageView::flipVertical, false},
-        {"toggleDropShadow:", &PageView::toggleDropShadow, false},
-        {"removeColor:", &PageView::removeColor, false},
-        {"removeLine:", &PageView::removeLine, false},
-        {"unlinkColumn:", &PageView::unlinkColumn, false},
-        {"applyStyle:", &PageView::applyStyle, false},
-        {"runMoveBy:", &PageView::runMoveBy, false},
-        {"runPaper:", &PageView::runPaper, false},
-        {"generateResourceList:", &PageView::generateResourceList, false},
-        {"processTextMarkup:", &PageView::processTextMarkup, false},
-        {"viewPage:", &PageView::viewPage, false},
-        {"printDocument:", &PageView::printDocument, false},
+        {"selectAll:", &PageItemCommands::selectAll, false},
+        {"lock:", &PageItemCommands::lock, true},
+        {"unlock:", &PageItemCommands::unlock, true},
+        {"unlockAll:", &PageItemCommands::unlockAll, false},
+        {"bringToFront:", &PageItemCommands::bringToFront, true},
+        {"sendToBack:", &PageItemCommands::sendToBack, true},
+        {"popForward:", &PageItemCommands::popForward, true},
+        {"pushBackward:", &PageItemCommands::pushBackward, true},
+        {"makeNatural:", &PageItemCommands::makeNatural, true},
+        {"flipHorizontal:", &PageItemCommands::flipHorizontal, false},
+        {"flipVertical:", &PageItemCommands::flipVertical, false},
+        {"toggleDropShadow:", &PageItemCommands::toggleDropShadow, false},
+        {"removeColor:", &PageItemCommands::removeColor, false},
+        {"removeLine:", &PageItemCommands::removeLine, false},
+        {"unlinkColumn:", &PageItemCommands::unlinkColumn, false},
+        {"applyStyle:", &PageItemCommands::applyStyle, false},
+        {"runMoveBy:", &PageItemCommands::runMoveBy, false},
+        {"runPaper:", &PageItemCommands::runPaper, false},
+        {"generateResourceList:", &PageItemCommands::generateResourceList, false},
+        {"processTextMarkup:", &PageItemCommands::processTextMarkup, false},
+        {"viewPage:", &PageItemCommands::viewPage, false},
     };
     for (const auto& entry : commands)
         table.push_back(
-            {entry.action, viewCommand(entry.operation), entry.needsSelection ? Check(withSelection) : Check()});
+            {entry.action, itemCommand(entry.operation), entry.needsSelection ? Check(withSelection) : Check()});
+    // Deleting is the canvas's own operation, which a view may take over.
+    table.push_back({"delete:", viewCommand(&PageView::delete_), withSelection});
+    table.push_back({"printDocument:", viewCommand(&PageView::printDocument)});
     // The document carries these out; the view only says when they may be.
     table.push_back({"group:", {}, withSelection});
     table.push_back({"ungroup:", {}, withSelection});
 
-    table.push_back({"undo:", viewCommand(&PageView::undo),
+    table.push_back({"undo:", itemCommand(&PageItemCommands::undo),
                      [](PageView& view, kit::MenuItem* item) {
                          const bool editing = view.isEditing();
-                         const bool undelete = editing && !view.stackRecordToUndo(true);
+                         const bool undelete = editing && !view.itemCommands().stackRecordToUndo(true);
                          if (item->tag() != (undelete ? 1 : 0))
-                             PageViewCommands(view).updateCommand(item);
+                             view.commands().updateCommand(item);
                          if (editing)
-                             return !undelete || PageView::killPasteboardHasPasteType();
+                             return !undelete || PageViewCommands::killPasteboardHasPasteType();
                          LayoutDocument* document = view.document();
                          return document && document->undoInfo() && document->undoInfo()->undoCount() > 0;
                      },
                      [](PageView& view, kit::MenuItem* item) {
-                         const bool undelete = view.isEditing() && !view.stackRecordToUndo(true);
+                         const bool undelete = view.isEditing() && !view.itemCommands().stackRecordToUndo(true);
                          item->setTag(undelete ? 1 : 0);
                          return choose(undelete, "Undo", "Undelete");
                      }});
-    table.push_back({"redo:", viewCommand(&PageView::redo), [](PageView& view, kit::MenuItem*) {
+    table.push_back({"redo:", itemCommand(&PageItemCommands::redo), [](PageView& view, kit::MenuItem*) {
                          LayoutDocument* document = view.document();
                          return document && document->undoInfo() && document->undoInfo()->redoCount() > 0;
                      }});
-    const auto byTag = [](void (PageView::*operation)(int)) {
-        return [operation](PageView& view, kit::Object* sender) { (view.*operation)(tagOf(sender)); };
-    };
-    table.push_back({"changeColor:", byTag(&PageView::changeColor)});
-    table.push_back({"centerOnPageHoriz:", [](PageView& view, kit::Object*) { view.centerOnPage(1); }});
-    table.push_back({"centerOnPageVert:", [](PageView& view, kit::Object*) { view.centerOnPage(2); }});
-    table.push_back({"centerOnPageBoth:", [](PageView& view, kit::Object*) { view.centerOnPage(-1); }});
-    table.push_back({"dropShadowXincrease:", [](PageView& view, kit::Object*) { view.offsetDropShadow(1.0f, 1.0f); }});
-    table.push_back(
-        {"dropShadowXdecrease:", [](PageView& view, kit::Object*) { view.offsetDropShadow(-1.0f, -1.0f); }});
+    table.push_back({"changeColor:", [](PageView& view, kit::Object* sender) {
+                         view.itemCommands().changeColor(tagOf(sender));
+                     }});
+    table.push_back({"centerOnPageHoriz:", [](PageView& view, kit::Object*) { view.itemCommands().centerOnPage(1); }});
+    table.push_back({"centerOnPageVert:", [](PageView& view, kit::Object*) { view.itemCommands().centerOnPage(2); }});
+    table.push_back({"centerOnPageBoth:", [](PageView& view, kit::Object*) { view.itemCommands().centerOnPage(-1); }});
+    table.push_back({"dropShadowXincrease:",
+                     [](PageView& view, kit::Object*) { view.itemCommands().offsetDropShadow(1.0f, 1.0f); }});
+    table.push_back({"dropShadowXdecrease:",
+                     [](PageView& view, kit::Object*) { view.itemCommands().offsetDropShadow(-1.0f, -1.0f); }});
 }
 
 void addPasteboardCommands(std::vector<PageViewCommand>& table)
 {
-    table.push_back({"copy:", viewCommand(&PageView::copy), withSelection});
-    table.push_back({"cut:", viewCommand(&PageView::cut), withSelection});
-    table.push_back({"paste:", viewCommand(static_cast<void (PageView::*)(kit::Object*)>(&PageView::paste)),
-                     [](PageView&, kit::MenuItem*) { return PageView::generalPasteboardHasPasteType(); }});
-    table.push_back({"pasteAndLink:", viewCommand(&PageView::pasteAndLink)});
-    table.push_back({"pasteRuler:", viewCommand(&PageView::pasteRuler), whileEditing});
-    table.push_back({"pasteParagraphStyle:", viewCommand(&PageView::pasteParagraphStyle), whileEditing});
-    table.push_back({"copyDimensions:", viewCommand(&PageView::copyDimensions)});
-    table.push_back({"copyGraphics:", viewCommand(&PageView::copyGraphics)});
-    table.push_back({"copyParagraphStyle:", viewCommand(&PageView::copyParagraphStyle), whileEditing});
-    table.push_back({"copyRuler:", viewCommand(&PageView::copyRuler), whileEditing});
+    table.push_back({"copy:", clipboardCommand(&PageClipboardCommands::copy), withSelection});
+    table.push_back({"cut:", clipboardCommand(&PageClipboardCommands::cut), withSelection});
+    using Paste = void (PageClipboardCommands::*)(kit::Object*);
+    table.push_back({"paste:", clipboardCommand(static_cast<Paste>(&PageClipboardCommands::paste)),
+                     [](PageView&, kit::MenuItem*) { return PageViewCommands::generalPasteboardHasPasteType(); }});
+    table.push_back({"pasteAndLink:", clipboardCommand(&PageClipboardCommands::pasteAndLink)});
+    table.push_back({"pasteRuler:", clipboardCommand(&PageClipboardCommands::pasteRuler), whileEditing});
+    table.push_back(
+        {"pasteParagraphStyle:", clipboardCommand(&PageClipboardCommands::pasteParagraphStyle), whileEditing});
+    table.push_back({"copyDimensions:", clipboardCommand(&PageClipboardCommands::copyDimensions)});
+    table.push_back({"copyGraphics:", clipboardCommand(&PageClipboardCommands::copyGraphics)});
+    table.push_back(
+        {"copyParagraphStyle:", clipboardCommand(&PageClipboardCommands::copyParagraphStyle), whileEditing});
+    table.push_back({"copyRuler:", clipboardCommand(&PageClipboardCommands::copyRuler), whileEditing});
     // With the word processor's automatic columns, files are placed only
     // into the text being edited.
-    table.push_back({"place:", viewCommand(&PageView::place), [](PageView& view, kit::MenuItem*) {
+    table.push_back({"place:", clipboardCommand(&PageClipboardCommands::place), [](PageView& view, kit::MenuItem*) {
                          LayoutDocument* document = view.document();
                          return !(document && document->prefersAutomaticTextItems()) || view.isEditing();
                      }});
@@ -253,7 +285,7 @@ void addTextCommands(std::vector<PageViewCommand>& table)
     // Forwarded as they come, with the sender; some only while editing.
     static const struct {
         const char* action;
-        PageView::TextCommand command;
+        PageTextCommands::TextCommand command;
         bool editingOnly;
     } forwarded[] = {
         {"setMenuAlign:", &TextItem::setMenuAlign, true},
@@ -287,7 +319,7 @@ void addTextCommands(std::vector<PageViewCommand>& table)
     table.push_back({"changeTracking:", {}, whileEditing});
     static const struct {
         const char* action;
-        PageView::TextCommand command;
+        PageTextCommands::TextCommand command;
         int tag;
     } tagged[] = {
         {"alignLeft:", &TextItem::setMenuAlign, 0},         {"alignRight:", &TextItem::setMenuAlign, 1},
@@ -299,7 +331,7 @@ void addTextCommands(std::vector<PageViewCommand>& table)
         table.push_back({entry.action, taggedTextCommand(entry.command, entry.tag)});
     table.push_back({"changeFontAttribute:", textCommand(&TextItem::changeFontAttribute),
                      [](PageView& view, kit::MenuItem* item) {
-                         PageViewCommands(view).updateCommand(item);
+                         view.commands().updateCommand(item);
                          return view.isEditing();
                      },
                      [](PageView& view, kit::MenuItem* item) -> const char* {
@@ -369,7 +401,7 @@ void addFontCommands(std::vector<PageViewCommand>& table)
                          if (inspector && inspector->paragraphPanelIsVisible() && inspector->settingParaFont())
                              inspector->changeFont(sender);
                          else
-                             view._passThroughTextMethod(&TextItem::changeFont, sender);
+                             view.textCommands()._passThroughTextMethod(&TextItem::changeFont, sender);
                      }});
     // The insert-merge panel does the insertion; the delegate shows it.
     table.push_back({"insertMergeToken:",
@@ -391,12 +423,12 @@ void addFontCommands(std::vector<PageViewCommand>& table)
                              (kit::FontManager::sharedFontManager().*send)(tagOf(sender));
                          },
                          whileEditing});
-    table.push_back({"increasePointSize:", viewCommand(&PageView::increasePointSize)});
-    table.push_back({"decreasePointSize:", viewCommand(&PageView::decreasePointSize)});
-    table.push_back({"copyFont:", viewCommand(&PageView::copyFont)});
-    table.push_back({"pasteFont:", viewCommand(&PageView::pasteFont)});
-    table.push_back({"findNext:", viewCommand(&PageView::findNext)});
-    table.push_back({"findPrevious:", viewCommand(&PageView::findPrevious)});
+    table.push_back({"increasePointSize:", textRoleCommand(&PageTextCommands::increasePointSize)});
+    table.push_back({"decreasePointSize:", textRoleCommand(&PageTextCommands::decreasePointSize)});
+    table.push_back({"copyFont:", textRoleCommand(&PageTextCommands::copyFont)});
+    table.push_back({"pasteFont:", textRoleCommand(&PageTextCommands::pasteFont)});
+    table.push_back({"findNext:", textRoleCommand(&PageTextCommands::findNext)});
+    table.push_back({"findPrevious:", textRoleCommand(&PageTextCommands::findPrevious)});
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // The menu commands of the page view as one table: each row is the action
 // a menu item or a key sends, what it does in the view and its document,
 // when the item may be chosen and, for a two-state command, the title it
-// shows. The view answers the actions and validates its menu items through
-// this table; actions it has no row for are always enabled.
+// shows. The view answers the actions through this table, and the view's
+// own table (answered to "menuValidation") validates its menu items;
+// actions it has no row for are always enabled.
 
 #include "appkit/MenuValidation.h"
+#include "core/Object.h"
 
 #include <functional>
 #include <string>
@@ -37,9 +39,11 @@ struct PageViewCommand {
     bool fontAttribute = false;
 };
 
-class PageViewCommands : public kit::MenuValidation {
+class PageViewCommands : public kit::Object, public kit::MenuValidation {
 public:
     explicit PageViewCommands(PageView& view) : view_(view) {}
+
+    std::string className() const override { return "PageViewCommands"; }
 
     // Every row, one for each action.
     static const std::vector<PageViewCommand>& table();
@@ -53,7 +57,16 @@ public:
     // Retitles two-state items from the string table; YES only when the
     // title of a font-attribute item changed.
     bool updateCommand(kit::MenuItem* item);
+    // Every row that carries its command out becomes an action of the view.
+    void registerActions();
+
+    // Whether the pasteboard holds a type this program pastes; checked
+    // again only when its change count moved (PageViewCommandsPasteboard.cpp).
+    static bool generalPasteboardHasPasteType();
+    static bool killPasteboardHasPasteType();
+    static int pasteChecks() { return pasteChecks_; }
 
 private:
+    static int pasteChecks_;
     PageView& view_;
 };

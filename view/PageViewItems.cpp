@@ -1,6 +1,5 @@
 // The page view's side of the item loops: live feedback of a drag, the saved
-// image quick feedback is drawn over, and the group, ungroup and new-guide
-// commands.
+// image quick feedback is drawn over, and the new-guide command.
 
 #include "view/PageView.h"
 
@@ -87,33 +86,6 @@ void PageView::restoreWithSnapshot(const kit::Rect& rect)
 kit::Rect PageView::centerScanRect(const kit::Rect& rect) const
 {
     return convertRectFromView(kit::integralRect(convertRectToView(rect, nullptr)), nullptr);
-}
-
-// ---- Group and ungroup.
-
-void PageView::group(kit::Object* sender)
-{
-    (void)sender;
-    LayoutDocument* doc = document_;
-    Page* page = doc ? doc->activePage() : nullptr;
-    if (!page)
-        return;
-    endEditingIfNeeded();
-    bool refused = false;
-    doc->undoInfo()->execute([&] { return groupItems(*doc, *page, doc->selected(), &refused); });
-    if (refused)
-        kit::beep();
-}
-
-void PageView::ungroup(kit::Object* sender)
-{
-    (void)sender;
-    LayoutDocument* doc = document_;
-    Page* page = doc ? doc->activePage() : nullptr;
-    if (!page)
-        return;
-    endEditingIfNeeded();
-    doc->undoInfo()->execute([&] { return ungroupItems(*doc, *page, doc->selected()); });
 }
 
 std::vector<Item*> PageView::selectionToDrag(unsigned modifierFlags) const

@@ -7,6 +7,7 @@
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
 #include "document/ItemArrayEdits.h"
+#include "document/ItemClipboard.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"

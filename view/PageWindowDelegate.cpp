@@ -4,6 +4,7 @@
 #include "document/DocumentDelegate.h"
 #include "document/LayoutDocument.h"
 #include "view/PageView.h"
+#include "view/PageViewCommands.h"
 #include "view/PageWindowServices.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ kit::Object* PageWindowDelegate::performSelector(const std::string& selector, ki
     return view_.performSelector(selector, argument);
 }
 
-bool PageWindowDelegate::validateMenuItem(kit::MenuItem* item) { return view_.validateMenuItem(item); }
+bool PageWindowDelegate::validateMenuItem(kit::MenuItem* item) { return view_.commands().validateMenuItem(item); }
 
 bool PageWindowDelegate::windowShouldClose(kit::Object* closing)
 {

@@ -10,6 +10,7 @@
 #include "foundation/PboardTypes.h"
 #include "items/ItemBox.h"
 #include "items/PlacedItem.h"
+#include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
 namespace {
@@ -45,12 +46,12 @@ protected:
     // a new document: the picture pasted, or nil.
     PlacedItem* copyAndPasteLinked(ScrivlyDocument** made)
     {
-        viewOf(*source_)->copy(nullptr);
+        viewOf(*source_)->clipboardCommands().copy(nullptr);
         ScrivlyDocument* destination = newDocument();
         delegate_->setMainDocument(destination);
         *made = destination;
         const std::size_t before = destination->pageAt(0)->items().size();
-        viewOf(*destination)->pasteAndLink(nullptr);
+        viewOf(*destination)->clipboardCommands().pasteAndLink(nullptr);
         const std::vector<Item*> items = destination->pageAt(0)->items();
         return items.size() == before + 1 ? dynamic_cast<PlacedItem*>(items.back()) : nullptr;
     }
@@ -155,15 +156,15 @@ TEST_F(ObjectLinkTest, PasteAndLinkWithoutALinkableSourceBeepsAndPastesNothing)
              general.setData("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 10\n", kit::PostScriptPboardType);
          },
          newDocument()},
-        {"items of an untitled document", [&] { viewOf(*untitled)->copy(nullptr); }, newDocument()},
-        {"items of the document itself", [&] { viewOf(*source_)->copy(nullptr); }, source_},
+        {"items of an untitled document", [&] { viewOf(*untitled)->clipboardCommands().copy(nullptr); }, newDocument()},
+        {"items of the document itself", [&] { viewOf(*source_)->clipboardCommands().copy(nullptr); }, source_},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.copy();
         const std::size_t before = c.into->pageAt(0)->items().size();
         const int beeps = alerts_->beeps();
-        viewOf(*c.into)->pasteAndLink(nullptr);
+        viewOf(*c.into)->clipboardCommands().pasteAndLink(nullptr);
         EXPECT_EQ(alerts_->beeps(), beeps + 1);
         EXPECT_EQ(c.into->pageAt(0)->items().size(), before);
         EXPECT_TRUE(c.into->links().destinationLinks().empty());

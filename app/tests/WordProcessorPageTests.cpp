@@ -23,6 +23,8 @@
 #include "text/TextParagraph.h"
 #include "text/TextWordSpecial.h"
 #include "view/PageView.h"
+#include "view/PageItemCommands.h"
+#include "view/PageClipboardCommands.h"
 #include "view/PanelToolbar.h"
 #include "view/PageScrollView.h"
 #include "view/RulerViewInset.h"
@@ -378,7 +380,7 @@ TEST_F(WordProcessorTest, UnlockAllLeavesTheMainTextLocked)
     view->endEditingIfNeeded();
     document->setActivePage(page);
     const int records = document->undoInfo()->count();
-    view->unlockAll(nullptr);
+    view->itemCommands().unlockAll(nullptr);
     EXPECT_TRUE(main->isLocked());
     EXPECT_TRUE(document->selected().empty());
     EXPECT_EQ(document->undoInfo()->count(), records);
@@ -547,13 +549,13 @@ TEST_F(WordProcessorTest, TypingAfterSelectAllAndDeleteOverSeveralPagesGoesInAtT
             settle();
         };
 
-        view->selectAll(nullptr);
+        view->itemCommands().selectAll(nullptr);
         settle();
         ASSERT_TRUE(view->isEditing());
         switch (c.way) {
         case Way::Backspace: press(std::u16string(1, kit::BackspaceCharacter)); break;
         case Way::DeleteCommand: view->delete_(nullptr); break;
-        case Way::Cut: view->cut(nullptr); break;
+        case Way::Cut: view->clipboardCommands().cut(nullptr); break;
         }
         settle();
         EXPECT_EQ(document->numPages(), 1);

@@ -22,6 +22,7 @@
 #include "text/GraphicLink.h"
 #include "view/LayvaneTool.h"
 #include "view/PageView.h"
+#include "view/PageClipboardCommands.h"
 #include "view/PanelToolbar.h"
 
 #include <vector>
@@ -127,7 +128,7 @@ void UndoRandomPictures::placePicture(Page* page)
     const bool whole = p.pick(4) != 0;
     const std::string path = p.write(".tiff", whole ? p.picture : p.picture.substr(0, 30));
     const kit::Point at = kit::makePoint(p.between(20, 500), p.between(20, 700));
-    (void)p.view->_importFiles({path}, p.pick(2) == 0, page, nullptr, true, at);
+    (void)p.view->clipboardCommands()._importFiles({path}, p.pick(2) == 0, page, nullptr, true, at);
     p.alerts->reset();
 }
 

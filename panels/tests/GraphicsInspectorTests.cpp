@@ -26,6 +26,7 @@
 #include "text/TextSelection.h"
 #include "text/TextWordSpecial.h"
 #include "view/PageView.h"
+#include "view/PageViewCommands.h"
 
 #include <cmath>
 #include <functional>
@@ -541,7 +542,7 @@ TEST_F(GraphicsInspectorTest, WhileTheFrameIsEditedUndoTakesBackTheGraphicsChang
 
     kit::MenuItem item("Undelete", "undo:");
     item.setTag(1);
-    EXPECT_TRUE(view->validateMenuItem(&item));
+    EXPECT_TRUE(view->commands().validateMenuItem(&item));
     EXPECT_EQ(item.title(), delegate_->valueForStringKey("Undo"));
     view->performSelector("undo:", nullptr);
     EXPECT_EQ(hasLine(), hadLine);
@@ -560,7 +561,7 @@ TEST_F(GraphicsInspectorTest, WhileTheFrameIsEditedUndoTakesBackTheGraphicsChang
     flow->selectAll(column, view);
     view->performSelector("delete:", nullptr);
     ASSERT_EQ(flow->firstParagraph()->wordAtIndex(0)->length(), 0);
-    (void)view->validateMenuItem(&item);
+    (void)view->commands().validateMenuItem(&item);
     EXPECT_EQ(item.title(), delegate_->valueForStringKey("Undelete"));
     view->performSelector("undo:", nullptr);
     EXPECT_EQ(hasLine(), hadLine);

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "view/PageItemCommands.h"
 
 namespace {
 
@@ -71,19 +72,19 @@ TEST_F(PanelFindSequenceTest, RandomFindReplaceAndUndoKeepTheTextSound)
                 // Nothing replaced leaves no record: Undo would undelete.
                 if (document_->undoInfo()->undoCount() > records) {
                     const std::vector<std::string> after = snapshot();
-                    view_->undo(nullptr);
+                    view_->itemCommands().undo(nullptr);
                     EXPECT_EQ(snapshot(), before);
                     // Redo gives the replacement back, and Undo takes it again.
                     ASSERT_TRUE(document_->undoInfo()->redo());
                     EXPECT_EQ(snapshot(), after);
-                    view_->undo(nullptr);
+                    view_->itemCommands().undo(nullptr);
                     EXPECT_EQ(snapshot(), before);
                 } else {
                     EXPECT_EQ(snapshot(), before);
                 }
                 break;
             }
-            default: view_->undo(nullptr); break;
+            default: view_->itemCommands().undo(nullptr); break;
             }
             flow_->completeLayout();
             ASSERT_TRUE(flow_->isSettled());

@@ -17,6 +17,8 @@
 
 #include <string>
 #include <vector>
+#include "view/PageViewCommands.h"
+#include "view/PageItemCommands.h"
 
 namespace {
 
@@ -211,7 +213,7 @@ TEST_F(PanelFindTest, ReplaceAllReplacesEachOriginalOccurrenceOnceAndUndoRestore
         EXPECT_EQ(text(flow_), c.after);
         EXPECT_EQ(alerts_->beeps(), 0);
         // Undo while editing takes the replacement back, byte for byte.
-        view_->undo(nullptr);
+        view_->itemCommands().undo(nullptr);
         EXPECT_EQ(snapshot(), before);
         EXPECT_EQ(text(flow_), text(flow_));
         flow_->completeLayout();
@@ -238,12 +240,12 @@ TEST_F(PanelFindTest, TheUndoRecordHoldsOnlyWhileTheReplacedTextIsAsItLeftIt)
     auto* record = dynamic_cast<UndoParagraphs*>(document_->undoInfo()->currentRecord());
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->canReplay());
-    EXPECT_TRUE(view_->stackRecordToUndo());
+    EXPECT_TRUE(view_->itemCommands().stackRecordToUndo());
     caretAt(0, 1, 3);
     flow_->currentParagraph()->addByte('s');
     EXPECT_FALSE(record->canReplay());
     // Undo is Undelete again, and the stack's undo leaves the typing alone.
-    EXPECT_FALSE(view_->stackRecordToUndo());
+    EXPECT_FALSE(view_->itemCommands().stackRecordToUndo());
     ASSERT_TRUE(document_->undoInfo()->undo());
     EXPECT_EQ(text(flow_), "cow dogs");
 }
@@ -274,10 +276,10 @@ TEST_F(PanelFindTest, UndoAndRedoOfAReplaceAllKeepTheFooterOfItsParagraph)
         EXPECT_EQ(static_cast<TextItem*>(frame)->myMaster(), listed);
     };
     footerStays("replaced");
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(text(flow_).substr(0, 3), "cat");
     footerStays("undone");
-    view_->redo(nullptr);
+    view_->itemCommands().redo(nullptr);
     EXPECT_EQ(text(flow_).substr(0, 3), "dog");
     footerStays("redone");
 }
@@ -516,14 +518,14 @@ TEST_F(PanelFindTest, TheUndoItemOffersTheReplaceAllBeforeUndelete)
     setText("one cat");
     edit();
     kit::MenuItem item("Undo", "undo:");
-    (void)view_->validateMenuItem(&item);
+    (void)view_->commands().validateMenuItem(&item);
     EXPECT_EQ(item.title(), delegate_->valueForStringKey("Undelete"));
     ASSERT_EQ(panel_->replaceAllText("cat", "dog"), 1);
-    EXPECT_TRUE(view_->validateMenuItem(&item));
+    EXPECT_TRUE(view_->commands().validateMenuItem(&item));
     EXPECT_EQ(item.title(), delegate_->valueForStringKey("Undo"));
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(text(flow_), "one cat");
-    (void)view_->validateMenuItem(&item);
+    (void)view_->commands().validateMenuItem(&item);
     EXPECT_EQ(item.title(), delegate_->valueForStringKey("Undelete"));
 }
 

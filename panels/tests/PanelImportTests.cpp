@@ -21,6 +21,7 @@
 #include <cmath>
 #include <fstream>
 #include <set>
+#include "view/PageClipboardCommands.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ TEST_F(PanelImportTest, ThePlacingAlertsOptionsButtonOpensThePanel)
             (c.ok ? panel_->okButton() : panel_->cancelButton())->performClick();
         });
         const std::size_t alertsBefore = alerts_->shown().size();
-        ASSERT_TRUE(view_->_importFiles({path}, false, pages_[0], nullptr, false, {}));
+        ASSERT_TRUE(view_->clipboardCommands()._importFiles({path}, false, pages_[0], nullptr, false, {}));
         EXPECT_TRUE(ran);
         EXPECT_EQ(alerts_->shown().size(), alertsBefore + 2);
         for (int page = 0; page < 2; ++page) {

@@ -21,6 +21,7 @@
 #include "text/DocumentView.h"
 #include "text/TextWordSpecial.h"
 #include "view/PageView.h"
+#include "view/PageViewCommands.h"
 
 #include <string>
 #include <vector>
@@ -414,7 +415,7 @@ TEST_F(PanelInsertMergeTest, TheMenuCommandBringsThePanelAndItFollowsTheMainDocu
     auto* view = dynamic_cast<PageView*>(document_->mainView());
     ASSERT_NE(view, nullptr);
     kit::MenuItem item("Merge Token...", "insertMergeToken:");
-    EXPECT_TRUE(view->validateMenuItem(&item));
+    EXPECT_TRUE(view->commands().validateMenuItem(&item));
     view->performSelector("insertMergeToken:", nullptr);
     auto* panel = dynamic_cast<PanelInsertMerge*>(delegate_->tokenPanel(false));
     ASSERT_NE(panel, nullptr);
@@ -434,7 +435,7 @@ TEST_F(PanelInsertMergeTest, TheMenuCommandBringsThePanelAndItFollowsTheMainDocu
 
     // The command needs text being edited.
     document_->mainView()->endEditingIfNeeded();
-    EXPECT_FALSE(view->validateMenuItem(&item));
+    EXPECT_FALSE(view->commands().validateMenuItem(&item));
     kit::Application::sharedApplication().setDelegate(nullptr);
 }
 

@@ -20,6 +20,7 @@
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraphNamed.h"
+#include "view/PageClipboardCommands.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(PanelStylesDragTest, ARowsStreamReadsBackAsItsStyleAndAppliesToTheParagra
         }
         first_->beginEditing(nullptr, view_);
         caretAt(1, 0, 0);
-        view_->paste(*pboard, false);
+        view_->clipboardCommands().paste(*pboard, false);
         const StyleParagraph* applied = flow_->paragraphAtIndex(1)->paragraphStyle();
         EXPECT_EQ(applied->basedOnStyle(), c.basedOn);
         EXPECT_FLOAT_EQ(applied->indentLeft(), c.indent);
@@ -322,7 +323,7 @@ TEST_F(PanelStylesDragTest, TheGraphicStylesListDragsItsStylesOntoItems)
     }
     view_->endEditing();
     document_->setSelection({first_}, view_);
-    view_->paste(*pboard, false);
+    view_->clipboardCommands().paste(*pboard, false);
     EXPECT_EQ(first_->graphicStyle(), framed);
 }
 

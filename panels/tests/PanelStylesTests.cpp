@@ -23,6 +23,8 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include "view/PageViewCommands.h"
+#include "view/PageItemCommands.h"
 
 namespace {
 
@@ -423,7 +425,7 @@ TEST_F(PanelStylesTest, UndoOfReplaceAllLeavesTheParagraphsOnTheSheetsStylesAndR
     EXPECT_EQ(replaced.text, "onE\ntwo\nthrEE");
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        view_->undo(nullptr);
+        view_->itemCommands().undo(nullptr);
         EXPECT_EQ(stateOf(flow_), before);
         // The list reads the caret's paragraph's style at once.
         caretAt(2, 0, 0);
@@ -432,7 +434,7 @@ TEST_F(PanelStylesTest, UndoOfReplaceAllLeavesTheParagraphsOnTheSheetsStylesAndR
         EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
 
         kit::MenuItem redo("Redo", "redo:");
-        ASSERT_TRUE(view_->validateMenuItem(&redo));
+        ASSERT_TRUE(view_->commands().validateMenuItem(&redo));
         view_->performSelector("redo:", nullptr);
         EXPECT_EQ(stateOf(flow_), replaced);
         caretAt(0, 0, 0);
@@ -458,7 +460,7 @@ TEST_F(PanelStylesTest, AParagraphWhoseStyleWasDeletedSinceComesBackOnNoStyle)
     ASSERT_EQ(find->replaceAllText("o", "0"), 2);
     ASSERT_NE(sheet_->removeStyle(heading_, nullptr), nullptr);
     heading_ = nullptr;
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(text(flow_), "one\ntwo\nthree");
     EXPECT_EQ(flow_->paragraphAtIndex(0)->paragraphStyle()->basedOnStyle(), nullptr);
     EXPECT_EQ(flow_->paragraphAtIndex(1)->paragraphStyle()->basedOnStyle(), body_);
@@ -513,7 +515,7 @@ TEST_F(PanelStylesTest, ApplyingANamedStyleFromTheListIsOneUndoableStep)
 
         kit::MenuItem undo("Undelete", "undo:");
         undo.setTag(1);
-        EXPECT_TRUE(view_->validateMenuItem(&undo));
+        EXPECT_TRUE(view_->commands().validateMenuItem(&undo));
         EXPECT_EQ(undo.title(), delegate_->valueForStringKey("Undo"));
         view_->performSelector("undo:", nullptr);
         EXPECT_EQ(stateOf(flow_), before);

@@ -21,6 +21,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "view/PageView.h"
+#include "view/PageClipboardCommands.h"
 
 #include <functional>
 
@@ -298,8 +299,8 @@ TEST_F(Saving, AnItemEditUndoneBackToTheSaveLeavesTheDocumentUnedited)
         {"copied and pasted",
          [](PageView* view, ItemBox*) {
              kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
-             view->copyToPasteboard(pboard);
-             view->paste(pboard, false);
+             view->clipboardCommands().copyToPasteboard(pboard);
+             view->clipboardCommands().paste(pboard, false);
              pboard.releaseGlobally();
          }},
     };

@@ -27,6 +27,8 @@
 #include "text/TextWord.h"
 #include "view/LayvaneTool.h"
 #include "view/PageView.h"
+#include "view/PageItemCommands.h"
+#include "view/PageClipboardCommands.h"
 #include "app/PanelHost.h"
 #include "appkit/Button.h"
 #include "appkit/ColorWell.h"
@@ -198,27 +200,30 @@ public:
         case KnobDrag: knobDrag(); break;
         case Rotate: rotate(); break;
         case Flip: command(a_[0] & 1 ? "flip vertically" : "flip horizontally",
-                           [&] { a_[0] & 1 ? view_.flipVertical(nullptr) : view_.flipHorizontal(nullptr); });
+                           [&] {
+                               a_[0] & 1 ? view_.itemCommands().flipVertical(nullptr)
+                                         : view_.itemCommands().flipHorizontal(nullptr);
+                           });
             break;
         case Group: group(); break;
-        case Ungroup: command("ungroup", [&] { view_.ungroup(nullptr); }); break;
-        case Lock: command("lock", [&] { view_.lock(nullptr); }); break;
+        case Ungroup: command("ungroup", [&] { view_.itemCommands().ungroup(nullptr); }); break;
+        case Lock: command("lock", [&] { view_.itemCommands().lock(nullptr); }); break;
         case Unlock:
             if (a_[0] & 1)
-                command("unlock all", [&] { view_.unlockAll(nullptr); });
+                command("unlock all", [&] { view_.itemCommands().unlockAll(nullptr); });
             else
-                command("unlock", [&] { view_.unlock(nullptr); });
+                command("unlock", [&] { view_.itemCommands().unlock(nullptr); });
             break;
         case Order: order(); break;
         case Colour: colour(); break;
-        case Natural: command("natural size", [&] { view_.makeNatural(nullptr); }); break;
+        case Natural: command("natural size", [&] { view_.itemCommands().makeNatural(nullptr); }); break;
         case Centre: command("centre on page " + std::to_string(1 + a_[0] % 3),
-                             [&] { view_.centerOnPage(1 + a_[0] % 3); });
+                             [&] { view_.itemCommands().centerOnPage(1 + a_[0] % 3); });
             break;
         case Delete: command("delete", [&] { view_.delete_(nullptr); }); break;
-        case Cut: command("cut", [&] { view_.cut(nullptr); }); break;
-        case Copy: command("copy", [&] { view_.copy(nullptr); }); break;
-        case Paste: command("paste", [&] { view_.paste(nullptr); }); break;
+        case Cut: command("cut", [&] { view_.clipboardCommands().cut(nullptr); }); break;
+        case Copy: command("copy", [&] { view_.clipboardCommands().copy(nullptr); }); break;
+        case Paste: command("paste", [&] { view_.clipboardCommands().paste(nullptr); }); break;
         case Clone: command("clone", [&] { view_.clone(); }); break;
         case CopyDimensions: copyDimensions(); break;
         case PullGuide: pullGuide(); break;
@@ -397,7 +402,7 @@ private:
              pointText(at));
         s_.endEditing();
         s_.show(page);
-        if (!view_._importFiles({pictureFile(large)}, false, page, nullptr, false, at))
+        if (!view_.clipboardCommands()._importFiles({pictureFile(large)}, false, page, nullptr, false, at))
             aside("nothing placed");
     }
 
@@ -443,7 +448,7 @@ private:
             note("select all (the text: left out)");
             return;
         }
-        command("select all", [&] { view_.selectAll(nullptr); });
+        command("select all", [&] { view_.itemCommands().selectAll(nullptr); });
     }
 
     // Windows > Inspector, or the inspector closed: while it is up, every
@@ -577,7 +582,7 @@ private:
         command("rotate by " + num(angle), [&] { view_.doRotateNudge(angle); });
     }
 
-    void group() { command("group", [&] { view_.group(nullptr); }); }
+    void group() { command("group", [&] { view_.itemCommands().group(nullptr); }); }
 
     void order()
     {
@@ -585,10 +590,10 @@ private:
         const int which = a_[0] % 4;
         command(names[which], [&] {
             switch (which) {
-            case 0: view_.bringToFront(nullptr); break;
-            case 1: view_.sendToBack(nullptr); break;
-            case 2: view_.popForward(nullptr); break;
-            default: view_.pushBackward(nullptr); break;
+            case 0: view_.itemCommands().bringToFront(nullptr); break;
+            case 1: view_.itemCommands().sendToBack(nullptr); break;
+            case 2: view_.itemCommands().popForward(nullptr); break;
+            default: view_.itemCommands().pushBackward(nullptr); break;
             }
         });
     }
@@ -597,11 +602,11 @@ private:
     {
         const int which = a_[0] % 8;
         if (which < 6)
-            command("colour " + std::to_string(which + 1), [&] { view_.changeColor(which + 1); });
+            command("colour " + std::to_string(which + 1), [&] { view_.itemCommands().changeColor(which + 1); });
         else if (which == 6)
-            command("remove colour", [&] { view_.removeColor(nullptr); });
+            command("remove colour", [&] { view_.itemCommands().removeColor(nullptr); });
         else
-            command("remove line", [&] { view_.removeLine(nullptr); });
+            command("remove line", [&] { view_.itemCommands().removeLine(nullptr); });
     }
 
     void copyDimensions()
@@ -610,7 +615,7 @@ private:
         const int code = codes[a_[0] % 9];
         command("copy dimensions " + std::to_string(code), [&] {
             TaggedMenuItem sender(code);
-            view_.copyDimensions(&sender);
+            view_.clipboardCommands().copyDimensions(&sender);
         });
     }
 
@@ -935,7 +940,7 @@ private:
         for (int i = 0; i < times; ++i) {
             if (info)
                 noteReplay(*info, undo, edits_);
-            undo ? view_.undo(nullptr) : view_.redo(nullptr);
+            undo ? view_.itemCommands().undo(nullptr) : view_.itemCommands().redo(nullptr);
         }
     }
 

@@ -31,6 +31,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
 #include "view/PageView.h"
+#include "view/PageItemCommands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -165,7 +166,7 @@ int undoAll(Session& session, bool undo, std::vector<TextEdit>& edits, int most 
             if (Undo* record = undo ? stack->currentRecord() : nullptr)
                 std::fprintf(stderr, "  undoing %s\n", typeid(*record).name());
         noteReplay(*stack, undo, edits);
-        undo ? session.view().undo(nullptr) : session.view().redo(nullptr);
+        undo ? session.view().itemCommands().undo(nullptr) : session.view().itemCommands().redo(nullptr);
         ++done;
         if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE"))
             std::fprintf(stderr, "  after %s %d: %d pages\n%s\n", undo ? "undo" : "redo", done,

@@ -37,6 +37,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include "view/PageClipboardCommands.h"
+#include "view/PageViewCommands.h"
+#include "view/PageItemCommands.h"
+#include "view/PageTextCommands.h"
 
 namespace {
 
@@ -263,7 +267,7 @@ TEST_F(CanvasTest, ADragMovesTheSelectionWithOneUndoAndLeavesAFreshWindow)
     repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
 
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(boxes_[0]->frame(), a);
     EXPECT_EQ(boxes_[1]->frame(), b);
     m = screenAgainstRepaint();
@@ -283,7 +287,7 @@ TEST_F(CanvasTest, ADragToTheNextPageMovesThereAndUndoesInOneStep)
     repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
 
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(boxes_[0]->page(), pages_[0]);
     EXPECT_EQ(boxes_[0]->frame(), a);
     m = screenAgainstRepaint();
@@ -305,7 +309,7 @@ TEST_F(CanvasTest, AlternateAtTheReleaseCopiesAndADropOffThePagesChangesNothing)
     EXPECT_FLOAT_EQ(copy->frame().origin.y, a.origin.y + 200 - from.y);
     repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(pages_[1]->items().size(), onPage2);
 
     // Released on the canvas between pages: nothing moves, no record.
@@ -382,11 +386,11 @@ TEST_F(CanvasTest, StackingCommandsMoveTheSelectionAndUndoAndRedoRestoreTheList)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"bringToFront", [](PageView* v) { v->bringToFront(nullptr); }, {0, 2}, {1, 3, 0, 2}},
-        {"sendToBack", [](PageView* v) { v->sendToBack(nullptr); }, {1, 3}, {1, 3, 0, 2}},
-        {"popForward adjacent", [](PageView* v) { v->popForward(nullptr); }, {1, 2}, {0, 3, 1, 2}},
-        {"pushBackward adjacent", [](PageView* v) { v->pushBackward(nullptr); }, {1, 2}, {1, 2, 0, 3}},
-        {"pushBackward at the back", [](PageView* v) { v->pushBackward(nullptr); }, {0}, {0, 1, 2, 3}},
+        {"bringToFront", [](PageView* v) { v->itemCommands().bringToFront(nullptr); }, {0, 2}, {1, 3, 0, 2}},
+        {"sendToBack", [](PageView* v) { v->itemCommands().sendToBack(nullptr); }, {1, 3}, {1, 3, 0, 2}},
+        {"popForward adjacent", [](PageView* v) { v->itemCommands().popForward(nullptr); }, {1, 2}, {0, 3, 1, 2}},
+        {"pushBackward adjacent", [](PageView* v) { v->itemCommands().pushBackward(nullptr); }, {1, 2}, {1, 2, 0, 3}},
+        {"pushBackward at the back", [](PageView* v) { v->itemCommands().pushBackward(nullptr); }, {0}, {0, 1, 2, 3}},
     };
     const auto boxOrder = [&] {
         std::vector<int> out;
@@ -408,11 +412,11 @@ TEST_F(CanvasTest, StackingCommandsMoveTheSelectionAndUndoAndRedoRestoreTheList)
         c.command(view_);
         EXPECT_EQ(boxOrder(), c.expected);
         const std::vector<Item*> after = order(0);
-        view_->undo(nullptr);
+        view_->itemCommands().undo(nullptr);
         EXPECT_EQ(order(0), start);
-        view_->redo(nullptr);
+        view_->itemCommands().redo(nullptr);
         EXPECT_EQ(order(0), after);
-        view_->undo(nullptr);
+        view_->itemCommands().undo(nullptr);
     }
     const repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
@@ -425,25 +429,25 @@ TEST_F(CanvasTest, DeleteLockAndCentreUndoToTheSameList)
     view_->delete_(nullptr);
     EXPECT_EQ(order(0).size(), start.size() - 2);
     EXPECT_TRUE(document_->selected().empty());
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(order(0), start);
 
     document_->setSelection({boxes_[0]}, view_);
-    view_->lock(nullptr);
+    view_->itemCommands().lock(nullptr);
     EXPECT_TRUE(boxes_[0]->isLocked());
     // A locked item neither moves nor is deleted.
     key(kit::RightArrowFunctionKey);
     view_->delete_(nullptr);
     EXPECT_EQ(order(0), start);
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_FALSE(boxes_[0]->isLocked());
 
     const float y = boxes_[3]->frame().origin.y;
     document_->setSelection({boxes_[3]}, view_);
-    view_->centerOnPage(1);
+    view_->itemCommands().centerOnPage(1);
     EXPECT_FLOAT_EQ(boxes_[3]->frame().origin.y, y);
     EXPECT_FLOAT_EQ(kit::midX(boxes_[3]->frame()), pages_[0]->pageRect().size.width / 2);
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_FLOAT_EQ(boxes_[3]->frame().origin.x, 210);
     const repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
@@ -461,13 +465,13 @@ TEST_F(CanvasTest, UndoOfLockAndUnlockLeavesItemsThatWereAlreadySo)
         wasUnlocked->unlock();
         wasLocked->lock();
         document_->setSelection({boxes_[0], boxes_[1]}, view_);
-        locking ? view_->lock(nullptr) : view_->unlock(nullptr);
+        locking ? view_->itemCommands().lock(nullptr) : view_->itemCommands().unlock(nullptr);
         EXPECT_EQ(boxes_[0]->isLocked(), locking);
         EXPECT_EQ(boxes_[1]->isLocked(), locking);
-        view_->undo(nullptr);
+        view_->itemCommands().undo(nullptr);
         EXPECT_TRUE(wasLocked->isLocked());
         EXPECT_FALSE(wasUnlocked->isLocked());
-        view_->redo(nullptr);
+        view_->itemCommands().redo(nullptr);
         EXPECT_EQ(boxes_[0]->isLocked(), locking);
         EXPECT_EQ(boxes_[1]->isLocked(), locking);
     }
@@ -486,8 +490,8 @@ TEST_F(CanvasTest, UndoSelectsNoItemThatIsOffThePages)
     view_->delete_(nullptr);
     std::vector<std::unique_ptr<Page>> gone = document_->deletePages(1, 2);
     ASSERT_EQ(gone.size(), 1u);
-    view_->undo(nullptr); // the delete: its page is gone
-    view_->undo(nullptr); // the nudge
+    view_->itemCommands().undo(nullptr); // the delete: its page is gone
+    view_->itemCommands().undo(nullptr); // the nudge
     for (Item* item : document_->selected())
         EXPECT_NE(document_->indexOfPage(item->page()), LayoutDocument::PageNotFound);
     EXPECT_TRUE(document_->selected().empty());
@@ -510,9 +514,9 @@ TEST_F(CanvasTest, UndoGivesBackEachItemsOwnGraphicState)
     stream.encodeValuesOfObjCTypes("i", int(Undo::ScaledTo));
     stream.encodeRect(kit::makeRect(0, 0, 10, 10));
     stream.encodeValuesOfObjCTypes("fff", 0.0f, 1.7f, 2.3f);
-    ASSERT_TRUE(view_->clipboard().pasteDimensionsFromTypedStream(stream.data()));
+    ASSERT_TRUE(view_->clipboardCommands().clipboard().pasteDimensionsFromTypedStream(stream.data()));
     ASSERT_NE(boxes_[0]->frame().size.width, 80.0f);
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(boxes_[0]->graphicStyle(), named);
     EXPECT_EQ(boxes_[0]->lineWidth(), 1.3f);
     EXPECT_EQ(boxes_[0]->frame(), kit::makeRect(100, 300, 80, 60));
@@ -525,12 +529,12 @@ TEST_F(CanvasTest, UndoGivesBackEachItemsOwnGraphicState)
     boxes_[2]->setLineWidth(5.0f);
     boxes_[2]->setLineColor(kit::Color::colorWithGray(0.5f));
     document_->setSelection({boxes_[1], boxes_[2]}, view_);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     ASSERT_EQ(document_->selected().size(), 1u);
-    view_->changeColor(4);
-    view_->removeLine(nullptr);
-    view_->undo(nullptr);
-    view_->undo(nullptr);
+    view_->itemCommands().changeColor(4);
+    view_->itemCommands().removeLine(nullptr);
+    view_->itemCommands().undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     for (auto [box, width, color] : {std::tuple{boxes_[1], 2.0f, kit::Color::redColor()},
                                      std::tuple{boxes_[2], 5.0f, kit::Color::colorWithGray(0.5f)}}) {
         EXPECT_TRUE(box->hasLine());
@@ -552,11 +556,11 @@ TEST_F(CanvasTest, UndoOfADragToAnotherPagePutsTheItemBackAtItsPlace)
     const kit::Point from = centre(boxes_[0]);
     drag({inWindow(0, from), inWindow(0, {from.x + 5, from.y + 5}), inWindow(1, {300, 400})});
     ASSERT_EQ(boxes_[0]->page(), pages_[1]);
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(order(0), start);
-    view_->redo(nullptr);
+    view_->itemCommands().redo(nullptr);
     EXPECT_EQ(boxes_[0]->page(), pages_[1]);
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(order(0), start);
 }
 
@@ -586,7 +590,7 @@ TEST_F(CanvasTest, MenuValidationFollowsSelectionEditingAndTheStacks)
             first_->beginEditing(nullptr, view_);
         kit::MenuItem item("", c.action);
         item.setTag(c.tag);
-        EXPECT_EQ(view_->validateMenuItem(&item), c.enabled);
+        EXPECT_EQ(view_->commands().validateMenuItem(&item), c.enabled);
         if (c.titleKey) {
             EXPECT_EQ(item.title(), delegate_->valueForStringKey(c.titleKey));
         }
@@ -601,7 +605,7 @@ TEST_F(CanvasTest, MenuValidationFollowsSelectionEditingAndTheStacks)
             if (edit)
                 first_->beginEditing(nullptr, view_);
             kit::MenuItem item("", action);
-            view_->validateMenuItem(&item);
+            view_->commands().validateMenuItem(&item);
             EXPECT_NE(item.title(), "Missing String Key");
             view_->endEditingIfNeeded();
         }
@@ -609,14 +613,14 @@ TEST_F(CanvasTest, MenuValidationFollowsSelectionEditingAndTheStacks)
         first_->beginEditing(nullptr, view_);
         kit::MenuItem item("", "changeFontAttribute:");
         item.setTag(tag);
-        view_->validateMenuItem(&item);
+        view_->commands().validateMenuItem(&item);
         EXPECT_NE(item.title(), "Missing String Key") << tag;
         view_->endEditingIfNeeded();
     }
     // Undo becomes Undelete while typing, with the tag of the state.
     kit::MenuItem undo("Undo", "undo:");
     first_->beginEditing(nullptr, view_);
-    view_->validateMenuItem(&undo);
+    view_->commands().validateMenuItem(&undo);
     EXPECT_EQ(undo.tag(), 1);
     EXPECT_EQ(undo.title(), delegate_->valueForStringKey("Undelete"));
     view_->endEditingIfNeeded();
@@ -624,7 +628,7 @@ TEST_F(CanvasTest, MenuValidationFollowsSelectionEditingAndTheStacks)
     document_->setSelection({boxes_[0]}, view_);
     view_->doNudge(1, 0);
     kit::MenuItem again("", "undo:");
-    EXPECT_TRUE(view_->validateMenuItem(&again));
+    EXPECT_TRUE(view_->commands().validateMenuItem(&again));
 }
 
 // The View menu's toggles, sent to the page view as a menu sends them:
@@ -665,14 +669,14 @@ TEST_F(CanvasTest, PasteChecksReadAPasteboardOnlyAfterItChanged)
     kit::Pasteboard& general = kit::Pasteboard::generalPasteboard();
     general.declareTypes({"NeXT plain ascii pasteboard type"}, nullptr);
     kit::MenuItem paste("", "paste:");
-    view_->validateMenuItem(&paste);
-    const int checks = PageView::pasteChecks();
-    view_->validateMenuItem(&paste);
-    view_->validateMenuItem(&paste);
-    EXPECT_EQ(PageView::pasteChecks(), checks);
+    view_->commands().validateMenuItem(&paste);
+    const int checks = PageViewCommands::pasteChecks();
+    view_->commands().validateMenuItem(&paste);
+    view_->commands().validateMenuItem(&paste);
+    EXPECT_EQ(PageViewCommands::pasteChecks(), checks);
     general.declareTypes({"no type anyone pastes"}, nullptr);
-    EXPECT_FALSE(view_->validateMenuItem(&paste));
-    EXPECT_EQ(PageView::pasteChecks(), checks + 1);
+    EXPECT_FALSE(view_->commands().validateMenuItem(&paste));
+    EXPECT_EQ(PageViewCommands::pasteChecks(), checks + 1);
 }
 
 TEST_F(CanvasTest, TheCursorFollowsTheToolAndTheModifiers)
@@ -706,7 +710,7 @@ TEST_F(CanvasTest, TheTextToolEditsTheColumnClickedAndBesideIt)
     click(inWindow(0, kit::makePoint(kit::maxX(first_->frame()) + 20, inside.y)));
     EXPECT_EQ(document_->activeTextItem(), first_);
     kit::MenuItem undo("Undo", "undo:");
-    view_->validateMenuItem(&undo);
+    view_->commands().validateMenuItem(&undo);
     EXPECT_EQ(undo.title(), delegate_->valueForStringKey("Undelete"));
     // A page number outside the document begins nothing.
     view_->endEditingIfNeeded();
@@ -798,7 +802,7 @@ TEST_F(CanvasTest, CopyFontAndPasteFontCarryTheEditedTextsFontThroughTheFontPast
     EXPECT_EQ(fonts.dataForType(kit::FontPboardType).value_or(""), "left alone");
 
     first_->beginEditing(nullptr, view_);
-    ASSERT_EQ(view_->font(), font_);
+    ASSERT_EQ(view_->textCommands().font(), font_);
     view_->performSelector("copyFont:", nullptr);
     const std::optional<FontChoice> copied = readFontPasteboardData(fonts.dataForType(kit::FontPboardType).value_or(""));
     ASSERT_TRUE(copied);
@@ -812,12 +816,12 @@ TEST_F(CanvasTest, CopyFontAndPasteFontCarryTheEditedTextsFontThroughTheFontPast
     fonts.declareTypes({kit::FontPboardType}, nullptr);
     fonts.setData(fontPasteboardData({"Helvetica-Bold", 18}), kit::FontPboardType);
     view_->performSelector("pasteFont:", nullptr);
-    EXPECT_EQ(view_->font(), other);
+    EXPECT_EQ(view_->textCommands().font(), other);
     // Data that is no font changes nothing.
     fonts.declareTypes({kit::FontPboardType}, nullptr);
     fonts.setData("{\\rtf1 no font}", kit::FontPboardType);
     view_->performSelector("pasteFont:", nullptr);
-    EXPECT_EQ(view_->font(), other);
+    EXPECT_EQ(view_->textCommands().font(), other);
 }
 
 TEST_F(CanvasTest, ADragFromTheRulersCornerMovesTheUnitsOriginWithOneUndo)
@@ -855,10 +859,10 @@ TEST_F(CanvasTest, ADragFromTheRulersCornerMovesTheUnitsOriginWithOneUndo)
     EXPECT_EQ(origin(), kit::makePoint(0, 0));
     EXPECT_EQ(stack->undoCount(), records + 2);
 
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_NEAR(origin().x, 150, 1.0f);
     EXPECT_NEAR(origin().y, 250, 1.0f);
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(origin(), before);
     m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
@@ -876,9 +880,9 @@ TEST_F(CanvasTest, TextCommandsReachTheEditedColumnWithTheirTags)
     view_->performSelector("alignCenter:", nullptr);
     view_->performSelector("alignSelJustify:", nullptr);
     view_->performSelector("indentLeftIn:", nullptr);
-    EXPECT_EQ(view_->font(), flow_->font());
+    EXPECT_EQ(view_->textCommands().font(), flow_->font());
     view_->endEditingIfNeeded();
-    EXPECT_EQ(view_->font(), nullptr);
+    EXPECT_EQ(view_->textCommands().font(), nullptr);
     // Without a column being edited nothing is forwarded.
     view_->performSelector("alignCenter:", nullptr);
     TextItem::panelCommandHook() = nullptr;
@@ -918,9 +922,11 @@ TEST_F(CanvasTest, AServiceGetsOnlyTheTypesWrittenAndTextAsUnicode)
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
     // Nothing selected: no type can be written, and the answer says so.
     document_->setSelection({}, view_);
-    EXPECT_FALSE(view_->writeSelectionToPasteboard(pboard, {kit::StringPboardType, kit::PostScriptPboardType}));
-    EXPECT_EQ(view_->validRequestorForSendType(kit::StringPboardType, ""), nullptr);
-    EXPECT_EQ(view_->validRequestorForSendType("", kit::TIFFPboardType), view_) << "image return types";
+    EXPECT_FALSE(view_->clipboardCommands().writeSelectionToPasteboard(
+        pboard, {kit::StringPboardType, kit::PostScriptPboardType}));
+    EXPECT_EQ(view_->clipboardCommands().validRequestorForSendType(kit::StringPboardType, ""), nullptr);
+    EXPECT_EQ(view_->clipboardCommands().validRequestorForSendType("", kit::TIFFPboardType), view_)
+        << "image return types";
 
     // Selected text with a character beyond ASCII (NeXTSTEP 0xE9).
     first_->beginEditing(nullptr, view_);
@@ -929,7 +935,7 @@ TEST_F(CanvasTest, AServiceGetsOnlyTheTypesWrittenAndTextAsUnicode)
     document_->setSelection({first_}, view_);
     ASSERT_TRUE(flow_->textSelection() && !flow_->textSelection()->isEmpty());
     // A type the view never writes is not declared.
-    EXPECT_TRUE(view_->writeSelectionToPasteboard(
+    EXPECT_TRUE(view_->clipboardCommands().writeSelectionToPasteboard(
         pboard, {kit::TIFFPboardType, kit::TabularTextPboardType, kit::StringPboardType}));
     EXPECT_EQ(pboard.types(), (std::vector<std::string>{kit::TIFFPboardType, kit::StringPboardType}));
     const std::string tiff = pboard.dataForType(kit::TIFFPboardType).value_or("");
@@ -1108,11 +1114,11 @@ TEST_F(CanvasTest, AScriptedRunOnThreePagesUndoesWholeAndEndsZoomedAtThePointer)
     fresh("marquee");
     key(kit::DownArrowFunctionKey);
     fresh("nudge");
-    view_->bringToFront(nullptr);
+    view_->itemCommands().bringToFront(nullptr);
     fresh("bring to front");
 
     while (document_->undoInfo()->undoCount() > 0)
-        view_->undo(nullptr);
+        view_->itemCommands().undo(nullptr);
     EXPECT_EQ(order(0), page1);
     EXPECT_EQ(order(1), page2);
     EXPECT_EQ(boxes_[0]->frame(), a);
@@ -1124,7 +1130,7 @@ TEST_F(CanvasTest, AScriptedRunOnThreePagesUndoesWholeAndEndsZoomedAtThePointer)
     ASSERT_TRUE(view_->isEditing());
     EXPECT_TRUE(view_->isCursorDrawn());
     kit::MenuItem undo("Undo", "undo:");
-    view_->validateMenuItem(&undo);
+    view_->commands().validateMenuItem(&undo);
     EXPECT_EQ(undo.title(), delegate_->valueForStringKey("Undelete"));
     fresh("text tool click");
 
@@ -1395,7 +1401,7 @@ TEST_F(CanvasTest, ApplyStyleGivesTheSelectionTheStylesPanelsStyleWithUndo)
     EXPECT_EQ(document_->undoInfo()->count(), records + 1);
     repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
-    view_->undo(nullptr);
+    view_->itemCommands().undo(nullptr);
     EXPECT_EQ(bool(boxes_[0]->graphicStyle()), bool(before));
     if (before) {
         EXPECT_FALSE(boxes_[0]->graphicStyle()->fillColor()->isEqual(*style->fillColor()));

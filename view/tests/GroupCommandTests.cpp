@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include "view/PageClipboardCommands.h"
+#include "view/PageItemCommands.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ TEST_F(GroupCommandTest, GroupingTakesEachSelectedUnlockedItemOnceInPageOrder)
     locked->lock();
     // Selected front-most first: the group takes page order all the same.
     document_->setSelection({b, locked, a}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     ASSERT_EQ(itemsOf(0).size(), 3u);
     auto* group = dynamic_cast<ItemGroup*>(itemsOf(0)[1]);
     ASSERT_NE(group, nullptr);
@@ -99,7 +101,7 @@ TEST_F(GroupCommandTest, GroupingTakesEachSelectedUnlockedItemOnceInPageOrder)
 
     // One unlocked item is no group.
     document_->setSelection({x, locked}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     EXPECT_EQ(itemsOf(0).size(), 3u);
     EXPECT_EQ(stack().count(), 1);
 }
@@ -118,7 +120,7 @@ TEST_F(GroupCommandTest, InTheMasterLayerTheGroupTakesItsFirstMembersPages)
     Item* odd = master(2, kit::makeRect(100, 100, 50, 50));
     Item* all = master(3, kit::makeRect(200, 100, 50, 50));
     document_->setSelection({odd, all}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     ASSERT_EQ(document_->masters().masterItems().size(), 1u);
     EXPECT_EQ(document_->masters().masterItems().front()->masterFlags(), 2);
     document_->setEditingLayer(LayoutDocument::PagesLayer);
@@ -130,13 +132,13 @@ TEST_F(GroupCommandTest, UngroupingPutsTheMembersInTheGroupsPlaceAndUndoRebuilds
     ItemBox* b = addBox(0, kit::makeRect(200, 150, 50, 50));
     ItemBox* c = addBox(0, kit::makeRect(300, 150, 50, 50));
     document_->setSelection({a, b}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     Item* group = document_->selected().front();
     ASSERT_TRUE(group->isHitAt({210, 160}, view_));
     ASSERT_EQ(static_cast<ItemGroup*>(group)->hitItem(), b);
 
     document_->setSelection({group, c}, nullptr);
-    view_->ungroup(nullptr);
+    view_->itemCommands().ungroup(nullptr);
     EXPECT_EQ(itemsOf(0), (std::vector<Item*>{a, b, c}));
     EXPECT_EQ(document_->selected(), (std::vector<Item*>{a, b, c}));
     // The members left the group: the member last hit is no more its.
@@ -163,7 +165,7 @@ TEST_F(GroupCommandTest, ControlDragsTheMemberOfALoneGroupThatTheClickHit)
     ItemBox* locked = addBox(0, kit::makeRect(400, 150, 50, 50));
     locked->lock();
     document_->setSelection({a, b}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     auto* group = static_cast<ItemGroup*>(document_->selected().front());
     ASSERT_TRUE(group->isHitAt({210, 160}, view_));
 
@@ -212,10 +214,10 @@ TEST_F(GroupCommandTest, RecomputingAGroupsTextLaysItsColumnsOutInTheirFramesThr
     ItemBox* box = addBox(0, kit::makeRect(100, 400, 50, 50));
     ItemBox* other = addBox(0, kit::makeRect(300, 400, 50, 50));
     document_->setSelection({column, box}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     Item* inner = document_->selected().front();
     document_->setSelection({inner, other}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     auto* outer = dynamic_cast<ItemGroup*>(document_->selected().front());
     ASSERT_NE(outer, nullptr);
     ASSERT_TRUE(outer->containsItem(column));
@@ -260,7 +262,7 @@ TEST_F(GroupCommandTest, TheTextLaysOutAgainAroundGroupsThatAreMadeCutAndUndone)
         ASSERT_EQ(layoutcheck::differenceFromFullLayout(*column->flow()), "");
         const float pushed = column->flow()->firstParagraph()->lastY();
         document_->setSelection({column, box}, nullptr);
-        view_->group(nullptr);
+        view_->itemCommands().group(nullptr);
         laidOutAsFromScratch(column, "grouped");
         EXPECT_NE(column->flow()->firstParagraph()->lastY(), pushed) << "the member no longer pushes it";
         ASSERT_TRUE(stack().undo());
@@ -278,10 +280,10 @@ TEST_F(GroupCommandTest, TheTextLaysOutAgainAroundGroupsThatAreMadeCutAndUndone)
         ItemBox* a = picture(kit::makeRect(100, 100, 60, 60));
         ItemBox* b = picture(kit::makeRect(200, 200, 60, 60));
         document_->setSelection({a, b}, nullptr);
-        view_->group(nullptr);
+        view_->itemCommands().group(nullptr);
         laidOutAsFromScratch(column, "grouped");
         const float pushed = column->flow()->firstParagraph()->lastY();
-        view_->cut(nullptr);
+        view_->clipboardCommands().cut(nullptr);
         laidOutAsFromScratch(column, "cut");
         const float free = column->flow()->firstParagraph()->lastY();
         EXPECT_NE(free, pushed);
@@ -306,7 +308,7 @@ TEST_F(GroupCommandTest, AGroupMovedScaledAndTurnedComesBackStepByStep)
     b->rotateByAngle(15);
     const std::vector<Geometry> original = geometry({a, b});
     document_->setSelection({a, b}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     Item* group = document_->selected().front();
     const std::vector<Geometry> grouped = geometry({group, a, b});
 
@@ -337,7 +339,7 @@ TEST_F(GroupCommandTest, TheSelectionsAttributesAcrossAGroupAndUndo)
     ItemBox* b = addBox(0, kit::makeRect(180, 130, 30, 70));
     ItemBox* c = addBox(0, kit::makeRect(300, 300, 30, 30));
     document_->setSelection({a, b}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     Item* group = document_->selected().front();
     stack().push(modifyLineWidth({group, c}, 4.0f, true));
     EXPECT_FLOAT_EQ(a->lineWidth(), 4.0f);
@@ -361,9 +363,9 @@ TEST_F(GroupCommandTest, APictureStaysInTheDocumentsLinksListOnceThroughGrouping
     };
     ASSERT_EQ(listed(), 1);
     document_->setSelection({picture, box}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     EXPECT_EQ(listed(), 1);
-    view_->ungroup(nullptr);
+    view_->itemCommands().ungroup(nullptr);
     EXPECT_EQ(listed(), 1);
     for (int step = 0; step < 2; ++step) {
         ASSERT_TRUE(stack().undo());
@@ -400,7 +402,7 @@ TEST_F(GroupCommandTest, TheResourceReportAndMarkupReachIntoGroups)
     Item* picture = placed.get();
     pages_[0]->addItems(std::move(placed));
     document_->setSelection({column, picture}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     ASSERT_NE(dynamic_cast<ItemGroup*>(document_->selected().front()), nullptr);
 
     const std::string folder = kit::FileManager::uniqueTemporaryPath("report");
@@ -468,7 +470,7 @@ TEST_F(GroupCommandTest, ARunOfDrawingGroupingLinkingAndAGuideUndoneStepByStep)
     EXPECT_TRUE(near(column->frame(), kit::makeRect(100, 300, 180, 120)));
 
     document_->setSelection({first, second}, nullptr);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     ASSERT_EQ(pages_[0]->pageItems().size(), 2u);
 
     // The new column's marker dragged onto the other column.

@@ -18,6 +18,8 @@
 #include "items/PlacedItem.h"
 
 #include <cmath>
+#include "view/PageClipboardCommands.h"
+#include "view/PageItemCommands.h"
 
 namespace {
 
@@ -121,13 +123,13 @@ TEST_F(ItemPasteboardTest, ItemsPasteIntoAnotherDocumentWithTheirStylesMappedByT
     picture->setFrameOrigin(kit::makePoint(150, 100));
     pages_[0]->addItems(picture);
     document_->setSelection({member, picture.get()}, view_);
-    view_->group(nullptr);
+    view_->itemCommands().group(nullptr);
     ASSERT_EQ(document_->selected().size(), 1u);
     Item* group = document_->selected().front();
     ItemBox* accent = addBox(0, kit::makeRect(300, 300, 50, 60));
     accent->setGraphicStyle(red);
     document_->setSelection({group, accent}, view_);
-    view_->copy(nullptr);
+    view_->clipboardCommands().copy(nullptr);
     ASSERT_TRUE(general(LayvanePboardType));
     const kit::Rect groupFrame = group->frame();
 
@@ -142,7 +144,7 @@ TEST_F(ItemPasteboardTest, ItemsPasteIntoAnotherDocumentWithTheirStylesMappedByT
         addNamedStyle(*other.document, "Accent", yellow());
         alerts_->reset();
         alerts_->pushAnswer(c.answer);
-        other.view->paste(nullptr);
+        other.view->clipboardCommands().paste(nullptr);
         // One question for the whole paste, asked only for the style that differs.
         ASSERT_EQ(alerts_->shown().size(), 1u);
         EXPECT_EQ(alerts_->shown()[0].title, "Paste Styles");
@@ -194,7 +196,7 @@ TEST_F(ItemPasteboardTest, ADocumentMadeWhereAClosedOneLivedIsAnotherDocument)
         box->setGraphicStyle(style);
         first.page()->addItems(box);
         first.document->setSelection({box.get()}, first.view);
-        first.view->copy(nullptr);
+        first.view->clipboardCommands().copy(nullptr);
         serial = first.document->pasteSerial();
     }
     OtherDocument second(delegate_.get());
@@ -202,7 +204,7 @@ TEST_F(ItemPasteboardTest, ADocumentMadeWhereAClosedOneLivedIsAnotherDocument)
     addNamedStyle(*second.document, "Accent", yellow());
     alerts_->reset();
     alerts_->pushAnswer(1);
-    second.view->paste(nullptr);
+    second.view->clipboardCommands().paste(nullptr);
     // Asked: a paste from the same document would never ask.
     EXPECT_EQ(alerts_->shown().size(), 1u);
     EXPECT_EQ(itemsOf(second.page()).size(), 1u);
@@ -212,24 +214,24 @@ TEST_F(ItemPasteboardTest, PastesOnTheSamePageStepAndRepeatTheUsersMove)
 {
     ItemBox* box = addBox(0, kit::makeRect(100, 100, 40, 40));
     document_->setSelection({box}, view_);
-    view_->copy(nullptr);
-    view_->paste(nullptr);
+    view_->clipboardCommands().copy(nullptr);
+    view_->clipboardCommands().paste(nullptr);
     ASSERT_EQ(document_->selected().size(), 1u);
     Item* first = document_->selected().front();
     EXPECT_TRUE(near(first->frame(), kit::makeRect(110, 110, 40, 40)));
     // Moved by the user, then pasted again: the move is repeated, 10 further.
     view_->doNudge(30, 0);
-    view_->paste(nullptr);
+    view_->clipboardCommands().paste(nullptr);
     Item* second = document_->selected().front();
     EXPECT_TRUE(near(second->frame(), kit::makeRect(150, 120, 40, 40))) << kit::stringFromRect(second->frame());
     // The remembered items deleted: the next paste steps by 10 again, from
     // the copy's origin.
     view_->delete_(nullptr);
-    view_->paste(nullptr);
+    view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(near(document_->selected().front()->frame(), kit::makeRect(110, 110, 40, 40)));
     // Pasted on another page, the copy keeps its place.
     document_->setActivePage(pages_[1]);
-    view_->paste(nullptr);
+    view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(near(document_->selected().front()->frame(), kit::makeRect(100, 100, 40, 40)));
 }
 
@@ -242,9 +244,9 @@ TEST_F(ItemPasteboardTest, ALinkedTextFrameArrivesEmptyAndUnlinked)
     type(a->flow(), "some words here");
     // The second column of the chain: its text lives in the chain.
     document_->setSelection({b}, view_);
-    view_->copy(nullptr);
+    view_->clipboardCommands().copy(nullptr);
     OtherDocument other(delegate_.get());
-    other.view->paste(nullptr);
+    other.view->clipboardCommands().paste(nullptr);
     ASSERT_EQ(itemsOf(other.page()).size(), 1u);
     auto* column = dynamic_cast<TextItem*>(itemsOf(other.page())[0]);
     ASSERT_NE(column, nullptr);
@@ -260,7 +262,7 @@ TEST_F(ItemPasteboardTest, AnApplicationBuiltOnTheFrameworkPastesCopiedItemsAsOn
 {
     ItemBox* box = addBox(0, kit::makeRect(100, 100, 40, 30));
     document_->setSelection({box}, view_);
-    view_->copy(nullptr);
+    view_->clipboardCommands().copy(nullptr);
     // What the copy promised is made when asked for.
     const std::optional<std::string> eps = general(kit::PostScriptPboardType);
     ASSERT_TRUE(eps);
@@ -272,7 +274,7 @@ TEST_F(ItemPasteboardTest, AnApplicationBuiltOnTheFrameworkPastesCopiedItemsAsOn
     delegate_.reset();
     delegate_ = std::make_unique<LayoutSubclassDelegate>();
     OtherDocument other(delegate_.get());
-    other.view->paste(nullptr);
+    other.view->clipboardCommands().paste(nullptr);
     ASSERT_EQ(itemsOf(other.page()).size(), 1u);
     auto* picture = dynamic_cast<PlacedItem*>(itemsOf(other.page())[0]);
     ASSERT_NE(picture, nullptr);
@@ -286,7 +288,8 @@ TEST_F(ItemPasteboardTest, APastedPictureFitsThePageAndUndecodableBytesPasteNoth
 {
     putOnGeneral(greenTIFF(1224, 396), kit::TIFFPboardType);
     const kit::Point origin = pages_[0]->pageRect().origin;
-    view_->paste(kit::Pasteboard::generalPasteboard(), false, kit::makePoint(origin.x + 306, origin.y + 396));
+    view_->clipboardCommands().paste(kit::Pasteboard::generalPasteboard(), false,
+                                     kit::makePoint(origin.x + 306, origin.y + 396));
     ASSERT_EQ(itemsOf(pages_[0]).size(), 1u);
     const kit::Rect frame = itemsOf(pages_[0])[0]->frame();
     // Into the page less 5 points a side, proportionally, centred on the point.
@@ -297,7 +300,7 @@ TEST_F(ItemPasteboardTest, APastedPictureFitsThePageAndUndecodableBytesPasteNoth
     for (const char* type : {kit::TIFFPboardType, kit::PostScriptPboardType}) {
         alerts_->reset();
         putOnGeneral("II*\0garbage that is no picture", type);
-        view_->paste(nullptr);
+        view_->clipboardCommands().paste(nullptr);
         EXPECT_EQ(itemsOf(pages_[0]).size(), 1u) << type;
         ASSERT_EQ(alerts_->shown().size(), 1u) << type;
         EXPECT_EQ(alerts_->shown()[0].title, "Paste Error");
@@ -311,15 +314,15 @@ TEST_F(ItemPasteboardTest, DimensionsAndGraphicsPasteOntoTheSelectionWithUndo)
     ItemBox* target = addBox(0, kit::makeRect(300, 300, 20, 20));
     document_->setSelection({source}, view_);
     MenuItemSender width(Undo::FrameWidthSet, "Copy Width");
-    view_->copyDimensions(&width);
+    view_->clipboardCommands().copyDimensions(&width);
     MenuItemSender fill(Undo::FillColorSet, "Copy Colour");
     document_->setSelection({target}, view_);
-    view_->paste(nullptr);
+    view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(near(target->frame(), kit::makeRect(300, 300, 80, 20)));
     document_->setSelection({source}, view_);
-    view_->copyGraphics(&fill);
+    view_->clipboardCommands().copyGraphics(&fill);
     document_->setSelection({target}, view_);
-    view_->paste(nullptr);
+    view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(target->graphicStyle()->fillColor()->isEqual(*kit::Color::redColor()));
     ASSERT_TRUE(document_->undoInfo()->undo());
     EXPECT_TRUE(target->graphicStyle()->fillColor()->isEqual(*kit::Color::whiteColor()));
@@ -331,7 +334,7 @@ TEST_F(ItemPasteboardTest, DimensionsAndGraphicsPasteOntoTheSelectionWithUndo)
     source->setHasFill(false);
     source->setLineColor(blue());
     document_->setSelection({source}, view_);
-    view_->copyGraphics(&fill);
+    view_->clipboardCommands().copyGraphics(&fill);
     const std::optional<std::string> stream = general(GxGraphicsPboardType);
     ASSERT_TRUE(stream);
     kit::Unarchiver reader(*stream);
@@ -339,11 +342,11 @@ TEST_F(ItemPasteboardTest, DimensionsAndGraphicsPasteOntoTheSelectionWithUndo)
     reader.decodeValuesOfObjCTypes("i", &code);
     EXPECT_EQ(code, Undo::LineColorSet);
     document_->setSelection({target}, view_);
-    view_->paste(nullptr);
+    view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(target->graphicStyle()->lineColor()->isEqual(*blue()));
     // A paste with a link asked for is refused.
     const int beeps = alerts_->beeps();
-    view_->pasteAndLink(nullptr);
+    view_->clipboardCommands().pasteAndLink(nullptr);
     EXPECT_EQ(alerts_->beeps(), beeps + 1);
 }
 
@@ -353,7 +356,7 @@ TEST_F(ItemPasteboardTest, DamagedPasteboardDataPastesNothing)
 {
     ItemBox* box = addBox(0, kit::makeRect(100, 100, 40, 40));
     document_->setSelection({box}, view_);
-    view_->copy(nullptr);
+    view_->clipboardCommands().copy(nullptr);
     const std::string items = *general(LayvanePboardType);
     // The source page's width (612, the first such float of the stream)
     // made not a number.
@@ -393,7 +396,7 @@ TEST_F(ItemPasteboardTest, DamagedPasteboardDataPastesNothing)
         document_->setSelection({box}, view_);
         const int records = document_->undoInfo()->count();
         putOnGeneral(c.data, c.type);
-        view_->paste(nullptr);
+        view_->clipboardCommands().paste(nullptr);
         EXPECT_EQ(itemsOf(pages_[0]).size(), 1u);
         EXPECT_TRUE(near(box->frame(), kit::makeRect(100, 100, 40, 40)));
         EXPECT_EQ(document_->undoInfo()->count(), records);
@@ -429,7 +432,7 @@ TEST_F(ItemPasteboardTest, AParagraphStyleStreamAppliesToTheSelectedTextFrames)
         pboard.declareTypes({GxParagraphPboardType}, nullptr);
         pboard.setData(stream, GxParagraphPboardType);
         document_->setSelection({column}, view_);
-        view_->pasteParagraphStyle(nullptr);
+        view_->clipboardCommands().pasteParagraphStyle(nullptr);
         EXPECT_FLOAT_EQ(column->flow()->firstParagraph()->paragraphStyle()->indentLeft(), c.expected);
     }
 }
@@ -461,7 +464,7 @@ TEST_F(ItemPasteboardTest, AParagraphStyleFromAnotherDocumentThatDiffersArrivesR
     pboard.setData(stream, GxParagraphPboardType);
     document_->setSelection({column}, view_);
     alerts_->reset();
-    view_->pasteParagraphStyle(nullptr);
+    view_->clipboardCommands().pasteParagraphStyle(nullptr);
     ASSERT_EQ(alerts_->shown().size(), 1u);
     EXPECT_EQ(alerts_->shown()[0].title, "Paste Styles");
     const StyleParagraph* applied = column->flow()->firstParagraph()->paragraphStyle();
@@ -479,15 +482,15 @@ TEST_F(ItemPasteboardTest, CopyDeclaresWhatItIsAskedForAndCopyRulerAlwaysCopiesT
     document_->setSelection({box}, view_);
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
     const std::vector<std::string> onlyText{kit::StringPboardType};
-    view_->copyToPasteboard(pboard, &onlyText);
+    view_->clipboardCommands().copyToPasteboard(pboard, &onlyText);
     EXPECT_EQ(pboard.types(), std::vector<std::string>{LayvanePboardType});
-    view_->copyToPasteboard(pboard, nullptr);
+    view_->clipboardCommands().copyToPasteboard(pboard, nullptr);
     EXPECT_EQ(pboard.types(),
               (std::vector<std::string>{LayvanePboardType, kit::PostScriptPboardType, kit::TIFFPboardType}));
     // Nothing selected: no pasteboard is touched.
     const int count = pboard.changeCount();
     document_->setSelection({}, view_);
-    view_->copyToPasteboard(pboard, nullptr);
+    view_->clipboardCommands().copyToPasteboard(pboard, nullptr);
     EXPECT_EQ(pboard.changeCount(), count);
     pboard.releaseGlobally();
 
@@ -497,7 +500,7 @@ TEST_F(ItemPasteboardTest, CopyDeclaresWhatItIsAskedForAndCopyRulerAlwaysCopiesT
     document_->setSelection({column}, view_);
     kit::MenuItem item;
     item.setTag(0);
-    view_->copyRuler(&item);
+    view_->clipboardCommands().copyRuler(&item);
     EXPECT_EQ(item.tag(), 48);
     const std::optional<std::string> stream =
         kit::Pasteboard::pasteboardWithName(GxParagraphPboardType).dataForType(GxParagraphPboardType);
@@ -509,7 +512,7 @@ TEST_F(ItemPasteboardTest, CopyDeclaresWhatItIsAskedForAndCopyRulerAlwaysCopiesT
     // A first item without a paragraph style beeps.
     document_->setSelection({box}, view_);
     const int beeps = alerts_->beeps();
-    view_->copyParagraphStyle(&item);
+    view_->clipboardCommands().copyParagraphStyle(&item);
     EXPECT_EQ(alerts_->beeps(), beeps + 1);
 }
 

@@ -24,6 +24,7 @@
 #include "graphics/RecordingContext.h"
 #include "items/ItemBox.h"
 #include "platform/appkit/tests/FreshRepaint.h"
+#include "view/PageItemCommands.h"
 #include "view/PageScrollView.h"
 #include "view/PageWindowServices.h"
 #include "view/RulerViewInset.h"
@@ -623,7 +624,7 @@ TEST_F(ScrollViewTest, TheCornerBoxMovesTheOriginAndUndoPutsItBack)
     UnitsInfo* units = document_->unitsInfo();
     EXPECT_NEAR(-units->horizontalUnitsOrigin(), 100, 1.0f);
     EXPECT_NEAR(-units->verticalUnitsOrigin(), 120, 1.0f);
-    page_->undo(nullptr);
+    page_->itemCommands().undo(nullptr);
     EXPECT_FLOAT_EQ(units->horizontalUnitsOrigin(), 0);
     EXPECT_FLOAT_EQ(units->verticalUnitsOrigin(), 0);
 }

@@ -23,6 +23,7 @@
 #include "text/TextWord.h"
 
 #include <fstream>
+#include "view/PageClipboardCommands.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(PlaceAndDropTest, PostScriptOfThreePagesPlacedOnTheLastPageAddsTwoPagesAn
     const std::string path = file("three.ps", pagesPS(3, 3));
     document_->setActivePage(pages_[1]);
     alerts_->pushAnswer(kit::AlertDefaultReturn);
-    ASSERT_TRUE(view_->_importFiles({path}, false, pages_[1], nullptr, false, kit::Point{}));
+    ASSERT_TRUE(view_->clipboardCommands()._importFiles({path}, false, pages_[1], nullptr, false, kit::Point{}));
     ASSERT_EQ(alerts_->shown().size(), 1u);
     EXPECT_EQ(alerts_->shown()[0].title, "Import PostScript");
     ASSERT_EQ(document_->numPages(), 4);
@@ -144,7 +145,7 @@ TEST_F(PlaceAndDropTest, ASplitThatWritesFewerPagesPlacesThoseAndSaysSo)
     // Three pages announced, two there.
     const std::string path = file("short.ps", pagesPS(2, 3));
     alerts_->pushAnswer(kit::AlertDefaultReturn);
-    ASSERT_TRUE(view_->_importFiles({path}, false, pages_[0], nullptr, false, kit::Point{}));
+    ASSERT_TRUE(view_->clipboardCommands()._importFiles({path}, false, pages_[0], nullptr, false, kit::Point{}));
     ASSERT_EQ(alerts_->shown().size(), 2u);
     EXPECT_EQ(alerts_->shown()[1].title, "Import PostScript");
     EXPECT_NE(alerts_->shown()[1].message.find("2 of the 3"), std::string::npos) << alerts_->shown()[1].message;
@@ -154,7 +155,7 @@ TEST_F(PlaceAndDropTest, ASplitThatWritesFewerPagesPlacesThoseAndSaysSo)
     // Cancel skips the file.
     alerts_->reset();
     alerts_->pushAnswer(kit::AlertOtherReturn);
-    EXPECT_FALSE(view_->_importFiles({path}, false, pages_[0], nullptr, false, kit::Point{}));
+    EXPECT_FALSE(view_->clipboardCommands()._importFiles({path}, false, pages_[0], nullptr, false, kit::Point{}));
     EXPECT_EQ(itemsOf(pages_[0]).size(), 1u);
 }
 
@@ -167,7 +168,7 @@ TEST_F(PlaceAndDropTest, ThePlaceCommandFitsALargePictureOnThePageAndKeepsThePan
     const std::string path = file("wide.tiff", greenTIFF(1224, 396));
     panels->pushAnswer({1, {path}, [](kit::SavePanel& panel) { panel.setDirectory("/tmp/elsewhere"); }});
     kit::OpenPanel::openPanel()->setDirectory(files_);
-    view_->place(nullptr);
+    view_->clipboardCommands().place(nullptr);
     kit::setFilePanelHandler(previous);
     DocumentPanels::setShared(nullptr);
     EXPECT_EQ(kit::OpenPanel::openPanel()->directory(), files_);
@@ -185,13 +186,14 @@ TEST_F(PlaceAndDropTest, ThePlaceCommandFitsALargePictureOnThePageAndKeepsThePan
 TEST_F(PlaceAndDropTest, TextPlacedWithoutAFrameBeingEditedIsRefused)
 {
     const std::string path = file("notes.txt", "plain words\n");
-    EXPECT_FALSE(view_->_importFiles({path}, false, pages_[0], nullptr, false, kit::Point{}));
+    EXPECT_FALSE(view_->clipboardCommands()._importFiles({path}, false, pages_[0], nullptr, false, kit::Point{}));
     ASSERT_EQ(alerts_->shown().size(), 1u);
     EXPECT_EQ(alerts_->shown()[0].title, "Place");
     EXPECT_TRUE(itemsOf(pages_[0]).empty());
     // A missing file is skipped without a word.
     alerts_->reset();
-    EXPECT_FALSE(view_->_importFiles({files_ + "/missing.tiff"}, false, pages_[0], nullptr, false, kit::Point{}));
+    EXPECT_FALSE(view_->clipboardCommands()._importFiles({files_ + "/missing.tiff"}, false, pages_[0], nullptr, false,
+                                                         kit::Point{}));
     EXPECT_TRUE(alerts_->shown().empty());
 }
 
@@ -367,7 +369,7 @@ TEST_F(PlaceAndDropTest, APictureIntoEditedTextIsAnInlineGraphicAndOneOnACroppin
     type(column->flow(), "ab cd");
     view_->beginEditingItem(column);
     ASSERT_TRUE(view_->isEditing());
-    ASSERT_TRUE(view_->_importFiles({path}, false, pages_[0], column, false, kit::Point{}));
+    ASSERT_TRUE(view_->clipboardCommands()._importFiles({path}, false, pages_[0], column, false, kit::Point{}));
     int graphics = 0;
     for (const auto& paragraph : column->flow()->paragraphList())
         for (const auto& word : paragraph->wordList())
@@ -381,7 +383,7 @@ TEST_F(PlaceAndDropTest, APictureIntoEditedTextIsAnInlineGraphicAndOneOnACroppin
     (void)modifyFlag({box}, true, Undo::CropSet, false);
     ASSERT_TRUE(box->doesCrop());
     const int records = document_->undoInfo()->count();
-    ASSERT_TRUE(view_->_importFiles({path}, false, pages_[0], box, false, kit::Point{}));
+    ASSERT_TRUE(view_->clipboardCommands()._importFiles({path}, false, pages_[0], box, false, kit::Point{}));
     ASSERT_EQ(itemsOf(pages_[0]).size(), 2u);
     auto* group = dynamic_cast<ItemGroup*>(itemsOf(pages_[0])[1]);
     ASSERT_NE(group, nullptr);

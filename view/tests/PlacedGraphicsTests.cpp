@@ -27,6 +27,7 @@
 #include <cmath>
 #include <fcntl.h>
 #include <fstream>
+#include "view/PageItemCommands.h"
 
 namespace {
 
@@ -449,7 +450,7 @@ TEST_F(PlacedGraphics, UndoOfMakeNaturalGivesAPictureItsStretchedFrameBack)
     raw->setFrameSize(stretched.size);
     raw->setFrameOrigin(stretched.origin);
     document_->setSelection({raw}, view_);
-    view_->makeNatural(nullptr);
+    view_->itemCommands().makeNatural(nullptr);
     const kit::Rect natural = raw->frame();
     ASSERT_NEAR(natural.size.width / natural.size.height, 2.0f, 0.01f);
     ASSERT_TRUE(document_->undoInfo()->undo());

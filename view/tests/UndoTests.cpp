@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <vector>
+#include "view/PageClipboardCommands.h"
+#include "view/PageItemCommands.h"
 
 namespace {
 
@@ -137,9 +139,9 @@ TEST_F(DeleteSelectionTest, ColumnsInADeletedOrCutGroupLeaveTheirChainAndComeBac
         Item* box = addBox(1, kit::makeRect(300, 400, 40, 40));
         document_->setActivePage(pages_[1]);
         document_->setSelection({second_, box}, view_);
-        view_->group(nullptr);
+        view_->itemCommands().group(nullptr);
         ASSERT_EQ(pages_[1]->pageItems().size(), 1u);
-        cut ? view_->cut(nullptr) : view_->delete_(nullptr);
+        cut ? view_->clipboardCommands().cut(nullptr) : view_->delete_(nullptr);
         EXPECT_TRUE(pages_[1]->pageItems().empty());
         // The text runs from the first column to the third.
         expectChain({first_, third_});
@@ -193,7 +195,7 @@ TEST_F(DeleteSelectionTest, AClonedColumnOfAChainArrivesEmptyAndAlone)
         Item* selected = c.selected;
         if (c.group) {
             document_->setSelection({first_, box}, view_);
-            view_->group(nullptr);
+            view_->itemCommands().group(nullptr);
             selected = document_->selected().front();
         }
         document_->setSelection({selected}, view_);

@@ -10,6 +10,7 @@
 #include "core/Pasteboard.h"
 #include "view/PageDropTarget.h"
 #include "view/PageView.h"
+#include "view/PageClipboardCommands.h"
 
 namespace convala_test {
 namespace {
@@ -70,7 +71,8 @@ TEST_F(PlaceRTFTest, AnRTFFilePlacedOrDroppedIntoTheEditedTextIsReadAsRTF)
         } else {
             view_->beginEditingItem(column_);
             ASSERT_TRUE(view_->isEditing());
-            ASSERT_TRUE(view_->_importFiles({path}, false, column_->page(), column_, false, kit::Point{}));
+            ASSERT_TRUE(
+                view_->clipboardCommands()._importFiles({path}, false, column_->page(), column_, false, kit::Point{}));
         }
         EXPECT_NE(textOf(flow_).find("Placed words"), std::string::npos) << textOf(flow_);
         EXPECT_EQ(textOf(flow_).find("rtf1"), std::string::npos) << textOf(flow_);
@@ -84,7 +86,8 @@ TEST_F(PlaceRTFTest, AnRTFDFolderPlacedIntoTheEditedTextIsReadWhole)
     ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(folder));
     file("report.rtfd/TXT.rtf", "{\\rtf1\\ansi Folder words\\par}");
     view_->beginEditingItem(column_);
-    ASSERT_TRUE(view_->_importFiles({folder}, false, column_->page(), column_, false, kit::Point{}));
+    ASSERT_TRUE(
+        view_->clipboardCommands()._importFiles({folder}, false, column_->page(), column_, false, kit::Point{}));
     EXPECT_NE(textOf(flow_).find("Folder words"), std::string::npos) << textOf(flow_);
     EXPECT_TRUE(alerts_->shown().empty());
 }

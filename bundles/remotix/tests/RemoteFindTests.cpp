@@ -17,6 +17,7 @@
 #include "panels/PanelFind.h"
 #include "text/TextFlow.h"
 #include "view/PageView.h"
+#include "view/PageItemCommands.h"
 
 #include <string>
 #include <vector>
@@ -133,7 +134,7 @@ TEST_F(RemoteFindTest, ReplaceAllInAnotherDocumentLeavesTheUsersDocumentAndPanel
     EXPECT_EQ(alerts_->beeps(), 0);
 
     // One Undo in B's own view puts B back word for word.
-    viewB_->undo(nullptr);
+    viewB_->itemCommands().undo(nullptr);
     EXPECT_EQ(textOf(*b_), textB);
     EXPECT_EQ(textOf(*a_), textA);
     EXPECT_TRUE(userState() == before);

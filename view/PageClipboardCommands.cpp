@@ -4,7 +4,7 @@
 // it knows, the visible centre a pasted picture lands at, and draws the
 // pictures promised with copied items.
 
-#include "view/PageView.h"
+#include "view/PageClipboardCommands.h"
 
 #include "appkit/MenuItem.h"
 #include "core/Alert.h"
@@ -13,6 +13,7 @@
 #include "foundation/PboardTypes.h"
 #include "foundation/StyleParagraph.h"
 #include "items/TextItem.h"
+#include "view/PageView.h"
 
 #include <exception>
 
@@ -29,37 +30,42 @@ int senderTag(kit::Object* sender)
 
 } // namespace
 
-ItemClipboard PageView::clipboard()
+PageClipboardCommands::PageClipboardCommands(PageView& view)
+    : view_(view), document_(view.document_), editing_(view.editing_)
 {
-    return ItemClipboard(*document_, this, clipboardState_, &PageView::writeItems);
+}
+
+ItemClipboard PageClipboardCommands::clipboard()
+{
+    return ItemClipboard(*document_, &view_, clipboardState_, &PageClipboardCommands::writeItems);
 }
 
 // ---------------------------------------------------------------- copying
 
-void PageView::copy(kit::Object* sender)
+void PageClipboardCommands::copy(kit::Object* sender)
 {
     (void)sender;
     copyToPasteboard(kit::Pasteboard::generalPasteboard());
 }
 
-void PageView::copyToPasteboard(kit::Pasteboard& pboard)
+void PageClipboardCommands::copyToPasteboard(kit::Pasteboard& pboard)
 {
     if (editing_) {
         if (TextItem* column = document_ ? document_->activeTextItem() : nullptr)
-            column->copyToPasteboard(pboard, this);
+            column->copyToPasteboard(pboard, &view_);
         return;
     }
     copyToPasteboard(pboard, nullptr);
     clipboardState_.previousPaste = false;
 }
 
-void PageView::copyToPasteboard(kit::Pasteboard& pboard, const std::vector<std::string>* types)
+void PageClipboardCommands::copyToPasteboard(kit::Pasteboard& pboard, const std::vector<std::string>* types)
 {
     if (document_)
         clipboard().copyToPasteboard(pboard, types);
 }
 
-void PageView::cut(kit::Object* sender)
+void PageClipboardCommands::cut(kit::Object* sender)
 {
     if (document_ && document_->isReadOnly()) {
         kit::beep();
@@ -69,42 +75,42 @@ void PageView::cut(kit::Object* sender)
     cutToPasteboard(kit::Pasteboard::generalPasteboard());
 }
 
-void PageView::cutToPasteboard(kit::Pasteboard& pboard)
+void PageClipboardCommands::cutToPasteboard(kit::Pasteboard& pboard)
 {
     if (editing_) {
         if (TextItem* column = document_ ? document_->activeTextItem() : nullptr)
-            column->cutToPasteboard(pboard, this);
+            column->cutToPasteboard(pboard, &view_);
         return;
     }
     if (!document_ || document_->selected().empty())
         return;
     copyToPasteboard(pboard);
-    delete_(nullptr);
+    view_.delete_(nullptr);
     clipboardState_.previousPaste = false;
 }
 
-void PageView::copyDimensions(kit::Object* sender)
+void PageClipboardCommands::copyDimensions(kit::Object* sender)
 {
     if (document_)
         clipboard().copyDimensions(senderTag(sender));
     clipboardState_.previousPaste = false;
 }
 
-void PageView::copyGraphics(kit::Object* sender)
+void PageClipboardCommands::copyGraphics(kit::Object* sender)
 {
     if (document_)
         clipboard().copyGraphics(senderTag(sender));
     clipboardState_.previousPaste = false;
 }
 
-void PageView::copyParagraphStyle(kit::Object* sender)
+void PageClipboardCommands::copyParagraphStyle(kit::Object* sender)
 {
     clipboardState_.previousPaste = false;
     if (document_)
         clipboard().copyParagraphStyle(senderTag(sender));
 }
 
-void PageView::copyRuler(kit::Object* sender)
+void PageClipboardCommands::copyRuler(kit::Object* sender)
 {
     if (auto* item = dynamic_cast<kit::MenuItem*>(sender); item && item->tag() != 48)
         item->setTag(48);
@@ -120,7 +126,7 @@ void PageView::copyRuler(kit::Object* sender)
 
 // ---------------------------------------------------------------- pasting
 
-void PageView::paste(kit::Object* sender)
+void PageClipboardCommands::paste(kit::Object* sender)
 {
     (void)sender;
     if (document_ && document_->isReadOnly()) {
@@ -130,70 +136,48 @@ void PageView::paste(kit::Object* sender)
     paste(kit::Pasteboard::generalPasteboard(), false);
 }
 
-void PageView::pasteAndLink(kit::Object* sender)
+void PageClipboardCommands::pasteAndLink(kit::Object* sender)
 {
     (void)sender;
     paste(kit::Pasteboard::generalPasteboard(), true);
 }
 
-void PageView::pasteParagraphStyle(kit::Object* sender)
+void PageClipboardCommands::pasteParagraphStyle(kit::Object* sender)
 {
     (void)sender;
     paste(kit::Pasteboard::pasteboardWithName(GxParagraphPboardType), false);
 }
 
-void PageView::pasteRuler(kit::Object* sender) { pasteParagraphStyle(sender); }
+void PageClipboardCommands::pasteRuler(kit::Object* sender) { pasteParagraphStyle(sender); }
 
-void PageView::paste(kit::Pasteboard& pboard, bool link) { paste(pboard, link, kit::Point{}); }
+void PageClipboardCommands::paste(kit::Pasteboard& pboard, bool link) { paste(pboard, link, kit::Point{}); }
 
-void PageView::paste(kit::Pasteboard& pboard, bool link, kit::Point point)
+void PageClipboardCommands::paste(kit::Pasteboard& pboard, bool link, kit::Point point)
 {
     if (!document_)
         return;
     if (editing_) {
         if (TextItem* column = document_->activeTextItem())
-            column->paste(pboard, link, this);
+            column->paste(pboard, link, &view_);
         return;
     }
     // A picture lands at the point, or at the visible centre, on the page
     // shown there.
-    const auto place = [this, point] {
+    const auto place = [view = &view_, point] {
         kit::Point at = point;
         if (at.x == 0 && at.y == 0) {
-            const kit::Rect visible = visibleRect();
+            const kit::Rect visible = view->visibleRect();
             at = kit::makePoint(visible.origin.x + visible.size.width / 2, visible.origin.y + visible.size.height / 2);
         }
-        return ItemClipboard::PicturePlace{at, hitPageAt(at)};
+        return ItemClipboard::PicturePlace{at, view->hitPageAt(at)};
     };
     clipboard().paste(pboard, link, place);
 }
 
-// ------------------------------------------------------ paragraph styles
-
-std::unique_ptr<StyleParagraph> PageView::checkPastedParaStyleFor(const StyleParagraph* style,
-                                                                  const LayoutDocument* fromDocument) const
-{
-    (void)fromDocument;
-    // Mapping may add styles to the document's sheet, never to the view.
-    if (document_)
-        return const_cast<PageView*>(this)->clipboard().checkPastedParaStyleFor(style);
-    // Without a sheet to map onto, only the values travel.
-    if (!style)
-        return nullptr;
-    auto adapted = std::make_unique<StyleParagraph>();
-    adapted->takeStyleValuesFrom(style);
-    return adapted;
-}
-
-bool PageView::pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextColumn* column)
-{
-    return document_ && clipboard().pasteParagraphFromTypedStream(data, ruler, column);
-}
-
 // ----------------------------------------------- pictures of copied items
 
-bool PageView::writeItems(LayoutDocument& document, const std::vector<Item*>& items, const std::string& type,
-                          std::string& data)
+bool PageClipboardCommands::writeItems(LayoutDocument& document, const std::vector<Item*>& items,
+                                       const std::string& type, std::string& data)
 {
     auto view = std::make_unique<PageView>(kit::makeRect(0, 0, document.canvas().canvasSize().width,
                                                          document.canvas().canvasSize().height));
@@ -202,15 +186,15 @@ bool PageView::writeItems(LayoutDocument& document, const std::vector<Item*>& it
     bool wrote = false;
     try {
         if (type == kit::PostScriptPboardType)
-            wrote = view->writePSToStream(data, items);
+            wrote = view->clipboardCommands().writePSToStream(data, items);
         else if (type == kit::TIFFPboardType)
-            wrote = view->writeTIFFToStream(data, items);
+            wrote = view->clipboardCommands().writeTIFFToStream(data, items);
         else if (type == kit::RTFDPboardType)
-            wrote = view->writeRTFDToStream(data, items);
+            wrote = view->clipboardCommands().writeRTFDToStream(data, items);
         else if (type == kit::RTFPboardType)
-            wrote = view->writeRTFToStream(data, items);
+            wrote = view->clipboardCommands().writeRTFToStream(data, items);
         else if (type == kit::StringPboardType)
-            wrote = view->writeASCIIToStream(data, items);
+            wrote = view->clipboardCommands().writeASCIIToStream(data, items);
     } catch (const std::exception&) {
         wrote = false;
     }

@@ -2,12 +2,13 @@
 // select, undo and redo, lock, the stacking order, transforms, shadows and
 // colours. Each pushes the undo record that reverses it, where it has one.
 
-#include "view/PageView.h"
+#include "view/PageItemCommands.h"
 
 #include "core/Alert.h"
 #include "core/Pasteboard.h"
 #include "document/DocumentPanels.h"
 #include "document/ItemArrayEdits.h"
+#include "document/ItemGrouping.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
@@ -23,6 +24,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
+#include "view/PageView.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -47,7 +49,9 @@ std::unordered_map<const Item*, int> placesOn(const Page* page)
 
 } // namespace
 
-void PageView::delete_(kit::Object* sender)
+PageItemCommands::PageItemCommands(PageView& view) : view_(view), document_(view.document_), editing_(view.editing_) {}
+
+void PageItemCommands::delete_(kit::Object* sender)
 {
     if (!document_)
         return;
@@ -57,7 +61,7 @@ void PageView::delete_(kit::Object* sender)
     }
     if (editing_) {
         if (TextItem* column = document_->activeTextItem())
-            column->delete_(sender, this);
+            column->delete_(sender, &view_);
         return;
     }
     std::vector<Item*> locked, unlocked;
@@ -108,26 +112,26 @@ void PageView::delete_(kit::Object* sender)
             }
             if (onPage.empty())
                 continue;
-            document_->invalidate(this, onPage);
+            document_->invalidate(&view_, onPage);
             records.push_back(takeItemsOff(*page, onPage, std::move(where)));
         }
-        document_->setSelection(locked, this);
+        document_->setSelection(locked, &view_);
         for (Page* page : pages)
             page->handleOverlaps(nullptr, true);
-        document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
         return UndoComposite::combined(std::move(records));
     });
 }
 
-void PageView::selectAll(kit::Object* sender)
+void PageItemCommands::selectAll(kit::Object* sender)
 {
     if (!document_)
         return;
     if (document_ && document_->prefersAutomaticTextItems() && !editing_)
-        beginEditingPageNumber(1);
+        view_.beginEditingPageNumber(1);
     if (editing_) {
         if (TextItem* column = document_->activeTextItem())
-            column->selectAll(sender, this);
+            column->selectAll(sender, &view_);
         return;
     }
     Page* page = document_->activePage();
@@ -135,10 +139,10 @@ void PageView::selectAll(kit::Object* sender)
         return;
     std::vector<Item*> items = page->items();
     std::erase_if(items, [](const Item* item) { return item->isLocked(); });
-    document_->setSelection(items, this);
+    document_->setSelection(items, &view_);
 }
 
-void PageView::selectNextItem(int step)
+void PageItemCommands::selectNextItem(int step)
 {
     Page* page = document_ ? document_->activePage() : nullptr;
     const std::vector<Item*> selection = document_ ? document_->selected() : std::vector<Item*>{};
@@ -158,10 +162,10 @@ void PageView::selectNextItem(int step)
         kit::beep();
         return;
     }
-    document_->setSelection({items[static_cast<std::size_t>(next)]}, this);
+    document_->setSelection({items[static_cast<std::size_t>(next)]}, &view_);
 }
 
-void PageView::undo(kit::Object* sender)
+void PageItemCommands::undo(kit::Object* sender)
 {
     if (!document_)
         return;
@@ -170,14 +174,14 @@ void PageView::undo(kit::Object* sender)
     // deleted text.
     if (editing_ && !stackRecordToUndo()) {
         if (TextItem* column = document_->activeTextItem())
-            column->undelete(sender, this);
+            column->undelete(sender, &view_);
         return;
     }
     if (!stack || !stack->undo())
         kit::beep();
 }
 
-bool PageView::stackRecordToUndo(bool quick) const
+bool PageItemCommands::stackRecordToUndo(bool quick) const
 {
     UndoInfo* stack = editing_ && document_ ? document_->undoInfo() : nullptr;
     const Undo* record = stack ? stack->currentRecord() : nullptr;
@@ -191,10 +195,10 @@ bool PageView::stackRecordToUndo(bool quick) const
             return true;
     }
     const int killChanges = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).changeCount();
-    return stack->undoCount() > undoCountAtEditing_ && killChanges == killChangeAtEditing_;
+    return stack->undoCount() > view_.undoCountAtEditing_ && killChanges == view_.killChangeAtEditing_;
 }
 
-void PageView::redo(kit::Object* sender)
+void PageItemCommands::redo(kit::Object* sender)
 {
     (void)sender;
     UndoInfo* stack = document_ ? document_->undoInfo() : nullptr;
@@ -211,7 +215,7 @@ void lockOrUnlock(PageView* view, LayoutDocument* document, bool lock)
         return;
     document->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = lockItems(items, lock, document->activePage());
-        view->redisplayKnobs();
+        view->itemCommands().redisplayKnobs();
         std::vector<kit::Object*> shown(items.begin(), items.end());
         document->notifyUpdate(view, &shown);
         return record;
@@ -220,19 +224,19 @@ void lockOrUnlock(PageView* view, LayoutDocument* document, bool lock)
 
 } // namespace
 
-void PageView::lock(kit::Object* sender)
+void PageItemCommands::lock(kit::Object* sender)
 {
     (void)sender;
-    lockOrUnlock(this, document_, true);
+    lockOrUnlock(&view_, document_, true);
 }
 
-void PageView::unlock(kit::Object* sender)
+void PageItemCommands::unlock(kit::Object* sender)
 {
     (void)sender;
-    lockOrUnlock(this, document_, false);
+    lockOrUnlock(&view_, document_, false);
 }
 
-void PageView::unlockAll(kit::Object* sender)
+void PageItemCommands::unlockAll(kit::Object* sender)
 {
     (void)sender;
     if (!document_)
@@ -256,7 +260,7 @@ void PageView::unlockAll(kit::Object* sender)
         return;
     document_->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = lockItems(items, false, page);
-        document_->setSelection(items, this);
+        document_->setSelection(items, &view_);
         return record;
     });
 }
@@ -307,28 +311,28 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
 
 } // namespace
 
-void PageView::bringToFront(kit::Object* sender)
+void PageItemCommands::bringToFront(kit::Object* sender)
 {
     (void)sender;
-    changeOrder(this, document_, Undo::BroughtToFront);
+    changeOrder(&view_, document_, Undo::BroughtToFront);
 }
 
-void PageView::sendToBack(kit::Object* sender)
+void PageItemCommands::sendToBack(kit::Object* sender)
 {
     (void)sender;
-    changeOrder(this, document_, Undo::SentToBack);
+    changeOrder(&view_, document_, Undo::SentToBack);
 }
 
-void PageView::popForward(kit::Object* sender)
+void PageItemCommands::popForward(kit::Object* sender)
 {
     (void)sender;
-    changeOrder(this, document_, Undo::BroughtForward);
+    changeOrder(&view_, document_, Undo::BroughtForward);
 }
 
-void PageView::pushBackward(kit::Object* sender)
+void PageItemCommands::pushBackward(kit::Object* sender)
 {
     (void)sender;
-    changeOrder(this, document_, Undo::SentBackward);
+    changeOrder(&view_, document_, Undo::SentBackward);
 }
 
 namespace {
@@ -342,14 +346,14 @@ std::vector<Item*> unlockedOf(const LayoutDocument* document)
 
 } // namespace
 
-void PageView::makeNatural(kit::Object* sender)
+void PageItemCommands::makeNatural(kit::Object* sender)
 {
     (void)sender;
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
-    runItemEdit(*document_, this, items, [&] { return makeItemsNatural(items, document_->activePage()); });
+    document_->invalidate(&view_, items);
+    runItemEdit(*document_, &view_, items, [&] { return makeItemsNatural(items, document_->activePage()); });
 }
 
 namespace {
@@ -365,54 +369,55 @@ void flipAll(PageView* view, LayoutDocument* document, int direction)
 
 } // namespace
 
-void PageView::flipHorizontal(kit::Object* sender)
+void PageItemCommands::flipHorizontal(kit::Object* sender)
 {
     (void)sender;
-    flipAll(this, document_, 1);
+    flipAll(&view_, document_, 1);
 }
 
-void PageView::flipVertical(kit::Object* sender)
+void PageItemCommands::flipVertical(kit::Object* sender)
 {
     (void)sender;
-    flipAll(this, document_, 2);
+    flipAll(&view_, document_, 2);
 }
 
-void PageView::centerOnPage(int mode)
+void PageItemCommands::centerOnPage(int mode)
 {
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty() || !items.front()->page())
         return;
     const kit::Rect page = items.front()->page()->pageRect();
-    document_->invalidate(this, items);
-    runItemEdit(*document_, this, items, [&] { return centerItems(items, page, mode, document_->activePage()); });
+    document_->invalidate(&view_, items);
+    runItemEdit(*document_, &view_, items,
+                [&] { return centerItems(items, page, mode, document_->activePage()); });
 }
 
-void PageView::offsetDropShadow(float dx, float dy)
+void PageItemCommands::offsetDropShadow(float dx, float dy)
 {
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->invalidate(&view_, items);
     for (Item* item : items)
         item->bumpShadow(dx, dy);
     std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->notifyUpdate(this, &shown);
+    document_->notifyUpdate(&view_, &shown);
 }
 
-void PageView::toggleDropShadow(kit::Object* sender)
+void PageItemCommands::toggleDropShadow(kit::Object* sender)
 {
     (void)sender;
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->invalidate(&view_, items);
     for (Item* item : items)
         item->setDropShadow(!item->dropShadow());
     std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->notifyUpdate(this, &shown);
+    document_->notifyUpdate(&view_, &shown);
 }
 
-kit::ColorRef PageView::getColorValue(int tag)
+kit::ColorRef PageItemCommands::getColorValue(int tag)
 {
     switch (tag) {
     case 1: return kit::Color::colorWithDeviceCyan(0, 0, 0, 1, 1);
@@ -435,48 +440,49 @@ bool someMayFill(const std::vector<Item*>& items)
 
 } // namespace
 
-void PageView::changeColor(int tag)
+void PageItemCommands::changeColor(int tag)
 {
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->invalidate(&view_, items);
     const int type = someMayFill(items) ? 61 : 64;
-    runItemEdit(*document_, this, items, [&] { return modifyColor(items, getColorValue(tag), type, true); });
+    runItemEdit(*document_, &view_, items, [&] { return modifyColor(items, getColorValue(tag), type, true); });
 }
 
-void PageView::removeColor(kit::Object* sender)
+void PageItemCommands::removeColor(kit::Object* sender)
 {
     (void)sender;
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
-    runItemEdit(*document_, this, items, [&] { return modifyFlag(items, false, someMayFill(items) ? 73 : 74, true); });
+    document_->invalidate(&view_, items);
+    runItemEdit(*document_, &view_, items,
+                [&] { return modifyFlag(items, false, someMayFill(items) ? 73 : 74, true); });
 }
 
-void PageView::removeLine(kit::Object* sender)
+void PageItemCommands::removeLine(kit::Object* sender)
 {
     (void)sender;
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
-    runItemEdit(*document_, this, items, [&] { return modifyFlag(items, false, 74, true); });
+    document_->invalidate(&view_, items);
+    runItemEdit(*document_, &view_, items, [&] { return modifyFlag(items, false, 74, true); });
 }
 
-void PageView::redisplayKnobs()
+void PageItemCommands::redisplayKnobs()
 {
     // The knobs are part of each page's drawing: their area repaints.
     if (!document_)
         return;
-    invalidateItems(document_->selected());
-    redisplayVisible(kit::Rect{});
+    view_.invalidateItems(document_->selected());
+    view_.redisplayVisible(kit::Rect{});
 }
 
 // ---- Columns and styles.
 
-void PageView::unlinkColumn(kit::Object* sender)
+void PageItemCommands::unlinkColumn(kit::Object* sender)
 {
     (void)sender;
     const std::vector<Item*> items = unlockedOf(document_);
@@ -487,18 +493,19 @@ void PageView::unlinkColumn(kit::Object* sender)
     if (columns.empty())
         return;
     if (columns.size() == 1 && columns.front()->nextColumn()) {
-        document_->invalidate(this, items);
+        document_->invalidate(&view_, items);
         columns.front()->unlinkColumn();
         // The columns after it show other text now, wherever they are.
         document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
         return;
     }
-    kit::runAlertPanel(text("UnlinkText"), text(columns.size() == 1 ? "NoDownstream" : "SelectOneOnly"), "", "", "");
+    kit::runAlertPanel(view_.text("UnlinkText"), view_.text(columns.size() == 1 ? "NoDownstream" : "SelectOneOnly"), "",
+                       "", "");
     std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->notifyUpdate(this, &shown);
+    document_->notifyUpdate(&view_, &shown);
 }
 
-void PageView::applyStyle(kit::Object* sender)
+void PageItemCommands::applyStyle(kit::Object* sender)
 {
     const auto* source = dynamic_cast<const StyleSource*>(sender);
     kit::Object* style = source ? source->currentStyle() : nullptr;
@@ -507,8 +514,8 @@ void PageView::applyStyle(kit::Object* sender)
         return;
     DocumentPanels& panels = DocumentPanels::shared();
     const auto* panel = dynamic_cast<const DocumentPanel*>(sender);
-    document_->invalidate(this, items);
-    runItemEdit(*document_, this, items, [&] {
+    document_->invalidate(&view_, items);
+    runItemEdit(*document_, &view_, items, [&] {
         document_->disableNotify();
         const int pages = document_->numPages();
         std::unique_ptr<Undo> record;
@@ -528,35 +535,62 @@ void PageView::applyStyle(kit::Object* sender)
     });
 }
 
-void PageView::runMoveBy(kit::Object* sender)
+void PageItemCommands::runMoveBy(kit::Object* sender)
 {
     if (document_)
         document_->runMoveBy(sender);
 }
 
-void PageView::runPaper(kit::Object* sender)
+void PageItemCommands::runPaper(kit::Object* sender)
 {
     if (document_)
         document_->runPaper(sender);
 }
 
-void PageView::generateResourceList(kit::Object* sender)
+void PageItemCommands::generateResourceList(kit::Object* sender)
 {
     if (document_)
         document_->generateResourceList(sender);
 }
 
-void PageView::processTextMarkup(kit::Object* sender)
+void PageItemCommands::processTextMarkup(kit::Object* sender)
 {
     if (!document_)
         return;
     document_->processTextMarkup(sender);
-    document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    document_->notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
 }
 
-void PageView::viewPage(kit::Object* sender)
+void PageItemCommands::viewPage(kit::Object* sender)
 {
     (void)sender;
     if (document_)
-        document_->newView(this, document_->activePageNumber());
+        document_->newView(&view_, document_->activePageNumber());
+}
+
+// ---- Group and ungroup.
+
+void PageItemCommands::group(kit::Object* sender)
+{
+    (void)sender;
+    LayoutDocument* doc = document_;
+    Page* page = doc ? doc->activePage() : nullptr;
+    if (!page)
+        return;
+    view_.endEditingIfNeeded();
+    bool refused = false;
+    doc->undoInfo()->execute([&] { return groupItems(*doc, *page, doc->selected(), &refused); });
+    if (refused)
+        kit::beep();
+}
+
+void PageItemCommands::ungroup(kit::Object* sender)
+{
+    (void)sender;
+    LayoutDocument* doc = document_;
+    Page* page = doc ? doc->activePage() : nullptr;
+    if (!page)
+        return;
+    view_.endEditingIfNeeded();
+    doc->undoInfo()->execute([&] { return ungroupItems(*doc, *page, doc->selected()); });
 }

@@ -1,7 +1,7 @@
 // The text commands of the menus, the font panel and the font menu reach
 // the canvas as first responder; it hands them to the column being edited.
 
-#include "view/PageView.h"
+#include "view/PageTextCommands.h"
 
 #include "text/TextPanels.h"
 
@@ -15,6 +15,7 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "view/FontPasteboard.h"
+#include "view/PageView.h"
 
 namespace {
 
@@ -27,37 +28,46 @@ public:
 
 } // namespace
 
-void PageView::_passThroughTextMethod(TextCommand command, kit::Object* sender)
+// The text commands are rows of the command table (PageViewCommands.cpp);
+// the tagged ones hand the column this scratch item.
+PageTextCommands::PageTextCommands(PageView& view)
+    : view_(view), document_(view.document_), editing_(view.editing_), fakeMenu_(std::make_unique<ScratchMenuItem>())
+{
+}
+
+PageTextCommands::~PageTextCommands() = default;
+
+void PageTextCommands::_passThroughTextMethod(TextCommand command, kit::Object* sender)
 {
     TextItem* column = document_ ? document_->activeTextItem() : nullptr;
     if (!column || !command)
         return;
-    lockFocus();
-    (column->*command)(sender, this);
-    unlockFocus();
+    view_.lockFocus();
+    (column->*command)(sender, &view_);
+    view_.unlockFocus();
 }
 
-void PageView::increasePointSize(kit::Object* sender)
+void PageTextCommands::increasePointSize(kit::Object* sender)
 {
     (void)sender;
     fakeMenu_->setTag(3);
     kit::FontManager::sharedFontManager().modifyFont(fakeMenu_->tag());
 }
 
-void PageView::decreasePointSize(kit::Object* sender)
+void PageTextCommands::decreasePointSize(kit::Object* sender)
 {
     (void)sender;
     fakeMenu_->setTag(4);
     kit::FontManager::sharedFontManager().modifyFont(fakeMenu_->tag());
 }
 
-kit::Font* PageView::font() const
+kit::Font* PageTextCommands::font() const
 {
     TextFlow* flow = editing_ && document_ ? document_->activeTextFlow() : nullptr;
     return flow ? flow->font() : nullptr;
 }
 
-void PageView::copyFont(kit::Object* sender)
+void PageTextCommands::copyFont(kit::Object* sender)
 {
     (void)sender;
     kit::Font* current = document_ && document_->activeTextItem() ? font() : nullptr;
@@ -68,7 +78,7 @@ void PageView::copyFont(kit::Object* sender)
     pboard.setData(fontPasteboardData({current->fontName(), current->pointSize()}), kit::FontPboardType);
 }
 
-void PageView::pasteFont(kit::Object* sender)
+void PageTextCommands::pasteFont(kit::Object* sender)
 {
     (void)sender;
     TextItem* column = document_ ? document_->activeTextItem() : nullptr;
@@ -80,12 +90,12 @@ void PageView::pasteFont(kit::Object* sender)
     kit::Font* pasted = choice ? kit::Font::fontWithName(choice->name, choice->size) : nullptr;
     if (!pasted)
         return;
-    lockFocus();
-    column->setFont(pasted, this);
-    unlockFocus();
+    view_.lockFocus();
+    column->setFont(pasted, &view_);
+    view_.unlockFocus();
 }
 
-void PageView::findNext(kit::Object* sender)
+void PageTextCommands::findNext(kit::Object* sender)
 {
     if (FindPanel* panel = DocumentPanels::shared().findPanel(false))
         panel->findNext(sender);
@@ -93,14 +103,10 @@ void PageView::findNext(kit::Object* sender)
         kit::beep();
 }
 
-void PageView::findPrevious(kit::Object* sender)
+void PageTextCommands::findPrevious(kit::Object* sender)
 {
     if (FindPanel* panel = DocumentPanels::shared().findPanel(false))
         panel->findPrevious(sender);
     else
         kit::beep();
 }
-
-// The text commands are rows of the command table (PageViewCommands.cpp);
-// the tagged ones hand the column this scratch item.
-void PageView::registerTextActions() { fakeMenu_ = std::make_unique<ScratchMenuItem>(); }

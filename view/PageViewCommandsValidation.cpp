@@ -1,14 +1,14 @@
-// The menu commands of the canvas go through its command table; whether
-// the pasteboards hold anything to paste is asked here.
+// Whether the pasteboards hold anything to paste, and the view's actions
+// made from the table's rows.
 
-#include "view/PageView.h"
+#include "view/PageViewCommands.h"
 
 #include "core/Pasteboard.h"
 #include "foundation/PboardTypes.h"
 #include "text/TextSelection.h"
-#include "view/PageViewCommands.h"
+#include "view/PageView.h"
 
-int PageView::pasteChecks_ = 0;
+int PageViewCommands::pasteChecks_ = 0;
 
 namespace {
 
@@ -34,29 +34,24 @@ PasteCheck killCheck;
 
 } // namespace
 
-bool PageView::generalPasteboardHasPasteType()
+bool PageViewCommands::generalPasteboardHasPasteType()
 {
     return hasPasteType(kit::Pasteboard::generalPasteboard(), generalCheck, pasteChecks_);
 }
 
-bool PageView::killPasteboardHasPasteType()
+bool PageViewCommands::killPasteboardHasPasteType()
 {
     return hasPasteType(kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL), killCheck, pasteChecks_);
 }
 
-bool PageView::validateMenuItem(kit::MenuItem* item) { return PageViewCommands(*this).validateMenuItem(item); }
-
-bool PageView::updateCommand(kit::MenuItem* item) { return PageViewCommands(*this).updateCommand(item); }
-
-void PageView::registerCanvasActions()
+void PageViewCommands::registerActions()
 {
-    // Every row that carries its command out is an action of the view. The
-    // view is a named capture: reached through a captured this, the
+    // The view is a named capture: reached through a captured this, the
     // sanitizer's vptr check was made on the closure's own address and
     // stopped the program.
-    for (const PageViewCommand& command : PageViewCommands::table())
+    for (const PageViewCommand& command : table())
         if (command.run)
-            setAction(command.action, [view = this, &command](kit::Object* sender) -> kit::Object* {
-                return PageViewCommands(*view).perform(command, sender);
+            view_.setAction(command.action, [view = &view_, &command](kit::Object* sender) -> kit::Object* {
+                return view->commands().perform(command, sender);
             });
 }

@@ -3,6 +3,8 @@
 // in-line graphic in the text being edited; any other file is text pasted
 // into the text frame. Every item and page added has its undo record.
 
+#include "view/PageClipboardCommands.h"
+#include "view/PageItemCommands.h"
 #include "view/PageView.h"
 
 #include "appkit/OpenPanel.h"
@@ -94,13 +96,13 @@ std::string MatchTypes(const std::vector<std::string>& types, const std::vector<
     return {};
 }
 
-void PageView::place(kit::Object* sender)
+void PageClipboardCommands::place(kit::Object* sender)
 {
     (void)sender;
     if (!document_)
         return;
     if (document_ && document_->prefersAutomaticTextItems() && !editing_) {
-        tell(services(), "Place", "PlaceMustEdit");
+        tell(view_.services(), "Place", "PlaceMustEdit");
         return;
     }
     kit::OpenPanel* panel = DocumentPanels::shared().placePanel(true);
@@ -118,8 +120,8 @@ void PageView::place(kit::Object* sender)
         panel->setDirectory(directory);
 }
 
-bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymLinks, Page* page, Item* item,
-                            bool fromDragSession, kit::Point atPagePoint)
+bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, bool makeSymLinks, Page* page,
+                                         Item* item, bool fromDragSession, kit::Point atPagePoint)
 {
     if (!document_)
         return false;
@@ -139,7 +141,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
             target = nullptr, targetEditing = false;
     }
     if (!target) {
-        endEditingIfNeeded();
+        view_.endEditingIfNeeded();
         makeSelectToolActive();
     }
     Page* onPage = page ? page : document_->activePage();
@@ -166,16 +168,16 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
             if (!picture) {
                 if (textRefused) {
                     kit::beep();
-                    tell(services(), "LayerMaster", "MasterNoEditing");
+                    tell(view_.services(), "LayerMaster", "MasterNoEditing");
                     continue;
                 }
                 if (!target) {
-                    tell(services(), "Place", "PlaceMustEdit");
+                    tell(view_.services(), "Place", "PlaceMustEdit");
                     continue;
                 }
                 if (!targetEditing) {
                     makeSelectToolActive();
-                    beginEditingItem(target);
+                    view_.beginEditingItem(target);
                     targetEditing = editing_ && target->isEditing();
                 }
                 // The file's bytes are copied: a file cut short later
@@ -204,10 +206,10 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                         chosen = &pasteboardWith(kit::toUTF8(kit::Encoding::NeXTSTEP, *bytes), kit::StringPboardType);
                 }
                 if (!chosen) {
-                    tell(services(), "ImportProblem", "ImportNotifyZyn");
+                    tell(view_.services(), "ImportProblem", "ImportNotifyZyn");
                     continue;
                 }
-                if (target->paste(*chosen, false, this, TextItem::PasteSource::File))
+                if (target->paste(*chosen, false, &view_, TextItem::PasteSource::File))
                     anything = unrecorded = true;
                 chosen->releaseGlobally();
                 continue;
@@ -219,13 +221,13 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                 if (!flow || (selection && !selection->isEmpty() && !selection->canDelete()))
                     continue;
                 if (selection && !selection->isEmpty())
-                    target->delete_(nullptr, this);
+                    target->delete_(nullptr, &view_);
                 std::string error;
                 if (flow->addGraphic(InlineImage::Source::path(path), makeSymLinks, &error)) {
-                    target->redrawQuickInView(this);
+                    target->redrawQuickInView(&view_);
                     anything = unrecorded = true;
                 } else if (!error.empty()) {
-                    kit::runAlertPanel(text("Place"), error, text("OK"), "", "");
+                    kit::runAlertPanel(view_.text("Place"), error, view_.text("OK"), "", "");
                 }
                 continue;
             }
@@ -236,7 +238,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                 std::shared_ptr<PlacedItem> placedItem = PlacedItem::initWithContentsOfFile(path, makeSymLinks, &error);
                 if (!placedItem) {
                     if (!error.empty())
-                        kit::runAlertPanel(text("Place"), error, text("OK"), "", "");
+                        kit::runAlertPanel(view_.text("Place"), error, view_.text("OK"), "", "");
                     continue;
                 }
                 if (layer == 2) {
@@ -265,8 +267,8 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                     document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
                     placed.clear();
                     document_->setActivePage(onPage);
-                    document_->setSelection({box, placedItem.get()}, this);
-                    group(nullptr);
+                    document_->setSelection({box, placedItem.get()}, &view_);
+                    view_.itemCommands().group(nullptr);
                 } else {
                     placed.push_back(placedItem.get());
                 }
@@ -288,8 +290,9 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
             int answer = kit::AlertDefaultReturn;
             for (;;) {
                 kit::beep();
-                answer = kit::runAlertPanel(text("MultiPS"), text("MultiPSConfirm"), text("MultiPSOK"),
-                                            text("MultiPSOptions"), text("Cancel"));
+                answer = kit::runAlertPanel(view_.text("MultiPS"), view_.text("MultiPSConfirm"),
+                                            view_.text("MultiPSOK"), view_.text("MultiPSOptions"),
+                                            view_.text("Cancel"));
                 if (answer != kit::AlertAlternateReturn)
                     break;
                 ImportPanel* panel = DocumentPanels::shared().importPanel(true);
@@ -312,7 +315,8 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
             const PSSplitResult split = splitPostScriptFile(path, *name, 1, pages, pages);
             if (split.status == PSSplitPageTooLong || split.pagesWritten <= 0) {
                 kit::beep();
-                kit::runAlertPanel(text("MultiPS"), "ERROR in imported PostScript file", text("OK"), "", "");
+                kit::runAlertPanel(view_.text("MultiPS"), "ERROR in imported PostScript file", view_.text("OK"), "",
+                                   "");
                 continue;
             }
             if (split.fromQuarkXPress) {
@@ -325,7 +329,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
             if (!split.complete()) {
                 // Only the pages written are placed; the user hears of the rest.
                 kit::beep();
-                kit::runAlertPanel(text("MultiPS"), text("MultiPSIncomplete"), text("OK"), "", "",
+                kit::runAlertPanel(view_.text("MultiPS"), view_.text("MultiPSIncomplete"), view_.text("OK"), "", "",
                                    {static_cast<long long>(split.pagesWritten), static_cast<long long>(pages)});
             }
             const int first = document_->indexOfPage(onPage);
@@ -334,7 +338,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                 if (i >= document_->numPages()) {
                     if (!document_->undoInfo()->execute(UndoPage::adding(1, i)))
                         break;
-                    showPage(document_->pageAt(i));
+                    view_.showPage(document_->pageAt(i));
                 }
                 Page* target = document_->pageAt(i);
                 if (!target)
@@ -365,7 +369,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                 document_->undoInfo()->execute([&] { return recordAdded({pagePicture.get()}, target); });
                 anything = true;
             }
-            setNeedsDisplay(true);
+            view_.setNeedsDisplay(true);
         }
     } catch (const std::exception&) {
         // What was placed so far stays, with its records.
@@ -373,14 +377,14 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
     if (!placed.empty()) {
         document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
         document_->setActivePage(onPage);
-        document_->setSelection(placed, this);
+        document_->setSelection(placed, &view_);
     }
     if (anything) {
         // Items placed are on the stack, which marked the document; text
         // placed in a column is not.
         if (unrecorded || !document_->undoInfo())
             document_->setEdited(true);
-        document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
     }
     return anything;
 }

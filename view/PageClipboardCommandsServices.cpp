@@ -1,6 +1,7 @@
 // The services menu's side of the canvas: whether it serves a request, and
 // the selection written for a service in the types asked for.
 
+#include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
 #include "core/Encoding.h"
@@ -43,21 +44,22 @@ bool writeText(std::string& stream, const std::vector<Item*>& items, int type)
 
 } // namespace
 
-PageView* PageView::validRequestorForSendType(const std::string& sendType, const std::string& returnType)
+PageView* PageClipboardCommands::validRequestorForSendType(const std::string& sendType,
+                                                           const std::string& returnType)
 {
     const std::vector<Item*> selection = document_ ? document_->selected() : std::vector<Item*>{};
     const bool returnTest = returnType.empty() || (editing_ && contains(getServiceSendPboardTypes(), returnType)) ||
                             isImageType(returnType);
     if (sendType == kit::FilenamesPboardType && document_ && !document_->filename().empty()) {
         if (returnType.empty())
-            return this;
+            return &view_;
     } else if (sendType.empty()) {
-        return returnTest ? this : nullptr;
+        return returnTest ? &view_ : nullptr;
     } else if (isImageType(sendType)) {
         if (selection.empty())
             return nullptr;
         if (returnTest)
-            return this;
+            return &view_;
     }
     if (selection.empty())
         return nullptr;
@@ -67,10 +69,11 @@ PageView* PageView::validRequestorForSendType(const std::string& sendType, const
         return flow && flow->textSelection() && !flow->textSelection()->isEmpty();
     });
     const auto& types = someText ? getServiceSendPboardTypes() : getServiceSendPboardTypesNoText();
-    return contains(types, sendType) ? this : nullptr;
+    return contains(types, sendType) ? &view_ : nullptr;
 }
 
-bool PageView::writeSelectionToPasteboard(kit::Pasteboard& pboard, const std::vector<std::string>& types)
+bool PageClipboardCommands::writeSelectionToPasteboard(kit::Pasteboard& pboard,
+                                                       const std::vector<std::string>& types)
 {
     int written = 0;
     const std::vector<Item*> selection = document_ ? document_->selected() : std::vector<Item*>{};
@@ -113,7 +116,7 @@ bool PageView::writeSelectionToPasteboard(kit::Pasteboard& pboard, const std::ve
     return written > 0;
 }
 
-bool PageView::writePSToStream(std::string& stream, const std::vector<Item*>& items)
+bool PageClipboardCommands::writePSToStream(std::string& stream, const std::vector<Item*>& items)
 {
     if (items.empty())
         return false;
@@ -132,10 +135,10 @@ bool PageView::writePSToStream(std::string& stream, const std::vector<Item*>& it
     }
     if (kit::isEmptyRect(bounds))
         return false;
-    return writeEPS(stream, bounds);
+    return view_.writeEPS(stream, bounds);
 }
 
-bool PageView::writeTIFFToStream(std::string& stream, const std::vector<Item*>& items)
+bool PageClipboardCommands::writeTIFFToStream(std::string& stream, const std::vector<Item*>& items)
 {
     std::string eps;
     if (!writePSToStream(eps, items))
@@ -148,17 +151,17 @@ bool PageView::writeTIFFToStream(std::string& stream, const std::vector<Item*>& 
     return true;
 }
 
-bool PageView::writeASCIIToStream(std::string& stream, const std::vector<Item*>& items)
+bool PageClipboardCommands::writeASCIIToStream(std::string& stream, const std::vector<Item*>& items)
 {
     return writeText(stream, items, TextSelection::ExportPlain);
 }
 
-bool PageView::writeRTFToStream(std::string& stream, const std::vector<Item*>& items)
+bool PageClipboardCommands::writeRTFToStream(std::string& stream, const std::vector<Item*>& items)
 {
     return writeText(stream, items, TextSelection::ExportRTF);
 }
 
-bool PageView::writeRTFDToStream(std::string& stream, const std::vector<Item*>& items)
+bool PageClipboardCommands::writeRTFDToStream(std::string& stream, const std::vector<Item*>& items)
 {
     return writeText(stream, items, TextSelection::ExportRTFD);
 }
