@@ -76,17 +76,17 @@ void PageView::delete_(kit::Object* sender)
             continue;
         }
         if (column->autoFlowMaster())
-            for (const auto& each : document_->pages())
+            for (const auto& each : document_->pageList().pages())
                 each->popTextMaster(column);
     }
     // The selection is removed from the page it stands on, which need not be
     // the active one (after Go To Page, a guide dropped on another page, a
     // page the text added); items on no page of the document stay.
     // Master items go from the document's list through the active page.
-    const bool masterLayer = document_->getEditingLayer() == LayoutDocument::MasterLayer;
+    const bool masterLayer = document_->pageList().getEditingLayer() == DocumentPages::MasterLayer;
     std::vector<Page*> pages;
     if (masterLayer) {
-        if (Page* active = document_->activePage())
+        if (Page* active = document_->pageList().activePage())
             pages.push_back(active);
     } else {
         for (Item* item : unlocked)
@@ -130,7 +130,7 @@ void PageView::selectAll(kit::Object* sender)
             column->selectAll(sender, this);
         return;
     }
-    Page* page = document_->activePage();
+    Page* page = document_->pageList().activePage();
     if (!page)
         return;
     std::vector<Item*> items = page->items();
@@ -140,7 +140,7 @@ void PageView::selectAll(kit::Object* sender)
 
 void PageView::selectNextItem(int step)
 {
-    Page* page = document_ ? document_->activePage() : nullptr;
+    Page* page = document_ ? document_->pageList().activePage() : nullptr;
     const std::vector<Item*> selection = document_ ? document_->selected() : std::vector<Item*>{};
     if (!page || selection.empty()) {
         kit::beep();
@@ -210,7 +210,7 @@ void lockOrUnlock(PageView* view, LayoutDocument* document, bool lock)
     if (items.empty())
         return;
     document->undoInfo()->execute([&] {
-        std::unique_ptr<Undo> record = lockItems(items, lock, document->activePage());
+        std::unique_ptr<Undo> record = lockItems(items, lock, document->pageList().activePage());
         view->redisplayKnobs();
         std::vector<kit::Object*> shown(items.begin(), items.end());
         document->notifyUpdate(view, &shown);
@@ -237,9 +237,9 @@ void PageView::unlockAll(kit::Object* sender)
     (void)sender;
     if (!document_)
         return;
-    Page* page = document_->activePage();
+    Page* page = document_->pageList().activePage();
     std::vector<Item*> items;
-    if (document_->getEditingLayer() == LayoutDocument::MasterLayer)
+    if (document_->pageList().getEditingLayer() == DocumentPages::MasterLayer)
         for (const auto& item : document_->masters().masterItems())
             items.push_back(item.get());
     else if (page)
@@ -268,7 +268,7 @@ namespace {
 // selection the command leaves.
 void changeOrder(PageView* view, LayoutDocument* document, int type)
 {
-    Page* page = document ? document->activePage() : nullptr;
+    Page* page = document ? document->pageList().activePage() : nullptr;
     if (!page)
         return;
     std::vector<Item*> locked, unlocked;
@@ -349,7 +349,7 @@ void PageView::makeNatural(kit::Object* sender)
     if (items.empty())
         return;
     document_->invalidate(this, items);
-    runItemEdit(*document_, this, items, [&] { return makeItemsNatural(items, document_->activePage()); });
+    runItemEdit(*document_, this, items, [&] { return makeItemsNatural(items, document_->pageList().activePage()); });
 }
 
 namespace {
@@ -360,7 +360,7 @@ void flipAll(PageView* view, LayoutDocument* document, int direction)
     if (items.empty())
         return;
     document->invalidate(view, items);
-    runItemEdit(*document, view, items, [&] { return flipItems(items, direction, document->activePage()); });
+    runItemEdit(*document, view, items, [&] { return flipItems(items, direction, document->pageList().activePage()); });
 }
 
 } // namespace
@@ -384,7 +384,8 @@ void PageView::centerOnPage(int mode)
         return;
     const kit::Rect page = items.front()->page()->pageRect();
     document_->invalidate(this, items);
-    runItemEdit(*document_, this, items, [&] { return centerItems(items, page, mode, document_->activePage()); });
+    runItemEdit(*document_, this, items,
+                [&] { return centerItems(items, page, mode, document_->pageList().activePage()); });
 }
 
 void PageView::offsetDropShadow(float dx, float dy)
@@ -510,7 +511,7 @@ void PageView::applyStyle(kit::Object* sender)
     document_->invalidate(this, items);
     runItemEdit(*document_, this, items, [&] {
         document_->disableNotify();
-        const int pages = document_->numPages();
+        const int pages = document_->pageList().numPages();
         std::unique_ptr<Undo> record;
         if (auto* graphic = dynamic_cast<StyleGraphic*>(style)) {
             const bool remove =
@@ -522,7 +523,7 @@ void PageView::applyStyle(kit::Object* sender)
             record = applyParagraphStyle(items, paragraph, remove);
         }
         document_->reenableNotify();
-        if (document_->numPages() != pages)
+        if (document_->pageList().numPages() != pages)
             document_->notifyDocumentDidChangeSize();
         return record;
     });
@@ -558,5 +559,5 @@ void PageView::viewPage(kit::Object* sender)
 {
     (void)sender;
     if (document_)
-        document_->newView(this, document_->activePageNumber());
+        document_->newView(this, document_->pageList().activePageNumber());
 }

@@ -95,7 +95,7 @@ void PageView::group(kit::Object* sender)
 {
     (void)sender;
     LayoutDocument* doc = document_;
-    Page* page = doc ? doc->activePage() : nullptr;
+    Page* page = doc ? doc->pageList().activePage() : nullptr;
     if (!page)
         return;
     endEditingIfNeeded();
@@ -109,7 +109,7 @@ void PageView::ungroup(kit::Object* sender)
 {
     (void)sender;
     LayoutDocument* doc = document_;
-    Page* page = doc ? doc->activePage() : nullptr;
+    Page* page = doc ? doc->pageList().activePage() : nullptr;
     if (!page)
         return;
     endEditingIfNeeded();

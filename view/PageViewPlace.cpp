@@ -123,7 +123,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
 {
     if (!document_)
         return false;
-    const int layer = document_->getEditingLayer();
+    const int layer = document_->pageList().getEditingLayer();
     std::vector<Item*> placed;
     bool anything = false;
     bool unrecorded = false;
@@ -142,7 +142,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
         endEditingIfNeeded();
         makeSelectToolActive();
     }
-    Page* onPage = page ? page : document_->activePage();
+    Page* onPage = page ? page : document_->pageList().activePage();
     if (!onPage)
         return false;
     const kit::Size pageSize = onPage->pageRect().size;
@@ -240,7 +240,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                     continue;
                 }
                 if (layer == 2) {
-                    document_->setActivePage(onPage);
+                    document_->pageList().setActivePage(onPage);
                     placedItem->setMasterFlags(3);
                 }
                 onPage->addItems(placedItem, true);
@@ -264,7 +264,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                     placed.push_back(placedItem.get());
                     document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
                     placed.clear();
-                    document_->setActivePage(onPage);
+                    document_->pageList().setActivePage(onPage);
                     document_->setSelection({box, placedItem.get()}, this);
                     group(nullptr);
                 } else {
@@ -328,15 +328,15 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                 kit::runAlertPanel(text("MultiPS"), text("MultiPSIncomplete"), text("OK"), "", "",
                                    {static_cast<long long>(split.pagesWritten), static_cast<long long>(pages)});
             }
-            const int first = document_->indexOfPage(onPage);
+            const int first = document_->pageList().indexOfPage(onPage);
             for (int n = 1; n <= split.pagesWritten; ++n) {
                 const int i = first + n - 1;
-                if (i >= document_->numPages()) {
+                if (i >= document_->pageList().numPages()) {
                     if (!document_->undoInfo()->execute(UndoPage::adding(1, i)))
                         break;
-                    showPage(document_->pageAt(i));
+                    showPage(document_->pageList().pageAt(i));
                 }
-                Page* target = document_->pageAt(i);
+                Page* target = document_->pageList().pageAt(i);
                 if (!target)
                     break;
                 std::shared_ptr<PlacedItem> pagePicture =
@@ -372,7 +372,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
     }
     if (!placed.empty()) {
         document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
-        document_->setActivePage(onPage);
+        document_->pageList().setActivePage(onPage);
         document_->setSelection(placed, this);
     }
     if (anything) {
