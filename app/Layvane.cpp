@@ -127,8 +127,8 @@ void Layvane::setMainPageView(PageView* view)
         mainPageView_ = view;
         mainDocument_ = document;
         if (document) {
-            if (document->printSettings())
-                kit::PrintInfo::setSharedPrintInfo(document->printSettings());
+            if (document->settings().printSettings())
+                kit::PrintInfo::setSharedPrintInfo(document->settings().printSettings());
             undoInfo_ = document->undoInfo();
             setUnitsInfo(document->unitsInfo());
             styleInfo_ = document->styleInfo();

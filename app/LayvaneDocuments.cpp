@@ -114,7 +114,7 @@ LayoutDocument* Layvane::newGeneric(bool display)
     document->setFilename(newUntitled(this));
     LayoutDocument* raw = document.get();
     addDocument(std::move(document));
-    raw->newView(nullptr, raw->firstPageNum(), display);
+    raw->newView(nullptr, raw->pageList().firstPageNum(), display);
     return raw;
 }
 
@@ -251,13 +251,13 @@ bool Layvane::pasteStuffFromPasteBoard(kit::Pasteboard* pasteboard, TextItem* co
 bool Layvane::newFromSelection(kit::Pasteboard* pasteboard, std::string* error)
 {
     LayoutDocument* document = new_(true);
-    if (!document || document->numPages() == 0) {
+    if (!document || document->pageList().numPages() == 0) {
         if (error)
             *error = "No document";
         return false;
     }
     TextItem* column = nullptr;
-    if (Page* page = document->pageAt(0))
+    if (Page* page = document->pageList().pageAt(0))
         for (const auto& item : page->pageItems())
             if ((column = dynamic_cast<TextItem*>(item.get())))
                 break;

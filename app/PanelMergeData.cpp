@@ -245,7 +245,9 @@ void PanelMergeData::loadNativeDocument(const std::string& path, bool show)
     } close{document, opened};
     std::string rtf;
     auto* native = dynamic_cast<ScrivlyDocument*>(document);
-    TextItem* column = native && !native->pages().empty() ? native->mainTextItemForPage(native->pageAt(0)) : nullptr;
+    TextItem* column = native && !native->pageList().pages().empty()
+                           ? native->mainTextItemForPage(native->pageList().pageAt(0))
+                           : nullptr;
     if (TextFlow* flow = column ? column->flow() : nullptr) {
         flow->selectAll(column, nullptr);
         if (TextSelection* all = flow->textSelection())

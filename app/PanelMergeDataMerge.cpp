@@ -252,8 +252,8 @@ void PanelMergeData::movePageStuffFrom(LayoutDocument* from, LayoutDocument* to,
     auto* copy = dynamic_cast<ScrivlyDocument*>(to);
     if (!from || !copy || !lastPage)
         return;
-    int n = int(from->pages().size());
-    const int m = int(copy->pages().size());
+    int n = int(from->pageList().pages().size());
+    const int m = int(copy->pageList().pages().size());
     if (n > m - *lastPage)
         n = m - *lastPage;
     for (int k = 1; k <= n; ++k)
@@ -275,7 +275,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
     // (the save cancelled or failed) ends the merge.
     if (!templateDocument->save(nullptr) || !templateDocument->named() || templateDocument->isEdited())
         return nullptr;
-    if (templateDocument->pages().size() != std::size_t(templateDocument->canvas().numDisplayedPages())) {
+    if (templateDocument->pageList().pages().size() != std::size_t(templateDocument->canvas().numDisplayedPages())) {
         runAlert(13);
         abortMerge_ = true;
         return nullptr;
@@ -285,25 +285,26 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         return nullptr;
     cloneDocument_ = copy;
     {
-        LayoutDocument::PrintInfo info = copy->printInfo();
-        const kit::Size paper = templateDocument->printInfo().paperSize;
+        DocumentSettings::PrintInfo info = copy->settings().printInfo();
+        const kit::Size paper = templateDocument->settings().printInfo().paperSize;
         const bool wide = paper.width > paper.height;
         info.paperSize = wide ? kit::Size{paper.height, paper.width} : paper;
         info.orientation = wide ? 1 : 0;
-        copy->setPrintInfo(info);
+        copy->settings().setPrintInfo(info);
     }
     // The copy is read from the template's file, which keeps no
     // destination: it prints where the template last printed.
-    if (const std::shared_ptr<kit::PrintInfo>& from = templateDocument->printSettings()) {
+    if (const std::shared_ptr<kit::PrintInfo>& from = templateDocument->settings().printSettings()) {
         auto settings = std::make_shared<kit::PrintInfo>();
         settings->setPrinterName(from->printerName());
         settings->setCopies(from->copies());
         if (from->jobDisposition() == kit::PrintSaveJob)
             settings->setSavePath(from->savePath());
-        copy->setPrintSettings(std::move(settings));
+        copy->settings().setPrintSettings(std::move(settings));
     }
     // The main text's flow, held by the first page's column.
-    TextItem* column = copy->pages().empty() ? nullptr : copy->mainTextItemForPage(copy->pageAt(0));
+    TextItem* column =
+        copy->pageList().pages().empty() ? nullptr : copy->mainTextItemForPage(copy->pageList().pageAt(0));
     TextFlow* flow = column ? column->flow() : nullptr;
     if (!flow) {
         copy->setEdited(false);
@@ -319,13 +320,13 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         explicit HeldBack(LayoutDocument* held) : copy(held)
         {
             held->disableNotify();
-            held->disableCalcPages();
+            held->pageList().disableCalcPages();
         }
         void release()
         {
             if (LayoutDocument* held = copy.get()) {
                 copy.reset();
-                held->reenableCalcPages();
+                held->pageList().reenableCalcPages();
                 held->reenableNotify();
             }
         }
@@ -404,8 +405,8 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         // The copy before ends on its last page only once another follows:
         // a run stopped after it leaves no empty page.
         if (copyMade) {
-            const std::size_t pagesBefore = copy->pages().size();
-            for (int i = 0; i < kMaxBreaks && copy->pages().size() == pagesBefore; ++i) {
+            const std::size_t pagesBefore = copy->pageList().pages().size();
+            for (int i = 0; i < kMaxBreaks && copy->pageList().pages().size() == pagesBefore; ++i) {
                 caretToEnd(*flow);
                 TextParagraph* last = flow->lastParagraph();
                 last->addSpecialWord(TextWordPageBreak);
@@ -413,7 +414,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
                 caretToEnd(*flow);
                 flow->completeLayout();
             }
-            lastPage = int(copy->pages().size()) - 1;
+            lastPage = int(copy->pageList().pages().size()) - 1;
         }
         caretToEnd(*flow);
         const int firstParagraph = flow->paragraphCount() - 1;

@@ -109,8 +109,8 @@ void Scrivly::documentDidCreate(LayoutDocument* document)
         return;
     auto* placed = dynamic_cast<DocumentWindowView*>(view);
     Page* page = placed ? placed->mostVisiblePage() : nullptr;
-    if (!page && words->numPages() > 0)
-        page = words->pageAt(0);
+    if (!page && words->pageList().numPages() > 0)
+        page = words->pageList().pageAt(0);
     if (TextItem* main = words->mainTextItemForPage(page))
         view->beginEditingItem(main);
 }

@@ -95,7 +95,7 @@ void ScrivlyDocument::setup()
     const ScrivlyPreferences* prefs = scrivlyPreferences();
     LayoutDocument::setShowGuides(prefs ? prefs->marginLines() : true);
     setSnapToGuides(false);
-    setVisibilityOfElements(0);
+    pageList().setVisibilityOfElements(0);
 
     makeMissingGuides();
     guideList_.clear();
@@ -123,8 +123,8 @@ void ScrivlyDocument::setup()
     columnCount_ = std::max<int>(1, int(masterColumns().size()));
     columnGutterWidth_ = gutter;
     resizeMasterTextItems();
-    if (made && !pages().empty()) {
-        Page* first = pages().front().get();
+    if (made && !pageList().pages().empty()) {
+        Page* first = pageList().pages().front().get();
         pushMasterTextItems(this, first);
         // (The copy's flow has the body font: see Page::pushTextMaster.)
         if (TextItem* main = mainTextItemForPage(first))
@@ -214,7 +214,7 @@ std::vector<Guide*> ScrivlyDocument::guidesForPage(const Page* page) const
     for (int slot : {TopMarginSlot, BottomMarginSlot, LeftMarginSlot, RightMarginSlot})
         if (Guide* guide = guideAt(slot))
             list.push_back(guide);
-    const int index = page ? indexOfPage(page) : PageNotFound;
+    const int index = page ? pageList().indexOfPage(page) : PageNotFound;
     if (index == PageNotFound)
         return list;
     const auto add = [&](int slot) {
@@ -255,7 +255,7 @@ bool ScrivlyDocument::guideWillDrag(Guide* guide, kit::Point fromPoint, kit::Rec
     if (slot < 0)
         return false;
     kit::Point point = fromPoint;
-    if (Page* page = activePage())
+    if (Page* page = pageList().activePage())
         page->convertToPage(&point);
     if (guide->orientation() == Guide::Horizontal) {
         // Clicks over the text area belong to the text.
@@ -281,7 +281,7 @@ void ScrivlyDocument::guideDidDrag(Guide* guide, bool willFree)
 void ScrivlyDocument::calcDragRect(kit::Rect* rect, int slot) const
 {
     *rect = kit::Rect{};
-    const kit::Size paper = paperRect().size;
+    const kit::Size paper = pageList().paperRect().size;
     const bool hasHeaders = !masters().headers().empty();
     const bool hasFooters = !masters().footers().empty();
     float low = 0.0f;
@@ -355,9 +355,9 @@ void ScrivlyDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessor
 
 void ScrivlyDocument::processPageLayout(PageLayoutAccessory* accessory, bool paperFollowsPage)
 {
-    const kit::Rect old = paperRect();
+    const kit::Rect old = pageList().paperRect();
     LayoutDocument::processPageLayout(accessory, paperFollowsPage);
-    const kit::Rect now = paperRect();
+    const kit::Rect now = pageList().paperRect();
     if (now.size.width != old.size.width || now.size.height != old.size.height)
         paperSizeDidChange(now, old);
     if (accessory)
@@ -519,13 +519,13 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
         }
         column->moveTo(leftMargin() + float(i) * (width + gutter), top, false);
         column->sizeTo(width, height, false);
-        for (const auto& page : pages())
+        for (const auto& page : pageList().pages())
             page->pushTextMaster(this, column, true);
         previous = column;
     }
     for (std::size_t i = std::size_t(count); i < existing.size(); ++i) {
         TextItem* column = existing[i];
-        for (const auto& page : pages())
+        for (const auto& page : pageList().pages())
             page->popTextMaster(column);
         column->removeFromTextFlowAndRecompute(false);
         masters().removeMasterItem(column);
@@ -535,8 +535,8 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
 
     setColumnCount(count);
     setColumnGutterWidth(gutter);
-    if (!pages().empty())
-        if (TextItem* first = mainTextItemForPage(pages().front().get()))
+    if (!pageList().pages().empty())
+        if (TextItem* first = mainTextItemForPage(pageList().pages().front().get()))
             recomputeFromTextItem(first);
     notifyUpdate(mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
     if (resumeEditing && editing)
@@ -546,7 +546,7 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
 
 bool ScrivlyDocument::keepsItemOnDelete(const Item* item) const
 {
-    if (!item || getEditingLayer() != MasterLayer)
+    if (!item || pageList().getEditingLayer() != DocumentPages::MasterLayer)
         return false;
     for (const TextItem* column : masterColumns())
         if (column == item)
@@ -587,9 +587,9 @@ void ScrivlyDocument::toggleTextEditing(DocumentView* view)
     if (!view)
         return;
     if (!view->isEditing() && !lastActiveTextFlow()) {
-        Page* page = activePage();
-        if (!page && !pages().empty())
-            page = pages().front().get();
+        Page* page = pageList().activePage();
+        if (!page && !pageList().pages().empty())
+            page = pageList().pages().front().get();
         if (TextItem* main = mainTextItemForPage(page)) {
             view->beginEditingItem(main);
             return;

@@ -103,13 +103,13 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
     kit::Object* styles = nullptr;
     coder.decodeValuesOfObjCTypes("ssfcc@@@", &first, &format, &scale, &tile, &sided, &read.printInfo, &units,
                                   &styles);
-    setFirstPageNum(first);
-    setPageNumberFormat(format);
-    setPageScale(std::isfinite(scale) && scale > 0.0f ? scale : 0.0f);
-    setModes(tile, sided);
+    pageList().setFirstPageNum(first);
+    pageList().setPageNumberFormat(format);
+    settings().setPageScale(std::isfinite(scale) && scale > 0.0f ? scale : 0.0f);
+    pageList().setModes(tile, sided);
     const kit::Size page = coder.decodeSize();
     const kit::Size paper = coder.decodeSize();
-    setPageAndPaperSize(page, paper);
+    pageList().setPageAndPaperSize(page, paper);
     decodeUnitsAndStyles(units, styles, read);
     read.guides = decodeGuideList(coder.decodeObject());
     read.masters = decodeItemList(coder.decodeObject(), "master items");
@@ -150,13 +150,13 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
     if (version >= 2.6f) {
         float tab = 36.0f;
         coder.decodeValuesOfObjCTypes("f", &tab);
-        setDefaultTabSpacing(std::isfinite(tab) && tab > 0.0f ? tab : 36.0f);
+        settings().setDefaultTabSpacing(std::isfinite(tab) && tab > 0.0f ? tab : 36.0f);
         readNumberingTable(coder);
         read.headers = decodeMarkerList(coder.decodeObject(), "headers", TextWordHeaderMarker);
         read.footers = decodeMarkerList(coder.decodeObject(), "footers", TextWordFooterMarker);
         read.footnotes = decodeMarkerList(coder.decodeObject(), "footnotes", TextWordFootnoteMarker);
     } else {
-        setDefaultTabSpacing(36.0f);
+        settings().setDefaultTabSpacing(36.0f);
     }
     adoptReadObjects(coder, read);
 
@@ -169,8 +169,8 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
     columnGutterWidth_ = gutter;
     for (const auto& guide : masters().masterGuides())
         guide->setDelegate(this);
-    if (nameMainText && !pages().empty())
-        if (TextItem* column = mainTextItemForPage(pages().front().get()))
+    if (nameMainText && !pageList().pages().empty())
+        if (TextItem* column = mainTextItemForPage(pageList().pages().front().get()))
             column->setName(std::string("MainText"));
     if (version < 2.6f) {
         // Frames that are not master items of this file are not taken.
@@ -193,7 +193,7 @@ void ScrivlyDocument::convertPendingOldHeaders()
 
 void ScrivlyDocument::convertOldHeaders(const OldHeaders& old)
 {
-    TextItem* mainColumn = pages().empty() ? nullptr : mainTextItemForPage(pages().front().get());
+    TextItem* mainColumn = pageList().pages().empty() ? nullptr : mainTextItemForPage(pageList().pages().front().get());
     TextFlow* flow = mainColumn ? mainColumn->flow() : nullptr;
     std::vector<std::shared_ptr<Item>> frames(4);
     TextItem* const olds[4] = {old.footerFrame.get(), old.headerFrame.get(), old.secondFooterFrame.get(),
@@ -201,8 +201,8 @@ void ScrivlyDocument::convertOldHeaders(const OldHeaders& old)
     for (int i = 0; i < 4; ++i)
         if (olds[i] && (i == 0 || std::find(olds, olds + i, olds[i]) == olds + i))
             frames[std::size_t(i)] = masters().removeMasterItem(olds[i]);
-    if (!masterPage())
-        setMasterPage(std::make_unique<Page>());
+    if (!pageList().masterPage())
+        pageList().setMasterPage(std::make_unique<Page>());
     if (!flow)
         return;
     const textPoint start{0, 0, 0};

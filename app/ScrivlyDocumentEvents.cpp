@@ -90,14 +90,14 @@ void ScrivlyDocument::mouseDown(const kit::Event& event, CanvasView* view)
         shown->endEditingIfNeeded();
         setSelection({}, shown);
         if (page)
-            setActivePage(page);
+            pageList().setActivePage(page);
         return;
     }
     if (!page)
         return;
     kit::Point onPage = point;
     page->convertToPage(&onPage);
-    const int position = indexOfPage(page) + 1;
+    const int position = pageList().indexOfPage(page) + 1;
     TextItem* target = nullptr;
     if (onPage.y <= headerBottomLocation())
         target = dynamic_cast<TextItem*>(masters().headerItemForPageNumber(position));

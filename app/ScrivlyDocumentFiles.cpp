@@ -212,7 +212,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     if (!forRevert) {
         LayoutDocument* raw = made.get();
         delegate->addDocument(std::move(made));
-        raw->newView(nullptr, raw->firstPageNum(), display);
+        raw->newView(nullptr, raw->pageList().firstPageNum(), display);
         if (!display)
             if (DocumentView* view = raw->mainView(); view && view->window()) {
                 view->window()->setFrameOrigin(
@@ -224,7 +224,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         setDelegateMainView(delegate, rememberedMain);
         const auto reset = [this](DocumentView* view) {
             if (auto* shown = dynamic_cast<kit::View*>(view))
-                resetWithView(shown->enclosingScrollView(), firstPageNum(), true);
+                resetWithView(shown->enclosingScrollView(), pageList().firstPageNum(), true);
         };
         for (const ViewPlace& place : places)
             if (place.view != rememberedMain)
@@ -299,9 +299,10 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
                                        [&](const ViewPlace& place) { return place.view == rememberedMain; });
         if (main != places.end() && validView(this, rememberedMain)) {
             scrollBack(*main);
-            setActivePage(canvas().displayedPageAt(std::min(main->displayedIndex, canvas().numDisplayedPages() - 1)));
+            pageList().setActivePage(
+                canvas().displayedPageAt(std::min(main->displayedIndex, canvas().numDisplayedPages() - 1)));
         } else if (canvas().numDisplayedPages() > 0) {
-            setActivePage(canvas().displayedPageAt(0));
+            pageList().setActivePage(canvas().displayedPageAt(0));
         }
     }
 

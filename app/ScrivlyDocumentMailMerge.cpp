@@ -26,7 +26,7 @@ std::vector<TextWord*> ScrivlyDocument::wordsOfType(int type) const
                     flows.push_back(frame->flow());
     };
     gather(masters().masterItems());
-    for (const auto& page : pages())
+    for (const auto& page : pageList().pages())
         if (page)
             gather(page->pageItems());
     std::vector<TextWord*> words;
@@ -67,10 +67,10 @@ void ScrivlyDocument::promotePlacedItemsToHypers()
 {
     // Pages count by position: a first page number other than 1 does not
     // shift which page shows what.
-    const int layer = getEditingLayer();
-    setEditingLayer(PagesLayer);
-    for (std::size_t index = 0; index < pages().size(); ++index) {
-        Page* page = pages()[index].get();
+    const int layer = pageList().getEditingLayer();
+    pageList().setEditingLayer(DocumentPages::PagesLayer);
+    for (std::size_t index = 0; index < pageList().pages().size(); ++index) {
+        Page* page = pageList().pages()[index].get();
         if (!page)
             continue;
         std::vector<Item*> promoted;
@@ -88,7 +88,7 @@ void ScrivlyDocument::promotePlacedItemsToHypers()
             masters().addMasterItem(std::move(proxy));
         }
     }
-    setEditingLayer(layer);
+    pageList().setEditingLayer(layer);
 }
 
 void ScrivlyDocument::makePlacedItemsOnOriginalPage(int originalPage, int page)

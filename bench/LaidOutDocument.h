@@ -26,9 +26,9 @@ struct BenchDocument : TextBenchSetting {
     void makeDocument()
     {
         document = std::make_unique<LayoutDocument>(delegate.get());
-        document->setPageSize(kit::makeSize(612, 792));
-        document->setFirstPageNum(1);
-        document->setMasterPage(std::make_unique<Page>());
+        document->pageList().setPageSize(kit::makeSize(612, 792));
+        document->pageList().setFirstPageNum(1);
+        document->pageList().setMasterPage(std::make_unique<Page>());
         auto master = std::make_unique<TextItem>();
         master->setFrame(kit::makeRect(72, 72, 468, 648), false);
         // Ordinary column text, as a column drawn by the user is.
@@ -36,9 +36,9 @@ struct BenchDocument : TextBenchSetting {
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
         document->masters().addMasterItem(std::move(master));
-        document->addPages(1, 0);
+        document->pageList().addPages(1, 0);
         first = nullptr;
-        for (const auto& item : document->pageAt(0)->pageItems())
+        for (const auto& item : document->pageList().pageAt(0)->pageItems())
             if (!first)
                 first = dynamic_cast<TextItem*>(item.get());
         text = first->flow();
@@ -76,7 +76,7 @@ struct BenchDocument : TextBenchSetting {
         for (const auto& each : text->paragraphList())
             each->recomputeAllWords();
         text->recomputeAll();
-        return text->paragraphCount() == count && document->numPages() >= minimumPages;
+        return text->paragraphCount() == count && document->pageList().numPages() >= minimumPages;
     }
 
     // A page view of the document, the delegate's main one, editing the
@@ -100,7 +100,7 @@ struct BenchDocument : TextBenchSetting {
     std::vector<TextItem*> shownColumns() const
     {
         std::vector<TextItem*> shown;
-        for (const auto& page : document->pages())
+        for (const auto& page : document->pageList().pages())
             for (const auto& item : page->pageItems())
                 if (auto* column = dynamic_cast<TextItem*>(item.get()); column && column->startParagraph() >= 0)
                     shown.push_back(column);

@@ -19,7 +19,7 @@ struct PageWindow {
         app = &kit::Application::sharedApplication();
         app->resetForTesting();
         LayoutDocument* document = doc.document.get();
-        document->calcPageRectsFor(1);
+        document->pageList().calcPageRectsFor(1);
         window = std::make_unique<kit::Window>(kit::makeRect(0, 0, 700, 900));
         auto scroll = std::make_unique<kit::ScrollView>(kit::makeRect(0, 0, 700, 900));
         auto pageView = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));

@@ -88,7 +88,7 @@ const std::string& fourHundredPages()
         int words = 400 * 520;
         {
             std::unique_ptr<LayoutDocument> trial = sample::make(services, words);
-            words = int(double(words) * 400 / trial->numPages());
+            words = int(double(words) * 400 / trial->pageList().numPages());
         }
         std::unique_ptr<LayoutDocument> document = sample::make(services, words);
         const std::string file = folder() + "/four-hundred.lvb";

@@ -59,7 +59,7 @@ Built& documentOf(int pages)
     int words = pages * 520;
     {
         std::unique_ptr<LayoutDocument> trial = sample::make(services, words);
-        words = int(double(words) * pages / trial->numPages());
+        words = int(double(words) * pages / trial->pageList().numPages());
     }
     Built b;
     const std::size_t before = heapInUse();
@@ -80,10 +80,10 @@ void BM_SaveDocument(benchmark::State& state)
         if (!document.saveFile(document.filename(), false))
             state.SkipWithError("the save failed");
     }
-    state.counters["pages"] = double(document.numPages());
+    state.counters["pages"] = double(document.pageList().numPages());
     state.counters["bytes"] = double(b.bytes.size());
     state.counters["per_page"] =
-        benchmark::Counter(double(document.numPages()), benchmark::Counter::kIsIterationInvariantRate |
+        benchmark::Counter(double(document.pageList().numPages()), benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SaveDocument)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);

@@ -57,7 +57,7 @@ struct ManyParagraphs : BenchDocument {
         makeDocument();
         if (!fillParagraphs(Paragraphs, 100)) {
             std::fprintf(stderr, "icf_export: %d paragraphs on %d pages\n", text->paragraphCount(),
-                         document->numPages());
+                         document->pageList().numPages());
             std::abort();
         }
         document->setActiveTextItem(first);

@@ -36,9 +36,9 @@ struct BarWindow {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app = &kit::Application::sharedApplication();
         app->resetForTesting();
-        document.setPageSize(kit::makeSize(612, 792));
+        document.pageList().setPageSize(kit::makeSize(612, 792));
         document.setup();
-        document.calcPageRectsFor(1);
+        document.pageList().calcPageRectsFor(1);
         document.unitsInfo()->setUnits(3); // centimetres: a division per value
         window = std::make_unique<kit::Window>(kit::makeRect(0, 0, 1280, 1024));
         auto scroll = std::make_unique<kit::ScrollView>(kit::makeRect(0, 0, 1280, 1024));

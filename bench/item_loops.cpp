@@ -43,7 +43,7 @@ struct Selection {
     explicit Selection(int n)
     {
         setUpClasses();
-        document.setPageSize(kit::makeSize(612, 792));
+        document.pageList().setPageSize(kit::makeSize(612, 792));
         document.setup();
         for (int i = 0; i < n; ++i) {
             auto box = std::make_shared<ItemBox>();
@@ -51,7 +51,7 @@ struct Selection {
             box->setHasLine(true);
             box->setLineWidth(i % 7 == 0 ? 2.0f : 1.0f);
             items.push_back(box.get());
-            document.pageAt(0)->addItems(std::move(box), false);
+            document.pageList().pageAt(0)->addItems(std::move(box), false);
         }
     }
     LayoutDocument document;
@@ -94,10 +94,10 @@ struct ResizeWindow {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         app = &kit::Application::sharedApplication();
         app->resetForTesting();
-        document.setPageSize(kit::makeSize(612, 792));
+        document.pageList().setPageSize(kit::makeSize(612, 792));
         document.setup();
-        document.calcPageRectsFor(1);
-        page = document.pageAt(0);
+        document.pageList().calcPageRectsFor(1);
+        page = document.pageList().pageAt(0);
         for (int i = 0; i < 200; ++i) {
             auto box = std::make_shared<ItemBox>();
             box->setFrame(kit::makeRect(20 + float(i % 20) * 28, 20 + float(i / 20) * 70, 24, 60), false);

@@ -77,7 +77,7 @@ ScrivlyDocument* letter()
     if (made)
         return made;
     made = dynamic_cast<ScrivlyDocument*>(setting().delegate->new_(false));
-    TextFlow* flow = made->mainTextItemForPage(made->pageAt(0))->flow();
+    TextFlow* flow = made->mainTextItemForPage(made->pageList().pageAt(0))->flow();
     TextParagraph* paragraph = flow->currentParagraph();
     for (const char* c = "Dear "; *c; ++c)
         paragraph->addByte(static_cast<unsigned char>(*c));
@@ -137,7 +137,7 @@ void BM_MergeIntoNewDocument(benchmark::State& state)
     for (auto _ : state) {
         LayoutDocument* merged = panel->makeNewDocument(nullptr, false, false);
         state.PauseTiming();
-        if (!merged || int(merged->pages().size()) != records) {
+        if (!merged || int(merged->pageList().pages().size()) != records) {
             state.SkipWithError("the merge did not make a page per record");
             break;
         }

@@ -55,10 +55,10 @@ BENCHMARK(BM_DrawPageOnScreen)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond
 void BM_SnapDraggedItemsToGuides(benchmark::State& state)
 {
     LayoutDocument document;
-    document.setPageSize(kit::makeSize(612, 792));
-    document.setMasterPage(std::make_unique<Page>());
-    document.addPages(1, 0);
-    Page* page = document.pageAt(0);
+    document.pageList().setPageSize(kit::makeSize(612, 792));
+    document.pageList().setMasterPage(std::make_unique<Page>());
+    document.pageList().addPages(1, 0);
+    Page* page = document.pageList().pageAt(0);
     std::vector<Item*> items;
     for (int i = 0; i < 100; ++i) {
         auto box = std::make_shared<ItemBox>();

@@ -34,7 +34,7 @@ struct Frame {
         auto owned = std::make_unique<PageScrollView>(content);
         scroll = owned.get();
         view = scroll->pageView();
-        document->calcPageRectsFor(1);
+        document->pageList().calcPageRectsFor(1);
         view->setFrameSize(document->canvas().canvasSize());
         view->setDocument(document);
         window->setContentView(std::move(owned));
@@ -47,7 +47,7 @@ struct Frame {
 
     void showPage(int index)
     {
-        view->scrollPoint(document->pageAt(index)->pageRect().origin);
+        view->scrollPoint(document->pageList().pageAt(index)->pageRect().origin);
         window->display();
     }
 

@@ -32,7 +32,7 @@ struct Canvas {
         auto scroll = std::make_unique<kit::ScrollView>(content);
         auto owned = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
         view = owned.get();
-        document->calcPageRectsFor(1);
+        document->pageList().calcPageRectsFor(1);
         view->setFrameSize(document->canvas().canvasSize());
         view->setDocument(document);
         scroll->setDocumentView(std::move(owned));
@@ -44,7 +44,7 @@ struct Canvas {
 
     void showPage(int index)
     {
-        Page* page = document->pageAt(index);
+        Page* page = document->pageList().pageAt(index);
         view->scrollPoint(page->pageRect().origin);
         window->display();
     }
@@ -123,14 +123,14 @@ struct BoxPage : BenchDocument {
     explicit BoxPage(int n) : BenchDocument("bench-canvas")
     {
         makeDocument();
-        page = document->pageAt(0);
+        page = document->pageList().pageAt(0);
         for (int i = 0; i < n; ++i) {
             auto box = std::make_shared<ItemBox>();
             box->setFrame(kit::makeRect(20 + float(i % 50) * 11, 20 + float(i / 50) * 7, 9, 5), false);
             boxes.push_back(box.get());
             page->addItems(box, false);
         }
-        document->setActivePage(page);
+        document->pageList().setActivePage(page);
     }
     Page* page = nullptr;
     std::vector<Item*> boxes;

@@ -22,16 +22,16 @@ LayoutDocument& longDocument()
 {
     static LayoutDocument* document = [] {
         auto* d = new LayoutDocument();
-        d->setPageSize(kit::makeSize(612, 792));
-        d->setTileMode(2);
-        d->disableCalcPages();
-        d->addPages(1000, 0);
+        d->pageList().setPageSize(kit::makeSize(612, 792));
+        d->pageList().setTileMode(2);
+        d->pageList().disableCalcPages();
+        d->pageList().addPages(1000, 0);
         for (int run = 0; run < 50; ++run) {
-            d->pageAt(run * 20 + 5)->setCollapsed(true);
-            d->pageAt(run * 20 + 6)->setCollapsed(true);
+            d->pageList().pageAt(run * 20 + 5)->setCollapsed(true);
+            d->pageList().pageAt(run * 20 + 6)->setCollapsed(true);
         }
-        d->enableCalcPages();
-        d->calcPageRectsFor(1);
+        d->pageList().enableCalcPages();
+        d->pageList().calcPageRectsFor(1);
         return d;
     }();
     return *document;
@@ -47,7 +47,7 @@ void BM_PageConversions(benchmark::State& state)
         benchmark::DoNotOptimize(d.canvas().indexOfDisplayedIndex(displayed));
         benchmark::DoNotOptimize(d.canvas().numberOfDisplayedIndex(displayed));
         benchmark::DoNotOptimize(d.canvas().displayedIndexOfNumber(i + 1));
-        benchmark::DoNotOptimize(d.canvas().displayedIndexOfPage(d.pageAt(i)));
+        benchmark::DoNotOptimize(d.canvas().displayedIndexOfPage(d.pageList().pageAt(i)));
     }
     state.SetItemsProcessed(state.iterations() * 5);
 }
@@ -143,14 +143,14 @@ void BM_NavigatorRebuildAfterAddedPage(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         d.disableNotify();
-        d.addPages(1, 200);
+        d.pageList().addPages(1, 200);
         d.reenableNotify();
         state.ResumeTiming();
         n.panel->notifyDocumentDidChangeSize();
         n.panel->display();
         state.PauseTiming();
         d.disableNotify();
-        (void)d.deletePages(1, 200);
+        (void)d.pageList().deletePages(1, 200);
         d.reenableNotify();
         state.ResumeTiming();
     }
@@ -198,7 +198,7 @@ void BM_NavigatorDelete100Pages(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    state.counters["pages"] = double(d.numPages());
+    state.counters["pages"] = double(d.pageList().numPages());
 }
 BENCHMARK(BM_NavigatorDelete100Pages)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 

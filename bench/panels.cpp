@@ -45,16 +45,16 @@ struct GraphicsPaneSetting : PanelHost {
         GraphicsInspector::initialize();
         UndoInfo::setCapacity(-1);
         document = std::make_unique<LayoutDocument>(base.delegate.get());
-        document->setPageSize(kit::makeSize(612, 792));
-        document->setFirstPageNum(1);
-        document->setMasterPage(std::make_unique<Page>());
-        document->addPages(1, 0);
+        document->pageList().setPageSize(kit::makeSize(612, 792));
+        document->pageList().setFirstPageNum(1);
+        document->pageList().setMasterPage(std::make_unique<Page>());
+        document->pageList().addPages(1, 0);
         const kit::Rect content = kit::makeRect(0, 0, 1280, 1024);
         window = std::make_unique<kit::Window>(content);
         auto scroll = std::make_unique<kit::ScrollView>(content);
         auto owned = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
         view = owned.get();
-        document->calcPageRectsFor(1);
+        document->pageList().calcPageRectsFor(1);
         view->setFrameSize(document->canvas().canvasSize());
         view->setDocument(document.get());
         scroll->setDocumentView(std::move(owned));
@@ -79,7 +79,7 @@ struct GraphicsPaneSetting : PanelHost {
     std::vector<Item*> boxes(int count)
     {
         document->setSelection({}, view);
-        Page* page = document->pageAt(0);
+        Page* page = document->pageList().pageAt(0);
         std::vector<Item*> old;
         for (const auto& item : page->pageItems())
             old.push_back(item.get());

@@ -94,9 +94,9 @@ struct PanelDocument : BenchDocument {
         textPoint start{0, 0, 0};
         TextSelection::selectionFromPlainText(plain)->insertInFlow(text, &start, true);
         text->recomputeAll();
-        if (text->paragraphCount() != Paragraphs || document->numPages() < 300 || !text->isSettled())
-            fail(std::to_string(text->paragraphCount()) + " paragraphs on " + std::to_string(document->numPages()) +
-                 " pages");
+        if (text->paragraphCount() != Paragraphs || document->pageList().numPages() < 300 || !text->isSettled())
+            fail(std::to_string(text->paragraphCount()) + " paragraphs on " +
+                 std::to_string(document->pageList().numPages()) + " pages");
         for (int p = 0; p < Paragraphs; ++p) {
             const TextParagraph* paragraph = text->paragraphAtIndex(p);
             const StyleParagraph* style = paragraph->paragraphStyle();

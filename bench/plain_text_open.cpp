@@ -65,10 +65,10 @@ int open(benchmark::State& state, const std::string& path, bool layOut, int* pag
     state.PauseTiming();
     int pages = 0;
     if (document) {
-        *pagesAtOpen = document->numPages();
+        *pagesAtOpen = document->pageList().numPages();
         for (TextFlow* flow : document->flows())
             flow->completeLayout();
-        pages = document->numPages();
+        pages = document->pageList().numPages();
         document->setEdited(false);
         document->close(nullptr);
     }
@@ -97,8 +97,8 @@ const std::string& fileOfPages()
                 break;
             for (TextFlow* flow : trial->flows())
                 flow->completeLayout();
-            if (trial->numPages() > 0)
-                words = int(double(words) * TargetPages / trial->numPages());
+            if (trial->pageList().numPages() > 0)
+                words = int(double(words) * TargetPages / trial->pageList().numPages());
             trial->setEdited(false);
             trial->close(nullptr);
         }

@@ -163,7 +163,7 @@ Result openFile(const std::string& path)
     if (!document || document->views().empty())
         return r;
     r.ok = true;
-    r.pages = document->numPages();
+    r.pages = document->pageList().numPages();
     for (TextFlow* flow : document->flows())
         r.words += wordsShown(*flow);
     document->setEdited(false);

@@ -52,8 +52,8 @@ struct StylesDocument : BenchDocument {
             if (auto* named = dynamic_cast<StyleParagraphNamed*>(entry.get()); named && !body)
                 body = named;
         if (!fillParagraphs(Paragraphs, 300, body))
-            fail(std::to_string(text->paragraphCount()) + " paragraphs on " + std::to_string(document->numPages()) +
-                 " pages");
+            fail(std::to_string(text->paragraphCount()) + " paragraphs on " +
+                 std::to_string(document->pageList().numPages()) + " pages");
 
         view = editingView();
         if (!view)

@@ -26,7 +26,7 @@ struct Setting {
         Item::initialize();
         Page::initialize();
         Undo::initialize();
-        document.setPageSize(kit::makeSize(612, 792));
+        document.pageList().setPageSize(kit::makeSize(612, 792));
         document.setup();
     }
     std::vector<Item*> boxes(int count)
@@ -36,7 +36,7 @@ struct Setting {
             auto box = std::make_shared<ItemBox>();
             box->setFrame(kit::makeRect(float(i % 40) * 12, float(i / 40) * 12, 10, 10), false);
             made.push_back(box.get());
-            document.pageAt(0)->addItems(std::move(box));
+            document.pageList().pageAt(0)->addItems(std::move(box));
         }
         return made;
     }

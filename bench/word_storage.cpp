@@ -191,7 +191,7 @@ int wordsForPages(int pages)
 {
     static const double perPage = [] {
         const std::unique_ptr<LayoutDocument> trial = sample::make(setting().delegate.get(), 100 * 520);
-        return 100.0 * 520 / trial->numPages();
+        return 100.0 * 520 / trial->pageList().numPages();
     }();
     return int(perPage * pages);
 }
@@ -219,7 +219,7 @@ void BM_TearDown(benchmark::State& state)
         if (opened)
             for (TextFlow* flow : document->flows())
                 flow->recomputeAll();
-        pages = document->numPages();
+        pages = document->pageList().numPages();
         const double start = threadMs();
         document.reset();
         const double ms = threadMs() - start;
@@ -273,7 +273,7 @@ void BM_Memory400Pages(benchmark::State& state)
         peak = double(peakResidentBytes()) / MiB;
         heap = double(heapInUse() - heapBefore) / MiB;
         resident = double(residentBytes()) / MiB;
-        pages = document->numPages();
+        pages = document->pageList().numPages();
         state.ResumeTiming();
         document.reset();
     }

@@ -152,7 +152,7 @@ LayoutDocument* DocumentFile::_initFromPrivateTypeFile(const std::string& path, 
     document->setup();
     // Fonts put in place of missing ones are a change the user may save.
     document->setEdited(unfoundFontCount != fontsMissing);
-    document->newView(nullptr, document->firstPageNum(), view);
+    document->newView(nullptr, document->pageList().firstPageNum(), view);
     LayoutDocument* opened = document.get();
     delegate->addDocument(std::move(document));
     return opened;
@@ -177,7 +177,7 @@ LayoutDocument* DocumentFile::_initFromOtherTypeFile(const std::string& path, bo
         document->setTemplate(true);
     document->setFilename(path);
     document->setup();
-    document->newView(nullptr, document->firstPageNum(), view);
+    document->newView(nullptr, document->pageList().firstPageNum(), view);
     LayoutDocument* opened = document.get();
     delegate->addDocument(std::move(document));
     return opened;
@@ -335,12 +335,12 @@ LayoutDocument* DocumentFile::revertFromData(const std::string& data, bool isPac
         remembered->scrollRectToVisible(scroll);
         if (window)
             window->flushWindow();
-        document->setActivePage(page);
+        document->pageList().setActivePage(page);
     } else {
         if (window)
             window->enableFlushWindow();
         if (document->canvas().numDisplayedPages() > 0)
-            document->setActivePage(document->canvas().displayedPageAt(0));
+            document->pageList().setActivePage(document->canvas().displayedPageAt(0));
     }
     reverted.withdrawDelayedRequests();
     old.reset(); // the reverted document (and this role), when the list owned it

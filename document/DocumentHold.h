@@ -9,13 +9,13 @@ class DocumentHold {
 public:
     explicit DocumentHold(LayoutDocument& document) : document_(document)
     {
-        document_.disableCalcPages();
+        document_.pageList().disableCalcPages();
         document_.disableNotify();
     }
     ~DocumentHold()
     {
         document_.reenableNotify();
-        document_.reenableCalcPages();
+        document_.pageList().reenableCalcPages();
     }
     DocumentHold(const DocumentHold&) = delete;
     DocumentHold& operator=(const DocumentHold&) = delete;

@@ -86,7 +86,7 @@ void DocumentMasters::addMasterItem(std::shared_ptr<Item> item)
 {
     if (!item)
         return;
-    item->setPage(document_.masterPage());
+    item->setPage(document_.pageList().masterPage());
     theMasterItems_.push_back(std::move(item));
 }
 
@@ -200,19 +200,19 @@ std::vector<DocumentMasters::MarkerPlace> DocumentMasters::placesOf(const std::v
     for (TextWordSpecial* marker : markers) {
         Page* page = marker ? marker->page() : nullptr;
         places.push_back({marker ? dynamic_cast<Item*>(marker->objectReference()) : nullptr,
-                          page ? document_.indexOfPage(page) : LayoutDocument::PageNotFound});
+                          page ? document_.pageList().indexOfPage(page) : LayoutDocument::PageNotFound});
     }
     return places;
 }
 
 Item* DocumentMasters::headerItemForPageNumber(int n) const
 {
-    return itemForPageNumber(n, document_.firstPageNum(), placesOf(headers()), true);
+    return itemForPageNumber(n, document_.pageList().firstPageNum(), placesOf(headers()), true);
 }
 
 Item* DocumentMasters::footerItemForPageNumber(int n) const
 {
-    return itemForPageNumber(n, document_.firstPageNum(), placesOf(footers()), false);
+    return itemForPageNumber(n, document_.pageList().firstPageNum(), placesOf(footers()), false);
 }
 
 void DocumentMasters::giveBodyFont(TextFlow* flow) const
@@ -236,7 +236,7 @@ void DocumentMasters::resolveMasterLinks()
         return item->frame().size.width == 0.0f && item->frame().size.height == 0.0f;
     });
     for (const auto& item : theMasterItems_) {
-        item->setPage(document_.masterPage());
+        item->setPage(document_.pageList().masterPage());
         document_.linksInfo().addLink(item.get());
     }
 }
@@ -266,9 +266,9 @@ std::unique_ptr<Guide> DocumentMasters::removeGuideAt(int i)
 void DocumentMasters::forgetPartnerLinksTo(const Guide* guide)
 {
     forgetPartnerLinks(masterGuides_, guide);
-    for (const auto& page : document_.pages())
+    for (const auto& page : document_.pageList().pages())
         forgetPartnerLinks(page->guides(), guide);
-    if (Page* master = document_.masterPage())
+    if (Page* master = document_.pageList().masterPage())
         forgetPartnerLinks(master->guides(), guide);
 }
 

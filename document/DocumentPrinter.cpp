@@ -52,10 +52,10 @@ kit::PrintInfo* runningSettings()
 // the document's every time.
 std::shared_ptr<kit::PrintInfo> printSettingsOf(LayoutDocument& document)
 {
-    if (!document.printSettings())
-        document.setPrintSettings(std::make_shared<kit::PrintInfo>());
-    const std::shared_ptr<kit::PrintInfo>& info = document.printSettings();
-    const kit::Size paper = document.paperRect().size;
+    if (!document.settings().printSettings())
+        document.settings().setPrintSettings(std::make_shared<kit::PrintInfo>());
+    const std::shared_ptr<kit::PrintInfo>& info = document.settings().printSettings();
+    const kit::Size paper = document.pageList().paperRect().size;
     if (paper.width > 0 && paper.height > 0 && !(info->paperSize() == paper)) {
         info->setOrientation(paper.width > paper.height ? kit::PrintInfo::Orientation::Landscape
                                                         : kit::PrintInfo::Orientation::Portrait);
@@ -159,13 +159,13 @@ void DocumentPrinter::commonPrintPanelStuff(bool listed)
         float zoom = CMZoomStatus;
         explicit Layout(LayoutDocument& d) : document(d)
         {
-            document.calcPageRectsFor(2);
+            document.pageList().calcPageRectsFor(2);
             CMZoomStatus = 1.0f;
         }
         ~Layout()
         {
             CMZoomStatus = zoom;
-            document.calcPageRectsFor(1);
+            document.pageList().calcPageRectsFor(1);
             for (DocumentView* each : document.views())
                 if (each)
                     each->notifyUpdateForRect(kit::Rect{});
@@ -174,7 +174,7 @@ void DocumentPrinter::commonPrintPanelStuff(bool listed)
 
     if (!checkPageSizes())
         return;
-    info->setScalingFactor(document.pageScale() > 0 ? document.pageScale() : 1.0f);
+    info->setScalingFactor(document.settings().pageScale() > 0 ? document.settings().pageScale() : 1.0f);
     std::unique_ptr<kit::PrintOperation> op = kit::PrintOperation::printOperationWithPrinter(*this, info);
     op->setJobTitle(jobTitleOf(document, windowTitle_));
     bool printed = false;
@@ -203,8 +203,8 @@ void DocumentPrinter::commonPrintPanelStuff(bool listed)
     double factor = 1.0;
     if (auto stored = info->doubleForKey(kit::PrintScalingFactor))
         factor = *stored;
-    if (std::isfinite(factor) && factor > 0 && float(factor) != document.pageScale()) {
-        document.setPageScale(float(factor));
+    if (std::isfinite(factor) && factor > 0 && float(factor) != document.settings().pageScale()) {
+        document.settings().setPageScale(float(factor));
         document.setEdited(true);
     }
 
@@ -227,10 +227,10 @@ bool DocumentPrinter::checkPageSizes() const
 {
     if (!document_ || document_->canvas().numDisplayedPages() < 1)
         return true;
-    const float scale = document_->pageScale();
+    const float scale = document_->settings().pageScale();
     const kit::Size page = document_->canvas().pageRectAt(0).size;
     const kit::Rect scaled = kit::makeRect(0, 0, page.width * scale, page.height * scale);
-    if (kit::containsRect(document_->paperRect(), scaled))
+    if (kit::containsRect(document_->pageList().paperRect(), scaled))
         return true;
     if (askAboutPageSize == 0)
         return true;
@@ -287,8 +287,8 @@ bool DocumentPrinter::knowsPagesFirst(int& first, int& last)
 {
     if (!document_)
         return kit::Printable::knowsPagesFirst(first, last);
-    first = document_->firstPageNum();
-    last = first - 1 + (printList_.empty() ? document_->numPages() : printListCount());
+    first = document_->pageList().firstPageNum();
+    last = first - 1 + (printList_.empty() ? document_->pageList().numPages() : printListCount());
     return true;
 }
 
@@ -296,7 +296,7 @@ kit::Rect DocumentPrinter::rectForPage(int page)
 {
     if (!document_)
         return {};
-    const int first = document_->firstPageNum();
+    const int first = document_->pageList().firstPageNum();
     const int count = document_->canvas().numDisplayedPages();
     if (!printList_.empty()) {
         // The list's pages in its order; a number no page has (the page was
@@ -367,10 +367,10 @@ void DocumentPrinter::addToPageSetup()
     const kit::PrintInfo* info = runningSettings();
     // The paper the job is printed on (the document's, unless the print
     // panel chose another).
-    const kit::Size paper = info ? info->paperSize() : document_->paperRect().size;
+    const kit::Size paper = info ? info->paperSize() : document_->pageList().paperRect().size;
     // The scale the print panel shows (the document's unless the user
     // changed it there) is the scale this print is made at.
-    const float s = info ? float(info->scalingFactor()) : document_->pageScale();
+    const float s = info ? float(info->scalingFactor()) : document_->settings().pageScale();
     const float pw = page.width, ph = page.height, sw = paper.width, sh = paper.height;
     std::string ps = "%% BEGIN Layvane page setup\n";
     ps += " " + g(pw / 2) + " " + g(ph / 2) + " translate\n";
@@ -392,7 +392,7 @@ void DocumentPrinter::endPage()
     if (context && document_ && document_->canvas().numDisplayedPages() >= 1) {
         const kit::Size page = document_->canvas().pageRectAt(0).size;
         const kit::PrintInfo* info = runningSettings();
-        const kit::Size paper = info ? info->paperSize() : document_->paperRect().size;
+        const kit::Size paper = info ? info->paperSize() : document_->pageList().paperRect().size;
         const float pw = page.width, ph = page.height, sw = paper.width, sh = paper.height;
         context->sendPostScript("%% BEGIN Layvane page cleanup\ngsave\n initclip %% guarantee that crops aren't "
                                 "clipped\n QK_startmatrix setmatrix %% crops in right place\n " +

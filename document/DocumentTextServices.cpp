@@ -39,21 +39,21 @@ void DocumentTextServices::reenableNotify() { document_.reenableNotify(); }
 bool DocumentTextServices::isNotifyDisabled() const { return document_.isNotifyDisabled(); }
 void DocumentTextServices::notifyDocumentDidChangeSize() { document_.notifyDocumentDidChangeSize(); }
 
-int DocumentTextServices::numPages() const { return document_.numPages(); }
-int DocumentTextServices::indexOfPage(const Page* page) const { return document_.indexOfPage(page); }
-int DocumentTextServices::firstPageNum() const { return document_.firstPageNum(); }
-int DocumentTextServices::pageNumberFormat() const { return document_.pageNumberFormat(); }
-Page* DocumentTextServices::activePage() const { return document_.activePage(); }
-void DocumentTextServices::setActivePage(Page* page) { document_.setActivePage(page); }
-void DocumentTextServices::disableCalcPages() { document_.disableCalcPages(); }
-void DocumentTextServices::reenableCalcPages() { document_.reenableCalcPages(); }
-void DocumentTextServices::calcPageRectsFor(int mode) { document_.calcPageRectsFor(mode); }
-void DocumentTextServices::deleteEmptyPages() { document_.deleteEmptyPages(); }
+int DocumentTextServices::numPages() const { return document_.pageList().numPages(); }
+int DocumentTextServices::indexOfPage(const Page* page) const { return document_.pageList().indexOfPage(page); }
+int DocumentTextServices::firstPageNum() const { return document_.pageList().firstPageNum(); }
+int DocumentTextServices::pageNumberFormat() const { return document_.pageList().pageNumberFormat(); }
+Page* DocumentTextServices::activePage() const { return document_.pageList().activePage(); }
+void DocumentTextServices::setActivePage(Page* page) { document_.pageList().setActivePage(page); }
+void DocumentTextServices::disableCalcPages() { document_.pageList().disableCalcPages(); }
+void DocumentTextServices::reenableCalcPages() { document_.pageList().reenableCalcPages(); }
+void DocumentTextServices::calcPageRectsFor(int mode) { document_.pageList().calcPageRectsFor(mode); }
+void DocumentTextServices::deleteEmptyPages() { document_.pageList().deleteEmptyPages(); }
 
 StyleInfo* DocumentTextServices::styleInfo() const { return document_.styleInfo(); }
 bool DocumentTextServices::prefersScreenMetrics() const { return document_.prefersScreenMetrics(); }
 bool DocumentTextServices::showTextMarkers() const { return document_.showTextMarkers(); }
-float DocumentTextServices::defaultTabSpacing() const { return document_.defaultTabSpacing(); }
+float DocumentTextServices::defaultTabSpacing() const { return document_.settings().defaultTabSpacing(); }
 std::vector<Item*> DocumentTextServices::selected() const { return document_.selected(); }
 
 void DocumentTextServices::paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved)
@@ -66,11 +66,11 @@ void DocumentTextServices::textSelectionChanged(const TextSelection* selection)
     document_.textSelectionChanged(selection);
 }
 
-int DocumentTextServices::paragraphNumberingCount() const { return document_.paragraphNumberingCount(); }
+int DocumentTextServices::paragraphNumberingCount() const { return document_.settings().paragraphNumberingCount(); }
 
 const TextDocument::NumberingLevel* DocumentTextServices::paragraphNumberingLevel(int level) const
 {
-    return document_.paragraphNumberingLevel(level);
+    return document_.settings().paragraphNumberingLevel(level);
 }
 
 const kit::Rect& DocumentTextServices::headerFrame() const { return document_.headerFrame(); }

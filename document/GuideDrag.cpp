@@ -221,7 +221,7 @@ std::unique_ptr<Undo> GuideGesture::drop(Page* dropPage)
             record = moveOnPage(q, drop);
         else
             record = moveToPage(dropPage, q, drop);
-        doc_.setActivePage(dropPage);
+        doc_.pageList().setActivePage(dropPage);
     }
 
     // 8. The delegate is told; a new guide dropped off every page goes.
@@ -240,7 +240,7 @@ std::unique_ptr<Undo> GuideGesture::drop(Page* dropPage)
 // A guide the page does not hold (the document's own) stays.
 std::unique_ptr<Undo> GuideGesture::removeOffPages()
 {
-    const int layer = doc_.getEditingLayer();
+    const int layer = doc_.pageList().getEditingLayer();
     std::unique_ptr<Guide> taken = isNew_ ? nullptr : page_->removeGuide(&guide_);
     if (!taken)
         return nullptr;
@@ -326,7 +326,7 @@ void Guide::drag(kit::Point point, DocumentView* view, const kit::Event& event, 
 {
     const bool isNew = owned != nullptr;
     LayoutDocument* doc = view ? view->document() : nullptr;
-    Page* page = doc ? doc->activePage() : nullptr;
+    Page* page = doc ? doc->pageList().activePage() : nullptr;
     kit::Window* window = view ? view->window() : nullptr;
     if (!doc || !window || (!page && !isNew))
         return;

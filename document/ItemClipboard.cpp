@@ -211,7 +211,7 @@ bool ItemClipboard::copySelectionToStream(std::string& stream)
     const std::vector<Item*> items = document_.selected();
     if (items.empty())
         return false;
-    state_.pastedPage = document_.activePage();
+    state_.pastedPage = document_.pageList().activePage();
     try {
         kit::Array list;
         for (Item* item : items)
@@ -222,9 +222,9 @@ bool ItemClipboard::copySelectionToStream(std::string& stream)
         if (!document_.filename().empty())
             name = document_.filename();
         archiver.encodeValuesOfObjCTypes("*", name);
-        archiver.encodeSize(document_.maxPageSize());
-        archiver.encodeValuesOfObjCTypes("ss", static_cast<short>(document_.firstPageNum()),
-                                         static_cast<short>(document_.pageNumberFormat()));
+        archiver.encodeSize(document_.pageList().maxPageSize());
+        archiver.encodeValuesOfObjCTypes("ss", static_cast<short>(document_.pageList().firstPageNum()),
+                                         static_cast<short>(document_.pageList().pageNumberFormat()));
         archiver.encodeRootObject(&list);
         stream = archiver.data();
     } catch (const std::exception&) {
@@ -415,13 +415,13 @@ void ItemClipboard::convert(const std::string& itemData, const std::string& type
     if (!read)
         return;
     auto document = std::make_unique<LayoutDocument>(services);
-    document->setPageSize(read->pageSize);
-    document->setFirstPageNum(read->firstPageNum);
-    document->setPageNumberFormat(read->pageNumberFormat);
+    document->pageList().setPageSize(read->pageSize);
+    document->pageList().setFirstPageNum(read->firstPageNum);
+    document->pageList().setPageNumberFormat(read->pageNumberFormat);
     document->setup();
     if (read->filename)
         document->setFilename(*read->filename);
-    Page* page = document->pageAt(0);
+    Page* page = document->pageList().pageAt(0);
     if (!page)
         return;
     std::vector<Item*> items;

@@ -55,7 +55,7 @@ void makeSelectToolActive()
 
 void ItemClipboard::paste(kit::Pasteboard& pboard, bool link, const PicturePlaceFinder& place)
 {
-    Page* page = document_.activePage();
+    Page* page = document_.pageList().activePage();
     // Paste and Link takes a picture of items copied from a document kept in
     // another file, which stays linked to them.
     std::optional<DataLink> source;
@@ -170,7 +170,8 @@ std::vector<std::shared_ptr<Item>> ItemClipboard::pasteFromPasteboard(kit::Paste
             damaged(services());
             return {};
         }
-        Page* page = document_.activePage() ? document_.activePage() : document_.pageAt(0);
+        Page* page =
+            document_.pageList().activePage() ? document_.pageList().activePage() : document_.pageList().pageAt(0);
         // The styles are mapped with the items on this document's page, as
         // they will be.
         for (const auto& item : read->items)
@@ -224,11 +225,11 @@ std::vector<std::shared_ptr<Item>> ItemClipboard::pasteFromPasteboard(kit::Paste
         kit::Point at = where.point;
         kit::Rect area{};
         Page* under = where.page;
-        if (under && under == document_.activePage()) {
+        if (under && under == document_.pageList().activePage()) {
             area = kit::makeRect(0, 0, under->pageRect().size.width, under->pageRect().size.height);
             at = kit::makePoint(at.x - under->pageRect().origin.x, at.y - under->pageRect().origin.y);
         } else {
-            const kit::Size largest = document_.maxPageSize();
+            const kit::Size largest = document_.pageList().maxPageSize();
             area = kit::makeRect(0, 0, largest.width, largest.height);
             at = kit::makePoint(largest.width / 2, largest.height / 2);
         }

@@ -29,7 +29,7 @@ std::unique_ptr<Undo> groupItems(LayoutDocument& document, Page& page, const std
             *refused = true;
         return nullptr;
     }
-    if (document.getEditingLayer() == LayoutDocument::MasterLayer)
+    if (document.pageList().getEditingLayer() == DocumentPages::MasterLayer)
         group->setMasterFlags(members.front()->masterFlags());
     document.invalidate(nullptr, selected);
     list[places.back()] = group;

@@ -27,7 +27,7 @@ LayoutDocument::LayoutDocument(Services* services)
       preferences_(services ? services->preferences() : nullptr)
 {
     if (preferences_) {
-        paperSize_ = preferences_->pageSize();
+        pageList_.paperSize_ = preferences_->pageSize();
         storedWindowFrame_ = preferences_->windowFrame();
     }
     styleInfo_->setDocument(&styleSheetServices_);
@@ -83,7 +83,7 @@ void LayoutDocument::removeGraphicStyle(const StyleGraphic* style)
         if (own && own->rootStyle() == style)
             (*it)->removeGraphicStyle(style);
     }
-    for (const auto& page : pages_)
+    for (const auto& page : pageList_.pages())
         page->removeGraphicStyle(style);
 }
 

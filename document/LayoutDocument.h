@@ -14,6 +14,8 @@
 #include "document/DocumentLinks.h"
 #include "document/DocumentClient.h"
 #include "document/DocumentMasters.h"
+#include "document/DocumentPages.h"
+#include "document/DocumentSettings.h"
 #include "document/DocumentStyleSheetServices.h"
 #include "document/DocumentTextServices.h"
 #include "document/Document.h"
@@ -214,21 +216,9 @@ public:
     bool prefersScreenMetrics() const { return prefersScreenMetrics_; }
     void setPrefersScreenMetrics(bool flag);
 
-    // The pages in order and the master page, owned by the document; each
-    // added page is told its document. Page numbering counts the pages only
-    // (PageNotFound for the master page and foreign pages).
-    Page* addPage(std::unique_ptr<Page> page);
-    Page* masterPage() const { return masterPage_.get(); }
-    Page* setMasterPage(std::unique_ptr<Page> page);
-    int numPages() const { return static_cast<int>(pages_.size()); }
-    int indexOfPage(const Page* page) const;
-    // The number of the first page; FirstPageNumNotSet until set-up.
-    int firstPageNum() const { return firstPageNum_; }
-    // Kept in 16 bits, as stored: a number that does not fit is refused
-    // (false) and the old one kept.
-    bool setFirstPageNum(int number);
-    int pageNumberFormat() const { return pageNumberFormat_; }
-    void setPageNumberFormat(int format) { pageNumberFormat_ = static_cast<short>(format); }
+    // ---- The pages, their numbering and canvas, and the layer being edited.
+    DocumentPages& pageList() { return pageList_; }
+    const DocumentPages& pageList() const { return pageList_; }
 
     // Header and footer frames, and the marker words that hold them: the
     // masters' (masters()).
@@ -366,7 +356,7 @@ public:
     // An opened template or foreign document becomes a new untitled one:
     // not a template, not foreign, the next untitled name.
     virtual void transformToNewUntitled();
-    static constexpr int FirstPageNumNotSet = -1000;
+    static constexpr int FirstPageNumNotSet = DocumentPages::FirstPageNumNotSet;
     // Marks the document edited only once it has its list of views, and
     // every window of it with it.
     void setEdited(bool flag) override;
@@ -404,40 +394,12 @@ public:
     std::string labelViewInWindowTitle(int number, bool addOne) const;
     bool hasViewList() const { return hasViewList_; }
 
-    // Outline numbering (TextDocument::NumberingLevel records).
-    const std::vector<NumberingLevel>& paragraphNumbering() const { return paragraphNumbering_; }
-    int paragraphNumberingCount() const { return paragraphNumberingCount_; }
-    // The record of a level (levels count from 1); nil outside 1 to the count.
-    const NumberingLevel* paragraphNumberingLevel(int level) const
-    {
-        return level >= 1 && level <= paragraphNumberingCount_ && std::size_t(level) < paragraphNumbering_.size()
-                   ? &paragraphNumbering_[std::size_t(level)]
-                   : nullptr;
-    }
-    // Takes the table (count + 1 records) and marks the document edited.
-    void setParagraphNumbering(std::vector<NumberingLevel> table, int count);
+    // ---- How the document prints, and its outline numbering table.
+    DocumentSettings& settings() { return settings_; }
+    const DocumentSettings& settings() const { return settings_; }
     // The table changed: every flow numbers its paragraphs again and is laid
     // out anew (whether or not anyone is told), then every view redraws.
     void notifyParagraphNumberingChanged();
-
-    // The print settings: paper as the printer sees it, orientation 0
-    // portrait or 1 landscape.
-    struct PrintInfo {
-        kit::Size paperSize{};
-        int orientation = 0;
-        float scalingFactor = 0.0f;
-    };
-    const PrintInfo& printInfo() const { return printInfo_; }
-    void setPrintInfo(const PrintInfo& info) { printInfo_ = info; }
-    // What printing starts from and keeps between prints of the document
-    // (printer, copies, range, the print accessory's fields); nil until the
-    // first print makes it.
-    const std::shared_ptr<kit::PrintInfo>& printSettings() const { return printSettings_; }
-    void setPrintSettings(std::shared_ptr<kit::PrintInfo> settings) { printSettings_ = std::move(settings); }
-    float pageScale() const { return pageScale_; }
-    void setPageScale(float scale) { pageScale_ = scale; }
-    float defaultTabSpacing() const { return defaultTabSpacing_; }
-    void setDefaultTabSpacing(float spacing) { defaultTabSpacing_ = spacing; }
 
     // ---- Display and snapping switches. Setting one that shows or hides
     // something has every view repaint (unless announcements are held
@@ -471,38 +433,11 @@ public:
         return true;
     }
 
-    // ---- Page list. Indexes are positions in the page list; the canvas
-    // keeps the displayed list and where its entries stand.
-    const std::vector<std::unique_ptr<Page>>& pages() const { return pages_; }
+    // ---- Canvas: where the pages stand (pageList() holds the rest).
     PageCanvas& canvas() { return canvas_; }
     const PageCanvas& canvas() const { return canvas_; }
-    // Throw std::out_of_range for a bad index.
-    Page* pageAt(int i) const;
-
-    // -1 (numbers) or PageNotFound (indexes) for an argument outside its list.
-    int indexOfNumber(int n) const;
-    int numberOfIndex(int i) const;
-
-    Page* activePage() const { return activePage_; }
-    DocumentView* activeView() const { return activeView_; }
-    // A run makes its first page active; a nil page clears it.
-    void setActivePage(Page* page);
-    int activePageIndex() const;
-    int activePageNumber() const;
-
-    // ---- Canvas. tileMode 0 lays pages in a row, 1 and 2 in a column;
-    // sidedMode 1 pairs them into spreads.
-    virtual kit::Size canvasMargin() const { return canvasMargin_; }
-    void setCanvasMargin(const kit::Size& margin) { canvasMargin_ = margin; }
-
-    // Mode 1 lays out with the collapsed runs, any other mode every page
-    // singly (the runs list is kept). Nothing while disabled.
-    void calcPageRectsFor(int mode);
-    void disableCalcPages() { ++disableCalcPages_; }
-    // The last enable makes the rectangles of pages added or removed
-    // meanwhile and tells the views, once.
-    void enableCalcPages();
-    void reenableCalcPages() { enableCalcPages(); }
+    // The margin around the pages; the word processor's canvas has none.
+    virtual kit::Size canvasMargin() const { return pageList_.defaultCanvasMargin(); }
     // Announcements to the views are held back while the counter is above 0.
     void disableNotify() { ++disableNotify_; }
     void reenableNotify() { disableNotify_ = disableNotify_ > 0 ? short(disableNotify_ - 1) : short(0); }
@@ -510,47 +445,6 @@ public:
     // Every view takes the canvas size, and repaints unless announcements
     // are held back; the pages panel then reads the page list again.
     virtual void notifyDocumentDidChangeSize();
-    kit::Rect paperRect() const { return {{0, 0}, paperSize_}; }
-    kit::Size maxPageSize() const { return pageSize_; }
-    kit::Size pageSize() const { return pageSize_; }
-    void setPageSize(const kit::Size& size) { pageSize_ = size; }
-    kit::Size paperSize() const { return paperSize_; }
-    void setPaperSize(const kit::Size& size) { paperSize_ = size; }
-    // A new mode lays the pages out again and tells the views the canvas
-    // size; the modes keep 2 bits.
-    int tileMode() const { return tileMode_; }
-    void setTileMode(int mode);
-    int sidedMode() const { return sidedMode_; }
-    void setSidedMode(int mode);
-
-    // ---- Changing the page list. Each answers whether it changed anything.
-    bool addPages(int count, int index);
-    bool insertPages(std::vector<std::unique_ptr<Page>> pages, int index);
-    // Takes the pages out of the list without touching their items.
-    std::vector<std::unique_ptr<Page>> removePages(const std::vector<Page*>& pages);
-    // The removed pages; empty when nothing was deleted.
-    std::vector<std::unique_ptr<Page>> deletePages(int count, int index);
-    bool collapsePages(int count, int index);
-    // In the word processor: drops trailing pages (never the first) that
-    // hold only page copies of master columns that received no text. The
-    // layout that empties them runs inside some command on one of their
-    // columns: the pages are kept until the current event is done.
-    void deleteEmptyPages();
-    // The same after an undo or redo: a page that a record of the stack
-    // puts items on or takes them from stays for it.
-    void deleteEmptyPagesNotNeededBy(const UndoInfo& stack);
-    // A count of -1 expands the run that starts at the index.
-    bool expandPages(int count, int index);
-
-    // ---- Layers. In the master layer pages list, take and give up the
-    // document's master items and guides instead of their own.
-    static constexpr int PagesLayer = ItemHost::PagesLayer;
-    static constexpr int MasterLayer = ItemHost::MasterLayer;
-    int getEditingLayer() const { return whichLayer_; }
-    // Any other layer is refused (false) and the layer kept.
-    bool setEditingLayer(int layer);
-    int visibilityOfElements() const { return elementsVisibility_; }
-    void setVisibilityOfElements(int v) { elementsVisibility_ = static_cast<short>(v); }
 
     // The merge tokens' names as the word processor last listed them.
     std::unique_ptr<std::vector<std::string>>& mergeTokenListField() { return mergeTokenList_; }
@@ -673,12 +567,6 @@ protected:
     static std::vector<Page*> decodePageList(kit::Object* object);
     static std::vector<TextWordSpecial*> decodeMarkerList(kit::Object* object, const char* what, int type);
     static void decodeUnitsAndStyles(kit::Object* units, kit::Object* styles, ReadRoot& read);
-    void setPageAndPaperSize(const kit::Size& page, const kit::Size& paper);
-    void setModes(int tile, int sided)
-    {
-        tileMode_ = tile & 3;
-        sidedMode_ = sided & 3;
-    }
 
 private:
     // The adapters go after every member, as the interfaces did when they
@@ -694,9 +582,6 @@ private:
     DocumentFile file_{*this};
 
     kit::Object* initWithOldCoder(kit::Coder& coder, float version);
-    // After the word processor's pages were added: each flow's last
-    // paragraph is laid out again (later), which drops empty pages.
-    void layOutEndsOfFlows();
     void keepActiveTextFlow(kit::Object* flow);
     // The zoom and window frame of the first view, when there is one.
     void firstViewPlace(float* zoom, kit::Rect* frame) const;
@@ -718,13 +603,6 @@ private:
     std::string resourceListReport(const std::string& name) const;
     // Revision marks of one flow; answers whether text was deleted.
     bool processTextMarkupInFlow(TextFlow* flow);
-    void pagesChanged();
-    // A page leaves the document (it may come back by undo): its items leave
-    // the document's lists, and master items last hit on it go back to the
-    // master page. pageReturns undoes the bookkeeping.
-    void pageLeaves(Page* page);
-    void pageReturns(Page* page);
-    int activePageIndexInPages() const;
     std::unique_ptr<StyleInfo> styleInfo_;
     std::unique_ptr<UnitsInfo> unitsInfo_;
     float storedZoom_ = 1.0f;
@@ -739,51 +617,25 @@ private:
     mutable std::unique_ptr<kit::Object> storedSerialTable_;
 
     // Text engine state.
-    std::vector<std::unique_ptr<Page>> pages_;
-    // Pages that left during the current event, released after it.
-    std::vector<std::unique_ptr<Page>> retiredPages_;
-    std::shared_ptr<kit::Timer> releaseRetired_;
-    // Where indexOfPage last found a page: page tokens and header lookups ask
-    // for the same or the next page again and again.
-    mutable std::size_t pageIndexHint_ = 0;
-    std::unique_ptr<Page> masterPage_;
+    DocumentPages pageList_{*this};
     bool prefersScreenMetrics_ = false;
     bool dispatching_ = false;
     bool dispatchingSuspended_ = false;
     bool importStoppedByUser_ = false;
-    short firstPageNum_ = FirstPageNumNotSet;
-    short pageNumberFormat_ = 0;
 
     PageCanvas canvas_{*this};
-    Page* activePage_ = nullptr; // not owned
-    DocumentView* activeView_ = nullptr;
     std::vector<DocumentView*> views_;
     DocumentClients clients_{*this};
     bool lastTextDrawFinished_ = true;
-    kit::Size canvasMargin_{50.0f, 50.0f};
-    kit::Size pageSize_{};
-    kit::Size paperSize_{};
-    int tileMode_ = 0;
-    int sidedMode_ = 0;
-    short disableCalcPages_ = 0;
-    // Pages came or went while their rectangles were held back.
-    bool pagesChangedWhileHeld_ = false;
     short disableNotify_ = 0;
     // The names of the merge tokens in the text, as last listed (the word
     // processor's mail merge fills it); nil until then.
     std::unique_ptr<std::vector<std::string>> mergeTokenList_;
-    short whichLayer_ = 1;
-    short elementsVisibility_ = 0;
     DocumentMasters masters_{*this};
     Services* services_ = nullptr;
     const Preferences* preferences_ = nullptr;
     bool hasViewList_ = false;
-    std::vector<NumberingLevel> paragraphNumbering_;
-    int paragraphNumberingCount_ = 0;
-    PrintInfo printInfo_;
-    std::shared_ptr<kit::PrintInfo> printSettings_;
-    float pageScale_ = 0.0f;
-    float defaultTabSpacing_ = 36.0f;
+    DocumentSettings settings_{*this};
     bool showGraphics_ = false;
     bool showGuides_ = false;
     bool showTextRects_ = false;
@@ -799,5 +651,4 @@ private:
     LinksInfo linksInfo_;
     DocumentLinks links_;
     std::unique_ptr<UndoInfo> undoInfo_;
-    void deleteTrailingEmptyPages(const std::function<bool(const Page*)>& keeps);
 };

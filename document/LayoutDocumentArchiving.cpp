@@ -205,19 +205,20 @@ void LayoutDocument::encodeLayoutFields(kit::Coder& coder) const
     coder.setOpenFileVersion(kit::OpenFileVersionCurrent);
     const float version = kit::OpenFileVersionCurrent;
     coder.encodeValueOfObjCType("f", &version);
-    const char tile = static_cast<char>(tileMode_ & 3);
-    const char sided = static_cast<char>(sidedMode_ & 3);
-    coder.encodeValuesOfObjCTypes("ssfcciff", firstPageNum_, pageNumberFormat_, pageScale_, tile, sided,
-                                  links_.lastItemSerialNumber(), zoom, defaultTabSpacing_);
-    coder.encodeSize(pageSize_);
-    coder.encodeSize(paperSize_);
+    const char tile = static_cast<char>(pageList_.tileMode_ & 3);
+    const char sided = static_cast<char>(pageList_.sidedMode_ & 3);
+    coder.encodeValuesOfObjCTypes("ssfcciff", pageList_.firstPageNum_, pageList_.pageNumberFormat_,
+                                  settings_.pageScale_, tile, sided, links_.lastItemSerialNumber(), zoom,
+                                  settings_.defaultTabSpacing_);
+    coder.encodeSize(pageList_.pageSize_);
+    coder.encodeSize(pageList_.paperSize_);
     coder.encodeRect(frame);
 
     coder.encodeObject(unitsInfo_.get());
     coder.encodeObject(styleInfo_.get());
     coder.encodeArray(objectsOf(masters_.masterItems()));
     coder.encodeArray(objectsOf(masters_.masterGuides()));
-    coder.encodeArray(objectsOf(pages_));
+    coder.encodeArray(objectsOf(pageList_.pages()));
     coder.encodeArray(objectsOf(masters_.headers()));
     coder.encodeArray(objectsOf(masters_.footers()));
     coder.encodeArray(objectsOf(masters_.footnotes()));
@@ -234,10 +235,10 @@ void LayoutDocument::encodeLayoutFields(kit::Coder& coder) const
     }
     coder.encodeObject(storedSerialTable_.get());
 
-    const int count = paragraphNumberingCount();
+    const int count = settings_.paragraphNumberingCount();
     coder.encodeValuesOfObjCTypes("i", count);
     for (int level = 1; level <= count; ++level) {
-        const NumberingLevel& record = paragraphNumbering_[std::size_t(level)];
+        const NumberingLevel& record = settings_.paragraphNumbering_[std::size_t(level)];
         coder.encodeValuesOfObjCTypes("**sscc", record.prefix, record.suffix, record.start, record.width,
                                       record.displayType, record.attachPrevious);
     }
@@ -316,22 +317,20 @@ kit::Object* LayoutDocument::initWithCurrentCoder(kit::Coder& coder)
     char sided = 0;
     float zoom = 1.0f;
     int lastSerial = links_.lastItemSerialNumber();
-    coder.decodeValuesOfObjCTypes("ssfcciff", &firstPageNum_, &pageNumberFormat_, &pageScale_, &tile, &sided,
-                                  &lastSerial, &zoom, &defaultTabSpacing_);
+    coder.decodeValuesOfObjCTypes("ssfcciff", &pageList_.firstPageNum_, &pageList_.pageNumberFormat_,
+                                  &settings_.pageScale_, &tile, &sided, &lastSerial, &zoom,
+                                  &settings_.defaultTabSpacing_);
     links_.setLastItemSerialNumber(lastSerial);
-    tileMode_ = tile & 3;
-    sidedMode_ = sided & 3;
-    pageSize_ = coder.decodeSize();
-    paperSize_ = coder.decodeSize();
+    pageList_.tileMode_ = tile & 3;
+    pageList_.sidedMode_ = sided & 3;
+    const kit::Size pageSize = coder.decodeSize();
+    const kit::Size paperSize = coder.decodeSize();
     const kit::Rect frame = coder.decodeRect();
-    if (!isFinitePositive(pageSize_.width) || !isFinitePositive(pageSize_.height))
-        damaged("its page size is not usable");
-    if (!isFinitePositive(paperSize_.width) || !isFinitePositive(paperSize_.height))
-        paperSize_ = {};
-    if (!isFinitePositive(pageScale_))
-        pageScale_ = 0.0f; // set-up takes the printer's scale
-    if (!isFinitePositive(defaultTabSpacing_))
-        defaultTabSpacing_ = 36.0f;
+    pageList_.setPageAndPaperSize(pageSize, paperSize);
+    if (!isFinitePositive(settings_.pageScale_))
+        settings_.pageScale_ = 0.0f; // set-up takes the printer's scale
+    if (!isFinitePositive(settings_.defaultTabSpacing_))
+        settings_.defaultTabSpacing_ = 36.0f;
     readViewPlace(zoom, frame);
 
     ReadRoot read;
@@ -355,29 +354,26 @@ kit::Object* LayoutDocument::initWithCurrentCoder(kit::Coder& coder)
 
 kit::Object* LayoutDocument::initWithOldCoder(kit::Coder& coder, float version)
 {
-    coder.decodeValueOfObjCType("s", &firstPageNum_);
-    coder.decodeValueOfObjCType("s", &pageNumberFormat_);
-    pageSize_ = coder.decodeSize();
-    paperSize_ = coder.decodeSize();
-    coder.decodeValueOfObjCType("f", &pageScale_);
+    coder.decodeValueOfObjCType("s", &pageList_.firstPageNum_);
+    coder.decodeValueOfObjCType("s", &pageList_.pageNumberFormat_);
+    const kit::Size pageSize = coder.decodeSize();
+    const kit::Size paperSize = coder.decodeSize();
+    coder.decodeValueOfObjCType("f", &settings_.pageScale_);
     if (version >= 2.0f) {
         short tile = 0;
         short sided = 0;
         coder.decodeValuesOfObjCTypes("ss", &tile, &sided);
-        tileMode_ = tile & 3;
-        sidedMode_ = sided & 3;
+        pageList_.tileMode_ = tile & 3;
+        pageList_.sidedMode_ = sided & 3;
     } else {
         char modes = 0;
         coder.decodeValueOfObjCType("c", &modes);
-        tileMode_ = modes & 3;
-        sidedMode_ = (modes >> 2) & 3;
+        pageList_.tileMode_ = modes & 3;
+        pageList_.sidedMode_ = (modes >> 2) & 3;
     }
-    if (!isFinitePositive(pageSize_.width) || !isFinitePositive(pageSize_.height))
-        damaged("its page size is not usable");
-    if (!isFinitePositive(paperSize_.width) || !isFinitePositive(paperSize_.height))
-        paperSize_ = {};
-    if (!isFinitePositive(pageScale_))
-        pageScale_ = 0.0f;
+    pageList_.setPageAndPaperSize(pageSize, paperSize);
+    if (!isFinitePositive(settings_.pageScale_))
+        settings_.pageScale_ = 0.0f;
 
     ReadRoot read;
     kit::Object* units = nullptr;
@@ -421,16 +417,16 @@ kit::Object* LayoutDocument::initWithOldCoder(kit::Coder& coder, float version)
         read.named = decodeList<Item>(coder.decodeObject(), "named items");
     }
     if (version >= 2.6f) {
-        coder.decodeValuesOfObjCTypes("f", &defaultTabSpacing_);
+        coder.decodeValuesOfObjCTypes("f", &settings_.defaultTabSpacing_);
         readNumberingTable(coder);
         read.headers = decodeMarkers(coder.decodeObject(), "headers", TextWordHeaderMarker);
         read.footers = decodeMarkers(coder.decodeObject(), "footers", TextWordFooterMarker);
         read.footnotes = decodeMarkers(coder.decodeObject(), "footnotes", TextWordFootnoteMarker);
     } else {
-        defaultTabSpacing_ = 36.0f;
+        settings_.defaultTabSpacing_ = 36.0f;
     }
-    if (!isFinitePositive(defaultTabSpacing_))
-        defaultTabSpacing_ = 36.0f;
+    if (!isFinitePositive(settings_.defaultTabSpacing_))
+        settings_.defaultTabSpacing_ = 36.0f;
     adoptReadObjects(coder, read);
     return this;
 }
@@ -456,16 +452,6 @@ void LayoutDocument::decodeUnitsAndStyles(kit::Object* units, kit::Object* style
 {
     decodeUnits(units, read);
     decodeStyles(styles, read);
-}
-
-void LayoutDocument::setPageAndPaperSize(const kit::Size& page, const kit::Size& paper)
-{
-    pageSize_ = page;
-    paperSize_ = paper;
-    if (!isFinitePositive(pageSize_.width) || !isFinitePositive(pageSize_.height))
-        damaged("its page size is not usable");
-    if (!isFinitePositive(paperSize_.width) || !isFinitePositive(paperSize_.height))
-        paperSize_ = {};
 }
 
 void LayoutDocument::readObjectLinks(kit::Coder& coder)
@@ -500,8 +486,8 @@ void LayoutDocument::readNumberingTable(kit::Coder& coder)
     if (count < 0)
         damaged("a negative count of numbering levels");
     if (count == 0) {
-        paragraphNumbering_.clear();
-        paragraphNumberingCount_ = 0;
+        settings_.paragraphNumbering_.clear();
+        settings_.paragraphNumberingCount_ = 0;
         return;
     }
     coder.checkUnitCount("**sscc", std::size_t(count));
@@ -511,8 +497,8 @@ void LayoutDocument::readNumberingTable(kit::Coder& coder)
         coder.decodeValuesOfObjCTypes("**sscc", &record.prefix, &record.suffix, &record.start, &record.width,
                                       &record.displayType, &record.attachPrevious);
     }
-    paragraphNumbering_ = std::move(table);
-    paragraphNumberingCount_ = count;
+    settings_.paragraphNumbering_ = std::move(table);
+    settings_.paragraphNumberingCount_ = count;
 }
 
 void LayoutDocument::adoptReadObjects(kit::Coder& coder, ReadRoot& read)
@@ -533,20 +519,20 @@ void LayoutDocument::adoptReadObjects(kit::Coder& coder, ReadRoot& read)
     if (const auto* print = dynamic_cast<const kit::PrintInfo*>(read.printInfo)) {
         const kit::Size paper = print->paperSize();
         if (isFinitePositive(paper.width) && isFinitePositive(paper.height))
-            printInfo_.paperSize = paper;
-        printInfo_.orientation = print->orientation() == kit::PrintInfo::Orientation::Landscape ? 1 : 0;
+            settings_.printInfo_.paperSize = paper;
+        settings_.printInfo_.orientation = print->orientation() == kit::PrintInfo::Orientation::Landscape ? 1 : 0;
         const double scale = print->scalingFactor();
-        printInfo_.scalingFactor = std::isfinite(scale) && scale > 0 ? float(scale) : 0.0f;
+        settings_.printInfo_.scalingFactor = std::isfinite(scale) && scale > 0 ? float(scale) : 0.0f;
     }
 
     for (Page* page : read.pages)
-        pages_.push_back(coder.claim<Page>(page));
+        pageList_.pages_.push_back(coder.claim<Page>(page));
     const auto holdFlows = [&coder](const std::vector<std::shared_ptr<Item>>& items) {
         for (const auto& item : items)
             if (auto* column = dynamic_cast<TextItem*>(item.get()))
                 column->holdFlowMetWhileReading(coder);
     };
-    for (const auto& page : pages_)
+    for (const auto& page : pageList_.pages())
         holdFlows(page->pageItems());
     for (Guide* guide : read.guides)
         masters_.masterGuideList().push_back(coder.claim<Guide>(guide));
@@ -604,7 +590,7 @@ std::vector<TextFlow*> LayoutDocument::flows() const
     const auto add = [&list, &images](Item& item) { item.pleaseListFlows(list, images); };
     for (const auto& item : masters_.masterItems())
         add(*item);
-    for (const auto& page : pages_)
+    for (const auto& page : pageList_.pages())
         for (const auto& item : page->pageItems())
             add(*item);
     return list;

@@ -141,26 +141,6 @@ void LayoutDocument::toggleFontMetrics(kit::Object* sender)
     setPrefersScreenMetrics(!prefersScreenMetrics());
 }
 
-// ---- Page arrangement.
-
-void LayoutDocument::setTileMode(int mode)
-{
-    if (tileMode_ == (mode & 3))
-        return;
-    tileMode_ = mode & 3;
-    calcPageRectsFor(1);
-    notifyDocumentDidChangeSize();
-}
-
-void LayoutDocument::setSidedMode(int mode)
-{
-    if (sidedMode_ == (mode & 3))
-        return;
-    sidedMode_ = mode & 3;
-    calcPageRectsFor(1);
-    notifyDocumentDidChangeSize();
-}
-
 // ---- Text or object editing.
 
 void LayoutDocument::toggleTextEditing(DocumentView* view)
@@ -210,8 +190,8 @@ void LayoutDocument::runPageLayout(kit::Object* sender)
 void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory* accessory, bool* paperFollowsPage)
 {
     if (paperFollowsPage)
-        *paperFollowsPage = sameSize(pageSize_, paperSize_);
-    setPortraitForm(*kit::PrintInfo::sharedPrintInfo(), pageSize_);
+        *paperFollowsPage = sameSize(pageList_.pageSize_, pageList_.paperSize_);
+    setPortraitForm(*kit::PrintInfo::sharedPrintInfo(), pageList_.pageSize_);
     if (panel) {
         panel->setAccessoryView(nullptr);
         if (accessory)
@@ -221,16 +201,16 @@ void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory
     if (!accessory)
         return;
     accessory->setUnitName(unitsInfo() ? unitsInfo()->unitName() : UnitsInfo(preferences()).unitName());
-    accessory->setSidedMode(sidedMode_);
+    accessory->setSidedMode(pageList_.sidedMode_);
     // Facing pages show their arrangement by codes of their own. Every
     // document sends its own: the accessory is shared, and would otherwise
     // show the last document's.
-    int tile = tileMode_;
-    if (sidedMode_ == 1)
+    int tile = pageList_.tileMode_;
+    if (pageList_.sidedMode_ == 1)
         tile = tile == 0 ? 3 : tile == 2 ? 4 : tile;
     accessory->setTileMode(tile);
-    accessory->setPageNumber(firstPageNum_);
-    accessory->setPageNumberFormat(pageNumberFormat_);
+    accessory->setPageNumber(pageList_.firstPageNum_);
+    accessory->setPageNumberFormat(pageList_.pageNumberFormat_);
     accessory->setDefaultTabInfo(this);
 }
 
@@ -240,49 +220,49 @@ void LayoutDocument::processPageLayout(PageLayoutAccessory* accessory, bool pape
     if (accessory) {
         int tile = accessory->tileMode();
         tile = tile == 3 ? 0 : tile == 4 ? 2 : tile;
-        if (tile != tileMode_) {
-            tileMode_ = tile & 3;
+        if (tile != pageList_.tileMode_) {
+            pageList_.tileMode_ = tile & 3;
             layoutChanged = true;
         }
         const int sided = accessory->sidedMode();
-        if (sided != sidedMode_) {
-            sidedMode_ = sided & 3;
+        if (sided != pageList_.sidedMode_) {
+            pageList_.sidedMode_ = sided & 3;
             layoutChanged = true;
         }
         // A first page number that is "not set" or that does not fit with
         // the pages in 16 bits is refused: page numbers would wrap.
         const int first = accessory->pageNumber();
         const bool fits = first != FirstPageNumNotSet && first >= SHRT_MIN &&
-                          static_cast<long long>(first) + numPages() <= SHRT_MAX;
-        if (fits && first != firstPageNum_) {
-            if (sidedMode_ == 1 && ((first - firstPageNum_) & 1))
+                          static_cast<long long>(first) + pageList_.numPages() <= SHRT_MAX;
+        if (fits && first != pageList_.firstPageNum_) {
+            if (pageList_.sidedMode_ == 1 && ((first - pageList_.firstPageNum_) & 1))
                 layoutChanged = true;
-            firstPageNum_ = static_cast<short>(first);
+            pageList_.firstPageNum_ = static_cast<short>(first);
             numbersChanged = true;
         }
         const short format = accessory->pageNumberFormat();
-        if (format != pageNumberFormat_) {
-            pageNumberFormat_ = format;
+        if (format != pageList_.pageNumberFormat_) {
+            pageList_.pageNumberFormat_ = format;
             numbersChanged = true;
         }
         const float tab = accessory->defaultTabFromDocument(this);
         if (std::isfinite(tab) && tab > 0.0f)
-            setDefaultTabSpacing(tab);
+            settings_.setDefaultTabSpacing(tab);
     }
     const kit::Size paper = paperAsLaid(*kit::PrintInfo::sharedPrintInfo());
-    if (usableSize(paper) && !sameSize(paper, pageSize_)) {
-        pageSize_ = paper;
-        for (const auto& page : pages_)
+    if (usableSize(paper) && !sameSize(paper, pageList_.pageSize_)) {
+        pageList_.pageSize_ = paper;
+        for (const auto& page : pageList_.pages())
             page->setSize(paper);
         for (const auto& run : canvas_.collapsedPages())
             run->setSize(paper);
         layoutChanged = true;
     }
     if (layoutChanged) {
-        calcPageRectsFor(1);
+        pageList_.calcPageRectsFor(1);
         notifyDocumentDidChangeSize();
         if (paperFollowsPage)
-            paperSize_ = pageSize_;
+            pageList_.paperSize_ = pageList_.pageSize_;
         setEdited(true);
     } else if (numbersChanged) {
         notifyUpdatePageNumber(mainView());
@@ -295,20 +275,20 @@ void LayoutDocument::runPaper(kit::Object* sender)
     (void)sender;
     kit::PageLayout* panel = kit::PageLayout::pageLayout();
     kit::PrintInfo& info = *kit::PrintInfo::sharedPrintInfo();
-    const kit::Size shown = paperSize_.width > 0.0f ? paperSize_ : pageSize_;
+    const kit::Size shown = pageList_.paperSize_.width > 0.0f ? pageList_.paperSize_ : pageList_.pageSize_;
     setPortraitForm(info, shown);
     info.setScalingFactor(1.0);
     panel->setAccessoryView(nullptr);
     showTitle(panel, "Paper Size");
     if (panel->runModal() == kit::PageLayout::OK) {
         const kit::Size chosen = paperAsLaid(info);
-        if (usableSize(chosen) && !sameSize(chosen, paperSize_)) {
-            paperSize_ = chosen;
+        if (usableSize(chosen) && !sameSize(chosen, pageList_.paperSize_)) {
+            pageList_.paperSize_ = chosen;
             setEdited(true);
         }
     }
     // Whatever happened, the shared settings describe the document's page.
-    setPortraitForm(info, pageSize_);
+    setPortraitForm(info, pageList_.pageSize_);
 }
 
 // ---- Move by.
@@ -380,7 +360,7 @@ std::string LayoutDocument::resourceListReport(const std::string& name) const
     std::vector<Item*> placed;
     for (const auto& item : masters_.masterItems())
         item->pleaseListFlows(flows, placed);
-    for (const auto& page : pages_)
+    for (const auto& page : pageList_.pages())
         for (const auto& item : page->pageItems())
             item->pleaseListFlows(flows, placed);
     std::vector<GraphicLink*> images;
@@ -424,7 +404,7 @@ std::string LayoutDocument::resourceListReport(const std::string& name) const
     };
     out += "\n";
     out += "Document: " + name + "\n";
-    put("Pages:   %d\n", numPages());
+    put("Pages:   %d\n", pageList_.numPages());
     out += "Page Size: " + info.paperName();
     put(" (%d x %d points)\n", static_cast<int>(paper.width), static_cast<int>(paper.height));
     if (images.empty()) {

@@ -67,7 +67,7 @@ bool LayoutDocument::dragGuideAt(const kit::Event& event, CanvasView* view, kit:
     Guide* guide = view->hitGuideAt(point, &page);
     if (!guide)
         return false;
-    setActivePage(page);
+    pageList_.setActivePage(page);
     view->doGuideDrag(event, guide, page);
     return true;
 }

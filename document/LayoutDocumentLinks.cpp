@@ -152,7 +152,7 @@ TextItem* LayoutDocument::columnHoldingCaret(TextFlow* flow) const
     if (!holder || holder->isDisconnected())
         return nullptr;
     const Page* page = holder->page();
-    if (!page || indexOfPage(page) == PageNotFound)
+    if (!page || pageList_.indexOfPage(page) == PageNotFound)
         return nullptr;
     return holder;
 }
@@ -178,7 +178,7 @@ void LayoutDocument::audit(int indent) const
         item->audit(indent);
     std::printf("End master page items\n\n");
     std::printf("Begin page items\n");
-    for (const auto& page : pages_)
+    for (const auto& page : pageList_.pages())
         page->audit(indent);
     std::printf("End page items\n\n");
 }

@@ -129,7 +129,7 @@ void LayoutDocument::notifyUpdatePageNumber(DocumentView* view)
         return;
     if (PagesPanel* pages = DocumentPanels::shared().pagesPanel(false)) {
         pages->redisplayContent();
-        pages->setActivePage(activePage_);
+        pages->setActivePage(pageList_.activePage_);
     }
     clients_.tell({.notice = DocumentNotice::PagesChanged});
     displayAll(views_, view);
@@ -186,7 +186,7 @@ void LayoutDocument::notifyUpdateForGraphicStyle(DocumentView* view, const Style
         if (style && own && own->rootStyle() == style)
             (*it)->unlocalizeGraphicStyle();
     }
-    for (const auto& page : pages_)
+    for (const auto& page : pageList_.pages())
         page->notifyUpdateForGraphicStyle(style);
     if (isNotifyDisabled() || !hasViews())
         return;
@@ -204,10 +204,8 @@ void LayoutDocument::notifyDocumentDidChangeSize()
 {
     // While the pages' rectangles are held back the canvas keeps its old
     // size: the views hear of it when the rectangles are made again.
-    if (disableCalcPages_ > 0) {
-        pagesChangedWhileHeld_ = true;
+    if (pageList_.holdSizeChange())
         return;
-    }
     const bool held = isNotifyDisabled();
     // The views take the size even while held back: a view must never show
     // a canvas smaller than its pages.
@@ -265,14 +263,14 @@ void LayoutDocument::recomputeFromTextItem(TextItem* item)
 {
     if (!item)
         return;
-    const int count = numPages();
+    const int count = pageList_.numPages();
     disableNotify();
-    disableCalcPages();
+    pageList_.disableCalcPages();
     item->recompute();
     reenableNotify();
-    reenableCalcPages();
-    if (numPages() != count) {
-        calcPageRectsFor(1);
+    pageList_.reenableCalcPages();
+    if (pageList_.numPages() != count) {
+        pageList_.calcPageRectsFor(1);
         notifyDocumentDidChangeSize();
     }
 }

@@ -95,67 +95,67 @@ void releaseColumnsTogether(const std::vector<std::shared_ptr<Item>>& masters,
 
 void LayoutDocument::setup()
 {
-    if (firstPageNum_ == FirstPageNumNotSet)
-        firstPageNum_ = 1;
-    if (pageNumberFormat_ == -1)
-        pageNumberFormat_ = 0;
+    if (pageList_.firstPageNum_ == FirstPageNumNotSet)
+        pageList_.firstPageNum_ = 1;
+    if (pageList_.pageNumberFormat_ == -1)
+        pageList_.pageNumberFormat_ = 0;
     hasViewList_ = true;
 
-    if (paperSize_.width == 0.0f)
-        paperSize_ = printerPaperSize();
-    if (pageSize_.width == 0.0f) {
+    if (pageList_.paperSize_.width == 0.0f)
+        pageList_.paperSize_ = printerPaperSize();
+    if (pageList_.pageSize_.width == 0.0f) {
         const kit::Size wanted = preferences_ ? preferences_->pageSize() : kit::Size{};
         if (isUsableSize(wanted)) {
-            pageSize_ = wanted;
+            pageList_.pageSize_ = wanted;
             const bool portrait = wanted.width <= wanted.height;
-            printInfo_.paperSize = portrait ? wanted : kit::makeSize(wanted.height, wanted.width);
-            printInfo_.orientation = portrait ? 0 : 1;
+            settings_.printInfo_.paperSize = portrait ? wanted : kit::makeSize(wanted.height, wanted.width);
+            settings_.printInfo_.orientation = portrait ? 0 : 1;
         } else {
-            pageSize_ = printerPaperSize();
+            pageList_.pageSize_ = printerPaperSize();
         }
         if (preferences_) {
-            tileMode_ = preferences_->tileMode() & 3;
-            sidedMode_ = preferences_->sidedMode() & 3;
+            pageList_.tileMode_ = preferences_->tileMode() & 3;
+            pageList_.sidedMode_ = preferences_->sidedMode() & 3;
         }
     }
-    if (printInfo_.paperSize.width == 0.0f)
-        printInfo_.paperSize = paperSize_;
-    if (pageScale_ <= 0.0f)
-        pageScale_ = printInfo_.scalingFactor > 0.0f ? printInfo_.scalingFactor : 1.0f;
+    if (settings_.printInfo_.paperSize.width == 0.0f)
+        settings_.printInfo_.paperSize = pageList_.paperSize_;
+    if (settings_.pageScale_ <= 0.0f)
+        settings_.pageScale_ = settings_.printInfo_.scalingFactor > 0.0f ? settings_.printInfo_.scalingFactor : 1.0f;
 
-    if (!masterPage_)
-        masterPage_ = std::make_unique<Page>();
-    masterPage_->setDocument(this);
+    if (!pageList_.masterPage_)
+        pageList_.masterPage_ = std::make_unique<Page>();
+    pageList_.masterPage_->setDocument(this);
 
-    if (pages_.empty()) {
+    if (pageList_.pages_.empty()) {
         auto page = std::make_unique<Page>();
-        page->setSize(pageSize_);
+        page->setSize(pageList_.pageSize_);
         page->setDocument(this);
-        pages_.push_back(std::move(page));
+        pageList_.pages_.push_back(std::move(page));
     } else {
-        for (const auto& page : pages_) {
+        for (const auto& page : pageList_.pages()) {
             page->setDocument(this);
             page->resolveLinks();
         }
     }
     masters_.resolveMasterLinks();
 
-    if (paragraphNumbering_.empty()) {
-        paragraphNumbering_ = defaultNumbering();
-        paragraphNumberingCount_ = 8;
+    if (settings_.paragraphNumbering_.empty()) {
+        settings_.paragraphNumbering_ = defaultNumbering();
+        settings_.paragraphNumberingCount_ = 8;
     }
-    whichLayer_ = 1;
-    elementsVisibility_ = 1;
+    pageList_.whichLayer_ = 1;
+    pageList_.elementsVisibility_ = 1;
     showGraphics_ = showGuides_ = showTextRects_ = snapToGuides_ = true;
-    calcPageRectsFor(1);
+    pageList_.calcPageRectsFor(1);
 }
 
 void LayoutDocument::emptyDocument()
 {
     Document::emptyDocument();
-    pageNumberFormat_ = -1;
-    activePage_ = nullptr;
-    activeView_ = nullptr;
+    pageList_.pageNumberFormat_ = -1;
+    pageList_.activePage_ = nullptr;
+    pageList_.activeView_ = nullptr;
     // The items go with their pages: nothing may point at them afterwards.
     selected_.clear();
     activeTextItem_ = nullptr;
@@ -165,21 +165,13 @@ void LayoutDocument::emptyDocument()
     links_.forgetItems();
     masters_.emptyMarkers();
     canvas_.clear();
-    releaseColumnsTogether(masters_.masterItems(), pages_);
+    releaseColumnsTogether(masters_.masterItems(), pageList_.pages_);
     masters_.emptyMasters();
-    if (releaseRetired_)
-        releaseRetired_->invalidate();
-    retiredPages_.clear();
-    pages_.clear();
-    masterPage_.reset();
-}
-
-void LayoutDocument::setParagraphNumbering(std::vector<NumberingLevel> table, int count)
-{
-    paragraphNumbering_ = std::move(table);
-    // A count beyond the records would number levels that have none.
-    paragraphNumberingCount_ = std::clamp(count, 0, std::max(0, static_cast<int>(paragraphNumbering_.size()) - 1));
-    setEdited(true);
+    if (pageList_.releaseRetired_)
+        pageList_.releaseRetired_->invalidate();
+    pageList_.retiredPages_.clear();
+    pageList_.pages_.clear();
+    pageList_.masterPage_.reset();
 }
 
 void LayoutDocument::transformToNewUntitled()
@@ -203,10 +195,10 @@ void LayoutDocument::documentDidRead(kit::Object*)
         return;
     // The master columns are laid out on the master page, which set-up
     // would otherwise make only later.
-    if (!masterPage_)
-        setMasterPage(std::make_unique<Page>());
+    if (!pageList_.masterPage_)
+        pageList_.setMasterPage(std::make_unique<Page>());
     for (const auto& item : masters_.masterItems())
-        item->setPage(masterPage_.get());
+        item->setPage(pageList_.masterPage_.get());
     for (const auto& item : masters_.masterItems()) {
         auto* column = dynamic_cast<TextItem*>(item.get());
         if (!column)

@@ -195,7 +195,7 @@ DocumentView* LayoutDocument::newView(DocumentView* model, int number, bool show
         window->orderOut(nullptr);
     }
     placed->registerWindow();
-    setActivePage(nullptr);
+    pageList_.setActivePage(nullptr);
     placed->showPageNumber(number);
     return view;
 }
@@ -249,8 +249,8 @@ void LayoutDocument::detachView(DocumentView* view)
 {
     if (!std::erase(views_, view))
         return;
-    if (activeView_ == view)
-        activeView_ = mainView();
+    if (pageList_.activeView_ == view)
+        pageList_.activeView_ = mainView();
     view->highlight(view->highlightedPage(), false);
     updateWindowTitles();
 }

@@ -25,7 +25,7 @@ namespace {
 
 bool inMasterLayer(const LayoutDocument* document)
 {
-    return document && document->getEditingLayer() == LayoutDocument::MasterLayer;
+    return document && document->pageList().getEditingLayer() == DocumentPages::MasterLayer;
 }
 
 bool usesStyle(const Item& item, const StyleGraphic* style)
@@ -151,9 +151,9 @@ std::vector<std::shared_ptr<Item>> Page::removeItems(const std::vector<Item*>& i
     // An item that kept a trailing page of the word processor whose text
     // ended before it kept it no longer.
     if (document_ && !master && !removed.empty()) {
-        const int pages = document_->numPages();
-        document_->deleteEmptyPages();
-        if (document_->numPages() != pages)
+        const int pages = document_->pageList().numPages();
+        document_->pageList().deleteEmptyPages();
+        if (document_->pageList().numPages() != pages)
             document_->notifyDocumentDidChangeSize();
     }
     return removed;
@@ -262,7 +262,7 @@ std::vector<Item*> Page::runaroundItemsFor(const Item* item) const
     if (from == masters.end())
         return found;
     const int number = absolutePageNumber();
-    const int layer = document_->getEditingLayer();
+    const int layer = document_->pageList().getEditingLayer();
     for (++from; from != masters.end(); ++from)
         if ((*from)->hasRunaround() && (*from)->canAppearOnPageNumber(number, layer))
             found.push_back(from->get());
@@ -295,7 +295,7 @@ Item* Page::hitAt(kit::Point point, const DocumentView* view, std::string_view m
     const int number = absolutePageNumber();
     const auto& masters = document_->masters().masterItems();
     for (auto at = masters.rbegin(); at != masters.rend(); ++at)
-        if (qualifies(**at) && (*at)->canAppearOnPageNumber(number, LayoutDocument::MasterLayer)) {
+        if (qualifies(**at) && (*at)->canAppearOnPageNumber(number, DocumentPages::MasterLayer)) {
             (*at)->setPage(this);
             return at->get();
         }
@@ -316,7 +316,7 @@ std::vector<Item*> Page::hitInRect(const kit::Rect& rect, const DocumentView* vi
         if (!item->isHitInRect(inPage, view))
             continue;
         if (master) {
-            if (!item->canAppearOnPageNumber(number, LayoutDocument::MasterLayer))
+            if (!item->canAppearOnPageNumber(number, DocumentPages::MasterLayer))
                 continue;
             item->setPage(this);
         }
@@ -410,14 +410,14 @@ std::unique_ptr<Guide> Page::removeGuide(Guide* guide)
 
 int Page::absolutePageNumber() const
 {
-    const int i = document_ ? document_->indexOfPage(this) : LayoutDocument::PageNotFound;
+    const int i = document_ ? document_->pageList().indexOfPage(this) : LayoutDocument::PageNotFound;
     return i == LayoutDocument::PageNotFound ? 0 : i + 1;
 }
 
 int Page::relativePageNumber() const
 {
-    const int i = document_ ? document_->indexOfPage(this) : LayoutDocument::PageNotFound;
-    return i == LayoutDocument::PageNotFound ? 0 : document_->numberOfIndex(i);
+    const int i = document_ ? document_->pageList().indexOfPage(this) : LayoutDocument::PageNotFound;
+    return i == LayoutDocument::PageNotFound ? 0 : document_->pageList().numberOfIndex(i);
 }
 
 bool Page::isDirty() const
@@ -443,7 +443,7 @@ void Page::checkFiles(std::vector<GraphicLink*>& list, DocumentView* view, const
     if (!kit::intersectsRect(pageRect_, rect))
         return;
     const kit::Rect onPage = kit::offsetRect(rect, -pageRect_.origin.x, -pageRect_.origin.y);
-    const int layer = document_ ? document_->getEditingLayer() : LayoutDocument::PagesLayer;
+    const int layer = document_ ? document_->pageList().getEditingLayer() : DocumentPages::PagesLayer;
     for (std::size_t i = list.size(); i-- > 0;) {
         GraphicLink* link = list[i];
         const Item* item = link ? link->linkItem() : nullptr;

@@ -95,13 +95,13 @@ void adjustPageRectY(const Page* page, kit::Rect* rect, const kit::Rect& canvas,
 void PageCanvas::layOutEntries()
 {
     const kit::Size margin = document_.canvasMargin();
-    const kit::Size pageSize = document_.pageSize();
-    const int tileMode = document_.tileMode();
-    const int sidedMode = document_.sidedMode();
+    const kit::Size pageSize = document_.pageList().pageSize();
+    const int tileMode = document_.pageList().tileMode();
+    const int sidedMode = document_.pageList().sidedMode();
     kit::Rect all{};
     float x = margin.width;
     float y = margin.height;
-    long long n = document_.firstPageNum();
+    long long n = document_.pageList().firstPageNum();
     const bool vertical = tileMode != 0;
     reachOfEntry_.clear();
     float reach = 0.0f;
@@ -151,7 +151,7 @@ Page* PageCanvas::displayedPageAt(int i) const
 
 int PageCanvas::displayedIndexOfIndex(int i) const
 {
-    if (i < 0 || i >= document_.numPages())
+    if (i < 0 || i >= document_.pageList().numPages())
         return TextDocument::PageNotFound;
     if (pagesCollapsed_.empty())
         return i;
@@ -164,7 +164,7 @@ int PageCanvas::displayedIndexOfIndex(int i) const
 
 int PageCanvas::displayedIndexOfNumber(int n) const
 {
-    const int i = document_.indexOfNumber(n);
+    const int i = document_.pageList().indexOfNumber(n);
     if (i < 0)
         return -1;
     if (pagesCollapsed_.empty())
@@ -187,25 +187,25 @@ int PageCanvas::numberOfDisplayedIndex(int d) const
     if (d < 0 || d >= numDisplayedPages())
         return -1;
     if (pagesCollapsed_.empty())
-        return numberFor(document_.firstPageNum(), d);
-    return numberFor(document_.firstPageNum(), displayedStart_[static_cast<std::size_t>(d)]);
+        return numberFor(document_.pageList().firstPageNum(), d);
+    return numberFor(document_.pageList().firstPageNum(), displayedStart_[static_cast<std::size_t>(d)]);
 }
 
 int PageCanvas::displayedIndexOfPage(const Page* page) const
 {
     if (pagesCollapsed_.empty())
-        return document_.indexOfPage(page);
+        return document_.pageList().indexOfPage(page);
     if (auto* run = dynamic_cast<const PageSet*>(page)) {
         const int d = displayedIndexOfIndex(run->offset());
         const bool shown = d != TextDocument::PageNotFound && pagesDisplayed_[static_cast<std::size_t>(d)] == page;
         return shown ? d : TextDocument::PageNotFound;
     }
-    return displayedIndexOfIndex(document_.indexOfPage(page));
+    return displayedIndexOfIndex(document_.pageList().indexOfPage(page));
 }
 
 PageSet* PageCanvas::pageSetForCollapsedPage(const Page* page) const
 {
-    const int i = document_.indexOfPage(page);
+    const int i = document_.pageList().indexOfPage(page);
     if (i == TextDocument::PageNotFound)
         return nullptr;
     for (auto run = pagesCollapsed_.rbegin(); run != pagesCollapsed_.rend(); ++run)
@@ -216,7 +216,7 @@ PageSet* PageCanvas::pageSetForCollapsedPage(const Page* page) const
 
 void PageCanvas::calcCollapsedPages()
 {
-    const auto& pages = document_.pages();
+    const auto& pages = document_.pageList().pages();
     pagesCollapsed_.clear();
     PageSet* run = nullptr;
     unsigned counter = 0;
@@ -235,7 +235,7 @@ void PageCanvas::calcCollapsedPages()
             continue;
         }
         auto made = std::make_unique<PageSet>();
-        made->setSize(document_.pageSize());
+        made->setSize(document_.pageList().pageSize());
         made->setOffset(static_cast<int>(i));
         made->setDocument(&document_);
         run = made.get();
@@ -247,7 +247,7 @@ void PageCanvas::calcCollapsedPages()
 
 void PageCanvas::calcDisplayedPages(bool withRuns)
 {
-    const auto& pages = document_.pages();
+    const auto& pages = document_.pageList().pages();
     pagesDisplayed_.clear();
     displayedStart_.clear();
     displayedOfIndex_.assign(pages.size(), 0);
@@ -312,21 +312,21 @@ kit::Rect PageCanvas::extendedPageRectForIndex(int d, int direction) const
     auto xa = [&](const Page* p) { adjustPageRectX(p, &r, c, false); };
     auto yb = [&](const Page* p) { adjustPageRectY(p, &r, c, true); };
     auto ya = [&](const Page* p) { adjustPageRectY(p, &r, c, false); };
-    if (document_.tileMode() == 0) {
+    if (document_.pageList().tileMode() == 0) {
         if (d > 0)
             xb(entry(d - 1));
         if (entry(d + 1))
             xa(entry(d + 1));
         yb(nullptr);
         ya(nullptr);
-    } else if (document_.sidedMode() == 0) {
+    } else if (document_.pageList().sidedMode() == 0) {
         xb(nullptr);
         xa(nullptr);
         if (d > 0)
             yb(entry(d - 1));
         if (entry(d + 1))
             ya(entry(d + 1));
-    } else if (pageSide(d, document_.firstPageNum(), count) == 1) {
+    } else if (pageSide(d, document_.pageList().firstPageNum(), count) == 1) {
         xb(nullptr);
         if (entry(d + 1))
             xa(entry(d + 1));
@@ -363,7 +363,7 @@ kit::Rect PageCanvas::extendedPageRectForIndex(int d, int direction) const
 std::vector<Page*> PageCanvas::pagesInRect(const kit::Rect& rect, bool extended, int direction) const
 {
     std::vector<Page*> found;
-    const bool vertical = document_.tileMode() != 0;
+    const bool vertical = document_.pageList().tileMode() != 0;
     const float from = vertical ? kit::minY(rect) : kit::minX(rect);
     const float to = vertical ? kit::maxY(rect) : kit::maxX(rect);
     // Entries wholly before the rectangle can not meet it, nor can their

@@ -107,8 +107,8 @@ bool Page::drawSelfInView(const Paint& paint, const kit::Rect& rect)
     const bool screen = paint.screen;
     const float w = pageRect_.size.width, h = pageRect_.size.height;
     const int number = absolutePageNumber();
-    const int layer = document_ ? document_->getEditingLayer() : LayoutDocument::PagesLayer;
-    const int visibility = document_ ? document_->visibilityOfElements() : 0;
+    const int layer = document_ ? document_->pageList().getEditingLayer() : DocumentPages::PagesLayer;
+    const int visibility = document_ ? document_->pageList().visibilityOfElements() : 0;
     const bool textKnobs = !document_ || document_->showTextKnobs();
     const bool guides = screen && document_ && document_->showGuides();
     const bool pageLayout = pageLayoutDrawing(document_);
@@ -125,11 +125,11 @@ bool Page::drawSelfInView(const Paint& paint, const kit::Rect& rect)
 
     if (screen) {
         const kit::Rect shadow[2] = {kit::makeRect(w, m, m, h), kit::makeRect(m, h, w - m, m)};
-        context.setColor(layer == LayoutDocument::MasterLayer ? *kit::Color::redColor()
+        context.setColor(layer == DocumentPages::MasterLayer ? *kit::Color::redColor()
                                                               : *kit::Color::darkGrayColor());
         context.rectfillList(shadow);
         context.rectclip(whole);
-        if (layer == LayoutDocument::MasterLayer)
+        if (layer == DocumentPages::MasterLayer)
             drawMasterWatermark(context, w, h);
         r = kit::insetRect(kit::intersectionRect(r, whole), -1.0f, -1.0f);
     }
@@ -143,14 +143,14 @@ bool Page::drawSelfInView(const Paint& paint, const kit::Rect& rect)
         drawGuidesInView(onPage, r);
 
     KnobLists knobs;
-    if (document_ && (layer == LayoutDocument::MasterLayer || visibility != 2)) {
-        const bool white = screen && layer == LayoutDocument::PagesLayer && visibility == 1;
+    if (document_ && (layer == DocumentPages::MasterLayer || visibility != 2)) {
+        const bool white = screen && layer == DocumentPages::PagesLayer && visibility == 1;
         for (const auto& held : document_->masters().masterItems()) {
             Item* item = held.get();
             if (!item->canAppearOnPageNumber(number, layer))
                 continue;
             // In the pages layer a flowing master column is drawn by its copy.
-            if (layer == LayoutDocument::PagesLayer && isFlowMaster(*item))
+            if (layer == DocumentPages::PagesLayer && isFlowMaster(*item))
                 continue;
             OnPage visit(item, this);
             if (white) {
@@ -167,11 +167,11 @@ bool Page::drawSelfInView(const Paint& paint, const kit::Rect& rect)
     }
     Item::resetAll(context);
 
-    if (layer == LayoutDocument::PagesLayer || visibility != 2) {
-        const bool white = screen && layer == LayoutDocument::MasterLayer && visibility == 1;
+    if (layer == DocumentPages::PagesLayer || visibility != 2) {
+        const bool white = screen && layer == DocumentPages::MasterLayer && visibility == 1;
         for (const auto& held : theItems_) {
             Item* item = held.get();
-            if (layer == LayoutDocument::MasterLayer) {
+            if (layer == DocumentPages::MasterLayer) {
                 const auto* column = dynamic_cast<const TextItem*>(item);
                 if (column && column->textType() != TextItem::DisplayText)
                     continue;
@@ -202,7 +202,8 @@ bool Page::drawSelfInView(const Paint& paint, const kit::Rect& rect)
     Item::resetAll(context);
 
     // The frame of the active page, which a single page does not need.
-    if (screen && pageLayout && document_ && document_->activePage() == this && document_->numPages() > 1) {
+    if (screen && pageLayout && document_ && document_->pageList().activePage() == this &&
+        document_->pageList().numPages() > 1) {
         context.gsave();
         context.translate(pageRect_.origin.x, pageRect_.origin.y);
         Item::setGray(context, 0.5f);
@@ -341,7 +342,7 @@ void Page::drawSelfInImageRep(kit::DrawContext& context, float width, float heig
     const kit::Rect bounds = kit::makeRect(0, 0, pw, ph);
     context.rectfill(bounds);
     Paint paint = Paint::into(context, s, bounds);
-    const int layer = document_ ? document_->getEditingLayer() : LayoutDocument::PagesLayer;
+    const int layer = document_ ? document_->pageList().getEditingLayer() : DocumentPages::PagesLayer;
     const int number = absolutePageNumber();
     if (document_)
         for (const auto& held : document_->masters().masterItems()) {

@@ -43,7 +43,7 @@ void Page::loadCellForItem(const Item* item)
         document_->linksInfo().loadCellForItem(item);
 }
 
-int Page::getEditingLayer() const { return document_ ? document_->getEditingLayer() : PagesLayer; }
+int Page::getEditingLayer() const { return document_ ? document_->pageList().getEditingLayer() : PagesLayer; }
 
 bool Page::showGraphics() const { return !document_ || document_->showGraphics(); }
 
@@ -104,15 +104,15 @@ bool Page::addPageForText(const Item* master, const std::function<bool()>& tookT
     if (document && std::none_of(document->masters().masterItems().begin(), document->masters().masterItems().end(),
                                  [&](const auto& item) { return item.get() == master; }))
         return false;
-    const int at = document ? document->indexOfPage(this) : LayoutDocument::PageNotFound;
+    const int at = document ? document->pageList().indexOfPage(this) : LayoutDocument::PageNotFound;
     // Not found is tested before the index is used: adding one to it would
     // overflow.
-    if (at == LayoutDocument::PageNotFound || at < 0 || at >= document->numPages()) {
+    if (at == LayoutDocument::PageNotFound || at < 0 || at >= document->pageList().numPages()) {
         kit::beep();
         return false;
     }
     const int index = at + 1;
-    if (!document->addPages(1, index)) {
+    if (!document->pageList().addPages(1, index)) {
         kit::beep();
         return false;
     }
@@ -120,12 +120,12 @@ bool Page::addPageForText(const Item* master, const std::function<bool()>& tookT
     // only) gives the text no room: it goes again, or every layout would
     // add another.
     if (!tookText()) {
-        (void)document->deletePages(1, index);
+        (void)document->pageList().deletePages(1, index);
         return false;
     }
     if (UndoInfo* undo = document->undoInfo())
-        undo->pushFromLayout(std::make_unique<UndoPage>(std::vector<Page*>{document->pageAt(index)}, index, 1,
-                                                        Undo::PagesAdded));
+        undo->pushFromLayout(std::make_unique<UndoPage>(std::vector<Page*>{document->pageList().pageAt(index)}, index,
+                                                        1, Undo::PagesAdded));
     return true;
 }
 

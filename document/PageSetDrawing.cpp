@@ -38,8 +38,8 @@ std::vector<std::string> splitLines(const std::string& text)
 std::string PageSet::pageNumbersLabel() const
 {
     const LayoutDocument* document = this->document();
-    const int format = document ? document->pageNumberFormat() : 0;
-    const int first = document ? document->numberOfIndex(offset()) : offset() + 1;
+    const int format = document ? document->pageList().pageNumberFormat() : 0;
+    const int first = document ? document->pageList().numberOfIndex(offset()) : offset() + 1;
     const std::string a = pageNumberString(first, format);
     if (count() <= 1)
         return StyleSheetEntry::stringForKey("Page") + "\n" + a;

@@ -18,7 +18,7 @@ int Page::nextColumnSeriesInLayer(int layer) const
             if (const auto* column = dynamic_cast<const TextItem*>(at->get()))
                 greatest = std::max(greatest, column->columnSeries());
     };
-    if (layer == LayoutDocument::MasterLayer && document_)
+    if (layer == DocumentPages::MasterLayer && document_)
         scan(document_->masters().masterItems());
     else
         scan(theItems_);
@@ -66,7 +66,7 @@ void Page::pushTextMaster(LayoutDocument* document, TextItem* master, bool resiz
         previous = findMatchingItem(document, this, master, 2);
         next = findMatchingItem(document, this, master, 1);
     }
-    if (!master->canAppearOnPageNumber(absolutePageNumber(), LayoutDocument::PagesLayer))
+    if (!master->canAppearOnPageNumber(absolutePageNumber(), DocumentPages::PagesLayer))
         return;
 
     auto copy = std::make_unique<TextItem>(document ? document->preferences() : nullptr);
@@ -116,7 +116,7 @@ void Page::pushTextMaster(LayoutDocument* document, TextItem* master, bool resiz
         else if (next && next->page() == this)
             copy->setColumnSeries(next->columnSeries());
         else
-            copy->setColumnSeries(nextColumnSeriesInLayer(LayoutDocument::PagesLayer));
+            copy->setColumnSeries(nextColumnSeriesInLayer(DocumentPages::PagesLayer));
         copy->setConformsToMaster(true);
         copy->lock();
     }
@@ -173,9 +173,9 @@ TextItem* otherEndOf(TextItem* master, int direction)
 
 TextItem* copyOnPageAt(LayoutDocument* document, int index, const TextItem* master)
 {
-    if (index < 0 || index >= document->numPages())
+    if (index < 0 || index >= document->pageList().numPages())
         return nullptr;
-    return document->pageAt(index)->copyOfMaster(master);
+    return document->pageList().pageAt(index)->copyOfMaster(master);
 }
 
 } // namespace
@@ -188,7 +188,7 @@ TextItem* findMatchingItem(LayoutDocument* document, Page* page, TextItem* maste
     if (TextItem* neighbour = forwards ? master->nextColumn() : master->prevColumn())
         return page->copyOfMaster(neighbour);
     TextItem* end = otherEndOf(master, direction);
-    const int index = document->indexOfPage(page);
+    const int index = document->pageList().indexOfPage(page);
     if (index == LayoutDocument::PageNotFound)
         return nullptr;
     const int step = forwards ? 1 : -1;

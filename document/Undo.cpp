@@ -108,7 +108,7 @@ void select(LayoutDocument* document, const std::vector<Item*>& items)
     std::vector<Item*> shown;
     for (Item* item : items) {
         Page* page = item ? item->page() : nullptr;
-        const bool onPage = page && document->indexOfPage(page) != LayoutDocument::PageNotFound &&
+        const bool onPage = page && document->pageList().indexOfPage(page) != LayoutDocument::PageNotFound &&
                             std::any_of(page->pageItems().begin(), page->pageItems().end(),
                                         [&](const auto& i) { return i.get() == item; });
         const auto& masters = document->masters().masterItems();
@@ -123,8 +123,9 @@ void select(LayoutDocument* document, const std::vector<Item*>& items)
 void activate(LayoutDocument* document, Page* page)
 {
     if (document && page &&
-        (page == document->masterPage() || document->indexOfPage(page) != LayoutDocument::PageNotFound))
-        document->setActivePage(page);
+        (page == document->pageList().masterPage() ||
+         document->pageList().indexOfPage(page) != LayoutDocument::PageNotFound))
+        document->pageList().setActivePage(page);
 }
 
 void invalidateSelectionAndItems(LayoutDocument* document, const std::vector<Item*>& items)
@@ -232,8 +233,8 @@ int Undo::changeEditingLayerForDocument(LayoutDocument* document) const
 {
     if (!document)
         return 1;
-    const int previous = document->getEditingLayer();
-    document->setEditingLayer(getItemsEditingLayer());
+    const int previous = document->pageList().getEditingLayer();
+    document->pageList().setEditingLayer(getItemsEditingLayer());
     return previous;
 }
 
@@ -248,7 +249,7 @@ void Undo::beginUndoInDocument(LayoutDocument* document) const
 void Undo::restoreSelection(LayoutDocument* document, int previousLayer) const
 {
     const bool sameLayer = previousLayer == getItemsEditingLayer();
-    document->setEditingLayer(previousLayer);
+    document->pageList().setEditingLayer(previousLayer);
     select(document, sameLayer ? items() : std::vector<Item*>{});
 }
 
@@ -264,8 +265,8 @@ void Undo::undoInDocument(LayoutDocument* document)
     // current event): there is nowhere to take the items from or put them
     // back.
     Page* onPage = page();
-    if (needsPage && (!onPage || (onPage != document->masterPage() &&
-                                  document->indexOfPage(onPage) == LayoutDocument::PageNotFound)))
+    if (needsPage && (!onPage || (onPage != document->pageList().masterPage() &&
+                                  document->pageList().indexOfPage(onPage) == LayoutDocument::PageNotFound)))
         return;
     beginUndoInDocument(document);
     const int previous = changeEditingLayerForDocument(document);
@@ -277,7 +278,7 @@ void Undo::undoInDocument(LayoutDocument* document)
         // Only what came back is selected: an item that another record
         // took (an emptied headline at the end of its editing) stays there.
         const std::vector<Item*> back = undoRemoval(document);
-        document->setEditingLayer(previous);
+        document->pageList().setEditingLayer(previous);
         select(document, back);
         break;
     }
@@ -289,7 +290,7 @@ void Undo::undoInDocument(LayoutDocument* document)
             else
                 item->lock();
         }
-        document->setEditingLayer(previous);
+        document->pageList().setEditingLayer(previous);
         select(document, items());
         undoType_ = undoType_ == Locked ? Unlocked : Locked;
         break;
@@ -302,7 +303,7 @@ void Undo::undoInDocument(LayoutDocument* document)
     default:
         break;
     }
-    document->setEditingLayer(previous);
+    document->pageList().setEditingLayer(previous);
     document->setEdited(true);
 }
 
@@ -322,7 +323,7 @@ void Undo::undoAddition(LayoutDocument* document, int previousLayer)
             places.push_back(at);
         }
     hold(onPage->removeItems(onList), std::move(places));
-    document->setEditingLayer(previousLayer);
+    document->pageList().setEditingLayer(previousLayer);
     select(document, {});
     undoType_ = ItemsRemoved;
 }
@@ -397,7 +398,7 @@ void Undo::undoGrouping(LayoutDocument* document, int previousLayer)
     }
     relayOutAroundGroups(onPage, held_);
     const bool sameLayer = previousLayer == getItemsEditingLayer();
-    document->setEditingLayer(previousLayer);
+    document->pageList().setEditingLayer(previousLayer);
     select(document, sameLayer ? members : std::vector<Item*>{});
     undoType_ = Ungrouped;
 }
@@ -441,7 +442,7 @@ void Undo::undoUngrouping(LayoutDocument* document, int previousLayer)
         rebuiltGroups.push_back(group);
     }
     relayOutAroundGroups(onPage, rebuiltGroups);
-    document->setEditingLayer(previousLayer);
+    document->pageList().setEditingLayer(previousLayer);
     select(document, rebuilt);
     undoType_ = Grouped;
 }

@@ -32,9 +32,9 @@ bool holds(const std::vector<std::unique_ptr<Guide>>& list, const Guide* guide)
 int layerHolding(LayoutDocument* document, const Page* page, const Guide* guide)
 {
     if (holds(page->guides(), guide))
-        return LayoutDocument::PagesLayer;
+        return DocumentPages::PagesLayer;
     if (holds(document->masters().masterGuides(), guide))
-        return LayoutDocument::MasterLayer;
+        return DocumentPages::MasterLayer;
     return 0;
 }
 
@@ -85,10 +85,10 @@ void UndoGuide::undoInDocument(LayoutDocument* document)
         if (!layer)
             break;
         // Taken from the list that holds it, which may be the master layer's.
-        document->setEditingLayer(layer);
+        document->pageList().setEditingLayer(layer);
         const kit::Rect r = guideRect(onPage, guide, guide->location());
         hold(onPage->removeGuide(guide), layer);
-        document->setEditingLayer(previous);
+        document->pageList().setEditingLayer(previous);
         document->notifyUpdate(nullptr, r);
         setUndoType(GuideRemoved);
         break;
@@ -96,12 +96,12 @@ void UndoGuide::undoInDocument(LayoutDocument* document)
     case GuideRemoved: {
         if (!onPage || !held_->guide)
             break;
-        document->setEditingLayer(held_->layer);
+        document->pageList().setEditingLayer(held_->layer);
         Guide* guide = held_->guide.get();
         guide_ = guide;
         onPage->addGuide(std::move(held_->guide));
         const kit::Rect r = guideRect(onPage, guide, guide->location());
-        document->setEditingLayer(previous);
+        document->pageList().setEditingLayer(previous);
         document->notifyUpdate(nullptr, r);
         setUndoType(GuideAdded);
         break;
@@ -116,7 +116,7 @@ void UndoGuide::undoInDocument(LayoutDocument* document)
         point_ = {-point_.x, -point_.y};
         const kit::Rect oldRect = guideRect(onPage, guide, was);
         const kit::Rect newRect = guideRect(onPage, guide, guide->location());
-        document->setEditingLayer(previous);
+        document->pageList().setEditingLayer(previous);
         document->notifyUpdate(nullptr, oldRect);
         document->notifyUpdate(nullptr, newRect);
         // What follows the guide (the word processor's columns follow its
@@ -128,7 +128,7 @@ void UndoGuide::undoInDocument(LayoutDocument* document)
     default:
         break;
     }
-    document->setEditingLayer(previous);
+    document->pageList().setEditingLayer(previous);
 }
 
 void UndoGuide::moveRulerOrigin(LayoutDocument* document)

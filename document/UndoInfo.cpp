@@ -87,7 +87,7 @@ void UndoInfo::dropPagesLeftEmpty()
     // The text lets go of the pages it no longer needs once the change is
     // over; a page a record still needs stays for it.
     if (document_)
-        document_->deleteEmptyPagesNotNeededBy(*this);
+        document_->pageList().deleteEmptyPagesNotNeededBy(*this);
 }
 
 void UndoInfo::markEditedByIndex()
@@ -117,9 +117,9 @@ void UndoInfo::push(std::unique_ptr<Undo> record)
     // Empty pages kept for the dropped records' redo are kept for nothing
     // now: the text lets go of them as it would have without a redo tail.
     if (droppedTail && document_) {
-        const int pages = document_->numPages();
-        document_->deleteEmptyPages();
-        if (document_->numPages() != pages)
+        const int pages = document_->pageList().numPages();
+        document_->pageList().deleteEmptyPages();
+        if (document_->pageList().numPages() != pages)
             document_->notifyDocumentDidChangeSize();
     }
     // What the layout did while the dropped records were undone stays in
@@ -132,7 +132,7 @@ void UndoInfo::push(std::unique_ptr<Undo> record)
         if (const auto* added = dynamic_cast<const UndoPage*>(earlier.get())) {
             const std::vector<Page*> pages = added->pages();
             if (std::none_of(pages.begin(), pages.end(), [this](Page* page) {
-                    return document_ && document_->indexOfPage(page) != LayoutDocument::PageNotFound;
+                    return document_ && document_->pageList().indexOfPage(page) != LayoutDocument::PageNotFound;
                 }))
                 continue;
         }

@@ -80,17 +80,17 @@ bool UndoPage::applyInDocument(LayoutDocument* document)
         return false;
     pending_ = false;
     if (undoType() == PagesAdded) {
-        if (!document->addPages(count_, offset_))
+        if (!document->pageList().addPages(count_, offset_))
             return false;
         pages_.clear();
-        for (int k = offset_; k < offset_ + count_ && k < document->numPages(); ++k)
-            pages_.emplace_back(document->pageAt(k));
+        for (int k = offset_; k < offset_ + count_ && k < document->pageList().numPages(); ++k)
+            pages_.emplace_back(document->pageList().pageAt(k));
         return true;
     }
     std::vector<std::unique_ptr<Page>> removed;
     {
         const DocumentHold held(*document);
-        removed = document->deletePages(count_, offset_);
+        removed = document->pageList().deletePages(count_, offset_);
     }
     if (removed.empty())
         return false;
@@ -115,21 +115,22 @@ void UndoPage::undoInDocument(LayoutDocument* document)
         // Only pages still in the document can be taken out again.
         std::vector<Page*> present;
         for (std::size_t k = 0; k < named; ++k)
-            if (Page* page = pages_[k].get(); page && document->indexOfPage(page) != LayoutDocument::PageNotFound)
+            if (Page* page = pages_[k].get();
+                page && document->pageList().indexOfPage(page) != LayoutDocument::PageNotFound)
                 present.push_back(page);
         // A document keeps a page: when the run is all that is left (the
         // pages before it were deleted meanwhile), it stays.
-        if (present.empty() || int(present.size()) >= document->numPages())
+        if (present.empty() || int(present.size()) >= document->pageList().numPages())
             return;
         document->setSelection({}, nullptr);
         // Redo puts the run back where it is now, not where it was made:
         // pages taken out or put in before it since (an undo of an earlier
         // run) have moved it.
-        int first = document->indexOfPage(present.front());
+        int first = document->pageList().indexOfPage(present.front());
         for (Page* page : present)
-            first = std::min(first, document->indexOfPage(page));
+            first = std::min(first, document->pageList().indexOfPage(page));
         offset_ = first;
-        held_ = document->removePages(present);
+        held_ = document->pageList().removePages(present);
         setUndoType(PagesRemoved);
         handleTextColumnsOfPages(present, false);
         shown = offset_ - 1;
@@ -154,8 +155,8 @@ void UndoPage::undoInDocument(LayoutDocument* document)
         held_.clear();
         document->setSelection({}, nullptr);
         // Pages deleted meanwhile may have shortened the list.
-        const int at = std::clamp(offset_, 0, document->numPages());
-        document->insertPages(std::move(ordered), at);
+        const int at = std::clamp(offset_, 0, document->pageList().numPages());
+        document->pageList().insertPages(std::move(ordered), at);
         setUndoType(PagesAdded);
         handleTextColumnsOfPages(back, true);
         shown = at;
@@ -168,7 +169,7 @@ void UndoPage::undoInDocument(LayoutDocument* document)
     if (main && document->canvas().numDisplayedPages() > 0) {
         const int d = std::clamp(shown, 0, document->canvas().numDisplayedPages() - 1);
         Page* page = document->canvas().displayedPageAt(d);
-        document->setActivePage(page);
+        document->pageList().setActivePage(page);
         main->scrollRectToVisible(main->scrollRectForPage(page));
     }
     document->setEdited(true);

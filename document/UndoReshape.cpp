@@ -104,7 +104,7 @@ void UndoReshape::undoInDocument(LayoutDocument* document)
         memberFrames_ = std::move(membersNow);
         memberStyles_ = std::move(stylesNow);
         point_ = at;
-        const bool sameLayer = document->getEditingLayer() == getItemsEditingLayer();
+        const bool sameLayer = document->pageList().getEditingLayer() == getItemsEditingLayer();
         select(document, sameLayer ? items() : std::vector<Item*>{});
         document->setEdited(true);
         return;
@@ -126,7 +126,7 @@ void UndoReshape::undoInDocument(LayoutDocument* document)
         }
         point_ = start;
     }
-    const bool sameLayer = document->getEditingLayer() == getItemsEditingLayer();
+    const bool sameLayer = document->pageList().getEditingLayer() == getItemsEditingLayer();
     select(document, sameLayer ? items() : std::vector<Item*>{});
     document->setEdited(true);
 }

@@ -133,7 +133,7 @@ void UndoStyleGraphic::perform(LayoutDocument* document, bool undo)
             redoStep(document);
     }
     if (!redefinition) {
-        const bool sameLayer = document->getEditingLayer() == getItemsEditingLayer();
+        const bool sameLayer = document->pageList().getEditingLayer() == getItemsEditingLayer();
         select(document, sameLayer ? items() : std::vector<Item*>{});
     }
     document->setEdited(true);

@@ -67,7 +67,7 @@ void UndoTrans::perform(LayoutDocument* document, bool undo)
 {
     if (!document)
         return;
-    int remembered = document->getEditingLayer();
+    int remembered = document->pageList().getEditingLayer();
     invalidateSelectionAndItems(document, items());
     if (undoType() != MovedToPage)
         activate(document, page());
@@ -78,7 +78,7 @@ void UndoTrans::perform(LayoutDocument* document, bool undo)
             styles_.restore();
     }
     const bool sameLayer = remembered == getItemsEditingLayer();
-    document->setEditingLayer(remembered);
+    document->pageList().setEditingLayer(remembered);
     select(document, sameLayer ? items() : std::vector<Item*>{});
     document->setEdited(true);
 }

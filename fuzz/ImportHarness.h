@@ -51,10 +51,10 @@ struct ImportSetting {
 inline std::unique_ptr<LayoutDocument> newWordProcessorDocument(Scrivly& delegate)
 {
     auto document = std::make_unique<LayoutDocument>(&delegate);
-    document->setPageSize(kit::makeSize(612, 792));
-    document->setPaperSize(kit::makeSize(612, 792));
-    document->setFirstPageNum(1);
-    document->setMasterPage(std::make_unique<Page>());
+    document->pageList().setPageSize(kit::makeSize(612, 792));
+    document->pageList().setPaperSize(kit::makeSize(612, 792));
+    document->pageList().setFirstPageNum(1);
+    document->pageList().setMasterPage(std::make_unique<Page>());
     auto master = std::make_unique<TextItem>();
     master->setFrame(kit::makeRect(72, 72, 468, 648), false);
     master->setTextType(1);
@@ -62,7 +62,7 @@ inline std::unique_ptr<LayoutDocument> newWordProcessorDocument(Scrivly& delegat
     master->setMasterFlags(3);
     master->setName(std::string("MainText"));
     document->masters().addMasterItem(std::move(master));
-    document->addPages(1, 0);
+    document->pageList().addPages(1, 0);
     return document;
 }
 
@@ -79,7 +79,7 @@ inline void checkRegistrationsAsBefore(const ZynDispatchTable::Depths& before)
 // inside the page.
 inline void checkPagesInsideLimits(const LayoutDocument& document)
 {
-    const kit::Size page = document.pageSize();
+    const kit::Size page = document.pageList().pageSize();
     if (!(page.width >= RTFImportMethods::MinPageSide && page.width <= RTFImportMethods::MaxPageSide &&
           page.height >= RTFImportMethods::MinPageSide && page.height <= RTFImportMethods::MaxPageSide))
         fail("a page outside the limits");

@@ -113,10 +113,10 @@ void autonumberingOK(Model& model, fuzz::Input& in)
     LayoutDocument& document = model.document();
     if (panel->runModalForDocument(&document) != 0)
         document.notifyParagraphNumberingChanged();
-    if (document.paragraphNumberingCount() > PanelAutonumbering::MaxLevel)
+    if (document.settings().paragraphNumberingCount() > PanelAutonumbering::MaxLevel)
         fuzz::fail("the panel made more levels than it shows");
-    for (int level = 1; level <= document.paragraphNumberingCount(); ++level) {
-        const TextDocument::NumberingLevel* record = document.paragraphNumberingLevel(level);
+    for (int level = 1; level <= document.settings().paragraphNumberingCount(); ++level) {
+        const TextDocument::NumberingLevel* record = document.settings().paragraphNumberingLevel(level);
         if (!record || record->width < 0 || (level == 1 && record->attachPrevious))
             fuzz::fail("the panel stored a level it should have refused");
     }

@@ -36,7 +36,7 @@ namespace {
 std::vector<TextItem*> allColumns(const LayoutDocument& document)
 {
     std::vector<TextItem*> columns;
-    for (const auto& page : document.pages())
+    for (const auto& page : document.pageList().pages())
         for (const auto& item : page->pageItems())
             if (auto* column = dynamic_cast<TextItem*>(item.get()))
                 columns.push_back(column);
@@ -74,7 +74,7 @@ std::string firstDifference(const std::string& a, const std::string& b)
 
 std::string linkProblems(const LayoutDocument& doc)
 {
-    if (doc.numPages() < 1)
+    if (doc.pageList().numPages() < 1)
         return "the document has no page";
     std::set<const kit::Object*> live;
     std::set<const Page*> pages;
@@ -86,7 +86,7 @@ std::string linkProblems(const LayoutDocument& doc)
             for (const auto& member : group->items())
                 add(member.get());
     };
-    for (const auto& page : doc.pages()) {
+    for (const auto& page : doc.pageList().pages()) {
         pages.insert(page.get());
         for (const auto& item : page->pageItems())
             add(item.get());
@@ -101,12 +101,12 @@ std::string linkProblems(const LayoutDocument& doc)
             masters.insert(marker);
     auto where = [&](const Item* item) { return whereIn(doc, item); };
 
-    for (std::size_t p = 0; p < doc.pages().size(); ++p)
-        for (const auto& item : doc.pages()[p]->pageItems())
-            if (item->page() != doc.pages()[p].get())
+    for (std::size_t p = 0; p < doc.pageList().pages().size(); ++p)
+        for (const auto& item : doc.pageList().pages()[p]->pageItems())
+            if (item->page() != doc.pageList().pages()[p].get())
                 return where(item.get()) + " names another page as its own";
     for (const auto& item : doc.masters().masterItems())
-        if (item->page() && item->page() != doc.masterPage() && !pages.count(item->page()))
+        if (item->page() && item->page() != doc.pageList().masterPage() && !pages.count(item->page()))
             return where(item.get()) + " names a page that is gone";
     for (const kit::Object* object : live) {
         const auto* column = dynamic_cast<const TextItem*>(object);
@@ -143,8 +143,8 @@ std::string linkProblems(const LayoutDocument& doc)
         return "the active column is gone";
     // The active entry may be the run that stands for collapsed pages.
     const auto& displayed = doc.canvas().displayedPages();
-    if (doc.activePage() && !pages.count(doc.activePage()) &&
-        std::find(displayed.begin(), displayed.end(), doc.activePage()) == displayed.end())
+    if (doc.pageList().activePage() && !pages.count(doc.pageList().activePage()) &&
+        std::find(displayed.begin(), displayed.end(), doc.pageList().activePage()) == displayed.end())
         return "the active page is gone";
     return {};
 }

@@ -107,8 +107,9 @@ void saveAsInterchange(Model& model, fuzz::Input&)
     const LayoutDocument& document = model.document();
     // The flow the writer writes.
     const TextItem* frame = RTFExportMethods::isWordProcessorDocument(document)
-                                ? (document.numPages() > 0 ? LayoutDocumentIOMethods::mainTextItemForPage(document.pageAt(0))
-                                                           : nullptr)
+                                ? (document.pageList().numPages() > 0
+                                       ? LayoutDocumentIOMethods::mainTextItemForPage(document.pageList().pageAt(0))
+                                       : nullptr)
                                 : document.activeTextItem();
     ICFMemoryStream stream;
     {
@@ -119,10 +120,10 @@ void saveAsInterchange(Model& model, fuzz::Input&)
 
     ReaderHooks hooks;
     LayoutDocument read(&model.delegate());
-    read.setPageSize(kit::makeSize(612, 792));
-    read.setPaperSize(kit::makeSize(612, 792));
-    read.setFirstPageNum(1);
-    read.setMasterPage(std::make_unique<Page>());
+    read.pageList().setPageSize(kit::makeSize(612, 792));
+    read.pageList().setPaperSize(kit::makeSize(612, 792));
+    read.pageList().setFirstPageNum(1);
+    read.pageList().setMasterPage(std::make_unique<Page>());
     auto master = std::make_unique<TextItem>();
     master->setFrame(kit::makeRect(72, 72, 468, 648), false);
     master->setTextType(1);
@@ -130,9 +131,9 @@ void saveAsInterchange(Model& model, fuzz::Input&)
     master->setMasterFlags(3);
     master->setName(std::string("MainText"));
     read.masters().addMasterItem(std::move(master));
-    read.addPages(1, 0);
+    read.pageList().addPages(1, 0);
     TextItem* column = nullptr;
-    for (const auto& item : read.pageAt(0)->pageItems())
+    for (const auto& item : read.pageList().pageAt(0)->pageItems())
         if (auto* each = dynamic_cast<TextItem*>(item.get()); each && !column)
             column = each;
     read.setActiveTextItem(column);

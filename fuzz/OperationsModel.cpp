@@ -205,7 +205,7 @@ Model::Model(std::uint8_t header)
 
     delegate_ = wordProcessor_ ? std::make_unique<Scrivly>() : std::make_unique<Layvane>();
     document_ = std::make_unique<LayoutDocument>(delegate_.get());
-    document_->setPageSize(kit::makeSize(612, 792));
+    document_->pageList().setPageSize(kit::makeSize(612, 792));
     document_->setup();
     const float height = (header & TallColumns) ? 160.0f : 48.0f;
     const kit::Rect frame = kit::makeRect(72, 72, 180, height);
@@ -216,12 +216,12 @@ Model::Model(std::uint8_t header)
         master->setMasterFlags(3);
         TextItem* raw = master.get();
         document_->masters().addMasterItem(std::move(master));
-        document_->pageAt(0)->pushTextMaster(document_.get(), raw, false);
+        document_->pageList().pageAt(0)->pushTextMaster(document_.get(), raw, false);
     } else {
-        document_->addPages(1, 1);
+        document_->pageList().addPages(1, 1);
         std::shared_ptr<TextItem> first = newColumn(frame), second = newColumn(frame);
-        document_->pageAt(0)->addItems(first, false);
-        document_->pageAt(1)->addItems(second, false);
+        document_->pageList().pageAt(0)->addItems(first, false);
+        document_->pageList().pageAt(1)->addItems(second, false);
         first->joinColumn(second.get());
         TextFlow* flow = first->flow();
         // The second column's empty paragraph came along: one is enough.
@@ -233,7 +233,7 @@ Model::Model(std::uint8_t header)
         setFonts(column->flow(), times_);
     for (TextItem* column : columns())
         column->flow()->recomputeAll();
-    document_->calcPageRectsFor(1);
+    document_->pageList().calcPageRectsFor(1);
 
     const kit::Rect content = kit::makeRect(0, 0, 320, 240);
     window_ = std::make_unique<kit::Window>(content);
@@ -372,7 +372,7 @@ std::vector<TextItem*> Model::columns() const
 std::vector<Item*> Model::items() const
 {
     std::vector<Item*> found;
-    for (const auto& page : document_->pages())
+    for (const auto& page : document_->pageList().pages())
         for (const auto& item : page->pageItems())
             found.push_back(item.get());
     return found;
@@ -388,7 +388,7 @@ std::string whereIn(const LayoutDocument& document, const Item* item)
     for (std::size_t i = 0; i < masters.size(); ++i)
         if (masters[i].get() == item)
             return "master item " + std::to_string(i);
-    const auto& pages = document.pages();
+    const auto& pages = document.pageList().pages();
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const auto& list = pages[p]->pageItems();
         for (std::size_t i = 0; i < list.size(); ++i)

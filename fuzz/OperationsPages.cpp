@@ -83,13 +83,13 @@ void navigator(Model& model, fuzz::Input& in)
     const std::uint8_t action = in.byte() % 8, first = in.byte(), count = in.byte(), value = in.byte();
     PanelPages& panel = model.navigator();
     LayoutDocument& doc = model.document();
-    const int pagesBefore = doc.numPages();
+    const int pagesBefore = doc.pageList().numPages();
     const int n = 1 + count % 3;
     switch (action) {
     case 0: {
         // Page numbers from one before the first to one past the last, and
         // counts from -2 up: some the navigator refuses.
-        const int from = doc.firstPageNum() - 2 + int(value) % (doc.numPages() + 3);
+        const int from = doc.pageList().firstPageNum() - 2 + int(value) % (doc.pageList().numPages() + 3);
         const int added = int(count % 6) - 2;
         Trace::add("navigator: add " + std::to_string(added) + " after page " + std::to_string(from));
         addThroughDialog(model, panel, from, added);
@@ -118,7 +118,7 @@ void navigator(Model& model, fuzz::Input& in)
         Trace::add("navigator: delete every page");
         panel.selectAll(nullptr);
         panel.deletePages(nullptr);
-        if (doc.numPages() != pagesBefore)
+        if (doc.pageList().numPages() != pagesBefore)
             failed("deleting every page was not refused");
         break;
     case 6:

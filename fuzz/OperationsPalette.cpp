@@ -33,7 +33,7 @@ std::string toolName(const PanelToolbar& palette, const DocumentTool* tool)
 
 bool onPages(const LayoutDocument& doc, const Item* item)
 {
-    for (const auto& page : doc.pages())
+    for (const auto& page : doc.pageList().pages())
         for (const auto& each : page->pageItems())
             if (each.get() == item)
                 return true;
@@ -70,7 +70,7 @@ void palette(Model& model, fuzz::Input& in)
     PanelToolbar& palette = model.toolbar();
     LayoutDocument& doc = model.document();
     PageView* view = model.view();
-    Page* page = doc.pageAt(which % doc.numPages());
+    Page* page = doc.pageList().pageAt(which % doc.pageList().numPages());
     const kit::Point start = kit::makePoint(float(x) * 2, float(y) * 3);
     const kit::Point end = kit::makePoint(start.x + float(w) - 64, start.y + float(h) - 32);
     switch (action) {
@@ -113,7 +113,7 @@ void palette(Model& model, fuzz::Input& in)
     }
     case 4: {
         Trace::add("palette: " + toolName(palette, palette.activeTool()) + " tool pressed on page " +
-                   std::to_string(which % doc.numPages()) + " at " + std::to_string(int(start.x)) + "," +
+                   std::to_string(which % doc.pageList().numPages()) + " at " + std::to_string(int(start.x)) + "," +
                    std::to_string(int(start.y)) + " and dragged to " + std::to_string(int(end.x)) + "," +
                    std::to_string(int(end.y)));
         // The user scrolls the page into view first: only pages shown are hit.
@@ -126,8 +126,8 @@ void palette(Model& model, fuzz::Input& in)
     }
     default: {
         const bool undo = which & 1, redo = which & 2;
-        Trace::add("palette: draw a text frame on page " + std::to_string(which % doc.numPages()) + " from " +
-                   std::to_string(int(start.x)) + "," + std::to_string(int(start.y)) + " to " +
+        Trace::add("palette: draw a text frame on page " + std::to_string(which % doc.pageList().numPages()) +
+                   " from " + std::to_string(int(start.x)) + "," + std::to_string(int(start.y)) + " to " +
                    std::to_string(int(end.x)) + "," + std::to_string(int(end.y)) + (undo ? ", undone" : "") +
                    (undo && redo ? " and redone" : ""));
         auto* tool = dynamic_cast<LayvaneTool*>(palette.selectTool());

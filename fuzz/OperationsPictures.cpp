@@ -70,10 +70,10 @@ void placePicture(Model& model, fuzz::Input& in)
             return;
         (void)view->clipboardCommands()._importFiles({path}, linked, column->page(), column, false, kit::Point{});
     } else {
-        Page* page = doc.pageAt(which % doc.numPages());
+        Page* page = doc.pageList().pageAt(which % doc.pageList().numPages());
         const kit::Point at = kit::makePoint(float(x) * 2, float(y) * 3);
         Trace::add(std::string("place ") + fileNames[kind] + (linked ? " linked" : " held") + " on page " +
-                   std::to_string(which % doc.numPages()) + " at " + std::to_string(int(at.x)) + "," +
+                   std::to_string(which % doc.pageList().numPages()) + " at " + std::to_string(int(at.x)) + "," +
                    std::to_string(int(at.y)));
         view->endEditingIfNeeded();
         (void)view->clipboardCommands()._importFiles({path}, linked, page, nullptr, true, at);

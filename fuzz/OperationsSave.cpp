@@ -134,8 +134,8 @@ std::string describeDocument(const LayoutDocument& document, bool detail)
                 << where(column->myMaster()) << " flow "
                 << (column->autoFlowMaster() || column->manualFlowMaster() ? "-" : flowIndex(column->flow())) << "\n";
     };
-    for (std::size_t p = 0; p < document.pages().size(); ++p) {
-        const Page* page = document.pages()[p].get();
+    for (std::size_t p = 0; p < document.pageList().pages().size(); ++p) {
+        const Page* page = document.pageList().pages()[p].get();
         out << "page " << p << " " << page->size().width << "x" << page->size().height << " collapsed "
             << page->isCollapsed() << " guides " << page->guides().size() << "\n";
         if (detail)
@@ -210,7 +210,7 @@ void Model::checkSaveAndRead() const
 {
     const LayoutDocument& doc = *document_;
     kit::Array pages, masters, paragraphStyles, graphicStyles, headers, footers, footnotes, root;
-    for (const auto& page : doc.pages())
+    for (const auto& page : doc.pageList().pages())
         pages.addObject(page.get());
     for (const auto& item : doc.masters().masterItems())
         masters.addObject(item.get());
@@ -249,8 +249,8 @@ void Model::checkSaveAndRead() const
             failed("the saved document reads back without its parts");
 
     LayoutDocument read(doc.services());
-    read.setPageSize(doc.pageSize());
-    read.setMasterPage(std::make_unique<Page>());
+    read.pageList().setPageSize(doc.pageList().pageSize());
+    read.pageList().setMasterPage(std::make_unique<Page>());
     for (kit::Array* list : {part(2), part(3)})
         for (kit::Object* object : list->objects())
             if (auto style = take<StyleSheetEntry>(unclaimed, object))
@@ -261,7 +261,7 @@ void Model::checkSaveAndRead() const
     for (kit::Object* object : part(0)->objects())
         if (auto page = take<Page>(unclaimed, object))
             readPages.push_back(std::move(page));
-    read.insertPages(std::move(readPages), 0);
+    read.pageList().insertPages(std::move(readPages), 0);
     // Header, footer and footnote frames are held by their markers: the
     // markers list them again, as opening a document will.
     std::map<const kit::Object*, TextWordSpecial*> markers;
@@ -279,7 +279,7 @@ void Model::checkSaveAndRead() const
                             scan(column->flow());
                     }
     };
-    for (const auto& page : read.pages())
+    for (const auto& page : read.pageList().pages())
         for (const auto& item : page->pageItems())
             if (auto* column = dynamic_cast<const TextItem*>(item.get()))
                 scan(column->flow());

@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LayoutDocument document(delegate.get());
     document.setup();
     delegate->setMainDocument(&document);
-    Page* page = document.pageAt(0);
-    document.setActivePage(page);
+    Page* page = document.pageList().pageAt(0);
+    document.pageList().setActivePage(page);
     auto box = std::make_shared<ItemBox>();
     box->setFrame(kit::makeRect(100, 100, 50, 40), false);
     auto column = std::make_shared<TextItem>();

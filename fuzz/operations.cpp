@@ -525,39 +525,39 @@ private:
 
     void addPages()
     {
-        const int count = 1 + b() % 3, index = b() % (doc_.numPages() + 1);
+        const int count = 1 + b() % 3, index = b() % (doc_.pageList().numPages() + 1);
         note("add " + std::to_string(count) + " pages at " + std::to_string(index));
-        doc_.addPages(count, index);
+        doc_.pageList().addPages(count, index);
         // The canvas size goes to the views, as after any command on pages.
         doc_.notifyDocumentDidChangeSize();
     }
 
     void deletePages()
     {
-        const int count = 1 + b() % 3, index = b() % std::max(1, doc_.numPages());
+        const int count = 1 + b() % 3, index = b() % std::max(1, doc_.pageList().numPages());
         note("delete " + std::to_string(count) + " pages at " + std::to_string(index) + " of " +
-             std::to_string(doc_.numPages()));
+             std::to_string(doc_.pageList().numPages()));
         // The page view's command asks first and keeps one page.
-        if (doc_.numPages() - std::min(count, doc_.numPages() - index) < 1) {
+        if (doc_.pageList().numPages() - std::min(count, doc_.pageList().numPages() - index) < 1) {
             note("  (refused: the last page stays)");
             return;
         }
         m_.view()->endEditingIfNeeded();
-        (void)doc_.deletePages(count, index);
+        (void)doc_.pageList().deletePages(count, index);
         doc_.notifyDocumentDidChangeSize();
     }
 
     void collapsePages()
     {
         const std::uint8_t how = b();
-        const int count = 1 + (how >> 1) % 3, index = b() % std::max(1, doc_.numPages());
+        const int count = 1 + (how >> 1) % 3, index = b() % std::max(1, doc_.pageList().numPages());
         const bool expand = how & 1;
         note(std::string(expand ? "expand " : "collapse ") + std::to_string(count) + " pages at " +
              std::to_string(index));
         if (expand)
-            doc_.expandPages(count, index);
+            doc_.pageList().expandPages(count, index);
         else
-            doc_.collapsePages(count, index);
+            doc_.pageList().collapsePages(count, index);
         doc_.notifyDocumentDidChangeSize();
     }
 
@@ -574,11 +574,11 @@ private:
     void addItem()
     {
         const std::uint8_t kind = b() % 3, which = b(), x = b(), y = b(), w = b(), h = b();
-        Page* page = doc_.pageAt(which % doc_.numPages());
+        Page* page = doc_.pageList().pageAt(which % doc_.pageList().numPages());
         const kit::Rect frame = rect(x, y, w, h);
         static const char* const kinds[] = {"box", "column", "headline"};
-        note(std::string("add ") + kinds[kind] + " on page " + std::to_string(which % doc_.numPages()) + " at " +
-             kit::stringFromRect(frame));
+        note(std::string("add ") + kinds[kind] + " on page " + std::to_string(which % doc_.pageList().numPages()) +
+             " at " + kit::stringFromRect(frame));
         std::shared_ptr<Item> item;
         if (kind == 0) {
             item = std::make_shared<ItemBox>();
@@ -677,8 +677,8 @@ private:
     {
         const std::uint8_t action = b(), which = b(), x = b(), y = b(), w = b(), h = b();
         m_.view()->endEditingIfNeeded();
-        doc_.setEditingLayer(LayoutDocument::MasterLayer);
-        Page* page = doc_.pageAt(which % doc_.numPages());
+        doc_.pageList().setEditingLayer(DocumentPages::MasterLayer);
+        Page* page = doc_.pageList().pageAt(which % doc_.pageList().numPages());
         if (action % 4 == 3) {
             std::vector<Item*> masters;
             for (const auto& item : doc_.masters().masterItems())
@@ -713,10 +713,10 @@ private:
             // the flows are laid out again, as a new master column of the
             // page setup is.
             if (auto* master = dynamic_cast<TextItem*>(raw)) {
-                for (const auto& each : doc_.pages())
+                for (const auto& each : doc_.pageList().pages())
                     each->pushTextMaster(&doc_, master, false);
                 std::vector<std::shared_ptr<TextFlow>> flows;
-                for (const auto& each : doc_.pages())
+                for (const auto& each : doc_.pageList().pages())
                     for (const auto& item : each->pageItems())
                         if (auto* copy = dynamic_cast<TextItem*>(item.get()); copy && copy->myMaster() == master &&
                                                                                copy->sharedFlow())
@@ -725,7 +725,7 @@ private:
                     flow->recomputeAll();
             }
         }
-        doc_.setEditingLayer(LayoutDocument::PagesLayer);
+        doc_.pageList().setEditingLayer(DocumentPages::PagesLayer);
         doc_.notifyUpdate(nullptr, nullptr);
     }
 
@@ -853,10 +853,10 @@ private:
     void hitTest()
     {
         const std::uint8_t which = b(), x = b(), y = b();
-        Page* page = doc_.pageAt(which % doc_.numPages());
+        Page* page = doc_.pageList().pageAt(which % doc_.pageList().numPages());
         kit::Point at = kit::makePoint(fraction(x) * page->size().width, fraction(y) * page->size().height);
-        note("hit page " + std::to_string(which % doc_.numPages()) + " at " + std::to_string(int(at.x)) + "," +
-             std::to_string(int(at.y)));
+        note("hit page " + std::to_string(which % doc_.pageList().numPages()) + " at " + std::to_string(int(at.x)) +
+             "," + std::to_string(int(at.y)));
         page->convertToView(&at);
         if (Item* item = page->hitAt(at, m_.view()))
             note("  hit " + m_.where(item));

@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto owned = std::make_shared<TextItem>();
     TextItem* column = owned.get();
     column->setFrame(kit::makeRect(72, 72, 300, 200), false);
-    document.pageAt(0)->addItems(owned, false);
+    document.pageList().pageAt(0)->addItems(owned, false);
     TextFlow* flow = column->flow();
     fill(*flow);
     flow->recomputeAll();

@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool lost = false;
     if (!LayoutDocumentIOMethods::dispatchRTFStream(*document, rtf, &lost, ZynImportOptions{true, nullptr}))
         fuzz::fail("the wrapped text was not read");
-    const TextItem* main = LayoutDocumentIOMethods::mainTextItemForPage(document->pageAt(0));
+    const TextItem* main = LayoutDocumentIOMethods::mainTextItemForPage(document->pageList().pageAt(0));
     if (!main || !main->flow())
         fuzz::fail("no main text");
 

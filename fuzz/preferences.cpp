@@ -67,12 +67,12 @@ void use(Preferences& preferences)
     TestServices services(&preferences);
     LayoutDocument document(&services);
     document.setup();
-    if (document.numPages() != 1)
+    if (document.pageList().numPages() != 1)
         fuzz::fail("a new document does not have its one page");
-    const kit::Size page = document.pageSize();
+    const kit::Size page = document.pageList().pageSize();
     if (!(page.width > 0) || !(page.height > 0) || !std::isfinite(page.width) || !std::isfinite(page.height))
         fuzz::fail("a new document has no usable page size");
-    document.addPages(1, 1);
+    document.pageList().addPages(1, 1);
     StyleInfo* sheet = document.styleInfo();
     if (sheet && !sheet->addNewStyleInStyles(sheet->paragraphStyles()))
         fuzz::fail("no new paragraph style can be made");

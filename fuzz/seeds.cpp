@@ -577,7 +577,7 @@ void itemPaste()
     };
     LayoutDocument document;
     document.setup();
-    Page* page = document.pageAt(0);
+    Page* page = document.pageList().pageAt(0);
     auto box = std::make_shared<ItemBox>();
     box->setFrame(kit::makeRect(100, 100, 50, 40), false);
     box->setHasFill(true);

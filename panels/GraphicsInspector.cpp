@@ -657,7 +657,7 @@ void GraphicsInspector::changeLineColor(kit::Object* sender)
 float GraphicsInspector::largestMeasure() const
 {
     LayoutDocument* doc = document();
-    const kit::Size size = doc ? doc->pageSize() : kit::Size{};
+    const kit::Size size = doc ? doc->pageList().pageSize() : kit::Size{};
     const float largest = std::max(size.width, size.height);
     return largest > 0 ? largest : 20000.0f;
 }

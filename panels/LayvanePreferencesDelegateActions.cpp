@@ -285,9 +285,9 @@ void LayvanePreferencesDelegate::rememberWindows(kit::Object*)
         if (kit::Window* shown = view->window())
             prefs->setWindowFrame(shown->frame());
         if (LayoutDocument* document = view->document()) {
-            prefs->setPageSize(document->maxPageSize());
-            prefs->setTileMode(document->tileMode());
-            prefs->setSidedMode(document->sidedMode());
+            prefs->setPageSize(document->pageList().maxPageSize());
+            prefs->setTileMode(document->pageList().tileMode());
+            prefs->setSidedMode(document->pageList().sidedMode());
         }
         prefs->setZoom(view->zoom());
     }

@@ -313,9 +313,9 @@ void LinksInspector::loadCell(int index, bool draw)
     switch (masterFlagsOf(*link)) {
     case 0:
         if (Page* on = link->linkPage()) {
-            const int where = doc->indexOfPage(on);
+            const int where = doc->pageList().indexOfPage(on);
             if (where >= 0)
-                page = pageNumberString(doc->numberOfIndex(where), doc->pageNumberFormat());
+                page = pageNumberString(doc->pageList().numberOfIndex(where), doc->pageList().pageNumberFormat());
         }
         break;
     case 1: page = "L"; break;

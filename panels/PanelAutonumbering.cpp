@@ -187,14 +187,14 @@ int PanelAutonumbering::runModalForDocument(LayoutDocument* document)
         return 0;
     document_ = document;
     paragraphNumbering_.assign(MaxLevel + 1, NumberingLevel{});
-    const int count = std::min(document->paragraphNumberingCount(), MaxLevel);
+    const int count = std::min(document->settings().paragraphNumberingCount(), MaxLevel);
     for (int level = 1; level <= count; ++level)
-        if (const NumberingLevel* record = document->paragraphNumberingLevel(level))
+        if (const NumberingLevel* record = document->settings().paragraphNumberingLevel(level))
             paragraphNumbering_[std::size_t(level)] = *record;
     paragraphNumberingCount_ = count;
     beyond_.clear();
-    for (int level = MaxLevel + 1; level <= document->paragraphNumberingCount(); ++level)
-        if (const NumberingLevel* record = document->paragraphNumberingLevel(level))
+    for (int level = MaxLevel + 1; level <= document->settings().paragraphNumberingCount(); ++level)
+        if (const NumberingLevel* record = document->settings().paragraphNumberingLevel(level))
             beyond_.push_back(*record);
     selectedRow_ = 0;
     setDocumentEdited(false);
@@ -295,14 +295,14 @@ void PanelAutonumbering::ok(kit::Object*)
         return;
     if (document_) {
         if (paragraphNumberingCount_ == 0) {
-            document_->setParagraphNumbering({}, 0);
+            document_->settings().setParagraphNumbering({}, 0);
         } else {
             std::vector<NumberingLevel> table(paragraphNumbering_.begin(),
                                               paragraphNumbering_.begin() + paragraphNumberingCount_ + 1);
             if (paragraphNumberingCount_ == MaxLevel)
                 table.insert(table.end(), beyond_.begin(), beyond_.end());
             const int count = int(table.size()) - 1;
-            document_->setParagraphNumbering(std::move(table), count);
+            document_->settings().setParagraphNumbering(std::move(table), count);
         }
     }
     _freeLocals();

@@ -45,7 +45,7 @@ Item* PanelFind::findColor(const kit::ColorRef& color, int direction, bool fromS
         noTextPoint();
         return nullptr;
     }
-    const auto& pages = document->pages();
+    const auto& pages = document->pageList().pages();
     if (!color || pages.empty())
         return nullptr;
     const std::vector<Item*> selected = document->selected();
@@ -53,8 +53,9 @@ Item* PanelFind::findColor(const kit::ColorRef& color, int direction, bool fromS
     int pageIndex = 0;
     int index = -1; // the scan tests the item after this one
     if (!selected.empty() && !fromStart) {
-        const auto active = std::find_if(pages.begin(), pages.end(),
-                                         [&](const auto& page) { return page.get() == document->activePage(); });
+        const auto active = std::find_if(pages.begin(), pages.end(), [&](const auto& page) {
+            return page.get() == document->pageList().activePage();
+        });
         pageIndex = active == pages.end() ? 0 : int(active - pages.begin());
         const auto& items = pages[std::size_t(pageIndex)]->pageItems();
         const int count = int(items.size());
@@ -87,7 +88,7 @@ Item* PanelFind::findColor(const kit::ColorRef& color, int direction, bool fromS
         if (!fillHasColor(*item, color) && !lineHasColor(*item, color))
             continue;
         Page* page = pages[std::size_t(pageIndex)].get();
-        document->setActivePage(page);
+        document->pageList().setActivePage(page);
         document->setSelection({item}, view);
         if (display)
             view->showPage(page);
@@ -115,7 +116,7 @@ int PanelFind::replaceAllColors(const kit::ColorRef& oldColor, const kit::ColorR
     // Each item of each page once, first page to last; locked ones are
     // passed over.
     std::vector<Item*> items;
-    for (const auto& page : document->pages())
+    for (const auto& page : document->pageList().pages())
         for (const auto& item : page->pageItems())
             items.push_back(item.get());
     const int changed = oldColor && newColor ? recolorItems(document, view, items, oldColor, newColor) : 0;

@@ -113,14 +113,15 @@ void PanelLayoutAccessory::setDefaultTabInfo(const LayoutDocument* document)
     if (kit::TextField* units = defaultTabsUnitsField())
         units->setStringValue(UnitsInfo::unitNamesAbbr()[kind]);
     if (kit::TextField* field = defaultTabsField())
-        field->setStringValue(kit::formatString("%.3f", CoordToUnits(document->defaultTabSpacing(), 0.0f, kind, 1.0f)));
+        field->setStringValue(
+            kit::formatString("%.3f", CoordToUnits(document->settings().defaultTabSpacing(), 0.0f, kind, 1.0f)));
 }
 
 float PanelLayoutAccessory::defaultTabFromDocument(const LayoutDocument* document) const
 {
     if (!document)
         return 0.0f;
-    const float spacing = document->defaultTabSpacing();
+    const float spacing = document->settings().defaultTabSpacing();
     kit::TextField* field = defaultTabsField();
     if (!field)
         return spacing;

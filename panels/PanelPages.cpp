@@ -232,7 +232,7 @@ bool PanelPages::load()
     FlushHold hold(this);
     notifyDocumentDidChangeSize();
     if (doc)
-        setActivePage(doc->activePage());
+        setActivePage(doc->pageList().activePage());
     return true;
 }
 
@@ -470,7 +470,7 @@ void PanelPages::addPages(kit::Object*)
     if (!dialog)
         return;
     const int selected = getSelectedIndex();
-    int proposed = doc->firstPageNum() + doc->numPages() - 1;
+    int proposed = doc->pageList().firstPageNum() + doc->pageList().numPages() - 1;
     if (selected >= 0 && selected < doc->canvas().numDisplayedPages()) {
         const Page* entry = doc->canvas().displayedPageAt(selected);
         proposed = doc->canvas().numberOfDisplayedIndex(selected) + (entry ? int(entry->count()) : 1) - 1;
@@ -481,10 +481,11 @@ void PanelPages::addPages(kit::Object*)
         return;
     const long long from = dialog->fromPage();
     const long long count = dialog->numPages();
-    const long long index = from + 1 - doc->firstPageNum();
+    const long long index = from + 1 - doc->pageList().firstPageNum();
     // Page numbers live in 16 bits in the stored document.
-    const long long lastNumber = (long long)doc->firstPageNum() + doc->numPages() - 1 + count;
-    if (count <= 0 || index < 0 || index > doc->numPages() || lastNumber > std::numeric_limits<short>::max()) {
+    const long long lastNumber = (long long)doc->pageList().firstPageNum() + doc->pageList().numPages() - 1 + count;
+    if (count <= 0 || index < 0 || index > doc->pageList().numPages() ||
+        lastNumber > std::numeric_limits<short>::max()) {
         kit::beep();
         return;
     }
@@ -512,11 +513,11 @@ void PanelPages::deletePages(kit::Object*)
     for (const Range& range : list)
         total += range.count;
     // A document keeps one page to type into.
-    if (total >= doc->numPages()) {
+    if (total >= doc->pageList().numPages()) {
         kit::beep();
         return;
     }
-    const int format = doc->pageNumberFormat();
+    const int format = doc->pageList().pageNumberFormat();
     std::string listed;
     for (const Range& range : list) {
         if (!listed.empty())
@@ -535,15 +536,15 @@ void PanelPages::deletePages(kit::Object*)
     // The last run first, so that the earlier runs keep their places.
     std::vector<UndoPage::Run> runs;
     for (auto range = list.rbegin(); range != list.rend(); ++range)
-        runs.push_back({range->count, doc->indexOfNumber(range->first)});
+        runs.push_back({range->count, doc->pageList().indexOfNumber(range->first)});
     if (!doc->undoInfo()->execute(UndoPage::deletingRuns(runs)))
         return;
 
     FlushHold hold(this);
-    doc->calcPageRectsFor(1);
+    doc->pageList().calcPageRectsFor(1);
     doc->notifyDocumentDidChangeSize();
     if (PageView* view = pageView())
-        view->showPageNumber(std::max(list.front().first - 1, doc->firstPageNum()));
+        view->showPageNumber(std::max(list.front().first - 1, doc->pageList().firstPageNum()));
     scrollToSelectedCell();
 }
 
@@ -557,8 +558,9 @@ std::vector<PanelPages::Range> PanelPages::changeRanges(LayoutDocument* doc, boo
     {
         DocumentHold held(*doc);
         for (auto range = list.rbegin(); range != list.rend(); ++range) {
-            const int index = doc->indexOfNumber(range->first);
-            changed = (expand ? doc->expandPages(range->count, index) : doc->collapsePages(range->count, index)) ||
+            const int index = doc->pageList().indexOfNumber(range->first);
+            changed = (expand ? doc->pageList().expandPages(range->count, index)
+                              : doc->pageList().collapsePages(range->count, index)) ||
                       changed;
         }
     }
@@ -567,7 +569,7 @@ std::vector<PanelPages::Range> PanelPages::changeRanges(LayoutDocument* doc, boo
     PageView* view = pageView();
     FlushHold viewHold(view ? view->window() : nullptr);
     FlushHold hold(this);
-    doc->calcPageRectsFor(1);
+    doc->pageList().calcPageRectsFor(1);
     doc->notifyDocumentDidChangeSize();
     if (view)
         view->showPageNumber(list.front().first);
@@ -603,9 +605,9 @@ void PanelPages::printPages(kit::Object*)
     const std::vector<Range> list = ranges();
     if (list.empty())
         return;
-    if (!doc->printSettings())
-        doc->setPrintSettings(std::make_shared<kit::PrintInfo>());
-    const std::shared_ptr<kit::PrintInfo> info = doc->printSettings();
+    if (!doc->settings().printSettings())
+        doc->settings().setPrintSettings(std::make_shared<kit::PrintInfo>());
+    const std::shared_ptr<kit::PrintInfo> info = doc->settings().printSettings();
     // "All pages" comes back however the print ends.
     struct AllPagesBack {
         kit::PrintInfo& info;
@@ -641,7 +643,7 @@ void PanelPages::notifyDocumentDidChangeSize()
     const float high = up ? up->frame().size.height : thumbView_->frame().size.height;
     kit::Size cell{0, 0};
     if (doc) {
-        const kit::Size page = doc->maxPageSize();
+        const kit::Size page = doc->pageList().maxPageSize();
         if (page.height > 0 && std::isfinite(page.height) && std::isfinite(page.width)) {
             const float s = (high - 2.0f) / page.height;
             cell = {std::rint(s * page.width), std::rint(s * page.height)};
@@ -768,8 +770,8 @@ void PanelPages::notifyForMasterFlags(int flags)
     LayoutDocument* doc = document();
     if (!doc)
         return;
-    const int first = doc->firstPageNum();
-    const long long last = (long long)first + doc->numPages() - 1;
+    const int first = doc->pageList().firstPageNum();
+    const long long last = (long long)first + doc->pageList().numPages() - 1;
     long long n = first;
     int step = 1;
     if (flags == 1 || flags == 2) {

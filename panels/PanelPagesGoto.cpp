@@ -93,7 +93,7 @@ void PanelPagesGoto::setDialog(bool flag) { dialogFlag() = flag; }
 int PanelPagesGoto::format() const
 {
     LayoutDocument* document = host_ ? host_->mainDocument() : nullptr;
-    return document ? document->pageNumberFormat() : PageNumberDecimal;
+    return document ? document->pageList().pageNumberFormat() : PageNumberDecimal;
 }
 
 bool PanelPagesGoto::load()
@@ -105,7 +105,8 @@ bool PanelPagesGoto::load()
                 field->setStringValue("");
         return true;
     }
-    setPageNumberFirst(document->firstPageNum(), document->firstPageNum() + document->numPages() - 1);
+    setPageNumberFirst(document->pageList().firstPageNum(),
+                       document->pageList().firstPageNum() + document->pageList().numPages() - 1);
     if (toField_)
         toField_->selectText(this);
     return true;

@@ -260,7 +260,7 @@ float PanelStylesEditor::pointsPerUnit() const
 float PanelStylesEditor::largestLength() const
 {
     LayoutDocument* doc = mainDocument();
-    const kit::Size size = doc ? doc->pageSize() : kit::Size{612, 792};
+    const kit::Size size = doc ? doc->pageList().pageSize() : kit::Size{612, 792};
     const float side = std::max(size.width, size.height);
     return std::isfinite(side) && side > 0.0f ? side : 10000.0f;
 }
@@ -528,7 +528,7 @@ void PanelStylesEditor::updatePanel(kit::Object* sender)
         myUnitsInfo_->setUnits(currentUnits_);
     }
     if (LayoutDocument* doc = mainDocument(); doc && ruler_) {
-        const float width = doc->pageSize().width;
+        const float width = doc->pageList().pageSize().width;
         if (std::isfinite(width) && width > 0.0f && ruler_->frame().size.width != width) {
             ruler_->setFrameSize({width, ruler_->frame().size.height});
             viewFrameChanged(ruler_);

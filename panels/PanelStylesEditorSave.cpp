@@ -186,7 +186,8 @@ bool PanelStylesEditor::readField(kit::Control* field, PanelValues* values)
         if (i < 3) {
             // No indent reaches past the page.
             LayoutDocument* doc = mainDocument();
-            const float width = doc && doc->pageSize().width > 0.0f ? doc->pageSize().width : largestLength();
+            const float width =
+                doc && doc->pageList().pageSize().width > 0.0f ? doc->pageList().pageSize().width : largestLength();
             if (!std::isfinite(points) || std::fabs(points) > width)
                 return false;
             values->indents[i] = points;
@@ -252,7 +253,8 @@ bool PanelStylesEditor::readPanel(PanelValues* values)
     }
     if (isTicked(IndentBit)) {
         LayoutDocument* doc = mainDocument();
-        const float width = doc && doc->pageSize().width > 0.0f ? doc->pageSize().width : largestLength();
+        const float width =
+            doc && doc->pageList().pageSize().width > 0.0f ? doc->pageList().pageSize().width : largestLength();
         if (std::fabs(values->indents[0] + values->indents[2]) > width ||
             values->indents[0] + values->indents[1] > width) {
             refuse(indentLeft_);

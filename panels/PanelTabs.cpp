@@ -338,7 +338,7 @@ void PanelTabs::updateFromParagraphStyle(const StyleParagraph* style)
         if (TextItem* item = document ? document->activeTextItem() : nullptr)
             frame = item->frame();
         else if (document)
-            frame.size = document->pageSize();
+            frame.size = document->pageList().pageSize();
         state.absoluteTabs = style->absoluteTabs();
         const float left = host_ && host_->prefersEmbeddedTabRulers() ? frame.origin.x : 0.0f;
         state.indents[3].location = left;
@@ -397,7 +397,7 @@ void PanelTabs::apply(kit::Object* sender, bool isIndent, int adjustAutonumber)
     last = std::clamp(last, first, flow->paragraphCount() - 1);
 
     bool stepped = false, styled = false;
-    const int levels = document->paragraphNumberingCount();
+    const int levels = document->settings().paragraphNumberingCount();
     StyleInfo* sheet = host_ ? host_->styleInfo() : nullptr;
     // The sheet's style of each level, looked up once for the whole
     // selection: the sheet does not change while the paragraphs take it.

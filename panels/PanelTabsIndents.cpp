@@ -25,7 +25,7 @@ constexpr double kPastStop = 0.0001;
 float PanelTabs::defaultTabSpacing() const
 {
     const LayoutDocument* document = mainDocument();
-    const float spacing = document ? document->defaultTabSpacing() : 0.0f;
+    const float spacing = document ? document->settings().defaultTabSpacing() : 0.0f;
     return std::isfinite(spacing) && spacing > 0.0f ? spacing : 0.0f;
 }
 

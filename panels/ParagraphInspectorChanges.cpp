@@ -85,7 +85,7 @@ float increment(PanelHost* host, int type)
 float ParagraphInspector::largestLength() const
 {
     LayoutDocument* doc = document();
-    const kit::Size size = doc ? doc->pageSize() : kit::Size{612, 792};
+    const kit::Size size = doc ? doc->pageList().pageSize() : kit::Size{612, 792};
     const float side = std::max(size.width, size.height);
     return std::isfinite(side) && side > 0.0f ? side : 10000.0f;
 }
@@ -297,7 +297,7 @@ void ParagraphInspector::changeAutonumberLevel(kit::Object* sender)
         return;
     }
     LayoutDocument* doc = document();
-    const int levels = doc ? std::max(doc->paragraphNumberingCount(), 0) : 0;
+    const int levels = doc ? std::max(doc->settings().paragraphNumberingCount(), 0) : 0;
     // A level below 0 or past the document's numbering levels has no meaning.
     const int level = int(std::clamp(double(*value), 0.0, double(std::min(levels, 0x7FFF))));
     if (autonumberLevel_->intValue() != level || autonumberLevel_->stringValue() != std::to_string(level))

@@ -82,7 +82,7 @@ bool ScrivlyPageLayoutAccessory::setOutlet(const std::string& name, kit::Object*
 std::string ScrivlyPageLayoutAccessory::marginDisplayString(float points, bool vertical, bool relative,
                                                             const ScrivlyDocument& document) const
 {
-    const kit::Size paper = document.paperRect().size;
+    const kit::Size paper = document.pageList().paperRect().size;
     if (relative)
         points = (vertical ? paper.height : paper.width) - points;
     return shown(points, document);
@@ -92,7 +92,7 @@ float ScrivlyPageLayoutAccessory::marginCoordValue(float value, bool vertical, b
                                                    const ScrivlyDocument& document) const
 {
     const float p = UnitsToCoord(0.0f, value, unitKindOf(document), 1.0f);
-    const kit::Size paper = document.paperRect().size;
+    const kit::Size paper = document.pageList().paperRect().size;
     const float length = vertical ? paper.height : paper.width;
     if (relative)
         return length - p > 0.0f ? length - p : 72.0f;
@@ -188,7 +188,7 @@ void ScrivlyPageLayoutAccessory::processPageLayout(LayoutDocument* document, boo
         if (const std::optional<float> value = typedLength(margin.field))
             moveTo(margin.guide, marginCoordValue(*value, margin.vertical, margin.relative, *doc));
     // A height that would take its guide off the paper leaves it.
-    const float paperHeight = doc->paperRect().size.height;
+    const float paperHeight = doc->pageList().paperRect().size.height;
     auto moveOnPaper = [&](Guide* guide, float location) {
         if (location >= 0.0f && location <= paperHeight)
             moveTo(guide, location);

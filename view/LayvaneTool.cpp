@@ -72,11 +72,11 @@ Item* LayvaneTool::createInView(PageView* view, const kit::Event& mouseDown, con
     }
     if (!page)
         return nullptr;
-    if (document->getEditingLayer() == LayoutDocument::MasterLayer)
+    if (document->pageList().getEditingLayer() == DocumentPages::MasterLayer)
         made->setMasterFlags(3);
     Item* item = made.get();
     document->undoInfo()->execute(Undo::adding(page, std::shared_ptr<Item>(std::move(made))));
-    document->setActivePage(page);
+    document->pageList().setActivePage(page);
     document->setSelection({item}, view);
     page->handleOverlaps(item, true);
     return item;
@@ -108,7 +108,7 @@ Item* TextTool::editInView(CanvasView* canvas, const kit::Event& mouseDown)
     const kit::Point point = canvas->pointOfEvent(mouseDown);
     Item* item = view->hitItemAt(point);
     auto* pageView = dynamic_cast<PageView*>(canvas);
-    document->setActivePage(pageView ? pageView->hitPageAt(point) : nullptr);
+    document->pageList().setActivePage(pageView ? pageView->hitPageAt(point) : nullptr);
     const bool editing = view->isEditing();
     if (editing && !item) {
         item = view->hitItemAt(kit::makePoint(point.x + 32, point.y));
@@ -117,7 +117,7 @@ Item* TextTool::editInView(CanvasView* canvas, const kit::Event& mouseDown)
     }
     if (auto* column = dynamic_cast<TextItem*>(item)) {
         if (!editing) {
-            if (document->getEditingLayer() == LayoutDocument::MasterLayer && !column->flow()) {
+            if (document->pageList().getEditingLayer() == DocumentPages::MasterLayer && !column->flow()) {
                 kit::beep();
                 const std::string title = stringFor(document->services(), "LayerMaster");
                 const std::string message = stringFor(document->services(), "MasterNoEditing");

@@ -125,7 +125,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
 {
     if (!document_)
         return false;
-    const int layer = document_->getEditingLayer();
+    const int layer = document_->pageList().getEditingLayer();
     std::vector<Item*> placed;
     bool anything = false;
     bool unrecorded = false;
@@ -144,7 +144,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
         view_.endEditingIfNeeded();
         makeSelectToolActive();
     }
-    Page* onPage = page ? page : document_->activePage();
+    Page* onPage = page ? page : document_->pageList().activePage();
     if (!onPage)
         return false;
     const kit::Size pageSize = onPage->pageRect().size;
@@ -242,7 +242,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
                     continue;
                 }
                 if (layer == 2) {
-                    document_->setActivePage(onPage);
+                    document_->pageList().setActivePage(onPage);
                     placedItem->setMasterFlags(3);
                 }
                 onPage->addItems(placedItem, true);
@@ -266,7 +266,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
                     placed.push_back(placedItem.get());
                     document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
                     placed.clear();
-                    document_->setActivePage(onPage);
+                    document_->pageList().setActivePage(onPage);
                     document_->setSelection({box, placedItem.get()}, &view_);
                     view_.itemCommands().group(nullptr);
                 } else {
@@ -332,15 +332,15 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
                 kit::runAlertPanel(view_.text("MultiPS"), view_.text("MultiPSIncomplete"), view_.text("OK"), "", "",
                                    {static_cast<long long>(split.pagesWritten), static_cast<long long>(pages)});
             }
-            const int first = document_->indexOfPage(onPage);
+            const int first = document_->pageList().indexOfPage(onPage);
             for (int n = 1; n <= split.pagesWritten; ++n) {
                 const int i = first + n - 1;
-                if (i >= document_->numPages()) {
+                if (i >= document_->pageList().numPages()) {
                     if (!document_->undoInfo()->execute(UndoPage::adding(1, i)))
                         break;
-                    view_.showPage(document_->pageAt(i));
+                    view_.showPage(document_->pageList().pageAt(i));
                 }
-                Page* target = document_->pageAt(i);
+                Page* target = document_->pageList().pageAt(i);
                 if (!target)
                     break;
                 std::shared_ptr<PlacedItem> pagePicture =
@@ -376,7 +376,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
     }
     if (!placed.empty()) {
         document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
-        document_->setActivePage(onPage);
+        document_->pageList().setActivePage(onPage);
         document_->setSelection(placed, &view_);
     }
     if (anything) {

@@ -211,7 +211,7 @@ void PageDropTarget::concludeDragOperation(kit::DraggingInfo& info)
         if (!paths || paths->empty())
             return;
         if (page)
-            document->setActivePage(page);
+            document->pageList().setActivePage(page);
         (void)view_.clipboardCommands()._importFiles(
             *paths, (info.draggingSourceOperationMask() & kit::DragOperationLink) != 0, page, item, true,
             inPage(page, point));
@@ -221,7 +221,7 @@ void PageDropTarget::concludeDragOperation(kit::DraggingInfo& info)
         if (type != kit::PostScriptPboardType && type != kit::TIFFPboardType)
             return;
         if (page)
-            document->setActivePage(page);
+            document->pageList().setActivePage(page);
         view_.endEditingIfNeeded();
         if (auto* toolbar = DocumentPanels::shared().toolbar())
             toolbar->makeActiveTool(toolbar->selectTool());
@@ -304,7 +304,7 @@ void PageDropTarget::acceptColor(const kit::ColorRef& color, kit::Point windowPo
     if (inText && document->activeTextItem() != column && flow->firstTextItem())
         document->setActiveTextItem(column);
     if (page)
-        document->setActivePage(page);
+        document->pageList().setActivePage(page);
     // The item under the point is what a colour dropped on it colours; an
     // edited frame keeps its text selection.
     document->disableNotify();

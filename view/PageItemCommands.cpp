@@ -80,17 +80,17 @@ void PageItemCommands::delete_(kit::Object* sender)
             continue;
         }
         if (column->autoFlowMaster())
-            for (const auto& each : document_->pages())
+            for (const auto& each : document_->pageList().pages())
                 each->popTextMaster(column);
     }
     // The selection is removed from the page it stands on, which need not be
     // the active one (after Go To Page, a guide dropped on another page, a
     // page the text added); items on no page of the document stay.
     // Master items go from the document's list through the active page.
-    const bool masterLayer = document_->getEditingLayer() == LayoutDocument::MasterLayer;
+    const bool masterLayer = document_->pageList().getEditingLayer() == DocumentPages::MasterLayer;
     std::vector<Page*> pages;
     if (masterLayer) {
-        if (Page* active = document_->activePage())
+        if (Page* active = document_->pageList().activePage())
             pages.push_back(active);
     } else {
         for (Item* item : unlocked)
@@ -134,7 +134,7 @@ void PageItemCommands::selectAll(kit::Object* sender)
             column->selectAll(sender, &view_);
         return;
     }
-    Page* page = document_->activePage();
+    Page* page = document_->pageList().activePage();
     if (!page)
         return;
     std::vector<Item*> items = page->items();
@@ -144,7 +144,7 @@ void PageItemCommands::selectAll(kit::Object* sender)
 
 void PageItemCommands::selectNextItem(int step)
 {
-    Page* page = document_ ? document_->activePage() : nullptr;
+    Page* page = document_ ? document_->pageList().activePage() : nullptr;
     const std::vector<Item*> selection = document_ ? document_->selected() : std::vector<Item*>{};
     if (!page || selection.empty()) {
         kit::beep();
@@ -214,7 +214,7 @@ void lockOrUnlock(PageView* view, LayoutDocument* document, bool lock)
     if (items.empty())
         return;
     document->undoInfo()->execute([&] {
-        std::unique_ptr<Undo> record = lockItems(items, lock, document->activePage());
+        std::unique_ptr<Undo> record = lockItems(items, lock, document->pageList().activePage());
         view->itemCommands().redisplayKnobs();
         std::vector<kit::Object*> shown(items.begin(), items.end());
         document->notifyUpdate(view, &shown);
@@ -241,9 +241,9 @@ void PageItemCommands::unlockAll(kit::Object* sender)
     (void)sender;
     if (!document_)
         return;
-    Page* page = document_->activePage();
+    Page* page = document_->pageList().activePage();
     std::vector<Item*> items;
-    if (document_->getEditingLayer() == LayoutDocument::MasterLayer)
+    if (document_->pageList().getEditingLayer() == DocumentPages::MasterLayer)
         for (const auto& item : document_->masters().masterItems())
             items.push_back(item.get());
     else if (page)
@@ -272,7 +272,7 @@ namespace {
 // selection the command leaves.
 void changeOrder(PageView* view, LayoutDocument* document, int type)
 {
-    Page* page = document ? document->activePage() : nullptr;
+    Page* page = document ? document->pageList().activePage() : nullptr;
     if (!page)
         return;
     std::vector<Item*> locked, unlocked;
@@ -353,7 +353,7 @@ void PageItemCommands::makeNatural(kit::Object* sender)
     if (items.empty())
         return;
     document_->invalidate(&view_, items);
-    runItemEdit(*document_, &view_, items, [&] { return makeItemsNatural(items, document_->activePage()); });
+    runItemEdit(*document_, &view_, items, [&] { return makeItemsNatural(items, document_->pageList().activePage()); });
 }
 
 namespace {
@@ -364,7 +364,7 @@ void flipAll(PageView* view, LayoutDocument* document, int direction)
     if (items.empty())
         return;
     document->invalidate(view, items);
-    runItemEdit(*document, view, items, [&] { return flipItems(items, direction, document->activePage()); });
+    runItemEdit(*document, view, items, [&] { return flipItems(items, direction, document->pageList().activePage()); });
 }
 
 } // namespace
@@ -389,7 +389,7 @@ void PageItemCommands::centerOnPage(int mode)
     const kit::Rect page = items.front()->page()->pageRect();
     document_->invalidate(&view_, items);
     runItemEdit(*document_, &view_, items,
-                [&] { return centerItems(items, page, mode, document_->activePage()); });
+                [&] { return centerItems(items, page, mode, document_->pageList().activePage()); });
 }
 
 void PageItemCommands::offsetDropShadow(float dx, float dy)
@@ -517,7 +517,7 @@ void PageItemCommands::applyStyle(kit::Object* sender)
     document_->invalidate(&view_, items);
     runItemEdit(*document_, &view_, items, [&] {
         document_->disableNotify();
-        const int pages = document_->numPages();
+        const int pages = document_->pageList().numPages();
         std::unique_ptr<Undo> record;
         if (auto* graphic = dynamic_cast<StyleGraphic*>(style)) {
             const bool remove =
@@ -529,7 +529,7 @@ void PageItemCommands::applyStyle(kit::Object* sender)
             record = applyParagraphStyle(items, paragraph, remove);
         }
         document_->reenableNotify();
-        if (document_->numPages() != pages)
+        if (document_->pageList().numPages() != pages)
             document_->notifyDocumentDidChangeSize();
         return record;
     });
@@ -565,7 +565,7 @@ void PageItemCommands::viewPage(kit::Object* sender)
 {
     (void)sender;
     if (document_)
-        document_->newView(&view_, document_->activePageNumber());
+        document_->newView(&view_, document_->pageList().activePageNumber());
 }
 
 // ---- Group and ungroup.
@@ -574,7 +574,7 @@ void PageItemCommands::group(kit::Object* sender)
 {
     (void)sender;
     LayoutDocument* doc = document_;
-    Page* page = doc ? doc->activePage() : nullptr;
+    Page* page = doc ? doc->pageList().activePage() : nullptr;
     if (!page)
         return;
     view_.endEditingIfNeeded();
@@ -588,7 +588,7 @@ void PageItemCommands::ungroup(kit::Object* sender)
 {
     (void)sender;
     LayoutDocument* doc = document_;
-    Page* page = doc ? doc->activePage() : nullptr;
+    Page* page = doc ? doc->pageList().activePage() : nullptr;
     if (!page)
         return;
     view_.endEditingIfNeeded();

@@ -677,8 +677,8 @@ void PageScrollView::showPageInView(kit::Point scrolledTo)
     LayoutDocument* doc = view ? view->document() : nullptr;
     if (!doc || doc->isDispatching() || doc->mainView() != view || !view->canDraw())
         return;
-    if (Page* page = view->mostVisiblePage(); page && page != doc->activePage())
-        doc->setActivePage(page);
+    if (Page* page = view->mostVisiblePage(); page && page != doc->pageList().activePage())
+        doc->pageList().setActivePage(page);
 }
 
 void PageScrollView::reflectSize()
@@ -729,18 +729,18 @@ void PageScrollView::notifyUpdatePageStatus()
     LayoutDocument* doc = view ? view->document() : nullptr;
     if (!doc || !pageNumberField_ || !pageCountField_)
         return;
-    if (!doc->activePage()) {
+    if (!doc->pageList().activePage()) {
         pageNumberField_->setIntValue(0);
-        pageCountField_->setIntValue(doc->numPages());
+        pageCountField_->setIntValue(doc->pageList().numPages());
         return;
     }
     if (!doc->isDispatching()) {
-        std::string text = pageNumberString(doc->activePageNumber(), 0);
-        if (doc->firstPageNum() != 1)
-            text += "(" + pageNumberString(doc->activePageIndex() + 1, 0) + ")";
+        std::string text = pageNumberString(doc->pageList().activePageNumber(), 0);
+        if (doc->pageList().firstPageNum() != 1)
+            text += "(" + pageNumberString(doc->pageList().activePageIndex() + 1, 0) + ")";
         pageNumberField_->setStringValue(text);
     }
-    pageCountField_->setStringValue(pageNumberString(doc->numPages(), 0));
+    pageCountField_->setStringValue(pageNumberString(doc->pageList().numPages(), 0));
 }
 
 void PageScrollView::setStatus(const std::string& text)

@@ -299,9 +299,9 @@ void PageScrollView::layerAction(kit::Object* sender)
         std::cerr << "you forgot to add cases to layerAction for layer popup\n";
         return;
     }
-    if (doc->getEditingLayer() == layer)
+    if (doc->pageList().getEditingLayer() == layer)
         return;
-    doc->setEditingLayer(layer);
+    doc->pageList().setEditingLayer(layer);
     doc->setSelection({}, view);
     setNeedsDisplay(true);
     view->setNeedsDisplay(true);
@@ -322,7 +322,7 @@ void PageScrollView::visibilityAction(kit::Object* sender)
     LayoutDocument* doc = view ? view->document() : nullptr;
     if (!item || !doc)
         return;
-    doc->setVisibilityOfElements(static_cast<short>(item->tag()));
+    doc->pageList().setVisibilityOfElements(static_cast<short>(item->tag()));
     std::vector<Item*> kept;
     bool dropped = false;
     for (Item* selectedItem : doc->selected()) {

@@ -274,8 +274,8 @@ void addNavigation(std::vector<PageViewCommand>& table)
     table.push_back({"gotoPage:", [](PageView& view, kit::Object* sender) {
                          if (const auto* control = dynamic_cast<const kit::Control*>(sender)) {
                              LayoutDocument* document = view.document();
-                             view.gotoPage(ConvertPageStringToNumber(control->stringValue(),
-                                                                     document ? document->pageNumberFormat() : 0));
+                             view.gotoPage(ConvertPageStringToNumber(
+                                 control->stringValue(), document ? document->pageList().pageNumberFormat() : 0));
                          }
                      }});
 }

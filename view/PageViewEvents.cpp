@@ -95,9 +95,9 @@ void PageView::beginEditingPageNumber(int number)
         return;
     if (number == 0)
         number = 1;
-    if (number < 1 || number > document_->numPages())
+    if (number < 1 || number > document_->pageList().numPages())
         return;
-    Page* page = document_->pageAt(number - 1);
+    Page* page = document_->pageList().pageAt(number - 1);
     TextItem* column = page ? document_->mainTextItemForPage(page) : nullptr;
     if (!column || !column->flow())
         return;

@@ -123,7 +123,7 @@ void PageView::getSelectedBounds(const std::vector<Item*>& items, kit::Rect* rec
 
 void PageView::insertItemIntoSortedList(Item* item, std::vector<Item*>& list) const
 {
-    Page* page = document_ ? document_->activePage() : nullptr;
+    Page* page = document_ ? document_->pageList().activePage() : nullptr;
     if (!page) {
         list.push_back(item);
         return;
@@ -160,7 +160,7 @@ void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
             Page* page = nullptr;
             Guide* guide = document_->showGuides() ? hitGuideAt(pointOfEvent(mouseDown), &page) : nullptr;
             if (guide) {
-                document_->setActivePage(page);
+                document_->pageList().setActivePage(page);
                 doGuideDrag(mouseDown, guide, page);
             } else {
                 doMarqueeDrag(mouseDown);
@@ -192,11 +192,11 @@ void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
     Page* page = item->page();
     if (w)
         w->setAcceptsMouseMovedEvents(true);
-    if (document_->getEditingLayer() == LayoutDocument::MasterLayer && page)
-        document_->setActivePage(page);
+    if (document_->pageList().getEditingLayer() == DocumentPages::MasterLayer && page)
+        document_->pageList().setActivePage(page);
 
     bool dragTest = true;
-    if (page == document_->activePage() || !page) {
+    if (page == document_->pageList().activePage() || !page) {
         if (mouseDown.modifierFlags() & kit::ShiftKeyMask) {
             if (!wasSelected)
                 insertItemIntoSortedList(item, list);
@@ -208,7 +208,7 @@ void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
             document_->setSelection({item}, this);
         }
     } else {
-        document_->setActivePage(page);
+        document_->pageList().setActivePage(page);
         document_->setSelection({item}, this);
     }
     if (dragTest && w) {
@@ -379,7 +379,7 @@ bool PageView::ItemDrag::begin(const kit::Event& dragEvent)
         items_.size() == 1 && unlocked.size() == 1 && unlocked.front() != items_.front())
         memberOf_ = dynamic_cast<ItemGroup*>(unlocked.front());
     before_ = document_.selected();
-    startPage_ = document_.activePage() ? document_.activePage() : items_.front()->page();
+    startPage_ = document_.pageList().activePage() ? document_.pageList().activePage() : items_.front()->page();
     if (!startPage_)
         return false;
     startOrigin_ = startPage_->pageRect().origin;
@@ -571,7 +571,7 @@ void PageView::ItemDrag::end(const kit::Event& last)
     const bool copying = (last.modifierFlags() & kit::AlternateKeyMask) != 0;
     // Where the items stood is repainted with the change.
     document_.invalidate(&view_, memberOf_ ? std::vector<Item*>{memberOf_} : items_);
-    const bool pagesLayer = document_.getEditingLayer() != LayoutDocument::MasterLayer;
+    const bool pagesLayer = document_.pageList().getEditingLayer() != DocumentPages::MasterLayer;
     moved_ = items_;
     document_.undoInfo()->execute([&] { return drop(finalPage, copying, pagesLayer); });
     if (nothingCopied_) {
@@ -607,14 +607,14 @@ std::unique_ptr<Undo> PageView::ItemDrag::drop(Page* finalPage, bool copying, bo
     }
     if (!pagesLayer) {
         const bool swapSides =
-            (document_.indexOfPage(startPage_) % 2) != (document_.indexOfPage(finalPage) % 2);
+            (document_.pageList().indexOfPage(startPage_) % 2) != (document_.pageList().indexOfPage(finalPage) % 2);
         if (swapSides)
             for (Item* item : moved_)
                 if (item->masterFlags() != 3)
                     item->setMasterFlags(item->masterFlags() ^ 3);
     }
     if (!memberOf_)
-        document_.setActivePage(finalPage);
+        document_.pageList().setActivePage(finalPage);
     std::unique_ptr<Undo> record;
     if (copying) {
         moveBy(moved_, offset_.x, offset_.y, false);
@@ -657,9 +657,9 @@ void PageView::doMarqueeDrag(const kit::Event& mouseDown)
         return;
     const kit::Point start = pointOfEvent(mouseDown);
     Page* page = hitPageAt(start);
-    if (!(page && page == document_->activePage() && (mouseDown.modifierFlags() & kit::ShiftKeyMask)))
+    if (!(page && page == document_->pageList().activePage() && (mouseDown.modifierFlags() & kit::ShiftKeyMask)))
         document_->setSelection({}, this);
-    document_->setActivePage(page);
+    document_->pageList().setActivePage(page);
     w->setAcceptsMouseMovedEvents(true);
     std::optional<kit::Event> event = w->nextEventMatchingMask(kDragMask);
     if (event && event->type() == kit::EventType::LeftMouseDragged && page) {
@@ -683,13 +683,13 @@ void PageView::doMarqueeDrag(const kit::Event& mouseDown)
         selectItemsInRect(marquee);
     }
     w->setAcceptsMouseMovedEvents(false);
-    if (document_->getEditingLayer() == LayoutDocument::MasterLayer)
+    if (document_->pageList().getEditingLayer() == DocumentPages::MasterLayer)
         setNeedsDisplay(true);
 }
 
 void PageView::selectItemsInRect(const kit::Rect& rect)
 {
-    Page* page = document_ ? document_->activePage() : nullptr;
+    Page* page = document_ ? document_->pageList().activePage() : nullptr;
     if (!page || kit::isEmptyRect(rect))
         return;
     std::vector<Item*> list = document_->selected();
@@ -720,7 +720,7 @@ void PageView::doKnobHit(const kit::Event& mouseDown, Item* item, int knob)
     document_->invalidate(this, selection);
     document_->undoInfo()->execute([&] {
         return UndoReshape::reshape(
-            selection, document_->activePage(), *item, knob,
+            selection, document_->pageList().activePage(), *item, knob,
             [&](int* finalKnob) { item->performResize(finalKnob, this, mouseDown); },
             [&] { document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr)); });
     });
@@ -731,8 +731,8 @@ void PageView::doGuideDrag(const kit::Event& mouseDown, Guide* guide, Page* page
     if (!document_ || document_->isReadOnly() || !guide)
         return;
     // The guide's loop works on the active page's guides.
-    if (page && page != document_->activePage())
-        document_->setActivePage(page);
+    if (page && page != document_->pageList().activePage())
+        document_->pageList().setActivePage(page);
     guide->dragFromPoint(pointOfEvent(mouseDown), this, mouseDown);
 }
 
@@ -858,7 +858,7 @@ void PageView::doOriginDrag(const kit::Event& mouseDown, kit::Point start)
     document_->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = UndoGuide::moveUnitsOrigin(*units, page, origin);
         if (record) {
-            document_->setActivePage(page);
+            document_->pageList().setActivePage(page);
             document_->notifyUpdateUnits(this);
         }
         return record;

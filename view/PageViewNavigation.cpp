@@ -25,7 +25,7 @@ void PageView::showPageAtDisplayedIndex(int index)
         return;
     // The page asked for wins over the page the scroll leaves most in view.
     scrollRectToVisible(scrollRectForPage(page));
-    document_->setActivePage(page);
+    document_->pageList().setActivePage(page);
 }
 
 void PageView::showPageNumber(int number)
@@ -76,10 +76,10 @@ void PageView::runGotoPage(kit::Object* sender)
         kit::beep();
         return;
     }
-    const int first = document_->firstPageNum();
+    const int first = document_->pageList().firstPageNum();
     panel->setViewType(1);
-    panel->setPageNumberFirst(first, first + document_->numPages() - 1);
-    panel->setActivePageNumber(document_->activePageNumber());
+    panel->setPageNumberFirst(first, first + document_->pageList().numPages() - 1);
+    panel->setActivePageNumber(document_->pageList().activePageNumber());
     if (panel->runModal() == GotoPagesPanel::Stop)
         gotoPage(panel->toPage());
 }

@@ -145,7 +145,7 @@ void PageView::moveCursorToTextPoint(const textPoint* point, TextColumn* textCol
     // A caret in a collapsed run opens the run first.
     if (page && page->isCollapsed() && document_) {
         if (PageSet* run = document_->canvas().pageSetForCollapsedPage(page))
-            document_->expandPages(-1, run->offset());
+            document_->pageList().expandPages(-1, run->offset());
     }
     // Only the part of the caret inside its column shows; a caret wholly
     // outside it shows none.
@@ -389,7 +389,7 @@ void PageView::showPage(Page* page)
 {
     if (!page || !document_)
         return;
-    document_->setActivePage(page);
+    document_->pageList().setActivePage(page);
     scrollRectToVisible(scrollRectForPage(page));
 }
 
@@ -450,7 +450,7 @@ void PageView::notifyUpdateForItems(const std::vector<kit::Object*>* items)
         return;
     }
     kit::Rect area{};
-    bool everywhere = document_ && document_->getEditingLayer() == LayoutDocument::MasterLayer;
+    bool everywhere = document_ && document_->pageList().getEditingLayer() == DocumentPages::MasterLayer;
     for (kit::Object* object : *items) {
         auto* item = dynamic_cast<Item*>(object);
         if (!item)
@@ -515,7 +515,7 @@ bool PageView::drawSelf(const kit::Rect& rect, bool useRect, TextColumn* fromCol
         }
     } else {
         // A master column shows on every page it may appear on.
-        const int layer = document_->getEditingLayer();
+        const int layer = document_->pageList().getEditingLayer();
         for (Page* page : pages)
             if (kit::intersectsRect(page->pageRect(), area) &&
                 fromItem->canAppearOnPageNumber(page->absolutePageNumber(), layer))
@@ -538,7 +538,7 @@ kit::Rect PageView::textSelectionArea(TextFlow* flow) const
     if (!selection || !document_)
         return area;
     const kit::Rect visible = visibleOrBounds();
-    const int layer = document_->getEditingLayer();
+    const int layer = document_->pageList().getEditingLayer();
     for (Page* page : visiblePages()) {
         if (!kit::intersectsRect(page->pageRect(), visible))
             continue;

@@ -113,6 +113,6 @@ void PageWindowDelegate::windowDidResize(kit::Object* notification)
     LayoutDocument* document = view_.document_;
     if (!document)
         return;
-    document->calcPageRectsFor(1);
+    document->pageList().calcPageRectsFor(1);
     document->notifyDocumentDidChangeSize();
 }

@@ -141,7 +141,7 @@ int RulerViewInset::widestLabelDigits() const
     double extent = tall_ ? bounds().size.height : bounds().size.width;
     double origin = 0;
     if (const LayoutDocument* doc = document()) {
-        const kit::Size page = doc->maxPageSize();
+        const kit::Size page = doc->pageList().maxPageSize();
         extent = tall_ ? page.height : page.width;
         if (const UnitsInfo* units = doc->unitsInfo())
             origin = tall_ ? units->verticalUnitsOrigin() : units->horizontalUnitsOrigin();

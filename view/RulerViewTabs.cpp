@@ -229,7 +229,7 @@ void RulerViewInset::drawTabs(const kit::Rect& rect, kit::View* view)
     // Default stops: a spacing from a damaged file may be anything; marks
     // closer than two pixels would only blacken the ruler.
     const LayoutDocument* doc = document();
-    const float spacing = doc ? doc->defaultTabSpacing() : 0.0f;
+    const float spacing = doc ? doc->settings().defaultTabSpacing() : 0.0f;
     if (spacing == 0.0f || !std::isfinite(spacing) || spacing * s < 2.0f) {
         context->grestore();
         return;

@@ -54,7 +54,7 @@ void PageCell::drawWithFrame(const kit::Rect& cellFrame, kit::View* controlView)
         const int n = doc->canvas().numberOfDisplayedIndex(tag());
         const Page* entry = doc->canvas().displayedPageAt(tag());
         const int c = entry ? static_cast<int>(entry->count()) : 1;
-        lastLabel_ = pageRangeString(n, c < 2 ? 0 : n + c - 1, doc->pageNumberFormat());
+        lastLabel_ = pageRangeString(n, c < 2 ? 0 : n + c - 1, doc->pageList().pageNumberFormat());
         kit::TextField* field = holder->numberField();
         if (field)
             field->setStringValue(lastLabel_);

@@ -219,7 +219,7 @@ TEST_F(Keymaps, ABoundKeysActionReachesTheResponderChain)
     TextFlow flow;
     LayoutDocument home(&delegate);
     home.setup();
-    Page* page = home.addPage(std::make_unique<Page>());
+    Page* page = home.pageList().addPage(std::make_unique<Page>());
     auto column = std::make_unique<TextItem>();
     column->setFlow(&flow);
     TextItem* raw = column.get();

@@ -80,7 +80,7 @@ TEST_F(MergeTokenTest, WordsAreListedFromTheMastersLastToFirstThenThePagesEachFl
     // The main flow is reached from the master column and the page's
     // column: it is listed once.
     typeText(*document, "x");
-    TextFlow* flow = document->mainTextItemForPage(document->pageAt(0))->flow();
+    TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
     TextParagraph* paragraph = flow->paragraphAtIndex(0);
     for (const char* name : {"\xABZeta\xBB", "\xAB" "Alpha\xBB", "\xABZeta\xBB"})
         paragraph->addSpecialWord(TextWordMergeToken)->setText(name);
@@ -170,7 +170,7 @@ TEST_F(MergeTokenTest, WordsAreRunsBetweenBlanksAndParagraphEnds)
     };
     for (const Case& c : cases) {
         ScrivlyDocument* document = newDocument();
-        TextFlow* flow = document->mainTextItemForPage(document->pageAt(0))->flow();
+        TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
         typeText(*document, "");
         for (const char* p = c.text; *p; ++p)
             flow->currentParagraph()->addByte(static_cast<unsigned char>(*p));

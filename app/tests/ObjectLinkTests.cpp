@@ -27,7 +27,7 @@ protected:
         box->setHasFill(true);
         box->setFillColor(kit::Color::blackColor());
         box_ = box.get();
-        source_->pageAt(0)->addItems(std::move(box));
+        source_->pageList().pageAt(0)->addItems(std::move(box));
         source_->setSelection(std::vector<Item*>{box_}, source_->mainView());
         ASSERT_TRUE(save(*source_, "source.syb"));
     }
@@ -50,16 +50,16 @@ protected:
         ScrivlyDocument* destination = newDocument();
         delegate_->setMainDocument(destination);
         *made = destination;
-        const std::size_t before = destination->pageAt(0)->items().size();
+        const std::size_t before = destination->pageList().pageAt(0)->items().size();
         viewOf(*destination)->clipboardCommands().pasteAndLink(nullptr);
-        const std::vector<Item*> items = destination->pageAt(0)->items();
+        const std::vector<Item*> items = destination->pageList().pageAt(0)->items();
         return items.size() == before + 1 ? dynamic_cast<PlacedItem*>(items.back()) : nullptr;
     }
 
     static PlacedItem* onlyPicture(LayoutDocument& document)
     {
         PlacedItem* found = nullptr;
-        for (Item* item : document.pageAt(0)->items())
+        for (Item* item : document.pageList().pageAt(0)->items())
             if (auto* picture = dynamic_cast<PlacedItem*>(item))
                 found = picture;
         return found;
@@ -142,7 +142,7 @@ TEST_F(ObjectLinkTest, PasteAndLinkWithoutALinkableSourceBeepsAndPastesNothing)
     auto box = std::make_shared<ItemBox>();
     box->setFrame(kit::makeRect(10, 10, 20, 20), false);
     Item* raw = box.get();
-    untitled->pageAt(0)->addItems(std::move(box));
+    untitled->pageList().pageAt(0)->addItems(std::move(box));
     untitled->setSelection(std::vector<Item*>{raw}, untitled->mainView());
     const struct {
         const char* what;
@@ -162,11 +162,11 @@ TEST_F(ObjectLinkTest, PasteAndLinkWithoutALinkableSourceBeepsAndPastesNothing)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.copy();
-        const std::size_t before = c.into->pageAt(0)->items().size();
+        const std::size_t before = c.into->pageList().pageAt(0)->items().size();
         const int beeps = alerts_->beeps();
         viewOf(*c.into)->clipboardCommands().pasteAndLink(nullptr);
         EXPECT_EQ(alerts_->beeps(), beeps + 1);
-        EXPECT_EQ(c.into->pageAt(0)->items().size(), before);
+        EXPECT_EQ(c.into->pageList().pageAt(0)->items().size(), before);
         EXPECT_TRUE(c.into->links().destinationLinks().empty());
     }
 }

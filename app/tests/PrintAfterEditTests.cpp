@@ -37,9 +37,9 @@ TEST_F(WordProcessorTest, APrintRightAfterAnEditThatAddsAPageHasEveryPageAndWord
     for (int i = 0; i < Paragraphs; ++i)
         text += "line t" + std::to_string(i) + "q of text\n";
     typeText(*document, text);
-    const int pagesBefore = document->numPages();
+    const int pagesBefore = document->pageList().numPages();
     ASSERT_GE(pagesBefore, 2);
-    TextFlow* flow = document->mainTextItemForPage(document->pageAt(0))->flow();
+    TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
     auto* view = dynamic_cast<PageView*>(document->mainView());
     ASSERT_NE(view, nullptr);
 
@@ -49,9 +49,10 @@ TEST_F(WordProcessorTest, APrintRightAfterAnEditThatAddsAPageHasEveryPageAndWord
     textPoint caret{0, 0, 0};
     flow->setCurrentPoint(&caret);
     view->beginEditingItem(flow->item(caret));
-    const int lastOnPage = flow->paragraphAtIndex(Paragraphs - 1)->lastItem()
-                               ? document->indexOfPage(flow->paragraphAtIndex(Paragraphs - 1)->lastItem()->page())
-                               : -1;
+    const int lastOnPage =
+        flow->paragraphAtIndex(Paragraphs - 1)->lastItem()
+            ? document->pageList().indexOfPage(flow->paragraphAtIndex(Paragraphs - 1)->lastItem()->page())
+            : -1;
     ASSERT_EQ(lastOnPage, pagesBefore - 1);
     const std::u16string newline(1, u'\r');
     for (int i = 0; i < Paragraphs; ++i)
@@ -68,7 +69,7 @@ TEST_F(WordProcessorTest, APrintRightAfterAnEditThatAddsAPageHasEveryPageAndWord
     ASSERT_TRUE(view->lastPrintSuccessful()) << view->lastPrintError();
 
     flow->completeLayout();
-    const int pages = document->numPages();
+    const int pages = document->pageList().numPages();
     ASSERT_GT(pages, pagesBefore) << "the empty lines pushed the text onto a page more";
     const std::string ps = kit::FileManager::regularFileContentsAtPath(out).value_or("");
     EXPECT_EQ(countOf(ps, "\n%%Page: "), pages);

@@ -80,8 +80,8 @@ struct OlderRecord : kit::Object {
         const kit::Object* units = nullptr;
         const kit::Object* styles = nullptr;
         coder.encodeValuesOfObjCTypes("ssfcc@@@", short(1), short(0), 1.0f, char(0), char(0), print, units, styles);
-        coder.encodeSize(source->pageSize());
-        coder.encodeSize(source->paperSize());
+        coder.encodeSize(source->pageList().pageSize());
+        coder.encodeSize(source->pageList().paperSize());
         coder.encodeArray(objects(source->masters().masterGuides()));
         // Items and pages have older forms of their own: only old header
         // frames here; set-up makes the main text anew.
@@ -179,8 +179,8 @@ TEST_F(WordProcessorArchiveTest, ADocumentSavedAndReadBackEqualsItself)
     EXPECT_EQ(read->guideAt(0)->delegate(), static_cast<GuideDelegate*>(read.get()));
     EXPECT_EQ(read->masters().masterGuides().size(), 8u);
     EXPECT_EQ(textOf(*read), textOf(*document));
-    ASSERT_NE(read->mainTextItemForPage(read->pageAt(0)), nullptr);
-    EXPECT_EQ(read->mainTextItemForPage(read->pageAt(0))->frame().origin.x, 90);
+    ASSERT_NE(read->mainTextItemForPage(read->pageList().pageAt(0)), nullptr);
+    EXPECT_EQ(read->mainTextItemForPage(read->pageList().pageAt(0))->frame().origin.x, 90);
     // Written again, the very same bytes.
     EXPECT_EQ(writeDocumentData(*read).value_or(""), bytes);
 }
@@ -194,7 +194,7 @@ TEST_F(WordProcessorArchiveTest, AParagraphWithAMarkerIsMeasuredWhenReadBack)
         SCOPED_TRACE(type);
         ScrivlyDocument* document = newDocument();
         typeText(*document, "Some words before\rand a paragraph after");
-        TextFlow* flow = document->mainTextItemForPage(document->pageAt(0))->flow();
+        TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
         const textPoint at{0, 1, 2};
         flow->setCurrentPoint(&at);
         auto* marker = dynamic_cast<TextWordSpecial*>(flow->currentParagraph()->addSpecialWord(type));
@@ -213,7 +213,7 @@ TEST_F(WordProcessorArchiveTest, AParagraphWithAMarkerIsMeasuredWhenReadBack)
 
         std::unique_ptr<ScrivlyDocument> read = readBack(writeDocumentData(*document).value_or(""));
         ASSERT_NE(read, nullptr);
-        TextFlow* again = read->mainTextItemForPage(read->pageAt(0))->flow();
+        TextFlow* again = read->mainTextItemForPage(read->pageList().pageAt(0))->flow();
         ASSERT_EQ(again->paragraphCount(), flow->paragraphCount());
         const TextParagraph* was = flow->paragraphAtIndex(0);
         const TextParagraph* now = again->paragraphAtIndex(0);
@@ -268,9 +268,10 @@ TEST_F(WordProcessorArchiveTest, AVersion24ArchiveReadsIntoTheCurrentModel)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->columnCount(), 1);
     EXPECT_FLOAT_EQ(read->columnGutterWidth(), 18);
-    EXPECT_FLOAT_EQ(read->defaultTabSpacing(), 36);
-    EXPECT_EQ(read->links().findItemNamed(std::string("MainText")), read->mainTextItemForPage(read->pageAt(0)));
-    TextItem* main = read->mainTextItemForPage(read->pageAt(0));
+    EXPECT_FLOAT_EQ(read->settings().defaultTabSpacing(), 36);
+    EXPECT_EQ(read->links().findItemNamed(std::string("MainText")),
+              read->mainTextItemForPage(read->pageList().pageAt(0)));
+    TextItem* main = read->mainTextItemForPage(read->pageList().pageAt(0));
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->name());
     EXPECT_EQ(*main->name(), "MainText");
@@ -309,7 +310,7 @@ TEST_F(WordProcessorArchiveTest, Version25HeadersBecomeMarkersAtTheStartOfTheMai
     EXPECT_EQ(second->masterFlags(), 2);
     EXPECT_EQ(first->myMaster(), read->masters().headers()[0]);
     // The markers stand at the start of the main text, before its words.
-    TextFlow* flow = read->mainTextItemForPage(read->pageAt(0))->flow();
+    TextFlow* flow = read->mainTextItemForPage(read->pageList().pageAt(0))->flow();
     TextParagraph* paragraph = flow->paragraphAtIndex(0);
     int markers = 0;
     for (int i = 0; i < paragraph->wordCount() && paragraph->wordAtIndex(i)->isSpecial(); ++i)
@@ -330,11 +331,11 @@ TEST_F(WordProcessorArchiveTest, Version26WindowFrameComesBackOnTheScreen)
     keepAsSeed("wordprocessor-2.6", bytes);
     std::unique_ptr<ScrivlyDocument> read = readBack(bytes);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->paragraphNumberingCount(), 2);
-    ASSERT_NE(read->paragraphNumberingLevel(2), nullptr);
-    EXPECT_EQ(read->paragraphNumberingLevel(2)->start, 2);
-    EXPECT_EQ(read->paragraphNumberingLevel(2)->prefix.value_or(""), "(");
-    EXPECT_FLOAT_EQ(read->defaultTabSpacing(), 48);
+    EXPECT_EQ(read->settings().paragraphNumberingCount(), 2);
+    ASSERT_NE(read->settings().paragraphNumberingLevel(2), nullptr);
+    EXPECT_EQ(read->settings().paragraphNumberingLevel(2)->start, 2);
+    EXPECT_EQ(read->settings().paragraphNumberingLevel(2)->prefix.value_or(""), "(");
+    EXPECT_FLOAT_EQ(read->settings().defaultTabSpacing(), 48);
     EXPECT_FLOAT_EQ(read->storedZoom(), 1.5f);
     const kit::Rect screenNow = kit::Window::mainScreenFrame();
     const kit::Rect stored = read->storedWindowFrame();

@@ -346,7 +346,7 @@ TEST_F(WordProcessorFilesTest, ReadingAForeignFileAgainKeepsTheDocumentAndItsVie
     EXPECT_EQ(document->columnCount(), 1);
     EXPECT_EQ(document->masterColumns().size(), 1u);
     EXPECT_EQ(document->masters().masterGuides().size(), 8u);
-    ASSERT_NE(document->mainTextItemForPage(document->pageAt(0)), nullptr);
-    EXPECT_EQ(document->activePage(), document->pageAt(0));
+    ASSERT_NE(document->mainTextItemForPage(document->pageList().pageAt(0)), nullptr);
+    EXPECT_EQ(document->pageList().activePage(), document->pageList().pageAt(0));
     EXPECT_EQ(document->file().activeDocumentContents(), nullptr);
 }

@@ -69,7 +69,7 @@ TEST_F(WordProcessorTest, NewDocumentHasTheFixedGuidesAndOneMainColumn)
     EXPECT_EQ(document->footerTopGuide()->partner(), document->footerBottomGuide());
 
     expectRect(frameOf(document->mainTextItem()), 72, 72, 468, 648);
-    TextItem* main = document->mainTextItemForPage(document->pageAt(0));
+    TextItem* main = document->mainTextItemForPage(document->pageList().pageAt(0));
     ASSERT_NE(main, nullptr);
     expectRect(main->frame(), 72, 72, 468, 648);
     ASSERT_TRUE(main->name());
@@ -108,7 +108,7 @@ TEST_F(WordProcessorTest, PaperChangeKeepsTheFarMarginsAndResizesTheColumns)
     EXPECT_FLOAT_EQ(document->footerTopLocation(), 772);
     EXPECT_FLOAT_EQ(document->footerBottomLocation(), 806);
     EXPECT_FLOAT_EQ(document->topMargin(), 72);
-    expectRect(frameOf(document->mainTextItemForPage(document->pageAt(0))), 72, 72, 451, 698);
+    expectRect(frameOf(document->mainTextItemForPage(document->pageList().pageAt(0))), 72, 72, 451, 698);
 }
 
 TEST_F(WordProcessorTest, ColumnsAreChainedMasterColumnsOnEveryPage)
@@ -118,14 +118,14 @@ TEST_F(WordProcessorTest, ColumnsAreChainedMasterColumnsOnEveryPage)
     for (int i = 0; i < 2400; ++i)
         words += "word ";
     typeText(*document, words);
-    ASSERT_GE(document->numPages(), 3);
+    ASSERT_GE(document->pageList().numPages(), 3);
 
     ASSERT_TRUE(document->resetDocumentColumnCount(2, 18));
     ASSERT_EQ(document->masterColumns().size(), 2u);
-    const int pages = document->numPages();
+    const int pages = document->pageList().numPages();
     ASSERT_GE(pages, 3);
     for (int p = 0; p < pages; ++p) {
-        const std::vector<TextItem*> columns = columnsOn(*document, document->pageAt(p));
+        const std::vector<TextItem*> columns = columnsOn(*document, document->pageList().pageAt(p));
         ASSERT_EQ(columns.size(), 2u);
         ASSERT_NE(columns[0], nullptr) << p;
         ASSERT_NE(columns[1], nullptr) << p;
@@ -135,7 +135,7 @@ TEST_F(WordProcessorTest, ColumnsAreChainedMasterColumnsOnEveryPage)
         EXPECT_EQ(columns[0]->nextColumn(), columns[1]) << p;
         EXPECT_EQ(columns[1]->flow(), columns[0]->flow()) << p;
         if (p + 1 < pages) {
-            EXPECT_EQ(columns[1]->nextColumn(), columnsOn(*document, document->pageAt(p + 1))[0]) << p;
+            EXPECT_EQ(columns[1]->nextColumn(), columnsOn(*document, document->pageList().pageAt(p + 1))[0]) << p;
         }
     }
     EXPECT_TRUE(document->isEdited());
@@ -148,12 +148,12 @@ TEST_F(WordProcessorTest, ColumnsAreChainedMasterColumnsOnEveryPage)
     for (const auto& item : document->masters().masterItems())
         masterColumns += dynamic_cast<TextItem*>(item.get()) ? 1 : 0;
     EXPECT_EQ(masterColumns, 1u);
-    for (int p = 0; p < document->numPages(); ++p) {
+    for (int p = 0; p < document->pageList().numPages(); ++p) {
         std::size_t copies = 0;
-        for (const auto& item : document->pageAt(p)->pageItems())
+        for (const auto& item : document->pageList().pageAt(p)->pageItems())
             copies += dynamic_cast<TextItem*>(item.get()) ? 1 : 0;
         EXPECT_EQ(copies, 1u) << p;
-        expectRect(frameOf(document->mainTextItemForPage(document->pageAt(p))), 72, 72, 468, 648);
+        expectRect(frameOf(document->mainTextItemForPage(document->pageList().pageAt(p))), 72, 72, 468, 648);
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(WordProcessorTest, AChainShorterThanTheCountIsWalkedAsItIs)
     ASSERT_EQ(document->masterColumns().size(), 1u);
     ASSERT_TRUE(document->resetDocumentColumnCount(2, 18));
     ASSERT_EQ(document->masterColumns().size(), 2u);
-    const std::vector<TextItem*> columns = columnsOn(*document, document->pageAt(0));
+    const std::vector<TextItem*> columns = columnsOn(*document, document->pageList().pageAt(0));
     ASSERT_NE(columns[1], nullptr);
     expectRect(columns[1]->frame(), 315, 72, 225, 648);
 }
@@ -212,7 +212,7 @@ TEST_F(WordProcessorTest, AChainShorterThanTheCountIsWalkedAsItIs)
 TEST_F(WordProcessorTest, GuidesForAPageAreItsOwnFreshList)
 {
     ScrivlyDocument* document = newDocument();
-    Page* page = document->pageAt(0);
+    Page* page = document->pageList().pageAt(0);
     const std::vector<Guide*> margins = document->guidesForPage(page);
     const std::vector<Guide*> expected = {document->topMarginGuide(), document->bottomMarginGuide(),
                                           document->leftMarginGuide(), document->rightMarginGuide()};
@@ -245,8 +245,8 @@ TEST_F(WordProcessorTest, GuidesForAPageAreItsOwnFreshList)
 TEST_F(WordProcessorTest, OnlyTheFixedGuidesDragAndOnlyFromTheMargins)
 {
     ScrivlyDocument* document = newDocument();
-    document->setActivePage(document->pageAt(0));
-    const kit::Point pageOrigin = document->pageAt(0)->pageRect().origin;
+    document->pageList().setActivePage(document->pageList().pageAt(0));
+    const kit::Point pageOrigin = document->pageList().pageAt(0)->pageRect().origin;
     const auto at = [&](float x, float y) { return kit::makePoint(pageOrigin.x + x, pageOrigin.y + y); };
     kit::Rect limits{};
     // A horizontal guide clicked over the text area stays; in the left
@@ -288,7 +288,7 @@ TEST_F(WordProcessorTest, OnlyTheFixedGuidesDragAndOnlyFromTheMargins)
 TEST_F(WordProcessorTest, MovingTheLeftMarginResizesEveryPageAndReflowsTheText)
 {
     ScrivlyDocument* document = newDocument();
-    TextItem* first = document->mainTextItemForPage(document->pageAt(0));
+    TextItem* first = document->mainTextItemForPage(document->pageList().pageAt(0));
     std::string words;
     for (int i = 0; i < 60; ++i)
         words += "word ";
@@ -298,8 +298,8 @@ TEST_F(WordProcessorTest, MovingTheLeftMarginResizesEveryPageAndReflowsTheText)
 
     document->setLocationAt(ScrivlyDocument::LeftMarginSlot, 200);
     document->guideDidDrag(document->leftMarginGuide(), false);
-    for (int p = 0; p < document->numPages(); ++p)
-        expectRect(frameOf(document->mainTextItemForPage(document->pageAt(p))), 200, 72, 340, 648);
+    for (int p = 0; p < document->pageList().numPages(); ++p)
+        expectRect(frameOf(document->mainTextItemForPage(document->pageList().pageAt(p))), 200, 72, 340, 648);
     EXPECT_GT(paragraph->lastY() - paragraph->firstY(), heightBefore);
     EXPECT_GT(heightBefore, 24.0f);
 
@@ -321,7 +321,7 @@ TEST_F(WordProcessorTest, EscapeSwitchesEditingAndKeysGoToTheTextOrTheItems)
 
     EXPECT_TRUE(document->keyDown(key(u"\x1b"), canvas));
     EXPECT_TRUE(view->isEditing());
-    EXPECT_EQ(document->activeTextItem(), document->mainTextItemForPage(document->pageAt(0)));
+    EXPECT_EQ(document->activeTextItem(), document->mainTextItemForPage(document->pageList().pageAt(0)));
     EXPECT_TRUE(document->keyDown(key(u"a"), canvas));
     EXPECT_EQ(textOf(*document), "a\n");
     EXPECT_TRUE(document->keyDown(key(u"\x1b"), canvas));
@@ -344,22 +344,22 @@ TEST_F(WordProcessorTest, DeletingInTheMasterLayerKeepsTheMainColumns)
     ASSERT_TRUE(document->resetDocumentColumnCount(2, 18));
     DocumentView* view = document->mainView();
     view->endEditingIfNeeded();
-    ASSERT_TRUE(document->setEditingLayer(LayoutDocument::MasterLayer));
-    document->setActivePage(document->pageAt(0));
+    ASSERT_TRUE(document->pageList().setEditingLayer(DocumentPages::MasterLayer));
+    document->pageList().setActivePage(document->pageList().pageAt(0));
     const std::vector<TextItem*> masters = document->masterColumns();
     document->setSelection({masters[0], masters[1]}, view);
     ASSERT_EQ(document->selected().size(), 2u);
     dynamic_cast<CanvasView*>(view)->delete_(nullptr);
     EXPECT_EQ(document->masterColumns(), masters);
     EXPECT_EQ(document->mainTextItem(), masters[0]);
-    ASSERT_TRUE(document->setEditingLayer(LayoutDocument::PagesLayer));
-    EXPECT_NE(columnsOn(*document, document->pageAt(0))[1], nullptr);
+    ASSERT_TRUE(document->pageList().setEditingLayer(DocumentPages::PagesLayer));
+    EXPECT_NE(columnsOn(*document, document->pageList().pageAt(0))[1], nullptr);
 }
 
 TEST_F(WordProcessorTest, ADragInTheHeaderAreaEditsTheHeaderAndInTheTextTheMainText)
 {
     ScrivlyDocument* document = newDocument();
-    Page* page = document->pageAt(0);
+    Page* page = document->pageList().pageAt(0);
     TextItem* main = document->mainTextItemForPage(page);
     typeText(*document, "Body");
     TextFlow* flow = main->flow();
@@ -446,7 +446,7 @@ TEST_F(WordProcessorTest, TheMainTextHasTheBodyFontOnEveryPage)
     ScrivlyDocument* document = newDocument();
     kit::Font* body = document->preferences()->bodyFont();
     ASSERT_NE(body, nullptr);
-    TextFlow* flow = document->mainTextItemForPage(document->pageAt(0))->flow();
+    TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
     ASSERT_NE(flow, nullptr);
     EXPECT_EQ(flow->firstParagraph()->font(), body);
     ASSERT_NE(flow->charStyle(), nullptr);
@@ -456,11 +456,11 @@ TEST_F(WordProcessorTest, TheMainTextHasTheBodyFontOnEveryPage)
     for (int i = 0; i < 1200; ++i)
         words += "word ";
     typeText(*document, words);
-    ASSERT_GE(document->numPages(), 2);
-    ASSERT_TRUE(document->addPages(1, 0));
-    ASSERT_TRUE(document->addPages(1, document->numPages()));
-    for (int p = 0; p < document->numPages(); ++p) {
-        TextItem* main = document->mainTextItemForPage(document->pageAt(p));
+    ASSERT_GE(document->pageList().numPages(), 2);
+    ASSERT_TRUE(document->pageList().addPages(1, 0));
+    ASSERT_TRUE(document->pageList().addPages(1, document->pageList().numPages()));
+    for (int p = 0; p < document->pageList().numPages(); ++p) {
+        TextItem* main = document->mainTextItemForPage(document->pageList().pageAt(p));
         ASSERT_NE(main, nullptr) << p;
         EXPECT_EQ(main->flow(), flow) << p;
     }

@@ -118,7 +118,8 @@ TEST_F(ScrivlyLaunch, AQuitKeepsTheDocumentsWholeAndFreesTheRemoteInterfaceName)
     typeText(*open, "Kept as it was.");
     kit::WeakLink<LayoutDocument> document(open);
     auto words = [&] {
-        return document.get()->mainTextItemForPage(document.get()->pageAt(0))->flow()->paragraphAtIndex(0)->wordCount();
+        TextItem* main = document.get()->mainTextItemForPage(document.get()->pageList().pageAt(0));
+        return main->flow()->paragraphAtIndex(0)->wordCount();
     };
     const int typed = words();
     ASSERT_GT(typed, 1);

@@ -75,7 +75,7 @@ protected:
     // Text typed at the caret of the first page's main text.
     static void typeText(ScrivlyDocument& document, const std::string& text)
     {
-        TextFlow* flow = document.mainTextItemForPage(document.pageAt(0))->flow();
+        TextFlow* flow = document.mainTextItemForPage(document.pageList().pageAt(0))->flow();
         // Without launching there is no default font: a printer font of
         // known widths.
         kit::Font* font = kit::Font::fontWithName("Times-Roman", 12);

@@ -38,7 +38,7 @@ namespace {
 // A header or footer frame in the first page's main text, from that page on.
 TextItem* addMarkedFrame(ScrivlyDocument& document, bool header)
 {
-    TextFlow* flow = document.mainTextItemForPage(document.pageAt(0))->flow();
+    TextFlow* flow = document.mainTextItemForPage(document.pageList().pageAt(0))->flow();
     auto* marker = dynamic_cast<TextWordSpecial*>(
         flow->currentParagraph()->addSpecialWord(header ? TextWordHeaderMarker : TextWordFooterMarker));
     if (!marker)
@@ -129,14 +129,14 @@ TEST_F(WordProcessorTest, APageDrawsSnapsToAndPicksUpOnlyTheGuidesThatApplyToIt)
         ScrivlyDocument* document = newDocument();
         ASSERT_NE(document, nullptr);
         document->setShowGuides(true);
-        ASSERT_TRUE(document->setFirstPageNum(c.firstPageNumber));
+        ASSERT_TRUE(document->pageList().setFirstPageNum(c.firstPageNumber));
         if (c.header) {
             ASSERT_NE(addMarkedFrame(*document, true), nullptr);
         }
         if (c.footer) {
             ASSERT_NE(addMarkedFrame(*document, false), nullptr);
         }
-        Page* page = document->pageAt(0);
+        Page* page = document->pageList().pageAt(0);
         std::set<int> applies = margins;
         if (c.header)
             applies.insert(header.begin(), header.end());
@@ -184,11 +184,11 @@ TEST_F(WordProcessorTest, APageDrawsSnapsToAndPicksUpOnlyTheGuidesThatApplyToIt)
 TEST_F(WordProcessorTest, ALayoutDocumentsPagesStillUseEveryMasterGuide)
 {
     LayoutDocument document;
-    document.setPageSize(kit::makeSize(612, 792));
-    document.setFirstPageNum(1);
-    document.setMasterPage(std::make_unique<Page>());
-    ASSERT_TRUE(document.addPages(1, 0));
-    Page* page = document.pageAt(0);
+    document.pageList().setPageSize(kit::makeSize(612, 792));
+    document.pageList().setFirstPageNum(1);
+    document.pageList().setMasterPage(std::make_unique<Page>());
+    ASSERT_TRUE(document.pageList().addPages(1, 0));
+    Page* page = document.pageList().pageAt(0);
     page->setSize(kit::makeSize(612, 792));
     page->setRect(kit::makeRect(0, 0, 612, 792));
     for (const Probe& p : probes)
@@ -249,7 +249,7 @@ TEST_F(WordProcessorTest, APlainClickInTheMainTextPutsTheCaretThere)
         ScrivlyDocument* document = newDocument();
         ASSERT_NE(document, nullptr);
         typeText(*document, "Hello world");
-        Page* page = document->pageAt(0);
+        Page* page = document->pageList().pageAt(0);
         DocumentView* view = document->mainView();
         auto* canvas = dynamic_cast<CanvasView*>(view);
         auto* shown = dynamic_cast<kit::View*>(view);
@@ -291,7 +291,7 @@ TEST_F(WordProcessorTest, APlainClickInTheMainTextPutsTheCaretThere)
         document->mouseDown(
             kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, margin, 0, kit::Clock::now(), window), canvas);
         EXPECT_FALSE(view->isEditing());
-        EXPECT_EQ(document->activePage(), page);
+        EXPECT_EQ(document->pageList().activePage(), page);
     }
     DocumentPanels::setShared(nullptr);
 }
@@ -306,13 +306,13 @@ TEST_F(WordProcessorTest, AHeaderFromTheSecondPageOnShowsItsGuidesOnlyThere)
     for (int i = 0; i < 1000; ++i)
         text += "words ";
     typeText(*document, text);
-    ASSERT_GE(document->numPages(), 2);
+    ASSERT_GE(document->pageList().numPages(), 2);
     ASSERT_NE(addMarkedFrame(*document, true), nullptr);
     ASSERT_EQ(document->masters().headerItemForPageNumber(1), nullptr);
     ASSERT_NE(document->masters().headerItemForPageNumber(2), nullptr);
 
-    const DrawnGuides first = drawnGuides(*document->pageAt(0));
-    const DrawnGuides second = drawnGuides(*document->pageAt(1));
+    const DrawnGuides first = drawnGuides(*document->pageList().pageAt(0));
+    const DrawnGuides second = drawnGuides(*document->pageList().pageAt(1));
     EXPECT_EQ(first.horizontal, (std::set<float>{72, 720}));
     EXPECT_EQ(second.horizontal, (std::set<float>{36, 70, 72, 720}));
     EXPECT_EQ(first.vertical, (std::set<float>{72, 540}));
@@ -330,7 +330,7 @@ TEST_F(WordProcessorTest, UndoOfAMarginDragGivesTheTextItsWidthBack)
     ASSERT_NE(document, nullptr);
     document->setShowGuides(true);
     typeText(*document, "Some words");
-    Page* page = document->pageAt(0);
+    Page* page = document->pageList().pageAt(0);
     DocumentView* view = document->mainView();
     view->endEditingIfNeeded();
     auto* canvas = dynamic_cast<CanvasView*>(view);
@@ -371,14 +371,14 @@ TEST_F(WordProcessorTest, UnlockAllLeavesTheMainTextLocked)
 {
     ScrivlyDocument* document = newDocument();
     ASSERT_NE(document, nullptr);
-    Page* page = document->pageAt(0);
+    Page* page = document->pageList().pageAt(0);
     TextItem* main = document->mainTextItemForPage(page);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->isLocked());
     auto* view = dynamic_cast<PageView*>(document->mainView());
     ASSERT_NE(view, nullptr);
     view->endEditingIfNeeded();
-    document->setActivePage(page);
+    document->pageList().setActivePage(page);
     const int records = document->undoInfo()->count();
     view->itemCommands().unlockAll(nullptr);
     EXPECT_TRUE(main->isLocked());
@@ -408,7 +408,7 @@ TEST_F(WordProcessorTest, AGuidePulledOutOfTheVerticalRulerLandsOnThePage)
     window->display();
     RulerViewInset* ruler = scroll->verticalRuler();
     ASSERT_NE(ruler, nullptr);
-    Page* page = document->pageAt(0);
+    Page* page = document->pageList().pageAt(0);
     const std::size_t guides = page->guides().size();
     const int records = document->undoInfo()->count();
     kit::Application& app = kit::Application::sharedApplication();
@@ -471,8 +471,8 @@ TEST_F(WordProcessorTest, TheTabRulerAddsAStopInItsStripAndLosesItOffTheLeftEnd)
     RulerViewInset* ruler = scroll->horizontalRuler();
     ASSERT_NE(ruler, nullptr);
     ASSERT_TRUE(ruler->isEmbeddedTabRuler());
-    TextFlow* flow = document->mainTextItemForPage(document->pageAt(0))->flow();
-    document->mainTextItemForPage(document->pageAt(0))->beginEditing(nullptr, view);
+    TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
+    document->mainTextItemForPage(document->pageList().pageAt(0))->beginEditing(nullptr, view);
     window->display();
     kit::Application& app = kit::Application::sharedApplication();
     const auto post = [&](kit::EventType type, kit::Point at) {
@@ -539,7 +539,7 @@ TEST_F(WordProcessorTest, TypingAfterSelectAllAndDeleteOverSeveralPagesGoesInAtT
         auto* document = dynamic_cast<ScrivlyDocument*>(delegate_->new_(true));
         ASSERT_NE(document, nullptr);
         typeText(*document, words);
-        ASSERT_GE(document->numPages(), 2);
+        ASSERT_GE(document->pageList().numPages(), 2);
         auto* view = dynamic_cast<PageView*>(document->mainView());
         ASSERT_NE(view, nullptr);
         kit::Window* window = view->window();
@@ -558,7 +558,7 @@ TEST_F(WordProcessorTest, TypingAfterSelectAllAndDeleteOverSeveralPagesGoesInAtT
         case Way::Cut: view->clipboardCommands().cut(nullptr); break;
         }
         settle();
-        EXPECT_EQ(document->numPages(), 1);
+        EXPECT_EQ(document->pageList().numPages(), 1);
         press(u"A");
         press(u"b");
         EXPECT_EQ(textOf(*document), "Ab\n");
@@ -568,8 +568,8 @@ TEST_F(WordProcessorTest, TypingAfterSelectAllAndDeleteOverSeveralPagesGoesInAtT
         TextItem* active = document->activeTextItem();
         ASSERT_NE(active, nullptr);
         EXPECT_FALSE(active->isDisconnected());
-        EXPECT_NE(document->indexOfPage(active->page()), LayoutDocument::PageNotFound);
-        EXPECT_EQ(document->activePage(), active->page());
+        EXPECT_NE(document->pageList().indexOfPage(active->page()), LayoutDocument::PageNotFound);
+        EXPECT_EQ(document->pageList().activePage(), active->page());
         EXPECT_TRUE(view->isEditing());
         EXPECT_TRUE(view->isTextCursorShown());
         document->setEdited(false);

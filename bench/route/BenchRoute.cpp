@@ -402,7 +402,7 @@ void checkDocument(LayoutDocument& document, const Options& options, Report& rep
     }
     // Whatever reads the whole layout completes it first, as printing does.
     flow->completeLayout();
-    const int pages = document.numPages();
+    const int pages = document.pageList().numPages();
     if (options.pages > 0)
         report.check(pages >= options.pages,
                      std::to_string(pages) + " pages (at least " + std::to_string(options.pages) + " asked)");
@@ -499,7 +499,7 @@ void typeKeys(Program& program, LayoutDocument& document, const Options& options
     view->showPage(column->page());
     view->beginEditingItem(column);
     program.application->updateWindows();
-    const int pages = document.numPages();
+    const int pages = document.pageList().numPages();
 
     auto height = [&] { return paragraph->lastY() - paragraph->firstY(); };
     const float lines = height();
@@ -557,8 +557,9 @@ void typeKeys(Program& program, LayoutDocument& document, const Options& options
     for (int k = 1; k < filled; ++k)
         program.press(Backspace);
     program.settle(*flow);
-    report.check(document.numPages() == pages, std::to_string(document.numPages()) + " pages after typing, " +
-                                                   std::to_string(pages) + " before");
+    report.check(document.pageList().numPages() == pages, std::to_string(document.pageList().numPages()) +
+                                                              " pages after typing, " + std::to_string(pages) +
+                                                              " before");
 }
 
 // Edit > Paste of the text as another program copies it (a string on the
@@ -700,7 +701,7 @@ int mergeRoute(const Options& options, Program& program, Report& report)
         ++inOrder;
     report.check(records > 0 && inOrder == records && int(names.size()) == records,
                  std::to_string(inOrder) + " of " + std::to_string(records) + " records greeted in order");
-    report.check(merged && pages == records && merged->numPages() == records,
+    report.check(merged && pages == records && merged->pageList().numPages() == records,
                  std::to_string(pages) + " pages for " + std::to_string(records) + " records");
     report.figure("checks_ms", msBetween(checks, Clock::now()), "ms");
     return report.failed ? 1 : 0;
@@ -868,7 +869,7 @@ int run(const Options& options)
 
     checkDocument(*document, options, report);
     if (r == "print" || r == "text-to-ps")
-        checkPostScript(output, document->numPages(), report);
+        checkPostScript(output, document->pageList().numPages(), report);
     if (r == "save") {
         const std::string written = output.empty() ? input : output;
         // Save To leaves the document as it was; Save makes it unedited.

@@ -48,7 +48,7 @@ void refuseToReplaceAFile(const PanelMergeData& panel, bool toPrinter)
     const LayoutDocument* templateDocument = panel.templateDocument();
     if (!toPrinter || !templateDocument)
         return;
-    const std::shared_ptr<kit::PrintInfo>& settings = templateDocument->printSettings();
+    const std::shared_ptr<kit::PrintInfo>& settings = templateDocument->settings().printSettings();
     if (!settings || settings->jobDisposition() != kit::PrintSaveJob)
         return;
     const std::string path = settings->savePath();

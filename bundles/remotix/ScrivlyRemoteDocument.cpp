@@ -105,10 +105,11 @@ std::shared_ptr<ScrivlyRemoteFlow> ScrivlyRemoteDocument::focusOnFlow(int n)
     LayoutDocument* d = document_.get();
     if (!d)
         return nullptr;
-    const int pageNumber = d->activePageNumber();
-    const int pageIndex = d->activePageIndex();
-    Page* page = pageIndex >= 0 && size_t(pageIndex) < d->pages().size() ? d->pages()[size_t(pageIndex)].get()
-                                                                          : nullptr;
+    const int pageNumber = d->pageList().activePageNumber();
+    const int pageIndex = d->pageList().activePageIndex();
+    Page* page = pageIndex >= 0 && size_t(pageIndex) < d->pageList().pages().size()
+                     ? d->pageList().pages()[size_t(pageIndex)].get()
+                     : nullptr;
     PageView* view = mainView();
     currentFlow_ = n;
     if (n == -1) {
@@ -334,8 +335,8 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
                      if (c.i(2) < INT16_MIN || c.i(2) > INT16_MAX || c.i(1) < -128 || c.i(1) > 255)
                          kit::Exception::raise("NSRangeException", "a start number or style out of range");
                      LayoutDocument& d = document(c);
-                     const int n = d.paragraphNumberingCount();
-                     const auto& current = d.paragraphNumbering();
+                     const int n = d.settings().paragraphNumberingCount();
+                     const auto& current = d.settings().paragraphNumbering();
                      std::vector<TextDocument::NumberingLevel> table(33);
                      for (int i = 0; i <= 32; ++i)
                          table[size_t(i)].start = 1;
@@ -354,14 +355,14 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
                          record.prefix = documentTextFromWire(*c.os(3));
                      if (c.os(4))
                          record.suffix = documentTextFromWire(*c.os(4));
-                     d.setParagraphNumbering(std::move(table), n);
+                     d.settings().setParagraphNumbering(std::move(table), n);
                  }, Edits});
     t.push_back({"paragraphNumberLevel:style:startNumber:prefix:suffix:attachPrevious:", Doc,
                  {K::Int, K::Any, K::Any, K::Any, K::Any, K::Any}, [](RemoteCall& c) {
                      const int level = c.i(0);
                      if (level < 0 || level > 32)
                          kit::Exception::raise("NSRangeException", "a numbering level outside 0 to 32");
-                     const auto& table = document(c).paragraphNumbering();
+                     const auto& table = document(c).settings().paragraphNumbering();
                      TextDocument::NumberingLevel record;
                      if (size_t(level) < table.size())
                          record = table[size_t(level)];

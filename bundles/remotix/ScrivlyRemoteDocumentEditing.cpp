@@ -362,10 +362,11 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                  }});
 
     // ---- Pages, styles, columns, margins.
-    t.push_back({"pagesInDocument", Doc, {}, [](RemoteCall& c) { c.answer(document(c).numPages()); }});
-    t.push_back({"firstPageInDocument", Doc, {}, [](RemoteCall& c) { c.answer(document(c).firstPageNum()); }});
+    t.push_back({"pagesInDocument", Doc, {}, [](RemoteCall& c) { c.answer(document(c).pageList().numPages()); }});
+    t.push_back(
+        {"firstPageInDocument", Doc, {}, [](RemoteCall& c) { c.answer(document(c).pageList().firstPageNum()); }});
     t.push_back({"setFirstPageInDocument:", Doc, {K::Int}, [](RemoteCall& c) {
-                     if (!document(c).setFirstPageNum(c.i(0)))
+                     if (!document(c).pageList().setFirstPageNum(c.i(0)))
                          kit::Exception::raise("NSRangeException", "a first page number the document does not take");
                  }, Edits});
     t.push_back({"styleCount", Doc, {}, [](RemoteCall& c) {
@@ -418,7 +419,7 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                  }, Edits});
     t.push_back({"getMarginsLeft:right:top:bottom:", Doc, {K::Any, K::Any, K::Any, K::Any}, [](RemoteCall& c) {
                      ScrivlyDocument& d = wp(c);
-                     const kit::Size page = d.pageSize();
+                     const kit::Size page = d.pageList().pageSize();
                      c.out(d.leftMargin());
                      c.out(page.width - d.rightMargin());
                      c.out(d.topMargin());
@@ -427,7 +428,7 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
     t.push_back({"setMarginsLeft:right:top:bottom:", Doc, {K::Float, K::Float, K::Float, K::Float},
                  [](RemoteCall& c) {
                      ScrivlyDocument& d = wp(c);
-                     const kit::Size page = d.pageSize();
+                     const kit::Size page = d.pageList().pageSize();
                      const float left = c.f(0), right = c.f(1), top = c.f(2), bottom = c.f(3);
                      // Margins inside the page, leaving room for text.
                      if (left < 0 || right < 0 || top < 0 || bottom < 0 || left + right >= page.width ||

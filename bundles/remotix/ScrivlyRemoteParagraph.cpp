@@ -91,7 +91,7 @@ int TextParagraphExtraAPIAccess::pageNumber(const TextParagraph& paragraph)
     LayoutDocument* d = page ? page->document() : nullptr;
     if (!d)
         return -1;
-    return d->indexOfPage(page) + d->firstPageNum();
+    return d->pageList().indexOfPage(page) + d->pageList().firstPageNum();
 }
 
 std::string TextParagraphExtraAPIAccess::pageNumberString(const TextParagraph& paragraph)
@@ -100,7 +100,7 @@ std::string TextParagraphExtraAPIAccess::pageNumberString(const TextParagraph& p
     LayoutDocument* d = page ? page->document() : nullptr;
     if (!d)
         return std::string();
-    return ::pageNumberString(pageNumber(paragraph), d->pageNumberFormat());
+    return ::pageNumberString(pageNumber(paragraph), d->pageList().pageNumberFormat());
 }
 
 namespace {

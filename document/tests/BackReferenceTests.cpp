@@ -60,16 +60,16 @@ protected:
         kit::UserDefaults::resetStandardUserDefaults();
         delegate_ = std::make_unique<Scrivly>();
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(612, 792));
-        document_->setFirstPageNum(1);
-        document_->setMasterPage(std::make_unique<Page>());
+        document_->pageList().setPageSize(kit::makeSize(612, 792));
+        document_->pageList().setFirstPageNum(1);
+        document_->pageList().setMasterPage(std::make_unique<Page>());
         auto master = std::make_unique<TextItem>();
         master->setFrame(kit::makeRect(72, 72, 468, 648), false);
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
         master_ = master.get();
         document_->masters().addMasterItem(std::move(master));
-        ASSERT_TRUE(document_->addPages(3, 0));
+        ASSERT_TRUE(document_->pageList().addPages(3, 0));
     }
 
     void TearDown() override
@@ -83,7 +83,7 @@ protected:
 
     TextItem* copyOn(int index) const
     {
-        for (const auto& item : document_->pageAt(index)->pageItems())
+        for (const auto& item : document_->pageList().pageAt(index)->pageItems())
             if (auto* column = dynamic_cast<TextItem*>(item.get()); column && column->myMaster() == master_)
                 return column;
         return nullptr;
@@ -92,7 +92,7 @@ protected:
     // Text laid into the first pages only.
     void textEndsOnPage(int last)
     {
-        for (int i = 0; i < document_->numPages(); ++i)
+        for (int i = 0; i < document_->pageList().numPages(); ++i)
             copyOn(i)->setEndPointVals(i <= last ? 0 : -2, 0, 0);
     }
 
@@ -101,7 +101,7 @@ protected:
         auto box = std::make_shared<ItemBox>();
         box->setFrame(kit::makeRect(10, 10, 50, 50), false);
         Item* raw = box.get();
-        document_->pageAt(pageIndex)->addItems(std::move(box));
+        document_->pageList().pageAt(pageIndex)->addItems(std::move(box));
         return raw;
     }
 
@@ -136,15 +136,15 @@ TEST_F(BackReferenceTest, UndoingAPageAdditionWhosePageIsGoneDoesNothing)
 {
     // Text runs past the last page, then shrinks back: the added page goes.
     ASSERT_TRUE(copyOn(2)->addPageIfNeeded());
-    ASSERT_EQ(document_->numPages(), 4);
+    ASSERT_EQ(document_->pageList().numPages(), 4);
     textEndsOnPage(1);
-    document_->deleteEmptyPages();
-    ASSERT_EQ(document_->numPages(), 2);
+    document_->pageList().deleteEmptyPages();
+    ASSERT_EQ(document_->pageList().numPages(), 2);
     const std::vector<TextItem*> chain{copyOn(0), copyOn(1)};
     UndoInfo* undo = document_->undoInfo();
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_TRUE(pass == 0 ? undo->undo() : undo->redo());
-        EXPECT_EQ(document_->numPages(), 2) << pass;
+        EXPECT_EQ(document_->pageList().numPages(), 2) << pass;
         expectChain(chain);
     }
 }
@@ -156,32 +156,32 @@ TEST_F(BackReferenceTest, AnItemRecordWhosePageIsGoneDoesNothing)
         SCOPED_TRACE(undoFirst);
         Item* box = addBox(2);
         std::weak_ptr<Item> watch;
-        for (const auto& item : document_->pageAt(2)->pageItems())
+        for (const auto& item : document_->pageList().pageAt(2)->pageItems())
             if (item.get() == box)
                 watch = item;
         UndoInfo* undo = document_->undoInfo();
         undo->empty();
-        undo->push(std::make_unique<Undo>(std::vector<Item*>{box}, document_->pageAt(2), Undo::ItemsAdded));
+        undo->push(std::make_unique<Undo>(std::vector<Item*>{box}, document_->pageList().pageAt(2), Undo::ItemsAdded));
         if (undoFirst) {
             ASSERT_TRUE(undo->undo());
         }
-        ASSERT_EQ(document_->deletePages(1, 2).size(), 1u);
+        ASSERT_EQ(document_->pageList().deletePages(1, 2).size(), 1u);
         ASSERT_TRUE(undoFirst ? undo->redo() : undo->undo());
-        EXPECT_EQ(document_->numPages(), 2);
-        for (int i = 0; i < document_->numPages(); ++i)
-            EXPECT_EQ(document_->pageAt(i)->pageItems().size(), 1u) << i;
+        EXPECT_EQ(document_->pageList().numPages(), 2);
+        for (int i = 0; i < document_->pageList().numPages(); ++i)
+            EXPECT_EQ(document_->pageList().pageAt(i)->pageItems().size(), 1u) << i;
         undo->empty();
         EXPECT_TRUE(watch.expired());
-        ASSERT_TRUE(document_->addPages(1, 2));
+        ASSERT_TRUE(document_->pageList().addPages(1, 2));
     }
 }
 
 TEST_F(BackReferenceTest, CopiesOfARemovedMasterAddNoPages)
 {
-    ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::MasterLayer));
-    std::vector<std::shared_ptr<Item>> removed = document_->pageAt(0)->removeItems({master_});
+    ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::MasterLayer));
+    std::vector<std::shared_ptr<Item>> removed = document_->pageList().pageAt(0)->removeItems({master_});
     ASSERT_EQ(removed.size(), 1u);
-    ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::PagesLayer));
+    ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::PagesLayer));
     TextItem* last = copyOn(2);
     ASSERT_NE(last, nullptr);
 
@@ -189,11 +189,11 @@ TEST_F(BackReferenceTest, CopiesOfARemovedMasterAddNoPages)
     // it, but it is no longer the document's to add pages for.
     EXPECT_EQ(last->myMaster(), removed[0].get());
     EXPECT_FALSE(last->addPageIfNeeded());
-    EXPECT_EQ(document_->numPages(), 3);
+    EXPECT_EQ(document_->pageList().numPages(), 3);
     removed.clear();
     EXPECT_EQ(last->myMaster(), nullptr);
     EXPECT_FALSE(last->addPageIfNeeded());
-    EXPECT_EQ(document_->numPages(), 3);
+    EXPECT_EQ(document_->pageList().numPages(), 3);
     EXPECT_EQ(document_->undoInfo()->count(), 0);
 }
 
@@ -204,17 +204,17 @@ TEST_F(BackReferenceTest, AMasterItemHitOnADeletedPageGoesBackToTheMasterPage)
     column->setMasterFlags(3);
     TextItem* raw = column.get();
     document_->masters().addMasterItem(std::move(column));
-    ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::MasterLayer));
+    ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::MasterLayer));
     kit::Point inside{150, 150};
-    document_->pageAt(2)->convertToView(&inside);
-    ASSERT_EQ(document_->pageAt(2)->hitAt(inside, nullptr), raw);
-    ASSERT_EQ(raw->page(), document_->pageAt(2));
+    document_->pageList().pageAt(2)->convertToView(&inside);
+    ASSERT_EQ(document_->pageList().pageAt(2)->hitAt(inside, nullptr), raw);
+    ASSERT_EQ(raw->page(), document_->pageList().pageAt(2));
 
-    ASSERT_EQ(document_->deletePages(1, 2).size(), 1u);
-    EXPECT_EQ(raw->page(), document_->masterPage());
+    ASSERT_EQ(document_->pageList().deletePages(1, 2).size(), 1u);
+    EXPECT_EQ(raw->page(), document_->pageList().masterPage());
     kit::Point onFirst{150, 150};
-    document_->pageAt(0)->convertToView(&onFirst);
-    EXPECT_EQ(document_->pageAt(0)->hitAt(onFirst, nullptr), raw);
+    document_->pageList().pageAt(0)->convertToView(&onFirst);
+    EXPECT_EQ(document_->pageList().pageAt(0)->hitAt(onFirst, nullptr), raw);
 }
 
 TEST_F(BackReferenceTest, DeletedPagesTakeTheirItemsOutOfTheDocumentsLists)
@@ -230,7 +230,7 @@ TEST_F(BackReferenceTest, DeletedPagesTakeTheirItemsOutOfTheDocumentsLists)
         document_->setSelection({box, column}, nullptr);
         document_->setActiveTextItem(column);
 
-        std::vector<std::unique_ptr<Page>> gone = document_->deletePages(1, 2);
+        std::vector<std::unique_ptr<Page>> gone = document_->pageList().deletePages(1, 2);
         ASSERT_EQ(gone.size(), 1u);
         if (!keep)
             gone.clear();
@@ -240,11 +240,11 @@ TEST_F(BackReferenceTest, DeletedPagesTakeTheirItemsOutOfTheDocumentsLists)
         EXPECT_EQ(document_->links().linkedItemAt(link), nullptr);
         EXPECT_EQ(document_->activeTextItem(), nullptr);
         if (keep) {
-            ASSERT_TRUE(document_->insertPages(std::move(gone), 2));
+            ASSERT_TRUE(document_->pageList().insertPages(std::move(gone), 2));
             EXPECT_EQ(document_->links().findItemNamed(std::string("logo")), box);
             EXPECT_EQ(document_->links().linkedItemAt(link), box);
         } else {
-            ASSERT_TRUE(document_->addPages(1, 2));
+            ASSERT_TRUE(document_->pageList().addPages(1, 2));
         }
     }
 }
@@ -261,8 +261,8 @@ TEST_F(BackReferenceTest, AnItemHeldByAnUndoRecordKeepsTheLookOfAStyleThatLeaves
     ASSERT_EQ(box->graphicStyle(), named);
 
     // The box is deleted into an undo record; the style is removed and freed.
-    auto record = std::make_unique<Undo>(std::vector<Item*>{box}, document_->pageAt(2), Undo::ItemsRemoved);
-    record->hold(document_->pageAt(2)->removeItems({box}));
+    auto record = std::make_unique<Undo>(std::vector<Item*>{box}, document_->pageList().pageAt(2), Undo::ItemsRemoved);
+    record->hold(document_->pageList().pageAt(2)->removeItems({box}));
     document_->undoInfo()->push(std::move(record));
     EXPECT_NE(sheet->removeStyle(named, nullptr), nullptr);
 
@@ -302,7 +302,7 @@ TEST_F(BackReferenceTest, AHeaderMarkerThatGoesWithItsPageTakesItsFrameAlong)
     auto body = std::make_shared<TextItem>();
     body->setFrame(kit::makeRect(72, 72, 200, 200), false);
     TextItem* column = body.get();
-    document_->pageAt(2)->addItems(std::move(body));
+    document_->pageList().pageAt(2)->addItems(std::move(body));
     std::shared_ptr<TextItem> frame = TextItem::newHeaderOrFooterTextItem_(document_->headerFrame());
     frame->setMasterFlags(3);
     std::weak_ptr<TextItem> watch = frame;
@@ -312,7 +312,7 @@ TEST_F(BackReferenceTest, AHeaderMarkerThatGoesWithItsPageTakesItsFrameAlong)
     document_->addHeader(m);
     ASSERT_EQ(document_->masters().headerItemForPageNumber(3), watch.lock().get());
 
-    ASSERT_EQ(document_->deletePages(1, 2).size(), 1u);
+    ASSERT_EQ(document_->pageList().deletePages(1, 2).size(), 1u);
     EXPECT_TRUE(document_->masters().headers().empty());
     EXPECT_EQ(document_->masters().headerItemForPageNumber(1), nullptr);
     EXPECT_EQ(document_->masters().masterItems().size(), 1u);
@@ -330,8 +330,8 @@ TEST_F(BackReferenceTest, AKeyWhoseLayoutDeletesThePageOfItsColumnGoesOnInTheCol
         for (char c : std::string("words of a line\n"))
             flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
     flow->recomputeAll();
-    ASSERT_GE(document_->numPages(), 3);
-    TextItem* last = copyOn(document_->numPages() - 1);
+    ASSERT_GE(document_->pageList().numPages(), 3);
+    TextItem* last = copyOn(document_->pageList().numPages() - 1);
     ASSERT_GE(last->startParagraph(), 0);
     textPoint first{}, end{};
     flow->firstTextPoint(&first);
@@ -340,7 +340,7 @@ TEST_F(BackReferenceTest, AKeyWhoseLayoutDeletesThePageOfItsColumnGoesOnInTheCol
     // Select All and Backspace: the emptied pages go while the key runs.
     flow->selectBetween(&first, &end, SelectionPara, true);
     TextItem* after = textItemOf(flow->processKey(TextParagraph::DeleteBackwardKey, nullptr, last));
-    EXPECT_EQ(document_->numPages(), 1);
+    EXPECT_EQ(document_->pageList().numPages(), 1);
     EXPECT_EQ(after, copyOn(0));
 }
 
@@ -352,21 +352,21 @@ TEST_F(BackReferenceTest, PagesAddedToOrDeletedFromAChainTakeItsTextAsAFullLayou
         for (char c : std::string("words of a line\n"))
             flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
     flow->recomputeAll();
-    const int pages = document_->numPages();
+    const int pages = document_->pageList().numPages();
     ASSERT_GE(pages, 3);
     struct Step {
         const char* name;
         std::function<void()> act;
         int pagesAfter;
     } steps[] = {
-        {"a page added inside the chain", [&] { ASSERT_TRUE(document_->addPages(1, 1)); }, pages},
-        {"a page deleted from it", [&] { ASSERT_EQ(document_->deletePages(1, 1).size(), 1u); }, pages},
-        {"an empty page added after the text", [&] { ASSERT_TRUE(document_->addPages(1, pages)); }, pages},
+        {"a page added inside the chain", [&] { ASSERT_TRUE(document_->pageList().addPages(1, 1)); }, pages},
+        {"a page deleted from it", [&] { ASSERT_EQ(document_->pageList().deletePages(1, 1).size(), 1u); }, pages},
+        {"an empty page added after the text", [&] { ASSERT_TRUE(document_->pageList().addPages(1, pages)); }, pages},
     };
     for (const Step& s : steps) {
         s.act();
         EXPECT_EQ(layoutcheck::differenceFromFullLayout(*flow), "") << s.name;
-        EXPECT_EQ(document_->numPages(), s.pagesAfter) << s.name;
+        EXPECT_EQ(document_->pageList().numPages(), s.pagesAfter) << s.name;
     }
 }
 
@@ -380,8 +380,8 @@ TEST_F(BackReferenceTest, ACommandWhoseLayoutDropsThePageOfItsColumnFinishesSafe
         for (char c : std::string("words of a line\n"))
             flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
     flow->recomputeAll();
-    ASSERT_GE(document_->numPages(), 3);
-    TextItem* last = copyOn(document_->numPages() - 1);
+    ASSERT_GE(document_->pageList().numPages(), 3);
+    TextItem* last = copyOn(document_->pageList().numPages() - 1);
     textPoint first{}, end{};
     flow->firstTextPoint(&first);
     flow->lastTextPoint(&end);
@@ -389,7 +389,7 @@ TEST_F(BackReferenceTest, ACommandWhoseLayoutDropsThePageOfItsColumnFinishesSafe
     std::unique_ptr<StyleParagraph> small = flow->firstParagraph()->paragraphStyle()->copy();
     small->setFont(kit::Font::fontWithName("Times-Roman", 8));
     last->setStylePara(small.get());
-    EXPECT_LT(document_->numPages(), 3);
+    EXPECT_LT(document_->pageList().numPages(), 3);
     EXPECT_EQ(layoutcheck::differenceFromFullLayout(*flow), "");
 }
 
@@ -400,14 +400,14 @@ TEST_F(BackReferenceTest, AnItemThatKeptATrailingEmptyPageTakesItAlongWhenItGoes
     for (char c : std::string("a line"))
         flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
     flow->recomputeAll();
-    ASSERT_EQ(document_->numPages(), 1);
-    ASSERT_TRUE(document_->addPages(1, 1));
+    ASSERT_EQ(document_->pageList().numPages(), 1);
+    ASSERT_TRUE(document_->pageList().addPages(1, 1));
     Item* box = addBox(1);
     flow->completeLayout();
-    ASSERT_EQ(document_->numPages(), 2);
-    std::vector<std::shared_ptr<Item>> removed = document_->pageAt(1)->removeItems({box});
+    ASSERT_EQ(document_->pageList().numPages(), 2);
+    std::vector<std::shared_ptr<Item>> removed = document_->pageList().pageAt(1)->removeItems({box});
     ASSERT_EQ(removed.size(), 1u);
-    EXPECT_EQ(document_->numPages(), 1);
+    EXPECT_EQ(document_->pageList().numPages(), 1);
     EXPECT_EQ(layoutcheck::differenceFromFullLayout(*flow), "");
 }
 
@@ -420,23 +420,23 @@ TEST_F(BackReferenceTest, AnItemRecordWhosePageLeftWithTheLayoutDoesNothing)
     for (char c : std::string("a line"))
         flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
     flow->recomputeAll();
-    ASSERT_TRUE(document_->addPages(1, 1));
+    ASSERT_TRUE(document_->pageList().addPages(1, 1));
     Item* box = addBox(1);
     flow->completeLayout();
-    ASSERT_EQ(document_->numPages(), 2);
-    Page* second = document_->pageAt(1);
+    ASSERT_EQ(document_->pageList().numPages(), 2);
+    Page* second = document_->pageList().pageAt(1);
     UndoInfo* undo = document_->undoInfo();
     undo->empty();
     auto record = std::make_unique<Undo>(std::vector<Item*>{box}, second, Undo::ItemsRemoved);
     record->hold(second->removeItems({box}));
     undo->push(std::move(record));
-    ASSERT_EQ(document_->numPages(), 1);
+    ASSERT_EQ(document_->pageList().numPages(), 1);
     // Nothing comes back onto the page that left, and nothing of it is
     // selected.
     undo->undo();
-    EXPECT_EQ(document_->numPages(), 1);
+    EXPECT_EQ(document_->pageList().numPages(), 1);
     EXPECT_TRUE(document_->selected().empty());
-    EXPECT_EQ(document_->indexOfPage(box->page()), LayoutDocument::PageNotFound);
+    EXPECT_EQ(document_->pageList().indexOfPage(box->page()), LayoutDocument::PageNotFound);
     EXPECT_EQ(layoutcheck::differenceFromFullLayout(*flow), "");
 }
 
@@ -445,7 +445,7 @@ TEST_F(BackReferenceTest, UndoingARemovalSelectsOnlyWhatComesBack)
     // Another record took the box already (as the end of editing takes an
     // emptied headline): this one holds nothing of it.
     Item* box = addBox(1);
-    Page* page = document_->pageAt(1);
+    Page* page = document_->pageList().pageAt(1);
     auto first = std::make_unique<Undo>(std::vector<Item*>{box}, page, Undo::ItemsRemoved);
     first->hold(page->removeItems({box}));
     UndoInfo* undo = document_->undoInfo();
@@ -471,9 +471,9 @@ TEST_F(BackReferenceTest, ColumnsThatGoWithTheDocumentLeaveNoneOfTheirFlowPointi
         for (char c : std::string("words of a line\n"))
             flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
     flow->recomputeAll();
-    ASSERT_GE(document_->numPages(), 3);
+    ASSERT_GE(document_->pageList().numPages(), 3);
     std::shared_ptr<Item> kept;
-    for (const auto& item : document_->pageAt(1)->pageItems())
+    for (const auto& item : document_->pageList().pageAt(1)->pageItems())
         if (item.get() == copyOn(1))
             kept = item;
     ASSERT_NE(kept, nullptr);
@@ -482,7 +482,7 @@ TEST_F(BackReferenceTest, ColumnsThatGoWithTheDocumentLeaveNoneOfTheirFlowPointi
     std::shared_ptr<TextFlow> text = column->sharedFlow();
     // By address only: they are freed by then.
     std::vector<std::uintptr_t> gone;
-    for (int i = 0; i < document_->numPages(); ++i)
+    for (int i = 0; i < document_->pageList().numPages(); ++i)
         if (i != 1)
             gone.push_back(reinterpret_cast<std::uintptr_t>(copyOn(i)));
 

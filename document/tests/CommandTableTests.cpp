@@ -194,7 +194,7 @@ TEST_P(CommandTable, EditSaveEditUndoRedoUndoGiveTheFormsExpectedAndTheEditedMar
 
     // The second edit: the first box moved, wherever the first edit left it.
     Item* moved = nullptr;
-    for (const auto& p : document_->pages())
+    for (const auto& p : document_->pageList().pages())
         for (const auto& item : p->pageItems())
             if (!moved && !item->isLocked())
                 moved = item.get();

@@ -31,13 +31,13 @@ protected:
     // A page with one text column.
     static TextItem* addColumn(LayoutDocument& document)
     {
-        document.setPageSize(kit::makeSize(612, 792));
-        document.setFirstPageNum(1);
-        EXPECT_TRUE(document.addPages(1, 0));
+        document.pageList().setPageSize(kit::makeSize(612, 792));
+        document.pageList().setFirstPageNum(1);
+        EXPECT_TRUE(document.pageList().addPages(1, 0));
         auto column = std::make_shared<TextItem>();
         column->setFrame(kit::makeRect(72, 72, 468, 648), false);
         TextItem* made = column.get();
-        document.pageAt(0)->addItems(std::move(column));
+        document.pageList().pageAt(0)->addItems(std::move(column));
         return made;
     }
 };
@@ -60,7 +60,7 @@ TEST_F(DocumentServicesTest, EveryHolderFindsItsOwnDocumentAgain)
     EXPECT_EQ(DocumentTextServices::documentOf(other.textDocument()), &other);
     EXPECT_EQ(DocumentTextServices::documentOf(nullptr), nullptr);
 
-    EXPECT_EQ(document.pageAt(0)->textDocument(), text);
+    EXPECT_EQ(document.pageList().pageAt(0)->textDocument(), text);
     EXPECT_EQ(column->textDocument(), text);
     EXPECT_EQ(column->flow()->document(), text);
     EXPECT_EQ(otherColumn->flow()->document(), other.textDocument());
@@ -90,7 +90,7 @@ TEST_F(DocumentServicesTest, APictureResolvedThroughTheTextGoesToTheMasterPage)
 {
     LayoutDocument document;
     addColumn(document);
-    Page* master = document.setMasterPage(std::make_unique<Page>());
+    Page* master = document.pageList().setMasterPage(std::make_unique<Page>());
     ASSERT_NE(master, nullptr);
     auto picture = std::make_shared<PlacedItem>(PlacedItem::Defaults::None);
     ASSERT_EQ(picture->page(), nullptr);

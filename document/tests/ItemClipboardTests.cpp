@@ -123,7 +123,7 @@ protected:
     };
     static Selection addSelection(LayoutDocument& document)
     {
-        Page* page = document.pageAt(0);
+        Page* page = document.pageList().pageAt(0);
         auto box = std::make_shared<ItemBox>();
         box->setFrame(kit::makeRect(100, 100, 50, 40), false);
         box->setHasFill(true);
@@ -194,20 +194,20 @@ TEST_F(ItemClipboardTest, ItemsAndAttributesPasteIntoADocumentWithoutAView)
 {
     LayoutDocument from;
     from.setup();
-    from.setActivePage(from.pageAt(0));
+    from.pageList().setActivePage(from.pageList().pageAt(0));
     const Selection copied = addSelection(from);
     ItemClipboard::State fromState;
     ItemClipboard source(from, nullptr, fromState);
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
     source.copyToPasteboard(pboard, nullptr);
-    EXPECT_EQ(fromState.pastedPage.get(), from.pageAt(0));
+    EXPECT_EQ(fromState.pastedPage.get(), from.pageList().pageAt(0));
 
     LayoutDocument to;
     to.setup();
     to.setEdited(false);
-    Page* page = to.pageAt(0);
+    Page* page = to.pageList().pageAt(0);
     ASSERT_NE(page, nullptr);
-    to.setActivePage(page);
+    to.pageList().setActivePage(page);
     ItemClipboard::State toState;
     ItemClipboard target(to, nullptr, toState);
     bool placeAsked = false;

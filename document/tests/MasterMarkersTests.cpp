@@ -124,15 +124,15 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
 {
     document_.setFilename("old.lvb");
     document_.setFileFormat("RTF");
-    document_.setPageSize(kit::makeSize(500, 700));
-    document_.addPages(3, 0);
-    document_.pageAt(2)->setCollapsed(true);
-    document_.calcPageRectsFor(1);
-    document_.setActivePage(document_.pageAt(1));
+    document_.pageList().setPageSize(kit::makeSize(500, 700));
+    document_.pageList().addPages(3, 0);
+    document_.pageList().pageAt(2)->setCollapsed(true);
+    document_.pageList().calcPageRectsFor(1);
+    document_.pageList().setActivePage(document_.pageList().pageAt(1));
     auto box = std::make_unique<ItemBox>();
     box->setFrame(kit::makeRect(0, 0, 10, 10), false);
     Item* onPage = box.get();
-    document_.pageAt(0)->addItems(std::move(box));
+    document_.pageList().pageAt(0)->addItems(std::move(box));
     document_.setSelection({onPage}, nullptr);
     document_.links().addNamedItem(onPage);
     document_.addHeader(markerAt(0, 0));
@@ -145,9 +145,9 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     document_.emptyDocument();
     EXPECT_EQ(document_.filename(), "");
     EXPECT_EQ(document_.fileFormat(), "");
-    EXPECT_EQ(document_.pageNumberFormat(), -1);
-    EXPECT_TRUE(document_.pages().empty());
-    EXPECT_EQ(document_.masterPage(), nullptr);
+    EXPECT_EQ(document_.pageList().pageNumberFormat(), -1);
+    EXPECT_TRUE(document_.pageList().pages().empty());
+    EXPECT_EQ(document_.pageList().masterPage(), nullptr);
     EXPECT_TRUE(document_.masters().masterItems().empty());
     EXPECT_TRUE(document_.masters().masterGuides().empty());
     EXPECT_TRUE(document_.canvas().collapsedPages().empty());
@@ -155,16 +155,16 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     EXPECT_TRUE(document_.selected().empty());
     EXPECT_TRUE(document_.masters().headers().empty());
     EXPECT_TRUE(document_.masters().footnotes().empty());
-    EXPECT_EQ(document_.activePage(), nullptr);
+    EXPECT_EQ(document_.pageList().activePage(), nullptr);
     EXPECT_EQ(document_.links().findItemNamed(std::string("x")), nullptr);
-    EXPECT_EQ(document_.paragraphNumberingCount(), 8);
+    EXPECT_EQ(document_.settings().paragraphNumberingCount(), 8);
 
     // Set-up fills the document again, keeping the settings.
     document_.setup();
-    ASSERT_EQ(document_.pages().size(), 1u);
-    EXPECT_EQ(document_.pageAt(0)->size(), kit::makeSize(500, 700));
-    ASSERT_NE(document_.masterPage(), nullptr);
-    EXPECT_EQ(document_.pageNumberFormat(), 0);
+    ASSERT_EQ(document_.pageList().pages().size(), 1u);
+    EXPECT_EQ(document_.pageList().pageAt(0)->size(), kit::makeSize(500, 700));
+    ASSERT_NE(document_.pageList().masterPage(), nullptr);
+    EXPECT_EQ(document_.pageList().pageNumberFormat(), 0);
     EXPECT_EQ(document_.canvas().numDisplayedPages(), 1);
 }
 
@@ -180,7 +180,7 @@ TEST(LayoutDocumentAudit, ListsLinksMastersAndPagesInOrder)
     auto box = std::make_unique<ItemBox>();
     box->setFrame(kit::makeRect(1, 2, 3, 4), false);
     Item* linked = box.get();
-    document.pageAt(0)->addItems(std::move(box));
+    document.pageList().pageAt(0)->addItems(std::move(box));
     document.links().assignSerialNumberToObjectLinkItem(linked);
     auto master = std::make_unique<ItemBox>();
     master->setFrame(kit::makeRect(5, 6, 7, 8), false);

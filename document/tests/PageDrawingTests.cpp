@@ -75,12 +75,12 @@ TEST_F(PageDrawingTest, APageWithoutAPageViewPrintsItsPaperTextAndItems)
     // The document has no view at all; its second page lies far down the
     // canvas, where a page view would have placed it.
     LayoutDocument document;
-    document.setPageSize(kit::makeSize(612, 792));
-    document.setFirstPageNum(1);
-    document.setMasterPage(std::make_unique<Page>());
-    ASSERT_TRUE(document.addPages(2, 0));
+    document.pageList().setPageSize(kit::makeSize(612, 792));
+    document.pageList().setFirstPageNum(1);
+    document.pageList().setMasterPage(std::make_unique<Page>());
+    ASSERT_TRUE(document.pageList().addPages(2, 0));
     ASSERT_TRUE(document.views().empty());
-    Page* page = document.pageAt(1);
+    Page* page = document.pageList().pageAt(1);
     const kit::Rect pageRect = kit::makeRect(40, 900, 612, 792);
     page->setRect(pageRect);
 
@@ -133,13 +133,13 @@ protected:
     void SetUp() override
     {
         PageDrawingTest::SetUp();
-        document_.setPageSize(kit::makeSize(200, 200));
-        document_.setFirstPageNum(1);
-        document_.setMasterPage(std::make_unique<Page>());
-        ASSERT_TRUE(document_.addPages(2, 0));
+        document_.pageList().setPageSize(kit::makeSize(200, 200));
+        document_.pageList().setFirstPageNum(1);
+        document_.pageList().setMasterPage(std::make_unique<Page>());
+        ASSERT_TRUE(document_.pageList().addPages(2, 0));
         for (int i = 0; i < 2; ++i)
-            document_.pageAt(i)->setSize(kit::makeSize(200, 200));
-        page_ = document_.pageAt(1);
+            document_.pageList().pageAt(i)->setSize(kit::makeSize(200, 200));
+        page_ = document_.pageList().pageAt(1);
         page_->setRect(kit::makeRect(0, 0, 200, 200));
         // A black master square on every page, and a grey page square that
         // covers its right half.
@@ -198,23 +198,23 @@ TEST_F(DecoratedPageTest, TheTwoLayersDrawInTheOrderAndVisibilityOfTheEditingLay
         int layer, visibility;
         int masterOnly, overlap, ownOnly; // grey levels at x 40, 100, 150
     } cases[] = {
-        {LayoutDocument::PagesLayer, 0, black, gray, gray},
-        {LayoutDocument::PagesLayer, 1, white, gray, gray},
-        {LayoutDocument::PagesLayer, 2, paper, gray, gray},
-        {LayoutDocument::MasterLayer, 0, black, gray, gray},
-        {LayoutDocument::MasterLayer, 1, black, white, white},
-        {LayoutDocument::MasterLayer, 2, black, black, paper},
+        {DocumentPages::PagesLayer, 0, black, gray, gray},
+        {DocumentPages::PagesLayer, 1, white, gray, gray},
+        {DocumentPages::PagesLayer, 2, paper, gray, gray},
+        {DocumentPages::MasterLayer, 0, black, gray, gray},
+        {DocumentPages::MasterLayer, 1, black, white, white},
+        {DocumentPages::MasterLayer, 2, black, black, paper},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.layer) + "/" + std::to_string(c.visibility));
-        ASSERT_TRUE(document_.setEditingLayer(c.layer));
-        document_.setVisibilityOfElements(c.visibility);
+        ASSERT_TRUE(document_.pageList().setEditingLayer(c.layer));
+        document_.pageList().setVisibilityOfElements(c.visibility);
         const auto r = screen();
         EXPECT_NEAR(grayAt(*r, 40, 70), c.masterOnly, 30);
         EXPECT_NEAR(grayAt(*r, 100, 70), c.overlap, 30);
         EXPECT_NEAR(grayAt(*r, 150, 70), c.ownOnly, 30);
         // A master item drawn here comes back to the master page.
-        EXPECT_EQ(master_->page(), document_.masterPage());
+        EXPECT_EQ(master_->page(), document_.pageList().masterPage());
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(DecoratedPageTest, TheTwoLayersDrawInTheOrderAndVisibilityOfTheEditingLay
 // operators are the same as without any of them.
 TEST_F(DecoratedPageTest, PrintingDrawsNoneOfTheScreensDecorations)
 {
-    ASSERT_TRUE(document_.setEditingLayer(LayoutDocument::PagesLayer));
+    ASSERT_TRUE(document_.pageList().setEditingLayer(DocumentPages::PagesLayer));
     const std::vector<std::string> plainPrint = ops(false);
     const std::vector<std::string> plainScreen = ops(true);
 
@@ -232,7 +232,7 @@ TEST_F(DecoratedPageTest, PrintingDrawsNoneOfTheScreensDecorations)
     own_->select();
     master_->select();
     own_->lock();
-    document_.setActivePage(page_);
+    document_.pageList().setActivePage(page_);
     EXPECT_EQ(ops(false), plainPrint);
     const std::vector<std::string> decorated = ops(true);
     EXPECT_NE(decorated, plainScreen);
@@ -243,7 +243,7 @@ TEST_F(DecoratedPageTest, PrintingDrawsNoneOfTheScreensDecorations)
     };
     EXPECT_GE(count("rectfill"), 4);
 
-    ASSERT_TRUE(document_.setEditingLayer(LayoutDocument::MasterLayer));
+    ASSERT_TRUE(document_.pageList().setEditingLayer(DocumentPages::MasterLayer));
     const std::vector<std::string> masterScreen = ops(true);
     const std::string watermark = StyleSheetEntry::stringForKey("MasterBackground");
     EXPECT_TRUE(std::any_of(masterScreen.begin(), masterScreen.end(), [&](const std::string& line) {
@@ -267,7 +267,7 @@ TEST_F(DecoratedPageTest, APrintedPageRendersWithoutGuidesOrKnobs)
     document_.setShowGuides(true);
     page_->addGuide(std::make_unique<Guide>(150.0f, Guide::Horizontal));
     own_->select();
-    document_.setActivePage(page_);
+    document_.pageList().setActivePage(page_);
 
     kit::PostScriptContext ps;
     kit::PostScriptDocumentInfo info;
@@ -294,7 +294,7 @@ TEST_F(DecoratedPageTest, APrintedPageRendersWithoutGuidesOrKnobs)
 // nothing is drawn with a number that is not finite.
 TEST_F(DecoratedPageTest, APageOfNoWidthDrawsNoWatermark)
 {
-    ASSERT_TRUE(document_.setEditingLayer(LayoutDocument::MasterLayer));
+    ASSERT_TRUE(document_.pageList().setEditingLayer(DocumentPages::MasterLayer));
     const std::string watermark = StyleSheetEntry::stringForKey("MasterBackground");
     for (kit::Size size : {kit::Size{0, 200}, kit::Size{200, 0}, kit::Size{200, 200}}) {
         page_->setSize(size);
@@ -376,15 +376,15 @@ TEST_F(DecoratedPageTest, AThumbnailFitsThePageAndSurvivesAPageOfNoWidth)
 TEST_F(PageDrawingTest, ARunOfCollapsedPagesIsLabelledWithItsNumbers)
 {
     LayoutDocument document;
-    document.setPageSize(kit::makeSize(612, 792));
-    document.setFirstPageNum(1);
-    document.setMasterPage(std::make_unique<Page>());
-    ASSERT_TRUE(document.addPages(6, 0));
-    ASSERT_TRUE(document.collapsePages(3, 1));
-    ASSERT_TRUE(document.collapsePages(1, 5));
-    document.calcPageRectsFor(1);
-    PageSet* run = document.canvas().pageSetForCollapsedPage(document.pageAt(1));
-    PageSet* single = document.canvas().pageSetForCollapsedPage(document.pageAt(5));
+    document.pageList().setPageSize(kit::makeSize(612, 792));
+    document.pageList().setFirstPageNum(1);
+    document.pageList().setMasterPage(std::make_unique<Page>());
+    ASSERT_TRUE(document.pageList().addPages(6, 0));
+    ASSERT_TRUE(document.pageList().collapsePages(3, 1));
+    ASSERT_TRUE(document.pageList().collapsePages(1, 5));
+    document.pageList().calcPageRectsFor(1);
+    PageSet* run = document.canvas().pageSetForCollapsedPage(document.pageList().pageAt(1));
+    PageSet* single = document.canvas().pageSetForCollapsedPage(document.pageList().pageAt(5));
     ASSERT_NE(run, nullptr);
     ASSERT_NE(single, nullptr);
     const std::string pages = StyleSheetEntry::stringForKey("Pages");

@@ -35,7 +35,7 @@ public:
     int pageNumber() const override { return first; }
     void setPageNumberFormat(short f) override { format = f; }
     short pageNumberFormat() const override { return format; }
-    void setDefaultTabInfo(const LayoutDocument* document) override { tab = document->defaultTabSpacing(); }
+    void setDefaultTabInfo(const LayoutDocument* document) override { tab = document->settings().defaultTabSpacing(); }
     float defaultTabFromDocument(const LayoutDocument*) const override { return tab; }
 
     std::string unit;
@@ -57,13 +57,13 @@ protected:
     {
         saved_ = kit::PrintInfo::sharedPrintInfo();
         kit::PrintInfo::setSharedPrintInfo(std::make_shared<kit::PrintInfo>());
-        document_.setPageSize(kit::makeSize(612, 792));
-        document_.setPaperSize(kit::makeSize(612, 792));
-        document_.setFirstPageNum(1);
-        document_.setMasterPage(std::make_unique<Page>());
-        ASSERT_TRUE(document_.addPages(4, 0));
-        ASSERT_TRUE(document_.collapsePages(2, 1));
-        document_.calcPageRectsFor(1);
+        document_.pageList().setPageSize(kit::makeSize(612, 792));
+        document_.pageList().setPaperSize(kit::makeSize(612, 792));
+        document_.pageList().setFirstPageNum(1);
+        document_.pageList().setMasterPage(std::make_unique<Page>());
+        ASSERT_TRUE(document_.pageList().addPages(4, 0));
+        ASSERT_TRUE(document_.pageList().collapsePages(2, 1));
+        document_.pageList().calcPageRectsFor(1);
     }
     void TearDown() override { kit::PrintInfo::setSharedPrintInfo(saved_); }
 
@@ -98,18 +98,18 @@ TEST_F(PageLayoutCommandTest, PagesRunsAndCanvasTakeANewPaper)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         runWithPaper(c.paper, c.orientation);
-        EXPECT_EQ(document_.pageSize().width, c.page.width);
-        EXPECT_EQ(document_.pageSize().height, c.page.height);
+        EXPECT_EQ(document_.pageList().pageSize().width, c.page.width);
+        EXPECT_EQ(document_.pageList().pageSize().height, c.page.height);
         // The paper followed: it was the page size before.
-        EXPECT_EQ(document_.paperSize().width, c.page.width);
-        for (int i = 0; i < document_.numPages(); ++i)
-            EXPECT_EQ(document_.pageAt(i)->pageRect().size.width, c.page.width) << "page " << i;
-        PageSet* run = document_.canvas().pageSetForCollapsedPage(document_.pageAt(1));
+        EXPECT_EQ(document_.pageList().paperSize().width, c.page.width);
+        for (int i = 0; i < document_.pageList().numPages(); ++i)
+            EXPECT_EQ(document_.pageList().pageAt(i)->pageRect().size.width, c.page.width) << "page " << i;
+        PageSet* run = document_.canvas().pageSetForCollapsedPage(document_.pageList().pageAt(1));
         ASSERT_NE(run, nullptr);
         EXPECT_EQ(run->pageRect().size.height, c.page.height);
         // Laid out again: the pages do not overlap and fit the canvas.
-        const kit::Rect first = document_.pageAt(0)->pageRect();
-        const kit::Rect last = document_.pageAt(3)->pageRect();
+        const kit::Rect first = document_.pageList().pageAt(0)->pageRect();
+        const kit::Rect last = document_.pageList().pageAt(3)->pageRect();
         EXPECT_FALSE(kit::intersectsRect(first, last));
         EXPECT_LE(kit::maxX(last), document_.canvas().canvasSize().width);
         EXPECT_LE(kit::maxY(last), document_.canvas().canvasSize().height);
@@ -117,7 +117,7 @@ TEST_F(PageLayoutCommandTest, PagesRunsAndCanvasTakeANewPaper)
     // The canvas was laid out for the last paper: laying it out again
     // changes nothing.
     const kit::Size canvas = document_.canvas().canvasSize();
-    document_.calcPageRectsFor(1);
+    document_.pageList().calcPageRectsFor(1);
     EXPECT_EQ(document_.canvas().canvasSize().width, canvas.width);
     EXPECT_EQ(document_.canvas().canvasSize().height, canvas.height);
     // The shared settings show the page upright.
@@ -138,28 +138,28 @@ TEST_F(PageLayoutCommandTest, ASizeOrFirstPageNumberOutOfRangeIsRefused)
         // The print settings refuse some sizes themselves; put it raw.
         kit::PrintInfo::sharedPrintInfo()->setValue(kit::PrintPaperSize, bad);
         document_.processPageLayout(&accessory_, follows);
-        EXPECT_EQ(document_.pageSize().width, 612);
-        EXPECT_EQ(document_.pageSize().height, 792);
+        EXPECT_EQ(document_.pageList().pageSize().width, 612);
+        EXPECT_EQ(document_.pageList().pageSize().height, 792);
     }
     for (int first : {LayoutDocument::FirstPageNumNotSet, SHRT_MAX - 2, SHRT_MAX + 10, INT_MIN}) {
         bool follows = false;
         document_.setupPageLayout(nullptr, &accessory_, &follows);
         accessory_.first = first;
         document_.processPageLayout(&accessory_, follows);
-        EXPECT_EQ(document_.firstPageNum(), 1) << first;
+        EXPECT_EQ(document_.pageList().firstPageNum(), 1) << first;
     }
     bool follows = false;
     document_.setupPageLayout(nullptr, &accessory_, &follows);
     accessory_.first = -5;
     document_.processPageLayout(&accessory_, follows);
-    EXPECT_EQ(document_.firstPageNum(), -5);
+    EXPECT_EQ(document_.pageList().firstPageNum(), -5);
 }
 
 // With facing pages, a first page number of other parity moves the pages
 // from one side to the other; one of the same parity only renumbers.
 TEST_F(PageLayoutCommandTest, FacingPagesAreLaidOutAgainOnlyForAParityChange)
 {
-    document_.setSidedMode(1);
+    document_.pageList().setSidedMode(1);
     bool follows = false;
     document_.setupPageLayout(nullptr, &accessory_, &follows);
     EXPECT_EQ(accessory_.sided, 1);
@@ -168,8 +168,8 @@ TEST_F(PageLayoutCommandTest, FacingPagesAreLaidOutAgainOnlyForAParityChange)
 
     auto rects = [&] {
         std::vector<kit::Rect> out;
-        for (int i = 0; i < document_.numPages(); ++i)
-            out.push_back(document_.pageAt(i)->pageRect());
+        for (int i = 0; i < document_.pageList().numPages(); ++i)
+            out.push_back(document_.pageList().pageAt(i)->pageRect());
         return out;
     };
     auto same = [](const std::vector<kit::Rect>& a, const std::vector<kit::Rect>& b) {
@@ -181,24 +181,24 @@ TEST_F(PageLayoutCommandTest, FacingPagesAreLaidOutAgainOnlyForAParityChange)
     const std::vector<kit::Rect> before = rects();
     accessory_.first = 3;
     document_.processPageLayout(&accessory_, follows);
-    EXPECT_EQ(document_.firstPageNum(), 3);
+    EXPECT_EQ(document_.pageList().firstPageNum(), 3);
     EXPECT_TRUE(same(rects(), before));
     accessory_.first = 2;
     document_.processPageLayout(&accessory_, follows);
-    EXPECT_EQ(document_.firstPageNum(), 2);
+    EXPECT_EQ(document_.pageList().firstPageNum(), 2);
     EXPECT_FALSE(same(rects(), before));
     // Tile code 3 reads as mode 0 with facing pages.
-    EXPECT_EQ(document_.tileMode(), 0);
+    EXPECT_EQ(document_.pageList().tileMode(), 0);
 }
 
 TEST_F(PageLayoutCommandTest, ArrangementModesKeepTwoBitsAndLayThePagesOut)
 {
-    const kit::Rect first = document_.pageAt(0)->pageRect();
-    document_.setTileMode(1 | 8);
-    EXPECT_EQ(document_.tileMode(), 1);
-    EXPECT_NE(document_.pageAt(3)->pageRect().origin.y, first.origin.y);
-    document_.setTileMode(0);
-    EXPECT_EQ(document_.pageAt(3)->pageRect().origin.y, first.origin.y);
+    const kit::Rect first = document_.pageList().pageAt(0)->pageRect();
+    document_.pageList().setTileMode(1 | 8);
+    EXPECT_EQ(document_.pageList().tileMode(), 1);
+    EXPECT_NE(document_.pageList().pageAt(3)->pageRect().origin.y, first.origin.y);
+    document_.pageList().setTileMode(0);
+    EXPECT_EQ(document_.pageList().pageAt(3)->pageRect().origin.y, first.origin.y);
 }
 
 // The panel measures in the document's own unit, whatever the application's
@@ -234,8 +234,8 @@ TEST_F(PageLayoutCommandTest, EveryDocumentShowsItsOwnArrangement)
     } cases[] = {{0, 0, 0}, {1, 0, 1}, {2, 0, 2}, {0, 1, 3}, {1, 1, 1}, {2, 1, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "tile " << c.tile << " sided " << c.sided);
-        document_.setTileMode(c.tile);
-        document_.setSidedMode(c.sided);
+        document_.pageList().setTileMode(c.tile);
+        document_.pageList().setSidedMode(c.sided);
         // What the last document left.
         accessory_.tile = 9;
         bool follows = false;
@@ -245,8 +245,8 @@ TEST_F(PageLayoutCommandTest, EveryDocumentShowsItsOwnArrangement)
         // Read back unchanged.
         document_.setEdited(false);
         document_.processPageLayout(&accessory_, follows);
-        EXPECT_EQ(document_.tileMode(), c.tile);
-        EXPECT_EQ(document_.sidedMode(), c.sided);
+        EXPECT_EQ(document_.pageList().tileMode(), c.tile);
+        EXPECT_EQ(document_.pageList().sidedMode(), c.sided);
         EXPECT_FALSE(document_.isEdited());
     }
 }

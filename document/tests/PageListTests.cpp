@@ -41,18 +41,18 @@ protected:
     // count pages of the document's page size, laid out in the given modes.
     void makePages(int count, int tileMode = 2, int sidedMode = 0)
     {
-        document_.setPageSize(kit::makeSize(612, 792));
-        document_.setTileMode(tileMode);
-        document_.setSidedMode(sidedMode);
-        document_.setFirstPageNum(1);
-        document_.addPages(count, 0);
+        document_.pageList().setPageSize(kit::makeSize(612, 792));
+        document_.pageList().setTileMode(tileMode);
+        document_.pageList().setSidedMode(sidedMode);
+        document_.pageList().setFirstPageNum(1);
+        document_.pageList().addPages(count, 0);
     }
 
     void collapse(std::initializer_list<int> indexes)
     {
         for (int i : indexes)
-            document_.pageAt(i)->setCollapsed(true);
-        document_.calcPageRectsFor(1);
+            document_.pageList().pageAt(i)->setCollapsed(true);
+        document_.pageList().calcPageRectsFor(1);
     }
 
     LayoutDocument document_;
@@ -66,8 +66,8 @@ TEST_F(PageListTest, ConversionsAroundACollapsedRun)
     const PageSet* run = document_.canvas().collapsedPageAt(0);
     EXPECT_EQ(run->offset(), 2);
     EXPECT_EQ(run->count(), 3u);
-    const std::vector<Page*> shown{document_.pageAt(0), document_.pageAt(1), document_.canvas().collapsedPageAt(0),
-                                   document_.pageAt(5)};
+    const std::vector<Page*> shown{document_.pageList().pageAt(0), document_.pageList().pageAt(1),
+                                   document_.canvas().collapsedPageAt(0), document_.pageList().pageAt(5)};
     EXPECT_EQ(document_.canvas().displayedPages(), shown);
 
     EXPECT_EQ(document_.canvas().displayedIndexOfNumber(4), 2);
@@ -78,10 +78,10 @@ TEST_F(PageListTest, ConversionsAroundACollapsedRun)
     EXPECT_EQ(document_.canvas().indexOfDisplayedIndex(3), 5);
     EXPECT_EQ(document_.canvas().displayedIndexOfIndex(4), 2);
     EXPECT_EQ(document_.canvas().displayedIndexOfIndex(5), 3);
-    EXPECT_EQ(document_.canvas().displayedIndexOfPage(document_.pageAt(3)), 2);
+    EXPECT_EQ(document_.canvas().displayedIndexOfPage(document_.pageList().pageAt(3)), 2);
     EXPECT_EQ(document_.canvas().displayedIndexOfPage(document_.canvas().collapsedPageAt(0)), 2);
-    EXPECT_EQ(document_.canvas().pageSetForCollapsedPage(document_.pageAt(4)), run);
-    EXPECT_EQ(document_.canvas().pageSetForCollapsedPage(document_.pageAt(5)), nullptr);
+    EXPECT_EQ(document_.canvas().pageSetForCollapsedPage(document_.pageList().pageAt(4)), run);
+    EXPECT_EQ(document_.canvas().pageSetForCollapsedPage(document_.pageList().pageAt(5)), nullptr);
 
     // Out of range: -1 for numbers, NSNotFound for indexes.
     EXPECT_EQ(document_.canvas().displayedIndexOfNumber(0), -1);
@@ -95,49 +95,49 @@ TEST_F(PageListTest, ConversionsAroundACollapsedRun)
 TEST_F(PageListTest, WithoutRunsConversionsAreArithmetic)
 {
     makePages(4);
-    document_.setFirstPageNum(-2);
-    EXPECT_EQ(document_.indexOfNumber(-3), -1);
-    EXPECT_EQ(document_.indexOfNumber(-2), 0);
-    EXPECT_EQ(document_.indexOfNumber(1), 3);
-    EXPECT_EQ(document_.indexOfNumber(2), -1);
-    EXPECT_EQ(document_.numberOfIndex(3), 1);
-    EXPECT_EQ(document_.numberOfIndex(4), -1);
+    document_.pageList().setFirstPageNum(-2);
+    EXPECT_EQ(document_.pageList().indexOfNumber(-3), -1);
+    EXPECT_EQ(document_.pageList().indexOfNumber(-2), 0);
+    EXPECT_EQ(document_.pageList().indexOfNumber(1), 3);
+    EXPECT_EQ(document_.pageList().indexOfNumber(2), -1);
+    EXPECT_EQ(document_.pageList().numberOfIndex(3), 1);
+    EXPECT_EQ(document_.pageList().numberOfIndex(4), -1);
     EXPECT_EQ(document_.canvas().displayedIndexOfNumber(0), 2);
     EXPECT_EQ(document_.canvas().numberOfDisplayedIndex(1), -1);
-    EXPECT_EQ(document_.canvas().displayedIndexOfPage(document_.pageAt(3)), 3);
+    EXPECT_EQ(document_.canvas().displayedIndexOfPage(document_.pageList().pageAt(3)), 3);
     // Numbers far out of range do not overflow into a page.
-    ASSERT_TRUE(document_.setFirstPageNum(SHRT_MAX));
-    EXPECT_EQ(document_.indexOfNumber(INT_MIN), -1);
-    EXPECT_EQ(document_.indexOfNumber(INT_MAX), -1);
-    EXPECT_EQ(document_.numberOfIndex(3), SHRT_MAX + 3);
-    EXPECT_EQ(document_.indexOfNumber(SHRT_MAX + 3), 3);
-    ASSERT_TRUE(document_.setFirstPageNum(SHRT_MIN));
-    EXPECT_EQ(document_.numberOfIndex(1), SHRT_MIN + 1);
+    ASSERT_TRUE(document_.pageList().setFirstPageNum(SHRT_MAX));
+    EXPECT_EQ(document_.pageList().indexOfNumber(INT_MIN), -1);
+    EXPECT_EQ(document_.pageList().indexOfNumber(INT_MAX), -1);
+    EXPECT_EQ(document_.pageList().numberOfIndex(3), SHRT_MAX + 3);
+    EXPECT_EQ(document_.pageList().indexOfNumber(SHRT_MAX + 3), 3);
+    ASSERT_TRUE(document_.pageList().setFirstPageNum(SHRT_MIN));
+    EXPECT_EQ(document_.pageList().numberOfIndex(1), SHRT_MIN + 1);
     EXPECT_EQ(document_.canvas().displayedIndexOfNumber(SHRT_MIN + 3), 3);
 }
 
 TEST_F(PageListTest, TheFirstPageNumberIsKeptIn16Bits)
 {
     // Unset until set-up, which starts at 1 and keeps a number given.
-    EXPECT_EQ(document_.firstPageNum(), LayoutDocument::FirstPageNumNotSet);
+    EXPECT_EQ(document_.pageList().firstPageNum(), LayoutDocument::FirstPageNumNotSet);
     // A number that does not fit 16 bits would wrap (65537 to 1): refused.
     for (int wrong : {SHRT_MAX + 1, 65537, SHRT_MIN - 1, INT_MAX, INT_MIN}) {
-        EXPECT_FALSE(document_.setFirstPageNum(wrong)) << wrong;
-        EXPECT_EQ(document_.firstPageNum(), LayoutDocument::FirstPageNumNotSet) << wrong;
+        EXPECT_FALSE(document_.pageList().setFirstPageNum(wrong)) << wrong;
+        EXPECT_EQ(document_.pageList().firstPageNum(), LayoutDocument::FirstPageNumNotSet) << wrong;
     }
     document_.setup();
-    EXPECT_EQ(document_.firstPageNum(), 1);
-    EXPECT_TRUE(document_.setFirstPageNum(-7));
+    EXPECT_EQ(document_.pageList().firstPageNum(), 1);
+    EXPECT_TRUE(document_.pageList().setFirstPageNum(-7));
     document_.setup();
-    EXPECT_EQ(document_.firstPageNum(), -7);
-    EXPECT_EQ(document_.numberOfIndex(0), -7);
+    EXPECT_EQ(document_.pageList().firstPageNum(), -7);
+    EXPECT_EQ(document_.pageList().numberOfIndex(0), -7);
 }
 
 TEST_F(PageListTest, SeveralRunsMatchAWalkOverThePages)
 {
     makePages(40);
     collapse({0, 1, 5, 9, 10, 11, 20, 39});
-    document_.setFirstPageNum(3);
+    document_.pageList().setFirstPageNum(3);
     // Each displayed entry covers consecutive page indexes, in order.
     int index = 0;
     for (int d = 0; d < document_.canvas().numDisplayedPages(); ++d) {
@@ -156,15 +156,15 @@ TEST_F(PageListTest, SeveralRunsMatchAWalkOverThePages)
 TEST_F(PageListTest, TheActivePageFollowsItsRun)
 {
     makePages(6);
-    document_.setActivePage(document_.pageAt(3));
-    EXPECT_EQ(document_.activePageNumber(), 4);
+    document_.pageList().setActivePage(document_.pageList().pageAt(3));
+    EXPECT_EQ(document_.pageList().activePageNumber(), 4);
     collapse({2, 3, 4});
-    EXPECT_EQ(document_.activePage(), document_.canvas().collapsedPageAt(0));
-    EXPECT_EQ(document_.activePageIndex(), 2);
-    EXPECT_EQ(document_.activePageNumber(), 3);
+    EXPECT_EQ(document_.pageList().activePage(), document_.canvas().collapsedPageAt(0));
+    EXPECT_EQ(document_.pageList().activePageIndex(), 2);
+    EXPECT_EQ(document_.pageList().activePageNumber(), 3);
     // A run made active makes its first page the active page.
-    document_.setActivePage(document_.canvas().collapsedPageAt(0));
-    EXPECT_EQ(document_.activePage(), document_.pageAt(2));
+    document_.pageList().setActivePage(document_.canvas().collapsedPageAt(0));
+    EXPECT_EQ(document_.pageList().activePage(), document_.pageList().pageAt(2));
 }
 
 TEST_F(PageListTest, TheMainViewHighlightsTheActivePageOrItsRun)
@@ -175,29 +175,29 @@ TEST_F(PageListTest, TheMainViewHighlightsTheActivePageOrItsRun)
     document_.addView(&second);
     document_.addView(&main);
     EXPECT_EQ(document_.mainView(), &main);
-    document_.setActivePage(document_.pageAt(1));
-    EXPECT_EQ(main.highlightedPage(), document_.pageAt(1));
-    EXPECT_EQ(document_.activeView(), &main);
-    document_.setActivePage(document_.pageAt(4));
-    EXPECT_EQ(main.highlightedPage(), document_.pageAt(4));
+    document_.pageList().setActivePage(document_.pageList().pageAt(1));
+    EXPECT_EQ(main.highlightedPage(), document_.pageList().pageAt(1));
+    EXPECT_EQ(document_.pageList().activeView(), &main);
+    document_.pageList().setActivePage(document_.pageList().pageAt(4));
+    EXPECT_EQ(main.highlightedPage(), document_.pageList().pageAt(4));
     EXPECT_EQ(second.highlightedPage(), nullptr);
     // A run is highlighted as a whole; its first page becomes active.
     collapse({2, 3});
-    document_.setActivePage(document_.canvas().collapsedPageAt(0));
+    document_.pageList().setActivePage(document_.canvas().collapsedPageAt(0));
     EXPECT_EQ(main.highlightedPage(), document_.canvas().collapsedPageAt(0));
-    EXPECT_EQ(document_.activePage(), document_.pageAt(2));
+    EXPECT_EQ(document_.pageList().activePage(), document_.pageList().pageAt(2));
     document_.detachView(&second);
     document_.detachView(&main);
     EXPECT_EQ(document_.mainView(), nullptr);
 
     // One page alone is never highlighted.
     LayoutDocument single;
-    single.setPageSize(kit::makeSize(612, 792));
-    single.addPages(1, 0);
+    single.pageList().setPageSize(kit::makeSize(612, 792));
+    single.pageList().addPages(1, 0);
     PageView view;
     single.addView(&view);
-    single.setActivePage(single.pageAt(0));
-    EXPECT_EQ(single.activePage(), single.pageAt(0));
+    single.pageList().setActivePage(single.pageList().pageAt(0));
+    EXPECT_EQ(single.pageList().activePage(), single.pageList().pageAt(0));
     EXPECT_EQ(view.highlightedPage(), nullptr);
     single.detachView(&view);
 }
@@ -239,8 +239,8 @@ TEST_F(PageListTest, TheApplicationIsTheOneTheDocumentWasHandedAsItsServices)
     };
     for (const auto& c : cases) {
         LayoutDocument document(c.services);
-        document.setPageSize(kit::makeSize(612, 792));
-        document.addPages(1, 0);
+        document.pageList().setPageSize(kit::makeSize(612, 792));
+        document.pageList().addPages(1, 0);
         PageView first, second;
         document.addView(&first);
         document.addView(&second);
@@ -278,12 +278,12 @@ TEST_F(PageListTest, ChangingTheEditingLayerEndsTextEditing)
     document_.addView(&main);
     auto column = std::make_unique<TextItem>();
     TextItem* c = column.get();
-    document_.pageAt(0)->addItems(std::move(column));
+    document_.pageList().pageAt(0)->addItems(std::move(column));
     document_.setActiveTextItem(c);
     // The same layer again leaves the column open.
-    document_.setEditingLayer(LayoutDocument::PagesLayer);
+    document_.pageList().setEditingLayer(DocumentPages::PagesLayer);
     EXPECT_EQ(document_.activeTextItem(), c);
-    document_.setEditingLayer(LayoutDocument::MasterLayer);
+    document_.pageList().setEditingLayer(DocumentPages::MasterLayer);
     EXPECT_EQ(document_.activeTextItem(), nullptr);
     document_.detachView(&main);
 }
@@ -298,11 +298,12 @@ TEST_F(PageListTest, VerticalCanvasOfSinglePages)
     // first page is not grown upward, nor the last downward.
     EXPECT_EQ(document_.canvas().extendedPageRectForIndex(1, 1), kit::makeRect(0, 850, 712, 808));
     EXPECT_EQ(document_.canvas().extendedPageRectForIndex(0, 1), kit::makeRect(0, 50, 712, 800));
-    EXPECT_EQ(document_.canvas().extendedPageRectForPage(document_.pageAt(2), 1), kit::makeRect(0, 1658, 712, 800));
+    EXPECT_EQ(document_.canvas().extendedPageRectForPage(document_.pageList().pageAt(2), 1),
+              kit::makeRect(0, 1658, 712, 800));
     EXPECT_EQ(document_.canvas().extendedPageRectForIndex(3, 1), kit::Rect{});
 
-    document_.setTileMode(0);
-    document_.calcPageRectsFor(1);
+    document_.pageList().setTileMode(0);
+    document_.pageList().calcPageRectsFor(1);
     EXPECT_EQ(document_.canvas().extendedPageRectForIndex(0, 2), kit::makeRect(50, 0, 620, 892));
 }
 
@@ -314,8 +315,8 @@ TEST_F(PageListTest, SpreadsAndHorizontalGaps)
     EXPECT_EQ(document_.canvas().pageRectAt(2).origin, kit::makePoint(50 + 612 + 16, 50 + 792 + 48));
     EXPECT_EQ(document_.canvas().pageRectAt(3).origin, kit::makePoint(50, 50 + 2 * (792 + 48)));
 
-    document_.setTileMode(0);
-    document_.calcPageRectsFor(1);
+    document_.pageList().setTileMode(0);
+    document_.pageList().calcPageRectsFor(1);
     // 16 after odd-numbered pages, 48 after even-numbered ones.
     const float xs[] = {50, 50 + 628, 50 + 628 + 660, 50 + 2 * 628 + 660};
     for (int i = 0; i < 4; ++i)
@@ -329,18 +330,18 @@ TEST_F(PageListTest, CollapsedStripsAndSmallMargins)
     EXPECT_EQ(document_.canvas().pageRectAt(1), kit::makeRect(50 + 628, 50, 54, 792));
     EXPECT_EQ(document_.canvas().pageRectAt(2).origin.x, 50 + 628 + 54 + 16);
 
-    document_.setTileMode(2);
-    document_.calcPageRectsFor(1);
+    document_.pageList().setTileMode(2);
+    document_.pageList().calcPageRectsFor(1);
     EXPECT_EQ(document_.canvas().pageRectAt(1), kit::makeRect(50, 50 + 808, 612, 54));
 
     // Every page laid out singly, then the run comes back.
-    document_.calcPageRectsFor(2);
+    document_.pageList().calcPageRectsFor(2);
     EXPECT_EQ(document_.canvas().numDisplayedPages(), 5);
-    document_.calcPageRectsFor(1);
+    document_.pageList().calcPageRectsFor(1);
     EXPECT_EQ(document_.canvas().numDisplayedPages(), 4);
 
-    document_.setCanvasMargin(kit::makeSize(2, 10));
-    document_.calcPageRectsFor(1);
+    document_.pageList().setCanvasMargin(kit::makeSize(2, 10));
+    document_.pageList().calcPageRectsFor(1);
     EXPECT_EQ(document_.canvas().canvasSize().width, 612 + 4 + 3);
 }
 
@@ -353,7 +354,7 @@ TEST_F(PageListTest, PagesInRectFindsTheEntriesMet)
     const kit::Rect gap = kit::makeRect(100, 50 + 792 + 2, 10, 10);
     EXPECT_TRUE(document_.canvas().pagesInRect(gap, false, 1).empty());
     EXPECT_EQ(document_.canvas().pagesInRect(gap, true, 1),
-              (std::vector<Page*>{document_.pageAt(0), document_.pageAt(1)}));
+              (std::vector<Page*>{document_.pageList().pageAt(0), document_.pageList().pageAt(1)}));
     // A screenful deep in the document meets the same entries as a plain scan.
     for (float y : {0.0f, 5000.0f, 8000.0f, 40000.0f, 76000.0f}) {
         const kit::Rect screen = kit::makeRect(0, y, 800, 1200);
@@ -373,34 +374,34 @@ TEST_F(PageListTest, PagesInRectFindsTheEntriesMet)
 TEST_F(PageListTest, DeletingCollapsingAndExpandingRanges)
 {
     makePages(10);
-    std::vector<Page*> last{document_.pageAt(8), document_.pageAt(9)};
-    EXPECT_TRUE(document_.collapsePages(5, 8));
-    EXPECT_TRUE(document_.pageAt(8)->isCollapsed() && document_.pageAt(9)->isCollapsed());
-    document_.setActivePage(document_.pageAt(9));
-    auto removed = document_.deletePages(5, 8);
+    std::vector<Page*> last{document_.pageList().pageAt(8), document_.pageList().pageAt(9)};
+    EXPECT_TRUE(document_.pageList().collapsePages(5, 8));
+    EXPECT_TRUE(document_.pageList().pageAt(8)->isCollapsed() && document_.pageList().pageAt(9)->isCollapsed());
+    document_.pageList().setActivePage(document_.pageList().pageAt(9));
+    auto removed = document_.pageList().deletePages(5, 8);
     ASSERT_EQ(removed.size(), 2u);
     EXPECT_EQ(removed[0].get(), last[0]);
     EXPECT_EQ(removed[1].get(), last[1]);
-    EXPECT_EQ(document_.numPages(), 8);
-    EXPECT_EQ(document_.activePage(), nullptr);
-    EXPECT_TRUE(document_.deletePages(1, 8).empty());
-    EXPECT_TRUE(document_.deletePages(0, 1).empty());
-    EXPECT_FALSE(document_.addPages(1, -1));
-    EXPECT_FALSE(document_.addPages(0, 0));
+    EXPECT_EQ(document_.pageList().numPages(), 8);
+    EXPECT_EQ(document_.pageList().activePage(), nullptr);
+    EXPECT_TRUE(document_.pageList().deletePages(1, 8).empty());
+    EXPECT_TRUE(document_.pageList().deletePages(0, 1).empty());
+    EXPECT_FALSE(document_.pageList().addPages(1, -1));
+    EXPECT_FALSE(document_.pageList().addPages(0, 0));
 
     for (int i : {3, 4, 6})
-        document_.pageAt(i)->setCollapsed(true);
-    EXPECT_TRUE(document_.expandPages(-1, 3));
-    EXPECT_FALSE(document_.pageAt(3)->isCollapsed());
-    EXPECT_FALSE(document_.pageAt(4)->isCollapsed());
-    EXPECT_TRUE(document_.pageAt(6)->isCollapsed());
-    EXPECT_FALSE(document_.expandPages(2, 0));
+        document_.pageList().pageAt(i)->setCollapsed(true);
+    EXPECT_TRUE(document_.pageList().expandPages(-1, 3));
+    EXPECT_FALSE(document_.pageList().pageAt(3)->isCollapsed());
+    EXPECT_FALSE(document_.pageList().pageAt(4)->isCollapsed());
+    EXPECT_TRUE(document_.pageList().pageAt(6)->isCollapsed());
+    EXPECT_FALSE(document_.pageList().expandPages(2, 0));
 
     // Pages put back where they were.
-    EXPECT_TRUE(document_.insertPages(std::move(removed), 8));
-    EXPECT_EQ(document_.pageAt(9), last[1]);
+    EXPECT_TRUE(document_.pageList().insertPages(std::move(removed), 8));
+    EXPECT_EQ(document_.pageList().pageAt(9), last[1]);
     EXPECT_EQ(last[1]->relativePageNumber(), 10);
-    EXPECT_EQ(document_.pageAt(0)->absolutePageNumber(), 1);
+    EXPECT_EQ(document_.pageList().pageAt(0)->absolutePageNumber(), 1);
 }
 
 TEST_F(PageListTest, AMasterCopyFlowsAroundTheMastersAboveItsMaster)
@@ -431,16 +432,16 @@ TEST_F(PageListTest, AMasterCopyFlowsAroundTheMastersAboveItsMaster)
         auto copy = std::make_unique<TextItem>();
         copy->setMyMaster(m);
         TextItem* c = copy.get();
-        document_.pageAt(i)->addItems(std::move(copy));
+        document_.pageList().pageAt(i)->addItems(std::move(copy));
         const std::vector<Item*> expected = i == 0 ? std::vector<Item*>{every} : std::vector<Item*>{every, even};
-        EXPECT_EQ(document_.pageAt(i)->runaroundItemsFor(c), expected) << "page " << i + 1;
+        EXPECT_EQ(document_.pageList().pageAt(i)->runaroundItemsFor(c), expected) << "page " << i + 1;
     }
 }
 
 TEST_F(PageListTest, OverlapsRelayEachFlowOnceFromItsFirstFrameOnThePage)
 {
     makePages(1);
-    Page* page = document_.pageAt(0);
+    Page* page = document_.pageList().pageAt(0);
     auto first = std::make_unique<TextItem>();
     auto second = std::make_unique<TextItem>();
     auto empty = std::make_unique<TextItem>();
@@ -468,7 +469,7 @@ TEST_F(PageListTest, OverlapsRelayEachFlowOnceFromItsFirstFrameOnThePage)
 TEST_F(PageListTest, ItemsByLayerAndRunaround)
 {
     makePages(1);
-    Page* page = document_.pageAt(0);
+    Page* page = document_.pageList().pageAt(0);
     auto below = std::make_unique<ItemBox>();
     auto plain = std::make_unique<ItemBox>();
     auto above = std::make_unique<ItemBox>();
@@ -489,7 +490,7 @@ TEST_F(PageListTest, ItemsByLayerAndRunaround)
 
     // The master layer's list is the document's master items; an item on no
     // page is shown on every page.
-    document_.setEditingLayer(2);
+    document_.pageList().setEditingLayer(2);
     page->addItems(std::move(taken[0]));
     ASSERT_EQ(document_.masters().masterItems().size(), 1u);
     EXPECT_EQ(p->masterFlags(), 3);
@@ -499,14 +500,14 @@ TEST_F(PageListTest, ItemsByLayerAndRunaround)
 TEST_F(PageListTest, TheEditingLayerChoosesTheListsEdited)
 {
     makePages(2);
-    Page* page = document_.pageAt(1);
+    Page* page = document_.pageList().pageAt(1);
     auto own = std::make_unique<ItemBox>();
     Item* o = own.get();
     page->addItems(std::move(own));
     page->addGuide(std::make_unique<Guide>(100.0f, Guide::Horizontal));
     const Guide* pageGuide = page->guides().front().get();
 
-    ASSERT_TRUE(document_.setEditingLayer(LayoutDocument::MasterLayer));
+    ASSERT_TRUE(document_.pageList().setEditingLayer(DocumentPages::MasterLayer));
     EXPECT_TRUE(page->items().empty());
     EXPECT_TRUE(page->activeGuides().empty());
     auto master = std::make_unique<ItemBox>();
@@ -526,31 +527,31 @@ TEST_F(PageListTest, TheEditingLayerChoosesTheListsEdited)
 
     // Neither layer: refused, and items and guides still agree on the layer.
     for (int wrong : {0, 3, -1, 65538}) {
-        EXPECT_FALSE(document_.setEditingLayer(wrong)) << wrong;
-        EXPECT_EQ(document_.getEditingLayer(), LayoutDocument::MasterLayer) << wrong;
+        EXPECT_FALSE(document_.pageList().setEditingLayer(wrong)) << wrong;
+        EXPECT_EQ(document_.pageList().getEditingLayer(), DocumentPages::MasterLayer) << wrong;
     }
     EXPECT_EQ(page->items(), std::vector<Item*>{m});
     EXPECT_EQ(page->activeGuides().size(), 1u);
 
-    ASSERT_TRUE(document_.setEditingLayer(LayoutDocument::PagesLayer));
+    ASSERT_TRUE(document_.pageList().setEditingLayer(DocumentPages::PagesLayer));
     EXPECT_EQ(page->items(), std::vector<Item*>{o});
     EXPECT_EQ(page->activeGuides(), std::vector<Guide*>{const_cast<Guide*>(pageGuide)});
     EXPECT_TRUE(page->removeItems({m}).empty());
     EXPECT_EQ(document_.masters().masterItems().size(), 1u);
 
     // Set-up always starts in the pages layer, the other layer shown white.
-    document_.setEditingLayer(LayoutDocument::MasterLayer);
-    document_.setVisibilityOfElements(0);
+    document_.pageList().setEditingLayer(DocumentPages::MasterLayer);
+    document_.pageList().setVisibilityOfElements(0);
     document_.setup();
-    EXPECT_EQ(document_.getEditingLayer(), LayoutDocument::PagesLayer);
-    EXPECT_EQ(document_.visibilityOfElements(), 1);
+    EXPECT_EQ(document_.pageList().getEditingLayer(), DocumentPages::PagesLayer);
+    EXPECT_EQ(document_.pageList().visibilityOfElements(), 1);
 }
 
 TEST_F(PageListTest, PagesAreHitAndRunsAreNot)
 {
     makePages(3);
     collapse({2});
-    Page* page = document_.pageAt(0);
+    Page* page = document_.pageList().pageAt(0);
     PageSet* run = document_.canvas().collapsedPageAt(0);
     // The run lies where the page does, and holds the same kinds of things.
     run->setRect(page->pageRect());
@@ -600,7 +601,7 @@ TEST_F(PageListTest, PagesAreHitAndRunsAreNot)
     // Outside the page nothing is hit, and the master layer's items are
     // hit on pages they appear on.
     EXPECT_EQ(page->hitAt(at(-1, 150), nullptr), nullptr);
-    document_.setEditingLayer(LayoutDocument::MasterLayer);
+    document_.pageList().setEditingLayer(DocumentPages::MasterLayer);
     auto odd = std::make_unique<TextItem>();
     odd->setFrame(kit::makeRect(100, 400, 200, 100));
     odd->setMasterFlags(2);
@@ -610,7 +611,7 @@ TEST_F(PageListTest, PagesAreHitAndRunsAreNot)
     EXPECT_EQ(page->hitAt(at(150, 450), nullptr), m);
     EXPECT_EQ(m->page(), page);
     // Not on the second page, an even one.
-    Page* even = document_.pageAt(1);
+    Page* even = document_.pageList().pageAt(1);
     const kit::Point evenPoint{even->pageRect().origin.x + 150, even->pageRect().origin.y + 450};
     EXPECT_EQ(even->hitAt(evenPoint, nullptr), nullptr);
     EXPECT_TRUE(even->hitInRect(even->pageRect(), nullptr).empty());
@@ -626,7 +627,7 @@ TEST_F(PageListTest, RemovingAGraphicStyleFromPagesAndMasters)
     ASSERT_TRUE(gone && kept);
     auto styled = [&](StyleGraphicNamed* style) {
         auto box = std::make_unique<ItemBox>();
-        box->setPage(document_.pageAt(0));
+        box->setPage(document_.pageList().pageAt(0));
         box->setGraphicStyle(style);
         return box;
     };
@@ -636,8 +637,8 @@ TEST_F(PageListTest, RemovingAGraphicStyleFromPagesAndMasters)
     Item* p = onPage.get();
     Item* o = other.get();
     Item* m = master.get();
-    document_.pageAt(1)->addItems(std::move(onPage));
-    document_.pageAt(1)->addItems(std::move(other));
+    document_.pageList().pageAt(1)->addItems(std::move(onPage));
+    document_.pageList().pageAt(1)->addItems(std::move(other));
     document_.masters().addMasterItem(std::move(master));
     document_.removeGraphicStyle(gone);
     for (Item* item : {p, m}) {
@@ -699,11 +700,11 @@ TEST_F(PageListTest, ObjectLinksParseOnlyTheirData)
     for (const auto& c : cases)
         EXPECT_EQ(document_.links().linkedItemAt(c.data), c.expected) << c.data;
     // An item taken off its page is no longer found, but keeps its number.
-    document_.pageAt(0)->addItems(std::move(box));
-    auto removed = document_.pageAt(0)->removeItems({item});
+    document_.pageList().pageAt(0)->addItems(std::move(box));
+    auto removed = document_.pageList().pageAt(0)->removeItems({item});
     EXPECT_EQ(document_.links().linkedItemAt("1 1 1"), nullptr);
     EXPECT_EQ(item->itemSerialNumber(), 1);
-    document_.pageAt(0)->addItems(std::move(removed[0]));
+    document_.pageList().pageAt(0)->addItems(std::move(removed[0]));
     EXPECT_EQ(document_.links().linkedItemAt("1 1 1"), item);
     EXPECT_EQ(document_.linksInfo().count(), 0u);
     EXPECT_EQ(document_.linksInfo().linkAtIndex(-1), nullptr);
@@ -733,7 +734,7 @@ TEST_F(PageListTest, TheActiveFlowIsRememberedWhenEditingEnds)
     auto column = std::make_unique<TextItem>();
     column->setFlow(&flow);
     TextItem* c = column.get();
-    document_.pageAt(0)->addItems(std::move(column));
+    document_.pageList().pageAt(0)->addItems(std::move(column));
     document_.setActiveTextItem(c);
     EXPECT_EQ(document_.activeTextFlow(), &flow);
     document_.setActiveTextItem(nullptr);
@@ -741,7 +742,7 @@ TEST_F(PageListTest, TheActiveFlowIsRememberedWhenEditingEnds)
     EXPECT_EQ(document_.lastActiveTextFlow(), &flow);
     // A column taken off its page is no longer the one being edited.
     document_.setActiveTextItem(c);
-    auto removed = document_.pageAt(0)->removeItems({c});
+    auto removed = document_.pageList().pageAt(0)->removeItems({c});
     EXPECT_EQ(document_.activeTextItem(), nullptr);
 }
 
@@ -801,26 +802,26 @@ TEST(LayoutDocumentSetup, FillsOnlyWhatIsMissing)
     EXPECT_FALSE(document.isEdited());
 
     document.setup();
-    EXPECT_EQ(document.pageSize(), kit::makeSize(842, 595));
-    EXPECT_EQ(document.printInfo().paperSize, kit::makeSize(595, 842));
-    EXPECT_EQ(document.printInfo().orientation, 1);
-    EXPECT_EQ(document.tileMode(), 2);
-    EXPECT_EQ(document.pageScale(), 1.0f);
-    EXPECT_EQ(document.firstPageNum(), 1);
-    ASSERT_EQ(document.numPages(), 1);
-    EXPECT_EQ(document.pageAt(0)->size(), kit::makeSize(842, 595));
-    ASSERT_NE(document.masterPage(), nullptr);
+    EXPECT_EQ(document.pageList().pageSize(), kit::makeSize(842, 595));
+    EXPECT_EQ(document.settings().printInfo().paperSize, kit::makeSize(595, 842));
+    EXPECT_EQ(document.settings().printInfo().orientation, 1);
+    EXPECT_EQ(document.pageList().tileMode(), 2);
+    EXPECT_EQ(document.settings().pageScale(), 1.0f);
+    EXPECT_EQ(document.pageList().firstPageNum(), 1);
+    ASSERT_EQ(document.pageList().numPages(), 1);
+    EXPECT_EQ(document.pageList().pageAt(0)->size(), kit::makeSize(842, 595));
+    ASSERT_NE(document.pageList().masterPage(), nullptr);
     EXPECT_TRUE(document.showGraphics() && document.showGuides() && document.showTextRects() &&
                 document.snapToGuides());
     EXPECT_EQ(document.canvas().canvasSize(), kit::makeSize(942, 695));
 
-    ASSERT_EQ(document.paragraphNumberingCount(), 8);
-    ASSERT_EQ(document.paragraphNumbering().size(), 9u);
+    ASSERT_EQ(document.settings().paragraphNumberingCount(), 8);
+    ASSERT_EQ(document.settings().paragraphNumbering().size(), 9u);
     const char types[] = {5, 3, 0, 2, 0, 2, 4, 2};
     const char* prefixes[] = {"", "", "", "", "(", "(", "", ""};
     const char* suffixes[] = {".", ".", ".", ")", ")", ")", ")", ")"};
     for (std::size_t level = 1; level <= 8; ++level) {
-        const auto& record = document.paragraphNumbering()[level];
+        const auto& record = document.settings().paragraphNumbering()[level];
         EXPECT_EQ(record.displayType, types[level - 1]) << level;
         EXPECT_EQ(record.prefix.value_or(""), prefixes[level - 1]) << level;
         EXPECT_EQ(record.suffix.value_or(""), suffixes[level - 1]) << level;
@@ -828,20 +829,20 @@ TEST(LayoutDocumentSetup, FillsOnlyWhatIsMissing)
     }
 
     // Run again on a document that was changed: nothing is made anew.
-    Page* first = document.pageAt(0);
-    Page* master = document.masterPage();
-    document.setPageSize(kit::makeSize(500, 500));
+    Page* first = document.pageList().pageAt(0);
+    Page* master = document.pageList().masterPage();
+    document.pageList().setPageSize(kit::makeSize(500, 500));
     document.setShowGuides(false);
-    auto table = document.paragraphNumbering();
+    auto table = document.settings().paragraphNumbering();
     table[1].suffix = "]";
-    document.setParagraphNumbering(table, 8);
+    document.settings().setParagraphNumbering(table, 8);
     EXPECT_TRUE(document.isEdited());
     document.setup();
-    EXPECT_EQ(document.numPages(), 1);
-    EXPECT_EQ(document.pageAt(0), first);
-    EXPECT_EQ(document.masterPage(), master);
-    EXPECT_EQ(document.pageSize(), kit::makeSize(500, 500));
-    EXPECT_EQ(document.paragraphNumbering()[1].suffix, "]");
+    EXPECT_EQ(document.pageList().numPages(), 1);
+    EXPECT_EQ(document.pageList().pageAt(0), first);
+    EXPECT_EQ(document.pageList().masterPage(), master);
+    EXPECT_EQ(document.pageList().pageSize(), kit::makeSize(500, 500));
+    EXPECT_EQ(document.settings().paragraphNumbering()[1].suffix, "]");
     EXPECT_TRUE(document.showGuides());
 }
 
@@ -904,15 +905,15 @@ TEST_F(PageListTest, PagesMeetingARectangleAreThoseAScanFinds)
             for (int firstNumber : {1, 2})
                 for (int mode : {1, 2}) {
                     LayoutDocument document;
-                    document.setPageSize(kit::makeSize(612, 792));
-                    document.setTileMode(tileMode);
-                    document.setSidedMode(sidedMode);
-                    document.setFirstPageNum(firstNumber);
-                    document.addPages(40, 0);
-                    document.pageAt(9)->setSize(kit::makeSize(792, 1224));
+                    document.pageList().setPageSize(kit::makeSize(612, 792));
+                    document.pageList().setTileMode(tileMode);
+                    document.pageList().setSidedMode(sidedMode);
+                    document.pageList().setFirstPageNum(firstNumber);
+                    document.pageList().addPages(40, 0);
+                    document.pageList().pageAt(9)->setSize(kit::makeSize(792, 1224));
                     for (int i : {4, 5, 6, 21, 22, 30})
-                        document.pageAt(i)->setCollapsed(true);
-                    document.calcPageRectsFor(mode);
+                        document.pageList().pageAt(i)->setCollapsed(true);
+                    document.pageList().calcPageRectsFor(mode);
                     PageView view;
                     view.setDocument(&document);
                     std::vector<kit::Rect> rects;
@@ -955,19 +956,19 @@ TEST_F(PageListTest, EveryPageIsFoundAtItsPlaceWhateverWasAskedBefore)
     makePages(12);
     auto expectAll = [&](const std::vector<int>& order) {
         for (int i : order)
-            EXPECT_EQ(document_.indexOfPage(document_.pageAt(i)), i) << "page " << i;
+            EXPECT_EQ(document_.pageList().indexOfPage(document_.pageList().pageAt(i)), i) << "page " << i;
     };
     expectAll({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     expectAll({11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
     expectAll({5, 0, 11, 6, 1, 10, 3, 3, 9});
 
     // The last answer was near the end; the end goes away.
-    EXPECT_EQ(document_.indexOfPage(document_.pageAt(11)), 11);
-    std::vector<std::unique_ptr<Page>> gone = document_.deletePages(4, 8);
-    ASSERT_EQ(document_.numPages(), 8);
+    EXPECT_EQ(document_.pageList().indexOfPage(document_.pageList().pageAt(11)), 11);
+    std::vector<std::unique_ptr<Page>> gone = document_.pageList().deletePages(4, 8);
+    ASSERT_EQ(document_.pageList().numPages(), 8);
     for (const auto& page : gone)
-        EXPECT_EQ(document_.indexOfPage(page.get()), LayoutDocument::PageNotFound);
+        EXPECT_EQ(document_.pageList().indexOfPage(page.get()), LayoutDocument::PageNotFound);
     expectAll({7, 0, 4, 3, 5});
-    EXPECT_EQ(document_.indexOfPage(nullptr), LayoutDocument::PageNotFound);
-    EXPECT_EQ(document_.indexOfPage(document_.masterPage()), LayoutDocument::PageNotFound);
+    EXPECT_EQ(document_.pageList().indexOfPage(nullptr), LayoutDocument::PageNotFound);
+    EXPECT_EQ(document_.pageList().indexOfPage(document_.pageList().masterPage()), LayoutDocument::PageNotFound);
 }

@@ -29,11 +29,11 @@ protected:
     void SetUp() override
     {
         savedZoom_ = CMZoomStatus;
-        document_.setPageSize(kit::makeSize(612, 792));
-        document_.setFirstPageNum(1);
-        document_.setMasterPage(std::make_unique<Page>());
-        ASSERT_TRUE(document_.addPages(1, 0));
-        page_ = document_.pageAt(0);
+        document_.pageList().setPageSize(kit::makeSize(612, 792));
+        document_.pageList().setFirstPageNum(1);
+        document_.pageList().setMasterPage(std::make_unique<Page>());
+        ASSERT_TRUE(document_.pageList().addPages(1, 0));
+        page_ = document_.pageList().pageAt(0);
         page_->setSize(kit::makeSize(612, 792));
     }
     void TearDown() override { CMZoomStatus = savedZoom_; }

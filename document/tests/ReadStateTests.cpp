@@ -31,15 +31,15 @@ namespace {
 struct ChainedDocument {
     explicit ChainedDocument(const std::vector<std::string>& words)
     {
-        document.setPageSize(kit::makeSize(612, 792));
-        document.setFirstPageNum(1);
-        document.setMasterPage(std::make_unique<Page>());
-        EXPECT_TRUE(document.addPages(3, 0));
+        document.pageList().setPageSize(kit::makeSize(612, 792));
+        document.pageList().setFirstPageNum(1);
+        document.pageList().setMasterPage(std::make_unique<Page>());
+        EXPECT_TRUE(document.pageList().addPages(3, 0));
         for (int i = 0; i < 3; ++i) {
             auto column = std::make_unique<TextItem>();
             column->setFrame(kit::makeRect(10, 10, 200, 100), false);
             columns.push_back(column.get());
-            document.pageAt(i)->addItems(std::move(column));
+            document.pageList().pageAt(i)->addItems(std::move(column));
         }
         columns[0]->joinColumn(columns[1]);
         columns[1]->joinColumn(columns[2]);
@@ -101,7 +101,7 @@ std::string pagesData(const LayoutDocument& document)
 {
     kit::Array root;
     for (std::size_t i : pageOrder)
-        root.addObject(document.pageAt(int(i)));
+        root.addObject(document.pageList().pageAt(int(i)));
     return kit::Archiver::archivedDataWithRootObject(&root);
 }
 

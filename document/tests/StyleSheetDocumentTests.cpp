@@ -54,13 +54,13 @@ protected:
         setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
         kit::UserDefaults::resetStandardUserDefaults();
         document_ = std::make_unique<LayoutDocument>();
-        document_->setPageSize(kit::makeSize(612, 792));
-        document_->setFirstPageNum(1);
-        ASSERT_TRUE(document_->addPages(1, 0));
+        document_->pageList().setPageSize(kit::makeSize(612, 792));
+        document_->pageList().setFirstPageNum(1);
+        ASSERT_TRUE(document_->pageList().addPages(1, 0));
         auto column = std::make_shared<TextItem>();
         column->setFrame(kit::makeRect(72, 72, 468, 648), false);
         column_ = column.get();
-        document_->pageAt(0)->addItems(std::move(column));
+        document_->pageList().pageAt(0)->addItems(std::move(column));
         ASSERT_NE(column_->flow(), nullptr);
     }
 
@@ -189,7 +189,7 @@ TEST_F(StyleSheetDocumentTest, AGraphicNewTakesTheSelectedItemsValues)
     auto box = std::make_shared<ItemBox>();
     box->setFrame(kit::makeRect(10, 10, 50, 50), false);
     Item* item = box.get();
-    document_->pageAt(0)->addItems(std::move(box));
+    document_->pageList().pageAt(0)->addItems(std::move(box));
     item->setLineWidth(7.5f);
 
     EXPECT_EQ(document_->graphicStyleOfSelection(), nullptr);

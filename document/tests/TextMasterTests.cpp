@@ -45,9 +45,9 @@ protected:
     {
         alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
         kit::setAlertHandler(alerts_);
-        document_.setPageSize(kit::makeSize(612, 792));
-        document_.setFirstPageNum(1);
-        document_.setMasterPage(std::make_unique<Page>());
+        document_.pageList().setPageSize(kit::makeSize(612, 792));
+        document_.pageList().setFirstPageNum(1);
+        document_.pageList().setMasterPage(std::make_unique<Page>());
     }
     void TearDown() override { kit::setAlertHandler(nullptr); }
 
@@ -69,7 +69,7 @@ protected:
 
     TextItem* copyOn(int index, const TextItem* master = nullptr) const
     {
-        const Page* page = document_.pageAt(index);
+        const Page* page = document_.pageList().pageAt(index);
         for (const auto& item : page->pageItems())
             if (auto* column = dynamic_cast<TextItem*>(item.get()); column && (!master || column->myMaster() == master))
                 return column;
@@ -103,7 +103,7 @@ protected:
 TEST_F(TextMasterTest, NewPagesCopyTheFlowingMastersIntoOneChain)
 {
     TextItem* master = addMaster(3);
-    ASSERT_TRUE(document_.addPages(3, 0));
+    ASSERT_TRUE(document_.pageList().addPages(3, 0));
     expectChainOverPages({copyOn(0), copyOn(1), copyOn(2)});
     EXPECT_EQ(copyOn(1)->myMaster(), master);
     EXPECT_EQ(copyOn(1)->frame().size.width, 468);
@@ -115,24 +115,24 @@ TEST_F(TextMasterTest, OddAndEvenMastersChainAcrossFacingPages)
 {
     TextItem* even = addMaster(1);
     TextItem* odd = addMaster(2);
-    ASSERT_TRUE(document_.addPages(4, 0));
+    ASSERT_TRUE(document_.pageList().addPages(4, 0));
     // Page numbers start at 1: the first page is odd.
     EXPECT_EQ(copyOn(0)->myMaster(), odd);
     EXPECT_EQ(copyOn(1)->myMaster(), even);
     EXPECT_EQ(copyOn(2)->myMaster(), odd);
     EXPECT_EQ(copyOn(3)->myMaster(), even);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(document_.pageAt(i)->pageItems().size(), 1u) << i;
+        EXPECT_EQ(document_.pageList().pageAt(i)->pageItems().size(), 1u) << i;
     expectChainOverPages({copyOn(0), copyOn(1), copyOn(2), copyOn(3)});
 }
 
 TEST_F(TextMasterTest, APageInsertedBetweenCopiesSitsBetweenThemInTheChain)
 {
     addMaster(3);
-    ASSERT_TRUE(document_.addPages(2, 0));
+    ASSERT_TRUE(document_.pageList().addPages(2, 0));
     TextItem* first = copyOn(0);
     TextItem* last = copyOn(1);
-    ASSERT_TRUE(document_.addPages(1, 1));
+    ASSERT_TRUE(document_.pageList().addPages(1, 1));
     expectChainOverPages({first, copyOn(1), last});
 }
 
@@ -143,11 +143,11 @@ TEST_F(TextMasterTest, PagesAddedInFrontOfFacingCopiesKeepTheChainLinkedBothWays
 {
     addMaster(3);
     addMaster(1);
-    ASSERT_TRUE(document_.addPages(2, 0));
-    ASSERT_TRUE(document_.addPages(2, 0));
+    ASSERT_TRUE(document_.pageList().addPages(2, 0));
+    ASSERT_TRUE(document_.pageList().addPages(2, 0));
     int columns = 0;
-    for (int i = 0; i < document_.numPages(); ++i)
-        for (const auto& item : document_.pageAt(i)->pageItems()) {
+    for (int i = 0; i < document_.pageList().numPages(); ++i)
+        for (const auto& item : document_.pageList().pageAt(i)->pageItems()) {
             auto* column = dynamic_cast<TextItem*>(item.get());
             ASSERT_NE(column, nullptr);
             ++columns;
@@ -174,12 +174,12 @@ TEST_F(TextMasterTest, PagesAddedInFrontOfFacingCopiesKeepTheChainLinkedBothWays
 TEST_F(TextMasterTest, OverflowAddsNoPageThatTakesNoCopy)
 {
     addMaster(1);
-    ASSERT_TRUE(document_.addPages(2, 0));
+    ASSERT_TRUE(document_.pageList().addPages(2, 0));
     TextItem* even = copyOn(1);
     ASSERT_NE(even, nullptr);
     for (int pass = 0; pass < 2; ++pass) {
         EXPECT_FALSE(even->addPageIfNeeded()) << pass;
-        EXPECT_EQ(document_.numPages(), 2) << pass;
+        EXPECT_EQ(document_.pageList().numPages(), 2) << pass;
         EXPECT_EQ(document_.undoInfo()->count(), 0) << pass;
     }
 }
@@ -187,12 +187,12 @@ TEST_F(TextMasterTest, OverflowAddsNoPageThatTakesNoCopy)
 TEST_F(TextMasterTest, OverflowAddsExactlyOnePageAfterTheColumnsPageWithUndo)
 {
     addMaster(3);
-    ASSERT_TRUE(document_.addPages(2, 0));
+    ASSERT_TRUE(document_.pageList().addPages(2, 0));
     TextItem* first = copyOn(0);
     TextItem* second = copyOn(1);
 
     ASSERT_TRUE(second->addPageIfNeeded());
-    ASSERT_EQ(document_.numPages(), 3);
+    ASSERT_EQ(document_.pageList().numPages(), 3);
     TextItem* added = copyOn(2);
     expectChainOverPages({first, second, added});
     UndoInfo* undo = document_.undoInfo();
@@ -201,15 +201,15 @@ TEST_F(TextMasterTest, OverflowAddsExactlyOnePageAfterTheColumnsPageWithUndo)
 
     // In the middle too: the new page follows the column's page.
     ASSERT_TRUE(first->addPageIfNeeded());
-    ASSERT_EQ(document_.numPages(), 4);
+    ASSERT_EQ(document_.pageList().numPages(), 4);
     expectChainOverPages({first, copyOn(1), second, added});
 
     // Undoing takes the page and its column out of the chain; redo puts them back.
     ASSERT_TRUE(undo->undo());
-    ASSERT_EQ(document_.numPages(), 3);
+    ASSERT_EQ(document_.pageList().numPages(), 3);
     expectChainOverPages({first, second, added});
     ASSERT_TRUE(undo->redo());
-    ASSERT_EQ(document_.numPages(), 4);
+    ASSERT_EQ(document_.pageList().numPages(), 4);
     EXPECT_EQ(undo->currentRecord()->undoType(), Undo::PagesAdded);
     expectChainOverPages({first, copyOn(1), second, added});
 }
@@ -222,7 +222,7 @@ TEST_F(TextMasterTest, OverflowAddsExactlyOnePageAfterTheColumnsPageWithUndo)
 TEST_F(TextMasterTest, UndoingADeletedRunOfPagesLeavesNoPagesAddedForItsText)
 {
     addMaster(3);
-    ASSERT_TRUE(document_.addPages(1, 0));
+    ASSERT_TRUE(document_.pageList().addPages(1, 0));
     TextFlow* flow = copyOn(0)->flow();
     ASSERT_NE(flow, nullptr);
     // Without a launched program there is no default font: a printer font
@@ -248,10 +248,10 @@ TEST_F(TextMasterTest, UndoingADeletedRunOfPagesLeavesNoPagesAddedForItsText)
         each->recomputeAllWords();
     flow->recomputeAll();
     flow->completeLayout();
-    const int pages = document_.numPages();
+    const int pages = document_.pageList().numPages();
     ASSERT_GE(pages, 10) << "the text should fill many pages";
 
-    std::vector<std::unique_ptr<Page>> removed = document_.deletePages(5, 3);
+    std::vector<std::unique_ptr<Page>> removed = document_.pageList().deletePages(5, 3);
     ASSERT_EQ(removed.size(), 5u);
     std::vector<Page*> run;
     for (const auto& page : removed)
@@ -259,19 +259,19 @@ TEST_F(TextMasterTest, UndoingADeletedRunOfPagesLeavesNoPagesAddedForItsText)
     auto record = std::make_unique<UndoPage>(run, 3, 5, Undo::PagesRemoved);
     record->hold(std::move(removed));
     document_.undoInfo()->push(std::move(record));
-    ASSERT_EQ(document_.numPages(), pages - 5);
+    ASSERT_EQ(document_.pageList().numPages(), pages - 5);
 
     ASSERT_TRUE(document_.undoInfo()->undo());
     flow->completeLayout();
-    EXPECT_EQ(document_.numPages(), pages);
+    EXPECT_EQ(document_.pageList().numPages(), pages);
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(document_.pageAt(3 + i), run[std::size_t(i)]) << i;
+        EXPECT_EQ(document_.pageList().pageAt(3 + i), run[std::size_t(i)]) << i;
 }
 
 TEST_F(TextMasterTest, ColumnsThatDoNotFlowAutomaticallyAddNoPage)
 {
     addMaster(3, false);
-    ASSERT_TRUE(document_.addPages(1, 0));
+    ASSERT_TRUE(document_.pageList().addPages(1, 0));
     TextItem* manual = copyOn(0);
     ASSERT_NE(manual, nullptr);
     EXPECT_FALSE(manual->conformsToMaster());
@@ -279,12 +279,12 @@ TEST_F(TextMasterTest, ColumnsThatDoNotFlowAutomaticallyAddNoPage)
 
     auto placed = std::make_unique<TextItem>();
     TextItem* onPage = placed.get();
-    document_.pageAt(0)->addItems(std::move(placed));
+    document_.pageList().pageAt(0)->addItems(std::move(placed));
     EXPECT_FALSE(onPage->addPageIfNeeded());
 
     TextItem* master = addMaster(3);
     EXPECT_FALSE(master->addPageIfNeeded());
-    EXPECT_EQ(document_.numPages(), 1);
+    EXPECT_EQ(document_.pageList().numPages(), 1);
     EXPECT_EQ(document_.undoInfo()->count(), 0);
     EXPECT_EQ(alerts_->beeps(), 0);
 }
@@ -292,7 +292,7 @@ TEST_F(TextMasterTest, ColumnsThatDoNotFlowAutomaticallyAddNoPage)
 TEST_F(TextMasterTest, ACopyOnAPageOutsideTheDocumentBeepsAndAddsNothing)
 {
     TextItem* master = addMaster(3);
-    ASSERT_TRUE(document_.addPages(1, 0));
+    ASSERT_TRUE(document_.pageList().addPages(1, 0));
     Page stray;
     stray.setDocument(&document_);
     TextItem copy;
@@ -300,17 +300,17 @@ TEST_F(TextMasterTest, ACopyOnAPageOutsideTheDocumentBeepsAndAddsNothing)
     copy.setPage(&stray);
     EXPECT_FALSE(copy.addPageIfNeeded());
     EXPECT_EQ(alerts_->beeps(), 1);
-    EXPECT_EQ(document_.numPages(), 1);
+    EXPECT_EQ(document_.pageList().numPages(), 1);
     EXPECT_EQ(document_.undoInfo()->count(), 0);
 }
 
 TEST_F(TextMasterTest, PoppingTheFirstCopyHandsTheFlowToTheNext)
 {
     TextItem* master = addMaster(3);
-    ASSERT_TRUE(document_.addPages(3, 0));
+    ASSERT_TRUE(document_.pageList().addPages(3, 0));
     TextItem* second = copyOn(1);
     TextItem* third = copyOn(2);
-    document_.pageAt(0)->popTextMaster(master);
+    document_.pageList().pageAt(0)->popTextMaster(master);
     EXPECT_EQ(copyOn(0), nullptr);
     expectChainOverPages({second, third});
     EXPECT_EQ(second->flow()->firstParagraph()->firstItem(), second);
@@ -319,22 +319,22 @@ TEST_F(TextMasterTest, PoppingTheFirstCopyHandsTheFlowToTheNext)
 TEST_F(TextMasterTest, PoppingLeavesACopyThatNoLongerFollowsItsMaster)
 {
     TextItem* master = addMaster(3);
-    ASSERT_TRUE(document_.addPages(1, 0));
+    ASSERT_TRUE(document_.pageList().addPages(1, 0));
     copyOn(0)->setConformsToMaster(false);
-    document_.pageAt(0)->popTextMaster(master);
+    document_.pageList().pageAt(0)->popTextMaster(master);
     EXPECT_NE(copyOn(0), nullptr);
 }
 
 TEST_F(TextMasterTest, ColumnSeriesCountsTheLayersColumns)
 {
-    ASSERT_TRUE(document_.addPages(1, 0));
-    Page* page = document_.pageAt(0);
-    EXPECT_EQ(page->nextColumnSeriesInLayer(LayoutDocument::PagesLayer), 1);
+    ASSERT_TRUE(document_.pageList().addPages(1, 0));
+    Page* page = document_.pageList().pageAt(0);
+    EXPECT_EQ(page->nextColumnSeriesInLayer(DocumentPages::PagesLayer), 1);
     auto column = std::make_unique<TextItem>();
     column->setColumnSeries(4);
     page->addItems(std::move(column));
-    EXPECT_EQ(page->nextColumnSeriesInLayer(LayoutDocument::PagesLayer), 5);
-    EXPECT_EQ(page->nextColumnSeriesInLayer(LayoutDocument::MasterLayer), 1);
+    EXPECT_EQ(page->nextColumnSeriesInLayer(DocumentPages::PagesLayer), 5);
+    EXPECT_EQ(page->nextColumnSeriesInLayer(DocumentPages::MasterLayer), 1);
 }
 
 // The word processor drops trailing pages whose copies received no text.
@@ -350,7 +350,7 @@ protected:
         delegate_ = std::make_unique<Scrivly>();
         document_.setServices(delegate_.get());
         addMaster(3);
-        ASSERT_TRUE(document_.addPages(4, 0));
+        ASSERT_TRUE(document_.pageList().addPages(4, 0));
     }
     void TearDown() override
     {
@@ -363,7 +363,7 @@ protected:
     // Text laid into the first pages only.
     void textEndsOnPage(int last)
     {
-        for (int i = 0; i < document_.numPages(); ++i)
+        for (int i = 0; i < document_.pageList().numPages(); ++i)
             copyOn(i)->setEndPointVals(i <= last ? 0 : -2, 0, 0);
     }
 
@@ -376,8 +376,8 @@ TEST_F(EmptyPagesTest, TrailingEmptyPagesGoFromTheLast)
     TextItem* first = copyOn(0);
     TextItem* second = copyOn(1);
     textEndsOnPage(1);
-    document_.deleteEmptyPages();
-    EXPECT_EQ(document_.numPages(), 2);
+    document_.pageList().deleteEmptyPages();
+    EXPECT_EQ(document_.pageList().numPages(), 2);
     expectChainOverPages({first, second});
 }
 
@@ -386,12 +386,12 @@ TEST_F(EmptyPagesTest, TheFirstPageStaysAndAnyOtherItemStopsTheWalk)
     textEndsOnPage(-1);
     auto box = std::make_unique<ItemBox>();
     box->setFrame(kit::makeRect(0, 0, 10, 10), false);
-    document_.pageAt(2)->addItems(std::move(box));
-    document_.deleteEmptyPages();
-    EXPECT_EQ(document_.numPages(), 3);
-    document_.pageAt(2)->removeItems({document_.pageAt(2)->pageItems().back().get()});
-    document_.deleteEmptyPages();
-    EXPECT_EQ(document_.numPages(), 1);
+    document_.pageList().pageAt(2)->addItems(std::move(box));
+    document_.pageList().deleteEmptyPages();
+    EXPECT_EQ(document_.pageList().numPages(), 3);
+    document_.pageList().pageAt(2)->removeItems({document_.pageList().pageAt(2)->pageItems().back().get()});
+    document_.pageList().deleteEmptyPages();
+    EXPECT_EQ(document_.pageList().numPages(), 1);
     EXPECT_EQ(copyOn(0)->flow()->firstTextItem(), copyOn(0));
 }
 
@@ -400,10 +400,10 @@ TEST_F(EmptyPagesTest, TheFirstPageStaysAndAnyOtherItemStopsTheWalk)
 TEST_F(EmptyPagesTest, TrailingPagesGoWhileTheMasterLayerIsEdited)
 {
     textEndsOnPage(1);
-    document_.setEditingLayer(LayoutDocument::MasterLayer);
-    document_.deleteEmptyPages();
-    document_.setEditingLayer(LayoutDocument::PagesLayer);
-    EXPECT_EQ(document_.numPages(), 2);
+    document_.pageList().setEditingLayer(DocumentPages::MasterLayer);
+    document_.pageList().deleteEmptyPages();
+    document_.pageList().setEditingLayer(DocumentPages::PagesLayer);
+    EXPECT_EQ(document_.pageList().numPages(), 2);
 }
 
 // Pages added after the text without columns of its chain go as pages left
@@ -412,11 +412,11 @@ TEST_F(EmptyPagesTest, PagesAddedAfterTheTextWithoutItsColumnsGo)
 {
     auto box = std::make_unique<ItemBox>();
     box->setFrame(kit::makeRect(0, 0, 10, 10), false);
-    document_.pageAt(1)->addItems(std::move(box));
+    document_.pageList().pageAt(1)->addItems(std::move(box));
     TextFlow* flow = copyOn(0)->flow();
     ASSERT_NE(flow, nullptr);
     flow->recomputeAll();
-    ASSERT_EQ(document_.numPages(), 2); // the box keeps page 2
+    ASSERT_EQ(document_.pageList().numPages(), 2); // the box keeps page 2
     ASSERT_NE(document_.masters().removeMasterItem(document_.masters().masterItems().front().get()), nullptr);
 
     // Without any master the pages come bare; with a manual one for odd
@@ -425,15 +425,15 @@ TEST_F(EmptyPagesTest, PagesAddedAfterTheTextWithoutItsColumnsGo)
         SCOPED_TRACE(manual ? "manual master" : "no master");
         if (manual)
             addMaster(2, false);
-        ASSERT_TRUE(document_.addPages(2, 2));
-        ASSERT_EQ(document_.numPages(), 4);
-        EXPECT_TRUE(document_.pageAt(3)->pageItems().empty());
-        EXPECT_EQ(document_.pageAt(2)->pageItems().empty(), !manual);
+        ASSERT_TRUE(document_.pageList().addPages(2, 2));
+        ASSERT_EQ(document_.pageList().numPages(), 4);
+        EXPECT_TRUE(document_.pageList().pageAt(3)->pageItems().empty());
+        EXPECT_EQ(document_.pageList().pageAt(2)->pageItems().empty(), !manual);
         flow->completeLayout();
-        EXPECT_EQ(document_.numPages(), manual ? 3 : 2);
-        const int incremental = document_.numPages();
+        EXPECT_EQ(document_.pageList().numPages(), manual ? 3 : 2);
+        const int incremental = document_.pageList().numPages();
         flow->recomputeAll();
-        EXPECT_EQ(document_.numPages(), incremental);
+        EXPECT_EQ(document_.pageList().numPages(), incremental);
     }
 }
 
@@ -443,12 +443,12 @@ protected:
     void SetUp() override
     {
         TextMasterTest::SetUp();
-        ASSERT_TRUE(document_.addPages(3, 0));
+        ASSERT_TRUE(document_.pageList().addPages(3, 0));
         for (int i = 0; i < 3; ++i) {
             auto column = std::make_unique<TextItem>();
             column->setFrame(kit::makeRect(10, 10, 100, 100), false);
             columns_.push_back(column.get());
-            document_.pageAt(i)->addItems(std::move(column));
+            document_.pageList().pageAt(i)->addItems(std::move(column));
         }
         columns_[0]->joinColumn(columns_[1]);
         columns_[1]->joinColumn(columns_[2]);
@@ -461,8 +461,8 @@ protected:
     std::vector<Page*> roundTrip()
     {
         kit::Array root;
-        for (int i = 0; i < document_.numPages(); ++i)
-            root.addObject(document_.pageAt(i));
+        for (int i = 0; i < document_.pageList().numPages(); ++i)
+            root.addObject(document_.pageList().pageAt(i));
         const std::string data = kit::Archiver::archivedDataWithRootObject(&root);
         auto back = kit::Unarchiver::unarchiveObjectWithData<kit::Array>(data, unclaimed_);
         std::vector<Page*> pages;
@@ -485,7 +485,7 @@ protected:
 TEST_F(StoredChainTest, AChainSavedAfterItsFirstColumnWentKeepsItsText)
 {
     columns_[0]->removeFromTextFlow();
-    auto removed = document_.pageAt(0)->removeItems({columns_[0]});
+    auto removed = document_.pageList().pageAt(0)->removeItems({columns_[0]});
     // The layout left the new head without text: no column starts at 0,0,0.
     columns_[1]->setStartPointVals(-1, 0, 0);
     columns_[2]->setStartPointVals(1, 0, 0);
@@ -590,7 +590,7 @@ TEST_F(StoredChainTest, TruncatedStreamsFailCleanly)
 {
     kit::Array root;
     for (int i = 0; i < 3; ++i)
-        root.addObject(document_.pageAt(i));
+        root.addObject(document_.pageList().pageAt(i));
     const std::string data = kit::Archiver::archivedDataWithRootObject(&root);
     for (std::size_t n = 0; n < data.size(); n += 7) {
         std::vector<std::unique_ptr<kit::Object>> unclaimed;

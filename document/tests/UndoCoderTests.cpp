@@ -60,10 +60,10 @@ protected:
         guideMoved->setMoveBy(0, 5);
         undo_->push(std::move(guideMoved));
         auto guideGone = std::make_unique<UndoGuide>(std::vector<Item*>{}, page(0), Undo::GuideRemoved);
-        guideGone->hold(std::make_unique<Guide>(50.0f, Guide::Vertical), LayoutDocument::PagesLayer);
+        guideGone->hold(std::make_unique<Guide>(50.0f, Guide::Vertical), DocumentPages::PagesLayer);
         undo_->push(std::move(guideGone));
         auto pagesGone = std::make_unique<UndoPage>(std::vector<Page*>{page(2)}, 2, 1, Undo::PagesRemoved);
-        pagesGone->hold(document_->deletePages(1, 2));
+        pagesGone->hold(document_->pageList().deletePages(1, 2));
         undo_->push(std::move(pagesGone));
         auto order = std::make_unique<UndoOrder>(both, page(0), Undo::BroughtToFront);
         order->setPlaces({0, 1});
@@ -97,7 +97,7 @@ protected:
     std::string archive(UndoInfo* stack) const
     {
         kit::Array all;
-        for (const auto& p : document_->pages())
+        for (const auto& p : document_->pageList().pages())
             all.addObject(p.get());
         all.addObject(stack);
         return kit::Archiver::archivedDataWithRootObject(&all);

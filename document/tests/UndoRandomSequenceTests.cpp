@@ -131,7 +131,7 @@ protected:
     std::vector<PageState> state() const
     {
         std::vector<PageState> pages;
-        for (const auto& p : document_->pages()) {
+        for (const auto& p : document_->pageList().pages()) {
             PageState s{p.get(), {}, {}};
             for (const auto& item : p->pageItems()) {
                 ItemState i{};
@@ -166,7 +166,7 @@ protected:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     float between(float a, float b) { return std::uniform_real_distribution<float>(a, b)(random_); }
 
-    Page* somePage() { return page(pick(document_->numPages())); }
+    Page* somePage() { return page(pick(document_->pageList().numPages())); }
 
     // A few of the page's items, in page order; empty for none.
     std::vector<Item*> someItems(Page* p)
@@ -187,7 +187,7 @@ protected:
             auto column = std::make_shared<TextItem>();
             // Only a column the document shows can be continued.
             TextItem* last = lastColumn_.get();
-            const bool shown = last && last->page() && document_->indexOfPage(last->page()) !=
+            const bool shown = last && last->page() && document_->pageList().indexOfPage(last->page()) !=
                                                            LayoutDocument::PageNotFound &&
                                placeOf(last->page(), last) >= 0;
             if (shown && pick(2) == 0) {
@@ -253,7 +253,7 @@ protected:
         } else if (pick(2) == 0) {
             Guide* guide = list.back().get();
             auto record = std::make_unique<UndoGuide>(std::vector<Item*>{}, p, Undo::GuideRemoved);
-            record->hold(p->removeGuide(guide), LayoutDocument::PagesLayer);
+            record->hold(p->removeGuide(guide), DocumentPages::PagesLayer);
             undo_->push(std::move(record));
         } else {
             Guide* guide = list[std::size_t(pick(int(list.size())))].get();
@@ -271,11 +271,11 @@ protected:
 
     void pages()
     {
-        const int n = document_->numPages();
+        const int n = document_->pageList().numPages();
         if (n < 6 && (n < 3 || pick(2) == 0)) {
             const int at = pick(n + 1);
             const int count = 1 + pick(2);
-            ASSERT_TRUE(document_->addPages(count, at));
+            ASSERT_TRUE(document_->pageList().addPages(count, at));
             std::vector<Page*> added;
             for (int k = at; k < at + count; ++k)
                 added.push_back(page(k));
@@ -284,7 +284,7 @@ protected:
             const int at = pick(n);
             Page* gone = page(at);
             auto record = std::make_unique<UndoPage>(std::vector<Page*>{gone}, at, 1, Undo::PagesRemoved);
-            record->hold(document_->deletePages(1, at));
+            record->hold(document_->pageList().deletePages(1, at));
             undo_->push(std::move(record));
         }
     }

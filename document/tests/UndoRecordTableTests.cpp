@@ -184,7 +184,7 @@ const Row rows[] = {
      },
      [](UndoRecordTable& t) {
          auto record = std::make_unique<UndoGuide>(std::vector<Item*>{}, t.page(0), Undo::GuideRemoved);
-         record->hold(t.page(0)->removeGuide(t.guide), LayoutDocument::PagesLayer);
+         record->hold(t.page(0)->removeGuide(t.guide), DocumentPages::PagesLayer);
          t.push(std::move(record));
      }},
     {"GuideMoved", 20, 20,
@@ -233,7 +233,7 @@ const Row rows[] = {
      }},
     {"PagesAdded", 26, 27, twoBoxes,
      [](UndoRecordTable& t) {
-         ASSERT_TRUE(t.document_->addPages(2, 1));
+         ASSERT_TRUE(t.document_->pageList().addPages(2, 1));
          t.push(std::make_unique<UndoPage>(std::vector<Page*>{t.page(1), t.page(2)}, 1, 2, Undo::PagesAdded));
      }},
     {"PagesRemoved", 27, 26,
@@ -241,7 +241,7 @@ const Row rows[] = {
      [](UndoRecordTable& t) {
          Page* gone = t.page(1);
          auto record = std::make_unique<UndoPage>(std::vector<Page*>{gone}, 1, 1, Undo::PagesRemoved);
-         record->hold(t.document_->deletePages(1, 1));
+         record->hold(t.document_->pageList().deletePages(1, 1));
          t.push(std::move(record));
      }},
     {"FrameXSet", 28, 28, twoBoxes, [](UndoRecordTable& t) { t.frameField(Undo::FrameXSet); }},

@@ -182,9 +182,9 @@ TEST_F(UndoRecordTest, RecordsOfItemsInTheOtherLayerLeaveItsSelectionAsTheirCode
             record = std::make_unique<Undo>(std::vector<Item*>{raw}, page(0), c.code);
         }
         undo_->push(std::move(record));
-        ASSERT_EQ(document_->getEditingLayer(), LayoutDocument::PagesLayer);
+        ASSERT_EQ(document_->pageList().getEditingLayer(), DocumentPages::PagesLayer);
         ASSERT_TRUE(undo_->undo());
-        EXPECT_EQ(document_->getEditingLayer(), LayoutDocument::PagesLayer);
+        EXPECT_EQ(document_->pageList().getEditingLayer(), DocumentPages::PagesLayer);
         EXPECT_EQ(document_->selected().size(), c.selected ? 1u : 0u);
     }
     // The addition of a master item is undone in the master layer.
@@ -193,7 +193,7 @@ TEST_F(UndoRecordTest, RecordsOfItemsInTheOtherLayerLeaveItsSelectionAsTheirCode
     master.reset();
     ASSERT_TRUE(undo_->undo());
     EXPECT_TRUE(document_->masters().masterItems().empty());
-    EXPECT_EQ(document_->getEditingLayer(), LayoutDocument::PagesLayer);
+    EXPECT_EQ(document_->pageList().getEditingLayer(), DocumentPages::PagesLayer);
     ASSERT_TRUE(undo_->redo());
     ASSERT_EQ(document_->masters().masterItems().size(), 1u);
     EXPECT_EQ(document_->masters().masterItems().front().get(), raw);
@@ -317,11 +317,11 @@ TEST_F(UndoRecordTest, AGuideRecordHoldsTheGuideItTookOffThePage)
 
 TEST_F(UndoRecordTest, GuideRecordsOfTheMasterLayerTakeAndPutBackMasterGuides)
 {
-    ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::MasterLayer));
+    ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::MasterLayer));
     auto made = std::make_unique<Guide>(300.0f, Guide::Horizontal);
     Guide* guide = made.get();
     page(0)->addGuide(std::move(made));
-    ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::PagesLayer));
+    ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::PagesLayer));
     ASSERT_EQ(document_->masters().masterGuides().size(), 1u);
     auto record = std::make_unique<UndoGuide>(std::vector<Item*>{}, page(0), Undo::GuideAdded);
     record->setGuide(guide);
@@ -334,7 +334,7 @@ TEST_F(UndoRecordTest, GuideRecordsOfTheMasterLayerTakeAndPutBackMasterGuides)
         EXPECT_EQ(document_->masters().masterGuides().front().get(), guide);
         EXPECT_TRUE(page(0)->guides().empty());
     }
-    EXPECT_EQ(document_->getEditingLayer(), LayoutDocument::PagesLayer);
+    EXPECT_EQ(document_->pageList().getEditingLayer(), DocumentPages::PagesLayer);
 }
 
 TEST_F(UndoRecordTest, AGuideMoveUndoneAndRedoneGoesBackAndForthByItsOffset)
@@ -387,20 +387,20 @@ TEST_F(UndoRecordTest, UndoingAddedPagesTakesOutTheirColumnsAndShowsThePageBefor
     TextItem* first = addColumn(0);
     TextItem* second = addColumn(1, first);
     // Pages 3 and 4 added, with a column continuing the chain.
-    ASSERT_TRUE(document_->addPages(2, 2));
+    ASSERT_TRUE(document_->pageList().addPages(2, 2));
     TextItem* added = addColumn(2, second);
     undo_->push(std::make_unique<UndoPage>(std::vector<Page*>{page(2), page(3)}, 2, 2, Undo::PagesAdded));
     Page* third = page(2);
 
     ASSERT_TRUE(undo_->undo());
-    EXPECT_EQ(document_->numPages(), 3);
+    EXPECT_EQ(document_->pageList().numPages(), 3);
     EXPECT_EQ(second->nextColumn(), nullptr);
-    EXPECT_EQ(document_->activePage(), page(1));
+    EXPECT_EQ(document_->pageList().activePage(), page(1));
     ASSERT_TRUE(undo_->redo());
-    EXPECT_EQ(document_->numPages(), 5);
+    EXPECT_EQ(document_->pageList().numPages(), 5);
     EXPECT_EQ(page(2), third);
     EXPECT_EQ(second->nextColumn(), added);
-    EXPECT_EQ(document_->activePage(), page(2));
+    EXPECT_EQ(document_->pageList().activePage(), page(2));
 }
 
 // A run of pages whose columns follow one another in the chain, two of
@@ -409,7 +409,7 @@ TEST_F(UndoRecordTest, UndoingAddedPagesTakesOutTheirColumnsAndShowsThePageBefor
 TEST_F(UndoRecordTest, PagesPutBackTogetherGoBackIntoTheChainInTheirOrder)
 {
     view();
-    ASSERT_TRUE(document_->addPages(1, 3));
+    ASSERT_TRUE(document_->pageList().addPages(1, 3));
     TextItem* first = addColumn(0);
     TextItem* a = addColumn(1, first);
     TextItem* b = addColumn(1, a);
@@ -439,15 +439,15 @@ TEST_F(UndoRecordTest, PagesPutBackTogetherGoBackIntoTheChainInTheirOrder)
 TEST_F(UndoRecordTest, ThePageShownAndThePagesTouchedStayInsideTheLists)
 {
     view();
-    ASSERT_TRUE(document_->addPages(1, 0));
+    ASSERT_TRUE(document_->pageList().addPages(1, 0));
     Page* added = page(0);
     undo_->push(std::make_unique<UndoPage>(std::vector<Page*>{added}, 0, 5, Undo::PagesAdded));
     ASSERT_TRUE(undo_->undo());
-    EXPECT_EQ(document_->numPages(), 3);
-    EXPECT_EQ(document_->activePage(), page(0));
+    EXPECT_EQ(document_->pageList().numPages(), 3);
+    EXPECT_EQ(document_->pageList().activePage(), page(0));
     ASSERT_TRUE(undo_->redo());
     EXPECT_EQ(page(0), added);
-    EXPECT_EQ(document_->numPages(), 4);
+    EXPECT_EQ(document_->pageList().numPages(), 4);
 }
 
 // A page before an added run was deleted after the record was made: Redo
@@ -455,11 +455,11 @@ TEST_F(UndoRecordTest, ThePageShownAndThePagesTouchedStayInsideTheLists)
 TEST_F(UndoRecordTest, AddedPagesComeBackWhereTheirUndoTookThemOut)
 {
     view();
-    ASSERT_TRUE(document_->addPages(1, 2));
+    ASSERT_TRUE(document_->pageList().addPages(1, 2));
     Page* added = page(2);
     Page* after = page(3);
     undo_->push(std::make_unique<UndoPage>(std::vector<Page*>{added}, 2, 1, Undo::PagesAdded));
-    ASSERT_EQ(document_->deletePages(1, 1).size(), 1u);
+    ASSERT_EQ(document_->pageList().deletePages(1, 1).size(), 1u);
     ASSERT_EQ(page(1), added);
     ASSERT_TRUE(undo_->undo());
     ASSERT_EQ(page(1), after);
@@ -478,16 +478,16 @@ TEST_F(UndoRecordTest, AddedPagesComeBackWhereTheirUndoTookThemOut)
 TEST_F(UndoRecordTest, UndoingAddedPagesThatAreAllTheDocumentHasKeepsThem)
 {
     view();
-    ASSERT_TRUE(document_->addPages(1, 3));
+    ASSERT_TRUE(document_->pageList().addPages(1, 3));
     Page* added = page(3);
     undo_->push(std::make_unique<UndoPage>(std::vector<Page*>{added}, 3, 1, Undo::PagesAdded));
-    ASSERT_EQ(document_->deletePages(3, 0).size(), 3u);
-    ASSERT_EQ(document_->numPages(), 1);
+    ASSERT_EQ(document_->pageList().deletePages(3, 0).size(), 3u);
+    ASSERT_EQ(document_->pageList().numPages(), 1);
     (void)undo_->undo();
-    ASSERT_EQ(document_->numPages(), 1);
+    ASSERT_EQ(document_->pageList().numPages(), 1);
     EXPECT_EQ(page(0), added);
     (void)undo_->redo();
-    EXPECT_EQ(document_->numPages(), 1);
+    EXPECT_EQ(document_->pageList().numPages(), 1);
 }
 
 TEST_F(UndoRecordTest, AMoveToAnotherPageAndItsUndoMakeThePageTheItemsLieOnActive)
@@ -501,11 +501,11 @@ TEST_F(UndoRecordTest, AMoveToAnotherPageAndItsUndoMakeThePageTheItemsLieOnActiv
     ASSERT_TRUE(undo_->undo());
     EXPECT_EQ(placeOf(page(0), box), 0);
     EXPECT_EQ(box->page(), page(0));
-    EXPECT_EQ(document_->activePage(), page(0));
+    EXPECT_EQ(document_->pageList().activePage(), page(0));
     EXPECT_EQ(raw->oldPage(), page(2));
     ASSERT_TRUE(undo_->redo());
     EXPECT_EQ(placeOf(page(2), box), 0);
-    EXPECT_EQ(document_->activePage(), page(2));
+    EXPECT_EQ(document_->pageList().activePage(), page(2));
 }
 
 TEST_F(UndoRecordTest, AScaleByAFactorOfZeroIsNeitherUndoneNorRedone)
@@ -587,7 +587,7 @@ TEST_F(UndoRecordTest, PageCommandsMakeTheirEditOnceAndUndoAndRedoIt)
     view();
     const auto now = [&] {
         std::vector<Page*> list;
-        for (const auto& p : document_->pages())
+        for (const auto& p : document_->pageList().pages())
             list.push_back(p.get());
         return list;
     };
@@ -615,7 +615,7 @@ TEST_F(UndoRecordTest, PageCommandsMakeTheirEditOnceAndUndoAndRedoIt)
         EXPECT_EQ(undo_->count(), 1);
         EXPECT_EQ(undo_->currentRecord(), made);
         EXPECT_TRUE(document_->isEdited());
-        ASSERT_EQ(document_->numPages(), c.pagesAfter);
+        ASSERT_EQ(document_->pageList().numPages(), c.pagesAfter);
         const std::vector<Page*> after = now();
         EXPECT_FALSE(made->applyInDocument(document_.get()));
         EXPECT_EQ(now(), after);
@@ -642,13 +642,13 @@ TEST_F(UndoRecordTest, PageCommandsMakeTheirEditOnceAndUndoAndRedoIt)
     };
     for (const auto& make : idle) {
         EXPECT_FALSE(undo_->execute(make()));
-        EXPECT_EQ(document_->numPages(), 3);
+        EXPECT_EQ(document_->pageList().numPages(), 3);
         EXPECT_EQ(undo_->count(), 0);
         EXPECT_FALSE(document_->isEdited());
     }
     // A record made after its edit is no command.
     EXPECT_FALSE(undo_->execute(std::make_unique<UndoPage>(std::vector<Page*>{page(1)}, 1, 1, Undo::PagesAdded)));
-    EXPECT_EQ(document_->numPages(), 3);
+    EXPECT_EQ(document_->pageList().numPages(), 3);
     EXPECT_EQ(undo_->count(), 0);
 }
 

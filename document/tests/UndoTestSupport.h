@@ -54,10 +54,10 @@ protected:
         UndoInfo::setCapacity(100);
         delegate_ = std::make_unique<Layvane>();
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(612, 792));
+        document_->pageList().setPageSize(kit::makeSize(612, 792));
         document_->setup();
-        ASSERT_TRUE(document_->addPages(2, 1));
-        ASSERT_EQ(document_->numPages(), 3);
+        ASSERT_TRUE(document_->pageList().addPages(2, 1));
+        ASSERT_EQ(document_->pageList().numPages(), 3);
         undo_ = document_->undoInfo();
         document_->setEdited(false);
     }
@@ -73,7 +73,7 @@ protected:
     }
 
 public:
-    Page* page(int i) const { return document_->pageAt(i); }
+    Page* page(int i) const { return document_->pageList().pageAt(i); }
 
     // A box with a local style: a fill of the colour (none for nil) and a
     // line of the width.
@@ -100,7 +100,7 @@ public:
     {
         document_->setSelection({}, nullptr);
         kit::Array all;
-        for (const auto& p : document_->pages())
+        for (const auto& p : document_->pageList().pages())
             all.addObject(p.get());
         for (const auto& item : document_->masters().masterItems())
             all.addObject(item.get());

@@ -301,7 +301,7 @@ TEST_F(PlacedDrawing, AnEPSRenderingArrivesWithoutTheDrawingWaitingAndTheViewsRe
     document.addView(&view);
     auto item = PlacedItem::initFromStream(pictures::ourEPS());
     ASSERT_TRUE(item);
-    document.pageAt(0)->addItems(item);
+    document.pageList().pageAt(0)->addItems(item);
     view.updates.clear();
     kit::RecordingContext screen;
     screen.setDrawingToScreen(true);
@@ -341,7 +341,7 @@ TEST_F(PlacedDrawing, ThumbnailsObjectLinksAndTheAudit)
     document.setup();
     auto item = bitmapPicture(30, 20, kit::BitmapImageRep::ColorModel::RGB);
     item->setFrame(kit::makeRect(10, 10, 30, 20));
-    document.pageAt(0)->addItems(item);
+    document.pageList().pageAt(0)->addItems(item);
     // The fast form of page thumbnails: a dark box.
     kit::RecordingContext thumbnail;
     thumbnail.setDrawingToScreen(true);
@@ -412,7 +412,7 @@ protected:
         document_.setup();
         item_ = bitmapPicture(20, 10, kit::BitmapImageRep::ColorModel::RGB);
         item_->setFrame(kit::makeRect(10, 10, 40, 20));
-        document_.pageAt(0)->addItems(item_);
+        document_.pageList().pageAt(0)->addItems(item_);
     }
     void TearDown() override
     {
@@ -500,7 +500,7 @@ TEST_F(PlacedCache, TheCacheOfManyPicturesStaysWithinTheirScreenImages)
     for (int i = 0; i < 20; ++i) {
         many.push_back(bitmapPicture(64 + i, 48, kit::BitmapImageRep::ColorModel::RGB));
         many.back()->setFrame(kit::makeRect(10, 10, float(64 + i) * 1.5f, 72));
-        document_.pageAt(0)->addItems(many.back());
+        document_.pageList().pageAt(0)->addItems(many.back());
         kit::RecordingContext screen;
         screen.setDrawingToScreen(true);
         many.back()->renderInView(screenPaint(screen), everywhere_, false);

@@ -114,7 +114,7 @@ TEST(EPSCustomColors, NamesOfCustomColourLinesJoinTheItemsOwnDocument)
     other.setup();
     auto item = PlacedItem::initFromStream(eps);
     ASSERT_TRUE(item);
-    mine.pageAt(0)->addItems(item);
+    mine.pageList().pageAt(0)->addItems(item);
     kit::RecordingContext paper;
     PlacedPaint paint{paper};
     paint.screen = false;

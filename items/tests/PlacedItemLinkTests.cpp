@@ -71,7 +71,7 @@ protected:
         item_ = PlacedItem::initWithContentsOfFile(path_, true);
         ASSERT_TRUE(item_);
         item_->setFrameOrigin({72, 72});
-        document_.pageAt(0)->addItems(item_);
+        document_.pageList().pageAt(0)->addItems(item_);
         view_.updates.clear();
     }
     void TearDown() override
@@ -90,7 +90,7 @@ protected:
 TEST_F(PlacedLinks, AFileChangedOnDiskIsReadAgainOnceTheApplicationIsActiveAgain)
 {
     auto held = PlacedItem::initFromStream(pictures::ourEPS());
-    document_.pageAt(0)->addItems(held);
+    document_.pageList().pageAt(0)->addItems(held);
     EXPECT_EQ(document_.linksInfo().count(), 2u);
     const double before = modificationTime(path_);
     pictures::writeFile(path_, greenSquareEPS());
@@ -131,7 +131,7 @@ TEST_F(PlacedLinks, TheDateAloneSaysWhetherTheFileChanged)
         setModificationTime(path, before);
         auto item = PlacedItem::initWithContentsOfFile(path, true);
         ASSERT_TRUE(item);
-        document_.pageAt(0)->addItems(item);
+        document_.pageList().pageAt(0)->addItems(item);
         pictures::writeFile(path, c.content);
         setModificationTime(path, c.date);
         view_.updates.clear();
@@ -141,7 +141,7 @@ TEST_F(PlacedLinks, TheDateAloneSaysWhetherTheFileChanged)
         if (c.reread) {
             EXPECT_EQ(item->lastModifyTime(), c.date) << c.what;
         }
-        document_.pageAt(0)->removeItems({item.get()});
+        document_.pageList().pageAt(0)->removeItems({item.get()});
     }
 }
 
@@ -194,7 +194,7 @@ TEST_F(PlacedLinks, AForcedCheckRedrawsTheLinksPanelRowOfTheItemsOwnDocument)
     document_.clients().add(&listener);
     const auto& rows = listener.rows;
     auto before = PlacedItem::initFromStream(pictures::ourEPS());
-    document_.pageAt(0)->addItems(before);
+    document_.pageList().pageAt(0)->addItems(before);
     EXPECT_TRUE(item_->checkFileInfoWithForce(true));
     EXPECT_FALSE(item_->checkFileInfoWithForce(false));
     ASSERT_EQ(rows.size(), 1u);
@@ -249,7 +249,7 @@ TEST(LinksList, SortOrdersAreStrictWeakOrders)
     setUpItemClasses();
     LayoutDocument document;
     document.setup();
-    document.addPages(1, 1);
+    document.pageList().addPages(1, 1);
     TempDir dir;
     std::vector<std::shared_ptr<PlacedItem>> items;
     auto add = [&](std::optional<std::string> name, int page, bool linked, bool missing) {
@@ -262,7 +262,7 @@ TEST(LinksList, SortOrdersAreStrictWeakOrders)
             item->replaceFilenameWith(path);
         }
         if (page >= 0)
-            document.pageAt(page)->addItems(item);
+            document.pageList().pageAt(page)->addItems(item);
         items.push_back(item);
     };
     add(std::nullopt, 0, false, false);

@@ -346,17 +346,17 @@ TEST_F(TextItemTest, LayerMovesSetThePlacementCodes)
     TextItem column;
     column.setMyMaster(&master);
     column.setAutoFlowText(true);
-    column.didAddToPage(&page, LayoutDocument::MasterLayer);
+    column.didAddToPage(&page, DocumentPages::MasterLayer);
     EXPECT_EQ(column.masterFlags(), 3);
     EXPECT_EQ(column.myMaster(), nullptr);
     EXPECT_TRUE(column.autoFlowMaster());
     EXPECT_EQ(column.columnSeries(), 1);
 
     column.setMasterFlags(1); // kept when moved in again
-    column.didAddToPage(&page, LayoutDocument::MasterLayer);
+    column.didAddToPage(&page, DocumentPages::MasterLayer);
     EXPECT_EQ(column.masterFlags(), 1);
 
-    column.didAddToPage(&page, LayoutDocument::PagesLayer);
+    column.didAddToPage(&page, DocumentPages::PagesLayer);
     EXPECT_EQ(column.masterFlags(), 0);
     EXPECT_FALSE(column.autoFlowMaster());
     EXPECT_FALSE(column.manualFlowMaster());

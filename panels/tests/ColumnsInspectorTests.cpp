@@ -281,7 +281,7 @@ TEST_F(ColumnsInspectorTest, AUnitChangedBetweenRunsRelabelsAndConvertsTheGutter
 TEST_F(ColumnsInspectorTest, CancelChangesNothingAndForceClearsTheSelectionAndApplies)
 {
     ASSERT_TRUE(document_->resetDocumentColumnCount(2, 18.0f));
-    Item* item = document_->mainTextItemForPage(document_->pageAt(0));
+    Item* item = document_->mainTextItemForPage(document_->pageList().pageAt(0));
     ASSERT_NE(item, nullptr);
     document_->setSelection({item}, delegate_->mainPageView());
     ASSERT_EQ(document_->selected().size(), 1u);

@@ -86,7 +86,7 @@ protected:
         box->setLineWidth(width);
         box->setLineColor(kit::Color::blackColor());
         ItemBox* raw = box.get();
-        document_->pageAt(0)->addItems(std::move(box));
+        document_->pageList().pageAt(0)->addItems(std::move(box));
         return raw;
     }
     void select(const std::vector<Item*>& items)
@@ -223,7 +223,7 @@ TEST_F(GraphicsInspectorTest, EachImmediateChangeMakesOneRecord)
         EXPECT_TRUE(c.changed(*a));
         EXPECT_TRUE(c.changed(*b));
         document_->setSelection({}, delegate_->mainPageView());
-        document_->pageAt(0)->removeItems({a, b});
+        document_->pageList().pageAt(0)->removeItems({a, b});
     }
 }
 
@@ -395,7 +395,7 @@ TEST_F(GraphicsInspectorTest, OkLeavesTheRunaroundOfATextColumnAlone)
     box->setRunaround(true, 6, 6, 6, 6, 0);
     select({box});
     ASSERT_EQ(inspector_->runaround()->state(), 1);
-    TextItem* column = document_->mainTextItemForPage(document_->pageAt(0));
+    TextItem* column = document_->mainTextItemForPage(document_->pageList().pageAt(0));
     ASSERT_NE(column, nullptr);
     ASSERT_FALSE(column->hasRunaround());
     select({column});
@@ -463,8 +463,8 @@ TEST_F(GraphicsInspectorTest, FileLineNamesWhatIsSelected)
     placed->setFrame(kit::makeRect(200, 200, 40, 40), false);
     placed->setFilename(std::string("/pictures/shots/logo.tiff"));
     PlacedItem* picture = placed.get();
-    document_->pageAt(0)->addItems(std::move(placed));
-    Item* column = document_->mainTextItemForPage(document_->pageAt(0));
+    document_->pageList().pageAt(0)->addItems(std::move(placed));
+    Item* column = document_->mainTextItemForPage(document_->pageList().pageAt(0));
 
     select({box});
     EXPECT_EQ(inspector_->fileTitle()->stringValue(), "None");
@@ -486,7 +486,7 @@ TEST_F(GraphicsInspectorTest, FileLineNamesWhatIsSelected)
 // picture: runaround, lock and rotation are off, and OK scales the picture.
 TEST_F(GraphicsInspectorTest, InlineGraphicsOfTheEditedText)
 {
-    auto* column = document_->mainTextItemForPage(document_->pageAt(0));
+    auto* column = document_->mainTextItemForPage(document_->pageList().pageAt(0));
     TextFlow* flow = column->flow();
     auto picture = std::make_shared<PlacedItem>(PlacedItem::Defaults::None);
     picture->setFrame(kit::makeRect(0, 0, 30, 20), false);
@@ -527,7 +527,7 @@ TEST_F(GraphicsInspectorTest, InlineGraphicsOfTheEditedText)
 // while editing, it is Undelete again, which gives that text back.
 TEST_F(GraphicsInspectorTest, WhileTheFrameIsEditedUndoTakesBackTheGraphicsChange)
 {
-    auto* column = document_->mainTextItemForPage(document_->pageAt(0));
+    auto* column = document_->mainTextItemForPage(document_->pageList().pageAt(0));
     auto* view = dynamic_cast<PageView*>(delegate_->mainPageView());
     ASSERT_TRUE(column && view);
     view->endEditingIfNeeded();
@@ -619,7 +619,7 @@ TEST_F(GraphicsInspectorTest, ItemDeletedWhileShown)
     ItemBox* box = addBox(kit::makeRect(100, 100, 40, 20));
     select({box});
     document_->setSelection({}, delegate_->mainPageView());
-    document_->pageAt(0)->removeItems({box});
+    document_->pageList().pageAt(0)->removeItems({box});
     const int before = undo().count();
     inspector_->fillColor()->setColor(kit::Color::redColor());
     inspector_->changeFillColor(inspector_->fillColor());
@@ -650,7 +650,7 @@ TEST_F(WordProcessorTest, TheInspectorsGroupMakesTheGraphicsPane)
     EXPECT_EQ(DocumentPanels::shared().graphicsInspector(), static_cast<DocumentPanel*>(made));
 
     // The text engine's notice shows the document's selection.
-    Item* column = document->mainTextItemForPage(document->pageAt(0));
+    Item* column = document->mainTextItemForPage(document->pageList().pageAt(0));
     const std::vector<Item*> items{column};
     made->inspectSelectedItems(&items);
     EXPECT_EQ(made->fileTitle()->stringValue(), "Text");

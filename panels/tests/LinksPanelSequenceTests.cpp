@@ -28,7 +28,7 @@ protected:
         LinksPanel::initialize();
         document_ = newDocument();
         ASSERT_NE(document_, nullptr);
-        ASSERT_TRUE(document_->addPages(2, document_->numPages()));
+        ASSERT_TRUE(document_->pageList().addPages(2, document_->pageList().numPages()));
         panel_ = dynamic_cast<LinksPanel*>(delegate_->linksPanel(true));
         ASSERT_NE(panel_, nullptr);
         inspector_ = panel_->inspector();
@@ -90,19 +90,19 @@ TEST_F(LinksPanelSequence, RandomRunsKeepTheRowsTrueAndHeldPicturesWhole)
             const int rows = inspector_->matrix()->numberOfRows();
             switch (all.empty() ? 0 : pick(8)) {
             case 0: { // place a linked or a held picture
-                const int page = int(pick(std::size_t(document_->numPages())));
+                const int page = int(pick(std::size_t(document_->pageList().numPages())));
                 std::shared_ptr<PlacedItem> item =
                     pick(2) ? PlacedItem::initWithContentsOfFile(write("p" + std::to_string(made++) + ".tiff", good_),
                                                                  true)
                             : PlacedItem::initFromStream(good_);
                 ASSERT_TRUE(item) << label;
-                document_->pageAt(page)->addItems(item);
+                document_->pageList().pageAt(page)->addItems(item);
                 break;
             }
             case 1: // delete a picture
-                document_->pageAt(0)->removeItems({all[pick(all.size())]});
-                for (int p = 1; p < document_->numPages(); ++p)
-                    document_->pageAt(p)->removeItems({all[pick(all.size())]});
+                document_->pageList().pageAt(0)->removeItems({all[pick(all.size())]});
+                for (int p = 1; p < document_->pageList().numPages(); ++p)
+                    document_->pageList().pageAt(p)->removeItems({all[pick(all.size())]});
                 break;
             case 2: { // Replace with a good, a broken or a text file, or cancel
                 const int row = int(pick(std::size_t(rows)));

@@ -47,8 +47,8 @@ protected:
         kit::Application::sharedApplication().setActiveQuery([] { return true; });
         document_ = newDocument();
         ASSERT_NE(document_, nullptr);
-        ASSERT_TRUE(document_->addPages(2, document_->numPages()));
-        ASSERT_GE(document_->numPages(), 3);
+        ASSERT_TRUE(document_->pageList().addPages(2, document_->pageList().numPages()));
+        ASSERT_GE(document_->pageList().numPages(), 3);
         panel_ = dynamic_cast<LinksPanel*>(delegate_->linksPanel(true));
         ASSERT_NE(panel_, nullptr);
         inspector_ = panel_->inspector();
@@ -79,7 +79,7 @@ protected:
         EXPECT_TRUE(item) << error;
         if (!item)
             return nullptr;
-        document_->pageAt(pageIndex)->addItems(item);
+        document_->pageList().pageAt(pageIndex)->addItems(item);
         return item.get();
     }
 
@@ -90,13 +90,13 @@ protected:
         EXPECT_TRUE(item) << error;
         if (!item)
             return nullptr;
-        document_->pageAt(pageIndex)->addItems(item);
+        document_->pageList().pageAt(pageIndex)->addItems(item);
         return item.get();
     }
 
     TextWordSpecial* inlineGraphic(const std::string& file)
     {
-        TextFlow* flow = document_->mainTextItemForPage(document_->pageAt(0))->flow();
+        TextFlow* flow = document_->mainTextItemForPage(document_->pageList().pageAt(0))->flow();
         typeText(*document_, "See ");
         std::string error;
         auto* word = dynamic_cast<TextWordSpecial*>(flow->addGraphic(InlineImage::Source::path(file), true, &error));
@@ -117,7 +117,7 @@ protected:
         ASSERT_TRUE(missing_->cantFind());
         held_ = hold(1);
         word_ = inlineGraphic(picture("b-inline.tiff"));
-        ASSERT_NE(document_->masterPage(), nullptr);
+        ASSERT_NE(document_->pageList().masterPage(), nullptr);
         std::string error;
         std::shared_ptr<PlacedItem> master = PlacedItem::initWithContentsOfFile(picture("f-master.tiff"), true, &error);
         ASSERT_TRUE(master) << error;
@@ -126,7 +126,7 @@ protected:
         // The destination of an object link: a number of its own is not
         // enough (the items a link shows have numbers too).
         document_->links().addDestinationLink(master->createDestinationSelection());
-        document_->masterPage()->addItems(master);
+        document_->pageList().masterPage()->addItems(master);
         master_ = master.get();
         ASSERT_EQ(document_->linksInfo().count(), 6u);
     }
@@ -360,7 +360,7 @@ TEST_F(LinksPanelTest, TheRowsFollowTheListAndARowWhoseLinkWentDoesNothing)
     document_->linksInfo().setNotifyDocumentPanel(false);
     const int row = rowOf(one);
     choose({row});
-    document_->pageAt(0)->removeItems({one});
+    document_->pageList().pageAt(0)->removeItems({one});
     EXPECT_EQ(rows(), 2);
     EXPECT_EQ(inspector_->linkAtRow(row), nullptr);
     alerts_->reset();
@@ -521,7 +521,7 @@ TEST_F(LinksPanelTest, OkShowsAPlacedPictureAndSelectsAnInlineOne)
     choose({rowOf(onPage3)});
     inspector_->ok(nullptr);
     EXPECT_EQ(document_->selected(), std::vector<Item*>{onPage3});
-    EXPECT_EQ(view->mostVisiblePage(), document_->pageAt(2));
+    EXPECT_EQ(view->mostVisiblePage(), document_->pageList().pageAt(2));
 
     choose({rowOf(static_cast<kit::Object*>(word))});
     inspector_->doubleAction(inspector_->matrix());
@@ -532,7 +532,7 @@ TEST_F(LinksPanelTest, OkShowsAPlacedPictureAndSelectsAnInlineOne)
     EXPECT_EQ(flow->textSelection()->selectionEndType(), SelectionWord);
     EXPECT_EQ(flow->textSelection()->start().paragraph, at.paragraph);
     EXPECT_EQ(flow->textSelection()->start().word, at.word);
-    EXPECT_EQ(view->mostVisiblePage(), document_->pageAt(0));
+    EXPECT_EQ(view->mostVisiblePage(), document_->pageList().pageAt(0));
 }
 
 TEST_F(LinksPanelTest, UnusualNamesDatesAndSizesListWithoutHarm)

@@ -36,7 +36,7 @@ protected:
         accessory_ = dynamic_cast<ScrivlyPageLayoutAccessory*>(delegate_->pageLayoutAccessory(true));
         ASSERT_NE(accessory_, nullptr);
         ASSERT_NE(accessory_->view(), nullptr);
-        paper_ = document_->paperRect().size;
+        paper_ = document_->pageList().paperRect().size;
     }
     void TearDown() override
     {
@@ -135,23 +135,23 @@ TEST_F(PageLayoutAccessoryTest, AnUntouchedOkChangesNothingInEachUnit)
         int kind;
         const char* abbreviation;
     } units[] = {{UNITS_PICAS, "pc"}, {UNITS_POINTS, "pt"}, {UNITS_INCHES, "in"}, {UNITS_CENTIMETERS, "cm"}};
-    document_->setDefaultTabSpacing(35.3f);
+    document_->settings().setDefaultTabSpacing(35.3f);
     for (const auto& unit : units) {
         SCOPED_TRACE(unit.abbreviation);
         setUnits(unit.kind);
         document_->setEdited(false);
         const std::vector<float> before = guides();
-        const kit::Size page = document_->pageSize();
-        const int first = document_->firstPageNum();
+        const kit::Size page = document_->pageList().pageSize();
+        const int first = document_->pageList().firstPageNum();
         runWith([&] {
             for (kit::TextField* field : {accessory_->topMarginUnitsField(), accessory_->footersUnitsField(),
                                           accessory_->defaultTabsUnitsField()})
                 EXPECT_EQ(field->stringValue(), unit.abbreviation);
         });
         EXPECT_EQ(guides(), before);
-        EXPECT_EQ(document_->defaultTabSpacing(), 35.3f);
-        EXPECT_EQ(document_->pageSize().width, page.width);
-        EXPECT_EQ(document_->firstPageNum(), first);
+        EXPECT_EQ(document_->settings().defaultTabSpacing(), 35.3f);
+        EXPECT_EQ(document_->pageList().pageSize().width, page.width);
+        EXPECT_EQ(document_->pageList().firstPageNum(), first);
         EXPECT_FALSE(document_->isEdited());
     }
 }
@@ -236,8 +236,8 @@ TEST_F(PageLayoutAccessoryTest, TheWordProcessorAnswersTileTwoAndSingleSided)
         accessory_->tileMatrix()->selectCellWithTag(3);
         accessory_->sidedRadio()->selectCellWithTag(1);
     });
-    EXPECT_EQ(document_->tileMode(), 2);
-    EXPECT_EQ(document_->sidedMode(), 0);
+    EXPECT_EQ(document_->pageList().tileMode(), 2);
+    EXPECT_EQ(document_->pageList().sidedMode(), 0);
 }
 
 // The sides follow the arrangement and the arrangement the sides.
@@ -306,7 +306,7 @@ TEST_F(PageLayoutAccessoryTest, TheFirstPageNumberFollowsTheNumberingFormat)
 TEST_F(PageLayoutAccessoryTest, TheDefaultTabSpacingIsShownAndReadInTheDocumentsUnit)
 {
     setUnits(UNITS_CENTIMETERS);
-    document_->setDefaultTabSpacing(72);
+    document_->settings().setDefaultTabSpacing(72);
     accessory_->setDefaultTabInfo(document_);
     EXPECT_EQ(accessory_->defaultTabsField()->stringValue(), "2.540");
     EXPECT_EQ(accessory_->defaultTabsUnitsField()->stringValue(), "cm");
@@ -336,7 +336,7 @@ TEST_F(PageLayoutAccessoryTest, ThePageLayoutCommandShowsTheAccessoryAndAppliesI
     } runs[] = {{"3", 85.039f, true}, {"2", 56.693f, true}, {nullptr, 56.693f, false}};
     for (const auto& run : runs) {
         SCOPED_TRACE(run.typed ? run.typed : "untouched");
-        const kit::Size page = document_->pageSize();
+        const kit::Size page = document_->pageList().pageSize();
         document_->setEdited(false);
         bool shown = false;
         std::string unitShown;
@@ -360,8 +360,8 @@ TEST_F(PageLayoutAccessoryTest, ThePageLayoutCommandShowsTheAccessoryAndAppliesI
         EXPECT_EQ(unitShown, "Centimeters");
         EXPECT_NEAR(document_->leftMargin(), run.left, 0.01f);
         // The paper shown in centimetres comes back exactly.
-        EXPECT_EQ(document_->pageSize().width, page.width);
-        EXPECT_EQ(document_->pageSize().height, page.height);
+        EXPECT_EQ(document_->pageList().pageSize().width, page.width);
+        EXPECT_EQ(document_->pageList().pageSize().height, page.height);
         EXPECT_EQ(document_->isEdited(), run.edited);
         // Back with the accessory, out of the panel.
         EXPECT_EQ(accessory_->view(), view);

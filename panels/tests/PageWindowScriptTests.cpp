@@ -113,7 +113,7 @@ TEST_F(PageWindowScriptTest, ALongDocumentWorkedThroughItsWindow)
         kit::EventScript script(*window_);
         script.at(0.1).keyDown(u"2").after(0.1).keyDown(u"0").after(0.1).keyDown(u"0").after(0.1).keyDown(u"\r");
         play(script, 1.0);
-        EXPECT_EQ(document_->activePage(), target);
+        EXPECT_EQ(document_->pageList().activePage(), target);
         EXPECT_TRUE(hasZero(zeros(vertical), target->pageRect().origin.y));
         EXPECT_TRUE(hasZero(zeros(ruler), target->pageRect().origin.x));
     }
@@ -130,7 +130,7 @@ TEST_F(PageWindowScriptTest, ALongDocumentWorkedThroughItsWindow)
         EXPECT_FLOAT_EQ(page_->zoom(), 1.25f);
         EXPECT_EQ(popup->titleOfSelectedItem(), "125%");
         EXPECT_EQ(popup->selectedItem()->tag(), PageScrollView::CustomZoomTag);
-        EXPECT_EQ(document_->activePage(), target);
+        EXPECT_EQ(document_->pageList().activePage(), target);
         EXPECT_TRUE(hasZero(zeros(vertical), 1.25 * target->pageRect().origin.y));
     }
 

@@ -67,7 +67,7 @@ protected:
     {
         const int count = int(levels.size());
         levels.insert(levels.begin(), Level{});
-        document_->setParagraphNumbering(std::move(levels), count);
+        document_->settings().setParagraphNumbering(std::move(levels), count);
     }
 
     // Runs the panel with the user's steps, answering the run's answer.
@@ -146,10 +146,10 @@ TEST_F(PanelAutonumberingTest, OKAndCancelHandTheDocumentTheTablesTheLevelsVisit
         });
         EXPECT_EQ(answer, c.ok ? 1 : 0);
         EXPECT_FALSE(panel_->isVisible());
-        ASSERT_EQ(document_->paragraphNumberingCount(), int(c.after.size()));
+        ASSERT_EQ(document_->settings().paragraphNumberingCount(), int(c.after.size()));
         for (int level = 1; level <= int(c.after.size()); ++level) {
             SCOPED_TRACE(level);
-            const Level* got = document_->paragraphNumberingLevel(level);
+            const Level* got = document_->settings().paragraphNumberingLevel(level);
             const Level& want = c.after[std::size_t(level - 1)];
             ASSERT_NE(got, nullptr);
             EXPECT_EQ(got->prefix, want.prefix);
@@ -183,7 +183,7 @@ TEST_F(PanelAutonumberingTest, LevelTagsOutsideOneToThirtyTwoAreIgnored)
     });
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(shownAfter, 32);
-    EXPECT_EQ(document_->paragraphNumberingCount(), 32);
+    EXPECT_EQ(document_->settings().paragraphNumberingCount(), 32);
 }
 
 TEST_F(PanelAutonumberingTest, NumbersAreClampedToSixteenBitsAndWidthsToZeroOrMore)
@@ -207,7 +207,7 @@ TEST_F(PanelAutonumberingTest, NumbersAreClampedToSixteenBitsAndWidthsToZeroOrMo
                       panel_->ok(nullptr);
                   }),
                   1);
-        const Level* level = document_->paragraphNumberingLevel(1);
+        const Level* level = document_->settings().paragraphNumberingLevel(1);
         ASSERT_NE(level, nullptr);
         EXPECT_EQ(level->start, c.start);
         EXPECT_EQ(level->width, c.width);
@@ -240,13 +240,13 @@ TEST_F(PanelAutonumberingTest, TextsAreKeptInTheDocumentsSetAndACharacterItLacks
     EXPECT_EQ(shownPrefix, "\u00e9");
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(stillRunning);
-    const Level* level = document_->paragraphNumberingLevel(1);
+    const Level* level = document_->settings().paragraphNumberingLevel(1);
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->suffix, std::string(1, char(eAcute)) + ")");
     // Long texts are kept whole.
     ASSERT_TRUE(level->prefix);
     EXPECT_EQ(level->prefix->size(), 10000u);
-    EXPECT_EQ(document_->paragraphNumberingCount(), 1);
+    EXPECT_EQ(document_->settings().paragraphNumberingCount(), 1);
 }
 
 TEST_F(PanelAutonumberingTest, EmptyValueOutletsGetCellsOfTheirOwn)
@@ -265,8 +265,8 @@ TEST_F(PanelAutonumberingTest, EmptyValueOutletsGetCellsOfTheirOwn)
     driver.later();
     EXPECT_EQ(bare.runModalForDocument(document_.get()), 1);
     // No style matrix: the style stays.
-    EXPECT_EQ(document_->paragraphNumberingLevel(1)->start, 7);
-    EXPECT_EQ(document_->paragraphNumberingLevel(1)->displayType, 5);
+    EXPECT_EQ(document_->settings().paragraphNumberingLevel(1)->start, 7);
+    EXPECT_EQ(document_->settings().paragraphNumberingLevel(1)->displayType, 5);
 }
 
 TEST_F(PanelAutonumberingTest, OKThroughTheCommandRenumbersTheText)

@@ -424,7 +424,7 @@ TEST_F(PanelFindColorTest, TheSearchRunsOverThePagesWithoutWrapping)
     (void)addBox(0, kit::Color::blackColor());
     EXPECT_EQ(panel_->findColor(red, 1, true, false), one);
     EXPECT_EQ(panel_->findColor(red, 1, false), two);
-    EXPECT_EQ(document_->activePage(), pages_[2]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[2]);
     // From the last item of the last page: nil, no wrapping.
     EXPECT_EQ(panel_->findColor(red, 1, false), nullptr);
     EXPECT_EQ(panel_->findColor(red, -1, false), one);

@@ -30,12 +30,12 @@ protected:
         ASSERT_NE(document_, nullptr);
         delegate_->setMainDocument(document_);
         document_->unitsInfo()->setUnits(UNITS_INCHES);
-        for (Item* item : document_->pageAt(0)->items())
+        for (Item* item : document_->pageList().pageAt(0)->items())
             page_.push_back(item);
         auto box = std::make_shared<ItemBox>();
         box->setFrame(kit::makeRect(100, 100, 50, 40), false);
         box_ = box.get();
-        document_->pageAt(0)->addItems(std::move(box));
+        document_->pageList().pageAt(0)->addItems(std::move(box));
         document_->setSelection(std::vector<Item*>{box_}, delegate_->mainPageView());
         panel_ = dynamic_cast<PanelMoveBy*>(delegate_->moveByPanel(true));
         ASSERT_NE(panel_, nullptr);
@@ -95,7 +95,7 @@ protected:
     std::vector<Item*> items() const
     {
         std::vector<Item*> all;
-        for (Item* item : document_->pageAt(0)->items())
+        for (Item* item : document_->pageList().pageAt(0)->items())
             if (std::find(page_.begin(), page_.end(), item) == page_.end())
                 all.push_back(item);
         return all;

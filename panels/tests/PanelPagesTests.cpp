@@ -42,12 +42,12 @@ protected:
         PanelPagesGoto::initialize();
         document_ = newDocument();
         ASSERT_NE(document_, nullptr);
-        ASSERT_TRUE(document_->addPages(9, document_->numPages()));
-        ASSERT_EQ(document_->numPages(), 10);
+        ASSERT_TRUE(document_->pageList().addPages(9, document_->pageList().numPages()));
+        ASSERT_EQ(document_->pageList().numPages(), 10);
         // Something on every page, so that the word processor keeps the
         // pages its text does not reach.
         for (int i = 0; i < 10; ++i)
-            keepPage(document_->pageAt(i));
+            keepPage(document_->pageList().pageAt(i));
         panel_ = dynamic_cast<PanelPages*>(delegate_->pagesPanel(true));
         ASSERT_NE(panel_, nullptr);
         ASSERT_EQ(panel_->document(), document_);
@@ -91,7 +91,7 @@ protected:
     std::vector<Page*> pageList() const
     {
         std::vector<Page*> list;
-        for (const auto& page : document_->pages())
+        for (const auto& page : document_->pageList().pages())
             list.push_back(page.get());
         return list;
     }
@@ -137,8 +137,8 @@ TEST_F(PanelPagesTest, TheSelectionGivesOneRangeForEachRunOfThumbnails)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.collapse) {
-            ASSERT_TRUE(document_->collapsePages(6, 3));
-            document_->calcPageRectsFor(1);
+            ASSERT_TRUE(document_->pageList().collapsePages(6, 3));
+            document_->pageList().calcPageRectsFor(1);
             panel_->notifyDocumentDidChangeSize();
             ASSERT_EQ(panel_->thumbView()->numberOfColumns(), 5);
         }
@@ -147,8 +147,8 @@ TEST_F(PanelPagesTest, TheSelectionGivesOneRangeForEachRunOfThumbnails)
         EXPECT_EQ(panel_->pageRanges(), c.ranges);
         EXPECT_EQ(panel_->getSelectedIndex(), c.selectedIndex);
         if (c.collapse) {
-            ASSERT_TRUE(document_->expandPages(-1, 3));
-            document_->calcPageRectsFor(1);
+            ASSERT_TRUE(document_->pageList().expandPages(-1, 3));
+            document_->pageList().calcPageRectsFor(1);
             panel_->notifyDocumentDidChangeSize();
         }
     }
@@ -208,7 +208,7 @@ TEST_F(PanelPagesTest, TwoRangesAreDeletedAsOneRecordThatUndoesWhole)
     ASSERT_NE(undo, nullptr);
     select({1, 2, 4});
     panel_->deletePages(nullptr);
-    ASSERT_EQ(document_->numPages(), 7);
+    ASSERT_EQ(document_->pageList().numPages(), 7);
     EXPECT_EQ(pageList(), (std::vector<Page*>{before[0], before[3], before[5], before[6], before[7], before[8],
                                                before[9]}));
     // The thumbnails follow the pages.
@@ -219,7 +219,7 @@ TEST_F(PanelPagesTest, TwoRangesAreDeletedAsOneRecordThatUndoesWhole)
     EXPECT_EQ(panel_->thumbView()->numberOfColumns(), 10);
     EXPECT_FALSE(undo->undo()) << "the deletion was one record";
     ASSERT_TRUE(undo->redo());
-    EXPECT_EQ(document_->numPages(), 7);
+    EXPECT_EQ(document_->pageList().numPages(), 7);
     ASSERT_TRUE(undo->undo());
     EXPECT_EQ(pageList(), before);
 }
@@ -242,9 +242,9 @@ TEST_F(PanelPagesTest, UndoingADeletedRunOfTextPagesGivesBackExactlyThePagesTher
     UndoInfo* undo = document_->undoInfo();
     select({3, 4, 5, 6, 7});
     panel_->deletePages(nullptr);
-    ASSERT_LT(document_->numPages(), int(before.size()));
+    ASSERT_LT(document_->pageList().numPages(), int(before.size()));
     ASSERT_TRUE(undo->undo());
-    document_->mainTextItemForPage(document_->pageAt(0))->flow()->completeLayout();
+    document_->mainTextItemForPage(document_->pageList().pageAt(0))->flow()->completeLayout();
     EXPECT_EQ(pageList(), before);
     EXPECT_EQ(textOf(*document_), words);
 }
@@ -262,10 +262,10 @@ TEST_F(PanelPagesTest, OneUndoGivesBackPagesDeletedFromRunningTextAndTakesTheAdd
     while (text.size() < 24000)
         text += "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor. ";
     typeText(*doc, text);
-    ASSERT_EQ(doc->numPages(), 6) << "the text should fill six pages";
+    ASSERT_EQ(doc->pageList().numPages(), 6) << "the text should fill six pages";
     for (int i = 0; i < 6; ++i)
-        keepPage(doc->pageAt(i));
-    TextFlow* flow = doc->mainTextItemForPage(doc->pageAt(0))->flow();
+        keepPage(doc->pageList().pageAt(i));
+    TextFlow* flow = doc->mainTextItemForPage(doc->pageList().pageAt(0))->flow();
     const auto layOut = [&] {
         flow->completeLayout();
         kit::RunLoop::currentRunLoop().fireDueTimers(kit::DefaultRunLoopMode);
@@ -274,7 +274,7 @@ TEST_F(PanelPagesTest, OneUndoGivesBackPagesDeletedFromRunningTextAndTakesTheAdd
     ASSERT_EQ(panel_->thumbView()->numberOfColumns(), 6);
     std::vector<Page*> before;
     std::vector<const Item*> items;
-    for (const auto& page : doc->pages()) {
+    for (const auto& page : doc->pageList().pages()) {
         before.push_back(page.get());
         items.push_back(page->pageItems().back().get());
     }
@@ -285,8 +285,8 @@ TEST_F(PanelPagesTest, OneUndoGivesBackPagesDeletedFromRunningTextAndTakesTheAdd
     select({2, 3});
     panel_->deletePages(nullptr);
     layOut();
-    ASSERT_EQ(doc->numPages(), 6) << "the layout adds two pages for the text of the two deleted";
-    EXPECT_EQ(doc->pageAt(2), before[4]);
+    ASSERT_EQ(doc->pageList().numPages(), 6) << "the layout adds two pages for the text of the two deleted";
+    EXPECT_EQ(doc->pageList().pageAt(2), before[4]);
     EXPECT_EQ(undo->undoCount(), records + 1) << "the pages the layout added belong to the deletion";
 
     for (int round = 0; round < 2; ++round) {
@@ -294,7 +294,7 @@ TEST_F(PanelPagesTest, OneUndoGivesBackPagesDeletedFromRunningTextAndTakesTheAdd
         ASSERT_TRUE(undo->undo());
         layOut();
         std::vector<Page*> after;
-        for (const auto& page : doc->pages())
+        for (const auto& page : doc->pageList().pages())
             after.push_back(page.get());
         EXPECT_EQ(after, before);
         for (std::size_t i = 0; i < after.size() && i < items.size(); ++i) {
@@ -307,10 +307,10 @@ TEST_F(PanelPagesTest, OneUndoGivesBackPagesDeletedFromRunningTextAndTakesTheAdd
 
         ASSERT_TRUE(undo->redo());
         layOut();
-        EXPECT_EQ(doc->numPages(), 6);
-        EXPECT_EQ(doc->pageAt(1), before[1]);
-        EXPECT_EQ(doc->pageAt(2), before[4]);
-        EXPECT_EQ(doc->pageAt(3), before[5]);
+        EXPECT_EQ(doc->pageList().numPages(), 6);
+        EXPECT_EQ(doc->pageList().pageAt(1), before[1]);
+        EXPECT_EQ(doc->pageList().pageAt(2), before[4]);
+        EXPECT_EQ(doc->pageList().pageAt(3), before[5]);
         EXPECT_EQ(textOf(*doc), words);
         EXPECT_EQ(undo->undoCount(), records + 1);
         EXPECT_EQ(undo->redoCount(), 0);
@@ -329,8 +329,8 @@ TEST_F(PanelPagesTest, DeletingEveryPageIsRefusedWithABeep)
         EXPECT_EQ(pageList(), before);
     }
     // Collapsed into one entry, every page is still every page.
-    ASSERT_TRUE(document_->collapsePages(10, 0));
-    document_->calcPageRectsFor(1);
+    ASSERT_TRUE(document_->pageList().collapsePages(10, 0));
+    document_->pageList().calcPageRectsFor(1);
     panel_->notifyDocumentDidChangeSize();
     select({0});
     alerts_->reset();
@@ -367,7 +367,7 @@ TEST_F(PanelPagesTest, AddingPagesChecksTheDialogsAnswers)
         SCOPED_TRACE(c.name);
         while (undo->undo()) {
         }
-        ASSERT_EQ(document_->numPages(), 10);
+        ASSERT_EQ(document_->pageList().numPages(), 10);
         alerts_->reset();
         select({});
         PanelPagesAdd* dialog = addDialog();
@@ -385,12 +385,12 @@ TEST_F(PanelPagesTest, AddingPagesChecksTheDialogsAnswers)
             },
             [&] { panel_->addPages(nullptr); });
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(document_->numPages(), c.pages);
+        EXPECT_EQ(document_->pageList().numPages(), c.pages);
         EXPECT_EQ(alerts_->beeps(), c.beeps);
         if (c.addedAt >= 0) {
             const std::vector<Page*> after = pageList();
             ASSERT_TRUE(undo->undo());
-            EXPECT_EQ(document_->numPages(), 10) << "the record takes the added pages away";
+            EXPECT_EQ(document_->pageList().numPages(), 10) << "the record takes the added pages away";
             ASSERT_TRUE(undo->redo());
             EXPECT_EQ(pageList(), after);
             EXPECT_EQ(panel_->thumbView()->numberOfColumns(), c.pages);
@@ -406,12 +406,12 @@ TEST_F(PanelPagesTest, RedoOfPagesAddedInRunningTextLinksThemInPageOrder)
     const auto chainPages = [](const LayoutDocument& doc) {
         std::vector<int> order;
         const TextFlow* flow = nullptr;
-        for (const auto& item : doc.pageAt(0)->pageItems())
+        for (const auto& item : doc.pageList().pageAt(0)->pageItems())
             if (const auto* column = dynamic_cast<const TextItem*>(item.get()); column && column->flow())
                 flow = column->flow();
         for (const TextItem* at = flow ? textItemOf(flow->firstTextItem()) : nullptr; at && order.size() < 100;
              at = at->nextColumn())
-            order.push_back(doc.indexOfPage(at->page()));
+            order.push_back(doc.pageList().indexOfPage(at->page()));
         return order;
     };
     for (const int count : {1, 2}) {
@@ -422,9 +422,9 @@ TEST_F(PanelPagesTest, RedoOfPagesAddedInRunningTextLinksThemInPageOrder)
         for (int n = 0; text.size() < 11000; ++n)
             text += "Word" + std::to_string(n) + " lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
         typeText(*doc, text);
-        ASSERT_EQ(doc->numPages(), 3);
+        ASSERT_EQ(doc->pageList().numPages(), 3);
         for (int i = 0; i < 3; ++i)
-            keepPage(doc->pageAt(i));
+            keepPage(doc->pageList().pageAt(i));
         const std::string words = textOf(*doc);
         panel_->load();
         select({0});
@@ -436,7 +436,7 @@ TEST_F(PanelPagesTest, RedoOfPagesAddedInRunningTextLinksThemInPageOrder)
                 dialog->ok(nullptr);
             },
             [&] { panel_->addPages(nullptr); });
-        TextFlow* flow = doc->mainTextItemForPage(doc->pageAt(0))->flow();
+        TextFlow* flow = doc->mainTextItemForPage(doc->pageList().pageAt(0))->flow();
         flow->completeLayout();
         const std::vector<int> added = chainPages(*doc);
         ASSERT_GE(added.size(), 3u + count);
@@ -464,8 +464,8 @@ TEST_F(PanelPagesTest, RedoOfPagesAddedInRunningTextLinksThemInPageOrder)
 
 TEST_F(PanelPagesTest, TheAddDialogProposesTheLastPageOfTheSelectedEntry)
 {
-    ASSERT_TRUE(document_->collapsePages(3, 4)); // pages 5 to 7
-    document_->calcPageRectsFor(1);
+    ASSERT_TRUE(document_->pageList().collapsePages(3, 4)); // pages 5 to 7
+    document_->pageList().calcPageRectsFor(1);
     panel_->notifyDocumentDidChangeSize();
     select({4});
     PanelPagesAdd* dialog = addDialog();
@@ -486,7 +486,7 @@ TEST_F(PanelPagesTest, PrintingSelectedPagesPrintsThemInOrderAndRestoresAllPages
     PageView* view = delegate_->mainPageView();
     ASSERT_NE(view, nullptr);
     view->setSuppressPrintPanel(true);
-    document_->setPrintSettings(std::make_shared<kit::PrintInfo>());
+    document_->settings().setPrintSettings(std::make_shared<kit::PrintInfo>());
     const struct {
         const char* name;
         std::string to;
@@ -497,15 +497,16 @@ TEST_F(PanelPagesTest, PrintingSelectedPagesPrintsThemInOrderAndRestoresAllPages
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        document_->printSettings()->setSavePath(c.to);
+        document_->settings().printSettings()->setSavePath(c.to);
         select({8, 1, 4});
         panel_->printPages(nullptr);
         EXPECT_EQ(view->printList(), (std::vector<int>{2, 5, 9}));
         EXPECT_EQ(view->lastPrintSuccessful(), c.printed) << view->lastPrintError();
-        EXPECT_EQ(document_->printSettings()->boolForKey(kit::PrintAllPages), std::optional<bool>(true));
-        EXPECT_EQ(document_->printSettings()->boolForKey(kit::PrintReversePageOrder), std::optional<bool>(false));
-        EXPECT_EQ(document_->printSettings()->intForKey(kit::PrintFirstPage), std::optional<int>(2));
-        EXPECT_EQ(document_->printSettings()->intForKey(kit::PrintLastPage), std::optional<int>(2));
+        EXPECT_EQ(document_->settings().printSettings()->boolForKey(kit::PrintAllPages), std::optional<bool>(true));
+        EXPECT_EQ(document_->settings().printSettings()->boolForKey(kit::PrintReversePageOrder),
+                  std::optional<bool>(false));
+        EXPECT_EQ(document_->settings().printSettings()->intForKey(kit::PrintFirstPage), std::optional<int>(2));
+        EXPECT_EQ(document_->settings().printSettings()->intForKey(kit::PrintLastPage), std::optional<int>(2));
         if (c.printed) {
             const std::string out = kit::FileManager::contentsAtPath(c.to).value_or("");
             EXPECT_NE(out.find("%%Pages: 3"), std::string::npos) << out.substr(0, 400);
@@ -522,18 +523,18 @@ TEST_F(PanelPagesTest, PrintingSelectedPagesPrintsThemInOrderAndRestoresAllPages
         }
     };
     kit::setAlertHandler(std::make_shared<BrokenAlerts>());
-    document_->setPageScale(4.0f);
+    document_->settings().setPageScale(4.0f);
     select({1});
     EXPECT_THROW(panel_->printPages(nullptr), kit::Exception);
     kit::setAlertHandler(alerts_);
-    EXPECT_EQ(document_->printSettings()->boolForKey(kit::PrintAllPages), std::optional<bool>(true));
+    EXPECT_EQ(document_->settings().printSettings()->boolForKey(kit::PrintAllPages), std::optional<bool>(true));
 }
 
 // Which thumbnails an undo record makes draw again.
 TEST_F(PanelPagesTest, UndoRecordsRecacheTheThumbnailsOfTheirPages)
 {
     auto item = std::make_shared<Item>();
-    Page* third = document_->pageAt(2);
+    Page* third = document_->pageList().pageAt(2);
     third->addItems(item);
     const struct {
         const char* name;
@@ -580,8 +581,8 @@ TEST_F(PanelPagesTest, UndoRecordsRecacheTheThumbnailsOfTheirPages)
 
 TEST_F(PanelPagesTest, OnlyTheThumbnailsOnTheScreenAreDrawn)
 {
-    ASSERT_TRUE(document_->addPages(30, document_->numPages()));
-    document_->calcPageRectsFor(1);
+    ASSERT_TRUE(document_->pageList().addPages(30, document_->pageList().numPages()));
+    document_->pageList().calcPageRectsFor(1);
     panel_->notifyDocumentDidChangeSize();
     ASSERT_EQ(panel_->imageCount(), 40u);
     panel_->orderFront(nullptr);
@@ -666,7 +667,7 @@ TEST_F(PanelPagesTest, GoToShowsAndReadsNumbersInTheDocumentsFormat)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        document_->setPageNumberFormat(c.format);
+        document_->pageList().setPageNumberFormat(c.format);
         EXPECT_TRUE(dialog->load());
         dialog->setActivePageNumber(4);
         EXPECT_EQ(dialog->firstPageField()->stringValue(), c.first);

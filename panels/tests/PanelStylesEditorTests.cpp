@@ -448,7 +448,7 @@ TEST_F(PanelStylesEditorTest, LengthsFollowTheDocumentsUnit)
     ASSERT_EQ(editor_->updateStyleFromPanel(), editor_.get());
     EXPECT_FLOAT_EQ(body_->indentLeft(), 144.0f);
     // The ruler is as wide as the page.
-    EXPECT_FLOAT_EQ(editor_->ruler()->frame().size.width, document_->pageSize().width);
+    EXPECT_FLOAT_EQ(editor_->ruler()->frame().size.width, document_->pageList().pageSize().width);
 }
 
 // In a document counted in inches the lengths are labelled, shown and taken

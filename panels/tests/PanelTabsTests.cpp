@@ -484,7 +484,7 @@ protected:
         for (float at : stops)
             tabs.push_back({at, 0, 0});
         style->setTabs(tabs.empty() ? nullptr : tabs.data(), int(tabs.size()));
-        document_->setDefaultTabSpacing(spacing);
+        document_->settings().setDefaultTabSpacing(spacing);
     }
     Indents stored() const
     {
@@ -597,7 +597,7 @@ TEST_F(IndentStepTest, AStepStartsFromTheParagraphNotFromWhatThePanelLastShowed)
 
 TEST_F(IndentStepTest, LeftStepsMoveTheAutonumberLevelWithinTheNumberingLevels)
 {
-    document_->setParagraphNumbering(std::vector<TextDocument::NumberingLevel>(4), 3);
+    document_->settings().setParagraphNumbering(std::vector<TextDocument::NumberingLevel>(4), 3);
     edit();
     load({0, 0, 0}, {}, 36);
     struct Case {
@@ -621,7 +621,7 @@ TEST_F(IndentStepTest, LeftStepsMoveTheAutonumberLevelWithinTheNumberingLevels)
 // also when the selection holds paragraphs of different levels.
 TEST_F(IndentStepTest, EachSelectedParagraphTakesTheStyleOfItsOwnNewLevel)
 {
-    document_->setParagraphNumbering(std::vector<TextDocument::NumberingLevel>(4), 3);
+    document_->settings().setParagraphNumbering(std::vector<TextDocument::NumberingLevel>(4), 3);
     // The panel reads the sheet the delegate takes from the page view that
     // comes forward.
     delegate_->setMainPageView(nullptr);
@@ -639,7 +639,7 @@ TEST_F(IndentStepTest, EachSelectedParagraphTakesTheStyleOfItsOwnNewLevel)
         style->setSpaceBefore(float(level * 10));
     }
     StyleParagraph::setForceParagraphStyleDefinitions(wasForced);
-    document_->setDefaultTabSpacing(36);
+    document_->settings().setDefaultTabSpacing(36);
     const short levels[] = {1, 2, 1};
     for (int p = 0; p < 3; ++p)
         flow_->paragraphAtIndex(p)->setAutonumberLevel(levels[p]);
@@ -662,7 +662,7 @@ TEST_F(IndentStepTest, EachSelectedParagraphTakesTheStyleOfItsOwnNewLevel)
 TEST_F(IndentStepTest, MenuAndKeysReachTheRegistrysPanel)
 {
     PanelTabs::initialize();
-    document_->setDefaultTabSpacing(36);
+    document_->settings().setDefaultTabSpacing(36);
     // Nothing edited: no panel is made for it.
     view_->performSelector("indentLeftIn:", nullptr);
     EXPECT_EQ(delegate_->tabsPanel(false), nullptr);

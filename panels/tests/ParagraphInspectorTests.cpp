@@ -457,8 +457,8 @@ TEST_F(ParagraphInspectorTest, TheAutonumberLevelIsClampedToTheDocumentsLevels)
 {
     edit();
     caretAt(0, 0, 1);
-    document_->setParagraphNumbering(std::vector<TextDocument::NumberingLevel>(9), 8);
-    ASSERT_EQ(document_->paragraphNumberingCount(), 8);
+    document_->settings().setParagraphNumbering(std::vector<TextDocument::NumberingLevel>(9), 8);
+    ASSERT_EQ(document_->settings().paragraphNumberingCount(), 8);
     struct Case {
         const char* typed;
         short level;

@@ -249,9 +249,9 @@ TEST_F(PrintAccessoryTest, WithoutItsInterfaceFileEverythingIsOff)
 TEST_F(PrintAccessoryTest, ItsViewSurvivesTwoPrintsAndItsCropMarksPrint)
 {
     const std::string out = folder_ + "/marks.ps";
-    document_->setPaperSize(kit::makeSize(792, 1008));
-    document_->setPrintSettings(std::make_shared<kit::PrintInfo>());
-    document_->printSettings()->setSavePath(out);
+    document_->pageList().setPaperSize(kit::makeSize(792, 1008));
+    document_->settings().setPrintSettings(std::make_shared<kit::PrintInfo>());
+    document_->settings().printSettings()->setSavePath(out);
     kit::View* small = accessory_->viewSmall();
     kit::View* large = accessory_->viewLarge();
     ASSERT_NE(small, nullptr);

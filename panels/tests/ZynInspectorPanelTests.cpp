@@ -160,7 +160,7 @@ protected:
         auto box = std::make_shared<ItemBox>();
         box->setFrame(kit::makeRect(100, 100, 80, 60), false);
         Item* raw = box.get();
-        document->pageAt(0)->addItems(box);
+        document->pageList().pageAt(0)->addItems(box);
         document->setSelection({raw}, view);
         return raw;
     }
@@ -423,13 +423,13 @@ TEST_F(InspectorWindowTest, AnArrowNudgesTheSelectionAsThePageViewDoesWithOneUnd
     made->setup();
     LayoutDocument* document = made.get();
     delegate_->addDocument(std::move(made));
-    document->newView(nullptr, document->firstPageNum(), false);
+    document->newView(nullptr, document->pageList().firstPageNum(), false);
     PageView* view = delegate_->mainPageView();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->document(), document);
     auto box = std::make_shared<ItemBox>();
     box->setFrame(kit::makeRect(100, 100, 80, 60), false);
-    document->pageAt(0)->addItems(box);
+    document->pageList().pageAt(0)->addItems(box);
     document->setSelection({box.get()}, view);
 
     const kit::Rect before = box->frame();

@@ -114,7 +114,7 @@ TEST_F(ZynInspectorTest, InspectShowsTheMainDocumentsSelection)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(inspector.pageView(), delegate_->mainPageView());
     EXPECT_EQ(inspector.document(), document);
-    Item* item = document->mainTextItemForPage(document->pageAt(0));
+    Item* item = document->mainTextItemForPage(document->pageList().pageAt(0));
     document->setSelection({item}, inspector.pageView());
     EXPECT_EQ(inspector.inspect(nullptr), &inspector);
     ASSERT_TRUE(inspector.shown.has_value());

@@ -81,8 +81,8 @@ TEST_F(StoredForm, APageSizeThatCannotBeRightRefusesTheFile)
     StoredRoot good;
     std::unique_ptr<LayoutDocument> document = read(good);
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->pageSize(), kit::makeSize(612, 792));
-    EXPECT_EQ(document->numPages(), 1); // set-up made the page the file lacked
+    EXPECT_EQ(document->pageList().pageSize(), kit::makeSize(612, 792));
+    EXPECT_EQ(document->pageList().numPages(), 1); // set-up made the page the file lacked
 }
 
 TEST_F(StoredForm, SettingsThatCannotBeRightFallBackToTheirDefaults)
@@ -109,8 +109,8 @@ TEST_F(StoredForm, SettingsThatCannotBeRightFallBackToTheirDefaults)
         std::unique_ptr<LayoutDocument> document = read(root);
         ASSERT_NE(document, nullptr) << c.zoom;
         EXPECT_EQ(document->storedZoom(), c.readZoom) << c.zoom;
-        EXPECT_EQ(document->defaultTabSpacing(), c.readTab) << c.zoom;
-        EXPECT_EQ(document->pageScale(), c.readScale) << c.zoom;
+        EXPECT_EQ(document->settings().defaultTabSpacing(), c.readTab) << c.zoom;
+        EXPECT_EQ(document->settings().pageScale(), c.readScale) << c.zoom;
         EXPECT_EQ(document->storedWindowFrame(), c.readFrame) << c.zoom;
     }
 }
@@ -130,9 +130,9 @@ TEST_F(StoredForm, CountsAreCheckedBeforeAnythingIsMadeFromThem)
         std::unique_ptr<LayoutDocument> document = read(root);
         EXPECT_EQ(document != nullptr, c.reads) << c.count;
         if (document && c.count == 2) {
-            EXPECT_EQ(document->paragraphNumberingCount(), 2);
-            ASSERT_NE(document->paragraphNumberingLevel(2), nullptr);
-            EXPECT_EQ(document->paragraphNumberingLevel(2)->prefix, "(");
+            EXPECT_EQ(document->settings().paragraphNumberingCount(), 2);
+            ASSERT_NE(document->settings().paragraphNumberingLevel(2), nullptr);
+            EXPECT_EQ(document->settings().paragraphNumberingLevel(2)->prefix, "(");
         }
     }
 }
@@ -192,11 +192,11 @@ TEST_F(StoredForm, EveryObjectKeptIsOfTheClassItsPlaceHolds)
 TEST_F(StoredForm, TheActiveFlowIsKeptOnlyWhenItIsOneOfTheDocumentsOwn)
 {
     std::unique_ptr<LayoutDocument> made = makeDocument(60, false);
-    TextFlow* own = sample::firstColumnOn(made->pageAt(0))->flow();
+    TextFlow* own = sample::firstColumnOn(made->pageList().pageAt(0))->flow();
     made->setActiveTextFlow(own);
     std::unique_ptr<LayoutDocument> document = readDocumentData(bytesOf(*made));
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->activeTextFlow(), sample::firstColumnOn(document->pageAt(0))->flow());
+    EXPECT_EQ(document->activeTextFlow(), sample::firstColumnOn(document->pageList().pageAt(0))->flow());
 
     // A flow that none of the document's columns shows, or no flow at all.
     TextFlow stranger;
@@ -261,7 +261,7 @@ TEST_F(StoredForm, ItemsNamedForObjectLinksKeepTheirSerialNumbers)
 {
     std::unique_ptr<LayoutDocument> made = makeDocument(60);
     Item* box = nullptr;
-    for (const auto& item : made->pageAt(0)->pageItems())
+    for (const auto& item : made->pageList().pageAt(0)->pageItems())
         if (dynamic_cast<ItemBox*>(item.get()) && !dynamic_cast<TextItem*>(item.get()))
             box = item.get();
     ASSERT_NE(box, nullptr);
@@ -272,7 +272,7 @@ TEST_F(StoredForm, ItemsNamedForObjectLinksKeepTheirSerialNumbers)
     Item* linked = document->links().linkedItemAt("1 1 " + std::to_string(serial));
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(linked->itemSerialNumber(), serial);
-    EXPECT_EQ(linked->page(), document->pageAt(0));
+    EXPECT_EQ(linked->page(), document->pageList().pageAt(0));
     EXPECT_EQ(document->links().lastItemSerialNumber(), made->links().lastItemSerialNumber());
 }
 
@@ -363,19 +363,19 @@ TEST_F(StoredForm, OlderFormsReadEachTheirOwnUnits)
         root.version = c.version;
         std::unique_ptr<LayoutDocument> document = readDocumentData(kit::Archiver::archivedDataWithRootObject(&root));
         ASSERT_NE(document, nullptr) << c.version;
-        EXPECT_EQ(document->firstPageNum(), 5) << c.version;
-        EXPECT_EQ(document->pageNumberFormat(), 1) << c.version;
-        EXPECT_EQ(document->pageSize(), kit::makeSize(595, 842)) << c.version;
-        EXPECT_EQ(document->pageScale(), 0.75f) << c.version;
-        EXPECT_EQ(document->tileMode(), 2) << c.version;
-        EXPECT_EQ(document->sidedMode(), 1) << c.version;
-        EXPECT_EQ(document->defaultTabSpacing(), c.tab) << c.version;
+        EXPECT_EQ(document->pageList().firstPageNum(), 5) << c.version;
+        EXPECT_EQ(document->pageList().pageNumberFormat(), 1) << c.version;
+        EXPECT_EQ(document->pageList().pageSize(), kit::makeSize(595, 842)) << c.version;
+        EXPECT_EQ(document->settings().pageScale(), 0.75f) << c.version;
+        EXPECT_EQ(document->pageList().tileMode(), 2) << c.version;
+        EXPECT_EQ(document->pageList().sidedMode(), 1) << c.version;
+        EXPECT_EQ(document->settings().defaultTabSpacing(), c.tab) << c.version;
         EXPECT_EQ(document->storedZoom(), c.zoom) << c.version;
         EXPECT_EQ(document->links().lastItemSerialNumber(), c.serial) << c.version;
-        EXPECT_EQ(document->paragraphNumberingCount(), c.numbering < 0 ? 8 : c.numbering) << c.version;
+        EXPECT_EQ(document->settings().paragraphNumberingCount(), c.numbering < 0 ? 8 : c.numbering) << c.version;
         if (c.numbering == 1) {
-            EXPECT_EQ(document->paragraphNumberingLevel(1)->prefix, std::nullopt);
-            EXPECT_EQ(document->paragraphNumberingLevel(1)->start, 3);
+            EXPECT_EQ(document->settings().paragraphNumberingLevel(1)->prefix, std::nullopt);
+            EXPECT_EQ(document->settings().paragraphNumberingLevel(1)->start, 3);
         }
         // The old units, their origin that was not a number now 0.
         EXPECT_EQ(document->unitsInfo()->units(), 0) << c.version;

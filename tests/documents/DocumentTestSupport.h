@@ -137,7 +137,7 @@ protected:
     // Something the user did to the document: a word at the end of the text.
     static void edit(LayoutDocument& document, const char* word = "edited")
     {
-        TextFlow* flow = sample::firstColumnOn(document.pageAt(0))->flow();
+        TextFlow* flow = sample::firstColumnOn(document.pageList().pageAt(0))->flow();
         flow->currentParagraph()->addWord(std::make_unique<TextWord>(word));
         document.setEdited(true);
     }

@@ -244,7 +244,7 @@ TEST_F(PanelRegistryTest, AMainPageViewSwitchReachesTheVisiblePanelsTheRowsName)
     EXPECT_EQ(links->host->mainDocument(), first->document());
 
     LayoutDocument* other = second->document();
-    Item* column = sample::firstColumnOn(other->pageAt(0));
+    Item* column = sample::firstColumnOn(other->pageList().pageAt(0));
     other->setSelection({column}, second);
     for (ProbePanel* panel : {links, styles, pages})
         panel->calls.clear();
@@ -266,7 +266,7 @@ TEST_F(PanelRegistryTest, AMainPageViewSwitchReachesTheVisiblePanelsTheRowsName)
     // A hidden panel is not told; while text is edited the paragraph styles
     // panel is not either.
     links->orderOut(nullptr);
-    first->beginEditingItem(sample::firstColumnOn(first->document()->pageAt(0)));
+    first->beginEditingItem(sample::firstColumnOn(first->document()->pageList().pageAt(0)));
     ASSERT_NE(first->document()->activeTextFlow(), nullptr);
     for (ProbePanel* panel : {links, styles, pages})
         panel->calls.clear();
@@ -285,7 +285,7 @@ TEST_F(PanelRegistryTest, ClosingTheMainDocumentLeavesNoPanelPointingIntoIt)
     ASSERT_NE(view, nullptr);
     LayoutDocument* document = view->document();
     delegate_->setMainPageView(view);
-    Item* column = sample::firstColumnOn(document->pageAt(0));
+    Item* column = sample::firstColumnOn(document->pageList().pageAt(0));
     document->setSelection({column}, view);
 
     // The links panel and an inspector show the document's items; the tabs

@@ -14,7 +14,7 @@ TEST_F(Reliability, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
     // Fifty pages in large type: every page's columns, lines and words are
     // written, with fewer words than body text has.
     std::unique_ptr<LayoutDocument> first = makeDocument(6000, true, 28);
-    ASSERT_GE(first->numPages(), 45);
+    ASSERT_GE(first->pageList().numPages(), 45);
     std::unique_ptr<LayoutDocument> second = makeDocument(6000, true, 28);
     edit(*second, "second");
     const stress::KillReport report = stress::killDuringSave(*first, *second, path("killed.lvb"), 100, 2024);

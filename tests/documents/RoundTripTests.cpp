@@ -27,21 +27,21 @@ TEST_F(RoundTrip, ADocumentReadsBackEqualAndWritesTheSameBytes)
     // Three pages and more of one chain, a master column, a header and a
     // footer, a table, named styles, guides, a box.
     std::unique_ptr<LayoutDocument> made = makeDocument(1200);
-    ASSERT_GE(made->numPages(), 3);
-    made->setPageNumberFormat(2);
-    made->setDefaultTabSpacing(18.0f);
+    ASSERT_GE(made->pageList().numPages(), 3);
+    made->pageList().setPageNumberFormat(2);
+    made->settings().setDefaultTabSpacing(18.0f);
     const std::string first = bytesOf(*made);
     ASSERT_FALSE(first.empty());
 
     std::unique_ptr<LayoutDocument> read = readDocumentData(first);
     ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->numPages(), made->numPages());
-    EXPECT_EQ(read->pageSize(), made->pageSize());
-    EXPECT_EQ(read->pageNumberFormat(), 2);
-    EXPECT_EQ(read->defaultTabSpacing(), 18.0f);
+    EXPECT_EQ(read->pageList().numPages(), made->pageList().numPages());
+    EXPECT_EQ(read->pageList().pageSize(), made->pageList().pageSize());
+    EXPECT_EQ(read->pageList().pageNumberFormat(), 2);
+    EXPECT_EQ(read->settings().defaultTabSpacing(), 18.0f);
     EXPECT_EQ(read->masters().masterItems().size(), made->masters().masterItems().size());
     EXPECT_EQ(read->masters().masterGuides().size(), 1u);
-    EXPECT_EQ(read->pageAt(0)->guides().size(), 1u);
+    EXPECT_EQ(read->pageList().pageAt(0)->guides().size(), 1u);
     ASSERT_EQ(read->masters().headers().size(), 1u);
     ASSERT_EQ(read->masters().footers().size(), 1u);
     EXPECT_EQ(read->styleInfo()->paragraphStyles()->size(), made->styleInfo()->paragraphStyles()->size());
@@ -49,14 +49,14 @@ TEST_F(RoundTrip, ADocumentReadsBackEqualAndWritesTheSameBytes)
     EXPECT_TRUE(read->selected().empty());
 
     // One flow runs through the columns of every page, linked both ways.
-    TextFlow* flow = sample::firstColumnOn(read->pageAt(0))->flow();
+    TextFlow* flow = sample::firstColumnOn(read->pageList().pageAt(0))->flow();
     ASSERT_NE(flow, nullptr);
-    EXPECT_EQ(flow->paragraphCount(), sample::firstColumnOn(made->pageAt(0))->flow()->paragraphCount());
-    for (int i = 0; i < read->numPages(); ++i) {
-        TextItem* column = sample::firstColumnOn(read->pageAt(i));
+    EXPECT_EQ(flow->paragraphCount(), sample::firstColumnOn(made->pageList().pageAt(0))->flow()->paragraphCount());
+    for (int i = 0; i < read->pageList().numPages(); ++i) {
+        TextItem* column = sample::firstColumnOn(read->pageList().pageAt(i));
         ASSERT_NE(column, nullptr) << i;
         EXPECT_EQ(column->flow(), flow) << i;
-        EXPECT_EQ(column->prevColumn(), i ? sample::firstColumnOn(read->pageAt(i - 1)) : nullptr) << i;
+        EXPECT_EQ(column->prevColumn(), i ? sample::firstColumnOn(read->pageList().pageAt(i - 1)) : nullptr) << i;
     }
     for (const auto& paragraph : flow->paragraphList())
         EXPECT_EQ(paragraph->flow(), flow);
@@ -109,10 +109,10 @@ TEST_F(RoundTrip, AFlowReachedThroughItsHeaderMarkerKeepsItsColumnAndParagraphs)
     // One page: the flow is first met through the marker's paragraph while
     // the header frame (a master item) is read, before its only column.
     std::unique_ptr<LayoutDocument> made = makeDocument(60);
-    ASSERT_EQ(made->numPages(), 1);
+    ASSERT_EQ(made->pageList().numPages(), 1);
     std::unique_ptr<LayoutDocument> read = readDocumentData(bytesOf(*made));
     ASSERT_NE(read, nullptr);
-    TextItem* column = sample::firstColumnOn(read->pageAt(0));
+    TextItem* column = sample::firstColumnOn(read->pageList().pageAt(0));
     ASSERT_NE(column, nullptr);
     ASSERT_NE(column->flow(), nullptr);
     EXPECT_EQ(column->flow()->firstTextItem(), column);
@@ -133,10 +133,10 @@ TEST_F(RoundTrip, AFlowReachedThroughItsHeaderMarkerKeepsItsColumnAndParagraphs)
 TEST_F(RoundTrip, AHeaderWhoseTextAnUndoRecordHoldsKeepsItsMarker)
 {
     std::unique_ptr<LayoutDocument> made = makeDocument(60);
-    ASSERT_EQ(made->numPages(), 1);
-    TextItem* column = sample::firstColumnOn(made->pageAt(0));
+    ASSERT_EQ(made->pageList().numPages(), 1);
+    TextItem* column = sample::firstColumnOn(made->pageList().pageAt(0));
     ASSERT_NE(column, nullptr);
-    std::vector<std::shared_ptr<Item>> held = made->pageAt(0)->removeItems({column});
+    std::vector<std::shared_ptr<Item>> held = made->pageList().pageAt(0)->removeItems({column});
     ASSERT_EQ(held.size(), 1u);
     column->removeFromTextFlow();
     ASSERT_EQ(made->masters().headers().size(), 1u);

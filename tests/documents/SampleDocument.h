@@ -70,9 +70,9 @@ inline std::unique_ptr<LayoutDocument> make(Services* services, int words = 0, b
 {
     kit::Font* font = kit::Font::fontWithName("Times-Roman", size);
     auto document = std::make_unique<LayoutDocument>(services);
-    document->setPageSize(kit::makeSize(612, 792));
-    document->setFirstPageNum(1);
-    document->setMasterPage(std::make_unique<Page>());
+    document->pageList().setPageSize(kit::makeSize(612, 792));
+    document->pageList().setFirstPageNum(1);
+    document->pageList().setMasterPage(std::make_unique<Page>());
     document->masters().setHeaderFrame(DocumentMasters::defaultHeaderFrame());
     document->masters().setFooterFrame(DocumentMasters::defaultFooterFrame());
     auto master = std::make_unique<TextItem>();
@@ -81,10 +81,10 @@ inline std::unique_ptr<LayoutDocument> make(Services* services, int words = 0, b
     master->setAutoFlowText(true);
     master->setMasterFlags(3);
     document->masters().addMasterItem(std::move(master));
-    document->addPages(1, 0);
+    document->pageList().addPages(1, 0);
     document->setup();
 
-    TextFlow* flow = firstColumnOn(document->pageAt(0))->flow();
+    TextFlow* flow = firstColumnOn(document->pageList().pageAt(0))->flow();
     StyleInfo* sheet = document->styleInfo();
     auto body = std::make_unique<StyleParagraphNamed>();
     body->setStyleName(std::string("Body"));
@@ -137,7 +137,7 @@ inline std::unique_ptr<LayoutDocument> make(Services* services, int words = 0, b
             }
         }
         document->masters().addMasterGuide(std::make_unique<Guide>(72.0f, Guide::Vertical));
-        document->pageAt(0)->addGuide(std::make_unique<Guide>(144.0f, Guide::Horizontal));
+        document->pageList().pageAt(0)->addGuide(std::make_unique<Guide>(144.0f, Guide::Horizontal));
         auto frame = std::make_unique<StyleGraphicNamed>();
         frame->setStyleName(std::string("Frame"));
         sheet->addStyle(std::move(frame), sheet->graphicStyles());
@@ -145,7 +145,7 @@ inline std::unique_ptr<LayoutDocument> make(Services* services, int words = 0, b
         box->setFrame(kit::makeRect(300, 700, 100, 50), false);
         box->setGraphicStyle(
             dynamic_cast<StyleGraphic*>(sheet->styleWithName(std::string("Frame"), sheet->graphicStyles())));
-        document->pageAt(0)->addItems(std::move(box));
+        document->pageList().pageAt(0)->addItems(std::move(box));
     }
     for (const auto& paragraph : flow->paragraphList())
         paragraph->recomputeAllWords();

@@ -249,7 +249,7 @@ TEST_F(Saving, TextEditedSinceTheSaveStaysEditedThroughUndoAndRedoOfItemEdits)
         auto owned = std::make_shared<ItemBox>();
         ItemBox* box = owned.get();
         box->setFrame(kit::makeRect(100, 100, 50, 50), false);
-        document->pageAt(0)->addItems(std::move(owned));
+        document->pageList().pageAt(0)->addItems(std::move(owned));
         const auto nudge = [&] {
             view->endEditingIfNeeded();
             document->setSelection({box}, view);
@@ -261,7 +261,7 @@ TEST_F(Saving, TextEditedSinceTheSaveStaysEditedThroughUndoAndRedoOfItemEdits)
         ASSERT_FALSE(document->isEdited());
         if (!c.nudgeBeforeSave)
             nudge();
-        TextItem* column = sample::firstColumnOn(document->pageAt(0));
+        TextItem* column = sample::firstColumnOn(document->pageList().pageAt(0));
         document->setSelection({}, view);
         column->beginEditing(nullptr, view);
         c.edit(column->flow(), view, column);
@@ -313,7 +313,7 @@ TEST_F(Saving, AnItemEditUndoneBackToTheSaveLeavesTheDocumentUnedited)
         auto owned = std::make_shared<ItemBox>();
         ItemBox* box = owned.get();
         box->setFrame(kit::makeRect(100, 100, 50, 50), false);
-        document->pageAt(0)->addItems(std::move(owned));
+        document->pageList().pageAt(0)->addItems(std::move(owned));
         ASSERT_TRUE(document->save(nullptr));
         document->setSelection({box}, view);
         const int records = document->undoInfo()->count();

@@ -61,7 +61,7 @@ TEST_F(Views, NewWindowsCascadeFromThePreferencesFrameByTheNumberOfOpenDocuments
         EXPECT_EQ(window->title(), document->filename() + " * Layvane Document (lvb)");
         EXPECT_EQ(document->views(), std::vector<DocumentView*>{view});
         // The document shows the page asked for.
-        EXPECT_EQ(document->activePage(), document->pageAt(0));
+        EXPECT_EQ(document->pageList().activePage(), document->pageList().pageAt(0));
         while (!delegate_->documents().empty())
             delegate_->removeDocument(delegate_->documents().back());
     }

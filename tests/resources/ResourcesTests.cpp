@@ -47,7 +47,7 @@ TEST_F(ProgramResources, AreFoundBesideTheProgramAndHyphenateItsText)
 
     ScrivlyDocument* document = newDocument();
     ASSERT_NE(document, nullptr);
-    const TextFlow* flow = document->mainTextItemForPage(document->pageAt(0))->flow();
+    const TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
     // The user has the paragraph hyphenate.
     flow->firstParagraph()->paragraphStyle()->setHyphenate(true);
     typeText(*document,

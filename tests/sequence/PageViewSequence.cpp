@@ -271,7 +271,7 @@ private:
         const std::vector<Page*> list = pages();
         return list.empty() ? nullptr : list[b % list.size()];
     }
-    int indexOf(const Page* page) const { return doc_.indexOfPage(page); }
+    int indexOf(const Page* page) const { return doc_.pageList().indexOfPage(page); }
     std::string pageName(const Page* page) const { return "page " + std::to_string(indexOf(page) + 1); }
 
     // The items of the page a user can click: in the word processor no
@@ -732,9 +732,9 @@ private:
             listed += (listed.empty() ? "" : ", ") + std::to_string(d + 1);
         }
         note("delete pages " + listed + " of " + std::to_string(entries) + " in the navigator");
-        const int before = doc_.numPages();
+        const int before = doc_.pageList().numPages();
         panel->deletePages(nullptr);
-        if (doc_.numPages() == before)
+        if (doc_.pageList().numPages() == before)
             aside("nothing deleted");
     }
 
@@ -756,7 +756,7 @@ private:
         note("add " + std::to_string(count) + " pages in the navigator after " +
              (selected ? "thumbnail " + std::to_string(at + 1) : std::string("the last page")) + " of " +
              std::to_string(entries));
-        const int before = doc_.numPages();
+        const int before = doc_.pageList().numPages();
         // The dialog runs modally: its answer is typed once the run has begun.
         auto answer = kit::Timer::timerWithTimeInterval(
             0.05,
@@ -772,7 +772,7 @@ private:
         panel->addPages(nullptr);
         answer->invalidate();
         guard->invalidate();
-        if (doc_.numPages() == before)
+        if (doc_.pageList().numPages() == before)
             aside("nothing added");
     }
 
@@ -837,10 +837,10 @@ private:
 
     void goToPage()
     {
-        const int count = doc_.numPages();
+        const int count = doc_.pageList().numPages();
         const int number = 1 + a_[0] % std::max(1, count);
         note("go to page " + std::to_string(number));
-        view_.gotoPage(doc_.firstPageNum() + number - 1);
+        view_.gotoPage(doc_.pageList().firstPageNum() + number - 1);
     }
 
     // ---- Text.

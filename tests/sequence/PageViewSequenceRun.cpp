@@ -70,7 +70,7 @@ std::vector<TextFlow*> flowsInOrder(const LayoutDocument& document)
                 visit(member.get());
         }
     };
-    for (const auto& page : document.pages())
+    for (const auto& page : document.pageList().pages())
         for (const auto& item : page->pageItems())
             visit(item.get());
     for (const auto& item : document.masters().masterItems())
@@ -82,7 +82,7 @@ std::vector<TextFlow*> flowsInOrder(const LayoutDocument& document)
 std::string layoutOf(const LayoutDocument& document)
 {
     std::ostringstream out;
-    out << "pages " << document.numPages() << "\n";
+    out << "pages " << document.pageList().numPages() << "\n";
     int f = 0;
     for (TextFlow* flow : flowsInOrder(document)) {
         const layoutcheck::LayoutRecord record = layoutcheck::recordLayout(*flow);
@@ -170,7 +170,7 @@ int undoAll(Session& session, bool undo, std::vector<TextEdit>& edits, int most 
         ++done;
         if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE"))
             std::fprintf(stderr, "  after %s %d: %d pages\n%s\n", undo ? "undo" : "redo", done,
-                         session.document().numPages(), snapshot(session.document()).c_str());
+                         session.document().pageList().numPages(), snapshot(session.document()).c_str());
     }
     session.endEditing();
     session.completeLayout();

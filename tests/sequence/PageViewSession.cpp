@@ -92,20 +92,20 @@ Session::Session(bool wordProcessor, const std::string& folder)
     document_->setShowGuides(true);
     if (!wordProcessor) {
         // A chain of two columns on the first two pages of three.
-        document_->addPages(2, 1);
+        document_->pageList().addPages(2, 1);
         auto first = std::make_shared<TextItem>();
         auto second = std::make_shared<TextItem>();
         first->setFrame(kit::makeRect(72, 72, 300, 120), false);
         second->setFrame(kit::makeRect(72, 72, 300, 120), false);
-        document_->pageAt(0)->addItems(first, false);
-        document_->pageAt(1)->addItems(second, false);
+        document_->pageList().pageAt(0)->addItems(first, false);
+        document_->pageList().pageAt(1)->addItems(second, false);
         first->joinColumn(second.get());
         TextFlow* flow = first->flow();
         while (flow->paragraphCount() > 1)
             flow->removeParagraph(flow->lastParagraph());
         flow->setCurrentParagraph(flow->firstParagraph());
         mainFlow_ = first->sharedFlow();
-    } else if (TextItem* column = document_->mainTextItemForPage(document_->pageAt(0))) {
+    } else if (TextItem* column = document_->mainTextItemForPage(document_->pageList().pageAt(0))) {
         mainFlow_ = column->sharedFlow();
     }
     if (TextFlow* flow = mainFlow()) {
@@ -114,14 +114,14 @@ Session::Session(bool wordProcessor, const std::string& folder)
             flow->currentParagraph()->addByte(static_cast<unsigned char>(*c));
         flow->recomputeAll();
     }
-    document_->calcPageRectsFor(1);
+    document_->pageList().calcPageRectsFor(1);
     document_->notifyDocumentDidChangeSize();
     view_->endEditingIfNeeded();
     completeLayout();
     if (UndoInfo* undo = document_->undoInfo())
         undo->empty();
     document_->setEdited(false);
-    show(document_->pageAt(0));
+    show(document_->pageList().pageAt(0));
     window().displayIfNeeded();
 }
 
@@ -147,7 +147,7 @@ TextItem* Session::mainColumn() const
                     return found;
         return nullptr;
     };
-    for (const auto& page : document_->pages())
+    for (const auto& page : document_->pageList().pages())
         for (const auto& item : page->pageItems())
             if (TextItem* found = find(item.get()))
                 return found;

@@ -160,7 +160,7 @@ std::string linesOf(LayoutDocument& document)
 
 QImage pageImage(LayoutDocument& document)
 {
-    Page* page = document.pageAt(0);
+    Page* page = document.pageList().pageAt(0);
     const kit::Size size = page->pageRect().size;
     const int w = int(size.width), h = int(size.height);
     kit::RasterContext raster(w, h);
@@ -222,8 +222,8 @@ std::string numberingOf(const LayoutDocument& document)
     auto shown = [](const std::optional<std::string>& text) {
         return text ? kit::toUTF8(kit::Encoding::NeXTSTEP, *text) : std::string("-");
     };
-    for (int level = 1; level <= document.paragraphNumberingCount(); ++level) {
-        const TextDocument::NumberingLevel* record = document.paragraphNumberingLevel(level);
+    for (int level = 1; level <= document.settings().paragraphNumberingCount(); ++level) {
+        const TextDocument::NumberingLevel* record = document.settings().paragraphNumberingLevel(level);
         if (!record)
             continue;
         lines += std::to_string(level) + " " + std::to_string(int(record->displayType)) + " " +
@@ -289,17 +289,17 @@ std::unique_ptr<LayoutDocument> sampleDocument()
     kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
     kit::Font* helvetica = kit::Font::fontWithName("Helvetica", 12);
     auto document = std::make_unique<ScrivlyDocument>();
-    document->setPageSize(kit::makeSize(612, 792));
-    document->setPaperSize(kit::makeSize(612, 792));
-    document->setFirstPageNum(1);
-    document->setMasterPage(std::make_unique<Page>());
+    document->pageList().setPageSize(kit::makeSize(612, 792));
+    document->pageList().setPaperSize(kit::makeSize(612, 792));
+    document->pageList().setFirstPageNum(1);
+    document->pageList().setMasterPage(std::make_unique<Page>());
     document->masters().setHeaderFrame(DocumentMasters::defaultHeaderFrame());
     document->masters().setFooterFrame(DocumentMasters::defaultFooterFrame());
-    document->addPages(1, 0);
+    document->pageList().addPages(1, 0);
     document->setup();
     document->setLeftMargin(90);
     document->setRightMargin(612 - 90);
-    TextItem* main = document->mainTextItemForPage(document->pageAt(0));
+    TextItem* main = document->mainTextItemForPage(document->pageList().pageAt(0));
     if (!main || !main->flow())
         return nullptr;
     TextFlow& flow = *main->flow();
@@ -488,8 +488,8 @@ int main(int argc, char** argv)
     }
     // The items of each page: page index, class and frame in points.
     if (mode == "items") {
-        for (int i = 0; i < document->numPages(); ++i)
-            for (const Item* item : document->pageAt(i)->items())
+        for (int i = 0; i < document->pageList().numPages(); ++i)
+            for (const Item* item : document->pageList().pageAt(i)->items())
                 std::printf("%d %s %.1f %.1f %.1f %.1f\n", i, item->className().c_str(),
                             double(item->frame().origin.x), double(item->frame().origin.y),
                             double(item->frame().size.width), double(item->frame().size.height));
@@ -513,8 +513,8 @@ int main(int argc, char** argv)
     }
     // The pages, then the entries shown (a collapsed run is one).
     if (mode == "pages") {
-        document->calcPageRectsFor(1);
-        std::printf("%d %d\n", document->numPages(), document->canvas().numDisplayedPages());
+        document->pageList().calcPageRectsFor(1);
+        std::printf("%d %d\n", document->pageList().numPages(), document->canvas().numDisplayedPages());
         return 0;
     }
     if (mode == "columns") {
@@ -533,7 +533,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "docshow: %s is no word-processor document\n", argv[2]);
             return 1;
         }
-        const kit::Size page = words->pageSize();
+        const kit::Size page = words->pageList().pageSize();
         std::printf("%.0f %.0f %.0f %.0f %.0f %.0f\n", double(page.width), double(page.height),
                     double(words->leftMargin()), double(words->topMargin()), double(words->rightMargin()),
                     double(words->bottomMargin()));

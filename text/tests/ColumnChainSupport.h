@@ -17,7 +17,7 @@ inline void appendColumnChain(LayoutDocument& document, TextFlow& flow, std::vec
                               float width, float height)
 {
     for (int i = 0; i < count; ++i) {
-        Page* page = document.addPage(std::make_unique<Page>());
+        Page* page = document.pageList().addPage(std::make_unique<Page>());
         auto column = std::make_unique<TextItem>();
         column->setFrame(kit::makeRect(0, 0, width, height), false);
         column->setFlow(&flow);

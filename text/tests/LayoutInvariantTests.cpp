@@ -45,7 +45,7 @@ protected:
     // document's only one: what the edits redraw is seen there.
     void openWindow()
     {
-        const auto& pages = document_->pages();
+        const auto& pages = document_->pageList().pages();
         for (std::size_t i = 0; i < pages.size(); ++i)
             pages[i]->setRect(kit::makeRect(150.0f * float(i), 0, 140, 120));
         document_->canvas().calcDisplayedPages(false);

@@ -661,7 +661,7 @@ protected:
     {
         TableTest::SetUp();
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        page_ = document_->addPage(std::make_unique<Page>());
+        page_ = document_->pageList().addPage(std::make_unique<Page>());
         for (auto& column : columns) {
             column = std::make_shared<TextItem>();
             column->setPage(page_);

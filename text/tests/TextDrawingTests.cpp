@@ -39,7 +39,7 @@ protected:
         TextTest::SetUp();
         setSmartPunctuation(false);
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setDefaultTabSpacing(0);
+        document_->settings().setDefaultTabSpacing(0);
         view_.setDocument(document_.get());
         recording_.setDrawingToScreen(true);
     }
@@ -65,7 +65,7 @@ protected:
         typing->setSpecial(special);
         flow_->setCharStyle(std::move(typing));
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setDefaultTabSpacing(0);
+        document_->settings().setDefaultTabSpacing(0);
         view_.setDocument(document_.get());
     }
 
@@ -200,7 +200,7 @@ TEST_F(DrawingTest, WordUnderlineLeavesTheGapsAndTabsUnlined)
     for (const Case& c : {Case{"aa bb", 2}, Case{"aa\tbb", 3}}) {
         SCOPED_TRACE(c.text);
         restart(StyleWordUnderlineFlag);
-        document_->setDefaultTabSpacing(36);
+        document_->settings().setDefaultTabSpacing(36);
         makeChain(1, 200, 500);
         type(c.text);
         layOut();

@@ -67,7 +67,7 @@ protected:
         TextFlow::setLastKeyWasUpDown(false);
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setup();
-        document_->setDefaultTabSpacing(0);
+        document_->settings().setDefaultTabSpacing(0);
         // A view without a window: large enough to show every page.
         view_.setFrame(kit::makeRect(0, 0, 20000, 200000));
         document_->addView(&view_);
@@ -96,8 +96,8 @@ protected:
     {
         std::vector<TextItem*> chain;
         for (int i = 0; i < count; ++i) {
-            Page* page = document_->addPage(std::make_unique<Page>());
-            page->setRect(kit::makeRect(0, 1000.0f * float(document_->pages().size() - 1), 600, 900));
+            Page* page = document_->pageList().addPage(std::make_unique<Page>());
+            page->setRect(kit::makeRect(0, 1000.0f * float(document_->pageList().pages().size() - 1), 600, 900));
             auto column = std::make_unique<EditedColumn>();
             column->setFrame(kit::makeRect(10, 10, width, height), false);
             column->setFlow(flow);

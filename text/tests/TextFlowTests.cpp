@@ -350,7 +350,7 @@ protected:
     {
         TextFlowTest::SetUp();
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        page_ = document_->addPage(std::make_unique<Page>());
+        page_ = document_->pageList().addPage(std::make_unique<Page>());
         column_ = std::make_unique<TextItem>();
         column_->setPage(page_);
         flow_->setFirstTextItem(column_.get());
@@ -385,7 +385,7 @@ protected:
     {
         const int count = static_cast<int>(levels.size());
         levels.insert(levels.begin(), LayoutDocument::NumberingLevel{});
-        document_->setParagraphNumbering(std::move(levels), count);
+        document_->settings().setParagraphNumbering(std::move(levels), count);
     }
 
     std::unique_ptr<LayoutDocument> document_;

@@ -19,7 +19,7 @@ protected:
         TextTest::SetUp();
         setSmartPunctuation(false);
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setDefaultTabSpacing(0);
+        document_->settings().setDefaultTabSpacing(0);
     }
 
     void TearDown() override
@@ -151,7 +151,7 @@ TEST_F(LayoutTest, TabStops)
         style->setFont(font_);
         style->setTabs(c.stops.data(), int(c.stops.size()));
         style->setIndents(c.indentLeft, 0, c.deltaFirst);
-        document_->setDefaultTabSpacing(c.defaultSpacing);
+        document_->settings().setDefaultTabSpacing(c.defaultSpacing);
         columns_[0]->setFlow(flow_.get());
         flow_->setFirstTextItem(columns_[0]);
         type(c.text);
@@ -208,7 +208,7 @@ TEST_F(LayoutTest, AJustifiedLineStretchesOnlyTheGapsAfterItsLastTab)
     paragraph_ = flow_->firstParagraph();
     paragraph_->paragraphStyle()->setFont(font_);
     paragraph_->paragraphStyle()->setAlignment(3);
-    document_->setDefaultTabSpacing(36);
+    document_->settings().setDefaultTabSpacing(36);
     columns_[0]->setFlow(flow_.get());
     flow_->setFirstTextItem(columns_[0]);
     // Line 1: a, b, the tab to 36, then c, d and eeee in 84 of 100 points:
@@ -417,17 +417,17 @@ TEST_F(LayoutTest, TextPastTheLastColumnLeavesLaterParagraphsWithoutOne)
 
 TEST_F(LayoutTest, OverflowAddsAPageOnce)
 {
-    document_->setPageSize(kit::makeSize(200, 200));
-    document_->setFirstPageNum(1);
-    document_->setMasterPage(std::make_unique<Page>());
+    document_->pageList().setPageSize(kit::makeSize(200, 200));
+    document_->pageList().setFirstPageNum(1);
+    document_->pageList().setMasterPage(std::make_unique<Page>());
     auto master = std::make_unique<TextItem>();
     master->setFrame(kit::makeRect(0, 0, 100, 15), false);
     master->setAutoFlowText(true);
     master->setMasterFlags(3);
     document_->masters().addMasterItem(std::move(master));
-    ASSERT_TRUE(document_->addPages(1, 0));
+    ASSERT_TRUE(document_->pageList().addPages(1, 0));
     TextItem* first = nullptr;
-    for (const auto& item : document_->pageAt(0)->pageItems())
+    for (const auto& item : document_->pageList().pageAt(0)->pageItems())
         first = first ? first : dynamic_cast<TextItem*>(item.get());
     ASSERT_NE(first, nullptr);
     TextFlow* flow = first->flow();
@@ -438,15 +438,15 @@ TEST_F(LayoutTest, OverflowAddsAPageOnce)
     // One 10-point line fits a column: the three lines need two more pages,
     // added as the text reaches the end of the chain, and no more.
     flow->recomputeAll();
-    ASSERT_EQ(document_->numPages(), 3);
+    ASSERT_EQ(document_->pageList().numPages(), 3);
     TextItem* second = first->nextColumn();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second->nextColumn(), nullptr);
-    EXPECT_EQ(second->page(), document_->pageAt(1));
+    EXPECT_EQ(second->page(), document_->pageList().pageAt(1));
     EXPECT_EQ(flow->paragraphAtIndex(2)->lastItem(), second->nextColumn());
     // Laying the same text out again adds nothing.
     flow->recomputeAll();
-    EXPECT_EQ(document_->numPages(), 3);
+    EXPECT_EQ(document_->pageList().numPages(), 3);
 }
 
 namespace {
@@ -546,7 +546,7 @@ TEST_F(LayoutTest, PathologicalParagraphsEnd)
         paragraph_ = flow_->firstParagraph();
         paragraph_->paragraphStyle()->setFont(font_);
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setDefaultTabSpacing(36);
+        document_->settings().setDefaultTabSpacing(36);
         makeChain(2, c.width, 2000000);
         if (c.text[0] == 'x') {
             for (const std::string& piece : TextWord::splitIntoWordTexts(c.text))
@@ -565,7 +565,7 @@ TEST_F(LayoutTest, HitTesting)
 {
     makeChain(1, 60, 200);
     type("aaaa bbbb cc\tdd eeee");
-    document_->setDefaultTabSpacing(12);
+    document_->settings().setDefaultTabSpacing(12);
     layOut();
     // Lines: "aaaa bbbb"; "cc", a tab from 18 to 24, "dd"; "eeee".
     struct Case {
@@ -679,17 +679,17 @@ TEST_F(LayoutTest, PagesAddedDuringALayoutAreAnnouncedOnce)
     auto counting = std::make_unique<CountingDocument>(delegate_.get());
     CountingDocument* doc = counting.get();
     document_ = std::move(counting);
-    doc->setPageSize(kit::makeSize(200, 200));
-    doc->setFirstPageNum(1);
-    doc->setMasterPage(std::make_unique<Page>());
+    doc->pageList().setPageSize(kit::makeSize(200, 200));
+    doc->pageList().setFirstPageNum(1);
+    doc->pageList().setMasterPage(std::make_unique<Page>());
     auto master = std::make_unique<TextItem>();
     master->setFrame(kit::makeRect(0, 0, 100, 15), false);
     master->setAutoFlowText(true);
     master->setMasterFlags(3);
     doc->masters().addMasterItem(std::move(master));
-    ASSERT_TRUE(doc->addPages(1, 0));
+    ASSERT_TRUE(doc->pageList().addPages(1, 0));
     TextItem* first = nullptr;
-    for (const auto& item : doc->pageAt(0)->pageItems())
+    for (const auto& item : doc->pageList().pageAt(0)->pageItems())
         first = first ? first : dynamic_cast<TextItem*>(item.get());
     ASSERT_NE(first, nullptr);
     TextFlow* flow = first->flow();
@@ -701,12 +701,12 @@ TEST_F(LayoutTest, PagesAddedDuringALayoutAreAnnouncedOnce)
     }
     doc->sizeChanges = 0;
     flow->recomputeAll();
-    ASSERT_EQ(doc->numPages(), 40);
+    ASSERT_EQ(doc->pageList().numPages(), 40);
     EXPECT_GE(doc->sizeChanges, 1);
     EXPECT_LE(doc->sizeChanges, 2);
     EXPECT_FALSE(doc->heldBack);
     // The canvas holds the last page.
-    const kit::Rect last = doc->pageAt(39)->pageRect();
+    const kit::Rect last = doc->pageList().pageAt(39)->pageRect();
     EXPECT_GT(last.size.width, 0);
     EXPECT_LE(last.origin.x + last.size.width, doc->canvas().canvasSize().width);
     EXPECT_LE(last.origin.y + last.size.height, doc->canvas().canvasSize().height);

@@ -17,8 +17,8 @@ protected:
         TextTest::SetUp();
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
         for (int i = 0; i < 3; ++i)
-            pages_.push_back(document_->addPage(std::make_unique<Page>()));
-        document_->setMasterPage(std::make_unique<Page>());
+            pages_.push_back(document_->pageList().addPage(std::make_unique<Page>()));
+        document_->pageList().setMasterPage(std::make_unique<Page>());
         column_ = std::make_shared<TextItem>();
         column_->setPage(pages_[0]);
         column_->setFlow(flow_.get());
@@ -56,9 +56,9 @@ TEST_F(TextOnPageTest, TheFlowFindsItsDocumentThroughItsColumn)
     auto* token = add(std::make_unique<TextWordSpecial>(TextWordPageNumber));
     EXPECT_EQ(token->textItem(), column_.get());
     EXPECT_EQ(token->page(), pages_[0]);
-    EXPECT_EQ(document_->indexOfPage(pages_[2]), 2);
-    EXPECT_EQ(document_->indexOfPage(document_->masterPage()), LayoutDocument::PageNotFound);
-    EXPECT_EQ(document_->masterPage()->document(), document_.get());
+    EXPECT_EQ(document_->pageList().indexOfPage(pages_[2]), 2);
+    EXPECT_EQ(document_->pageList().indexOfPage(document_->pageList().masterPage()), LayoutDocument::PageNotFound);
+    EXPECT_EQ(document_->pageList().masterPage()->document(), document_.get());
 
     flow_->setFirstTextItem(nullptr);
     EXPECT_EQ(flow_->document(), nullptr);
@@ -93,9 +93,9 @@ TEST_F(TextOnPageTest, PageTokensShowTheNumberOfTheirColumnsPage)
         {0, LayoutDocument::FirstPageNumNotSet, PageNumberDecimal, "?", "3"},
     };
     for (const auto& c : cases) {
-        document_->setFirstPageNum(c.firstPageNum);
-        document_->setPageNumberFormat(c.format);
-        TextItem* column = columnOn(c.page < 0 ? document_->masterPage() : pages_[std::size_t(c.page)]);
+        document_->pageList().setFirstPageNum(c.firstPageNum);
+        document_->pageList().setPageNumberFormat(c.format);
+        TextItem* column = columnOn(c.page < 0 ? document_->pageList().masterPage() : pages_[std::size_t(c.page)]);
         token->computeWordTokenInItem(column);
         EXPECT_STREQ(token->text(), c.shown) << c.page << " " << c.firstPageNum;
         // Measured with what it shows: 6 points a character.
@@ -109,9 +109,9 @@ TEST_F(TextOnPageTest, PageTokensShowTheNumberOfTheirColumnsPage)
     EXPECT_STREQ(token->text(), "?");
     // A page of another document is not among this one's.
     LayoutDocument other(delegate_.get());
-    Page* foreign = other.addPage(std::make_unique<Page>());
-    other.setFirstPageNum(1);
-    document_->setFirstPageNum(1);
+    Page* foreign = other.pageList().addPage(std::make_unique<Page>());
+    other.pageList().setFirstPageNum(1);
+    document_->pageList().setFirstPageNum(1);
     token->computeWordTokenInItem(columnOn(foreign));
     EXPECT_STREQ(token->text(), "1"); // numbered by its own document
     foreign->setDocument(document_.get());
@@ -125,8 +125,8 @@ TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
     document_->masters().setFooterFrame(kit::makeRect(36, 740, 540, 30));
     auto headerFrame = std::make_shared<TextItem>();
     auto footerFrame = std::make_shared<TextItem>();
-    headerFrame->setPage(document_->masterPage());
-    footerFrame->setPage(document_->masterPage());
+    headerFrame->setPage(document_->pageList().masterPage());
+    footerFrame->setPage(document_->pageList().masterPage());
 
     auto header = std::make_unique<TextWordSpecial>(TextWordHeaderMarker);
     header->setObjectReference(std::shared_ptr<kit::Object>(headerFrame));
@@ -153,7 +153,7 @@ TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
     EXPECT_EQ(document_->masters().masterItems()[0].get(), headerFrame.get());
     EXPECT_EQ(document_->masters().masterItems()[1].get(), footerFrame.get());
     EXPECT_EQ(headerFrame.use_count(), 3);
-    EXPECT_EQ(headerFrame->page(), document_->masterPage());
+    EXPECT_EQ(headerFrame->page(), document_->pageList().masterPage());
     // A copy shares the frame: unlisting the copy leaves the frame listed
     // for the original.
     std::unique_ptr<TextWord> copy = h->copy();

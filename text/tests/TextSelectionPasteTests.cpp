@@ -339,7 +339,7 @@ TEST_F(PasteTest, ACopyInOneDocumentPastesIntoAnother)
 
     LayoutDocument other(delegate_.get());
     other.setup();
-    Page* page = other.addPage(std::make_unique<Page>());
+    Page* page = other.pageList().addPage(std::make_unique<Page>());
     TextItem column;
     column.setPage(page);
     TextFlow& flow = *column.flow();

@@ -19,7 +19,7 @@ protected:
         TextSelection::initialize();
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->setup();
-        page_ = document_->addPage(std::make_unique<Page>());
+        page_ = document_->pageList().addPage(std::make_unique<Page>());
         column_ = std::make_shared<TextItem>();
         column_->setPage(page_);
         column_->setFlow(flow_.get());

@@ -86,7 +86,7 @@ protected:
     {
         home_ = std::make_unique<LayoutDocument>(delegate_.get());
         home_->setup();
-        Page* page = home_->addPage(std::make_unique<Page>());
+        Page* page = home_->pageList().addPage(std::make_unique<Page>());
         auto column = std::make_unique<TextItem>();
         column->setFlow(flow_.get());
         TextItem* raw = column.get();

@@ -115,7 +115,7 @@ protected:
         window_->display();
         for (int i = 0; i < 4; ++i)
             boxes_.push_back(addBox(0, kit::makeRect(100 + 110 * float(i % 2), 300 + 100 * float(i / 2), 80, 60)));
-        document_->setActivePage(pages_[0]);
+        document_->pageList().setActivePage(pages_[0]);
         document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
         window_->displayIfNeeded();
     }
@@ -281,7 +281,7 @@ TEST_F(CanvasTest, ADragToTheNextPageMovesThereAndUndoesInOneStep)
     const kit::Point from = centre(boxes_[0]);
     drag({inWindow(0, from), inWindow(1, kit::makePoint(from.x, 100)), inWindow(1, kit::makePoint(from.x + 20, 150))});
     ASSERT_EQ(boxes_[0]->page(), pages_[1]);
-    EXPECT_EQ(document_->activePage(), pages_[1]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[1]);
     EXPECT_FLOAT_EQ(boxes_[0]->frame().origin.x, a.origin.x + 20);
     EXPECT_FLOAT_EQ(boxes_[0]->frame().origin.y, a.origin.y + 150 - from.y);
     repaint::Mismatch m = screenAgainstRepaint();
@@ -484,16 +484,16 @@ TEST_F(CanvasTest, UndoOfLockAndUnlockLeavesItemsThatWereAlreadySo)
 TEST_F(CanvasTest, UndoSelectsNoItemThatIsOffThePages)
 {
     Item* box = addBox(2, kit::makeRect(100, 100, 50, 50));
-    document_->setActivePage(pages_[2]);
+    document_->pageList().setActivePage(pages_[2]);
     document_->setSelection({box}, view_);
     view_->doNudge(5, 0);
     view_->delete_(nullptr);
-    std::vector<std::unique_ptr<Page>> gone = document_->deletePages(1, 2);
+    std::vector<std::unique_ptr<Page>> gone = document_->pageList().deletePages(1, 2);
     ASSERT_EQ(gone.size(), 1u);
     view_->itemCommands().undo(nullptr); // the delete: its page is gone
     view_->itemCommands().undo(nullptr); // the nudge
     for (Item* item : document_->selected())
-        EXPECT_NE(document_->indexOfPage(item->page()), LayoutDocument::PageNotFound);
+        EXPECT_NE(document_->pageList().indexOfPage(item->page()), LayoutDocument::PageNotFound);
     EXPECT_TRUE(document_->selected().empty());
 }
 
@@ -722,22 +722,22 @@ TEST_F(CanvasTest, GoToPageShowsPagesInTheDocumentAndBeepsOutsideIt)
 {
     const int beeps = alerts_->beeps();
     view_->gotoPage(2);
-    EXPECT_EQ(document_->activePage(), pages_[1]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[1]);
     EXPECT_TRUE(kit::intersectsRect(view_->visibleRect(), pages_[1]->pageRect()));
     for (int outside : {0, 4, -7}) {
         view_->gotoPage(outside);
-        EXPECT_EQ(document_->activePage(), pages_[1]) << outside;
+        EXPECT_EQ(document_->pageList().activePage(), pages_[1]) << outside;
     }
     EXPECT_EQ(alerts_->beeps(), beeps + 3);
     view_->showLastPage();
-    EXPECT_EQ(document_->activePage(), pages_[2]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[2]);
     view_->showPageAtDisplayedIndex(-5);
-    EXPECT_EQ(document_->activePage(), pages_[0]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[0]);
 }
 
 TEST_F(CanvasTest, TheGoToDialogShowsThePageChosenAndNothingOnCancel)
 {
-    document_->setActivePage(pages_[1]);
+    document_->pageList().setActivePage(pages_[1]);
     const int beeps = alerts_->beeps();
     struct Case {
         const char* name;
@@ -758,11 +758,11 @@ TEST_F(CanvasTest, TheGoToDialogShowsThePageChosenAndNothingOnCancel)
         registry_.hasGoto = c.panel;
         registry_.goto_.answer = c.answer;
         registry_.goto_.chosen = c.chosen;
-        const int before = document_->activePageNumber();
+        const int before = document_->pageList().activePageNumber();
         view_->performSelector("runGotoPage:", nullptr);
         runs += c.panel;
         EXPECT_EQ(registry_.goto_.runs, runs) << c.name;
-        EXPECT_EQ(document_->activePage(), c.active) << c.name;
+        EXPECT_EQ(document_->pageList().activePage(), c.active) << c.name;
         EXPECT_EQ(alerts_->beeps(), beeps + c.beeps) << c.name;
         if (!c.panel)
             continue;
@@ -843,7 +843,7 @@ TEST_F(CanvasTest, ADragFromTheRulersCornerMovesTheUnitsOriginWithOneUndo)
     dragTo(inWindow(1, kit::makePoint(150, 250)), 0);
     EXPECT_NEAR(origin().x, 150, 1.0f);
     EXPECT_NEAR(origin().y, 250, 1.0f);
-    EXPECT_EQ(document_->activePage(), pages_[1]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[1]);
     EXPECT_EQ(stack->undoCount(), records + 1);
     repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << "the cross hairs are gone: " << m.describe();
@@ -851,7 +851,7 @@ TEST_F(CanvasTest, ADragFromTheRulersCornerMovesTheUnitsOriginWithOneUndo)
     // Near a page corner it snaps there.
     dragTo(inWindow(0, kit::makePoint(2, 3)), 0);
     EXPECT_EQ(origin(), kit::makePoint(0, 0));
-    EXPECT_EQ(document_->activePage(), pages_[0]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[0]);
     EXPECT_EQ(stack->undoCount(), records + 2);
     // Released on the same origin, or off the pages: nothing changes.
     dragTo(inWindow(0, kit::makePoint(1, 1)), 0);
@@ -1308,7 +1308,7 @@ TEST_F(CanvasTest, ThePageCacheHoldsTheVisiblePagesLatestFirstWithTheEditedPageI
     EXPECT_EQ(view_->pageCache(), (std::vector<Page*>{pages_[2], pages_[1], pages_[0]}));
     // A page that goes leaves the cache, with or without a notice.
     const Page* gone = pages_[1];
-    ASSERT_EQ(document_->deletePages(1, 1).size(), 1u);
+    ASSERT_EQ(document_->pageList().deletePages(1, 1).size(), 1u);
     for (Page* page : view_->pageCache()) {
         EXPECT_NE(page, nullptr);
         EXPECT_NE(page, gone);
@@ -1621,7 +1621,7 @@ TEST_F(CanvasTest, TextTypedIntoANewMastersCopyIsMeasuredAndShows)
 {
     for (const bool automatic : {true, false}) {
         SCOPED_TRACE(automatic);
-        ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::MasterLayer));
+        ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::MasterLayer));
         auto master = std::make_shared<TextItem>();
         master->setFrame(kit::makeRect(330, automatic ? 500 : 640, 200, 100), false);
         if (automatic)
@@ -1633,7 +1633,7 @@ TEST_F(CanvasTest, TextTypedIntoANewMastersCopyIsMeasuredAndShows)
         pages_[0]->addItems(master);
         for (Page* page : pages_)
             page->pushTextMaster(document_.get(), raw, false);
-        ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::PagesLayer));
+        ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::PagesLayer));
         // The first page's copy: the head of an automatic master's chain,
         // a text of its own for a manual master.
         TextItem* copy = pages_[0]->copyOfMaster(raw);

@@ -160,7 +160,7 @@ TEST_F(ColumnLinkTest, InTheMasterLayerOnlyColumnsOfTheSamePagesLink)
     TextItem* odd = master(2, kit::makeRect(72, 72, 120, 40));
     TextItem* all = master(3, kit::makeRect(300, 72, 120, 40));
     TextItem* allToo = master(3, kit::makeRect(300, 300, 120, 40));
-    ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::MasterLayer));
+    ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::MasterLayer));
     dragFromMarker(odd, all);
     EXPECT_EQ(odd->nextColumn(), nullptr);
     ASSERT_EQ(alerts_->shown().size(), 1u);
@@ -168,7 +168,7 @@ TEST_F(ColumnLinkTest, InTheMasterLayerOnlyColumnsOfTheSamePagesLink)
     EXPECT_EQ(alerts_->beeps(), 1);
     dragFromMarker(all, allToo);
     EXPECT_EQ(all->nextColumn(), allToo);
-    document_->setEditingLayer(LayoutDocument::PagesLayer);
+    document_->pageList().setEditingLayer(DocumentPages::PagesLayer);
 }
 
 TEST_F(ColumnLinkTest, DraggingFromTheMarkerOfAColumnThatGoesOnShowsTheLinkAndChangesNothing)

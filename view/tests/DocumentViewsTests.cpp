@@ -319,22 +319,22 @@ TEST_F(DocumentViewsTest, TheActivePageIsFramedInEveryView)
     const kit::Point origin = pages_[0]->pageRect().origin;
     for (PageView* v : {static_cast<PageView*>(view_), static_cast<PageView*>(view2_)})
         v->scrollPoint(kit::makePoint(origin.x - 20, origin.y - 20));
-    document_->setActivePage(pages_[1]);
+    document_->pageList().setActivePage(pages_[1]);
     window_->display();
     window2_->display();
     const QImage unframed = imageOf(*window2_);
     for (Page* page : {pages_[0], pages_[1]}) {
-        document_->setActivePage(page);
+        document_->pageList().setActivePage(page);
         window_->displayIfNeeded();
         window2_->displayIfNeeded();
         EXPECT_FALSE(repaint::compareWithFreshRepaint(*window_, *view_).any());
         EXPECT_FALSE(repaint::compareWithFreshRepaint(*window2_, *view2_).any());
     }
     // Page 1 framed, then not again.
-    document_->setActivePage(pages_[0]);
+    document_->pageList().setActivePage(pages_[0]);
     window2_->displayIfNeeded();
     EXPECT_NE(imageOf(*window2_), unframed);
-    document_->setActivePage(pages_[1]);
+    document_->pageList().setActivePage(pages_[1]);
     window2_->displayIfNeeded();
     EXPECT_EQ(imageOf(*window2_), unframed);
 }
@@ -370,7 +370,7 @@ TEST_F(DocumentViewsTest, AnnouncementsReachEveryViewUnlessHeldBack)
     document_->setShowGuides(true);
     // The canvas grows by a page: the views take its size, but repaint
     // nothing.
-    ASSERT_TRUE(document_->addPages(1, 3));
+    ASSERT_TRUE(document_->pageList().addPages(1, 3));
     EXPECT_EQ(log_, (std::vector<std::string>{"second size"}));
     EXPECT_TRUE(view_->itemUpdates.empty());
     for (PageView* v : {static_cast<PageView*>(view_), static_cast<PageView*>(view2_)}) {
@@ -589,7 +589,7 @@ TEST_F(DocumentViewsTest, PageLayoutAndPaperPanelsRunFromTheDocument)
     log_.clear();
     answer(595, 842, u"\r");
     document_->runPageLayout(nullptr);
-    EXPECT_EQ(document_->pageSize().width, 595);
+    EXPECT_EQ(document_->pageList().pageSize().width, 595);
     EXPECT_EQ(pages_[2]->pageRect().size.height, 842);
     EXPECT_EQ(log_, (std::vector<std::string>{"second size redraw"}));
     EXPECT_EQ(view_->frame().size.width, document_->canvas().canvasSize().width);
@@ -597,12 +597,12 @@ TEST_F(DocumentViewsTest, PageLayoutAndPaperPanelsRunFromTheDocument)
     // Paper: Letter turned to landscape, then a cancelled change.
     answer(792, 612, u"\r");
     document_->runPaper(nullptr);
-    EXPECT_EQ(document_->paperSize().width, 792);
-    EXPECT_EQ(document_->paperSize().height, 612);
-    EXPECT_EQ(document_->pageSize().width, 595);
+    EXPECT_EQ(document_->pageList().paperSize().width, 792);
+    EXPECT_EQ(document_->pageList().paperSize().height, 612);
+    EXPECT_EQ(document_->pageList().pageSize().width, 595);
     answer(100, 100, u"\x1b");
     document_->runPaper(nullptr);
-    EXPECT_EQ(document_->paperSize().width, 792);
+    EXPECT_EQ(document_->pageList().paperSize().width, 792);
     const kit::PrintInfo& shared = *kit::PrintInfo::sharedPrintInfo();
     EXPECT_EQ(shared.paperSize().width, 595);
     EXPECT_EQ(shared.paperSize().height, 842);

@@ -38,11 +38,11 @@ protected:
         // A new document of one page, without the text frames' outlines:
         // they guide on screen and are never printed.
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(kPageWidth, kPageHeight));
+        document_->pageList().setPageSize(kit::makeSize(kPageWidth, kPageHeight));
         document_->setup();
         document_->setShowTextRects(false);
-        ASSERT_EQ(document_->numPages(), 1);
-        pages_.push_back(document_->pageAt(0));
+        ASSERT_EQ(document_->pageList().numPages(), 1);
+        pages_.push_back(document_->pageList().pageAt(0));
         column_ = addColumn(0, kit::makeRect(72, 72, 468, 300));
         // Ordinary column text, as a column drawn with the mouse is.
         column_->setTextType(1);

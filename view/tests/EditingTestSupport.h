@@ -133,17 +133,17 @@ protected:
         ASSERT_NE(font_, nullptr);
 
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(612, 792));
-        document_->setFirstPageNum(1);
-        document_->setMasterPage(std::make_unique<Page>());
+        document_->pageList().setPageSize(kit::makeSize(612, 792));
+        document_->pageList().setFirstPageNum(1);
+        document_->pageList().setMasterPage(std::make_unique<Page>());
         document_->masters().setHeaderFrame(DocumentMasters::defaultHeaderFrame());
         document_->masters().setFooterFrame(DocumentMasters::defaultFooterFrame());
         for (int i = 0; i < 3; ++i) {
             auto page = std::make_unique<Page>();
             page->setSize(kit::makeSize(612, 792));
-            pages_.push_back(document_->addPage(std::move(page)));
+            pages_.push_back(document_->pageList().addPage(std::move(page)));
         }
-        document_->calcPageRectsFor(1);
+        document_->pageList().calcPageRectsFor(1);
 
         first_ = addColumn(0, kit::makeRect(72, 72, 300, 100));
         second_ = addColumn(1, kit::makeRect(72, 72, 300, 100));

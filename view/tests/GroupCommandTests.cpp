@@ -108,7 +108,7 @@ TEST_F(GroupCommandTest, GroupingTakesEachSelectedUnlockedItemOnceInPageOrder)
 
 TEST_F(GroupCommandTest, InTheMasterLayerTheGroupTakesItsFirstMembersPages)
 {
-    ASSERT_TRUE(document_->setEditingLayer(LayoutDocument::MasterLayer));
+    ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::MasterLayer));
     auto master = [&](int flags, const kit::Rect& frame) {
         auto box = std::make_shared<ItemBox>();
         box->setFrame(frame, false);
@@ -123,7 +123,7 @@ TEST_F(GroupCommandTest, InTheMasterLayerTheGroupTakesItsFirstMembersPages)
     view_->itemCommands().group(nullptr);
     ASSERT_EQ(document_->masters().masterItems().size(), 1u);
     EXPECT_EQ(document_->masters().masterItems().front()->masterFlags(), 2);
-    document_->setEditingLayer(LayoutDocument::PagesLayer);
+    document_->pageList().setEditingLayer(DocumentPages::PagesLayer);
 }
 
 TEST_F(GroupCommandTest, UngroupingPutsTheMembersInTheGroupsPlaceAndUndoRebuildsIt)

@@ -186,7 +186,7 @@ TEST_F(GuideDragTest, AGuideDroppedOnAnotherPageGoesThereAtTheDropAndUndoBringsI
     ASSERT_EQ(pages_[1]->guides().size(), 1u);
     EXPECT_EQ(pages_[1]->guides().front().get(), guide);
     EXPECT_FLOAT_EQ(guide->location(), 300.0f);
-    EXPECT_EQ(document_->activePage(), pages_[1]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[1]);
     ASSERT_TRUE(stack().undo());
     EXPECT_TRUE(pages_[1]->guides().empty());
     ASSERT_EQ(pages_[0]->guides().size(), 1u);
@@ -387,11 +387,11 @@ TEST_F(GuideDragTest, AClickOnAShownGuideInThePageViewDragsIt)
 {
     document_->setShowGuides(true);
     Guide* guide = addGuide(pages_[0], 250, Guide::Horizontal);
-    document_->setActivePage(pages_[1]);
+    document_->pageList().setActivePage(pages_[1]);
     queueDrag(pages_[0], {{300, 320}, {300, 400}});
     view_->mouseDown(mouseAt(kit::EventType::LeftMouseDown, pages_[0], {300, 250}));
     EXPECT_FLOAT_EQ(guide->location(), 400.0f);
-    EXPECT_EQ(document_->activePage(), pages_[0]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[0]);
     ASSERT_GE(stack().count(), 1);
     ASSERT_TRUE(stack().undo());
     EXPECT_FLOAT_EQ(guide->location(), 250.0f);

@@ -39,18 +39,18 @@ protected:
         ASSERT_NE(font_, nullptr);
 
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(612, 792));
+        document_->pageList().setPageSize(kit::makeSize(612, 792));
         document_->setup();
-        document_->setTileMode(0);
-        ASSERT_TRUE(document_->addPages(1, 1));
-        document_->calcPageRectsFor(1);
-        for (const auto& page : document_->pages())
+        document_->pageList().setTileMode(0);
+        ASSERT_TRUE(document_->pageList().addPages(1, 1));
+        document_->pageList().calcPageRectsFor(1);
+        for (const auto& page : document_->pageList().pages())
             pages_.push_back(page.get());
         ASSERT_EQ(pages_.size(), 2u);
         openWindow(kit::makeRect(0, 0, 1400, 950));
         ASSERT_TRUE(kit::containsRect(view_->visibleRect(), pages_[1]->pageRect()))
             << kit::stringFromRect(view_->visibleRect());
-        document_->setActivePage(pages_[0]);
+        document_->pageList().setActivePage(pages_[0]);
         window_->display();
     }
 

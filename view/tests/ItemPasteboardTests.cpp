@@ -48,9 +48,9 @@ struct OtherDocument {
     explicit OtherDocument(Services* services)
     {
         document = std::make_unique<LayoutDocument>(services);
-        document->setPageSize(kit::makeSize(612, 792));
+        document->pageList().setPageSize(kit::makeSize(612, 792));
         document->setup();
-        document->calcPageRectsFor(1);
+        document->pageList().calcPageRectsFor(1);
         window = std::make_unique<kit::Window>(kit::makeRect(0, 0, 700, 900));
         auto owned = std::make_unique<PageView>(kit::makeRect(0, 0, 0, 0));
         view = owned.get();
@@ -58,7 +58,7 @@ struct OtherDocument {
         view->setDocument(document.get());
         window->setContentView(std::move(owned));
         document->addView(view);
-        document->setActivePage(document->pageAt(0));
+        document->pageList().setActivePage(document->pageList().pageAt(0));
     }
     ~OtherDocument()
     {
@@ -66,7 +66,7 @@ struct OtherDocument {
         window.reset();
         document.reset();
     }
-    Page* page() const { return document->pageAt(0); }
+    Page* page() const { return document->pageList().pageAt(0); }
 };
 
 StyleGraphicNamed* addNamedStyle(LayoutDocument& document, const std::string& name, const kit::ColorRef& fill)
@@ -230,7 +230,7 @@ TEST_F(ItemPasteboardTest, PastesOnTheSamePageStepAndRepeatTheUsersMove)
     view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(near(document_->selected().front()->frame(), kit::makeRect(110, 110, 40, 40)));
     // Pasted on another page, the copy keeps its place.
-    document_->setActivePage(pages_[1]);
+    document_->pageList().setActivePage(pages_[1]);
     view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(near(document_->selected().front()->frame(), kit::makeRect(100, 100, 40, 40)));
 }

@@ -57,7 +57,7 @@ public:
             return;
         // A guide under the mouse is dragged by its own loop.
         if (Guide* guide = page->hitGuideAt(at, this)) {
-            document()->setActivePage(page);
+            document()->pageList().setActivePage(page);
             guide->dragFromPoint(at, this, event);
             ++guideDrags;
             return;
@@ -161,9 +161,9 @@ protected:
         font_ = kit::Font::fontWithName("Times-Roman", 12);
         ASSERT_NE(font_, nullptr);
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(612, 792));
+        document_->pageList().setPageSize(kit::makeSize(612, 792));
         document_->setup();
-        pages_.push_back(document_->pageAt(0));
+        pages_.push_back(document_->pageList().pageAt(0));
         column_ = addColumn(0, kit::makeRect(72, 72, 300, 250));
         column_->setTextType(1);
         flow_ = column_->flow();
@@ -614,11 +614,11 @@ TEST_F(LiveWindow, TheMasterLayerShowsPagesShadowsWatermarkAndARun)
     window_.reset();
     live_ = nullptr;
     auto document = std::make_unique<LayoutDocument>(delegate_.get());
-    document->setPageSize(kit::makeSize(200, 150));
+    document->pageList().setPageSize(kit::makeSize(200, 150));
     document->setup();
-    document->addPages(4, 1);
-    document->collapsePages(2, 2);
-    document->calcPageRectsFor(1);
+    document->pageList().addPages(4, 1);
+    document->pageList().collapsePages(2, 2);
+    document->pageList().calcPageRectsFor(1);
     auto master = std::make_shared<ItemBox>();
     master->setFrame(kit::makeRect(20, 20, 60, 40), false);
     master->setHasFill(true);
@@ -626,7 +626,7 @@ TEST_F(LiveWindow, TheMasterLayerShowsPagesShadowsWatermarkAndARun)
     master->setMasterFlags(3);
     master->setCanAppear(true, 1);
     document->masters().addMasterItem(master);
-    ASSERT_TRUE(document->setEditingLayer(LayoutDocument::MasterLayer));
+    ASSERT_TRUE(document->pageList().setEditingLayer(DocumentPages::MasterLayer));
 
     constexpr const char* kTitle3 = "Scrivly master layer";
     const kit::Size canvas = document->canvas().canvasSize();
@@ -642,7 +642,7 @@ TEST_F(LiveWindow, TheMasterLayerShowsPagesShadowsWatermarkAndARun)
     document->addView(shown);
     // After the document labelled the window with its file name.
     window.setTitle(kTitle3);
-    document->setActivePage(document->pageAt(1));
+    document->pageList().setActivePage(document->pageList().pageAt(1));
     window.makeKeyAndOrderFront();
     window.display();
 
@@ -693,9 +693,9 @@ protected:
         for (int i = 0; i < 2; ++i) {
             auto page = std::make_unique<Page>();
             page->setSize(kit::makeSize(612, 792));
-            pages_.push_back(document_->addPage(std::move(page)));
+            pages_.push_back(document_->pageList().addPage(std::move(page)));
         }
-        document_->calcPageRectsFor(1);
+        document_->pageList().calcPageRectsFor(1);
         document_->detachView(live_);
         auto scroll = std::make_unique<PageScrollView>(kit::makeRect(0, 0, 460, 360));
         auto view = std::make_unique<LivePageView>(kit::makeRect(0, 0, 0, 0));

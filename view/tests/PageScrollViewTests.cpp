@@ -215,17 +215,17 @@ TEST_F(ScrollViewTest, ThePageFieldShowsTheNumberAndThePositionWhenNumberingStar
 {
     makePages(3);
     openScrollWindow();
-    document_->setActivePage(pages_[1]);
+    document_->pageList().setActivePage(pages_[1]);
     EXPECT_EQ(scroll_->pageNumberField()->stringValue(), "2");
     EXPECT_EQ(scroll_->pageCountField()->stringValue(), "3");
-    document_->setFirstPageNum(5);
-    document_->setActivePage(pages_[0]);
+    document_->pageList().setFirstPageNum(5);
+    document_->pageList().setActivePage(pages_[0]);
     EXPECT_EQ(scroll_->pageNumberField()->stringValue(), "5(1)");
     // The page buttons and the field go through the page view.
     EXPECT_EQ(scroll_->pageNumberField()->action(), "gotoPage:");
     scroll_->pageNumberField()->setStringValue("7");
     page_->performSelector("gotoPage:", scroll_->pageNumberField());
-    EXPECT_EQ(document_->activePage(), pages_[2]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[2]);
     EXPECT_EQ(scroll_->pageNumberField()->stringValue(), "7(3)");
 }
 
@@ -242,7 +242,7 @@ TEST_F(ScrollViewTest, UnitsAndLayerPopupsReachTheDocument)
     kit::PopUpButton* layer = scroll_->layerPopup();
     layer->selectItemWithTag(0);
     scroll_->layerAction(layer);
-    EXPECT_EQ(document_->getEditingLayer(), 2);
+    EXPECT_EQ(document_->pageList().getEditingLayer(), 2);
 }
 
 // ---- Rulers.
@@ -431,7 +431,7 @@ TEST_F(ScrollViewTest, ADraggedBoxIsMarkedOnTheRulersUntilItIsDropped)
     Item* item = box.get();
     pages_[0]->addItems(std::move(box));
     document_->setSelection({item}, page_);
-    document_->setActivePage(pages_[0]);
+    document_->pageList().setActivePage(pages_[0]);
     const kit::Point down = page_->convertPointToView(kit::makePoint(paper.origin.x + 50, paper.origin.y + 40), nullptr);
     const kit::Point to = kit::makePoint(down.x + 30, down.y);
     // The marks shown while the drag runs, seen from the info bar's place.
@@ -635,14 +635,14 @@ TEST_F(ScrollViewTest, TheStatusLineAndThePageButtons)
     openScrollWindow();
     scroll_->setStatus("Reading page 4");
     EXPECT_EQ(scroll_->pageNumberField()->stringValue(), "Reading page 4");
-    document_->setActivePage(pages_[0]);
+    document_->pageList().setActivePage(pages_[0]);
     EXPECT_EQ(scroll_->pageButtons()->action(), "gotoNextPage:");
     auto* buttons = dynamic_cast<kit::CellMatrix*>(scroll_->pageButtons());
     ASSERT_NE(buttons, nullptr);
     ASSERT_NE(buttons->cellWithTag(-1), nullptr);
     ASSERT_TRUE(buttons->selectCellWithTag(1));
     page_->performSelector("gotoNextPage:", buttons);
-    EXPECT_EQ(document_->activePage(), pages_[1]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[1]);
     EXPECT_EQ(scroll_->pageNumberField()->stringValue(), "2");
 }
 
@@ -674,7 +674,7 @@ TEST_F(ScrollViewTest, ThePageFieldFollowsThePageInViewAndThePageKeysStepFromIt)
         SCOPED_TRACE(step);
         EXPECT_EQ(numberOf(page_->mostVisiblePage()), number);
         EXPECT_EQ(field->stringValue(), number);
-        EXPECT_EQ(document_->activePage(), page_->mostVisiblePage());
+        EXPECT_EQ(document_->pageList().activePage(), page_->mostVisiblePage());
     };
     field->setStringValue("3");
     page_->performSelector("gotoPage:", field);
@@ -706,9 +706,9 @@ TEST_F(ScrollViewTest, ThePageFieldFollowsThePageInViewAndThePageKeysStepFromIt)
     key(kit::PageDownFunctionKey);
     inView("page down on the last page", "5");
     // A page clicked on stays active through a tiling that does not scroll.
-    document_->setActivePage(pages_[3]);
+    document_->pageList().setActivePage(pages_[3]);
     scroll_->tile();
-    EXPECT_EQ(document_->activePage(), pages_[3]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[3]);
     EXPECT_EQ(field->stringValue(), "4");
 }
 

@@ -115,15 +115,15 @@ protected:
 TEST_F(PlaceAndDropTest, PostScriptOfThreePagesPlacedOnTheLastPageAddsTwoPagesAndUndoesStepByStep)
 {
     const std::string path = file("three.ps", pagesPS(3, 3));
-    document_->setActivePage(pages_[1]);
+    document_->pageList().setActivePage(pages_[1]);
     alerts_->pushAnswer(kit::AlertDefaultReturn);
     ASSERT_TRUE(view_->clipboardCommands()._importFiles({path}, false, pages_[1], nullptr, false, kit::Point{}));
     ASSERT_EQ(alerts_->shown().size(), 1u);
     EXPECT_EQ(alerts_->shown()[0].title, "Import PostScript");
-    ASSERT_EQ(document_->numPages(), 4);
+    ASSERT_EQ(document_->pageList().numPages(), 4);
     for (int i = 1; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const std::vector<Item*> items = itemsOf(document_->pageAt(i));
+        const std::vector<Item*> items = itemsOf(document_->pageList().pageAt(i));
         ASSERT_EQ(items.size(), 1u);
         auto* picture = dynamic_cast<PlacedItem*>(items[0]);
         ASSERT_NE(picture, nullptr);
@@ -136,7 +136,7 @@ TEST_F(PlaceAndDropTest, PostScriptOfThreePagesPlacedOnTheLastPageAddsTwoPagesAn
     EXPECT_EQ(undo.count(), 5);
     while (undo.undo()) {
     }
-    EXPECT_EQ(document_->numPages(), 2);
+    EXPECT_EQ(document_->pageList().numPages(), 2);
     EXPECT_TRUE(itemsOf(pages_[1]).empty());
 }
 
@@ -149,7 +149,7 @@ TEST_F(PlaceAndDropTest, ASplitThatWritesFewerPagesPlacesThoseAndSaysSo)
     ASSERT_EQ(alerts_->shown().size(), 2u);
     EXPECT_EQ(alerts_->shown()[1].title, "Import PostScript");
     EXPECT_NE(alerts_->shown()[1].message.find("2 of the 3"), std::string::npos) << alerts_->shown()[1].message;
-    EXPECT_EQ(document_->numPages(), 2);
+    EXPECT_EQ(document_->pageList().numPages(), 2);
     EXPECT_EQ(itemsOf(pages_[0]).size(), 1u);
     EXPECT_EQ(itemsOf(pages_[1]).size(), 1u);
     // Cancel skips the file.

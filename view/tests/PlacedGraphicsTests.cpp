@@ -88,10 +88,10 @@ protected:
         font_ = kit::Font::fontWithName("Fixed-Test", 10);
         ASSERT_NE(font_, nullptr);
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(kPageWidth, kPageHeight));
+        document_->pageList().setPageSize(kit::makeSize(kPageWidth, kPageHeight));
         document_->setup();
         document_->setShowTextRects(false);
-        pages_.push_back(document_->pageAt(0));
+        pages_.push_back(document_->pageList().pageAt(0));
         column_ = addColumn(0, kit::makeRect(72, 72, 300, 200));
         column_->setTextType(1);
         flow_ = column_->flow();
@@ -231,8 +231,8 @@ TEST_F(PlacedGraphics, LinkedEmbeddedAndInlinePicturesAreShownPrintedStoredAndFo
     }
     ASSERT_TRUE(page);
     LayoutDocument reopened(delegate_.get());
-    reopened.setPageSize(kit::makeSize(kPageWidth, kPageHeight));
-    Page* back = reopened.addPage(std::move(page));
+    reopened.pageList().setPageSize(kit::makeSize(kPageWidth, kPageHeight));
+    Page* back = reopened.pageList().addPage(std::move(page));
     reopened.setup();
     // As opening lays out every flow: stored words carry no measurements.
     for (const auto& item : back->pageItems())

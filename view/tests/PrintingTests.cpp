@@ -92,8 +92,8 @@ protected:
         kit::PrintOperation::setPanelRunner(nullptr);
         // A document as a window has it: ready for edits to count.
         document_->setup();
-        document_->setPaperSize(kit::makeSize(612, 792));
-        document_->setPageScale(1.0f);
+        document_->pageList().setPaperSize(kit::makeSize(612, 792));
+        document_->settings().setPageScale(1.0f);
         for (int n = 1; n <= 3; ++n)
             addMarker(pages_[std::size_t(n - 1)], n);
         out_ = folder_ + "/printed.ps";
@@ -118,21 +118,21 @@ protected:
     // Pages up to the count, each with its marker.
     void growTo(int count)
     {
-        while (document_->numPages() < count) {
+        while (document_->pageList().numPages() < count) {
             auto page = std::make_unique<Page>();
             page->setSize(kit::makeSize(612, 792));
-            Page* added = document_->addPage(std::move(page));
+            Page* added = document_->pageList().addPage(std::move(page));
             pages_.push_back(added);
-            addMarker(added, document_->numPages());
+            addMarker(added, document_->pageList().numPages());
         }
-        document_->calcPageRectsFor(1);
+        document_->pageList().calcPageRectsFor(1);
     }
 
     kit::PrintInfo& settings()
     {
-        if (!document_->printSettings())
-            document_->setPrintSettings(std::make_shared<kit::PrintInfo>());
-        return *document_->printSettings();
+        if (!document_->settings().printSettings())
+            document_->settings().setPrintSettings(std::make_shared<kit::PrintInfo>());
+        return *document_->settings().printSettings();
     }
     void printToFile() { settings().setSavePath(out_); }
 
@@ -235,8 +235,8 @@ TEST_F(PrintTest, EachPrintedPageShowsWhatLiesOnItOnly)
 {
     auto empty = std::make_unique<Page>();
     empty->setSize(kit::makeSize(612, 792));
-    document_->addPage(std::move(empty));
-    document_->calcPageRectsFor(1);
+    document_->pageList().addPage(std::move(empty));
+    document_->pageList().calcPageRectsFor(1);
     type(flow_, "a\n");
     for (int i = 0; i < 120; ++i)
         type(flow_, "word ");
@@ -322,8 +322,8 @@ TEST_F(PrintTest, ThePrintListGrowsFromAnyCapacity)
     view_->freePrintListIfPossible();
     EXPECT_EQ(view_->printListCount(), 0);
     // Without a list the document's pages are asked for by number.
-    document_->setFirstPageNum(5);
-    document_->calcPageRectsFor(1);
+    document_->pageList().setFirstPageNum(5);
+    document_->pageList().calcPageRectsFor(1);
     int first = 0, last = 0;
     EXPECT_TRUE(view_->printer().knowsPagesFirst(first, last));
     EXPECT_EQ(first, 5);
@@ -357,8 +357,8 @@ TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
         alerts_->reset();
         for (int a : c.answers)
             alerts_->pushAnswer(a);
-        document_->setPaperSize(c.paper);
-        document_->setPageScale(c.scale);
+        document_->pageList().setPaperSize(c.paper);
+        document_->settings().setPageScale(c.scale);
         for (bool expected : c.printed) {
             fs::remove(out_);
             view_->printDocument(nullptr);
@@ -380,8 +380,8 @@ TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
 TEST_F(PrintTest, PageSetUpScalesAboutThePageCentreOnTheMiddleOfThePaper)
 {
     printToFile();
-    document_->setPaperSize(kit::makeSize(612, 1008));
-    document_->setPageScale(0.5f);
+    document_->pageList().setPaperSize(kit::makeSize(612, 1008));
+    document_->settings().setPageScale(0.5f);
     view_->printDocument(nullptr);
     ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
     const std::string ps = printtest::readFile(out_);
@@ -418,7 +418,7 @@ TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
 {
     printToFile();
     // Room around the page: 90 points each side, 108 above and below.
-    document_->setPaperSize(kit::makeSize(792, 1008));
+    document_->pageList().setPaperSize(kit::makeSize(792, 1008));
     const kit::Rect trim = kit::makeRect(90, 108, 612, 792); // from the sheet's top left
     for (bool marks : {false, true}) {
         SCOPED_TRACE(marks ? "with crop marks" : "without");
@@ -448,7 +448,7 @@ TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
 TEST_F(PrintTest, ABleedingPagePrintsNinePointsPastItsEdge)
 {
     printToFile();
-    document_->setPaperSize(kit::makeSize(792, 1008));
+    document_->pageList().setPaperSize(kit::makeSize(792, 1008));
     const kit::Rect trim = kit::makeRect(90, 108, 612, 792); // from the sheet's top left
     // From 30 points left of page 1's edge to 40 points inside it.
     auto box = std::make_shared<ItemBox>();
@@ -525,7 +525,7 @@ TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)
         whileThePanelRuns([&](kit::PrintPanel& panel) { panel.scaleField()->setStringValue(c.typed); });
         view_->printDocument(nullptr);
         EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
-        EXPECT_FLOAT_EQ(document_->pageScale(), c.scale);
+        EXPECT_FLOAT_EQ(document_->settings().pageScale(), c.scale);
         EXPECT_EQ(document_->isEdited(), c.edited);
     }
     // A scale that is not a finite positive number is refused (the panel
@@ -549,7 +549,7 @@ TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)
         EXPECT_FALSE(view_->lastPrintSuccessful());
         EXPECT_TRUE(alerts_->shown().empty());
         EXPECT_FALSE(fs::exists(out_));
-        EXPECT_FLOAT_EQ(document_->pageScale(), 0.5f);
+        EXPECT_FLOAT_EQ(document_->settings().pageScale(), 0.5f);
         EXPECT_FALSE(document_->isEdited());
     }
 }
@@ -599,7 +599,7 @@ TEST_F(PrintTest, FailuresAreReportedAndLeaveNothingUnderTheName)
     // Collapsed pages show how the display layout comes back on every way out.
     pages_[1]->setCollapsed(true);
     pages_[2]->setCollapsed(true);
-    document_->calcPageRectsFor(1);
+    document_->pageList().calcPageRectsFor(1);
     ASSERT_EQ(document_->canvas().numDisplayedPages(), 2);
 
     struct Case {
@@ -808,7 +808,7 @@ TEST_F(LiveWindowPrint, ThePrintPanelTakesWhatIsTypedIntoIt)
         usleep(50000);
     EXPECT_EQ(printtest::readFile(done), "0\n") << printtest::readFile(folder_ + "/xdotool.log");
     ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
-    EXPECT_FLOAT_EQ(document_->pageScale(), 0.5f);
+    EXPECT_FLOAT_EQ(document_->settings().pageScale(), 0.5f);
     EXPECT_TRUE(document_->isEdited());
     EXPECT_NE(printtest::readFile(out_).find(" 0.5 0.5 scale\n"), std::string::npos);
     // The X server showed the panel: a picture of its size.

@@ -35,10 +35,10 @@ protected:
         ASSERT_NE(font_, nullptr);
         ASSERT_FALSE(font_->fontFilePath().empty()) << "the URW fonts are not installed";
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(kPageWidth, kPageHeight));
+        document_->pageList().setPageSize(kit::makeSize(kPageWidth, kPageHeight));
         document_->setup();
-        ASSERT_EQ(document_->numPages(), 1);
-        pages_.push_back(document_->pageAt(0));
+        ASSERT_EQ(document_->pageList().numPages(), 1);
+        pages_.push_back(document_->pageList().pageAt(0));
         column_ = addColumn(0, kit::makeRect(72, 72, 300, 250));
         column_->setTextType(1);
         flow_ = column_->flow();
@@ -81,9 +81,9 @@ protected:
     // one empty paragraph to type into; nil when the page cannot be added.
     TextItem* chainOnToASecondPage()
     {
-        if (!document_->addPages(1, 1))
+        if (!document_->pageList().addPages(1, 1))
             return nullptr;
-        TextItem* next = addColumn(0, kit::makeRect(72, 72, 300, 250), document_->pageAt(1));
+        TextItem* next = addColumn(0, kit::makeRect(72, 72, 300, 250), document_->pageList().pageAt(1));
         column_->joinColumn(next);
         while (flow_->paragraphCount() > 1)
             flow_->removeParagraph(flow_->lastParagraph());
@@ -469,12 +469,12 @@ TEST_F(RedrawTest, PagesAddedOrDeletedResizeAndRedrawTheView)
         const char* name;
         std::function<void()> act;
     } steps[] = {
-        {"two pages added", [&] { ASSERT_TRUE(document_->addPages(2, 2)); }},
-        {"the second page deleted", [&] { ASSERT_EQ(document_->deletePages(1, 1).size(), 1u); }},
-        {"the first page collapsed", [&] { ASSERT_TRUE(document_->collapsePages(1, 0)); }},
+        {"two pages added", [&] { ASSERT_TRUE(document_->pageList().addPages(2, 2)); }},
+        {"the second page deleted", [&] { ASSERT_EQ(document_->pageList().deletePages(1, 1).size(), 1u); }},
+        {"the first page collapsed", [&] { ASSERT_TRUE(document_->pageList().collapsePages(1, 0)); }},
         // The caret opens the run as the letter goes in.
         {"a letter typed on the collapsed page", [&] { pressKeys(u"x"); }},
-        {"both pages collapsed", [&] { ASSERT_TRUE(document_->collapsePages(2, 0)); }},
+        {"both pages collapsed", [&] { ASSERT_TRUE(document_->pageList().collapsePages(2, 0)); }},
     };
     for (const Step& s : steps) {
         // The operations announce the new canvas size to the views.
@@ -514,7 +514,7 @@ TEST_F(RedrawTest, PagesAddedRedrawWhatWiderLastPageNumbersMove)
     ASSERT_FALSE(screenAgainstRepaint().any());
     const float narrow = headline->frame().size.width;
 
-    ASSERT_TRUE(document_->addPages(9, 1));
+    ASSERT_TRUE(document_->pageList().addPages(9, 1));
     const repaint::Mismatch m = screenAgainstRepaint(true);
     EXPECT_GT(headline->frame().size.width, narrow);
     EXPECT_FALSE(m.any()) << m.describe();
@@ -979,7 +979,7 @@ TEST_F(RedrawTest, TextLaidOutAsItsColumnIsDrawnShowsItsOverhang)
     ASSERT_EQ(next->hangLeft(), 0);
     ASSERT_FALSE(screenAgainstRepaint().any());
     view_->endEditingIfNeeded();
-    ASSERT_EQ(document_->deletePages(1, 0).size(), 1u);
+    ASSERT_EQ(document_->pageList().deletePages(1, 0).size(), 1u);
     document_->notifyDocumentDidChangeSize();
     ASSERT_TRUE(flow_->hasPendingLayout());
     const repaint::Mismatch m = screenAgainstRepaint(true);

@@ -287,7 +287,7 @@ TEST_F(ResizeLoopTest, UndoOfAKnobDragGivesATurnedOrFlippedItemItsFrameBack)
             box->rotateByAngle(c.angle);
         if (c.flip)
             box->flip(c.flip);
-        document_->setActivePage(pages_[0]);
+        document_->pageList().setActivePage(pages_[0]);
         document_->setSelection({box}, view_);
         const kit::Rect before = box->frame();
         kit::Point at{};

@@ -37,15 +37,15 @@ protected:
     void makePages(int count, kit::Size size = {612, 792})
     {
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(size);
-        document_->setFirstPageNum(1);
-        document_->setMasterPage(std::make_unique<Page>());
+        document_->pageList().setPageSize(size);
+        document_->pageList().setFirstPageNum(1);
+        document_->pageList().setMasterPage(std::make_unique<Page>());
         for (int i = 0; i < count; ++i) {
             auto page = std::make_unique<Page>();
             page->setSize(size);
-            pages_.push_back(document_->addPage(std::move(page)));
+            pages_.push_back(document_->pageList().addPage(std::move(page)));
         }
-        document_->calcPageRectsFor(1);
+        document_->pageList().calcPageRectsFor(1);
     }
 
     // The document window of "Page.nib" at the content size.

@@ -241,12 +241,12 @@ protected:
         startApplication();
         PageView::initialize();
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(612, 792));
-        document_->setMasterPage(std::make_unique<Page>());
+        document_->pageList().setPageSize(kit::makeSize(612, 792));
+        document_->pageList().setMasterPage(std::make_unique<Page>());
         auto page = std::make_unique<Page>();
         page->setSize(kit::makeSize(612, 792));
-        pages_.push_back(document_->addPage(std::move(page)));
-        document_->calcPageRectsFor(1);
+        pages_.push_back(document_->pageList().addPage(std::move(page)));
+        document_->pageList().calcPageRectsFor(1);
         PageNibOwner owner(delegate_->preferences());
         std::vector<std::unique_ptr<kit::Object>> made;
         ASSERT_TRUE(kit::NibLoader::loadNibFile("Page.nib", &owner, &made));
@@ -295,7 +295,7 @@ TEST_F(EmbeddedTabRulerTest, DefaultMarksBeginBeyondTheLastStopAndTheThirdIndent
     EXPECT_FLOAT_EQ(scroll_->horizontalRulerClip()->frame().size.height, 27.0f);
     panel_.tabs_ = {{100, 0, 0}};
     panel_.indents_[2].location = 150;
-    document_->setDefaultTabSpacing(36);
+    document_->settings().setDefaultTabSpacing(36);
     std::vector<float> marks = defaultMarks();
     ASSERT_FALSE(marks.empty());
     EXPECT_FLOAT_EQ(marks.front(), 180);
@@ -303,7 +303,7 @@ TEST_F(EmbeddedTabRulerTest, DefaultMarksBeginBeyondTheLastStopAndTheThirdIndent
     // A spacing from a damaged file draws none.
     for (float spacing : {0.001f, 1.5f, std::nanf(""), 0.0f}) {
         SCOPED_TRACE(spacing);
-        document_->setDefaultTabSpacing(spacing);
+        document_->settings().setDefaultTabSpacing(spacing);
         EXPECT_TRUE(defaultMarks().empty());
     }
 }
@@ -323,8 +323,8 @@ TEST_F(EmbeddedTabRulerTest, StopsCountFromTheEditedPagesLeftEdge)
 {
     auto page = std::make_unique<Page>();
     page->setSize(kit::makeSize(612, 792));
-    Page* second = document_->addPage(std::move(page));
-    document_->calcPageRectsFor(1);
+    Page* second = document_->pageList().addPage(std::move(page));
+    document_->pageList().calcPageRectsFor(1);
     page_->setFrameSize(document_->canvas().canvasSize());
     ASSERT_GT(second->pageRect().origin.x, 600.0f);
     auto column = std::make_shared<TextItem>();
@@ -380,15 +380,15 @@ protected:
     {
         startApplication();
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(612, 792));
-        document_->setFirstPageNum(1);
-        document_->setMasterPage(std::make_unique<Page>());
+        document_->pageList().setPageSize(kit::makeSize(612, 792));
+        document_->pageList().setFirstPageNum(1);
+        document_->pageList().setMasterPage(std::make_unique<Page>());
         for (int i = 0; i < 12; ++i) {
             auto page = std::make_unique<Page>();
             page->setSize(kit::makeSize(612, 792));
-            pages_.push_back(document_->addPage(std::move(page)));
+            pages_.push_back(document_->pageList().addPage(std::move(page)));
         }
-        document_->calcPageRectsFor(1);
+        document_->pageList().calcPageRectsFor(1);
         thumbs_ = std::make_unique<ThumbTestWindow>(document_.get());
         auto matrix = std::make_unique<ThumbView>(kit::makeRect(0, 0, 600, 100));
         matrix_ = static_cast<ThumbView*>(thumbs_->contentView()->addSubview(std::move(matrix)));
@@ -419,7 +419,7 @@ protected:
 
 TEST_F(ThumbViewTest, ARunShowsItsRangeAndAPageItsNumber)
 {
-    ASSERT_TRUE(document_->collapsePages(6, 3));
+    ASSERT_TRUE(document_->pageList().collapsePages(6, 3));
     ASSERT_EQ(matrix_->numberOfColumns(), 1);
     kit::RecordingContext context;
     struct Case {

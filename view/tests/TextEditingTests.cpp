@@ -300,8 +300,9 @@ TEST_F(EditingTest, APageNumberWordShowsItsPageOrAQuestionMarkOnTheMaster)
         const char* shown;
     } cases[] = {{-1, "?"}, {0, "1"}, {2, "3"}};
     for (const auto& c : cases) {
-        TextItem* column = c.page < 0 ? addColumn(0, kit::makeRect(72, 300, 300, 100), document_->masterPage())
-                                      : addColumn(c.page, kit::makeRect(72, 300, 300, 100));
+        TextItem* column = c.page < 0
+                               ? addColumn(0, kit::makeRect(72, 300, 300, 100), document_->pageList().masterPage())
+                               : addColumn(c.page, kit::makeRect(72, 300, 300, 100));
         setFont(column->flow());
         type(column->flow(), "Page ");
         column->beginEditing(nullptr, view_);
@@ -455,7 +456,7 @@ TEST_F(EditingTest, ACaretInTheNextColumnRefocusesOnItsPage)
         many += "line\n";
     type(flow_, many + "last");
     ASSERT_EQ(flow_->lastParagraph()->firstItem(), second_);
-    document_->setActivePage(pages_[0]);
+    document_->pageList().setActivePage(pages_[0]);
     first_->beginEditing(nullptr, view_);
     textPoint before{};
     flow_->getCurrentTextPoint(&before);
@@ -464,7 +465,7 @@ TEST_F(EditingTest, ACaretInTheNextColumnRefocusesOnItsPage)
     flow_->setCurrentPoint(&after);
     TextItem* target = textItemOf(flow_->_finishModifyingInView(view_, first_, &before, &after, false));
     EXPECT_EQ(target, second_);
-    EXPECT_EQ(document_->activePage(), pages_[1]);
+    EXPECT_EQ(document_->pageList().activePage(), pages_[1]);
     EXPECT_TRUE(second_->isEditing());
     EXPECT_FALSE(first_->isEditing());
     EXPECT_EQ(document_->activeTextItem(), second_);

@@ -119,10 +119,10 @@ protected:
 TEST_F(DeleteSelectionTest, DeleteRemovesTheSelectionFromItsOwnPageWhicheverPageIsActive)
 {
     Item* box = addBox(2, kit::makeRect(300, 400, 40, 40));
-    document_->setActivePage(pages_[2]);
+    document_->pageList().setActivePage(pages_[2]);
     document_->setSelection({box, third_}, view_);
     // Go to another page: the selection stays.
-    document_->setActivePage(pages_[0]);
+    document_->pageList().setActivePage(pages_[0]);
     view_->delete_(nullptr);
     EXPECT_TRUE(pages_[2]->pageItems().empty());
     expectChain({first_, second_});
@@ -137,7 +137,7 @@ TEST_F(DeleteSelectionTest, ColumnsInADeletedOrCutGroupLeaveTheirChainAndComeBac
     for (const bool cut : {false, true}) {
         SCOPED_TRACE(cut ? "cut" : "delete");
         Item* box = addBox(1, kit::makeRect(300, 400, 40, 40));
-        document_->setActivePage(pages_[1]);
+        document_->pageList().setActivePage(pages_[1]);
         document_->setSelection({second_, box}, view_);
         view_->itemCommands().group(nullptr);
         ASSERT_EQ(pages_[1]->pageItems().size(), 1u);
@@ -190,7 +190,7 @@ TEST_F(DeleteSelectionTest, AClonedColumnOfAChainArrivesEmptyAndAlone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        document_->setActivePage(c.page);
+        document_->pageList().setActivePage(c.page);
         const std::size_t before = c.page->pageItems().size();
         Item* selected = c.selected;
         if (c.group) {

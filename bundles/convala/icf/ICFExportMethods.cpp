@@ -197,8 +197,8 @@ void ICFExportMethods::writeICFContents(const LayoutDocument& document, ICFExpor
     run.suspendPlacedItemProcessing = false;
     const TextItem* frame = nullptr;
     if (RTFExportMethods::isWordProcessorDocument(document)) {
-        if (document.numPages() > 0)
-            frame = LayoutDocumentIOMethods::mainTextItemForPage(document.pageAt(0));
+        if (document.pageList().numPages() > 0)
+            frame = LayoutDocumentIOMethods::mainTextItemForPage(document.pageList().pageAt(0));
     } else {
         frame = document.activeTextItem();
     }
@@ -249,7 +249,7 @@ void ICFExportMethods::writeICFSectionInfo(const LayoutDocument& document, ICFEx
 {
     const RTFPageSetup& setup = run.pageSetup();
     int type = 0;
-    switch (document.pageNumberFormat()) {
+    switch (document.pageList().pageNumberFormat()) {
     case 1: type = 4; break;
     case 2: type = 5; break;
     case 3: type = 2; break;
@@ -269,13 +269,13 @@ void ICFExportMethods::writeICFSectionInfo(const LayoutDocument& document, ICFEx
 
 void ICFExportMethods::writeICFNumbering(const LayoutDocument& document, ICFExportRun& run)
 {
-    const int count = document.paragraphNumberingCount();
+    const int count = document.settings().paragraphNumberingCount();
     if (count <= 0)
         return;
     openToken("PND", run);
     writeInt(count, run);
     for (int level = 1; level <= count; ++level) {
-        const TextDocument::NumberingLevel* record = document.paragraphNumberingLevel(level);
+        const TextDocument::NumberingLevel* record = document.settings().paragraphNumberingLevel(level);
         const TextDocument::NumberingLevel empty;
         const TextDocument::NumberingLevel& r = record ? *record : empty;
         writeInt(r.start, run);

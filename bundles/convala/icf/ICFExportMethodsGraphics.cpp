@@ -91,9 +91,9 @@ void collectPlacedItems(const Item* item, std::vector<const PlacedItem*>& out, i
 void ICFExportMethods::writeICFPlacedGraphicInfoThrough(const Page* page, ICFExportRun& run)
 {
     const LayoutDocument& document = run.document();
-    const int last = page ? document.indexOfPage(page) : document.numPages() - 1;
-    for (int i = 0; i <= last && i < document.numPages(); ++i) {
-        const Page* at = document.pageAt(i);
+    const int last = page ? document.pageList().indexOfPage(page) : document.pageList().numPages() - 1;
+    for (int i = 0; i <= last && i < document.pageList().numPages(); ++i) {
+        const Page* at = document.pageList().pageAt(i);
         if (at && run.pagesWritten.insert(at).second)
             writeICFPlacedGraphicInfo(*at, run);
     }

@@ -789,13 +789,13 @@ std::pair<float, float> documentMargins(const ICFImportState& state)
             const kit::Rect frame = column->frame();
             return {frame.origin.x, frame.origin.x + frame.size.width};
         }
-    const float width = state.activeDocument ? state.activeDocument->pageSize().width : 612.0f;
+    const float width = state.activeDocument ? state.activeDocument->pageList().pageSize().width : 612.0f;
     return {72.0f, width - 72.0f};
 }
 
 float pageWidthOf(const ICFImportState& state)
 {
-    return state.activeDocument ? state.activeDocument->pageSize().width : 612.0f;
+    return state.activeDocument ? state.activeDocument->pageList().pageSize().width : 612.0f;
 }
 
 // Tenths of an inch, or twips when the twips argument is there.
@@ -1097,7 +1097,7 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
                 if (const std::optional<long> upper = icf->intParameter(at + 5))
                     level.attachPrevious = char(std::clamp(*upper, 0L, 127L));
         }
-        state->activeDocument->setParagraphNumbering(std::move(table), int(count));
+        state->activeDocument->settings().setParagraphNumbering(std::move(table), int(count));
         ++state->PNDCount;
     } else if (code == "PGN") {
         state->skippingNumberText = !defined;
@@ -1121,7 +1121,7 @@ void readAutonumber(TextFlow& flow, ZynMarkupElement& element)
         if (!need(level, element))
             return;
         LayoutDocument* document = state->activeDocument;
-        if (!document || *level < 1 || *level > document->paragraphNumberingCount()) {
+        if (!document || *level < 1 || *level > document->settings().paragraphNumberingCount()) {
             setLostData(element);
             return;
         }

@@ -80,14 +80,14 @@ public:
         // The text is laid out paragraph by paragraph as it arrives, adding
         // page after page: the pages' rectangles (and the views' canvas) are
         // made once, at the end, instead of once a page over every page.
-        document_.disableCalcPages();
+        document_.pageList().disableCalcPages();
     }
     ~ImportScope()
     {
         LayoutDocumentIOMethods::_resetAfterDispatch(document_, runKind_);
         StyleParagraph::setForceParagraphStyleDefinitions(force_);
         document_.setReadOnly(readOnly_);
-        document_.reenableCalcPages();
+        document_.pageList().reenableCalcPages();
     }
     ImportScope(const ImportScope&) = delete;
     ImportScope& operator=(const ImportScope&) = delete;
@@ -108,8 +108,9 @@ void beginEditingMainText(LayoutDocument& document)
     const TextItem* active = document.activeTextItem();
     if (active && (!view || (active->isEditing() && active->editPageView() == view)))
         return;
-    TextItem* column = document.numPages() > 0 ? LayoutDocumentIOMethods::mainTextItemForPage(document.pageAt(0))
-                                               : nullptr;
+    TextItem* column = document.pageList().numPages() > 0
+                           ? LayoutDocumentIOMethods::mainTextItemForPage(document.pageList().pageAt(0))
+                           : nullptr;
     if (!column)
         return;
     if (view)
@@ -489,7 +490,7 @@ void LayoutDocumentIOMethods::walkItemsForObject(const LayoutDocument& document,
 {
     for (const auto& item : document.masters().masterItems())
         perform(item.get());
-    for (const auto& page : document.pages())
+    for (const auto& page : document.pageList().pages())
         for (const auto& item : page->pageItems())
             perform(item.get());
 }

@@ -82,8 +82,8 @@ void RTFExportMethods::writeRTFWordProcessor(const LayoutDocument& document, RTF
 
 void RTFExportMethods::writeRTFWordProcessorContents(const LayoutDocument& document, RTFExportRun& run)
 {
-    if (document.numPages() > 0)
-        writeColumnText(LayoutDocumentIOMethods::mainTextItemForPage(document.pageAt(0)), run);
+    if (document.pageList().numPages() > 0)
+        writeColumnText(LayoutDocumentIOMethods::mainTextItemForPage(document.pageList().pageAt(0)), run);
 }
 
 RTFPageSetup RTFExportMethods::pageSetupOf(const LayoutDocument& document)
@@ -91,8 +91,8 @@ RTFPageSetup RTFExportMethods::pageSetupOf(const LayoutDocument& document)
     RTFPageSetup setup;
     if (const UnitsInfo* units = Layvane::applicationUnitsInfo())
         setup.units = units->units();
-    setup.pageSize = document.pageSize();
-    setup.paperSize = document.paperSize();
+    setup.pageSize = document.pageList().pageSize();
+    setup.paperSize = document.pageList().paperSize();
     if (setup.paperSize.width <= 0 || setup.paperSize.height <= 0)
         setup.paperSize = setup.pageSize;
     // The margin guides stand where the main master column's edges are.
@@ -107,11 +107,12 @@ RTFPageSetup RTFExportMethods::pageSetupOf(const LayoutDocument& document)
         setup.rightMargin = setup.paperSize.width - 72.0f;
         setup.bottomMargin = setup.paperSize.height - 72.0f;
     }
-    setup.defaultTabSpacing = document.defaultTabSpacing();
-    setup.firstPageNum =
-        document.firstPageNum() == LayoutDocument::FirstPageNumNotSet ? 1 : document.firstPageNum();
-    setup.landscape = document.printInfo().orientation == 1;
-    setup.pageNumberFormat = document.pageNumberFormat();
+    setup.defaultTabSpacing = document.settings().defaultTabSpacing();
+    setup.firstPageNum = document.pageList().firstPageNum() == LayoutDocument::FirstPageNumNotSet
+                             ? 1
+                             : document.pageList().firstPageNum();
+    setup.landscape = document.settings().printInfo().orientation == 1;
+    setup.pageNumberFormat = document.pageList().pageNumberFormat();
     const kit::Rect header =
         document.headerFrame().size.height > 0 ? document.headerFrame() : DocumentMasters::defaultHeaderFrame();
     const kit::Rect footer =

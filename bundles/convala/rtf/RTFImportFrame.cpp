@@ -146,7 +146,7 @@ void readDocumentInfo(RTFImportState& target, ZynMarkupElement& element)
     } else if (word == "deftab") {
         const float spacing = points(numberOf(element));
         if (state->openingFile && spacing > 0)
-            document.setDefaultTabSpacing(std::min(spacing, RTFImportMethods::MaxPageSide));
+            document.settings().setDefaultTabSpacing(std::min(spacing, RTFImportMethods::MaxPageSide));
     } else if (word == "info") {
         if (element.isIntroducer()) {
             registerList(*table, &target, "__readInfoInfo:", infoKeywordList);

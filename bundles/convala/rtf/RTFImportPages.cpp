@@ -25,7 +25,7 @@ RTFPageSetupTarget::~RTFPageSetupTarget() = default;
 RTFLayoutPageSetup::RTFLayoutPageSetup(LayoutDocument& document)
     : document_(document)
 {
-    const kit::Size page = document.pageSize();
+    const kit::Size page = document.pageList().pageSize();
     if (const TextItem* main = mainMasterColumn(document)) {
         const kit::Rect frame = main->frame();
         left_ = frame.origin.x;
@@ -59,7 +59,7 @@ TextItem* RTFLayoutPageSetup::mainMasterColumn(const LayoutDocument& document)
     return automatic;
 }
 
-kit::Size RTFLayoutPageSetup::pageSize() const { return document_.pageSize(); }
+kit::Size RTFLayoutPageSetup::pageSize() const { return document_.pageList().pageSize(); }
 
 void RTFLayoutPageSetup::setPageSize(const kit::Size& size)
 {
@@ -75,7 +75,7 @@ void RTFLayoutPageSetup::resizeMasterTextItems()
     if (TextItem* master = mainMasterColumn(document_)) {
         master->setFrame(main, false);
         // The pages' copies of the master column stand where it does.
-        for (const auto& page : document_.pages())
+        for (const auto& page : document_.pageList().pages())
             for (const auto& item : page->pageItems())
                 if (auto* column = dynamic_cast<TextItem*>(item.get()); column && column->masterColumn() == master)
                     column->setFrame(main, false);
@@ -96,9 +96,9 @@ void RTFLayoutPageSetup::resetDocumentColumnCount(int count, float gutter)
     gutter_ = gutter;
 }
 
-void RTFLayoutPageSetup::setFirstPageNum(int number) { document_.setFirstPageNum(number); }
+void RTFLayoutPageSetup::setFirstPageNum(int number) { document_.pageList().setFirstPageNum(number); }
 
-void RTFLayoutPageSetup::setPageNumberFormat(int format) { document_.setPageNumberFormat(format); }
+void RTFLayoutPageSetup::setPageNumberFormat(int format) { document_.pageList().setPageNumberFormat(format); }
 
 TextItem* RTFLayoutPageSetup::insertHeaderOrFooter(bool header, int masterFlags, bool notOnFirstPage)
 {
@@ -140,19 +140,19 @@ namespace rtfimport {
 
 void setPaperOfPages(LayoutDocument& document, const kit::Size& size)
 {
-    document.setPageSize(size);
-    document.setPaperSize(size);
-    for (const auto& page : document.pages())
+    document.pageList().setPageSize(size);
+    document.pageList().setPaperSize(size);
+    for (const auto& page : document.pageList().pages())
         page->setSize(size);
-    if (Page* master = document.masterPage())
+    if (Page* master = document.pageList().masterPage())
         master->setSize(size);
 }
 
 void setLandscape(LayoutDocument& document)
 {
-    LayoutDocument::PrintInfo info = document.printInfo();
+    DocumentSettings::PrintInfo info = document.settings().printInfo();
     info.orientation = 1;
-    document.setPrintInfo(info);
+    document.settings().setPrintInfo(info);
 }
 
 namespace {

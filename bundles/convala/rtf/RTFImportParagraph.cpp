@@ -33,7 +33,7 @@ float clampedLength(int twips, float limit) { return std::clamp(points(twips), -
 float pageWidthOf(const ZynMarkupElement& element)
 {
     RTFImportState* state = stateOf(element);
-    const float width = state && state->document ? state->document->pageSize().width : 0.0f;
+    const float width = state && state->document ? state->document->pageList().pageSize().width : 0.0f;
     return width > 0 ? width : RTFImportMethods::MaxPageSide;
 }
 

@@ -224,7 +224,7 @@ void RTFImportMethods::registerDocument(ZynImportRun& run, ZynDispatchTable& tab
     registerList(table, &s, "__readPageNumberInfo:", pageNumKeywordList);
     if (s.openingFile) {
         // Until the file says otherwise, RTF's default of half an inch.
-        document.setDefaultTabSpacing(36.0f);
+        document.settings().setDefaultTabSpacing(36.0f);
         s.autosizeHeaders = true;
         s.autosizeFooters = true;
     }

@@ -4,14 +4,14 @@
 #include "document/Page.h"
 #include "items/TextItem.h"
 
-kit::Size RTFScrivlyPageSetup::pageSize() const { return document_.pageSize(); }
+kit::Size RTFScrivlyPageSetup::pageSize() const { return document_.pageList().pageSize(); }
 
 void RTFScrivlyPageSetup::setPageSize(const kit::Size& size)
 {
     // The margins are the reader's to place: the guides keep their places
     // here and the reader moves them as the words say.
     rtfimport::setPaperOfPages(document_, size);
-    document_.calcPageRectsFor(1);
+    document_.pageList().calcPageRectsFor(1);
     document_.notifyDocumentDidChangeSize();
 }
 
@@ -42,8 +42,8 @@ void RTFScrivlyPageSetup::resetDocumentColumnCount(int count, float gutter)
     document_.resetDocumentColumnCount(count, gutter);
 }
 
-void RTFScrivlyPageSetup::setFirstPageNum(int number) { document_.setFirstPageNum(number); }
-void RTFScrivlyPageSetup::setPageNumberFormat(int format) { document_.setPageNumberFormat(format); }
+void RTFScrivlyPageSetup::setFirstPageNum(int number) { document_.pageList().setFirstPageNum(number); }
+void RTFScrivlyPageSetup::setPageNumberFormat(int format) { document_.pageList().setPageNumberFormat(format); }
 
 TextItem* RTFScrivlyPageSetup::insertHeaderOrFooter(bool header, int masterFlags, bool notOnFirstPage)
 {

@@ -94,10 +94,10 @@ protected:
         MainTextDocument made;
         made.document = std::make_unique<LayoutDocument>(delegate_.get());
         LayoutDocument& document = *made.document;
-        document.setPageSize(kit::makeSize(612, 792));
-        document.setPaperSize(kit::makeSize(612, 792));
-        document.setFirstPageNum(1);
-        document.setMasterPage(std::make_unique<Page>());
+        document.pageList().setPageSize(kit::makeSize(612, 792));
+        document.pageList().setPaperSize(kit::makeSize(612, 792));
+        document.pageList().setFirstPageNum(1);
+        document.pageList().setMasterPage(std::make_unique<Page>());
         auto master = std::make_unique<TextItem>();
         master->setFrame(kit::makeRect(72, 72, 468, 648), false);
         master->setTextType(1);
@@ -105,8 +105,8 @@ protected:
         master->setMasterFlags(3);
         master->setName(std::string("MainText"));
         document.masters().addMasterItem(std::move(master));
-        document.addPages(1, 0);
-        for (const auto& item : document.pageAt(0)->pageItems())
+        document.pageList().addPages(1, 0);
+        for (const auto& item : document.pageList().pageAt(0)->pageItems())
             if (!made.column)
                 made.column = dynamic_cast<TextItem*>(item.get());
         if (made.column && made.column->flow())

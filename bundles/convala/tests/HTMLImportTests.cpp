@@ -273,7 +273,7 @@ TEST_F(HTMLImport, ParagraphsLaidOutWhileAPageIsReadAreMeasuredFirst)
         std::vector<std::pair<float, float>> ys;
         for (int p = 0; p < flow_->paragraphCount(); ++p)
             ys.emplace_back(flow_->paragraphAtIndex(p)->firstY(), flow_->paragraphAtIndex(p)->lastY());
-        return std::make_pair(document_->numPages(), ys);
+        return std::make_pair(document_->pageList().numPages(), ys);
     };
     ASSERT_TRUE(importHTML(page, nullptr, false));
     const auto pasted = shape();

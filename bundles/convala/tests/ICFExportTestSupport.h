@@ -203,13 +203,13 @@ protected:
         kit::FileManager::writeFileAtomically(path, tinyTIFF());
         if (std::shared_ptr<PlacedItem> placed = PlacedItem::initWithContentsOfFile(path, false)) {
             placed->setFrame(kit::makeRect(36, 720, 144, 72));
-            document_->pageAt(0)->addItems(placed, false);
+            document_->pageList().pageAt(0)->addItems(placed, false);
         }
         if (std::unique_ptr<TextWordSpecial> inlined =
                 TextWordSpecial::initFromSourceFileName(InlineImage::Source::path(path), false))
             last->addWord(std::move(inlined));
-        document_->setPageNumberFormat(3);
-        document_->setFirstPageNum(4);
+        document_->pageList().setPageNumberFormat(3);
+        document_->pageList().setFirstPageNum(4);
         return path;
     }
 

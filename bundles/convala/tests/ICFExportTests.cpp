@@ -450,7 +450,7 @@ TEST_F(ICFExport, TablesWriteTheirSetUpRowsAndCells)
 
 TEST_F(ICFExport, PageSetUpAndSectionInformation)
 {
-    document_->setPageNumberFormat(7);
+    document_->pageList().setPageNumberFormat(7);
     TextDocument::NumberingLevel level;
     level.prefix = "(";
     level.suffix = ")";
@@ -461,7 +461,7 @@ TEST_F(ICFExport, PageSetUpAndSectionInformation)
         std::string pnd;
     } cases[] = {{0, ""}, {1, "<PND1|3|(|2|0|)|0|>"}};
     for (const Case& c : cases) {
-        document_->setParagraphNumbering({TextDocument::NumberingLevel{}, level}, c.levels);
+        document_->settings().setParagraphNumbering({TextDocument::NumberingLevel{}, level}, c.levels);
         Writer writer(*document_);
         ICFExportMethods::writeICFDocumentInfo(*document_, writer.run);
         const std::string text = writer.text();
@@ -484,9 +484,9 @@ TEST_F(ICFExport, ADocumentOtherThanTheMainOneWritesItsOwnMargins)
 {
     // The main document has 72-point margins; the written one 144.
     auto other = std::make_unique<LayoutDocument>(delegate_.get());
-    other->setPageSize(kit::makeSize(612, 792));
-    other->setPaperSize(kit::makeSize(612, 792));
-    other->setMasterPage(std::make_unique<Page>());
+    other->pageList().setPageSize(kit::makeSize(612, 792));
+    other->pageList().setPaperSize(kit::makeSize(612, 792));
+    other->pageList().setMasterPage(std::make_unique<Page>());
     auto master = std::make_unique<TextItem>();
     master->setFrame(kit::makeRect(144, 72, 324, 648), false);
     master->setTextType(1);
@@ -494,7 +494,7 @@ TEST_F(ICFExport, ADocumentOtherThanTheMainOneWritesItsOwnMargins)
     master->setMasterFlags(3);
     master->setName(std::string("MainText"));
     other->masters().addMasterItem(std::move(master));
-    other->addPages(1, 0);
+    other->pageList().addPages(1, 0);
     StyleParagraph style;
     style.setIndentLeft(36.0f);
     Writer writer(*other);
@@ -622,15 +622,15 @@ TEST_F(ICFPictures, AnInlinePictureWritesItsSizeAndNaturalSize)
 
 TEST_F(ICFPictures, PicturesOfAPageWhereNoParagraphBeginsAreStillWritten)
 {
-    document_->addPages(2, 1);
-    ASSERT_EQ(document_->numPages(), 3);
+    document_->pageList().addPages(2, 1);
+    ASSERT_EQ(document_->pageList().numPages(), 3);
     const std::string path = folder_ + "/picture.tiff";
     ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, tinyTIFF()));
     for (int page : {1, 2}) {
         std::shared_ptr<PlacedItem> item = PlacedItem::initWithContentsOfFile(path, false);
         ASSERT_NE(item, nullptr);
         item->setFrame(kit::makeRect(100, 100 + page, 20, 20));
-        document_->pageAt(page)->addItems(item, false);
+        document_->pageList().pageAt(page)->addItems(item, false);
     }
     // The whole text stands on the first page.
     setWords(0, {{"text"}});

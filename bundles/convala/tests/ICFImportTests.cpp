@@ -101,7 +101,7 @@ protected:
     std::vector<const PlacedItem*> placedItems() const
     {
         std::vector<const PlacedItem*> placed;
-        for (Item* item : document_->pageAt(0)->items())
+        for (Item* item : document_->pageList().pageAt(0)->items())
             if (auto* each = dynamic_cast<const PlacedItem*>(item))
                 placed.push_back(each);
         return placed;
@@ -473,25 +473,25 @@ TEST_F(ICFImport, PaperMarginsAndPageNumbersWhileOpening)
     const std::string setup = icf("<PGW82|11906|^<SFL0|0|70|0|16838|0|^<STP0|7|1800|^<SBP3|720|^"
                                   "<POR1|^<SPN0|0|5|0|4|^x");
     ASSERT_TRUE(read(setup, nullptr, true));
-    EXPECT_NEAR(document_->pageSize().width, 595.3f, 0.01f);
-    EXPECT_NEAR(document_->pageSize().height, 841.9f, 0.01f);
+    EXPECT_NEAR(document_->pageList().pageSize().width, 595.3f, 0.01f);
+    EXPECT_NEAR(document_->pageList().pageSize().height, 841.9f, 0.01f);
     const kit::Rect main = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
     EXPECT_FLOAT_EQ(main.origin.y, 90.0f);
     EXPECT_NEAR(main.origin.y + main.size.height, 841.9f - 36.0f, 0.01f);
-    EXPECT_EQ(document_->printInfo().orientation, 1);
-    EXPECT_EQ(document_->firstPageNum(), 5);
-    EXPECT_EQ(document_->pageNumberFormat(), 1); // type 4 is roman
+    EXPECT_EQ(document_->settings().printInfo().orientation, 1);
+    EXPECT_EQ(document_->pageList().firstPageNum(), 5);
+    EXPECT_EQ(document_->pageList().pageNumberFormat(), 1); // type 4 is roman
     EXPECT_EQ(text(), "x");
 
     // Pasted, the same codes leave the pages alone.
     fresh();
-    const kit::Size before = document_->pageSize();
+    const kit::Size before = document_->pageList().pageSize();
     const kit::Rect mainBefore = RTFLayoutPageSetup::mainMasterColumn(*document_)->frame();
     ASSERT_TRUE(read(setup));
-    EXPECT_EQ(document_->pageSize().width, before.width);
-    EXPECT_EQ(document_->pageSize().height, before.height);
+    EXPECT_EQ(document_->pageList().pageSize().width, before.width);
+    EXPECT_EQ(document_->pageList().pageSize().height, before.height);
     EXPECT_EQ(RTFLayoutPageSetup::mainMasterColumn(*document_)->frame().origin.y, mainBefore.origin.y);
-    EXPECT_EQ(document_->firstPageNum(), 1);
+    EXPECT_EQ(document_->pageList().firstPageNum(), 1);
 }
 
 TEST_F(ICFImport, HeadersAndFootersFillFramesOfTheirOwn)
@@ -586,9 +586,9 @@ TEST_F(ICFImport, NumbersAndBullets)
                          "<PND1|1|\xB7|6|0||0|^<PGN1|^\xB7 <EPN^bullet<HNL^"
                          "<PGN1|^1. <EPN^numbered<HNL^plain"),
                      nullptr, true));
-    EXPECT_EQ(document_->paragraphNumberingCount(), 2);
-    EXPECT_EQ(document_->paragraphNumberingLevel(1)->suffix, ".");
-    EXPECT_EQ(document_->paragraphNumberingLevel(2)->prefix, "(");
+    EXPECT_EQ(document_->settings().paragraphNumberingCount(), 2);
+    EXPECT_EQ(document_->settings().paragraphNumberingLevel(1)->suffix, ".");
+    EXPECT_EQ(document_->settings().paragraphNumberingLevel(2)->prefix, "(");
     ASSERT_NE(paragraphStyle(0)->bullet(), nullptr);
     EXPECT_EQ(paragraphStyle(0)->bullet()->text, "\xB7");
     EXPECT_EQ(flow_->paragraphAtIndex(1)->autonumberLevel(), 1);
@@ -619,7 +619,7 @@ TEST_F(ICFImport, NumbersAndBullets)
     // Pasted, a numbering table leaves the document's alone.
     fresh();
     ASSERT_TRUE(read(icf("<PND1|1||0|0|.|0|^x")));
-    EXPECT_EQ(document_->paragraphNumberingCount(), 0);
+    EXPECT_EQ(document_->settings().paragraphNumberingCount(), 0);
 }
 
 // A bullet's first line begins at the bullet; the text after it begins
@@ -701,7 +701,7 @@ TEST_F(ICFImport, PicturesComeInLineFromRegularFilesOnly)
     EXPECT_FALSE(lost);
     EXPECT_EQ(text(), "text");
     const PlacedItem* placed = nullptr;
-    for (Item* item : document_->pageAt(0)->items())
+    for (Item* item : document_->pageList().pageAt(0)->items())
         if (auto* each = dynamic_cast<const PlacedItem*>(item))
             placed = each;
     ASSERT_NE(placed, nullptr);

@@ -59,7 +59,7 @@ protected:
 
     static TextFlow* mainFlow(ScrivlyDocument& document)
     {
-        TextItem* column = document.mainTextItemForPage(document.pageAt(0));
+        TextItem* column = document.mainTextItemForPage(document.pageList().pageAt(0));
         return column ? column->flow() : nullptr;
     }
 
@@ -105,7 +105,7 @@ protected:
         if (!flow)
             return pages;
         flow->completeLayout();
-        pages.pages = document.numPages();
+        pages.pages = document.pageList().numPages();
         pages.columns = document.columnCount();
         for (const TextItem* column : document.masterColumns())
             pages.edges.emplace_back(column->frame().origin.x, column->frame().origin.x + column->frame().size.width);
@@ -134,8 +134,8 @@ protected:
             const TextItem* item = textItemOf(paragraph->firstItem());
             const Page* page = item ? item->page() : nullptr;
             int index = -1;
-            for (int i = 0; page && i < document.numPages(); ++i)
-                if (document.pageAt(i) == page)
+            for (int i = 0; page && i < document.pageList().numPages(); ++i)
+                if (document.pageList().pageAt(i) == page)
                     index = i;
             pages.starts.emplace_back(first, index, item ? int(std::lround(item->frame().origin.x)) : -1);
         }
@@ -312,7 +312,7 @@ TEST_F(ICFPagesRoundTrip, HeadersOfTheProgramsOwn)
                             "\\pard\\plain\\f0\\fs24 Body text\\par}";
     ScrivlyDocument* document = opened("header.rtf", rtf);
     ASSERT_NE(document, nullptr);
-    TextItem* main = document->mainTextItemForPage(document->pageAt(0));
+    TextItem* main = document->mainTextItemForPage(document->pageList().pageAt(0));
     TextWordSpecial* marker = main->insertFooter(nullptr, nullptr);
     ASSERT_NE(marker, nullptr);
     auto* footer = dynamic_cast<TextItem*>(marker->objectReference());

@@ -98,7 +98,7 @@ protected:
         LayoutDocument* document = firstPage ? firstPage->document() : nullptr;
         if (!document)
             return pages;
-        pages.pages = document->numPages();
+        pages.pages = document->pageList().numPages();
         for (const auto& paragraph : flow.paragraphList()) {
             const TextWord* word = firstLetters(*paragraph);
             for (int i = 0; i < paragraph->wordCount(); ++i)
@@ -107,8 +107,8 @@ protected:
                 continue;
             const Page* page = paragraph->firstItem() ? paragraph->firstItem()->page() : nullptr;
             int index = -1;
-            for (int i = 0; page && i < document->numPages(); ++i)
-                if (document->pageAt(i) == page)
+            for (int i = 0; page && i < document->pageList().numPages(); ++i)
+                if (document->pageList().pageAt(i) == page)
                     index = i;
             pages.starts.push_back(index);
         }
@@ -119,9 +119,9 @@ protected:
     LayoutDocument& readFile(const std::string& file)
     {
         read_ = std::make_unique<LayoutDocument>(delegate_.get());
-        read_->setPageSize(kit::makeSize(612, 792));
-        read_->setPaperSize(kit::makeSize(612, 792));
-        read_->setMasterPage(std::make_unique<Page>());
+        read_->pageList().setPageSize(kit::makeSize(612, 792));
+        read_->pageList().setPaperSize(kit::makeSize(612, 792));
+        read_->pageList().setMasterPage(std::make_unique<Page>());
         auto master = std::make_unique<TextItem>();
         master->setFrame(kit::makeRect(72, 72, 468, 648), false);
         master->setTextType(1);
@@ -129,8 +129,8 @@ protected:
         master->setMasterFlags(3);
         master->setName(std::string("MainText"));
         read_->masters().addMasterItem(std::move(master));
-        read_->addPages(1, 0);
-        for (const auto& item : read_->pageAt(0)->pageItems())
+        read_->pageList().addPages(1, 0);
+        for (const auto& item : read_->pageList().pageAt(0)->pageItems())
             if (auto* column = dynamic_cast<TextItem*>(item.get()); column && !readColumn_)
                 readColumn_ = column;
         read_->setActiveTextItem(readColumn_);
@@ -538,17 +538,17 @@ TEST_F(ICFRoundTrip, TabStopsComeBack)
 
 TEST_F(ICFRoundTrip, PageSetUpComesBack)
 {
-    document_->setPageNumberFormat(3);
-    document_->setFirstPageNum(4);
-    LayoutDocument::PrintInfo info = document_->printInfo();
+    document_->pageList().setPageNumberFormat(3);
+    document_->pageList().setFirstPageNum(4);
+    DocumentSettings::PrintInfo info = document_->settings().printInfo();
     info.orientation = 1;
-    document_->setPrintInfo(info);
+    document_->settings().setPrintInfo(info);
     LayoutDocument& read = writeAndRead();
-    EXPECT_EQ(read.pageNumberFormat(), 3);
-    EXPECT_EQ(read.firstPageNum(), 4);
-    EXPECT_EQ(read.printInfo().orientation, 1);
-    EXPECT_NEAR(read.paperSize().width, 612.0f, 0.05f);
-    EXPECT_NEAR(read.paperSize().height, 792.0f, 0.05f);
+    EXPECT_EQ(read.pageList().pageNumberFormat(), 3);
+    EXPECT_EQ(read.pageList().firstPageNum(), 4);
+    EXPECT_EQ(read.settings().printInfo().orientation, 1);
+    EXPECT_NEAR(read.pageList().paperSize().width, 612.0f, 0.05f);
+    EXPECT_NEAR(read.pageList().paperSize().height, 792.0f, 0.05f);
     const RTFPageSetup written = RTFExportMethods::pageSetupOf(*document_);
     const RTFPageSetup back = RTFExportMethods::pageSetupOf(read);
     EXPECT_NEAR(back.leftMargin, written.leftMargin, 0.05f);
@@ -770,7 +770,7 @@ TEST_F(ICFRoundTrip, PicturesComeBackInLineAndPlaced)
     std::shared_ptr<PlacedItem> placed = PlacedItem::initWithContentsOfFile(path, false);
     ASSERT_NE(placed, nullptr);
     placed->setFrame(kit::makeRect(36, 700, 144, 72));
-    document_->pageAt(0)->addItems(placed, false);
+    document_->pageList().pageAt(0)->addItems(placed, false);
     std::unique_ptr<TextWordSpecial> inlined =
         TextWordSpecial::initFromSourceFileName(InlineImage::Source::path(path), false);
     ASSERT_NE(inlined, nullptr);
@@ -787,7 +787,7 @@ TEST_F(ICFRoundTrip, PicturesComeBackInLineAndPlaced)
     EXPECT_FALSE(lost_);
     const std::string pixels = pixelsOf(tinyTIFF());
     std::vector<const PlacedItem*> onPage;
-    for (Item* item : read.pageAt(0)->items())
+    for (Item* item : read.pageList().pageAt(0)->items())
         if (auto* each = dynamic_cast<const PlacedItem*>(item))
             onPage.push_back(each);
     ASSERT_EQ(onPage.size(), 1u);

@@ -151,7 +151,7 @@ TEST_F(ICFSave, NoTemporaryPictureRemainsEvenWhenAFilterThrows)
     std::shared_ptr<PlacedItem> item = PlacedItem::initFromStream(rep.TIFFRepresentation());
     ASSERT_NE(item, nullptr);
     item->setFrame(kit::makeRect(100, 100, 20, 20));
-    document_->pageAt(0)->addItems(item, false);
+    document_->pageList().pageAt(0)->addItems(item, false);
     const std::size_t before = temporaryPictures();
     EXPECT_EQ(save(ICFType), ScrivlyDocumentSaveMethods::Written);
     EXPECT_NE(contents(path_).find("\x1B\x1D" "PCT"), std::string::npos);

@@ -256,7 +256,7 @@ TEST_F(ImportDriver, TheDocumentsViewEditsTheMainTextUnlessItEditsAnotherColumn)
     auto other = std::make_shared<TextItem>();
     ASSERT_NE(other->initFlow(), nullptr);
     other->setFrame(kit::makeRect(72, 600, 200, 100), false);
-    document_->pageAt(0)->addItems(other, false);
+    document_->pageList().pageAt(0)->addItems(other, false);
     view.beginEditingItem(other.get());
     ASSERT_TRUE(other->isEditing());
     ASSERT_TRUE(LayoutDocumentIOMethods::dispatchRTFStream(*document_, std::string("{\\rtf1 y}")));
@@ -302,24 +302,24 @@ TEST_F(ImportDriver, EveryImportedNamedStyleJoinsTheStyleSheet)
 
 TEST_F(ImportDriver, EveryItemOfEveryPageIsVisitedMastersFirst)
 {
-    document_->addPages(2, 1);
+    document_->pageList().addPages(2, 1);
     std::vector<Item*> boxes;
     for (int i = 0; i < 5; ++i) {
         auto box = std::make_shared<ItemBox>();
         boxes.push_back(box.get());
-        document_->pageAt(0)->addItems(std::move(box), false);
+        document_->pageList().pageAt(0)->addItems(std::move(box), false);
     }
     std::vector<Item*> visited;
     LayoutDocumentIOMethods::walkItemsForObject(*document_, [&](Item* item) { visited.push_back(item); });
     std::vector<Item*> expected;
     for (const auto& item : document_->masters().masterItems())
         expected.push_back(item.get());
-    for (const auto& page : document_->pages())
+    for (const auto& page : document_->pageList().pages())
         for (const auto& item : page->pageItems())
             expected.push_back(item.get());
     EXPECT_EQ(visited, expected);
-    EXPECT_GE(document_->pageAt(0)->pageItems().size(), 6u);
-    EXPECT_EQ(document_->numPages(), 3);
+    EXPECT_GE(document_->pageList().pageAt(0)->pageItems().size(), 6u);
+    EXPECT_EQ(document_->pageList().numPages(), 3);
 }
 
 TEST_F(ImportDriver, BeforeAnExportEveryFlowAndPictureIsListedOnce)
@@ -330,8 +330,8 @@ TEST_F(ImportDriver, BeforeAnExportEveryFlowAndPictureIsListedOnce)
     ASSERT_TRUE(picture);
     picture->setHasFill(true);
     picture->setFillColor(kit::Color::colorWithDeviceRed(0, 1, 0));
-    document_->pageAt(0)->addItems(picture, false);
-    document_->addPages(1, 1);
+    document_->pageList().pageAt(0)->addItems(picture, false);
+    document_->pageList().addPages(1, 1);
     RTFContext context;
     std::vector<TextFlow*> flows;
     LayoutDocumentIOMethods::buildMarkupLists(*document_, context, flows);

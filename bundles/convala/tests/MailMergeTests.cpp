@@ -104,7 +104,7 @@ protected:
     {
         ScrivlyDocument* document = newDocument();
         typeText(*document, "");
-        TextFlow* flow = document->mainTextItemForPage(document->pageAt(0))->flow();
+        TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
         for (std::size_t i = 0; i < text.size();) {
             if (text.compare(i, 2, "\xC2\xAB") == 0) {
                 const std::size_t close = text.find("\xC2\xBB", i);
@@ -131,7 +131,7 @@ protected:
     static std::vector<std::string> linesOf(ScrivlyDocument& document)
     {
         std::vector<std::string> lines;
-        TextFlow* flow = document.mainTextItemForPage(document.pageAt(0))->flow();
+        TextFlow* flow = document.mainTextItemForPage(document.pageList().pageAt(0))->flow();
         for (const auto& paragraph : flow->paragraphList()) {
             std::string line;
             for (int i = 0; i < paragraph->wordCount(); ++i) {
@@ -304,7 +304,7 @@ TEST_F(MailMergeTest, ThreeRecordsGiveThreeCopiesOnTheirOwnPages)
     auto* copy = dynamic_cast<ScrivlyDocument*>(merged);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, letter);
-    EXPECT_EQ(copy->pages().size(), 3u);
+    EXPECT_EQ(copy->pageList().pages().size(), 3u);
     const std::vector<std::string> lines = linesOf(*copy);
     const std::vector<std::string> expected = {
         "Dear Zoë Müller,", "Bonjour!", "From Paris <page>",
@@ -417,21 +417,21 @@ TEST_F(MailMergeTest, AGraphicOfPageTwoShowsOnPagesTwoFourAndSix)
         SCOPED_TRACE(firstPage);
         const std::string name = "letter" + std::to_string(firstPage) + ".syb";
         ScrivlyDocument* letter = makeTemplate("«Name»", name);
-        letter->setFirstPageNum(firstPage);
-        ASSERT_EQ(letter->firstPageNum(), firstPage);
+        letter->pageList().setFirstPageNum(firstPage);
+        ASSERT_EQ(letter->pageList().firstPageNum(), firstPage);
         // A second page, with a box on it.
-        TextFlow* flow = letter->mainTextItemForPage(letter->pageAt(0))->flow();
+        TextFlow* flow = letter->mainTextItemForPage(letter->pageList().pageAt(0))->flow();
         flow->lastParagraph()->setInsertToEnd();
         flow->lastParagraph()->addSpecialWord(TextWordPageBreak);
         flow->lastParagraph()->addByte(13);
         flow->currentParagraph()->addByte('z');
         flow->recomputeAll();
         flow->completeLayout();
-        ASSERT_EQ(letter->pages().size(), 2u);
+        ASSERT_EQ(letter->pageList().pages().size(), 2u);
         auto box = std::make_shared<ItemBox>();
         box->setFrame({100, 100, 50, 50}, false);
         Item* boxItem = box.get();
-        letter->pageAt(1)->addItems(box);
+        letter->pageList().pageAt(1)->addItems(box);
         ASSERT_TRUE(letter->saveFile(letter->filename(), false));
         letter->setEdited(false);
 
@@ -439,15 +439,15 @@ TEST_F(MailMergeTest, AGraphicOfPageTwoShowsOnPagesTwoFourAndSix)
         panel_->_setTemplate(letter);
         auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
         ASSERT_NE(merged, nullptr);
-        ASSERT_EQ(merged->pages().size(), 6u);
+        ASSERT_EQ(merged->pageList().pages().size(), 6u);
         auto pagesShowing = [](const ScrivlyDocument& document) {
             std::vector<int> shown;
             int proxies = 0;
             for (const auto& item : document.masters().masterItems())
                 if (auto* proxy = dynamic_cast<HyperPlacedItem*>(item.get())) {
                     ++proxies;
-                    for (int page = 1; page <= int(document.pages().size()); ++page)
-                        if (proxy->canAppearOnPageNumber(page, LayoutDocument::PagesLayer))
+                    for (int page = 1; page <= int(document.pageList().pages().size()); ++page)
+                        if (proxy->canAppearOnPageNumber(page, DocumentPages::PagesLayer))
                             shown.push_back(page);
                 }
             EXPECT_EQ(proxies, 1);
@@ -455,7 +455,7 @@ TEST_F(MailMergeTest, AGraphicOfPageTwoShowsOnPagesTwoFourAndSix)
         };
         EXPECT_EQ(pagesShowing(*merged), (std::vector<int>{2, 4, 6}));
         // The template keeps its box on its page.
-        const auto& kept = letter->pageAt(1)->pageItems();
+        const auto& kept = letter->pageList().pageAt(1)->pageItems();
         EXPECT_TRUE(std::any_of(kept.begin(), kept.end(), [&](const auto& item) { return item.get() == boxItem; }));
 
         // Saved and read back, the stand-in keeps its pages.
@@ -520,7 +520,7 @@ TEST_F(MailMergeTest, AThousandRecordsMergeIntoAThousandCopies)
     EXPECT_EQ(lines[0], "To Person 1: 7 <page>");
     EXPECT_EQ(lines[499], "To Person 500: 3500 <page>");
     EXPECT_EQ(lines[999], "To Person 1000: 7000");
-    EXPECT_EQ(merged->pages().size(), 1000u);
+    EXPECT_EQ(merged->pageList().pages().size(), 1000u);
 }
 
 // The bundle's own interchange reader, end to end: the file as a
@@ -651,7 +651,7 @@ TEST_F(MailMergeTest, AWordProcessorDocumentIsDataThroughItsText)
 {
     ScrivlyDocument* data = newDocument();
     typeText(*data, "");
-    TextFlow* flow = data->mainTextItemForPage(data->pageAt(0))->flow();
+    TextFlow* flow = data->mainTextItemForPage(data->pageList().pageAt(0))->flow();
     for (const char c : ns("Name,City\nZoë,Paris\nBob,Lyon"))
         flow->currentParagraph()->addByte(c == '\n' ? 13 : static_cast<unsigned char>(c));
     flow->recomputeAll();
@@ -700,7 +700,7 @@ TEST_F(MailMergeTest, AValueTakesItsTokensStyle)
     panel_->_setTemplate(letter);
     auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
     ASSERT_NE(merged, nullptr);
-    TextParagraph* paragraph = merged->mainTextItemForPage(merged->pageAt(0))->flow()->paragraphAtIndex(0);
+    TextParagraph* paragraph = merged->mainTextItemForPage(merged->pageList().pageAt(0))->flow()->paragraphAtIndex(0);
     ASSERT_NE(paragraph, nullptr);
     std::vector<std::string> words;
     const TextWord* ann = nullptr;
@@ -920,7 +920,7 @@ TEST_F(MergeWindowTest, StopMergeEndsTheRunAfterTheRecordBeingMade)
             ASSERT_NE(copy, nullptr);
             // No page break after the last copy made: no empty page.
             EXPECT_EQ(linesOf(*copy), (std::vector<std::string>{"Dear Ann"})) << c.what;
-            EXPECT_EQ(copy->pages().size(), 1u) << c.what;
+            EXPECT_EQ(copy->pageList().pages().size(), 1u) << c.what;
             EXPECT_FLOAT_EQ(panel_->pieChart()->ratio(), 0.25f) << c.what;
             copy->setEdited(false);
             copy->close(nullptr);
@@ -1010,7 +1010,7 @@ TEST_F(MergeWindowTest, TheButtonStartsTheMergeOnceItsEventIsOver)
     ASSERT_EQ(delegate_->documents().size(), documents + 1);
     auto* copy = dynamic_cast<ScrivlyDocument*>(panel_->cloneDocument());
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->pages().size(), 2u);
+    EXPECT_EQ(copy->pageList().pages().size(), 2u);
     EXPECT_FLOAT_EQ(panel_->pieChart()->ratio(), 1.0f);
     // The new document joined the browser's list; the template stays
     // chosen, and the controls are back.
@@ -1157,8 +1157,8 @@ TEST_F(MergeWindowTest, AnExceptionOutOfTheRunLeavesTheCopyAndTheTemplateUsable)
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->isNotifyDisabled());
     // A page added now is laid out and shown at once.
-    ASSERT_TRUE(copy->addPages(1, int(copy->pages().size())));
-    EXPECT_EQ(copy->canvas().numDisplayedPages(), int(copy->pages().size()));
+    ASSERT_TRUE(copy->pageList().addPages(1, int(copy->pageList().pages().size())));
+    EXPECT_EQ(copy->canvas().numDisplayedPages(), int(copy->pageList().pages().size()));
     EXPECT_GT(kit::height(copy->canvas().pageRectAt(copy->canvas().numDisplayedPages() - 1)), 0);
     copy->setEdited(false);
     copy->close(nullptr);
@@ -1168,7 +1168,7 @@ TEST_F(MergeWindowTest, AnExceptionOutOfTheRunLeavesTheCopyAndTheTemplateUsable)
     panel_->_setTemplate(letter);
     auto* again = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->pages().size(), 3u);
+    EXPECT_EQ(again->pageList().pages().size(), 3u);
     EXPECT_FALSE(again->isNotifyDisabled());
     again->setEdited(false);
     again->close(nullptr);
@@ -1191,10 +1191,10 @@ TEST_F(MailMergeTest, ATokenAndItsValueTakeExactlyTheirPlaceInTheText)
         for (char16_t c : keys)
             ASSERT_TRUE(letter->keyDown(key(std::u16string(1, c)), dynamic_cast<CanvasView*>(view)));
     };
-    TextItem* column = letter->mainTextItemForPage(letter->pageAt(0));
+    TextItem* column = letter->mainTextItemForPage(letter->pageList().pageAt(0));
     TextFlow* flow = column->flow();
     auto plainText = [](ScrivlyDocument& document) {
-        TextItem* main = document.mainTextItemForPage(document.pageAt(0));
+        TextItem* main = document.mainTextItemForPage(document.pageList().pageAt(0));
         TextFlow* text = main->flow();
         text->completeLayout();
         std::string plain;

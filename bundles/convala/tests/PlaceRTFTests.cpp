@@ -63,7 +63,7 @@ TEST_F(PlaceRTFTest, AnRTFFilePlacedOrDroppedIntoTheEditedTextIsReadAsRTF)
             pboard.declareTypes({kit::FilenamesPboardType}, nullptr);
             pboard.setData(kit::filenamesPropertyList({path}), kit::FilenamesPboardType);
             kit::Point at = kit::makePoint(100, 100);
-            document_->pageAt(0)->convertToView(&at);
+            document_->pageList().pageAt(0)->convertToView(&at);
             kit::PlainDraggingInfo info(pboard, view_->convertPointToView(at, nullptr), kit::DragOperationCopy);
             ASSERT_NE(view_->dropTarget().draggingEntered(info), kit::DragOperationNone);
             ASSERT_TRUE(view_->dropTarget().prepareForDragOperation(info));

@@ -35,7 +35,7 @@ protected:
     int pages()
     {
         flow_->completeLayout();
-        return document_->numPages();
+        return document_->pageList().numPages();
     }
     // Plain text as a file of it is opened.
     bool importPlain(const std::string& bytes, bool* lost)

@@ -101,7 +101,7 @@ TEST_F(RTFImportFiles, APlainRTFFileOpensAndAFolderWithoutTextDoesNot)
     ASSERT_TRUE(RTFImportMethods::openRTFFile(*document_, file, &lost, &error)) << error;
     EXPECT_EQ(text(), "Hello\n");
     // Opening applies the page words.
-    EXPECT_FLOAT_EQ(document_->pageSize().width, 360.0f);
+    EXPECT_FLOAT_EQ(document_->pageList().pageSize().width, 360.0f);
 
     const std::string empty = folder_ + "/empty.rtfd";
     ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(empty));

@@ -171,7 +171,7 @@ TEST_F(RTFImportForeign, SelfBasedStylesNestedHeadersAndAbsurdPagesOpenSafely)
     auto* header = dynamic_cast<TextItem*>(document_->masters().headers()[0]->objectReference());
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(textOf(header->flow()), "Outer  end\n");
-    const kit::Size page = document_->pageSize();
+    const kit::Size page = document_->pageList().pageSize();
     EXPECT_GE(page.width, RTFImportMethods::MinPageSide);
     EXPECT_LE(page.height, RTFImportMethods::MaxPageSide);
 }

@@ -65,29 +65,29 @@ TEST_F(RTFImportPages, MarginsPaperAndPageNumbersWhileOpening)
     ASSERT_TRUE(import("{\\rtf1\\paperw11906\\paperh16838\\margl1440\\margr1080\\margt1800\\margb720"
                        "\\landscape\\pgnstarts5\\pgnlcrm\\deftab360 x}",
                        nullptr, true));
-    EXPECT_NEAR(document_->pageSize().width, 595.3f, 0.01f);
-    EXPECT_NEAR(document_->pageSize().height, 841.9f, 0.01f);
-    for (const auto& page : document_->pages())
-        EXPECT_EQ(page->pageRect().size.width, document_->pageSize().width);
+    EXPECT_NEAR(document_->pageList().pageSize().width, 595.3f, 0.01f);
+    EXPECT_NEAR(document_->pageList().pageSize().height, 841.9f, 0.01f);
+    for (const auto& page : document_->pageList().pages())
+        EXPECT_EQ(page->pageRect().size.width, document_->pageList().pageSize().width);
     const kit::Rect main = mainFrame();
     EXPECT_FLOAT_EQ(main.origin.x, 72.0f);
     EXPECT_NEAR(main.origin.x + main.size.width, 595.3f - 54.0f, 0.01f);
     EXPECT_FLOAT_EQ(main.origin.y, 90.0f);
     EXPECT_NEAR(main.origin.y + main.size.height, 841.9f - 36.0f, 0.01f);
-    EXPECT_EQ(document_->printInfo().orientation, 1);
-    EXPECT_EQ(document_->firstPageNum(), 5);
-    EXPECT_EQ(document_->pageNumberFormat(), 1);
-    EXPECT_FLOAT_EQ(document_->defaultTabSpacing(), 18.0f);
+    EXPECT_EQ(document_->settings().printInfo().orientation, 1);
+    EXPECT_EQ(document_->pageList().firstPageNum(), 5);
+    EXPECT_EQ(document_->pageList().pageNumberFormat(), 1);
+    EXPECT_FLOAT_EQ(document_->settings().defaultTabSpacing(), 18.0f);
 }
 
 TEST_F(RTFImportPages, PastedRTFLeavesThePagesAlone)
 {
     const kit::Rect before = mainFrame();
     ASSERT_TRUE(import("{\\rtf1\\paperw5000\\margl2880\\pgnstarts9\\deftab100{\\header H}x}"));
-    EXPECT_EQ(document_->pageSize().width, 612.0f);
+    EXPECT_EQ(document_->pageList().pageSize().width, 612.0f);
     EXPECT_EQ(mainFrame().origin.x, before.origin.x);
-    EXPECT_EQ(document_->firstPageNum(), 1);
-    EXPECT_FLOAT_EQ(document_->defaultTabSpacing(), 36.0f);
+    EXPECT_EQ(document_->pageList().firstPageNum(), 1);
+    EXPECT_FLOAT_EQ(document_->settings().defaultTabSpacing(), 36.0f);
     // Header groups still make headers.
     EXPECT_EQ(columns(true).size(), 1u);
 }
@@ -113,7 +113,7 @@ TEST_F(RTFImportPages, AbsurdPagesAreClampedAndMarginsKeptInside)
         bool lost = false;
         ASSERT_TRUE(import(std::string("{\\rtf1") + c.words + " x}", &lost, true));
         EXPECT_TRUE(lost);
-        const kit::Size page = document_->pageSize();
+        const kit::Size page = document_->pageList().pageSize();
         EXPECT_GE(page.width, c.minWidth);
         EXPECT_LE(page.width, c.maxWidth);
         const kit::Rect main = mainFrame();

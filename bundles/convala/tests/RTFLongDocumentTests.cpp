@@ -51,7 +51,7 @@ TEST(RTFLongDocument, TheLongDocumentReadsBackAsItWasWritten)
                                 << second.substr(at > 200 ? at - 200 : 0, 400);
     EXPECT_EQ(second.size(), first.size());
     // The text was laid out on the pages it needs.
-    EXPECT_GT(target.document->numPages(), 300);
+    EXPECT_GT(target.document->pageList().numPages(), 300);
 }
 
 } // namespace

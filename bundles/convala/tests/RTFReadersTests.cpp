@@ -160,7 +160,7 @@ TEST_F(IndependentReaders, ReadTheTextTheEmphasisAndTheListsOfEachDocument)
          [&] {
              std::vector<LayoutDocument::NumberingLevel> table(2);
              table[1].suffix = std::string(".");
-             document_->setParagraphNumbering(table, 1);
+             document_->settings().setParagraphNumbering(table, 1);
              setWords(0, {{"Steps"}});
              for (int i = 1; i <= 2; ++i) {
                  TextParagraph* p = setWords(i, {{i == 1 ? "First" : "Second"}});

@@ -137,9 +137,9 @@ TEST_F(RTFRoundTrip, DocumentsReadBackAsTheyWereWritten)
          }},
         {"page set-up",
          [this] {
-             document_->setPageNumberFormat(2);
-             document_->setFirstPageNum(7);
-             document_->setDefaultTabSpacing(54);
+             document_->pageList().setPageNumberFormat(2);
+             document_->pageList().setFirstPageNum(7);
+             document_->settings().setDefaultTabSpacing(54);
              setWords(0, {{"x"}});
          }},
     };

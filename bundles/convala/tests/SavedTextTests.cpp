@@ -75,7 +75,7 @@ protected:
 
     static TextItem* mainColumn(ScrivlyDocument& document)
     {
-        return document.mainTextItemForPage(document.pageAt(0));
+        return document.mainTextItemForPage(document.pageList().pageAt(0));
     }
 
     ScrivlyDocument* typed(const char* keys)

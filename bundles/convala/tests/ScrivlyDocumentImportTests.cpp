@@ -62,8 +62,8 @@ TEST_F(ScrivlyDocumentImport, AnRTFFileBringsItsTextPaperMarginsAndColumns)
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(textOf(*document), "First paragraph.\nSecond one.\n\n");
     EXPECT_EQ(document->fileFormat(), "Rich Text Format (rtf)");
-    EXPECT_FLOAT_EQ(document->pageSize().width, 595);
-    EXPECT_FLOAT_EQ(document->pageSize().height, 842);
+    EXPECT_FLOAT_EQ(document->pageList().pageSize().width, 595);
+    EXPECT_FLOAT_EQ(document->pageList().pageSize().height, 842);
     EXPECT_FLOAT_EQ(document->leftMargin(), 90);
     EXPECT_FLOAT_EQ(document->rightMargin(), 595 - 90);
     EXPECT_EQ(document->columnCount(), 2);
@@ -72,7 +72,7 @@ TEST_F(ScrivlyDocumentImport, AnRTFFileBringsItsTextPaperMarginsAndColumns)
     ASSERT_EQ(masters.size(), 2u);
     const float width = (595 - 180 - 36) / 2.0f;
     EXPECT_FLOAT_EQ(masters[1]->frame().origin.x, 90 + width + 36);
-    TextItem* second = document->pageAt(0)->copyOfMaster(masters[1]);
+    TextItem* second = document->pageList().pageAt(0)->copyOfMaster(masters[1]);
     ASSERT_NE(second, nullptr);
     EXPECT_FLOAT_EQ(second->frame().size.width, width);
     EXPECT_EQ(document->file().activeDocumentContents(), nullptr);
@@ -104,11 +104,11 @@ TEST_F(ScrivlyDocumentImport, AHeaderTallerThanThePaperLeavesTheMainColumnOnTheP
         SCOPED_TRACE(file);
         ScrivlyDocument* document = open(file);
         ASSERT_NE(document, nullptr);
-        const kit::Size page = document->pageSize();
+        const kit::Size page = document->pageList().pageSize();
         EXPECT_FLOAT_EQ(page.height, 72);
         EXPECT_NE(textOf(*document).find("Body text."), std::string::npos);
         std::vector<TextItem*> columns = document->masterColumns();
-        columns.push_back(document->mainTextItemForPage(document->pageAt(0)));
+        columns.push_back(document->mainTextItemForPage(document->pageList().pageAt(0)));
         for (TextItem* column : columns) {
             ASSERT_NE(column, nullptr);
             const kit::Rect frame = column->frame();
@@ -377,7 +377,7 @@ TEST_F(ScrivlyDocumentImport, PastedPlainTextArrivesCharacterByCharacter)
         alerts_->reset();
         ScrivlyDocument* document = newDocument();
         typeText(*document, "x");
-        TextItem* column = document->mainTextItemForPage(document->pageAt(0));
+        TextItem* column = document->mainTextItemForPage(document->pageList().pageAt(0));
         ASSERT_NE(column, nullptr);
         kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
         pboard.declareTypes({kit::StringPboardType}, nullptr);
@@ -417,7 +417,7 @@ TEST_F(ScrivlyDocumentImport, TheLostDataAlertNamesWhereTheDataCameFrom)
         alerts_->reset();
         ScrivlyDocument* document = newDocument();
         typeText(*document, "x");
-        TextItem* column = document->mainTextItemForPage(document->pageAt(0));
+        TextItem* column = document->mainTextItemForPage(document->pageList().pageAt(0));
         ASSERT_NE(column, nullptr);
         kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
         pboard.declareTypes(c.types, nullptr);

@@ -80,7 +80,7 @@ protected:
 
     static TextItem* mainColumn(ScrivlyDocument& document)
     {
-        return document.mainTextItemForPage(document.pageAt(0));
+        return document.mainTextItemForPage(document.pageList().pageAt(0));
     }
 
     // Times 12, justified and hyphenated, in every paragraph and at the caret.
@@ -137,7 +137,7 @@ protected:
         std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times-Roman;}}";
         if (page) {
             // The page of a new document, so that the column is as wide.
-            const kit::Size size = page->pageSize();
+            const kit::Size size = page->pageList().pageSize();
             auto twips = [](float points) { return std::to_string(int(points * 20 + 0.5f)); };
             out += "\\paperw" + twips(size.width) + "\\paperh" + twips(size.height) + "\\margl" +
                    twips(page->leftMargin()) + "\\margr" + twips(size.width - page->rightMargin()) + "\\margt" +

@@ -113,7 +113,7 @@ protected:
         }
         if (expected.pages > 0) {
             flow_->completeLayout();
-            EXPECT_EQ(document_->numPages(), expected.pages);
+            EXPECT_EQ(document_->pageList().numPages(), expected.pages);
         }
         EXPECT_EQ(lost, expected.lost);
     }

@@ -35,7 +35,7 @@ protected:
         delegate_->setMainDocument(document_);
         typeText(*document_, "one two");
     }
-    TextFlow* mainFlow() const { return document_->mainTextItemForPage(document_->pageAt(0))->flow(); }
+    TextFlow* mainFlow() const { return document_->mainTextItemForPage(document_->pageList().pageAt(0))->flow(); }
     ScrivlyDocument* document_ = nullptr;
 };
 
@@ -94,7 +94,7 @@ TEST_F(RemoteDocumentTest, AClientTypesStylesAndSavesADocument)
 
 TEST_F(RemoteDocumentTest, EdgeCasesOfTheDocumentProtocols)
 {
-    const int levels = document_->paragraphNumberingCount();
+    const int levels = document_->settings().paragraphNumberingCount();
     withClient([&](Client& c) {
         const Handle doc = c.call(root(), "activeDocument").value.asHandle();
         // Numbering: level 3 keeps the count of levels; the getter fills its
@@ -145,10 +145,10 @@ TEST_F(RemoteDocumentTest, EdgeCasesOfTheDocumentProtocols)
     });
     EXPECT_EQ(document_->fileFormat(), "Rich Text Format (rtf)");
     // The level count stays; the level set holds the values given.
-    EXPECT_EQ(document_->paragraphNumberingCount(), levels);
-    ASSERT_GT(document_->paragraphNumbering().size(), 3u);
-    EXPECT_EQ(document_->paragraphNumbering()[3].start, 7);
-    EXPECT_EQ(document_->paragraphNumbering()[3].prefix.value_or(""), "(");
+    EXPECT_EQ(document_->settings().paragraphNumberingCount(), levels);
+    ASSERT_GT(document_->settings().paragraphNumbering().size(), 3u);
+    EXPECT_EQ(document_->settings().paragraphNumbering()[3].start, 7);
+    EXPECT_EQ(document_->settings().paragraphNumbering()[3].prefix.value_or(""), "(");
 }
 
 TEST_F(RemoteDocumentTest, SelectionsRoundTripAndACaretIsAnEmptySelection)

@@ -22,7 +22,7 @@ protected:
         useMergeReader(delegate_->formatRegistry(), readMergeMarkupDouble);
         letter_ = newDocument();
         typeText(*letter_, "Dear ");
-        TextFlow* flow = letter_->mainTextItemForPage(letter_->pageAt(0))->flow();
+        TextFlow* flow = letter_->mainTextItemForPage(letter_->pageList().pageAt(0))->flow();
         TextWord* token = flow->currentParagraph()->addSpecialWord(TextWordMergeToken);
         token->setText("\xAB" "Name\xBB");
         flow->recomputeAll();

@@ -26,7 +26,7 @@ protected:
         ASSERT_NE(document_, nullptr);
         delegate_->setMainDocument(document_);
         typeText(*document_, "alpha beta");
-        document_->mainTextItemForPage(document_->pageAt(0))->flow()->currentParagraph()->addByte('\r');
+        document_->mainTextItemForPage(document_->pageList().pageAt(0))->flow()->currentParagraph()->addByte('\r');
         typeText(*document_, "gamma");
     }
     ScrivlyDocument* document_ = nullptr;
@@ -39,7 +39,7 @@ TEST_F(RemoteSafetyTest, HandlesOfGoneObjectsAnswerErrors)
     std::atomic<int> step{0}, done{0};
     onPump_ = [&] {
         if (step == 1 && done == 0) {
-            TextFlow* flow = document_->mainTextItemForPage(document_->pageAt(0))->flow();
+            TextFlow* flow = document_->mainTextItemForPage(document_->pageList().pageAt(0))->flow();
             flow->removeParagraph(flow->paragraphAtIndex(1));
             done = 1;
         }

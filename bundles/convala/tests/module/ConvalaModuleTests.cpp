@@ -51,16 +51,16 @@ protected:
         ASSERT_TRUE(Layvane::loadImportExportBundle());
 
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->setPageSize(kit::makeSize(612, 792));
-        document_->setMasterPage(std::make_unique<Page>());
+        document_->pageList().setPageSize(kit::makeSize(612, 792));
+        document_->pageList().setMasterPage(std::make_unique<Page>());
         auto master = std::make_unique<TextItem>();
         master->setFrame(kit::makeRect(72, 72, 468, 648), false);
         master->setTextType(1);
         master->setAutoFlowText(true);
         master->setMasterFlags(3);
         document_->masters().addMasterItem(std::move(master));
-        document_->addPages(1, 0);
-        for (const auto& item : document_->pageAt(0)->pageItems())
+        document_->pageList().addPages(1, 0);
+        for (const auto& item : document_->pageList().pageAt(0)->pageItems())
             if (auto* column = dynamic_cast<TextItem*>(item.get()); column && !flow_)
                 flow_ = column->flow();
         ASSERT_NE(flow_, nullptr);
@@ -97,7 +97,7 @@ protected:
     // The main column, its caret after "lait".
     TextItem* column()
     {
-        for (const auto& item : document_->pageAt(0)->pageItems())
+        for (const auto& item : document_->pageList().pageAt(0)->pageItems())
             if (auto* c = dynamic_cast<TextItem*>(item.get()); c && c->flow() == flow_) {
                 const textPoint end{0, 2, 4};
                 flow_->setCurrentPoint(&end);

@@ -1,9 +1,12 @@
+#include "document/DocumentPages.h"
+
 #include "document/LayoutDocument.h"
 
 #include "document/UndoInfo.h"
 #include "text/DocumentView.h"
 
 #include "appkit/RunLoop.h"
+#include "core/Exception.h"
 #include "document/Guide.h"
 #include "document/Page.h"
 #include "document/PageSet.h"
@@ -15,9 +18,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
+
+bool isFinitePositive(float value) { return std::isfinite(value) && value > 0.0f; }
 
 // The flows whose chains gained or lost columns are laid out again, from
 // the column before the first one that came or went (the flow's first
@@ -56,14 +62,58 @@ private:
 
 } // namespace
 
-Page* LayoutDocument::pageAt(int i) const
+DocumentPages::DocumentPages(LayoutDocument& document) : document_(document) {}
+
+DocumentPages::~DocumentPages() = default;
+
+Page* DocumentPages::addPage(std::unique_ptr<Page> page)
+{
+    if (!page)
+        return nullptr;
+    page->setDocument(&document_);
+    pages_.push_back(std::move(page));
+    return pages_.back().get();
+}
+
+Page* DocumentPages::setMasterPage(std::unique_ptr<Page> page)
+{
+    if (page)
+        page->setDocument(&document_);
+    masterPage_ = std::move(page);
+    return masterPage_.get();
+}
+
+int DocumentPages::indexOfPage(const Page* page) const
+{
+    if (!page)
+        return LayoutDocument::PageNotFound;
+    // Askers walk the pages in order or stay near one: look outward from
+    // where the last answer was, so a walk over every page stays linear.
+    const std::size_t n = pages_.size();
+    if (n == 0)
+        return LayoutDocument::PageNotFound;
+    const std::size_t hint = std::min(pageIndexHint_, n - 1);
+    for (std::size_t d = 0; d < n; ++d) {
+        const bool after = hint + d < n;
+        const bool before = d > 0 && d <= hint;
+        if (!after && !before)
+            break;
+        if (after && pages_[hint + d].get() == page)
+            return static_cast<int>(pageIndexHint_ = hint + d);
+        if (before && pages_[hint - d].get() == page)
+            return static_cast<int>(pageIndexHint_ = hint - d);
+    }
+    return LayoutDocument::PageNotFound;
+}
+
+Page* DocumentPages::pageAt(int i) const
 {
     if (i < 0 || static_cast<std::size_t>(i) >= pages_.size())
         throw std::out_of_range("pageAt: index beyond bounds");
     return pages_[static_cast<std::size_t>(i)].get();
 }
 
-bool LayoutDocument::setFirstPageNum(int number)
+bool DocumentPages::setFirstPageNum(int number)
 {
     // Wrapping into 16 bits would renumber every page.
     if (number < SHRT_MIN || number > SHRT_MAX)
@@ -72,38 +122,38 @@ bool LayoutDocument::setFirstPageNum(int number)
     return true;
 }
 
-int LayoutDocument::indexOfNumber(int n) const
+int DocumentPages::indexOfNumber(int n) const
 {
     const long long i = static_cast<long long>(n) - firstPageNum_;
     return i >= 0 && i < numPages() ? static_cast<int>(i) : -1;
 }
 
-int LayoutDocument::numberOfIndex(int i) const
+int DocumentPages::numberOfIndex(int i) const
 {
     return i >= 0 && i < numPages() ? PageCanvas::numberFor(firstPageNum_, i) : -1;
 }
 
-int LayoutDocument::activePageIndex() const
+int DocumentPages::activePageIndex() const
 {
     if (!activePage_)
         return -1;
-    const std::vector<Page*>& displayed = canvas_.displayedPages();
+    const std::vector<Page*>& displayed = document_.canvas().displayedPages();
     auto at = std::find(displayed.begin(), displayed.end(), activePage_);
     return at == displayed.end() ? -1 : static_cast<int>(at - displayed.begin());
 }
 
-int LayoutDocument::activePageNumber() const
+int DocumentPages::activePageNumber() const
 {
     const int d = activePageIndex();
-    if (d < 0 || canvas_.collapsedPages().empty())
+    if (d < 0 || document_.canvas().collapsedPages().empty())
         return PageCanvas::numberFor(firstPageNum_, d);
-    return canvas_.numberOfDisplayedIndex(d);
+    return document_.canvas().numberOfDisplayedIndex(d);
 }
 
 // The highlight and the pages panel come with the page view.
-void LayoutDocument::setActivePage(Page* page)
+void DocumentPages::setActivePage(Page* page)
 {
-    DocumentView* main = mainView();
+    DocumentView* main = document_.mainView();
     Page* shown = page;
     // A run stands for its first page.
     if (auto* run = dynamic_cast<PageSet*>(page))
@@ -116,8 +166,8 @@ void LayoutDocument::setActivePage(Page* page)
         main->highlight(main->highlightedPage() ? main->highlightedPage() : activePage_, false);
     // Every other view draws the frame of the active page too: the old and
     // the new frame repaint there (announced like any change).
-    if (highlights && !isNotifyDisabled())
-        for (DocumentView* view : views_)
+    if (highlights && !document_.isNotifyDisabled())
+        for (DocumentView* view : document_.views())
             if (view != main) {
                 if (activePage_)
                     activePage_->highlight(false, view);
@@ -128,35 +178,35 @@ void LayoutDocument::setActivePage(Page* page)
     activeView_ = main;
     if (shown && highlights)
         main->highlight(shown, true);
-    for (DocumentView* view : views_)
+    for (DocumentView* view : document_.views())
         view->notifyUpdatePageStatus();
 }
 
-void LayoutDocument::calcPageRectsFor(int mode)
+void DocumentPages::calcPageRectsFor(int mode)
 {
     if (disableCalcPages_ > 0)
         return;
-    const int oldIndex = activePage_ ? activePageIndexInPages() : PageNotFound;
+    const int oldIndex = activePage_ ? activePageIndexInPages() : LayoutDocument::PageNotFound;
     if (mode == 1)
-        canvas_.calcCollapsedPages();
-    canvas_.calcDisplayedPages(mode == 1);
+        document_.canvas().calcCollapsedPages();
+    document_.canvas().calcDisplayedPages(mode == 1);
     if (activePage_) {
-        const int d = canvas_.displayedIndexOfIndex(oldIndex);
-        activePage_ = d != PageNotFound ? canvas_.displayedPages()[std::size_t(d)] : nullptr;
+        const int d = document_.canvas().displayedIndexOfIndex(oldIndex);
+        activePage_ = d != LayoutDocument::PageNotFound ? document_.canvas().displayedPages()[std::size_t(d)] : nullptr;
     }
-    canvas_.layOutEntries();
+    document_.canvas().layOutEntries();
 }
 
 // The page the active entry stands for, found in the page list so that it
 // survives the rebuilding of the runs.
-int LayoutDocument::activePageIndexInPages() const
+int DocumentPages::activePageIndexInPages() const
 {
     if (auto* run = dynamic_cast<const PageSet*>(activePage_))
         return run->offset();
     return indexOfPage(activePage_);
 }
 
-void LayoutDocument::pagesChanged()
+void DocumentPages::pagesChanged()
 {
     // A layout adds page after page with the rectangles held back: telling
     // the views each time (which walk every page) made reading a long text
@@ -168,10 +218,10 @@ void LayoutDocument::pagesChanged()
     calcPageRectsFor(1);
     // The views take the new canvas whoever changed the pages: a caret
     // that opens a collapsed run, an undo, a flow that adds a page.
-    notifyDocumentDidChangeSize();
+    document_.notifyDocumentDidChangeSize();
 }
 
-void LayoutDocument::enableCalcPages()
+void DocumentPages::enableCalcPages()
 {
     disableCalcPages_ = disableCalcPages_ > 0 ? short(disableCalcPages_ - 1) : short(0);
     if (disableCalcPages_ == 0 && pagesChangedWhileHeld_) {
@@ -180,24 +230,32 @@ void LayoutDocument::enableCalcPages()
     }
 }
 
-void LayoutDocument::pageLeaves(Page* page)
+bool DocumentPages::holdSizeChange()
+{
+    if (disableCalcPages_ == 0)
+        return false;
+    pagesChangedWhileHeld_ = true;
+    return true;
+}
+
+void DocumentPages::pageLeaves(Page* page)
 {
     if (activePage_ == page)
         activePage_ = nullptr;
     for (const auto& item : page->pageItems())
-        itemRemoved(item.get());
-    for (const auto& item : masters_.masterItems())
+        document_.itemRemoved(item.get());
+    for (const auto& item : document_.masters().masterItems())
         if (item->page() == page)
             item->setPage(masterPage_.get());
 }
 
-void LayoutDocument::pageReturns(Page* page)
+void DocumentPages::pageReturns(Page* page)
 {
     for (const auto& item : page->pageItems())
-        itemAdded(item.get());
+        document_.itemAdded(item.get());
 }
 
-bool LayoutDocument::addPages(int count, int index)
+bool DocumentPages::addPages(int count, int index)
 {
     if (count <= 0 || index < 0 || index > numPages())
         return false;
@@ -207,10 +265,10 @@ bool LayoutDocument::addPages(int count, int index)
     for (int k = index; k < index + count; ++k) {
         auto page = std::make_unique<Page>();
         page->setSize(pageSize_);
-        page->setDocument(this);
+        page->setDocument(&document_);
         last = page.get();
         pages_.insert(pages_.begin() + k, std::move(page));
-        pushMasterTextItems(this, last);
+        pushMasterTextItems(&document_, last);
         for (const auto& item : last->pageItems()) {
             auto* column = dynamic_cast<TextItem*>(item.get());
             chains.note(column);
@@ -219,17 +277,17 @@ bool LayoutDocument::addPages(int count, int index)
         }
     }
     pagesChanged();
-    if (!prefersAutomaticTextItems())
+    if (!document_.prefersAutomaticTextItems())
         setActivePage(last);
     // Copies joined chains: their text flows through them.
     chains.layOutLater();
     // A flow whose text ran over added the page and goes on through it.
-    if (prefersAutomaticTextItems() && !duringLayout)
+    if (document_.prefersAutomaticTextItems() && !duringLayout)
         layOutEndsOfFlows();
     return true;
 }
 
-void LayoutDocument::layOutEndsOfFlows()
+void DocumentPages::layOutEndsOfFlows()
 {
     // The end of each flow's text is laid out again, which takes away the
     // pages left empty after it, as a layout from scratch would: pages added
@@ -248,14 +306,14 @@ void LayoutDocument::layOutEndsOfFlows()
         }
 }
 
-bool LayoutDocument::insertPages(std::vector<std::unique_ptr<Page>> pages, int index)
+bool DocumentPages::insertPages(std::vector<std::unique_ptr<Page>> pages, int index)
 {
     if (index < 0 || index > numPages())
         return false;
     for (auto& page : pages) {
         if (!page)
             continue;
-        page->setDocument(this);
+        page->setDocument(&document_);
         // A page that comes back (Undo of a deletion) may have left before
         // the paper changed: every page of a document has its page size.
         if (pageSize_.width > 0.0f && pageSize_.height > 0.0f)
@@ -268,7 +326,7 @@ bool LayoutDocument::insertPages(std::vector<std::unique_ptr<Page>> pages, int i
     return true;
 }
 
-std::vector<std::unique_ptr<Page>> LayoutDocument::removePages(const std::vector<Page*>& pages)
+std::vector<std::unique_ptr<Page>> DocumentPages::removePages(const std::vector<Page*>& pages)
 {
     std::vector<std::unique_ptr<Page>> removed;
     for (Page* page : pages) {
@@ -284,7 +342,7 @@ std::vector<std::unique_ptr<Page>> LayoutDocument::removePages(const std::vector
     return removed;
 }
 
-std::vector<std::unique_ptr<Page>> LayoutDocument::deletePages(int count, int index)
+std::vector<std::unique_ptr<Page>> DocumentPages::deletePages(int count, int index)
 {
     std::vector<std::unique_ptr<Page>> removed;
     if (pages_.empty() || index < 0 || index >= numPages() || count <= 0)
@@ -317,26 +375,27 @@ std::vector<std::unique_ptr<Page>> LayoutDocument::deletePages(int count, int in
     return removed;
 }
 
-void LayoutDocument::deleteEmptyPages()
+void DocumentPages::deleteEmptyPages()
 {
-    if (!prefersAutomaticTextItems())
+    if (!document_.prefersAutomaticTextItems())
         return;
     // Not while an undo or redo runs: a page left empty by it (a picture
     // taken off) may be named by the records still to come, which need it.
-    if (undoInfo_ && undoInfo_->isReplaying())
+    const UndoInfo* undo = document_.undoInfo();
+    if (undo && undo->isReplaying())
         return;
     // A page an undone record puts items on again stays for its redo (the
     // layout after an undo would otherwise take it first).
-    deleteTrailingEmptyPages([this](const Page* page) { return undoInfo_ && undoInfo_->redoNeedsPage(page); });
+    deleteTrailingEmptyPages([undo](const Page* page) { return undo && undo->redoNeedsPage(page); });
 }
 
-void LayoutDocument::deleteEmptyPagesNotNeededBy(const UndoInfo& stack)
+void DocumentPages::deleteEmptyPagesNotNeededBy(const UndoInfo& stack)
 {
-    if (prefersAutomaticTextItems())
+    if (document_.prefersAutomaticTextItems())
         deleteTrailingEmptyPages([&stack](const Page* page) { return stack.needsPage(page); });
 }
 
-void LayoutDocument::deleteTrailingEmptyPages(const std::function<bool(const Page*)>& keeps)
+void DocumentPages::deleteTrailingEmptyPages(const std::function<bool(const Page*)>& keeps)
 {
     for (int index = numPages() - 1; index >= 1; --index) {
         Page* page = pages_[std::size_t(index)].get();
@@ -359,12 +418,12 @@ void LayoutDocument::deleteTrailingEmptyPages(const std::function<bool(const Pag
         // The column being edited may leave with the page (a delete emptied
         // it): the text goes on being edited where its caret now is, or what
         // is typed next would go nowhere until a click.
-        TextFlow* edited = activeTextFlow_;
+        TextFlow* edited = document_.activeTextFlow();
         for (auto& page : deletePages(1, index))
             retiredPages_.push_back(std::move(page));
-        if (!activeTextItem() && edited)
-            if (TextItem* holder = columnHoldingCaret(edited)) {
-                setActiveTextItem(holder);
+        if (!document_.activeTextItem() && edited)
+            if (TextItem* holder = document_.columnHoldingCaret(edited)) {
+                document_.setActiveTextItem(holder);
                 if (!activePage_)
                     activePage_ = holder->page();
             }
@@ -374,7 +433,7 @@ void LayoutDocument::deleteTrailingEmptyPages(const std::function<bool(const Pag
     }
 }
 
-bool LayoutDocument::collapsePages(int count, int index)
+bool DocumentPages::collapsePages(int count, int index)
 {
     if (index < 0 || index >= numPages() || count <= 0)
         return false;
@@ -385,7 +444,7 @@ bool LayoutDocument::collapsePages(int count, int index)
     return true;
 }
 
-bool LayoutDocument::expandPages(int count, int index)
+bool DocumentPages::expandPages(int count, int index)
 {
     if (index < 0 || index >= numPages() || (count <= 0 && count != -1))
         return false;
@@ -406,15 +465,46 @@ bool LayoutDocument::expandPages(int count, int index)
     return expanded;
 }
 
-bool LayoutDocument::setEditingLayer(int layer)
+bool DocumentPages::setEditingLayer(int layer)
 {
     // Pages and their guides would disagree on a layer that is neither.
     if (layer != PagesLayer && layer != MasterLayer)
         return false;
     // A column edited in one layer cannot stay open in the other.
     if (layer != whichLayer_)
-        if (DocumentView* main = mainView())
+        if (DocumentView* main = document_.mainView())
             main->endEditingIfNeeded();
     whichLayer_ = static_cast<short>(layer);
     return true;
+}
+
+// ---- Page arrangement.
+
+void DocumentPages::setTileMode(int mode)
+{
+    if (tileMode_ == (mode & 3))
+        return;
+    tileMode_ = mode & 3;
+    calcPageRectsFor(1);
+    document_.notifyDocumentDidChangeSize();
+}
+
+void DocumentPages::setSidedMode(int mode)
+{
+    if (sidedMode_ == (mode & 3))
+        return;
+    sidedMode_ = mode & 3;
+    calcPageRectsFor(1);
+    document_.notifyDocumentDidChangeSize();
+}
+
+void DocumentPages::setPageAndPaperSize(const kit::Size& page, const kit::Size& paper)
+{
+    pageSize_ = page;
+    paperSize_ = paper;
+    if (!isFinitePositive(pageSize_.width) || !isFinitePositive(pageSize_.height))
+        kit::Exception::raise(kit::ArchiverArchiveInconsistencyException,
+                              "damaged document: its page size is not usable");
+    if (!isFinitePositive(paperSize_.width) || !isFinitePositive(paperSize_.height))
+        paperSize_ = {};
 }
