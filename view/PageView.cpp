@@ -28,7 +28,7 @@ PageView::PageView(const kit::Rect& frameRect)
     registerCanvasActions();
     registerTextActions();
     setAction("drawCursor:", [this](kit::Object* sender) -> kit::Object* {
-        drawCursor(sender);
+        caret_.drawCursor(sender);
         return nullptr;
     });
 }
