@@ -24,7 +24,7 @@ void BM_PrintDocumentToFile(benchmark::State& state)
     PageView view(kit::makeRect(0, 0, 0, 0));
     view.setFrameSize(doc.document->canvas().canvasSize());
     view.setDocument(doc.document.get());
-    view.setSuppressPrintPanel(true);
+    view.printer().setSuppressPrintPanel(true);
     const std::string folder = kit::FileManager::uniqueTemporaryPath("bench-print");
     kit::FileManager::createDirectoryAtPath(folder);
     const std::string path = folder + "/document.ps";
@@ -33,8 +33,8 @@ void BM_PrintDocumentToFile(benchmark::State& state)
     doc.document->setPrintSettings(settings);
     for (auto _ : state) {
         view.printDocument(nullptr);
-        if (!view.lastPrintSuccessful()) {
-            state.SkipWithError(view.lastPrintError().c_str());
+        if (!view.printer().lastPrintSuccessful()) {
+            state.SkipWithError(view.printer().lastPrintError().c_str());
             break;
         }
     }

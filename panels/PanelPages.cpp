@@ -619,10 +619,10 @@ void PanelPages::printPages(kit::Object*)
     long long total = 0;
     for (const Range& range : list)
         total += range.count;
-    view->initializePrintList(int(std::min<long long>(total, std::numeric_limits<int>::max())));
+    view->printer().initializePrintList(int(std::min<long long>(total, std::numeric_limits<int>::max())));
     for (const Range& range : list)
         for (int k = 0; k < range.count; ++k)
-            view->addPageToPrintList(range.first + k);
+            view->printer().addPageToPrintList(range.first + k);
     info->setValue(kit::PrintReversePageOrder, false);
     view->printDocument(this);
 }

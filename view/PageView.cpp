@@ -36,7 +36,7 @@ PageView::PageView(const kit::Rect& frameRect)
     setAction("menuValidation", [this](kit::Object*) -> kit::Object* { return commands_.get(); });
     commands_->registerActions();
     setAction("drawCursor:", [this](kit::Object* sender) -> kit::Object* {
-        drawCursor(sender);
+        caret_.drawCursor(sender);
         return nullptr;
     });
 }

@@ -14,8 +14,9 @@
 #include "document/DocumentWindowView.h"
 #include "text/DocumentView.h"
 #include "text/TextPoint.h"
+#include "view/PageCaret.h"
+#include "view/PageViewCache.h"
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -125,36 +126,24 @@ public:
     void endEditingIfNeeded() override;
     void endEditing() { endEditingIfNeeded(); }
 
-    // ---- The text cursor. Moving it to a point of a column shows that
-    // column's page first (a collapsed run opens); forceErase takes the old
-    // cursor off the screen even when it did not move.
-    void moveCursorToTextPoint(const textPoint* point, TextColumn* column, bool forceErase) override;
-    void eraseTextCursor() override;
-    // In view coordinates; empty while no cursor is shown.
-    kit::Rect textCursorRect() const override { return cursorShown_ ? cursorRect_ : kit::Rect{}; }
-    bool isTextCursorShown() const { return cursorShown_; }
-    // The caret blinks every 0.6 s: the view as sender toggles it, another
-    // sender shows it, nil takes it away (PageViewCursor.cpp).
-    void drawCursor(kit::Object* sender);
-    // Whether the blink shows the caret now.
-    bool isCursorDrawn() const { return cursorShown_ && cursorCycle_; }
-    static constexpr double BlinkInterval = 0.6;
-    // The caret of the point in the column, in the column's coordinates; the
-    // column that holds the point is answered through the last argument.
-    static kit::Rect caretRectInColumn(const textPoint* point, TextItem* column, TextItem** holder);
+    // ---- The text cursor is the view's caret.
+    void moveCursorToTextPoint(const textPoint* point, TextColumn* column, bool forceErase) override
+    {
+        caret_.moveCursorToTextPoint(point, column, forceErase);
+    }
+    void eraseTextCursor() override { caret_.eraseTextCursor(); }
+    kit::Rect textCursorRect() const override { return caret_.textCursorRect(); }
+    PageCaret& caret() { return caret_; }
+    const PageCaret& caret() const { return caret_; }
 
     // ---- Pages and hit tests (view coordinates). The pages visible now,
     // the earliest first, the page being edited last (drawn on top), from
     // the view's page cache.
     std::vector<Page*> visiblePages() const;
-    // The page cache: the displayed pages that meet the visible area, the
-    // latest first and the page being edited at the front. Rebuilt for
-    // every scroll the clip view proposes (returned unchanged), on the
-    // document's notices, and whenever the visible area, the zoom, the
-    // edited page or the page list is no longer what it was built for.
+    // The page cache is rebuilt for every scroll the clip view proposes
+    // (returned unchanged).
     kit::Rect adjustScroll(const kit::Rect& proposedVisibleRect) override;
-    void emptyPageCache();
-    std::vector<Page*> pageCache() const;
+    PageViewCache& cache() const { return cache_; }
     Page* hitPageAt(kit::Point point) const override;
     ItemHost* hitHostAt(kit::Point point) const override;
     Item* hitItemAt(kit::Point point) override;
@@ -372,21 +361,9 @@ public:
     // Print command: the whole document, or the print list when the sender
     // is a panel.
     void printDocument(kit::Object* sender);
+    // The print list, the options and the last print's outcome.
     DocumentPrinter& printer() { return printer_; }
-    void initializePrintList(int size) { printer_.initializePrintList(size); }
-    void addPageToPrintList(int pageNumber) { printer_.addPageToPrintList(pageNumber); }
-    void freePrintListIfPossible() { printer_.freePrintListIfPossible(); }
-    const std::vector<int>& printList() const { return printer_.printList(); }
-    int printListCount() const { return printer_.printListCount(); }
-    void setSuppressPrintPanel(bool flag) { printer_.setSuppressPrintPanel(flag); }
-    bool suppressPrintPanel() const { return printer_.suppressPrintPanel(); }
-    bool lastPrintSuccessful() const { return printer_.lastPrintSuccessful(); }
-    // Why the last print failed; empty after a success or a cancel.
-    const std::string& lastPrintError() const { return printer_.lastPrintError(); }
-    bool isSeparating() const { return printer_.isSeparating(); }
-    bool isPreviewing() const { return printer_.isPreviewing(); }
-    const std::string& colorPlate() const { return printer_.colorPlate(); }
-    short plateCode() const { return printer_.plateCode(); }
+    const DocumentPrinter& printer() const { return printer_; }
     // EPS of the rectangle of the canvas added to stream; false when none
     // was made.
     bool writeEPS(std::string& stream, const kit::Rect& rect);
@@ -406,18 +383,11 @@ private:
     friend class PageItemCommands;
     friend class PageTextCommands;
     friend class PageClipboardCommands;
+    friend class PageViewCache;
     // The page of the column being edited, drawn last (nil when none).
     Page* editedPage() const;
     // Redisplays either page and where its items reach past its paper.
     void redisplayOverhangs(const Page* was, const Page* now);
-    void restartBlink();
-    // The caret's area joins the next display.
-    void refreshCaretArea(const kit::Rect& caret);
-    // After drawing, the caret is where the edited text drawn shows it.
-    void placeCursorInDrawnColumns(Page* page, const kit::Rect& rect);
-    // Paints the caret over what rect shows when the blink has it on
-    // (PageViewCursor.cpp).
-    void drawTextCursor(kit::DrawContext& context, const kit::Rect& rect) const;
     // The area a column shows on a page, in view coordinates.
     kit::Rect columnAreaOnPage(TextItem* column, const Page* page) const;
     void redisplayVisible(const kit::Rect& rect);
@@ -426,23 +396,8 @@ private:
     // The origin of the page the saved image's rectangles are given in
     // (the canvas's: 0, 0).
     kit::Point snapshotOrigin_{};
-    // The page cache and what it was built for.
-    struct PageCacheKey {
-        kit::Rect visible{};
-        float zoom = 0;
-        const Page* edited = nullptr;
-        const void* pages = nullptr;
-        std::size_t count = 0;
-        const Page* first = nullptr;
-        const Page* last = nullptr;
-        friend bool operator==(const PageCacheKey&, const PageCacheKey&) = default;
-    };
-    PageCacheKey pageCacheKeyFor(const kit::Rect& visible) const;
-    void buildPageCache(const kit::Rect& visible) const;
-    const std::vector<kit::WeakLink<Page>>& validPageCache() const;
-    mutable std::vector<kit::WeakLink<Page>> pageCache_;
-    mutable PageCacheKey pageCacheKey_{};
-    mutable bool pageCacheBuilt_ = false;
+    // Built on demand, also while the view is asked (const).
+    mutable PageViewCache cache_{*this};
     // Reads nil once the page is gone (text that shrinks drops pages; runs
     // of collapsed pages are made again).
     kit::WeakLink<Page> highlighted_;
@@ -455,19 +410,7 @@ private:
     int killChangeAtEditing_ = -1;
     int undoCountAtEditing_ = 0;
     kit::Rect invalidRect_{};
-    kit::Rect cursorRect_{};
-    bool cursorShown_ = false;
-    bool cursorCycle_ = false; // the blink shows the caret
-    // Set while drawing places the caret: a caret that stays where it was
-    // needs no other drawing than the one under way.
-    bool placingCaretWhileDrawing_ = false;
-    kit::Rect cursorClip_{};   // the caret's column, in view coordinates
-    // The caret in its column's coordinates, the column's origin in view
-    // coordinates and its matrix (identity unless turned or scaled).
-    kit::Rect cursorLocal_{};
-    kit::Point cursorOrigin_{};
-    std::array<float, 4> cursorMatrix_{1, 0, 0, 1};
-    kit::Point caretPointInView(float x, float y) const;
+    PageCaret caret_{*this};
     // Objects of cloned items' stored form that nothing else took.
     std::vector<std::unique_ptr<kit::Object>> cloneKeep_;
 

@@ -32,7 +32,7 @@ void PageView::keyDown(const kit::Event& event)
     const unsigned modifiers = kit::ShiftKeyMask | kit::ControlKeyMask | kit::AlternateKeyMask | kit::CommandKeyMask;
     if (document_ && !document_->isDispatching() && characters.size() == 1 && !(event.modifierFlags() & modifiers) &&
         (characters.front() == kit::PageUpFunctionKey || characters.front() == kit::PageDownFunctionKey) &&
-        !(editing_ && kit::intersectsRect(cursorRect_, visibleOrBounds()))) {
+        !(editing_ && kit::intersectsRect(caret_.cursorRect(), visibleOrBounds()))) {
         gotoNextPage(characters.front() == kit::PageUpFunctionKey ? -1 : 1);
         return;
     }

@@ -21,7 +21,7 @@
 
 void PageView::notifyUpdatePageCache()
 {
-    buildPageCache(visibleOrBounds());
+    cache_.buildPageCache(visibleOrBounds());
     notifyUpdateForRect(kit::Rect{});
 }
 
@@ -45,7 +45,7 @@ void PageView::notifyUpdateUnits()
 void PageView::notifyDocumentDidChangeSize(kit::Size size, bool redraw)
 {
     setFrameSize(size);
-    buildPageCache(visibleOrBounds());
+    cache_.buildPageCache(visibleOrBounds());
     if (redraw)
         setNeedsDisplay(true);
     if (PageScrollView* scroll = pageScrollView())

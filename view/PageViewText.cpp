@@ -1,6 +1,6 @@
-// The page view's services to text editing: opening and closing editing, the
-// text cursor, hit tests and scrolling to pages, the info bar, redisplay on
-// the document's notifications and the partial redraw of text.
+// The page view's services to text editing: opening and closing editing, hit
+// tests and scrolling to pages, the info bar, redisplay on the document's
+// notifications and the partial redraw of text.
 
 #include "view/PageView.h"
 
@@ -9,7 +9,6 @@
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
-#include "document/PageSet.h"
 #include "document/UndoInfo.h"
 #include "foundation/Paint.h"
 #include "foundation/Services.h"
@@ -116,180 +115,18 @@ void PageView::endEditingIfNeeded()
     redisplayOverhangs(was.get(), editedPage());
 }
 
-// ---- The text cursor.
-
-kit::Rect PageView::caretRectInColumn(const textPoint* point, TextItem* column, TextItem** holder)
-{
-    if (TextFlow* flow = column ? column->flow() : nullptr) {
-        TextColumn* found = holder ? *holder : nullptr;
-        const kit::Rect rect = flow->caretRectInColumn(point, column, holder ? &found : nullptr);
-        if (holder)
-            *holder = textItemOf(found);
-        return rect;
-    }
-    if (holder)
-        *holder = column;
-    return {};
-}
-
-void PageView::moveCursorToTextPoint(const textPoint* point, TextColumn* textColumn, bool forceErase)
-{
-    TextItem* column = textItemOf(textColumn);
-    if (!column || !point)
-        return;
-    TextItem* holder = column;
-    kit::Rect caret = caretRectInColumn(point, column, &holder);
-    if (!holder)
-        holder = column;
-    Page* page = holder->page();
-    // A caret in a collapsed run opens the run first.
-    if (page && page->isCollapsed() && document_) {
-        if (PageSet* run = document_->canvas().pageSetForCollapsedPage(page))
-            document_->pageList().expandPages(-1, run->offset());
-    }
-    // Only the part of the caret inside its column shows; a caret wholly
-    // outside it shows none.
-    const float frameHeight = holder->frame().size.height;
-    if (caret.origin.y >= frameHeight || (caret.origin.y < 0 && caret.origin.y + caret.size.height <= 0)) {
-        eraseTextCursor();
-        return;
-    }
-    if (caret.origin.y < 0) {
-        caret.size.height += caret.origin.y;
-        caret.origin.y = 0;
-    }
-    caret.size.height = std::min(caret.size.height, frameHeight - caret.origin.y);
-    kit::Point origin = holder->frame().origin;
-    holder->convertToView(&origin);
-    if (caret.size.width <= 0)
-        caret.size.width = 1;
-    // A turned or scaled column's caret stands as its text does: through
-    // the column's matrix about the frame's origin. Drawing keeps the caret
-    // inside the column also sideways.
-    cursorOrigin_ = origin;
-    cursorLocal_ = caret;
-    cursorMatrix_ = {1, 0, 0, 1};
-    if (holder->isTransformed())
-        holder->getMatrix(cursorMatrix_.data());
-    const float columnWidth = holder->frame().size.width;
-    if (holder->isTransformed()) {
-        const kit::Point top = caretPointInView(caret.origin.x, kit::minY(caret));
-        const kit::Point bottom = caretPointInView(caret.origin.x, kit::maxY(caret));
-        caret = kit::makeRect(std::min(top.x, bottom.x), std::min(top.y, bottom.y), std::fabs(top.x - bottom.x),
-                              std::fabs(top.y - bottom.y));
-        caret.size.width = std::max(caret.size.width, 1.0f);
-        caret.size.height = std::max(caret.size.height, 1.0f);
-        cursorClip_ = caret;
-    } else {
-        caret.origin.x += origin.x;
-        caret.origin.y += origin.y;
-        cursorClip_ = kit::makeRect(origin.x, origin.y, columnWidth, frameHeight);
-    }
-    const kit::Rect old = cursorRect_;
-    const bool wasShown = cursorShown_;
-    const bool moved = !cursorShown_ || !kit::equalRects(old, caret);
-    cursorRect_ = caret;
-    cursorShown_ = true;
-    // A caret that moved shows at once and blinks from there.
-    if (moved || forceErase)
-        restartBlink();
-    if (wasShown && (moved || forceErase))
-        refreshCaretArea(old);
-    // Marking the caret's area while it is drawn would only draw it again.
-    if (moved || forceErase || !placingCaretWhileDrawing_)
-        refreshCaretArea(caret);
-}
-
-void PageView::eraseTextCursor()
-{
-    if (!cursorShown_)
-        return;
-    cursorShown_ = false;
-    cursorCycle_ = false;
-    kit::Receiver::cancelPreviousPerformRequestsWithTarget(this, "drawCursor:", this);
-    refreshCaretArea(cursorRect_);
-}
-
-kit::Point PageView::caretPointInView(float x, float y) const
-{
-    const auto& m = cursorMatrix_;
-    return kit::makePoint(cursorOrigin_.x + m[0] * x + m[2] * y, cursorOrigin_.y + m[1] * x + m[3] * y);
-}
-
 // ---- Pages and hit tests.
-
-PageView::PageCacheKey PageView::pageCacheKeyFor(const kit::Rect& visible) const
-{
-    PageCacheKey key;
-    key.visible = visible;
-    key.zoom = zoom_;
-    key.edited = editedPage();
-    if (document_) {
-        const std::vector<Page*>& pages = document_->canvas().displayedPages();
-        key.pages = pages.data();
-        key.count = pages.size();
-        key.first = pages.empty() ? nullptr : pages.front();
-        key.last = pages.empty() ? nullptr : pages.back();
-    }
-    return key;
-}
-
-void PageView::buildPageCache(const kit::Rect& visible) const
-{
-    pageCache_.clear();
-    pageCacheKey_ = pageCacheKeyFor(visible);
-    pageCacheBuilt_ = true;
-    if (!document_)
-        return;
-    Page* edited = editedPage();
-    const float margin = 3.0f / (zoom_ > 0 ? zoom_ : 1.0f);
-    const std::vector<Page*>& pages = document_->canvas().displayedPages();
-    // The latest first; the page being edited at the front.
-    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
-        Page* page = *it;
-        if (!page || !kit::intersectsRect(grown(page->pageRect(), margin), visible))
-            continue;
-        if (page == edited)
-            pageCache_.insert(pageCache_.begin(), page);
-        else
-            pageCache_.emplace_back(page);
-    }
-}
-
-const std::vector<kit::WeakLink<Page>>& PageView::validPageCache() const
-{
-    const kit::Rect visible = visibleOrBounds();
-    const bool stale = !pageCacheBuilt_ || !(pageCacheKey_ == pageCacheKeyFor(visible)) ||
-                       std::any_of(pageCache_.begin(), pageCache_.end(), [](const auto& page) { return !page; });
-    if (stale)
-        buildPageCache(visible);
-    return pageCache_;
-}
 
 kit::Rect PageView::adjustScroll(const kit::Rect& proposedVisibleRect)
 {
-    buildPageCache(proposedVisibleRect);
+    cache_.buildPageCache(proposedVisibleRect);
     return proposedVisibleRect;
-}
-
-void PageView::emptyPageCache()
-{
-    pageCache_.clear();
-    pageCacheBuilt_ = false;
-}
-
-std::vector<Page*> PageView::pageCache() const
-{
-    std::vector<Page*> pages;
-    for (const auto& page : validPageCache())
-        pages.push_back(page.get());
-    return pages;
 }
 
 std::vector<Page*> PageView::visiblePages() const
 {
     // Drawn and asked from the cache's last entry to its first.
-    const std::vector<kit::WeakLink<Page>>& cache = validPageCache();
+    const std::vector<kit::WeakLink<Page>>& cache = cache_.validPageCache();
     std::vector<Page*> pages;
     pages.reserve(cache.size());
     for (auto it = cache.rbegin(); it != cache.rend(); ++it)
@@ -630,8 +467,8 @@ void PageView::drawRect(const kit::Rect& rect)
     if (context->isDrawingToScreen()) {
         for (const auto& page : pages)
             if (page)
-                placeCursorInDrawnColumns(page.get(), rect);
-        drawTextCursor(*context, rect);
+                caret_.placeCursorInDrawnColumns(page.get(), rect);
+        caret_.drawTextCursor(*context, rect);
         dropTarget_->drawDropHighlight(*context, rect);
     }
 }
@@ -641,31 +478,4 @@ Paint PageView::paint(kit::DrawContext& context, const kit::Rect& rect) const
     Paint paint = Paint::into(context, zoom_, rect);
     paint.showGraphics = showGraphics();
     return paint;
-}
-
-void PageView::placeCursorInDrawnColumns(Page* page, const kit::Rect& rect)
-{
-    // The caret follows the text it stands in as that text is drawn: in an
-    // edited column that showed the caret's paragraph, without a selection.
-    // Drawing changes nothing: a caret on a collapsed page would open its
-    // run in the middle of the drawing.
-    if (page->isCollapsed())
-        return;
-    const kit::Rect onPage = kit::offsetRect(rect, -page->pageRect().origin.x, -page->pageRect().origin.y);
-    for (const auto& item : page->pageItems()) {
-        auto* column = dynamic_cast<TextItem*>(item.get());
-        TextFlow* flow = column ? column->flow() : nullptr;
-        if (!flow || !column->isEditing() || !column->shouldDrawInRect(onPage))
-            continue;
-        if (const TextSelection* selection = flow->textSelection(); selection && !selection->isEmpty())
-            continue;
-        textPoint caret{};
-        flow->getCurrentTextPoint(&caret);
-        const int first = column->startParagraph();
-        if (first < 0 || caret.paragraph < first || caret.paragraph > column->endParagraph())
-            continue;
-        placingCaretWhileDrawing_ = true;
-        moveCursorToTextPoint(&caret, column, false);
-        placingCaretWhileDrawing_ = false;
-    }
 }

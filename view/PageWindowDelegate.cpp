@@ -65,8 +65,8 @@ void PageWindowDelegate::windowDidBecomeKey(kit::Object* notification)
     (void)notification;
     view_.setTrackingRect();
     setDelegateMainView(view_.document_ ? view_.document_->documentDelegate() : nullptr, &view_);
-    if (view_.cursorShown_)
-        view_.refreshCaretArea(view_.cursorRect_);
+    if (view_.caret().isTextCursorShown())
+        view_.caret().refreshCaretArea(view_.caret().textCursorRect());
 }
 
 void PageWindowDelegate::windowDidResignKey(kit::Object* notification)
@@ -74,8 +74,8 @@ void PageWindowDelegate::windowDidResignKey(kit::Object* notification)
     (void)notification;
     view_.discardTrackingRect();
     // Otherwise the caret would stay up until its next blink.
-    if (view_.cursorShown_)
-        view_.refreshCaretArea(view_.cursorRect_);
+    if (view_.caret().isTextCursorShown())
+        view_.caret().refreshCaretArea(view_.caret().textCursorRect());
 }
 
 void PageWindowDelegate::windowDidBecomeMain(kit::Object* notification)

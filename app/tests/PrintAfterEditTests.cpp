@@ -66,7 +66,7 @@ TEST_F(WordProcessorTest, APrintRightAfterAnEditThatAddsAPageHasEveryPageAndWord
     });
     view->printDocument(nullptr);
     kit::PrintOperation::setPanelRunner(nullptr);
-    ASSERT_TRUE(view->lastPrintSuccessful()) << view->lastPrintError();
+    ASSERT_TRUE(view->printer().lastPrintSuccessful()) << view->printer().lastPrintError();
 
     flow->completeLayout();
     const int pages = document->pageList().numPages();

@@ -571,7 +571,7 @@ TEST_F(WordProcessorTest, TypingAfterSelectAllAndDeleteOverSeveralPagesGoesInAtT
         EXPECT_NE(document->pageList().indexOfPage(active->page()), LayoutDocument::PageNotFound);
         EXPECT_EQ(document->pageList().activePage(), active->page());
         EXPECT_TRUE(view->isEditing());
-        EXPECT_TRUE(view->isTextCursorShown());
+        EXPECT_TRUE(view->caret().isTextCursorShown());
         document->setEdited(false);
         delegate_->removeDocument(document);
     }

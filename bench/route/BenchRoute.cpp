@@ -362,9 +362,9 @@ struct Program {
         if (!choose("printDocument:"))
             return false;
         PageView* view = delegate->mainPageView();
-        if (!view || !view->lastPrintSuccessful()) {
+        if (!view || !view->printer().lastPrintSuccessful()) {
             std::fprintf(stderr, "bench_route: the print failed: %s\n",
-                         view ? view->lastPrintError().c_str() : "no page view");
+                         view ? view->printer().lastPrintError().c_str() : "no page view");
             return false;
         }
         return true;

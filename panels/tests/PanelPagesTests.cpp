@@ -485,7 +485,7 @@ TEST_F(PanelPagesTest, PrintingSelectedPagesPrintsThemInOrderAndRestoresAllPages
 {
     PageView* view = delegate_->mainPageView();
     ASSERT_NE(view, nullptr);
-    view->setSuppressPrintPanel(true);
+    view->printer().setSuppressPrintPanel(true);
     document_->settings().setPrintSettings(std::make_shared<kit::PrintInfo>());
     const struct {
         const char* name;
@@ -500,8 +500,8 @@ TEST_F(PanelPagesTest, PrintingSelectedPagesPrintsThemInOrderAndRestoresAllPages
         document_->settings().printSettings()->setSavePath(c.to);
         select({8, 1, 4});
         panel_->printPages(nullptr);
-        EXPECT_EQ(view->printList(), (std::vector<int>{2, 5, 9}));
-        EXPECT_EQ(view->lastPrintSuccessful(), c.printed) << view->lastPrintError();
+        EXPECT_EQ(view->printer().printList(), (std::vector<int>{2, 5, 9}));
+        EXPECT_EQ(view->printer().lastPrintSuccessful(), c.printed) << view->printer().lastPrintError();
         EXPECT_EQ(document_->settings().printSettings()->boolForKey(kit::PrintAllPages), std::optional<bool>(true));
         EXPECT_EQ(document_->settings().printSettings()->boolForKey(kit::PrintReversePageOrder),
                   std::optional<bool>(false));

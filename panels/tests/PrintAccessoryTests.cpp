@@ -263,7 +263,7 @@ TEST_F(PrintAccessoryTest, ItsViewSurvivesTwoPrintsAndItsCropMarksPrint)
         accessory_->cropMarksSwitch()->performClick();
     }});
     view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_EQ(accessory_->cropMarks(), 1);
     std::string ps = readFile(out);
     EXPECT_EQ(countOf(ps, "%% BEGIN Layvane page cleanup\n"), 3u);
@@ -286,7 +286,7 @@ TEST_F(PrintAccessoryTest, ItsViewSurvivesTwoPrintsAndItsCropMarksPrint)
                        },
                        [&](kit::PrintPanel& panel) { shown.push_back(panel.accessoryView()); }});
     view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_EQ(shown, (std::vector<kit::View*>{small, small, large, small}));
     EXPECT_EQ(accessory_->bleed(), 1);
     ps = readFile(out);

@@ -897,7 +897,7 @@ TEST_F(CanvasTest, ACaretWhollyOutsideItsColumnShowsNone)
         type(flow_, "line\n");
     const textPoint fifth{4, 0, 1};
     TextItem* holder = nullptr;
-    const kit::Rect inColumn = PageView::caretRectInColumn(&fifth, first_, &holder);
+    const kit::Rect inColumn = PageCaret::caretRectInColumn(&fifth, first_, &holder);
     ASSERT_EQ(holder, first_);
     ASSERT_GT(inColumn.size.height, 0);
     // The column shrinks above the line without a new layout: the caret's
@@ -907,12 +907,12 @@ TEST_F(CanvasTest, ACaretWhollyOutsideItsColumnShowsNone)
     first_->setFrame(frame, false);
     first_->beginEditing(nullptr, view_);
     view_->moveCursorToTextPoint(&fifth, first_, true);
-    EXPECT_FALSE(view_->isTextCursorShown());
+    EXPECT_FALSE(view_->caret().isTextCursorShown());
     EXPECT_TRUE(kit::isEmptyRect(view_->textCursorRect()));
     // A caret inside shows, no taller than the column.
     const textPoint top{0, 0, 1};
     view_->moveCursorToTextPoint(&top, first_, true);
-    EXPECT_TRUE(view_->isTextCursorShown());
+    EXPECT_TRUE(view_->caret().isTextCursorShown());
     EXPECT_GT(view_->textCursorRect().size.height, 0);
     EXPECT_LE(view_->textCursorRect().size.height, first_->frame().size.height);
 }
@@ -952,22 +952,22 @@ TEST_F(CanvasTest, TheCaretBlinksEverySixTenthsUntilErased)
     caretAt(0, 0, 2);
     const textPoint top{0, 0, 2};
     view_->moveCursorToTextPoint(&top, first_, true);
-    ASSERT_TRUE(view_->isCursorDrawn());
+    ASSERT_TRUE(view_->caret().isCursorDrawn());
     ASSERT_GT(view_->textCursorRect().size.height, 0);
     kit::RunLoop& loop = kit::RunLoop::currentRunLoop();
     bool drawn = true;
     for (int step = 0; step < 4; ++step) {
-        kit::Clock::advanceBy(PageView::BlinkInterval);
+        kit::Clock::advanceBy(PageCaret::BlinkInterval);
         loop.fireDueTimers(kit::DefaultRunLoopMode);
         drawn = !drawn;
-        EXPECT_EQ(view_->isCursorDrawn(), drawn) << step;
+        EXPECT_EQ(view_->caret().isCursorDrawn(), drawn) << step;
         const repaint::Mismatch m = screenAgainstRepaint();
         EXPECT_FALSE(m.any()) << m.describe();
     }
     view_->eraseTextCursor();
-    kit::Clock::advanceBy(2 * PageView::BlinkInterval);
+    kit::Clock::advanceBy(2 * PageCaret::BlinkInterval);
     loop.fireDueTimers(kit::DefaultRunLoopMode);
-    EXPECT_FALSE(view_->isCursorDrawn());
+    EXPECT_FALSE(view_->caret().isCursorDrawn());
 }
 
 // The caret's pixels in the window: black pixels within its rectangle (and
@@ -1000,7 +1000,7 @@ TEST_F(CanvasTest, TheCaretIsPaintedWhileTheBlinkShowsIt)
     caretAt(0, 0, 5);
     const textPoint end{0, 0, 5};
     view_->moveCursorToTextPoint(&end, first_, true);
-    ASSERT_TRUE(view_->isCursorDrawn());
+    ASSERT_TRUE(view_->caret().isCursorDrawn());
     const kit::Rect caret = view_->textCursorRect();
     const kit::Rect base = view_->convertRectToView(caret, nullptr);
     // Whole pixel rows the caret covers at half size.
@@ -1014,14 +1014,14 @@ TEST_F(CanvasTest, TheCaretIsPaintedWhileTheBlinkShowsIt)
     EXPECT_FALSE(m.any()) << m.describe();
 
     kit::RunLoop& loop = kit::RunLoop::currentRunLoop();
-    kit::Clock::advanceBy(PageView::BlinkInterval);
+    kit::Clock::advanceBy(PageCaret::BlinkInterval);
     loop.fireDueTimers(kit::DefaultRunLoopMode);
-    ASSERT_FALSE(view_->isCursorDrawn());
+    ASSERT_FALSE(view_->caret().isCursorDrawn());
     window_->displayIfNeeded();
     EXPECT_EQ(caretPixels(*window_, *view_, caret), 0);
     m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
-    kit::Clock::advanceBy(PageView::BlinkInterval);
+    kit::Clock::advanceBy(PageCaret::BlinkInterval);
     loop.fireDueTimers(kit::DefaultRunLoopMode);
     window_->displayIfNeeded();
     EXPECT_EQ(caretPixels(*window_, *view_, caret), shown) << "back on";
@@ -1041,8 +1041,8 @@ TEST_F(CanvasTest, TheCaretIsPaintedWhileTheBlinkShowsIt)
         window_->displayIfNeeded();
         EXPECT_EQ(caretPixels(*window_, *view_, caret), 0) << c.name;
         c.show();
-        if (!view_->isCursorDrawn())
-            view_->drawCursor(first_);
+        if (!view_->caret().isCursorDrawn())
+            view_->caret().drawCursor(first_);
         view_->setNeedsDisplayInRect(view_->visibleRect());
         window_->displayIfNeeded();
         EXPECT_EQ(caretPixels(*window_, *view_, caret), shown) << c.name;
@@ -1054,13 +1054,13 @@ TEST_F(CanvasTest, TheCaretIsPaintedWhileTheBlinkShowsIt)
     first_->selectAll(nullptr, view_);
     const textPoint from{0, 0, 0}, to{0, 0, 2};
     ASSERT_TRUE(flow_->textSelection()->selectBetween(&from, &to, flow_, false));
-    view_->drawCursor(first_);
-    ASSERT_TRUE(view_->isCursorDrawn());
+    view_->caret().drawCursor(first_);
+    ASSERT_TRUE(view_->caret().isCursorDrawn());
     view_->setNeedsDisplayInRect(view_->visibleRect());
     window_->displayIfNeeded();
     EXPECT_EQ(caretPixels(*window_, *view_, caret), 0);
-    view_->drawCursor(nullptr);
-    ASSERT_FALSE(view_->isCursorDrawn());
+    view_->caret().drawCursor(nullptr);
+    ASSERT_FALSE(view_->caret().isCursorDrawn());
     view_->setNeedsDisplayInRect(view_->visibleRect());
     window_->displayIfNeeded();
     EXPECT_EQ(caretPixels(*window_, *view_, caret), 0);
@@ -1073,7 +1073,7 @@ TEST_F(CanvasTest, TheCaretIsPaintedWhileTheBlinkShowsIt)
     first_->rotateByAngle(90);
     ASSERT_TRUE(first_->isTransformed());
     view_->moveCursorToTextPoint(&end, first_, true);
-    ASSERT_TRUE(view_->isCursorDrawn());
+    ASSERT_TRUE(view_->caret().isCursorDrawn());
     const auto image = [&] {
         view_->setNeedsDisplayInRect(view_->visibleRect());
         window_->displayIfNeeded();
@@ -1084,7 +1084,7 @@ TEST_F(CanvasTest, TheCaretIsPaintedWhileTheBlinkShowsIt)
         return pixels;
     };
     const std::vector<std::uint32_t> on = image();
-    view_->drawCursor(nullptr);
+    view_->caret().drawCursor(nullptr);
     EXPECT_FALSE(on == image());
 }
 
@@ -1128,7 +1128,7 @@ TEST_F(CanvasTest, AScriptedRunOnThreePagesUndoesWholeAndEndsZoomedAtThePointer)
     registry_.toolbar_.setActiveTool(registry_.toolbar_.textTool());
     click(inWindow(0, kit::makePoint(kit::midX(first_->frame()), kit::midY(first_->frame()))));
     ASSERT_TRUE(view_->isEditing());
-    EXPECT_TRUE(view_->isCursorDrawn());
+    EXPECT_TRUE(view_->caret().isCursorDrawn());
     kit::MenuItem undo("Undo", "undo:");
     view_->commands().validateMenuItem(&undo);
     EXPECT_EQ(undo.title(), delegate_->valueForStringKey("Undelete"));
@@ -1283,7 +1283,7 @@ TEST_F(CanvasTest, TheDragPictureIsBoundedAndBeyondItTheDragShowsAnOutline)
 TEST_F(CanvasTest, ThePageCacheHoldsTheVisiblePagesLatestFirstWithTheEditedPageInFront)
 {
     // All three pages show at 50 %.
-    EXPECT_EQ(view_->pageCache(), (std::vector<Page*>{pages_[2], pages_[1], pages_[0]}));
+    EXPECT_EQ(view_->cache().pageCache(), (std::vector<Page*>{pages_[2], pages_[1], pages_[0]}));
     EXPECT_EQ(view_->visiblePages(), (std::vector<Page*>{pages_[0], pages_[1], pages_[2]}));
     ASSERT_TRUE(view_->zoomTo(2.0f));
     // The clip view's proposal builds the cache for the area proposed, and
@@ -1292,7 +1292,7 @@ TEST_F(CanvasTest, ThePageCacheHoldsTheVisiblePagesLatestFirstWithTheEditedPageI
     const kit::Rect proposed = kit::makeRect(kit::minX(third) + 10, kit::minY(third) + 10, 100, 100);
     EXPECT_EQ(view_->adjustScroll(proposed), proposed);
     view_->scrollPoint(proposed.origin);
-    EXPECT_EQ(view_->pageCache(), std::vector<Page*>{pages_[2]});
+    EXPECT_EQ(view_->cache().pageCache(), std::vector<Page*>{pages_[2]});
     EXPECT_EQ(view_->hitPageAt(kit::makePoint(kit::midX(third), kit::minY(third) + 50)), pages_[2]);
     EXPECT_EQ(view_->hitPageAt(kit::makePoint(kit::midX(pages_[0]->pageRect()), kit::midY(pages_[0]->pageRect()))),
               nullptr);
@@ -1302,19 +1302,19 @@ TEST_F(CanvasTest, ThePageCacheHoldsTheVisiblePagesLatestFirstWithTheEditedPageI
     view_->scrollPoint(kit::makePoint(pages_[0]->pageRect().origin.x - 20, pages_[0]->pageRect().origin.y - 20));
     view_->beginEditingItem(first_);
     ASSERT_TRUE(view_->isEditing());
-    EXPECT_EQ(view_->pageCache(), (std::vector<Page*>{pages_[0], pages_[2], pages_[1]}));
+    EXPECT_EQ(view_->cache().pageCache(), (std::vector<Page*>{pages_[0], pages_[2], pages_[1]}));
     EXPECT_EQ(view_->visiblePages().back(), pages_[0]);
     view_->endEditingIfNeeded();
-    EXPECT_EQ(view_->pageCache(), (std::vector<Page*>{pages_[2], pages_[1], pages_[0]}));
+    EXPECT_EQ(view_->cache().pageCache(), (std::vector<Page*>{pages_[2], pages_[1], pages_[0]}));
     // A page that goes leaves the cache, with or without a notice.
     const Page* gone = pages_[1];
     ASSERT_EQ(document_->pageList().deletePages(1, 1).size(), 1u);
-    for (Page* page : view_->pageCache()) {
+    for (Page* page : view_->cache().pageCache()) {
         EXPECT_NE(page, nullptr);
         EXPECT_NE(page, gone);
     }
-    view_->emptyPageCache();
-    EXPECT_FALSE(view_->pageCache().empty());
+    view_->cache().emptyPageCache();
+    EXPECT_FALSE(view_->cache().pageCache().empty());
 }
 
 TEST_F(CanvasTest, ALockedItemUnderADragWithinTwoSecondsIsPassedOver)
@@ -1448,7 +1448,7 @@ TEST_F(CanvasTest, TheCaretOfATurnedColumnStandsAlongItsTurnedLines)
     caretAt(0, 0, 2);
     const textPoint point{0, 0, 2};
     view_->moveCursorToTextPoint(&point, first_, true);
-    ASSERT_TRUE(view_->isCursorDrawn());
+    ASSERT_TRUE(view_->caret().isCursorDrawn());
     const kit::Rect caret = view_->textCursorRect();
     // Lying across the view, as long as the upright caret is high.
     EXPECT_GT(kit::width(caret), 4 * kit::height(caret)) << kit::stringFromRect(caret);
@@ -1460,7 +1460,7 @@ TEST_F(CanvasTest, TheCaretOfATurnedColumnStandsAlongItsTurnedLines)
     repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
     // The blink takes it away.
-    kit::Clock::advanceBy(PageView::BlinkInterval);
+    kit::Clock::advanceBy(PageCaret::BlinkInterval);
     kit::RunLoop::currentRunLoop().fireDueTimers(kit::DefaultRunLoopMode);
     window_->displayIfNeeded();
     EXPECT_EQ(darkPixels(*window_, *view_, caret), 0);

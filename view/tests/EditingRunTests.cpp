@@ -89,7 +89,7 @@ protected:
     kit::Rect caretAt(int paragraph, int word, int letter) const
     {
         const textPoint at{paragraph, word, letter};
-        return PageView::caretRectInColumn(&at, column_, nullptr);
+        return PageCaret::caretRectInColumn(&at, column_, nullptr);
     }
 
     // A column rectangle in the window, in base coordinates.

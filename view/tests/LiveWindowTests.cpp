@@ -340,7 +340,7 @@ TEST_F(LiveWindow, TypingThroughTheXServerShowsWhatAFreshRepaintShows)
 
     // A double click on "second" highlights it.
     const textPoint inSecond{1, 1, 3};
-    const kit::Rect second = PageView::caretRectInColumn(&inSecond, column_, nullptr);
+    const kit::Rect second = PageCaret::caretRectInColumn(&inSecond, column_, nullptr);
     ASSERT_EQ(runWhile(x + "mousemove --window " + id + " " + xPoint(kit::makePoint(second.origin.x, kit::midY(second))) +
                        " click --repeat 2 --delay 80 1"),
               0);
@@ -349,7 +349,7 @@ TEST_F(LiveWindow, TypingThroughTheXServerShowsWhatAFreshRepaintShows)
 
     // A click at the end of the text and a last sentence.
     const textPoint end{1, flow_->lastParagraph()->wordCount() - 1, 5};
-    const kit::Rect last = PageView::caretRectInColumn(&end, column_, nullptr);
+    const kit::Rect last = PageCaret::caretRectInColumn(&end, column_, nullptr);
     ASSERT_EQ(runWhile(x + "mousemove --window " + id + " " + xPoint(kit::makePoint(last.origin.x + 20, kit::midY(last))) +
                        " click 1 && " + x + "type --delay 15 ' The end.'"),
               0);
@@ -384,16 +384,16 @@ TEST_F(LiveWindow, TheCaretShowsWhereTypingGoesAndBlinksOff)
         return black;
     };
     // Shown afresh, as a click or a key shows it.
-    live_->drawCursor(column_);
-    ASSERT_TRUE(live_->isCursorDrawn());
+    live_->caret().drawCursor(column_);
+    ASSERT_TRUE(live_->caret().isCursorDrawn());
     const float height = live_->textCursorRect().size.height;
     ASSERT_GT(height, 4);
     expectScreenIsFresh(id, "caret on");
     EXPECT_GE(caretPixelsShown(), int(height) - 1);
     EXPECT_LE(caretPixelsShown(), int(height) + 1) << "one pixel wide";
 
-    live_->drawCursor(live_);
-    ASSERT_FALSE(live_->isCursorDrawn());
+    live_->caret().drawCursor(live_);
+    ASSERT_FALSE(live_->caret().isCursorDrawn());
     expectScreenIsFresh(id, "caret off");
     EXPECT_EQ(caretPixelsShown(), 0);
 }
@@ -564,8 +564,8 @@ TEST_F(LiveWindow, TypingInOneWindowShowsInTheOther)
         << "see " << folder_ << "/xdotool.log";
     EXPECT_EQ(text(flow_), "Seen in both windows.");
     // The caret shows only in the window typed in: off for the comparison.
-    if (live_->isCursorDrawn())
-        live_->drawCursor(live_);
+    if (live_->caret().isCursorDrawn())
+        live_->caret().drawCursor(live_);
     holdCaretStill();
     window_->displayIfNeeded();
     second.displayIfNeeded();

@@ -139,9 +139,9 @@ protected:
     // The print list of the pages panel, printed with a panel as sender.
     void printList(const std::vector<int>& numbers)
     {
-        view_->initializePrintList(int(numbers.size()));
+        view_->printer().initializePrintList(int(numbers.size()));
         for (int n : numbers)
-            view_->addPageToPrintList(n);
+            view_->printer().addPageToPrintList(n);
         kit::Panel pagesPanel(kit::makeRect(0, 0, 100, 100));
         view_->printDocument(&pagesPanel);
     }
@@ -203,7 +203,7 @@ TEST_F(PrintTest, ThreePagesToAFileRenderedByGhostscript)
 {
     printToFile();
     view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_TRUE(alerts_->shown().empty());
 
     const std::string ps = printtest::readFile(out_);
@@ -255,7 +255,7 @@ TEST_F(PrintTest, EachPrintedPageShowsWhatLiesOnItOnly)
 
     printToFile();
     view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_NE(printtest::readFile(out_).find("%%Pages: 4\n"), std::string::npos);
     const std::vector<QImage> pages = render(out_, 4);
     ASSERT_EQ(pages.size(), 4u);
@@ -287,7 +287,7 @@ TEST_F(PrintTest, APageListPrintsItsPagesInItsOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.list));
         printList(c.list);
-        ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+        ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
         const std::string ps = printtest::readFile(out_);
         EXPECT_NE(ps.find("%%Pages: " + std::to_string(c.printed.size()) + "\n"), std::string::npos);
         const std::vector<QImage> pages = render(out_, int(c.printed.size()));
@@ -296,9 +296,9 @@ TEST_F(PrintTest, APageListPrintsItsPagesInItsOrder)
     }
 
     // The print operation is told the list's range from the first page.
-    view_->initializePrintList(3);
+    view_->printer().initializePrintList(3);
     for (int n : {5, 2, 9})
-        view_->addPageToPrintList(n);
+        view_->printer().addPageToPrintList(n);
     int first = 0, last = 0;
     EXPECT_TRUE(view_->printer().knowsPagesFirst(first, last));
     EXPECT_EQ(first, 1);
@@ -306,21 +306,21 @@ TEST_F(PrintTest, APageListPrintsItsPagesInItsOrder)
 
     // A print from the menu afterwards prints the whole document.
     view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
-    EXPECT_EQ(view_->printListCount(), 0);
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    EXPECT_EQ(view_->printer().printListCount(), 0);
     EXPECT_NE(printtest::readFile(out_).find("%%Pages: 9\n"), std::string::npos);
 }
 
 TEST_F(PrintTest, ThePrintListGrowsFromAnyCapacity)
 {
     for (int capacity : {0, 1, 2}) {
-        view_->initializePrintList(capacity);
+        view_->printer().initializePrintList(capacity);
         for (int n : {3, 0, 1, 2, 3, 1})
-            view_->addPageToPrintList(n);
-        EXPECT_EQ(view_->printList(), (std::vector<int>{3, 1, 2, 3, 1})) << capacity;
+            view_->printer().addPageToPrintList(n);
+        EXPECT_EQ(view_->printer().printList(), (std::vector<int>{3, 1, 2, 3, 1})) << capacity;
     }
-    view_->freePrintListIfPossible();
-    EXPECT_EQ(view_->printListCount(), 0);
+    view_->printer().freePrintListIfPossible();
+    EXPECT_EQ(view_->printer().printListCount(), 0);
     // Without a list the document's pages are asked for by number.
     document_->pageList().setFirstPageNum(5);
     document_->pageList().calcPageRectsFor(1);
@@ -362,7 +362,7 @@ TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
         for (bool expected : c.printed) {
             fs::remove(out_);
             view_->printDocument(nullptr);
-            EXPECT_EQ(view_->lastPrintSuccessful(), expected);
+            EXPECT_EQ(view_->printer().lastPrintSuccessful(), expected);
             EXPECT_EQ(fs::exists(out_), expected);
         }
         ASSERT_EQ(int(alerts_->shown().size()), c.alerts);
@@ -383,7 +383,7 @@ TEST_F(PrintTest, PageSetUpScalesAboutThePageCentreOnTheMiddleOfThePaper)
     document_->pageList().setPaperSize(kit::makeSize(612, 1008));
     document_->settings().setPageScale(0.5f);
     view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     const std::string ps = printtest::readFile(out_);
     EXPECT_NE(ps.find("%% BEGIN Layvane page setup\n 306 396 translate\n 0.5 0.5 scale\n -306 -396 translate\n"
                       " gsave\n  0 -108 translate\n  /QK_startmatrix matrix currentmatrix def\n grestore\n"
@@ -424,7 +424,7 @@ TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
         SCOPED_TRACE(marks ? "with crop marks" : "without");
         accessory_.marks = marks ? 1 : 0;
         view_->printDocument(nullptr);
-        ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+        ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
         const std::vector<QImage> pages = render(out_, 3);
         ASSERT_EQ(pages.size(), 3u);
         const QImage& page = pages[0];
@@ -462,7 +462,7 @@ TEST_F(PrintTest, ABleedingPagePrintsNinePointsPastItsEdge)
         SCOPED_TRACE(bleeds ? "with bleed" : "without");
         accessory_.bleeds = bleeds;
         view_->printDocument(nullptr);
-        ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+        ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
         EXPECT_NE(printtest::readFile(out_).find(bleeds ? " true setbleed\n" : " false setbleed\n"),
                   std::string::npos);
         const std::vector<QImage> pages = render(out_, 3);
@@ -492,7 +492,7 @@ TEST_F(PrintTest, EveryPrintThatShowsThePanelInstallsTheAccessory)
     printToFile();
     whileThePanelRuns([](kit::PrintPanel&) {});
     view_->printDocument(nullptr);
-    EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    EXPECT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_EQ(accessory_.displayed, 1);
     whileThePanelRuns([](kit::PrintPanel&) {}, false);
     view_->printDocument(nullptr);
@@ -500,11 +500,11 @@ TEST_F(PrintTest, EveryPrintThatShowsThePanelInstallsTheAccessory)
     whileThePanelRuns([](kit::PrintPanel&) {});
     printList({2});
     EXPECT_EQ(accessory_.displayed, 3);
-    view_->setSuppressPrintPanel(true);
+    view_->printer().setSuppressPrintPanel(true);
     view_->printDocument(nullptr);
-    EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    EXPECT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_EQ(accessory_.displayed, 3);
-    view_->setSuppressPrintPanel(false);
+    view_->printer().setSuppressPrintPanel(false);
 }
 
 TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)
@@ -524,7 +524,7 @@ TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)
         document_->setEdited(false);
         whileThePanelRuns([&](kit::PrintPanel& panel) { panel.scaleField()->setStringValue(c.typed); });
         view_->printDocument(nullptr);
-        EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+        EXPECT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
         EXPECT_FLOAT_EQ(document_->settings().pageScale(), c.scale);
         EXPECT_EQ(document_->isEdited(), c.edited);
     }
@@ -546,7 +546,7 @@ TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)
             false);
         view_->printDocument(nullptr);
         EXPECT_TRUE(refused);
-        EXPECT_FALSE(view_->lastPrintSuccessful());
+        EXPECT_FALSE(view_->printer().lastPrintSuccessful());
         EXPECT_TRUE(alerts_->shown().empty());
         EXPECT_FALSE(fs::exists(out_));
         EXPECT_FLOAT_EQ(document_->settings().pageScale(), 0.5f);
@@ -567,7 +567,7 @@ TEST_F(PrintTest, APageListPrintThroughThePanelLocksTheRangeFields)
         shownTitle = p.pagesBox()->title();
     });
     printList({3});
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_FALSE(editable);
     EXPECT_FALSE(allEnabled);
     EXPECT_EQ(shownTitle, delegate_->valueForStringKey("SelectedPagesOnly"));
@@ -587,7 +587,7 @@ TEST_F(PrintTest, APageListPrintThroughThePanelLocksTheRangeFields)
         p.toField()->setStringValue("3");
     });
     view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     const std::vector<QImage> range = render(out_, 2);
     ASSERT_EQ(range.size(), 2u);
     EXPECT_EQ(markerShown(range[0]), 2);
@@ -629,12 +629,12 @@ TEST_F(PrintTest, FailuresAreReportedAndLeaveNothingUnderTheName)
         c.arrange();
         view_->printDocument(nullptr);
         unsetenv("CUPS_SERVER");
-        EXPECT_FALSE(view_->lastPrintSuccessful());
-        EXPECT_EQ(view_->lastPrintError().empty(), !c.alert);
+        EXPECT_FALSE(view_->printer().lastPrintSuccessful());
+        EXPECT_EQ(view_->printer().lastPrintError().empty(), !c.alert);
         ASSERT_EQ(alerts_->shown().size(), c.alert ? 1u : 0u);
         if (c.alert) {
             EXPECT_EQ(alerts_->shown()[0].title, delegate_->valueForStringKey("Print"));
-            EXPECT_NE(alerts_->shown()[0].message.find(view_->lastPrintError()), std::string::npos);
+            EXPECT_NE(alerts_->shown()[0].message.find(view_->printer().lastPrintError()), std::string::npos);
         }
         EXPECT_FALSE(fs::exists(out_));
         EXPECT_FALSE(fs::exists(folder_ + "/no"));
@@ -649,19 +649,19 @@ TEST_F(PrintTest, FailuresAreReportedAndLeaveNothingUnderTheName)
     });
     EXPECT_THROW(view_->printDocument(nullptr), kit::Exception);
     kit::PrintOperation::setPanelRunner(nullptr);
-    EXPECT_FALSE(view_->lastPrintSuccessful());
+    EXPECT_FALSE(view_->printer().lastPrintSuccessful());
     EXPECT_EQ(document_->canvas().numDisplayedPages(), 2);
 
     // Printing without panels (mail merge) learns the outcome without an alert.
     alerts_->reset();
     settings().setSavePath(folder_ + "/no/such/folder/out.ps");
-    view_->setSuppressPrintPanel(true);
+    view_->printer().setSuppressPrintPanel(true);
     view_->printDocument(nullptr);
-    EXPECT_FALSE(view_->lastPrintSuccessful());
+    EXPECT_FALSE(view_->printer().lastPrintSuccessful());
     EXPECT_TRUE(alerts_->shown().empty());
     printToFile();
     view_->printDocument(nullptr);
-    EXPECT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    EXPECT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_EQ(document_->canvas().numDisplayedPages(), 2);
 }
 
@@ -687,11 +687,11 @@ TEST_F(PrintTest, PrintingClearsThePlateAndSeparatesNothing)
 {
     printToFile();
     view_->printDocument(nullptr);
-    EXPECT_TRUE(view_->lastPrintSuccessful());
-    EXPECT_EQ(view_->colorPlate(), "");
-    EXPECT_EQ(view_->plateCode(), 0);
-    EXPECT_FALSE(view_->isSeparating());
-    EXPECT_FALSE(view_->isPreviewing());
+    EXPECT_TRUE(view_->printer().lastPrintSuccessful());
+    EXPECT_EQ(view_->printer().colorPlate(), "");
+    EXPECT_EQ(view_->printer().plateCode(), 0);
+    EXPECT_FALSE(view_->printer().isSeparating());
+    EXPECT_FALSE(view_->printer().isPreviewing());
 }
 
 // The document printer prints a document no view shows: given what the
@@ -719,7 +719,7 @@ TEST_F(PrintTest, ADocumentPrinterWithoutAViewPrintsWhatThePageViewPrints)
         {"at another zoom", {2}, 1, 0, 2.0f},
     };
     printToFile();
-    view_->setSuppressPrintPanel(true);
+    view_->printer().setSuppressPrintPanel(true);
     for (const Case& c : cases) {
         accessory_.marks = c.marks;
         accessory_.bleeds = c.bleeds;
@@ -728,7 +728,7 @@ TEST_F(PrintTest, ADocumentPrinterWithoutAViewPrintsWhatThePageViewPrints)
             view_->printDocument(nullptr);
         else
             printList(c.list);
-        ASSERT_TRUE(view_->lastPrintSuccessful()) << c.what << ": " << view_->lastPrintError();
+        ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << c.what << ": " << view_->printer().lastPrintError();
         const std::string byView = printtest::readFile(out_);
         ASSERT_NE(byView.find("%%Pages: " + std::to_string(c.list.empty() ? 3 : c.list.size()) + "\n"),
                   std::string::npos)
@@ -749,7 +749,7 @@ TEST_F(PrintTest, ADocumentPrinterWithoutAViewPrintsWhatThePageViewPrints)
         ASSERT_TRUE(printer.lastPrintSuccessful()) << c.what << ": " << printer.lastPrintError();
         EXPECT_EQ(withoutDate(printtest::readFile(out_)), withoutDate(byView)) << c.what;
     }
-    view_->setSuppressPrintPanel(false);
+    view_->printer().setSuppressPrintPanel(false);
 }
 
 // The print panel in a real window on an X display, used through the X
@@ -807,7 +807,7 @@ TEST_F(LiveWindowPrint, ThePrintPanelTakesWhatIsTypedIntoIt)
     for (int i = 0; i < 100 && !fs::exists(done); ++i)
         usleep(50000);
     EXPECT_EQ(printtest::readFile(done), "0\n") << printtest::readFile(folder_ + "/xdotool.log");
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_FLOAT_EQ(document_->settings().pageScale(), 0.5f);
     EXPECT_TRUE(document_->isEdited());
     EXPECT_NE(printtest::readFile(out_).find(" 0.5 0.5 scale\n"), std::string::npos);
@@ -848,14 +848,14 @@ TEST_F(PrintThroughCups, TheDocumentArrivesAsThePostScriptWeWrote)
     settings().setPrinterName("ScrivlyTest");
     settings().setJobDisposition(kit::PrintSpoolJob);
     view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     EXPECT_TRUE(alerts_->shown().empty());
 
     // The same document written to a file, for comparison: only the
     // creation date may differ.
     printToFile();
     view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->lastPrintSuccessful()) << view_->lastPrintError();
+    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
     const std::string wrote = printtest::readFile(out_);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -155,7 +155,7 @@ protected:
     kit::Rect caretAt(int paragraph, int word, int letter) const
     {
         const textPoint at{paragraph, word, letter};
-        return PageView::caretRectInColumn(&at, column_, nullptr);
+        return PageCaret::caretRectInColumn(&at, column_, nullptr);
     }
 
     kit::Point middleOfLetter(int paragraph, int word, int letter) const

@@ -79,10 +79,10 @@ TEST_F(EditingTest, EditingMovesBetweenColumnsOfOneFlowWithoutClosing)
     EXPECT_TRUE(second_->isEditing());
     EXPECT_EQ(document_->activeTextItem(), second_);
     EXPECT_EQ(document_->selected(), std::vector<Item*>{second_});
-    EXPECT_TRUE(view_->isTextCursorShown());
+    EXPECT_TRUE(view_->caret().isTextCursorShown());
     view_->endEditingIfNeeded();
     EXPECT_FALSE(second_->isEditing());
-    EXPECT_FALSE(view_->isTextCursorShown());
+    EXPECT_FALSE(view_->caret().isTextCursorShown());
     EXPECT_EQ(document_->activeTextItem(), nullptr);
 }
 
@@ -469,7 +469,7 @@ TEST_F(EditingTest, ACaretInTheNextColumnRefocusesOnItsPage)
     EXPECT_TRUE(second_->isEditing());
     EXPECT_FALSE(first_->isEditing());
     EXPECT_EQ(document_->activeTextItem(), second_);
-    ASSERT_TRUE(view_->isTextCursorShown());
+    ASSERT_TRUE(view_->caret().isTextCursorShown());
     EXPECT_TRUE(kit::containsRect(pages_[1]->pageRect(), view_->textCursorRect()))
         << kit::stringFromRect(pages_[1]->pageRect()) << " " << kit::stringFromRect(view_->textCursorRect());
 }
@@ -488,7 +488,7 @@ TEST_F(EditingTest, TheCaretIsScrolledIntoView)
     view_->scrollPoint(kit::makePoint(0, 0));
     const kit::Rect before = view_->visibleRect();
     ASSERT_FALSE(kit::isEmptyRect(before));
-    kit::Rect caret = PageView::caretRectInColumn(&end, second_, nullptr);
+    kit::Rect caret = PageCaret::caretRectInColumn(&end, second_, nullptr);
     kit::Point origin = second_->frame().origin;
     second_->convertToView(&origin);
     caret = kit::offsetRect(caret, origin.x, origin.y);

@@ -176,7 +176,7 @@ protected:
                             return false;
                         printPath_ = p;
                         view->printDocument(nullptr);
-                        return view->lastPrintSuccessful();
+                        return view->printer().lastPrintSuccessful();
                     }};
         Route crash{"crash copy", "target_CRASH.syb", "",
                     [](ScrivlyDocument& d, const std::string& folder, const std::string& p) {
