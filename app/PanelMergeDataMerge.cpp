@@ -318,7 +318,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         kit::WeakLink<LayoutDocument> copy;
         explicit HeldBack(LayoutDocument* held) : copy(held)
         {
-            held->disableNotify();
+            held->display().disableNotify();
             held->disableCalcPages();
         }
         void release()
@@ -326,7 +326,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
             if (LayoutDocument* held = copy.get()) {
                 copy.reset();
                 held->reenableCalcPages();
-                held->reenableNotify();
+                held->display().reenableNotify();
             }
         }
         ~HeldBack() { release(); }
@@ -465,7 +465,7 @@ void PanelMergeData::printCopies(LayoutDocument& copy)
     // the print panel shows once. The document printer prints the copy; a
     // window showing it gives the zoom and the title.
     DocumentPrinter printer(&copy);
-    if (auto* view = dynamic_cast<PageView*>(copy.mainView())) {
+    if (auto* view = dynamic_cast<PageView*>(copy.display().mainView())) {
         printer.setZoom(view->zoom());
         printer.setWindowTitle(view->windowTitle());
     }

@@ -10,11 +10,11 @@ public:
     explicit DocumentHold(LayoutDocument& document) : document_(document)
     {
         document_.disableCalcPages();
-        document_.disableNotify();
+        document_.display().disableNotify();
     }
     ~DocumentHold()
     {
-        document_.reenableNotify();
+        document_.display().reenableNotify();
         document_.reenableCalcPages();
     }
     DocumentHold(const DocumentHold&) = delete;

@@ -103,7 +103,7 @@ int LayoutDocument::activePageNumber() const
 // The highlight and the pages panel come with the page view.
 void LayoutDocument::setActivePage(Page* page)
 {
-    DocumentView* main = mainView();
+    DocumentView* main = display_.mainView();
     Page* shown = page;
     // A run stands for its first page.
     if (auto* run = dynamic_cast<PageSet*>(page))
@@ -116,8 +116,8 @@ void LayoutDocument::setActivePage(Page* page)
         main->highlight(main->highlightedPage() ? main->highlightedPage() : activePage_, false);
     // Every other view draws the frame of the active page too: the old and
     // the new frame repaint there (announced like any change).
-    if (highlights && !isNotifyDisabled())
-        for (DocumentView* view : views_)
+    if (highlights && !display_.isNotifyDisabled())
+        for (DocumentView* view : display_.views())
             if (view != main) {
                 if (activePage_)
                     activePage_->highlight(false, view);
@@ -128,7 +128,7 @@ void LayoutDocument::setActivePage(Page* page)
     activeView_ = main;
     if (shown && highlights)
         main->highlight(shown, true);
-    for (DocumentView* view : views_)
+    for (DocumentView* view : display_.views())
         view->notifyUpdatePageStatus();
 }
 
@@ -413,7 +413,7 @@ bool LayoutDocument::setEditingLayer(int layer)
         return false;
     // A column edited in one layer cannot stay open in the other.
     if (layer != whichLayer_)
-        if (DocumentView* main = mainView())
+        if (DocumentView* main = display_.mainView())
             main->endEditingIfNeeded();
     whichLayer_ = static_cast<short>(layer);
     return true;

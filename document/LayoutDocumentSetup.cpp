@@ -99,7 +99,7 @@ void LayoutDocument::setup()
         firstPageNum_ = 1;
     if (pageNumberFormat_ == -1)
         pageNumberFormat_ = 0;
-    hasViewList_ = true;
+    display_.setHasViewList(true);
 
     if (paperSize_.width == 0.0f)
         paperSize_ = printerPaperSize();
@@ -146,7 +146,7 @@ void LayoutDocument::setup()
     }
     whichLayer_ = 1;
     elementsVisibility_ = 1;
-    showGraphics_ = showGuides_ = showTextRects_ = snapToGuides_ = true;
+    display_.setupSwitches();
     calcPageRectsFor(1);
 }
 

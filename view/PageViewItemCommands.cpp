@@ -108,13 +108,13 @@ void PageView::delete_(kit::Object* sender)
             }
             if (onPage.empty())
                 continue;
-            document_->invalidate(this, onPage);
+            document_->display().invalidate(this, onPage);
             records.push_back(takeItemsOff(*page, onPage, std::move(where)));
         }
         document_->setSelection(locked, this);
         for (Page* page : pages)
             page->handleOverlaps(nullptr, true);
-        document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->display().notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
         return UndoComposite::combined(std::move(records));
     });
 }
@@ -213,7 +213,7 @@ void lockOrUnlock(PageView* view, LayoutDocument* document, bool lock)
         std::unique_ptr<Undo> record = lockItems(items, lock, document->activePage());
         view->redisplayKnobs();
         std::vector<kit::Object*> shown(items.begin(), items.end());
-        document->notifyUpdate(view, &shown);
+        document->display().notifyUpdate(view, &shown);
         return record;
     });
 }
@@ -286,7 +286,7 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
     for (Item* item : unlocked)
         before.push_back(places.at(item));
 
-    document->invalidate(view, unlocked);
+    document->display().invalidate(view, unlocked);
     document->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = reorderItems(*page, unlocked, std::move(before), type);
         std::vector<Item*> selection;
@@ -300,7 +300,7 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
         document->setSelection(selection, view);
         page->handleOverlaps(nullptr, true);
         std::vector<kit::Object*> shown(unlocked.begin(), unlocked.end());
-        document->notifyUpdate(view, &shown);
+        document->display().notifyUpdate(view, &shown);
         return record;
     });
 }
@@ -348,7 +348,7 @@ void PageView::makeNatural(kit::Object* sender)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     runItemEdit(*document_, this, items, [&] { return makeItemsNatural(items, document_->activePage()); });
 }
 
@@ -359,7 +359,7 @@ void flipAll(PageView* view, LayoutDocument* document, int direction)
     std::vector<Item*> items = unlockedOf(document);
     if (items.empty())
         return;
-    document->invalidate(view, items);
+    document->display().invalidate(view, items);
     runItemEdit(*document, view, items, [&] { return flipItems(items, direction, document->activePage()); });
 }
 
@@ -383,7 +383,7 @@ void PageView::centerOnPage(int mode)
     if (items.empty() || !items.front()->page())
         return;
     const kit::Rect page = items.front()->page()->pageRect();
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     runItemEdit(*document_, this, items, [&] { return centerItems(items, page, mode, document_->activePage()); });
 }
 
@@ -392,11 +392,11 @@ void PageView::offsetDropShadow(float dx, float dy)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     for (Item* item : items)
         item->bumpShadow(dx, dy);
     std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->notifyUpdate(this, &shown);
+    document_->display().notifyUpdate(this, &shown);
 }
 
 void PageView::toggleDropShadow(kit::Object* sender)
@@ -405,11 +405,11 @@ void PageView::toggleDropShadow(kit::Object* sender)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     for (Item* item : items)
         item->setDropShadow(!item->dropShadow());
     std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->notifyUpdate(this, &shown);
+    document_->display().notifyUpdate(this, &shown);
 }
 
 kit::ColorRef PageView::getColorValue(int tag)
@@ -440,7 +440,7 @@ void PageView::changeColor(int tag)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     const int type = someMayFill(items) ? 61 : 64;
     runItemEdit(*document_, this, items, [&] { return modifyColor(items, getColorValue(tag), type, true); });
 }
@@ -451,7 +451,7 @@ void PageView::removeColor(kit::Object* sender)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     runItemEdit(*document_, this, items, [&] { return modifyFlag(items, false, someMayFill(items) ? 73 : 74, true); });
 }
 
@@ -461,7 +461,7 @@ void PageView::removeLine(kit::Object* sender)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     runItemEdit(*document_, this, items, [&] { return modifyFlag(items, false, 74, true); });
 }
 
@@ -487,15 +487,15 @@ void PageView::unlinkColumn(kit::Object* sender)
     if (columns.empty())
         return;
     if (columns.size() == 1 && columns.front()->nextColumn()) {
-        document_->invalidate(this, items);
+        document_->display().invalidate(this, items);
         columns.front()->unlinkColumn();
         // The columns after it show other text now, wherever they are.
-        document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
         return;
     }
     kit::runAlertPanel(text("UnlinkText"), text(columns.size() == 1 ? "NoDownstream" : "SelectOneOnly"), "", "", "");
     std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->notifyUpdate(this, &shown);
+    document_->display().notifyUpdate(this, &shown);
 }
 
 void PageView::applyStyle(kit::Object* sender)
@@ -507,9 +507,9 @@ void PageView::applyStyle(kit::Object* sender)
         return;
     DocumentPanels& panels = DocumentPanels::shared();
     const auto* panel = dynamic_cast<const DocumentPanel*>(sender);
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     runItemEdit(*document_, this, items, [&] {
-        document_->disableNotify();
+        document_->display().disableNotify();
         const int pages = document_->numPages();
         std::unique_ptr<Undo> record;
         if (auto* graphic = dynamic_cast<StyleGraphic*>(style)) {
@@ -521,7 +521,7 @@ void PageView::applyStyle(kit::Object* sender)
                                 !dynamic_cast<const StyleParagraphNamed*>(paragraph);
             record = applyParagraphStyle(items, paragraph, remove);
         }
-        document_->reenableNotify();
+        document_->display().reenableNotify();
         if (document_->numPages() != pages)
             document_->notifyDocumentDidChangeSize();
         return record;
@@ -551,12 +551,12 @@ void PageView::processTextMarkup(kit::Object* sender)
     if (!document_)
         return;
     document_->processTextMarkup(sender);
-    document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    document_->display().notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
 }
 
 void PageView::viewPage(kit::Object* sender)
 {
     (void)sender;
     if (document_)
-        document_->newView(this, document_->activePageNumber());
+        document_->display().newView(this, document_->activePageNumber());
 }

@@ -198,7 +198,7 @@ bool PageView::writeItems(LayoutDocument& document, const std::vector<Item*>& it
     auto view = std::make_unique<PageView>(kit::makeRect(0, 0, document.canvas().canvasSize().width,
                                                          document.canvas().canvasSize().height));
     view->setDocument(&document);
-    document.addView(view.get());
+    document.display().addView(view.get());
     bool wrote = false;
     try {
         if (type == kit::PostScriptPboardType)
@@ -214,6 +214,6 @@ bool PageView::writeItems(LayoutDocument& document, const std::vector<Item*>& it
     } catch (const std::exception&) {
         wrote = false;
     }
-    document.detachView(view.get());
+    document.display().detachView(view.get());
     return wrote;
 }

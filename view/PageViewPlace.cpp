@@ -380,7 +380,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
         // placed in a column is not.
         if (unrecorded || !document_->undoInfo())
             document_->setEdited(true);
-        document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->display().notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
     }
     return anything;
 }

@@ -94,8 +94,8 @@ TEST_F(WordProcessorTest, NewDocumentHasTheFixedGuidesAndOneMainColumn)
     EXPECT_EQ(document->canvasMargin().height, 0);
     EXPECT_FALSE(document->showTextKnobs());
     EXPECT_FALSE(document->viewWillChangeOrigin(nullptr, kit::makePoint(0, 0)));
-    EXPECT_FALSE(document->showTextRects());
-    EXPECT_FALSE(document->snapToGuides());
+    EXPECT_FALSE(document->display().showTextRects());
+    EXPECT_FALSE(document->display().snapToGuides());
 }
 
 TEST_F(WordProcessorTest, PaperChangeKeepsTheFarMarginsAndResizesTheColumns)
@@ -312,7 +312,7 @@ TEST_F(WordProcessorTest, MovingTheLeftMarginResizesEveryPageAndReflowsTheText)
 TEST_F(WordProcessorTest, EscapeSwitchesEditingAndKeysGoToTheTextOrTheItems)
 {
     ScrivlyDocument* document = newDocument();
-    DocumentView* view = document->mainView();
+    DocumentView* view = document->display().mainView();
     ASSERT_NE(view, nullptr);
     auto* canvas = dynamic_cast<CanvasView*>(view);
     ASSERT_NE(canvas, nullptr);
@@ -342,7 +342,7 @@ TEST_F(WordProcessorTest, DeletingInTheMasterLayerKeepsTheMainColumns)
 {
     ScrivlyDocument* document = newDocument();
     ASSERT_TRUE(document->resetDocumentColumnCount(2, 18));
-    DocumentView* view = document->mainView();
+    DocumentView* view = document->display().mainView();
     view->endEditingIfNeeded();
     ASSERT_TRUE(document->setEditingLayer(LayoutDocument::MasterLayer));
     document->setActivePage(document->pageAt(0));
@@ -374,7 +374,7 @@ TEST_F(WordProcessorTest, ADragInTheHeaderAreaEditsTheHeaderAndInTheTextTheMainT
     flow->recomputeAll();
     ASSERT_EQ(document->masters().headerItemForPageNumber(1), frame.get());
 
-    DocumentView* view = document->mainView();
+    DocumentView* view = document->display().mainView();
     auto* canvas = dynamic_cast<CanvasView*>(view);
     auto* shown = dynamic_cast<kit::View*>(view);
     ASSERT_NE(canvas, nullptr);
@@ -423,15 +423,15 @@ TEST_F(WordProcessorTest, AMiniaturisedWindowShowsTheDocumentPictureOfItsState)
     EXPECT_EQ(delegate_->miniwindowImage(), plain);
 
     ScrivlyDocument* document = newDocument();
-    ASSERT_TRUE(document && document->mainView());
-    auto* canvas = dynamic_cast<CanvasView*>(document->mainView());
-    kit::Window* window = document->mainView()->window();
+    ASSERT_TRUE(document && document->display().mainView());
+    auto* canvas = dynamic_cast<CanvasView*>(document->display().mainView());
+    kit::Window* window = document->display().mainView()->window();
     ASSERT_TRUE(canvas && window);
     ASSERT_FALSE(document->isEdited());
     window->miniaturize();
     EXPECT_EQ(samples(window->miniwindowImage()), samples(plain));
 
-    document->mainView()->endEditingIfNeeded();
+    document->display().mainView()->endEditingIfNeeded();
     ASSERT_TRUE(document->keyDown(key(u"\x1b"), canvas));
     ASSERT_TRUE(document->keyDown(key(u"a"), canvas));
     ASSERT_TRUE(document->isEdited());
@@ -484,7 +484,7 @@ TEST_F(WordProcessorTest, TheUnitsPopUpShowsTheDocumentsUnitWhateverThePreferenc
         return scroll ? scroll->unitsPopup() : nullptr;
     };
     // A second window of the document, and the document opened again.
-    kit::PopUpButton* second = popupOf(document->newView(nullptr, 1, false));
+    kit::PopUpButton* second = popupOf(document->display().newView(nullptr, 1, false));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->indexOfSelectedItem(), inches);
     document->setEdited(false);
@@ -492,11 +492,11 @@ TEST_F(WordProcessorTest, TheUnitsPopUpShowsTheDocumentsUnitWhateverThePreferenc
     LayoutDocument* opened = delegate_->openFile(path("inches.syb"), false);
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(opened->unitsInfo()->units(), inches);
-    kit::PopUpButton* reopened = popupOf(opened->mainView());
+    kit::PopUpButton* reopened = popupOf(opened->display().mainView());
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->indexOfSelectedItem(), inches);
     // A new document takes the preferences' unit, and its pop-up says so.
     ScrivlyDocument* fresh = newDocument();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(popupOf(fresh->mainView())->indexOfSelectedItem(), centimeters);
+    EXPECT_EQ(popupOf(fresh->display().mainView())->indexOfSelectedItem(), centimeters);
 }

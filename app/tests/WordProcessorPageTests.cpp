@@ -248,7 +248,7 @@ TEST_F(WordProcessorTest, APlainClickInTheMainTextPutsTheCaretThere)
         ASSERT_NE(document, nullptr);
         typeText(*document, "Hello world");
         Page* page = document->pageAt(0);
-        DocumentView* view = document->mainView();
+        DocumentView* view = document->display().mainView();
         auto* canvas = dynamic_cast<CanvasView*>(view);
         auto* shown = dynamic_cast<kit::View*>(view);
         ASSERT_NE(canvas, nullptr);
@@ -329,7 +329,7 @@ TEST_F(WordProcessorTest, UndoOfAMarginDragGivesTheTextItsWidthBack)
     document->setShowGuides(true);
     typeText(*document, "Some words");
     Page* page = document->pageAt(0);
-    DocumentView* view = document->mainView();
+    DocumentView* view = document->display().mainView();
     view->endEditingIfNeeded();
     auto* canvas = dynamic_cast<CanvasView*>(view);
     auto* shown = dynamic_cast<kit::View*>(view);
@@ -373,7 +373,7 @@ TEST_F(WordProcessorTest, UnlockAllLeavesTheMainTextLocked)
     TextItem* main = document->mainTextItemForPage(page);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->isLocked());
-    auto* view = dynamic_cast<PageView*>(document->mainView());
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
     ASSERT_NE(view, nullptr);
     view->endEditingIfNeeded();
     document->setActivePage(page);
@@ -394,7 +394,7 @@ TEST_F(WordProcessorTest, AGuidePulledOutOfTheVerticalRulerLandsOnThePage)
     delegate_->preferences()->setZoom(0.5f);
     ScrivlyDocument* document = newDocument();
     ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<PageView*>(document->mainView());
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
     ASSERT_NE(view, nullptr);
     view->endEditingIfNeeded();
     auto* scroll = dynamic_cast<PageScrollView*>(view->enclosingScrollView());
@@ -458,7 +458,7 @@ TEST_F(WordProcessorTest, TheTabRulerAddsAStopInItsStripAndLosesItOffTheLeftEnd)
     ScrivlyDocument* document = newDocument();
     ASSERT_NE(document, nullptr);
     typeText(*document, "Some words");
-    auto* view = dynamic_cast<PageView*>(document->mainView());
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
     ASSERT_NE(view, nullptr);
     auto* scroll = dynamic_cast<PageScrollView*>(view->enclosingScrollView());
     ASSERT_NE(scroll, nullptr);
@@ -538,7 +538,7 @@ TEST_F(WordProcessorTest, TypingAfterSelectAllAndDeleteOverSeveralPagesGoesInAtT
         ASSERT_NE(document, nullptr);
         typeText(*document, words);
         ASSERT_GE(document->numPages(), 2);
-        auto* view = dynamic_cast<PageView*>(document->mainView());
+        auto* view = dynamic_cast<PageView*>(document->display().mainView());
         ASSERT_NE(view, nullptr);
         kit::Window* window = view->window();
         ASSERT_NE(window, nullptr);

@@ -79,7 +79,7 @@ TEST_F(PageDrawingTest, APageWithoutAPageViewPrintsItsPaperTextAndItems)
     document.setFirstPageNum(1);
     document.setMasterPage(std::make_unique<Page>());
     ASSERT_TRUE(document.addPages(2, 0));
-    ASSERT_TRUE(document.views().empty());
+    ASSERT_TRUE(document.display().views().empty());
     Page* page = document.pageAt(1);
     const kit::Rect pageRect = kit::makeRect(40, 900, 612, 792);
     page->setRect(pageRect);
