@@ -26,6 +26,7 @@
 #include "view/PageView.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -50,6 +51,34 @@ void expectRect(const kit::Rect& r, float x, float y, float w, float h)
 }
 
 } // namespace
+
+// The View menu's guides toggle, wherever it is sent from, goes through the
+// document: with several columns the word processor shows the columns'
+// rectangles with the guides, and hides them with the guides.
+TEST_F(WordProcessorTest, TheGuidesToggleTakesTheColumnsRectanglesAlong)
+{
+    ScrivlyDocument* document = newDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->resetDocumentColumnCount(2, 18));
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* route;
+        std::function<void()> toggle;
+    } routes[] = {
+        {"the page view's action", [view] { view->performSelector("showGuides:", nullptr); }},
+        {"the display's toggle", [document] { document->display().toggleShowGuides(nullptr); }},
+    };
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool before = document->display().showGuides();
+            r.toggle();
+            EXPECT_EQ(document->display().showGuides(), !before);
+            EXPECT_EQ(document->display().showTextRects(), !before);
+        }
+    }
+}
 
 TEST_F(WordProcessorTest, NewDocumentHasTheFixedGuidesAndOneMainColumn)
 {

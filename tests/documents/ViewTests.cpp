@@ -3,11 +3,13 @@
 
 #include "DocumentTestSupport.h"
 
+#include "appkit/PopUpButton.h"
 #include "appkit/ScrollView.h"
 #include "appkit/Window.h"
 #include "core/Exception.h"
 #include "core/MainQueue.h"
 #include "document/Page.h"
+#include "view/PageScrollView.h"
 #include "view/PageView.h"
 
 namespace {
@@ -95,6 +97,21 @@ TEST_F(Views, AFrameThatDoesNotFitTheScreenGivesWay)
     view = tall->display().newView(nullptr, 1);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->window()->frame().size.height, screen.size.height - 24);
+}
+
+// The window is built for its document: its pop-ups read the document's
+// strings, not their keys.
+TEST_F(Views, ANewWindowTakesItsTextsFromTheDocumentsStrings)
+{
+    std::unique_ptr<LayoutDocument> document = makeDocument(60, false);
+    auto* view = dynamic_cast<PageView*>(document->display().newView(nullptr, 1, false));
+    ASSERT_NE(view, nullptr);
+    PageScrollView* scroll = view->pageScrollView();
+    ASSERT_TRUE(scroll && scroll->layerPopup() && scroll->visiblePopup());
+    for (const char* key : {"LayerPages", "VisibleAll"})
+        ASSERT_NE(text(key), key);
+    EXPECT_EQ(scroll->layerPopup()->itemTitleAtIndex(0), text("LayerPages"));
+    EXPECT_EQ(scroll->visiblePopup()->itemTitleAtIndex(0), text("VisibleAll"));
 }
 
 TEST_F(Views, AnOpenedDocumentComesBackWhereItWasShown)
