@@ -54,9 +54,9 @@ bool sameFile(const std::string& a, const std::string& b)
 
 void bringToFront(LayoutDocument* document)
 {
-    if (document->views().empty())
+    if (document->display().views().empty())
         return;
-    if (kit::Window* window = document->views().front()->window())
+    if (kit::Window* window = document->display().views().front()->window())
         window->makeKeyAndOrderFront(nullptr);
 }
 
@@ -114,7 +114,7 @@ LayoutDocument* Layvane::newGeneric(bool display)
     document->setFilename(newUntitled(this));
     LayoutDocument* raw = document.get();
     addDocument(std::move(document));
-    raw->newView(nullptr, raw->pageList().firstPageNum(), display);
+    raw->display().newView(nullptr, raw->pageList().firstPageNum(), display);
     return raw;
 }
 

@@ -71,7 +71,7 @@ bool Layvane::refreshObjectLink(LayoutDocument& destination, DataLink& link)
     // its size is the items' now.
     const kit::Rect was = picture->frame();
     const kit::Size before = picture->sourceImage() ? picture->sourceImage()->size() : kit::Size{};
-    destination.invalidate(nullptr, std::vector<Item*>{picture});
+    destination.display().invalidate(nullptr, std::vector<Item*>{picture});
     if (!picture->reinitFromStream(postScript, nullptr) || !picture->sourceImage())
         return false;
     const kit::Size now = picture->sourceImage()->size();
@@ -83,6 +83,6 @@ bool Layvane::refreshObjectLink(LayoutDocument& destination, DataLink& link)
     link.sourceModified = file->modificationDate;
     destination.setEdited(true);
     std::vector<kit::Object*> changed{picture};
-    destination.notifyUpdate(nullptr, &changed);
+    destination.display().notifyUpdate(nullptr, &changed);
     return true;
 }

@@ -319,7 +319,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         kit::WeakLink<LayoutDocument> copy;
         explicit HeldBack(LayoutDocument* held) : copy(held)
         {
-            held->disableNotify();
+            held->display().disableNotify();
             held->pageList().disableCalcPages();
         }
         void release()
@@ -327,7 +327,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
             if (LayoutDocument* held = copy.get()) {
                 copy.reset();
                 held->pageList().reenableCalcPages();
-                held->reenableNotify();
+                held->display().reenableNotify();
             }
         }
         ~HeldBack() { release(); }
@@ -466,7 +466,7 @@ void PanelMergeData::printCopies(LayoutDocument& copy)
     // the print panel shows once. The document printer prints the copy; a
     // window showing it gives the zoom and the title.
     DocumentPrinter printer(&copy);
-    if (auto* view = dynamic_cast<PageView*>(copy.mainView())) {
+    if (auto* view = dynamic_cast<PageView*>(copy.display().mainView())) {
         printer.setZoom(view->zoom());
         printer.setWindowTitle(view->windowTitle());
     }

@@ -104,7 +104,7 @@ void Scrivly::documentDidCreate(LayoutDocument* document)
     // The caret goes into the main text of the page most in view, so that
     // a new or opened document can be typed into at once.
     auto* words = dynamic_cast<ScrivlyDocument*>(document);
-    DocumentView* view = words ? words->mainView() : nullptr;
+    DocumentView* view = words ? words->display().mainView() : nullptr;
     if (!view || view->isEditing() || !view->window() || !view->window()->isVisible())
         return;
     auto* placed = dynamic_cast<DocumentWindowView*>(view);
@@ -246,7 +246,7 @@ bool Scrivly::saveTo(kit::Object* sender)
             words->setFileFormat(std::string());
             words->setSaveFlag(Document::SaveModeSave);
             words->documentDidSave(path);
-            words->updateWindowTitles();
+            words->display().updateWindowTitles();
         }
         document->setSaveFlag(previousFlag);
         return written;

@@ -91,10 +91,10 @@ const ScrivlyPreferences* ScrivlyDocument::scrivlyPreferences() const
 void ScrivlyDocument::setup()
 {
     LayoutDocument::setup();
-    LayoutDocument::setShowTextRects(false);
+    display().setShowTextRects(false);
     const ScrivlyPreferences* prefs = scrivlyPreferences();
     LayoutDocument::setShowGuides(prefs ? prefs->marginLines() : true);
-    setSnapToGuides(false);
+    display().setSnapToGuides(false);
     pageList().setVisibilityOfElements(0);
 
     makeMissingGuides();
@@ -366,7 +366,7 @@ void ScrivlyDocument::processPageLayout(PageLayoutAccessory* accessory, bool pap
 
 void ScrivlyDocument::setShowGuides(bool flag)
 {
-    LayoutDocument::setShowTextRects(columnCount_ > 1 && flag);
+    display().setShowTextRects(columnCount_ > 1 && flag);
     LayoutDocument::setShowGuides(flag);
 }
 
@@ -406,7 +406,7 @@ bool ScrivlyDocument::setColumnCount(int count)
     const bool kept = count >= 1 && count <= MaxColumnCount;
     if (kept)
         columnCount_ = count;
-    LayoutDocument::setShowTextRects(columnCount_ > 1 && showGuides());
+    display().setShowTextRects(columnCount_ > 1 && display().showGuides());
     return kept;
 }
 
@@ -493,7 +493,7 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
     bool resumeEditing = false;
     DocumentView* editing = nullptr;
     if (count != old || gutter != columnGutterWidth_) {
-        editing = mainView();
+        editing = display().mainView();
         if (editing && editing->isEditing()) {
             LayoutDocument::toggleTextEditing(editing);
             resumeEditing = true;
@@ -538,7 +538,7 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
     if (!pageList().pages().empty())
         if (TextItem* first = mainTextItemForPage(pageList().pages().front().get()))
             recomputeFromTextItem(first);
-    notifyUpdate(mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
+    display().notifyUpdate(display().mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
     if (resumeEditing && editing)
         LayoutDocument::toggleTextEditing(editing);
     return true;

@@ -142,7 +142,7 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
         coder.decodeValuesOfObjCTypes("f@iii", &zoom, &read.activeFlow, &point.paragraph, &point.word,
                                       &point.letter);
         // A window stored on a larger screen comes back on this one.
-        readViewPlace(zoom, clampFrameToScreen(frame, kit::Window::mainScreenFrame()));
+        display().readViewPlace(zoom, clampFrameToScreen(frame, kit::Window::mainScreenFrame()));
     }
     const bool nameMainText = version < 2.52f;
     if (!nameMainText)

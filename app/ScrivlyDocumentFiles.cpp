@@ -176,7 +176,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
 
     std::vector<ViewPlace> places;
     if (forRevert) {
-        for (DocumentView* view : views()) {
+        for (DocumentView* view : this->display().views()) {
             ViewPlace place;
             place.view = view;
             place.visible = view->visibleRect();
@@ -212,9 +212,9 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     if (!forRevert) {
         LayoutDocument* raw = made.get();
         delegate->addDocument(std::move(made));
-        raw->newView(nullptr, raw->pageList().firstPageNum(), display);
+        raw->display().newView(nullptr, raw->pageList().firstPageNum(), display);
         if (!display)
-            if (DocumentView* view = raw->mainView(); view && view->window()) {
+            if (DocumentView* view = raw->display().mainView(); view && view->window()) {
                 view->window()->setFrameOrigin(
                     kit::makePoint(-1500.0f, -1500.0f - view->window()->frame().size.height));
                 view->window()->orderFront(nullptr);
@@ -309,7 +309,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     document->file().setActiveDocumentContents(nullptr);
     document->_forceSetEdited(formatted);
     if (!display && !forRevert) {
-        if (DocumentView* view = document->mainView(); view && view->window())
+        if (DocumentView* view = document->display().mainView(); view && view->window())
             view->window()->orderOut(nullptr);
     } else if (display) {
         kit::Application::sharedApplication().updateWindows();
@@ -393,7 +393,7 @@ bool ScrivlyDocument::saveFile(const std::string& path, bool withBackup)
     }
     if (!saveTo)
         setFilename(path);
-    updateWindowTitles();
+    display().updateWindowTitles();
     const auto now = kit::FileManager::fileAttributesAtPath(path, true);
     file().setLastModifyTime(now ? std::optional<double>(now->modificationDate) : std::nullopt);
     // The file is written; the user hears of what it could not hold.

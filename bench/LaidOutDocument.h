@@ -85,12 +85,12 @@ struct BenchDocument : TextBenchSetting {
     {
         auto view = std::make_unique<PageView>(kit::makeRect(0, 0, 800, 800));
         view->setDocument(document.get());
-        document->addView(view.get());
+        document->display().addView(view.get());
         delegate->setMainDocument(document.get());
         delegate->setMainPageView(view.get());
         first->beginEditing(nullptr, view.get());
         if (!view->isEditing() || document->activeTextFlow() != text) {
-            document->removeView(view.get());
+            document->display().removeView(view.get());
             return nullptr;
         }
         return view;

@@ -28,7 +28,7 @@ struct PageWindow {
         view->setDocument(document);
         scroll->setDocumentView(std::move(pageView));
         window->setContentView(std::move(scroll));
-        document->addView(view);
+        document->display().addView(view);
         doc.delegate->setMainDocument(document);
         doc.delegate->setMainPageView(view);
     }

@@ -45,7 +45,7 @@ struct TypingWindow {
     ~TypingWindow()
     {
         view->endEditingIfNeeded();
-        document->detachView(view);
+        document->display().detachView(view);
         doc.delegate->setMainPageView(nullptr);
         doc.delegate->setMainDocument(nullptr);
         page.window.reset();

@@ -59,7 +59,7 @@ void launchOnce(const std::vector<std::string>& arguments, benchmark::State& sta
     delegate->appDidInit(&application, false);
     application.updateWindows();
     state.PauseTiming();
-    if (delegate->documents().empty() || delegate->documents().front()->views().empty())
+    if (delegate->documents().empty() || delegate->documents().front()->display().views().empty())
         state.SkipWithError("no document window");
     for (LayoutDocument* document : delegate->documents()) {
         document->setEdited(false);

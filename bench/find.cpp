@@ -63,7 +63,7 @@ struct FindWindow {
     ~FindWindow()
     {
         view->endEditingIfNeeded();
-        document->detachView(view);
+        document->display().detachView(view);
         doc.delegate->setMainPageView(nullptr);
         doc.delegate->setMainDocument(nullptr);
         page.window.reset();

@@ -50,13 +50,13 @@ struct BarWindow {
         bar = static_cast<InfoBarInset*>(scroll->addSubview(InfoBarInset::loadFromNib()));
         bar->setFrame(kit::makeRect(0, 1024 - InfoBarInset::width(), 1280, InfoBarInset::width()));
         window->setContentView(std::move(scroll));
-        document.addView(view);
+        document.display().addView(view);
         window->orderFront(nullptr);
         window->display();
     }
     ~BarWindow()
     {
-        document.removeView(view);
+        document.display().removeView(view);
         window.reset();
         app->resetForTesting();
     }

@@ -80,7 +80,7 @@ void BM_OpenInsertMergePanel(benchmark::State& state)
             state.SkipWithError("no document");
             return;
         }
-        delegate->setMainPageView(dynamic_cast<PageView*>(document->mainView()));
+        delegate->setMainPageView(dynamic_cast<PageView*>(document->display().mainView()));
         state.ResumeTiming();
 
         auto* panel = dynamic_cast<PanelInsertMerge*>(delegate->tokenPanel(true));

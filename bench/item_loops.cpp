@@ -119,12 +119,12 @@ struct ResizeWindow {
         view->setDocument(&document);
         scroll->setDocumentView(std::move(pageView));
         window->setContentView(std::move(scroll));
-        document.addView(view);
+        document.display().addView(view);
         window->display();
     }
     ~ResizeWindow()
     {
-        document.removeView(view);
+        document.display().removeView(view);
         window.reset();
         app->resetForTesting();
     }

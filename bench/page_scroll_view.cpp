@@ -38,12 +38,12 @@ struct Frame {
         view->setFrameSize(document->canvas().canvasSize());
         view->setDocument(document);
         window->setContentView(std::move(owned));
-        document->addView(view);
+        document->display().addView(view);
         scroll->toggleRulers(nullptr);
         scroll->showInfoBar(true);
         this->document = document;
     }
-    ~Frame() { document->removeView(view); }
+    ~Frame() { document->display().removeView(view); }
 
     void showPage(int index)
     {

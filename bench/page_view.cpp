@@ -37,10 +37,10 @@ struct Canvas {
         view->setDocument(document);
         scroll->setDocumentView(std::move(owned));
         window->setContentView(std::move(scroll));
-        document->addView(view);
+        document->display().addView(view);
         this->document = document;
     }
-    ~Canvas() { document->removeView(view); }
+    ~Canvas() { document->display().removeView(view); }
 
     void showPage(int index)
     {

@@ -84,7 +84,7 @@ struct Navigator {
     }
     // The document outlives the window (both static): it must not keep
     // the window's view.
-    ~Navigator() { doc.document->removeView(window.view); }
+    ~Navigator() { doc.document->display().removeView(window.view); }
     Navigator(const Navigator&) = delete;
     Navigator& operator=(const Navigator&) = delete;
     // As View > Pages… opens it.
@@ -142,16 +142,16 @@ void BM_NavigatorRebuildAfterAddedPage(benchmark::State& state)
     LayoutDocument& d = *n.doc.document;
     for (auto _ : state) {
         state.PauseTiming();
-        d.disableNotify();
+        d.display().disableNotify();
         d.pageList().addPages(1, 200);
-        d.reenableNotify();
+        d.display().reenableNotify();
         state.ResumeTiming();
         n.panel->notifyDocumentDidChangeSize();
         n.panel->display();
         state.PauseTiming();
-        d.disableNotify();
+        d.display().disableNotify();
         (void)d.pageList().deletePages(1, 200);
-        d.reenableNotify();
+        d.display().reenableNotify();
         state.ResumeTiming();
     }
 }

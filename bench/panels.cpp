@@ -59,7 +59,7 @@ struct GraphicsPaneSetting : PanelHost {
         view->setDocument(document.get());
         scroll->setDocumentView(std::move(owned));
         window->setContentView(std::move(scroll));
-        document->addView(view);
+        document->display().addView(view);
         inspector = std::make_unique<GraphicsInspector>();
         inspector->setPanelHost(this);
         inspector->init(nullptr);
@@ -67,7 +67,7 @@ struct GraphicsPaneSetting : PanelHost {
     ~GraphicsPaneSetting() override
     {
         inspector.reset();
-        document->removeView(view);
+        document->display().removeView(view);
     }
 
     LayoutDocument* mainDocument() const override { return document.get(); }
@@ -423,7 +423,7 @@ Pictures& documentWith(int n)
 // The document becomes the main one, in the panel the delegate made.
 LinksInspector* inspectorOn(Pictures& pictures)
 {
-    setting().delegate->setMainPageView(dynamic_cast<PageView*>(pictures.document->mainView()));
+    setting().delegate->setMainPageView(dynamic_cast<PageView*>(pictures.document->display().mainView()));
     auto* panel = dynamic_cast<LinksPanel*>(setting().delegate->linksPanel(true));
     return panel ? panel->inspector() : nullptr;
 }

@@ -68,7 +68,7 @@ struct PanelDocument : BenchDocument {
     ~PanelDocument()
     {
         view->endEditingIfNeeded();
-        document->detachView(view.get());
+        document->display().detachView(view.get());
         delegate->setMainPageView(nullptr);
         delegate->setMainDocument(nullptr);
     }

@@ -160,7 +160,7 @@ Result openFile(const std::string& path)
     application.updateWindows();
     r.ms = msSince(start);
     r.cpu = cpuMs() - cpuStart;
-    if (!document || document->views().empty())
+    if (!document || document->display().views().empty())
         return r;
     r.ok = true;
     r.pages = document->pageList().numPages();
@@ -498,7 +498,8 @@ void printRatios()
         if (base == summary().end())
             continue;
         const Line& b = base->second;
-        std::printf("%-6s %-11s %5s pages %5d  %6.2f MB  bytes x%5.2f  warm x%5.2f (%7.1f ms, cpu %7.1f)  cold x%5.2f (%7.1f ms, cpu x%5.2f %7.1f)  "
+        std::printf("%-6s %-11s %5s pages %5d  %6.2f MB  bytes x%5.2f  warm x%5.2f (%7.1f ms, cpu %7.1f)  cold x%5.2f "
+                    "(%7.1f ms, cpu x%5.2f %7.1f)  "
                     "peak x%5.2f (%6.1f MB, %4.1f x file)\n",
                     mode.c_str() + 2, writerName(writer), size == FiftyMegabytes ? "50MB" : std::to_string(size).c_str(),
                     line.pages, double(line.bytes) / double(1 << 20), double(line.bytes) / double(b.bytes),

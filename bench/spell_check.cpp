@@ -96,7 +96,7 @@ struct SpellWindow {
     ~SpellWindow()
     {
         view->endEditingIfNeeded();
-        document->detachView(view);
+        document->display().detachView(view);
         doc.delegate->setMainPageView(nullptr);
         doc.delegate->setMainDocument(nullptr);
         page.window.reset();

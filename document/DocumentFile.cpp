@@ -152,7 +152,7 @@ LayoutDocument* DocumentFile::_initFromPrivateTypeFile(const std::string& path, 
     document->setup();
     // Fonts put in place of missing ones are a change the user may save.
     document->setEdited(unfoundFontCount != fontsMissing);
-    document->newView(nullptr, document->pageList().firstPageNum(), view);
+    document->display().newView(nullptr, document->pageList().firstPageNum(), view);
     LayoutDocument* opened = document.get();
     delegate->addDocument(std::move(document));
     return opened;
@@ -177,7 +177,7 @@ LayoutDocument* DocumentFile::_initFromOtherTypeFile(const std::string& path, bo
         document->setTemplate(true);
     document->setFilename(path);
     document->setup();
-    document->newView(nullptr, document->pageList().firstPageNum(), view);
+    document->display().newView(nullptr, document->pageList().firstPageNum(), view);
     LayoutDocument* opened = document.get();
     delegate->addDocument(std::move(document));
     return opened;
@@ -302,7 +302,7 @@ LayoutDocument* DocumentFile::revertFromData(const std::string& data, bool isPac
     delegate->addDocument(std::move(fresh));
 
     // Nothing of the reverted document may stay in its views.
-    for (DocumentView* view : reverted.views_) {
+    for (DocumentView* view : reverted.display().views()) {
         view->endEditingIfNeeded();
         view->highlight(view->highlightedPage(), false);
         view->setDocument(document);
@@ -312,11 +312,8 @@ LayoutDocument* DocumentFile::revertFromData(const std::string& data, bool isPac
     reverted.activeTextFlow_ = nullptr;
     reverted.linksInfo_.empty();
     document->setup();
-    document->views_ = std::move(reverted.views_);
-    reverted.views_.clear();
-    document->windows_ = std::move(reverted.windows_);
-    reverted.windows_.clear();
-    document->updateWindowTitles();
+    document->display().takeViewsAndWindows(reverted.display_);
+    document->display().updateWindowTitles();
     setDelegateMainView(reverted.documentDelegate(), nullptr);
     setDelegateMainView(reverted.documentDelegate(), remembered);
 

@@ -170,7 +170,7 @@ bool DocumentFile::saveFile(const std::string& path, bool keepBackup)
             kit::FileManager::removeFileAtPath(backup);
         document.setFilename(path);
     }
-    document.updateWindowTitles();
+    document.display().updateWindowTitles();
     const auto now = kit::FileManager::fileAttributesAtPath(path, true);
     lastModifyTime_ = now ? std::optional<double>(now->modificationDate) : std::nullopt;
     return true;
@@ -193,7 +193,7 @@ void DocumentFile::documentDidSave()
             for (const auto& paragraph : flow->paragraphList())
                 if (paragraph->dirty())
                     paragraph->recompute();
-        document.notifyUpdate(document.mainView(), nullptr);
+        document.display().notifyUpdate(document.display().mainView(), nullptr);
         hasUpdatingTokens_ = false;
     }
 }

@@ -10,11 +10,11 @@ public:
     explicit DocumentHold(LayoutDocument& document) : document_(document)
     {
         document_.pageList().disableCalcPages();
-        document_.disableNotify();
+        document_.display().disableNotify();
     }
     ~DocumentHold()
     {
-        document_.reenableNotify();
+        document_.display().reenableNotify();
         document_.pageList().reenableCalcPages();
     }
     DocumentHold(const DocumentHold&) = delete;

@@ -114,7 +114,7 @@ void DocumentMasters::addMarkerFrame(const TextWordSpecial* word)
         return;
     addMasterItem(std::move(frame));
     // A master frame shows on many pages (its outline over what is there).
-    document_.notifyUpdate(nullptr, nullptr);
+    document_.display().notifyUpdate(nullptr, nullptr);
 }
 
 void DocumentMasters::removeMarkerFrame(const TextWordSpecial* word)
@@ -128,7 +128,7 @@ void DocumentMasters::removeMarkerFrame(const TextWordSpecial* word)
         if (std::any_of(list->begin(), list->end(), showsFrame))
             return;
     if (removeMasterItem(frame))
-        document_.notifyUpdate(nullptr, nullptr);
+        document_.display().notifyUpdate(nullptr, nullptr);
 }
 
 void DocumentMasters::addHeader(TextWordSpecial* word)

@@ -153,7 +153,7 @@ int DocumentPages::activePageNumber() const
 // The highlight and the pages panel come with the page view.
 void DocumentPages::setActivePage(Page* page)
 {
-    DocumentView* main = document_.mainView();
+    DocumentView* main = document_.display().mainView();
     Page* shown = page;
     // A run stands for its first page.
     if (auto* run = dynamic_cast<PageSet*>(page))
@@ -166,8 +166,8 @@ void DocumentPages::setActivePage(Page* page)
         main->highlight(main->highlightedPage() ? main->highlightedPage() : activePage_, false);
     // Every other view draws the frame of the active page too: the old and
     // the new frame repaint there (announced like any change).
-    if (highlights && !document_.isNotifyDisabled())
-        for (DocumentView* view : document_.views())
+    if (highlights && !document_.display().isNotifyDisabled())
+        for (DocumentView* view : document_.display().views())
             if (view != main) {
                 if (activePage_)
                     activePage_->highlight(false, view);
@@ -178,7 +178,7 @@ void DocumentPages::setActivePage(Page* page)
     activeView_ = main;
     if (shown && highlights)
         main->highlight(shown, true);
-    for (DocumentView* view : document_.views())
+    for (DocumentView* view : document_.display().views())
         view->notifyUpdatePageStatus();
 }
 
@@ -472,7 +472,7 @@ bool DocumentPages::setEditingLayer(int layer)
         return false;
     // A column edited in one layer cannot stay open in the other.
     if (layer != whichLayer_)
-        if (DocumentView* main = document_.mainView())
+        if (DocumentView* main = document_.display().mainView())
             main->endEditingIfNeeded();
     whichLayer_ = static_cast<short>(layer);
     return true;

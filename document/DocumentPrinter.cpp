@@ -166,7 +166,7 @@ void DocumentPrinter::commonPrintPanelStuff(bool listed)
         {
             CMZoomStatus = zoom;
             document.pageList().calcPageRectsFor(1);
-            for (DocumentView* each : document.views())
+            for (DocumentView* each : document.display().views())
                 if (each)
                     each->notifyUpdateForRect(kit::Rect{});
         }
@@ -448,7 +448,7 @@ void DocumentPrinter::drawRect(const kit::Rect& rect)
         context->rectclip(drawn);
     }
     Paint paint = Paint::into(*context, zoom_, drawn);
-    paint.showGraphics = document_->showGraphics();
+    paint.showGraphics = document_->display().showGraphics();
     // Each printed page asks for the pages under it, found by the layout;
     // a layout finished while a page is drawn may make the collapsed runs
     // anew: the pages are held weakly.

@@ -17,26 +17,26 @@ bool DocumentTextServices::isDispatchingSuspended() const { return document_.isD
 
 void DocumentTextServices::notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items)
 {
-    document_.notifyUpdate(view, items);
+    document_.display().notifyUpdate(view, items);
 }
 
 void DocumentTextServices::notifyUpdate(DocumentView* view, const kit::Rect& rect)
 {
-    document_.notifyUpdate(view, rect);
+    document_.display().notifyUpdate(view, rect);
 }
 
 void DocumentTextServices::notifyUpdate(DocumentView* view, const kit::Rect& rect, TextColumn* fromItem,
                                         TextColumn* toItem, int fromParagraph, int toParagraph)
 {
-    document_.notifyUpdate(view, rect, fromItem, toItem, fromParagraph, toParagraph);
+    document_.display().notifyUpdate(view, rect, fromItem, toItem, fromParagraph, toParagraph);
 }
 
-bool DocumentTextServices::lastTextDrawFinished() const { return document_.lastTextDrawFinished(); }
-const std::vector<DocumentView*>& DocumentTextServices::views() const { return document_.views(); }
-DocumentView* DocumentTextServices::mainView() const { return document_.mainView(); }
-void DocumentTextServices::disableNotify() { document_.disableNotify(); }
-void DocumentTextServices::reenableNotify() { document_.reenableNotify(); }
-bool DocumentTextServices::isNotifyDisabled() const { return document_.isNotifyDisabled(); }
+bool DocumentTextServices::lastTextDrawFinished() const { return document_.display().lastTextDrawFinished(); }
+const std::vector<DocumentView*>& DocumentTextServices::views() const { return document_.display().views(); }
+DocumentView* DocumentTextServices::mainView() const { return document_.display().mainView(); }
+void DocumentTextServices::disableNotify() { document_.display().disableNotify(); }
+void DocumentTextServices::reenableNotify() { document_.display().reenableNotify(); }
+bool DocumentTextServices::isNotifyDisabled() const { return document_.display().isNotifyDisabled(); }
 void DocumentTextServices::notifyDocumentDidChangeSize() { document_.notifyDocumentDidChangeSize(); }
 
 int DocumentTextServices::numPages() const { return document_.pageList().numPages(); }
@@ -52,7 +52,7 @@ void DocumentTextServices::deleteEmptyPages() { document_.pageList().deleteEmpty
 
 StyleInfo* DocumentTextServices::styleInfo() const { return document_.styleInfo(); }
 bool DocumentTextServices::prefersScreenMetrics() const { return document_.prefersScreenMetrics(); }
-bool DocumentTextServices::showTextMarkers() const { return document_.showTextMarkers(); }
+bool DocumentTextServices::showTextMarkers() const { return document_.display().showTextMarkers(); }
 float DocumentTextServices::defaultTabSpacing() const { return document_.settings().defaultTabSpacing(); }
 std::vector<Item*> DocumentTextServices::selected() const { return document_.selected(); }
 

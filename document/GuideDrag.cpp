@@ -98,7 +98,7 @@ bool GuideGesture::begin(kit::Point point)
 
     // 3, 4. Snapping; the strip the guide shows now; the limits in view
     // coordinates (the whole rectangle, so that they hold at any zoom).
-    snapAlways_ = doc_.snapToRulers();
+    snapAlways_ = doc_.display().snapToRulers();
     direction_ = horizontal_ ? 1 : 2;
     visible_ = view_.visibleRect();
     oldStrip_ = visible_;
@@ -232,8 +232,8 @@ std::unique_ptr<Undo> GuideGesture::drop(Page* dropPage)
 
     // 9. What the view shows now.
     if (!isNew_)
-        doc_.notifyUpdate(&view_, oldStrip_);
-    doc_.notifyUpdate(&view_, visible_);
+        doc_.display().notifyUpdate(&view_, oldStrip_);
+    doc_.display().notifyUpdate(&view_, visible_);
     return record;
 }
 
@@ -253,9 +253,9 @@ std::unique_ptr<Undo> GuideGesture::addNew(Page* dropPage, float drop)
 {
     guide_.setLocation(drop);
     dropPage->addGuide(std::move(owned_));
-    if (!doc_.showGuides()) {
+    if (!doc_.display().showGuides()) {
         doc_.setShowGuides(true);
-        doc_.notifyUpdate(&view_, kit::Rect{});
+        doc_.display().notifyUpdate(&view_, kit::Rect{});
     }
     auto added = std::make_unique<UndoGuide>(std::vector<Item*>{}, dropPage, Undo::GuideAdded);
     added->setGuide(&guide_);

@@ -698,7 +698,7 @@ bool runItemEdit(LayoutDocument& document, DocumentView* view, const std::vector
     return document.undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = edit();
         std::vector<kit::Object*> shown(items.begin(), items.end());
-        document.notifyUpdate(view, record ? &shown : static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document.display().notifyUpdate(view, record ? &shown : static_cast<const std::vector<kit::Object*>*>(nullptr));
         return record;
     });
 }

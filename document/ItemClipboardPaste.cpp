@@ -109,7 +109,7 @@ void ItemClipboard::paste(kit::Pasteboard& pboard, bool link, const PicturePlace
         previousList().emplace_back(item);
     state_.previousPaste = true;
     std::vector<kit::Object*> shown(added.begin(), added.end());
-    document_.notifyUpdate(view_, &shown);
+    document_.display().notifyUpdate(view_, &shown);
 }
 
 void ItemClipboard::leaveChainBehind(TextItem& column)
@@ -272,7 +272,7 @@ bool ItemClipboard::pasteDimensionsFromTypedStream(const std::string& data)
         damaged(services());
         return false;
     }
-    document_.invalidate(view_, items);
+    document_.display().invalidate(view_, items);
     runItemEdit(document_, view_, items, [&] {
         if (code <= Undo::FrameSet)
             return ::setFrame(items, rect, code, true);
@@ -306,7 +306,7 @@ bool ItemClipboard::pasteGraphicsFromTypedStream(const std::string& data)
         damaged(services());
         return false;
     }
-    document_.invalidate(view_, items);
+    document_.display().invalidate(view_, items);
     runItemEdit(document_, view_, items, [&] {
         std::unique_ptr<Undo> record;
         switch (head.code) {

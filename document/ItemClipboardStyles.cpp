@@ -321,12 +321,12 @@ bool ItemClipboard::pasteParagraphFromTypedStream(const std::string& data, bool 
     std::vector<Item*> columns = subsetCopyForTextItems(document_.selected());
     if (columns.empty())
         return true;
-    document_.invalidate(view_, columns);
+    document_.display().invalidate(view_, columns);
     const bool recorded = document_.undoInfo()->execute([&] {
         std::unique_ptr<Undo> record =
             ruler ? modifyRuler(columns, adapted.get(), true) : modifyTextStyle(columns, adapted.get(), true, false);
         std::vector<kit::Object*> changed(columns.begin(), columns.end());
-        document_.notifyUpdate(view_, &changed);
+        document_.display().notifyUpdate(view_, &changed);
         return record;
     });
     if (!recorded)

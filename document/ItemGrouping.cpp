@@ -31,7 +31,7 @@ std::unique_ptr<Undo> groupItems(LayoutDocument& document, Page& page, const std
     }
     if (document.pageList().getEditingLayer() == DocumentPages::MasterLayer)
         group->setMasterFlags(members.front()->masterFlags());
-    document.invalidate(nullptr, selected);
+    document.display().invalidate(nullptr, selected);
     list[places.back()] = group;
     for (std::size_t k = places.size() - 1; k-- > 0;)
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(places[k]));
@@ -63,7 +63,7 @@ std::unique_ptr<Undo> ungroupItems(LayoutDocument& document, Page& page, const s
         auto at = std::find_if(list.begin(), list.end(), [&](const auto& i) { return i.get() == group; });
         if (!group || at == list.end() || group->items().empty())
             continue;
-        document.invalidate(nullptr, {group});
+        document.display().invalidate(nullptr, {group});
         std::shared_ptr<Item> held = *at;
         const std::vector<std::shared_ptr<Item>>& members = group->items();
         group->membersChanged();

@@ -28,7 +28,7 @@ LayoutDocument::LayoutDocument(Services* services)
 {
     if (preferences_) {
         pageList_.paperSize_ = preferences_->pageSize();
-        storedWindowFrame_ = preferences_->windowFrame();
+        display_.setStoredWindowFrame(preferences_->windowFrame());
     }
     styleInfo_->setDocument(&styleSheetServices_);
     unitsInfo_->setDocument(this);
@@ -53,14 +53,14 @@ void LayoutDocument::setServices(Services* services)
 // members.
 LayoutDocument::~LayoutDocument()
 {
-    for (const auto& request : {pageNumberRedraw_, moveByAgain_})
-        if (request)
-            request->invalidate();
+    display_.withdrawPageNumberRedraw();
+    if (moveByAgain_)
+        moveByAgain_->invalidate();
     clients_.tell({.notice = DocumentNotice::DocumentClosing});
     clients_.clear();
     expireWeakLinks();
     textServices_.documentGoes();
-    dropViewsAndWindows();
+    display_.dropViewsAndWindows();
     LayoutDocument::emptyDocument();
 }
 
@@ -124,6 +124,6 @@ bool LayoutDocument::breakObjectLink(Item* item)
     links_.clearSerialNumberOnObjectLinkItem(item);
     setEdited(true);
     std::vector<kit::Object*> changed{item};
-    notifyUpdate(nullptr, &changed);
+    display_.notifyUpdate(nullptr, &changed);
     return true;
 }

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "appkit/NibLoader.h"
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
 #include "document/DataLink.h"
 #include "document/DocumentItemServices.h"
 #include "document/DocumentLinks.h"
 #include "document/DocumentClient.h"
+#include "document/DocumentDisplay.h"
 #include "document/DocumentMasters.h"
 #include "document/DocumentPages.h"
 #include "document/DocumentSettings.h"
@@ -66,30 +66,14 @@ class StyleInfo;
 class StyleParagraph;
 class StyleParagraphNamed;
 
-// The area a change of a graphic or paragraph style redraws: none (the
-// views are redrawn whole).
-void getUpdateBoundsForGraphicStyle(kit::Rect* rect);
-void getUpdateBoundsForParaStyle(kit::Rect* rect);
-
 // The stored document's version is above what this program writes: asks
 // whether to open it anyway (true) or not.
 bool checkVersion(const Strings* strings, float version);
-// Whether the view is one of the document's.
-bool validView(const LayoutDocument* document, const DocumentView* view);
-// The place on a page of a view's visible rectangle: its origin in the
-// coordinates of the page (the size stays).
-void convertVisibleRectToVisiblePage(const Page* page, kit::Rect* rect);
-// A rectangle of the same size centred across the page, its top 5 points
-// above the page's.
-void getScrollRectForInitialPageRect(const kit::Rect& pageRect, kit::Rect* rect);
-// Where the top-left corner of the window of the n-th open document goes:
-// five steps down a diagonal, then again from a step further left.
-kit::Point getWindowPosition(const kit::Rect& frame, int n);
 
 class CanvasView;
 // The guides of its pages ask it before they are dragged and tell it after
 // (GuideDelegate); the page-layout document lets every drag go.
-class LayoutDocument : public Document, public GuideDelegate, public kit::NibOwner, public FormatTarget {
+class LayoutDocument : public Document, public GuideDelegate, public FormatTarget {
 public:
     // The services the application (or a test) hands in, not owned; the
     // style sheet's new styles take their defaults from their preferences.
@@ -119,7 +103,6 @@ public:
     // Class set-up: registers the document and its helpers with the archiver
     // and measures a window's title bar (the offset of a new view's window).
     static void initialize();
-    static float newViewOffset();
 
     std::string className() const override { return "LayoutDocument"; }
     // A new, empty document of the same class, as reading makes one.
@@ -230,77 +213,12 @@ public:
     void removeFooter(TextWordSpecial* word) { masters_.removeFooter(word); }
     void removeFootnote(TextWordSpecial* word) { masters_.removeFootnote(word); }
 
-    // ---- Views. The document's page views (not owned: their windows own
-    // them), in the order added.
-    const std::vector<DocumentView*>& views() const { return views_; }
-    // A new page view in a window of its own made from "Page.nib", showing
-    // the page of that number: placed after the model view's window, or
-    // where the document was last shown (the preferences' frame for a new
-    // document), cascaded by the number of open documents. Every flow is
-    // laid out again. Shown, made key and first responder, or kept off the
-    // screen.
-    DocumentView* newView(DocumentView* model, int number, bool forceToScreen);
-    DocumentView* newView(DocumentView* model, int number) { return newView(model, number, true); }
-    // Takes the view and labels the windows.
-    void addView(DocumentView* view);
-    // A window of the document is closing: the last view closes the
-    // document after asking about unsaved changes. The view, or nil when
-    // it stays (the question was cancelled, or an import is running).
-    DocumentView* removeView(DocumentView* view);
-    // Takes the view off the list without asking anything.
-    void detachView(DocumentView* view);
-    // The application's main view when it is one of these, else the last.
-    DocumentView* mainView() const;
-    // One view's window shows the file name alone; several are numbered 1, 2…
-    void updateWindowTitles();
+    // ---- Views and their windows, the announcements to them, and the
+    // switches of what they show: the document's display.
+    DocumentDisplay& display() { return display_; }
+    const DocumentDisplay& display() const { return display_; }
+    // One view's window shows the file name alone; several are numbered.
     void setFilename(const std::string& name) override;
-    void invalidateCursorRectsForViews();
-    // The scroll view of the page window loaded last ("Page.nib" fills it).
-    kit::ScrollView* lastLoadedScrollView() const { return lastLoadedScrollView_; }
-    bool setOutlet(const std::string& name, kit::Object* object) override;
-    // The zoom and window frame the document was last shown with: read from
-    // its file, or 1.0 and the preferences' frame for a new document;
-    // written back while the document has no view.
-    float storedZoom() const { return storedZoom_; }
-    const kit::Rect& storedWindowFrame() const { return storedWindowFrame_; }
-    void setStoredZoom(float zoom) { storedZoom_ = zoom; }
-    void setStoredWindowFrame(const kit::Rect& frame) { storedWindowFrame_ = frame; }
-    // Unless announcements are held back, the given view first and then
-    // every other view refresh the items (nil: everything)...
-    void notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items);
-    // ...redisplay the rectangle (empty: all they show)...
-    void notifyUpdate(DocumentView* view, const kit::Rect& rect);
-    // ...or redraw the text of the columns from..to (nil: the chain's end),
-    // paragraphs from..to, within the rectangle (empty: all they show).
-    void notifyUpdate(DocumentView* view, const kit::Rect& rect, TextColumn* fromItem, TextColumn* toItem,
-                      int fromParagraph, int toParagraph);
-    // Every view, the given one first, marks the items' areas for redisplay
-    // at its next refresh; what they showed is taken away then.
-    void invalidate(DocumentView* view, const std::vector<Item*>& items);
-    // Whether the last text redraw ran to its end (typing did not cut it short).
-    bool lastTextDrawFinished() const { return lastTextDrawFinished_; }
-    // The following are held back while announcements are, and need a view
-    // list; the view given, when there is one, is told first, then the
-    // others from the last to the first.
-    // Every view drops what it keeps of drawn pages (not held back).
-    void notifyUpdatePageCache(DocumentView* view);
-    // The units changed: the tabs panel, the paragraph and placement
-    // inspectors and every view show measurements anew.
-    void notifyUpdateUnits(DocumentView* view);
-    // Page numbers changed: the pages panel and every view show them anew.
-    void notifyUpdatePageNumber(DocumentView* view);
-    // Once, shortly, for the main view: a burst of changes redraws the page
-    // numbers once.
-    void notifyUpdatePageNumberLater();
-    // A paragraph style changed: its panels, and every view.
-    void notifyUpdateForParaStyle(DocumentView* view, const StyleParagraph* style);
-    // A graphic style changed: master and page items that use it take its
-    // values again (always), then its panels and every view.
-    void notifyUpdateForGraphicStyle(DocumentView* view, const StyleGraphic* style);
-    // The font panel follows the caret of the column being edited.
-    void notifyUpdateFontPanel();
-    // The visible inspectors and panels show the selection.
-    void notifyInspectors();
 
     // ---- Clients: the objects that follow the document.
     DocumentClients& clients() { return clients_; }
@@ -389,10 +307,6 @@ public:
         std::vector<std::pair<int, Item*>> serials;
         kit::Object* activeFlow = nullptr;
     };
-    // The title of a window of the document: its file name and format, and
-    // for one of several views the view's number (plus 1 when addOne).
-    std::string labelViewInWindowTitle(int number, bool addOne) const;
-    bool hasViewList() const { return hasViewList_; }
 
     // ---- How the document prints, and its outline numbering table.
     DocumentSettings& settings() { return settings_; }
@@ -401,29 +315,9 @@ public:
     // out anew (whether or not anyone is told), then every view redraws.
     void notifyParagraphNumberingChanged();
 
-    // ---- Display and snapping switches. Setting one that shows or hides
-    // something has every view repaint (unless announcements are held
-    // back); each toggle sets the opposite of its getter.
-    bool showGraphics() const { return showGraphics_; }
-    void setShowGraphics(bool flag);
-    void toggleShowGraphics(kit::Object* sender);
-    bool showGuides() const { return showGuides_; }
-    virtual void setShowGuides(bool flag);
-    void toggleShowGuides(kit::Object* sender);
-    bool showTextRects() const { return showTextRects_; }
-    void setShowTextRects(bool flag);
-    void toggleShowTextRects(kit::Object* sender);
-    // Text markers (spaces, paragraph ends, breaks, tokens) on screen.
-    bool showTextMarkers() const { return showTextMarkers_; }
-    void setShowTextMarkers(bool flag);
-    void toggleTextMarkers(kit::Object* sender);
-    bool snapToGuides() const { return snapToGuides_; }
-    void setSnapToGuides(bool flag) { snapToGuides_ = flag; }
-    void toggleSnapToGuides(kit::Object* sender) { (void)sender, setSnapToGuides(!snapToGuides_); }
-    bool snapToRulers() const { return snapToRulers_; }
-    void setSnapToRulers(bool flag) { snapToRulers_ = flag; }
-    void toggleSnapToRulers(kit::Object* sender) { (void)sender, setSnapToRulers(!snapToRulers_); }
-    void toggleFontMetrics(kit::Object* sender);
+    // ---- What the display's switches leave to the document. Guides are
+    // shown and hidden here: a subclass shows more with them.
+    virtual void setShowGuides(bool flag) { display_.setGuidesShown(flag); }
     // Selected text columns show their knobs.
     virtual bool showTextKnobs() const { return true; }
     // Whether a drag from the rulers' corner may move the units origin.
@@ -438,10 +332,6 @@ public:
     const PageCanvas& canvas() const { return canvas_; }
     // The margin around the pages; the word processor's canvas has none.
     virtual kit::Size canvasMargin() const { return pageList_.defaultCanvasMargin(); }
-    // Announcements to the views are held back while the counter is above 0.
-    void disableNotify() { ++disableNotify_; }
-    void reenableNotify() { disableNotify_ = disableNotify_ > 0 ? short(disableNotify_ - 1) : short(0); }
-    bool isNotifyDisabled() const { return disableNotify_ > 0; }
     // Every view takes the canvas size, and repaints unless announcements
     // are held back; the pages panel then reads the page list again.
     virtual void notifyDocumentDidChangeSize();
@@ -557,7 +447,6 @@ protected:
     void encodeObjectLinks(kit::Coder& coder) const;
     void decodeObjectLinks(kit::Coder& coder);
     void readObjectLinks(kit::Coder& coder, ReadRoot& read);
-    void readViewPlace(float zoom, const kit::Rect& frame);
     void readNumberingTable(kit::Coder& coder);
     void adoptReadObjects(kit::Coder& coder, ReadRoot& read);
     // Stored lists checked for the class of their elements (a damaged file
@@ -583,35 +472,20 @@ private:
 
     kit::Object* initWithOldCoder(kit::Coder& coder, float version);
     void keepActiveTextFlow(kit::Object* flow);
-    // The zoom and window frame of the first view, when there is one.
-    void firstViewPlace(float* zoom, kit::Rect* frame) const;
-    static void initializeViews();
+    // The display sets the active view when that view leaves, and marks an
+    // import the user stopped by closing its window.
+    friend class DocumentDisplay;
     void withdrawDelayedRequests();
-    // Views.
-    void closeViews(kit::Object* sender);
-    // Before the document goes: its views forget it, its windows go once
-    // the run loop comes back.
-    void dropViewsAndWindows();
 
-    // Delayed requests (a shortly repeated move-by, a page-number redraw),
-    // withdrawn when the document goes.
-    std::shared_ptr<kit::Timer> pageNumberRedraw_;
+    // A delayed request (a shortly repeated move-by), withdrawn when the
+    // document goes, as the display's page-number redraw is.
     std::shared_ptr<kit::Timer> moveByAgain_;
-    // Whether there is a view list to announce to.
-    bool hasViews() const { return hasViewList_ || !views_.empty(); }
     // The report's text.
     std::string resourceListReport(const std::string& name) const;
     // Revision marks of one flow; answers whether text was deleted.
     bool processTextMarkupInFlow(TextFlow* flow);
     std::unique_ptr<StyleInfo> styleInfo_;
     std::unique_ptr<UnitsInfo> unitsInfo_;
-    float storedZoom_ = 1.0f;
-    kit::Rect storedWindowFrame_{};
-    // The zoom and frame came from a file.
-    bool hasStoredPlace_ = false;
-    kit::ScrollView* lastLoadedScrollView_ = nullptr; // not owned
-    // The page windows made for the views, with what each window holds.
-    std::vector<std::unique_ptr<kit::Object>> windows_;
     // The serial-number table as written (numbers owned), rebuilt when the
     // table changed, so that every pass of one archive sees the same objects.
     mutable std::unique_ptr<kit::Object> storedSerialTable_;
@@ -624,26 +498,17 @@ private:
     bool importStoppedByUser_ = false;
 
     PageCanvas canvas_{*this};
-    std::vector<DocumentView*> views_;
+    DocumentDisplay display_{*this};
     DocumentClients clients_{*this};
-    bool lastTextDrawFinished_ = true;
-    short disableNotify_ = 0;
     // The names of the merge tokens in the text, as last listed (the word
     // processor's mail merge fills it); nil until then.
     std::unique_ptr<std::vector<std::string>> mergeTokenList_;
     DocumentMasters masters_{*this};
     Services* services_ = nullptr;
     const Preferences* preferences_ = nullptr;
-    bool hasViewList_ = false;
     DocumentSettings settings_{*this};
-    bool showGraphics_ = false;
-    bool showGuides_ = false;
-    bool showTextRects_ = false;
     static inline std::uint32_t lastPasteSerial_ = 0;
     std::uint32_t pasteSerial_ = ++lastPasteSerial_;
-    bool showTextMarkers_ = false;
-    bool snapToGuides_ = false;
-    bool snapToRulers_ = false;
     std::vector<kit::WeakLink<Item>> selected_;
     kit::WeakLink<TextItem> activeTextItem_;
     TextFlow* activeTextFlow_ = nullptr;

@@ -44,12 +44,6 @@ namespace {
 
 bool isFinitePositive(float value) { return std::isfinite(value) && value > 0.0f; }
 
-bool isFiniteRect(const kit::Rect& r)
-{
-    return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.size.width) &&
-           std::isfinite(r.size.height);
-}
-
 template <class T>
 std::vector<const kit::Object*> objectsOf(const std::vector<T>& list)
 {
@@ -198,9 +192,9 @@ void LayoutDocument::decodeObjectLinks(kit::Coder& coder)
 
 void LayoutDocument::encodeLayoutFields(kit::Coder& coder) const
 {
-    float zoom = storedZoom_;
-    kit::Rect frame = storedWindowFrame_;
-    firstViewPlace(&zoom, &frame);
+    float zoom = display_.storedZoom();
+    kit::Rect frame = display_.storedWindowFrame();
+    display_.firstViewPlace(&zoom, &frame);
 
     coder.setOpenFileVersion(kit::OpenFileVersionCurrent);
     const float version = kit::OpenFileVersionCurrent;
@@ -331,7 +325,7 @@ kit::Object* LayoutDocument::initWithCurrentCoder(kit::Coder& coder)
         settings_.pageScale_ = 0.0f; // set-up takes the printer's scale
     if (!isFinitePositive(settings_.defaultTabSpacing_))
         settings_.defaultTabSpacing_ = 36.0f;
-    readViewPlace(zoom, frame);
+    display_.readViewPlace(zoom, frame);
 
     ReadRoot read;
     decodeUnits(coder.decodeObject(), read);
@@ -413,7 +407,7 @@ kit::Object* LayoutDocument::initWithOldCoder(kit::Coder& coder, float version)
         textPoint point{};
         coder.decodeValuesOfObjCTypes("f@iii", &zoom, &read.activeFlow, &point.paragraph, &point.word,
                                       &point.letter);
-        readViewPlace(zoom, frame);
+        display_.readViewPlace(zoom, frame);
         read.named = decodeList<Item>(coder.decodeObject(), "named items");
     }
     if (version >= 2.6f) {
@@ -469,14 +463,6 @@ void LayoutDocument::readObjectLinks(kit::Coder& coder, ReadRoot& read)
     coder.decodeValuesOfObjCTypes("@i", &table, &lastSerial);
     links_.setLastItemSerialNumber(lastSerial);
     read.serials = decodeSerialTable(table);
-}
-
-void LayoutDocument::readViewPlace(float zoom, const kit::Rect& frame)
-{
-    storedZoom_ = std::isfinite(zoom) && zoom >= 0.1f && zoom <= 16.0f ? zoom : 1.0f;
-    // A frame off the screen is put back on it when the window is made.
-    storedWindowFrame_ = isFiniteRect(frame) ? frame : kit::Rect{};
-    hasStoredPlace_ = true;
 }
 
 void LayoutDocument::readNumberingTable(kit::Coder& coder)
@@ -618,7 +604,7 @@ void LayoutDocument::initialize()
     kit::ClassRegistry::registerClass("LayoutDocument", 0, [] {
         return std::unique_ptr<kit::Object>(new LayoutDocument());
     });
-    initializeViews();
+    DocumentDisplay::initializeViews();
 }
 
 std::unique_ptr<LayoutDocument> LayoutDocument::makeDocument() const

@@ -79,66 +79,12 @@ void showTitle(kit::PageLayout* panel, const std::string& key)
 
 } // namespace
 
-// ---- Display and snapping switches.
-
-void LayoutDocument::setShowGraphics(bool flag)
-{
-    showGraphics_ = flag;
-    notifyUpdate(nullptr, kit::Rect{});
-}
-
-void LayoutDocument::toggleShowGraphics(kit::Object* sender)
-{
-    (void)sender;
-    setShowGraphics(!showGraphics());
-}
-
-void LayoutDocument::setShowGuides(bool flag)
-{
-    showGuides_ = flag;
-    notifyUpdate(nullptr, kit::Rect{});
-}
-
-void LayoutDocument::toggleShowGuides(kit::Object* sender)
-{
-    (void)sender;
-    setShowGuides(!showGuides());
-}
-
-void LayoutDocument::setShowTextRects(bool flag)
-{
-    showTextRects_ = flag;
-    notifyUpdate(nullptr, kit::Rect{});
-}
-
-void LayoutDocument::toggleShowTextRects(kit::Object* sender)
-{
-    (void)sender;
-    setShowTextRects(!showTextRects());
-}
-
-void LayoutDocument::setShowTextMarkers(bool flag)
-{
-    showTextMarkers_ = flag;
-    notifyUpdate(nullptr, kit::Rect{});
-}
-
-void LayoutDocument::toggleTextMarkers(kit::Object* sender)
-{
-    (void)sender;
-    setShowTextMarkers(!showTextMarkers());
-}
+// ---- Text metrics.
 
 void LayoutDocument::setPrefersScreenMetrics(bool flag)
 {
     prefersScreenMetrics_ = flag;
-    notifyUpdate(nullptr, kit::Rect{});
-}
-
-void LayoutDocument::toggleFontMetrics(kit::Object* sender)
-{
-    (void)sender;
-    setPrefersScreenMetrics(!prefersScreenMetrics());
+    display_.notifyUpdate(nullptr, kit::Rect{});
 }
 
 // ---- Text or object editing.
@@ -265,7 +211,7 @@ void LayoutDocument::processPageLayout(PageLayoutAccessory* accessory, bool pape
             pageList_.paperSize_ = pageList_.pageSize_;
         setEdited(true);
     } else if (numbersChanged) {
-        notifyUpdatePageNumber(mainView());
+        display_.notifyUpdatePageNumber(display_.mainView());
         setEdited(true);
     }
 }
@@ -297,7 +243,7 @@ void LayoutDocument::runMoveBy(kit::Object* sender)
 {
     (void)sender;
     MoveByPanel* panel = DocumentPanels::shared().moveByPanel(true);
-    DocumentView* view = mainView();
+    DocumentView* view = display_.mainView();
     if (!panel || !view)
         return;
     const int answer = panel->runModal(*this);

@@ -61,7 +61,7 @@ void LayoutDocument::mouseDown(const kit::Event& event, CanvasView* view)
 
 bool LayoutDocument::dragGuideAt(const kit::Event& event, CanvasView* view, kit::Point point)
 {
-    if (!showGuides())
+    if (!display_.showGuides())
         return false;
     Page* page = nullptr;
     Guide* guide = view->hitGuideAt(point, &page);

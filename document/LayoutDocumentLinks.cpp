@@ -42,7 +42,7 @@ void LayoutDocument::setSelection(const std::vector<Item*>& items, DocumentView*
 {
     // What was selected is drawn again without its knobs or highlight.
     const std::vector<Item*> was = selected();
-    invalidate(view, was);
+    display_.invalidate(view, was);
     for (Item* item : was)
         item->deselect();
     selected_.clear();
@@ -53,10 +53,10 @@ void LayoutDocument::setSelection(const std::vector<Item*>& items, DocumentView*
         }
     const std::vector<Item*> now = selected();
     std::vector<kit::Object*> announced(now.begin(), now.end());
-    notifyUpdate(view, &announced);
+    display_.notifyUpdate(view, &announced);
     // The info bar of each window shows the new selection.
-    if (!isNotifyDisabled())
-        for (DocumentView* shown : views_)
+    if (!display_.isNotifyDisabled())
+        for (DocumentView* shown : display_.views())
             if (InfoBarDisplay* bar = shown->infoBarDisplay())
                 bar->inspect();
 }
@@ -83,11 +83,11 @@ void LayoutDocument::notifyAppDidBecomeActive()
         else
             links.erase(links.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    if (links.empty() || views_.empty())
+    if (links.empty() || display_.views().empty())
         return;
-    DocumentView* main = mainView();
+    DocumentView* main = display_.mainView();
     main->notifyPlacedFiles(links, kit::Rect{});
-    for (auto view = views_.rbegin(); view != views_.rend() && !links.empty(); ++view)
+    for (auto view = display_.views().rbegin(); view != display_.views().rend() && !links.empty(); ++view)
         if (*view != main)
             (*view)->notifyPlacedFiles(links, kit::Rect{});
     // Those still waiting are shown nowhere: checked when they are drawn.
@@ -102,7 +102,7 @@ void LayoutDocument::notifyAppDidBecomeActive()
         else
             inText = true; // an in-line picture: its line is redrawn with the rest
     }
-    notifyUpdate(main, inText ? nullptr : &changed);
+    display_.notifyUpdate(main, inText ? nullptr : &changed);
 }
 
 void LayoutDocument::addLink(GraphicLink* link) { linksInfo_.addLink(dynamic_cast<kit::Object*>(link)); }

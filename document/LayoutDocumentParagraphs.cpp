@@ -49,7 +49,7 @@ bool LayoutDocument::changeParagraphs(TextFlow& flow, int first, int last, const
     if (change.renumber)
         flow.recomputeAutonumberingFrom(first);
     flow.recomputeAllDirtyParagraphs();
-    notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    display_.notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     return true;
 }
 
@@ -72,7 +72,7 @@ bool LayoutDocument::paragraphStyleChanged(const StyleParagraph* style, Document
         any = true;
         flow->recomputeAllDirtyParagraphs();
         flow->markDocumentEdited();
-        notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        display_.notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     }
     return any;
 }
@@ -89,7 +89,7 @@ void LayoutDocument::paragraphStyleEdited(const StyleParagraph* style, bool renu
                 paragraph->recomputeAllWords();
         flow->recomputeAllDirtyParagraphs();
     }
-    notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    display_.notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     setEdited(true);
 }
 
@@ -114,6 +114,6 @@ int LayoutDocument::replaceAllInFlow(TextFlow& flow, const std::string& find, co
     if (replaced == 0)
         return 0;
     flow.completeLayout();
-    notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    display_.notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     return replaced;
 }

@@ -99,7 +99,7 @@ void LayoutDocument::setup()
         pageList_.firstPageNum_ = 1;
     if (pageList_.pageNumberFormat_ == -1)
         pageList_.pageNumberFormat_ = 0;
-    hasViewList_ = true;
+    display_.setHasViewList(true);
 
     if (pageList_.paperSize_.width == 0.0f)
         pageList_.paperSize_ = printerPaperSize();
@@ -146,7 +146,7 @@ void LayoutDocument::setup()
     }
     pageList_.whichLayer_ = 1;
     pageList_.elementsVisibility_ = 1;
-    showGraphics_ = showGuides_ = showTextRects_ = snapToGuides_ = true;
+    display_.setupSwitches();
     pageList_.calcPageRectsFor(1);
 }
 

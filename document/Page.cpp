@@ -113,7 +113,7 @@ void Page::addItems(std::vector<std::shared_ptr<Item>> items, bool checkRunaroun
             overlaps = handleOverlaps(item, false) || overlaps;
     }
     if (overlaps && document_)
-        document_->notifyUpdate(document_->mainView(), nullptr);
+        document_->display().notifyUpdate(document_->display().mainView(), nullptr);
 }
 
 std::vector<std::shared_ptr<Item>> Page::removeItems(const std::vector<Item*>& items)
@@ -147,7 +147,7 @@ std::vector<std::shared_ptr<Item>> Page::removeItems(const std::vector<Item*>& i
             overlaps = handleOverlaps(item.get(), false) || overlaps;
     }
     if (overlaps && document_)
-        document_->notifyUpdate(document_->mainView(), nullptr);
+        document_->display().notifyUpdate(document_->display().mainView(), nullptr);
     // An item that kept a trailing page of the word processor whose text
     // ended before it kept it no longer.
     if (document_ && !master && !removed.empty()) {
@@ -198,7 +198,7 @@ bool Page::handleOverlaps(Item* item, bool display)
         frame->recompute();
     // A burst of overlap changes redraws the page numbers once, shortly.
     if (display && document_)
-        document_->notifyUpdatePageNumberLater();
+        document_->display().notifyUpdatePageNumberLater();
     return true;
 }
 

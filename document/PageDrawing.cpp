@@ -110,7 +110,7 @@ bool Page::drawSelfInView(const Paint& paint, const kit::Rect& rect)
     const int layer = document_ ? document_->pageList().getEditingLayer() : DocumentPages::PagesLayer;
     const int visibility = document_ ? document_->pageList().visibilityOfElements() : 0;
     const bool textKnobs = !document_ || document_->showTextKnobs();
-    const bool guides = screen && document_ && document_->showGuides();
+    const bool guides = screen && document_ && document_->display().showGuides();
     const bool pageLayout = pageLayoutDrawing(document_);
 
     context.gsave();

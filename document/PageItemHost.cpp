@@ -45,9 +45,9 @@ void Page::loadCellForItem(const Item* item)
 
 int Page::getEditingLayer() const { return document_ ? document_->pageList().getEditingLayer() : PagesLayer; }
 
-bool Page::showGraphics() const { return !document_ || document_->showGraphics(); }
+bool Page::showGraphics() const { return !document_ || document_->display().showGraphics(); }
 
-bool Page::showTextRects() const { return document_ && document_->showTextRects(); }
+bool Page::showTextRects() const { return document_ && document_->display().showTextRects(); }
 
 bool Page::drawsContinueMarkers() const { return document_ && typeid(*document_) == typeid(LayoutDocument); }
 
@@ -71,16 +71,16 @@ void Page::snapToGuidesOrRulers(kit::Point* point) const
         return;
     // Guides first; the rulers only when no guide took the point.
     int snapped = 0;
-    if (document_->snapToGuides())
+    if (document_->display().snapToGuides())
         snapped = snapPointToGuides(point);
-    if (snapped == 0 && document_->snapToRulers())
+    if (snapped == 0 && document_->display().snapToRulers())
         snapPointToRulers(point, 3);
 }
 
 void Page::invalidateItem(DocumentView* view, Item* item)
 {
     if (document_)
-        document_->invalidate(view, {item});
+        document_->display().invalidate(view, {item});
 }
 
 void Page::removeItemUndoably(Item* item)

@@ -86,7 +86,7 @@ void addItemsAtPlaces(Page* page, std::vector<std::shared_ptr<Item>> items, cons
     insertAtPlaces(list, std::move(back), places);
     if (runaround && page->handleOverlaps(nullptr, false))
         if (LayoutDocument* document = page->document())
-            document->notifyUpdate(document->mainView(), nullptr);
+            document->display().notifyUpdate(document->display().mainView(), nullptr);
 }
 
 void handleOverlapsOnce(const std::vector<Item*>& items)
@@ -132,8 +132,8 @@ void invalidateSelectionAndItems(LayoutDocument* document, const std::vector<Ite
 {
     if (!document)
         return;
-    document->invalidate(nullptr, document->selected());
-    document->invalidate(nullptr, items);
+    document->display().invalidate(nullptr, document->selected());
+    document->display().invalidate(nullptr, items);
 }
 
 } // namespace undo_detail
@@ -240,7 +240,7 @@ int Undo::changeEditingLayerForDocument(LayoutDocument* document) const
 
 void Undo::beginUndoInDocument(LayoutDocument* document) const
 {
-    if (DocumentView* main = document->mainView())
+    if (DocumentView* main = document->display().mainView())
         main->endEditingIfNeeded();
     invalidateSelectionAndItems(document, items());
     activate(document, page());
@@ -311,7 +311,7 @@ void Undo::undoAddition(LayoutDocument* document, int previousLayer)
 {
     Page* onPage = page();
     const std::vector<Item*> present = items();
-    document->invalidate(nullptr, present);
+    document->display().invalidate(nullptr, present);
     handleTextColumns(present, ItemsAdded);
     // Where they stand, so that redo puts them back there.
     std::vector<Item*> onList;
@@ -507,7 +507,7 @@ void handleTextColumns(const std::vector<Item*>& items, int code)
             column->takeEmptyFlow();
     }
     // One redisplay for the whole walk, not one per column.
-    if (DocumentView* main = document ? document->mainView() : nullptr)
+    if (DocumentView* main = document ? document->display().mainView() : nullptr)
         main->notifyUpdateForRect({});
 }
 

@@ -89,7 +89,7 @@ void UndoGuide::undoInDocument(LayoutDocument* document)
         const kit::Rect r = guideRect(onPage, guide, guide->location());
         hold(onPage->removeGuide(guide), layer);
         document->pageList().setEditingLayer(previous);
-        document->notifyUpdate(nullptr, r);
+        document->display().notifyUpdate(nullptr, r);
         setUndoType(GuideRemoved);
         break;
     }
@@ -102,7 +102,7 @@ void UndoGuide::undoInDocument(LayoutDocument* document)
         onPage->addGuide(std::move(held_->guide));
         const kit::Rect r = guideRect(onPage, guide, guide->location());
         document->pageList().setEditingLayer(previous);
-        document->notifyUpdate(nullptr, r);
+        document->display().notifyUpdate(nullptr, r);
         setUndoType(GuideAdded);
         break;
     }
@@ -117,8 +117,8 @@ void UndoGuide::undoInDocument(LayoutDocument* document)
         const kit::Rect oldRect = guideRect(onPage, guide, was);
         const kit::Rect newRect = guideRect(onPage, guide, guide->location());
         document->pageList().setEditingLayer(previous);
-        document->notifyUpdate(nullptr, oldRect);
-        document->notifyUpdate(nullptr, newRect);
+        document->display().notifyUpdate(nullptr, oldRect);
+        document->display().notifyUpdate(nullptr, newRect);
         // What follows the guide (the word processor's columns follow its
         // margins) follows it back, as after the drag.
         if (GuideDelegate* delegate = guide->delegate())
@@ -139,7 +139,7 @@ void UndoGuide::moveRulerOrigin(LayoutDocument* document)
     const kit::Point was{-units->horizontalUnitsOrigin(), -units->verticalUnitsOrigin()};
     units->setUnitsOrigin(point_);
     point_ = was;
-    document->notifyUpdate(nullptr, kit::Rect{});
+    document->display().notifyUpdate(nullptr, kit::Rect{});
 }
 
 void UndoGuide::encodeWithCoder(kit::Coder& coder) const

@@ -165,7 +165,7 @@ void UndoPage::undoInDocument(LayoutDocument* document)
     }
     // The page before the run, or the run itself; never outside the list
     // (a run that started the document has no page before it).
-    DocumentView* main = document->mainView();
+    DocumentView* main = document->display().mainView();
     if (main && document->canvas().numDisplayedPages() > 0) {
         const int d = std::clamp(shown, 0, document->canvas().numDisplayedPages() - 1);
         Page* page = document->canvas().displayedPageAt(d);

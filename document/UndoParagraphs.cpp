@@ -24,7 +24,7 @@ void UndoParagraphs::undoInDocument(LayoutDocument* document)
     if (!text || !canReplay())
         return;
     TextDocument* owner = text->document();
-    DocumentView* view = owner ? owner->mainView() : (document ? document->mainView() : nullptr);
+    DocumentView* view = owner ? owner->mainView() : (document ? document->display().mainView() : nullptr);
     text->removeSelectionInViews(view);
     const int first = kept_->restore(owner);
     if (first < 0)

@@ -149,7 +149,7 @@ void UndoStyleGraphic::swapRedefinedStyle(LayoutDocument* document)
     std::unique_ptr<StyleGraphic> now = live->copy();
     live->takeStyleValuesFrom(saved.get());
     saved = std::move(now);
-    document->notifyUpdate(nullptr, nullptr);
+    document->display().notifyUpdate(nullptr, nullptr);
 }
 
 void UndoStyleGraphic::undoStep(LayoutDocument* document)

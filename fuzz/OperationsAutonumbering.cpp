@@ -72,7 +72,8 @@ void autonumberingOK(Model& model, fuzz::Input& in)
             paragraph->setDirty(true);
             flow->recomputeAutonumberingFrom(0);
             flow->recomputeAllDirtyParagraphs();
-            model.document().notifyUpdate(model.view(), static_cast<const std::vector<kit::Object*>*>(nullptr));
+            model.document().display().notifyUpdate(model.view(),
+                                                    static_cast<const std::vector<kit::Object*>*>(nullptr));
         }
 
     static const bool registered = [] {

@@ -244,7 +244,7 @@ Model::Model(std::uint8_t header)
     view_->setDocument(document_.get());
     scroll->setDocumentView(std::move(view));
     window_->setContentView(std::move(scroll));
-    document_->addView(view_);
+    document_->display().addView(view_);
     delegate_->setMainDocument(document_.get());
     delegate_->setMainPageView(view_);
     window_->display();
@@ -281,7 +281,7 @@ Model::~Model()
         inspector_.reset();
     }
     if (document_ && view_)
-        document_->detachView(view_);
+        document_->display().detachView(view_);
     if (delegate_) {
         delegate_->setMainDocument(nullptr);
         delegate_->setMainPageView(nullptr);

@@ -134,7 +134,7 @@ void navigator(Model& model, fuzz::Input& in)
             undo->redo();
         break;
     }
-    if (doc.isNotifyDisabled())
+    if (doc.display().isNotifyDisabled())
         return;
     const int entries = doc.canvas().numDisplayedPages();
     if (panel.thumbView()->numberOfColumns() != entries || int(panel.imageCount()) != entries)

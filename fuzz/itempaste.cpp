@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     column->flow()->recomputeAll();
     PageView view(kit::makeRect(0, 0, 612, 792));
     view.setDocument(&document);
-    document.addView(&view);
+    document.display().addView(&view);
     document.setSelection({box.get(), column.get()}, &view);
 
     // The readers that come before any paste.
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "%s\n", e.what());
         fuzz::fail("a page holding pasted items cannot be stored");
     }
-    document.detachView(&view);
+    document.display().detachView(&view);
     delegate->setMainDocument(nullptr);
     return 0;
 }

@@ -363,7 +363,7 @@ private:
                     to = textItemOf(column->flow()->item(column, &selection->end()));
                 }
                 const std::vector<kit::Object*> changed{from};
-                doc_.notifyUpdate(view, from == to && from ? &changed : nullptr);
+                doc_.display().notifyUpdate(view, from == to && from ? &changed : nullptr);
             }
             break;
         }
@@ -620,7 +620,7 @@ private:
             item->sizeTo(12 + 2.0f * w, 12.0f + h, true);
         if (Page* page = item->page())
             page->handleOverlaps(item, false);
-        doc_.notifyUpdate(nullptr, nullptr);
+        doc_.display().notifyUpdate(nullptr, nullptr);
     }
 
     void deleteItem()
@@ -650,7 +650,7 @@ private:
         record->hold(std::move(removed));
         if (UndoInfo* undo = doc_.undoInfo())
             undo->push(std::move(record));
-        doc_.notifyUpdate(nullptr, nullptr);
+        doc_.display().notifyUpdate(nullptr, nullptr);
     }
 
     void runaround()
@@ -668,7 +668,7 @@ private:
         if (Page* page = item->page())
             page->handleOverlaps(item, false);
         // As the inspector's command: the text that moved is shown.
-        doc_.notifyUpdate(nullptr, nullptr);
+        doc_.display().notifyUpdate(nullptr, nullptr);
     }
 
     // Master items: added or removed in the master layer, as the page view
@@ -726,7 +726,7 @@ private:
             }
         }
         doc_.pageList().setEditingLayer(DocumentPages::PagesLayer);
-        doc_.notifyUpdate(nullptr, nullptr);
+        doc_.display().notifyUpdate(nullptr, nullptr);
     }
 
     // Linking by dragging from a column's marker to another column, with
@@ -753,7 +753,7 @@ private:
         }
         m_.view()->endEditingIfNeeded();
         a->joinColumn(z);
-        doc_.notifyUpdate(nullptr, nullptr);
+        doc_.display().notifyUpdate(nullptr, nullptr);
     }
 
     void unlink()
@@ -764,7 +764,7 @@ private:
             return;
         m_.view()->endEditingIfNeeded();
         column->unlinkColumn();
-        doc_.notifyUpdate(nullptr, nullptr);
+        doc_.display().notifyUpdate(nullptr, nullptr);
     }
 
     // ---- The style sheet.
@@ -797,10 +797,10 @@ private:
                 // As the page view's commands change what items look like:
                 // marked for redrawing before, redrawn after.
                 if (item && style) {
-                    doc_.invalidate(m_.view(), {item});
+                    doc_.display().invalidate(m_.view(), {item});
                     item->setGraphicStyle(dynamic_cast<StyleGraphic*>(style));
                     const std::vector<kit::Object*> changed{item};
-                    doc_.notifyUpdate(m_.view(), &changed);
+                    doc_.display().notifyUpdate(m_.view(), &changed);
                 }
             } else {
                 note("paragraph style " + (style ? *style->styleName() : "(none)"));

@@ -509,5 +509,5 @@ void FontAccessory::displayView(kit::Object* sender)
         panel->orderFront(nullptr);
     }
     if (LayoutDocument* document = host_ ? host_->mainDocument() : nullptr)
-        document->notifyUpdateFontPanel();
+        document->display().notifyUpdateFontPanel();
 }

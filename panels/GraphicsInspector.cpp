@@ -581,12 +581,12 @@ void GraphicsInspector::changeImmediately(
     const std::vector<Item*> copy = w.items;
     PageView* view = pageView();
     if (invalidateFirst)
-        doc->invalidate(view, s);
+        doc->display().invalidate(view, s);
     disableInspect_ = true;
     doc->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = change(copy);
         const std::vector<kit::Object*> told = objects(s);
-        doc->notifyUpdate(nullptr, w.isSelection ? &told : nullptr);
+        doc->display().notifyUpdate(nullptr, w.isSelection ? &told : nullptr);
         disableInspect_ = false;
         return record;
     });
@@ -682,7 +682,7 @@ void GraphicsInspector::changeLineWidth(kit::Object* sender)
     LayoutDocument* doc = document();
     PageView* view = pageView();
     changeImmediately([&](const std::vector<Item*>& items) {
-        doc->invalidate(view, items);
+        doc->display().invalidate(view, items);
         return modifyLineWidth(items, *width, true);
     });
 }
@@ -817,7 +817,7 @@ void GraphicsInspector::setRunaround(bool flag, float left, float right, float t
     for (Item* item : s)
         item->setRunaround(flag, left, right, top, bottom, flowSide);
     const std::vector<kit::Object*> told = objects(s);
-    doc->notifyUpdate(view, &told);
+    doc->display().notifyUpdate(view, &told);
     disableInspect_ = false;
     doc->setEdited(true);
 }
@@ -930,7 +930,7 @@ void GraphicsInspector::ok(kit::Object* sender)
             }
         }
         const std::vector<kit::Object*> told = objects(unlocked);
-        doc->notifyUpdate(view, onUnlocked ? &told : nullptr);
+        doc->display().notifyUpdate(view, onUnlocked ? &told : nullptr);
         disableInspect_ = false;
         return UndoComposite::combined(std::move(records));
     });
@@ -958,7 +958,7 @@ void GraphicsInspector::applyStyle(kit::Object* sender)
         root = const_cast<StyleGraphic*>(oldStyle_);
     doc->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = UndoStyleGraphic::redefine(*root, currentStyle_.get());
-        doc->notifyUpdateForGraphicStyle(pageView(), root);
+        doc->display().notifyUpdateForGraphicStyle(pageView(), root);
         return record;
     });
 }

@@ -80,7 +80,7 @@ void LinksInspector::replaceFile(kit::Object* sender)
     updateList_.clear();
     visitSelected("replaceFileForCell:");
     if (LinksInfo* info = listed(); info && !updateList_.empty())
-        info->document()->notifyUpdate(nullptr, &updateList_);
+        info->document()->display().notifyUpdate(nullptr, &updateList_);
 }
 
 bool LinksInspector::replaceFileForCell(kit::Cell* cell)
@@ -157,7 +157,7 @@ void LinksInspector::break_(kit::Object* sender)
     unbroken_.clear();
     visitSelected("breakForCell:");
     if (!updateList_.empty())
-        info->document()->notifyUpdate(nullptr, &updateList_);
+        info->document()->display().notifyUpdate(nullptr, &updateList_);
     if (!unbroken_.empty()) {
         std::string names;
         for (const std::string& name : unbroken_)
@@ -214,7 +214,7 @@ void LinksInspector::ok(kit::Object* sender)
     if (!info || updateList_.empty())
         return;
     LayoutDocument* doc = info->document();
-    auto* view = dynamic_cast<PageView*>(doc->mainView());
+    auto* view = dynamic_cast<PageView*>(doc->display().mainView());
     kit::Object* first = updateList_.front();
     auto* link = dynamic_cast<GraphicLink*>(first);
     if (!link)

@@ -31,7 +31,7 @@ int recolorItems(LayoutDocument* document, PageView* view, const std::vector<Ite
     if (!recorded)
         document->setEdited(true);
     std::vector<kit::Object*> shown(changed.begin(), changed.end());
-    document->notifyUpdate(view, &shown);
+    document->display().notifyUpdate(view, &shown);
     return int(changed.size());
 }
 

@@ -81,7 +81,7 @@ void PanelFind::showHit(TextFlow* flow, const textPoint& end, bool found)
             selection->updateFontPanel();
     }
     if (document)
-        document->notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document->display().notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
 }
 
 TextItem* PanelFind::replaceSelectionWith(const std::string& text, bool display)
@@ -96,7 +96,7 @@ TextItem* PanelFind::replaceSelectionWith(const std::string& text, bool display)
     wordFlow_.reset();
     TextItem* column = textItemOf(TextFinder(*flow).replaceSelection(text, first, display));
     if (display && document)
-        document->notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document->display().notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     return column;
 }
 

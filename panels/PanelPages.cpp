@@ -456,7 +456,7 @@ void PanelPages::viewPage(kit::Object*)
     _setPageRangesForDocument(doc, thumbView_);
     const std::vector<Range> list = ranges();
     if (!list.empty())
-        doc->newView(pageView(), list.front().first);
+        doc->display().newView(pageView(), list.front().first);
 }
 
 // ---- Changing the pages.

@@ -442,7 +442,7 @@ void PanelTabs::apply(kit::Object* sender, bool isIndent, int adjustAutonumber)
         if (styled)
             flow->updateFontPanel(document->activeTextItem());
     }
-    document->notifyUpdate(mainPageView(), nullptr);
+    document->display().notifyUpdate(mainPageView(), nullptr);
     document->setEdited(true);
 }
 

@@ -534,9 +534,9 @@ void ParagraphInspector::setStyle(kit::Object* sender)
                 paragraph->localizeNamedParaStyle();
             }
         }
-        doc->invalidate(view, items);
+        doc->display().invalidate(view, items);
         std::vector<kit::Object*> objects(items.begin(), items.end());
-        doc->notifyUpdate(view, &objects);
+        doc->display().notifyUpdate(view, &objects);
     }
     if (doc)
         doc->setEdited(true);

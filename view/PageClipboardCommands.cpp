@@ -182,7 +182,7 @@ bool PageClipboardCommands::writeItems(LayoutDocument& document, const std::vect
     auto view = std::make_unique<PageView>(kit::makeRect(0, 0, document.canvas().canvasSize().width,
                                                          document.canvas().canvasSize().height));
     view->setDocument(&document);
-    document.addView(view.get());
+    document.display().addView(view.get());
     bool wrote = false;
     try {
         if (type == kit::PostScriptPboardType)
@@ -198,6 +198,6 @@ bool PageClipboardCommands::writeItems(LayoutDocument& document, const std::vect
     } catch (const std::exception&) {
         wrote = false;
     }
-    document.detachView(view.get());
+    document.display().detachView(view.get());
     return wrote;
 }

@@ -384,7 +384,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
         // placed in a column is not.
         if (unrecorded || !document_->undoInfo())
             document_->setEdited(true);
-        document_->notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->display().notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
     }
     return anything;
 }

@@ -307,10 +307,10 @@ void PageDropTarget::acceptColor(const kit::ColorRef& color, kit::Point windowPo
         document->pageList().setActivePage(page);
     // The item under the point is what a colour dropped on it colours; an
     // edited frame keeps its text selection.
-    document->disableNotify();
+    document->display().disableNotify();
     if (!(column && view_.isEditing() && column->isEditing()))
         document->setSelection({item}, &view_);
-    document->reenableNotify();
+    document->display().reenableNotify();
     const std::vector<Item*> selected = document->selected();
     std::vector<Item*> items = kind == Undo::TextColorDropped ? subsetCopyForTextItems(selected)
                                                              : subsetCopyForLockState(selected, false);
@@ -321,7 +321,7 @@ void PageDropTarget::acceptColor(const kit::ColorRef& color, kit::Point windowPo
     document->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = modifyColor(items, color, kind, true);
         std::vector<kit::Object*> changed(items.begin(), items.end());
-        document->notifyUpdate(&view_, kind == Undo::TextColorDropped ? nullptr : &changed);
+        document->display().notifyUpdate(&view_, kind == Undo::TextColorDropped ? nullptr : &changed);
         return record;
     });
 }

@@ -112,13 +112,13 @@ void PageItemCommands::delete_(kit::Object* sender)
             }
             if (onPage.empty())
                 continue;
-            document_->invalidate(&view_, onPage);
+            document_->display().invalidate(&view_, onPage);
             records.push_back(takeItemsOff(*page, onPage, std::move(where)));
         }
         document_->setSelection(locked, &view_);
         for (Page* page : pages)
             page->handleOverlaps(nullptr, true);
-        document_->notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->display().notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
         return UndoComposite::combined(std::move(records));
     });
 }
@@ -217,7 +217,7 @@ void lockOrUnlock(PageView* view, LayoutDocument* document, bool lock)
         std::unique_ptr<Undo> record = lockItems(items, lock, document->pageList().activePage());
         view->itemCommands().redisplayKnobs();
         std::vector<kit::Object*> shown(items.begin(), items.end());
-        document->notifyUpdate(view, &shown);
+        document->display().notifyUpdate(view, &shown);
         return record;
     });
 }
@@ -290,7 +290,7 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
     for (Item* item : unlocked)
         before.push_back(places.at(item));
 
-    document->invalidate(view, unlocked);
+    document->display().invalidate(view, unlocked);
     document->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = reorderItems(*page, unlocked, std::move(before), type);
         std::vector<Item*> selection;
@@ -304,7 +304,7 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
         document->setSelection(selection, view);
         page->handleOverlaps(nullptr, true);
         std::vector<kit::Object*> shown(unlocked.begin(), unlocked.end());
-        document->notifyUpdate(view, &shown);
+        document->display().notifyUpdate(view, &shown);
         return record;
     });
 }
@@ -352,7 +352,7 @@ void PageItemCommands::makeNatural(kit::Object* sender)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(&view_, items);
+    document_->display().invalidate(&view_, items);
     runItemEdit(*document_, &view_, items, [&] { return makeItemsNatural(items, document_->pageList().activePage()); });
 }
 
@@ -363,7 +363,7 @@ void flipAll(PageView* view, LayoutDocument* document, int direction)
     std::vector<Item*> items = unlockedOf(document);
     if (items.empty())
         return;
-    document->invalidate(view, items);
+    document->display().invalidate(view, items);
     runItemEdit(*document, view, items, [&] { return flipItems(items, direction, document->pageList().activePage()); });
 }
 
@@ -387,7 +387,7 @@ void PageItemCommands::centerOnPage(int mode)
     if (items.empty() || !items.front()->page())
         return;
     const kit::Rect page = items.front()->page()->pageRect();
-    document_->invalidate(&view_, items);
+    document_->display().invalidate(&view_, items);
     runItemEdit(*document_, &view_, items,
                 [&] { return centerItems(items, page, mode, document_->pageList().activePage()); });
 }
@@ -397,11 +397,11 @@ void PageItemCommands::offsetDropShadow(float dx, float dy)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(&view_, items);
+    document_->display().invalidate(&view_, items);
     for (Item* item : items)
         item->bumpShadow(dx, dy);
     std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->notifyUpdate(&view_, &shown);
+    document_->display().notifyUpdate(&view_, &shown);
 }
 
 void PageItemCommands::toggleDropShadow(kit::Object* sender)
@@ -410,11 +410,11 @@ void PageItemCommands::toggleDropShadow(kit::Object* sender)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(&view_, items);
+    document_->display().invalidate(&view_, items);
     for (Item* item : items)
         item->setDropShadow(!item->dropShadow());
     std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->notifyUpdate(&view_, &shown);
+    document_->display().notifyUpdate(&view_, &shown);
 }
 
 kit::ColorRef PageItemCommands::getColorValue(int tag)
@@ -445,7 +445,7 @@ void PageItemCommands::changeColor(int tag)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(&view_, items);
+    document_->display().invalidate(&view_, items);
     const int type = someMayFill(items) ? 61 : 64;
     runItemEdit(*document_, &view_, items, [&] { return modifyColor(items, getColorValue(tag), type, true); });
 }
@@ -456,7 +456,7 @@ void PageItemCommands::removeColor(kit::Object* sender)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(&view_, items);
+    document_->display().invalidate(&view_, items);
     runItemEdit(*document_, &view_, items,
                 [&] { return modifyFlag(items, false, someMayFill(items) ? 73 : 74, true); });
 }
@@ -467,7 +467,7 @@ void PageItemCommands::removeLine(kit::Object* sender)
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
-    document_->invalidate(&view_, items);
+    document_->display().invalidate(&view_, items);
     runItemEdit(*document_, &view_, items, [&] { return modifyFlag(items, false, 74, true); });
 }
 
@@ -493,16 +493,16 @@ void PageItemCommands::unlinkColumn(kit::Object* sender)
     if (columns.empty())
         return;
     if (columns.size() == 1 && columns.front()->nextColumn()) {
-        document_->invalidate(&view_, items);
+        document_->display().invalidate(&view_, items);
         columns.front()->unlinkColumn();
         // The columns after it show other text now, wherever they are.
-        document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
         return;
     }
     kit::runAlertPanel(view_.text("UnlinkText"), view_.text(columns.size() == 1 ? "NoDownstream" : "SelectOneOnly"), "",
                        "", "");
     std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->notifyUpdate(&view_, &shown);
+    document_->display().notifyUpdate(&view_, &shown);
 }
 
 void PageItemCommands::applyStyle(kit::Object* sender)
@@ -514,9 +514,9 @@ void PageItemCommands::applyStyle(kit::Object* sender)
         return;
     DocumentPanels& panels = DocumentPanels::shared();
     const auto* panel = dynamic_cast<const DocumentPanel*>(sender);
-    document_->invalidate(&view_, items);
+    document_->display().invalidate(&view_, items);
     runItemEdit(*document_, &view_, items, [&] {
-        document_->disableNotify();
+        document_->display().disableNotify();
         const int pages = document_->pageList().numPages();
         std::unique_ptr<Undo> record;
         if (auto* graphic = dynamic_cast<StyleGraphic*>(style)) {
@@ -528,7 +528,7 @@ void PageItemCommands::applyStyle(kit::Object* sender)
                                 !dynamic_cast<const StyleParagraphNamed*>(paragraph);
             record = applyParagraphStyle(items, paragraph, remove);
         }
-        document_->reenableNotify();
+        document_->display().reenableNotify();
         if (document_->pageList().numPages() != pages)
             document_->notifyDocumentDidChangeSize();
         return record;
@@ -558,14 +558,14 @@ void PageItemCommands::processTextMarkup(kit::Object* sender)
     if (!document_)
         return;
     document_->processTextMarkup(sender);
-    document_->notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    document_->display().notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
 }
 
 void PageItemCommands::viewPage(kit::Object* sender)
 {
     (void)sender;
     if (document_)
-        document_->newView(&view_, document_->pageList().activePageNumber());
+        document_->display().newView(&view_, document_->pageList().activePageNumber());
 }
 
 // ---- Group and ungroup.

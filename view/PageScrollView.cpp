@@ -675,7 +675,7 @@ void PageScrollView::showPageInView(kit::Point scrolledTo)
     shownOrigin_ = scrolledTo;
     PageView* view = pageView();
     LayoutDocument* doc = view ? view->document() : nullptr;
-    if (!doc || doc->isDispatching() || doc->mainView() != view || !view->canDraw())
+    if (!doc || doc->isDispatching() || doc->display().mainView() != view || !view->canDraw())
         return;
     if (Page* page = view->mostVisiblePage(); page && page != doc->pageList().activePage())
         doc->pageList().setActivePage(page);

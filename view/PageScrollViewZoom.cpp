@@ -280,7 +280,7 @@ void PageScrollView::unitsAction(kit::Object* sender)
     if (item->tag() == doc->unitsInfo()->units())
         return;
     doc->unitsInfo()->setUnits(item->tag());
-    doc->notifyUpdateUnits(view);
+    doc->display().notifyUpdateUnits(view);
 }
 
 void PageScrollView::layerAction(kit::Object* sender)

@@ -83,7 +83,7 @@ bool PageView::infoBarIsVisible() const
     return scroll && scroll->infoBarIsVisible();
 }
 
-bool PageView::showGraphics() const { return !document_ || document_->showGraphics(); }
+bool PageView::showGraphics() const { return !document_ || document_->display().showGraphics(); }
 
 void PageView::lockFocus(kit::DrawContext& context)
 {

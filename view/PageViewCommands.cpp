@@ -45,13 +45,22 @@ bool toggle(PageView& view, kit::MenuItem* item)
 const char* choose(bool on, const char* offKey, const char* onKey) { return on ? onKey : offKey; }
 
 // The document's flag the title follows (no document: the title stays).
-Title documentState(bool (LayoutDocument::*state)() const, const char* offKey, const char* onKey)
+Title documentState(bool (*state)(const LayoutDocument&), const char* offKey, const char* onKey)
 {
     return [state, offKey, onKey](PageView& view, kit::MenuItem*) -> const char* {
         LayoutDocument* document = view.document();
-        return document ? choose((document->*state)(), offKey, onKey) : nullptr;
+        return document ? choose(state(*document), offKey, onKey) : nullptr;
     };
 }
+
+// A switch of the document's display.
+template <bool (DocumentDisplay::*Switch)() const>
+bool displaySwitch(const LayoutDocument& document)
+{
+    return (document.display().*Switch)();
+}
+
+bool screenMetrics(const LayoutDocument& document) { return document.prefersScreenMetrics(); }
 
 // A command of the view's own that takes the sender.
 Run viewCommand(void (PageView::*operation)(kit::Object*))
@@ -111,30 +120,31 @@ void addViewToggles(std::vector<PageViewCommand>& table)
 {
     static const struct {
         const char* action;
-        void (LayoutDocument::*toggle)(kit::Object*);
-        bool (LayoutDocument::*state)() const;
+        void (DocumentDisplay::*toggle)(kit::Object*);
+        bool (*state)(const LayoutDocument&);
         const char* offKey;
         const char* onKey;
     } documentToggles[] = {
-        {"showGraphics:", &LayoutDocument::toggleShowGraphics, &LayoutDocument::showGraphics, "ShowGraphics",
-         "HideGraphics"},
-        {"showGuides:", &LayoutDocument::toggleShowGuides, &LayoutDocument::showGuides, "ShowGuides", "HideGuides"},
-        {"showTextRects:", &LayoutDocument::toggleShowTextRects, &LayoutDocument::showTextRects, "ShowTextRects",
-         "HideTextRects"},
-        {"snapToGuides:", &LayoutDocument::toggleSnapToGuides, &LayoutDocument::snapToGuides, "SnapGuides",
-         "UnsnapGuides"},
-        {"snapToRulers:", &LayoutDocument::toggleSnapToRulers, &LayoutDocument::snapToRulers, "SnapRulers",
-         "UnsnapRulers"},
-        {"toggleFontMetrics:", &LayoutDocument::toggleFontMetrics, &LayoutDocument::prefersScreenMetrics,
-         "ScreenMetrics", "PrinterMetrics"},
-        {"toggleTextMarkers:", &LayoutDocument::toggleTextMarkers, &LayoutDocument::showTextMarkers,
+        {"showGraphics:", &DocumentDisplay::toggleShowGraphics, displaySwitch<&DocumentDisplay::showGraphics>,
+         "ShowGraphics", "HideGraphics"},
+        {"showGuides:", &DocumentDisplay::toggleShowGuides, displaySwitch<&DocumentDisplay::showGuides>, "ShowGuides",
+         "HideGuides"},
+        {"showTextRects:", &DocumentDisplay::toggleShowTextRects, displaySwitch<&DocumentDisplay::showTextRects>,
+         "ShowTextRects", "HideTextRects"},
+        {"snapToGuides:", &DocumentDisplay::toggleSnapToGuides, displaySwitch<&DocumentDisplay::snapToGuides>,
+         "SnapGuides", "UnsnapGuides"},
+        {"snapToRulers:", &DocumentDisplay::toggleSnapToRulers, displaySwitch<&DocumentDisplay::snapToRulers>,
+         "SnapRulers", "UnsnapRulers"},
+        {"toggleFontMetrics:", &DocumentDisplay::toggleFontMetrics, screenMetrics, "ScreenMetrics",
+         "PrinterMetrics"},
+        {"toggleTextMarkers:", &DocumentDisplay::toggleTextMarkers, displaySwitch<&DocumentDisplay::showTextMarkers>,
          "ShowTextMarkers", "HideTextMarkers"},
     };
     for (const auto& entry : documentToggles)
         table.push_back({entry.action,
                          [flip = entry.toggle](PageView& view, kit::Object* sender) {
                              if (LayoutDocument* document = view.document())
-                                 (document->*flip)(sender);
+                                 (document->display().*flip)(sender);
                          },
                          toggle, documentState(entry.state, entry.offKey, entry.onKey), true});
     table.push_back({"toggleTextEditing:",
@@ -370,7 +380,7 @@ void addTextCommands(std::vector<PageViewCommand>& table)
                              header ? column->insertHeader(sender, &view) : column->insertFooter(sender, &view);
                              view.unlockFocus();
                              if (!document->isDispatching())
-                                 document->notifyUpdate(&view,
+                                 document->display().notifyUpdate(&view,
                                                         static_cast<const std::vector<kit::Object*>*>(nullptr));
                          },
                          [](PageView& view, kit::MenuItem*) {

@@ -158,7 +158,7 @@ void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
             kDragMask, kit::Date::dateWithTimeIntervalSinceNow(2.0), kit::EventTrackingRunLoopMode, false);
         if (next && next->type() == kit::EventType::LeftMouseDragged) {
             Page* page = nullptr;
-            Guide* guide = document_->showGuides() ? hitGuideAt(pointOfEvent(mouseDown), &page) : nullptr;
+            Guide* guide = document_->display().showGuides() ? hitGuideAt(pointOfEvent(mouseDown), &page) : nullptr;
             if (guide) {
                 document_->pageList().setActivePage(page);
                 doGuideDrag(mouseDown, guide, page);
@@ -406,12 +406,12 @@ bool PageView::ItemDrag::begin(const kit::Event& dragEvent)
 // without knobs, and the window's image is saved behind the picture.
 void PageView::ItemDrag::drawPicture(unsigned modifierFlags)
 {
-    document_.invalidate(&view_, before_);
+    document_.display().invalidate(&view_, before_);
     for (Item* item : before_)
         item->deselect();
     picture_ = view_.drawSelection(modifierFlags, &pictureBounds_);
     std::vector<kit::Object*> shownBefore(before_.begin(), before_.end());
-    document_.notifyUpdate(&view_, &shownBefore);
+    document_.display().notifyUpdate(&view_, &shownBefore);
     w_.displayIfNeeded();
     view_.snapshot(startPage_);
     if (picture_) {
@@ -480,9 +480,9 @@ void PageView::ItemDrag::follow(Page* under)
     offset_ = kit::makePoint(point_.x - origin.x - start_.x, point_.y - origin.y - start_.y);
     bool snapped = false;
     knobs_.count = 0;
-    if (document_.snapToGuides())
+    if (document_.display().snapToGuides())
         snapped = page_->snapItemsToGuides(items_, &offset_, &knobs_) != 0;
-    if (!snapped && document_.snapToRulers())
+    if (!snapped && document_.display().snapToRulers())
         page_->snapItemsToRulers(items_, &offset_);
     const kit::Point step{offset_.x - shownOffset_.x, offset_.y - shownOffset_.y};
     shownOffset_ = offset_;
@@ -551,7 +551,7 @@ void PageView::ItemDrag::showBefore()
     for (Item* item : before_)
         item->select();
     std::vector<kit::Object*> shown(before_.begin(), before_.end());
-    document_.notifyUpdate(&view_, &shown);
+    document_.display().notifyUpdate(&view_, &shown);
 }
 
 void PageView::ItemDrag::end(const kit::Event& last)
@@ -570,7 +570,7 @@ void PageView::ItemDrag::end(const kit::Event& last)
     }
     const bool copying = (last.modifierFlags() & kit::AlternateKeyMask) != 0;
     // Where the items stood is repainted with the change.
-    document_.invalidate(&view_, memberOf_ ? std::vector<Item*>{memberOf_} : items_);
+    document_.display().invalidate(&view_, memberOf_ ? std::vector<Item*>{memberOf_} : items_);
     const bool pagesLayer = document_.pageList().getEditingLayer() != DocumentPages::MasterLayer;
     moved_ = items_;
     document_.undoInfo()->execute([&] { return drop(finalPage, copying, pagesLayer); });
@@ -585,8 +585,8 @@ void PageView::ItemDrag::end(const kit::Event& last)
         if (Page* on = item->page())
             on->handleOverlaps(item, false);
     std::vector<kit::Object*> shown(moved_.begin(), moved_.end());
-    document_.notifyUpdate(&view_, &shown);
-    document_.notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    document_.display().notifyUpdate(&view_, &shown);
+    document_.display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
 }
 
 std::unique_ptr<Undo> PageView::ItemDrag::drop(Page* finalPage, bool copying, bool pagesLayer)
@@ -693,7 +693,7 @@ void PageView::selectItemsInRect(const kit::Rect& rect)
     if (!page || kit::isEmptyRect(rect))
         return;
     std::vector<Item*> list = document_->selected();
-    document_->invalidate(this, list);
+    document_->display().invalidate(this, list);
     // Toggled against a set, so that a thousand items take one pass.
     std::unordered_set<const Item*> inside;
     for (Item* item : page->hitInRect(rect, this))
@@ -709,7 +709,7 @@ void PageView::selectItemsInRect(const kit::Rect& rect)
             result.push_back(item);
     document_->setSelection(result, this);
     std::vector<kit::Object*> shown(result.begin(), result.end());
-    document_->notifyUpdate(this, &shown);
+    document_->display().notifyUpdate(this, &shown);
 }
 
 void PageView::doKnobHit(const kit::Event& mouseDown, Item* item, int knob)
@@ -717,12 +717,14 @@ void PageView::doKnobHit(const kit::Event& mouseDown, Item* item, int knob)
     if (!document_ || document_->isReadOnly() || !item)
         return;
     const std::vector<Item*> selection = document_->selected();
-    document_->invalidate(this, selection);
+    document_->display().invalidate(this, selection);
     document_->undoInfo()->execute([&] {
         return UndoReshape::reshape(
             selection, document_->pageList().activePage(), *item, knob,
             [&](int* finalKnob) { item->performResize(finalKnob, this, mouseDown); },
-            [&] { document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr)); });
+            [&] {
+                document_->display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+            });
     });
 }
 
@@ -778,13 +780,13 @@ void PageView::doRotateNudge(float angle)
     std::vector<Item*> items = unlockedSelection(document_);
     if (items.empty())
         return;
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     document_->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = rotateBy(items, angle, true);
         for (Item* item : items)
             if (Page* page = item->page())
                 page->handleOverlaps(item, false);
-        document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->display().notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
         return record;
     });
 }
@@ -815,7 +817,7 @@ void PageView::doOriginDrag(const kit::Event& mouseDown, kit::Point start)
             return p;
         page->convertToPage(&p);
         const int done = page->snapPointToCorners(&p);
-        if (done != 3 && (document_->snapToRulers() || shift))
+        if (done != 3 && (document_->display().snapToRulers() || shift))
             page->snapPointToRulers(&p, done ^ 3);
         page->convertToView(&p);
         return p;
@@ -859,7 +861,7 @@ void PageView::doOriginDrag(const kit::Event& mouseDown, kit::Point start)
         std::unique_ptr<Undo> record = UndoGuide::moveUnitsOrigin(*units, page, origin);
         if (record) {
             document_->pageList().setActivePage(page);
-            document_->notifyUpdateUnits(this);
+            document_->display().notifyUpdateUnits(this);
         }
         return record;
     });

@@ -97,7 +97,7 @@ void PageView::clone()
             return std::unique_ptr<Undo>();
         document_->setSelection(copies, this);
         std::vector<kit::Object*> shown(copies.begin(), copies.end());
-        document_->notifyUpdate(this, &shown);
+        document_->display().notifyUpdate(this, &shown);
         return recordAdded(copies, pages);
     });
 }
@@ -111,8 +111,8 @@ void PageView::doNudge(float dx, float dy)
     if (items.empty())
         return;
     // Where they were and where they go.
-    document_->invalidate(this, items);
+    document_->display().invalidate(this, items);
     document_->undoInfo()->execute([&] { return moveBy(items, dx, dy, true); });
     std::vector<kit::Object*> moved(items.begin(), items.end());
-    document_->notifyUpdate(this, &moved);
+    document_->display().notifyUpdate(this, &moved);
 }

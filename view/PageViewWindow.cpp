@@ -41,10 +41,10 @@ std::unique_ptr<kit::PopUpButton> popup(float width, const std::vector<std::pair
 // buttons, the page box and the four popups.
 bool buildPageWindow(kit::NibLoad& load)
 {
-    // The owner is the document the window is for; a window made for no
-    // document takes the services of an owner that is them.
-    const auto* document = load.ownerAs<LayoutDocument>();
-    Services* services = document ? document->services() : load.ownerAs<Services>();
+    // The owner is the display of the document the window is for; a window
+    // made for no document takes the services of an owner that is them.
+    const auto* display = load.ownerAs<DocumentDisplay>();
+    Services* services = display ? display->document().services() : load.ownerAs<Services>();
     const auto text = [services](const char* key) { return stringFor(services, key); };
     const kit::Rect content = kit::makeRect(100, 100, 640, 720);
     auto window = std::make_unique<kit::Window>(content, kit::TitledWindowMask | kit::ClosableWindowMask |

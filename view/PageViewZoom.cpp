@@ -47,7 +47,7 @@ void PageView::_updateScrollRect(const kit::Rect& rect)
     setNeedsDisplayInRect(visibleOrBounds());
     invalidRect_ = {};
     if (document_)
-        document_->notifyUpdateUnits(this);
+        document_->display().notifyUpdateUnits(this);
 }
 
 bool PageView::zoomTo(float factor)
@@ -91,7 +91,7 @@ bool PageView::zoomTo(float factor, const kit::Rect& inRect)
         setNeedsDisplayInRect(visibleOrBounds());
         invalidRect_ = {};
         if (document_)
-            document_->notifyUpdateUnits(this);
+            document_->display().notifyUpdateUnits(this);
     }
     if (w) {
         w->enableFlushWindow();

@@ -51,7 +51,7 @@ bool PageWindowDelegate::windowShouldClose(kit::Object* closing)
     // Asked before the document may go with its last view.
     DocumentDelegate* delegate = document->documentDelegate();
     DocumentView* main = delegateMainView(delegate);
-    if (!document->removeView(&view_))
+    if (!document->display().removeView(&view_))
         return false;
     // The document may be gone now.
     view_.document_ = nullptr;

@@ -82,7 +82,7 @@ void PanelToolbar::invalidateCursorRects()
     if (!delegate_)
         return;
     for (LayoutDocument* document : delegate_->documents())
-        document->invalidateCursorRectsForViews();
+        document->display().invalidateCursorRectsForViews();
 }
 
 void PanelToolbar::endEditingMode(kit::Object*)
@@ -168,7 +168,7 @@ void PanelToolbar::toggleSelectToolForced()
             window->makeFirstResponder(view);
     if (shown)
         if (LayoutDocument* document = shown->document())
-            document->invalidateCursorRectsForViews();
+            document->display().invalidateCursorRectsForViews();
 }
 
 void PanelToolbar::addTool(std::unique_ptr<DocumentTool> tool)

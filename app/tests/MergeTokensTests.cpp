@@ -32,7 +32,7 @@ protected:
     ScrivlyDocument* editedDocument()
     {
         ScrivlyDocument* document = newDocument();
-        DocumentView* view = document->mainView();
+        DocumentView* view = document->display().mainView();
         view->endEditingIfNeeded();
         EXPECT_TRUE(document->keyDown(key(u"\x1b"), dynamic_cast<CanvasView*>(view)));
         EXPECT_TRUE(view->isEditing());
@@ -45,7 +45,7 @@ TEST_F(MergeTokenTest, ATokenIsItsNameBetweenGuillemetsOfTheDocumentsSet)
     ScrivlyDocument* document = editedDocument();
     document->setEdited(false);
     TextItem* column = document->activeTextItem();
-    ASSERT_NE(column->insertMergeTokenNamed("Name", document->mainView()), nullptr);
+    ASSERT_NE(column->insertMergeTokenNamed("Name", document->display().mainView()), nullptr);
     EXPECT_EQ(tokenTexts(*document), std::vector<std::string>{"\xAB\x4E\x61\x6D\x65\xBB"});
     EXPECT_TRUE(document->isEdited());
     document->buildMergeTokenList_();
@@ -57,7 +57,7 @@ TEST_F(MergeTokenTest, AnInsertReplacesTheSelectionAndTheDeletionUndoes)
     ScrivlyDocument* document = editedDocument();
     typeText(*document, "abc def");
     TextItem* column = document->activeTextItem();
-    DocumentView* view = document->mainView();
+    DocumentView* view = document->display().mainView();
     column->selectAll(nullptr, view);
     kit::Pasteboard& kept = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL);
     kept.declareTypes({}, nullptr);
@@ -216,7 +216,7 @@ TEST_F(MergeTokenStringsTest, TheWordCountShowsTheSelectionsFigures)
     ScrivlyDocument* document = editedDocument();
     typeText(*document, "abc def");
     TextItem* column = document->activeTextItem();
-    column->countWords(nullptr, document->mainView());
+    column->countWords(nullptr, document->display().mainView());
     ASSERT_FALSE(alerts_->shown().empty());
     const std::string& message = alerts_->shown().back().message;
     EXPECT_NE(message.find("Paragraph breaks: 0"), std::string::npos) << message;

@@ -40,7 +40,7 @@ TEST_F(WordProcessorTest, APrintRightAfterAnEditThatAddsAPageHasEveryPageAndWord
     const int pagesBefore = document->pageList().numPages();
     ASSERT_GE(pagesBefore, 2);
     TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
-    auto* view = dynamic_cast<PageView*>(document->mainView());
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
     ASSERT_NE(view, nullptr);
 
     // The caret at the start of the text, and empty lines typed there

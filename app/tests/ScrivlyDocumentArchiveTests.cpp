@@ -336,9 +336,9 @@ TEST_F(WordProcessorArchiveTest, Version26WindowFrameComesBackOnTheScreen)
     EXPECT_EQ(read->settings().paragraphNumberingLevel(2)->start, 2);
     EXPECT_EQ(read->settings().paragraphNumberingLevel(2)->prefix.value_or(""), "(");
     EXPECT_FLOAT_EQ(read->settings().defaultTabSpacing(), 48);
-    EXPECT_FLOAT_EQ(read->storedZoom(), 1.5f);
+    EXPECT_FLOAT_EQ(read->display().storedZoom(), 1.5f);
     const kit::Rect screenNow = kit::Window::mainScreenFrame();
-    const kit::Rect stored = read->storedWindowFrame();
+    const kit::Rect stored = read->display().storedWindowFrame();
     EXPECT_GE(stored.origin.x, screenNow.origin.x);
     EXPECT_GE(stored.origin.y, screenNow.origin.y);
     EXPECT_LE(stored.origin.x + stored.size.width, screenNow.origin.x + screenNow.size.width);

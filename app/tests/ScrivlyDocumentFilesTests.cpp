@@ -330,8 +330,8 @@ TEST_F(WordProcessorFilesTest, ReadingAForeignFileAgainKeepsTheDocumentAndItsVie
     const std::string file = write("again.rtf", "{\\rtf1\\ansi Again}");
     auto* document = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, true));
     ASSERT_NE(document, nullptr);
-    ASSERT_EQ(document->views().size(), 1u);
-    DocumentView* view = document->views().front();
+    ASSERT_EQ(document->display().views().size(), 1u);
+    DocumentView* view = document->display().views().front();
     ASSERT_TRUE(document->resetDocumentColumnCount(3, 10));
     const std::size_t listed = delegate_->documents().size();
 
@@ -339,8 +339,8 @@ TEST_F(WordProcessorFilesTest, ReadingAForeignFileAgainKeepsTheDocumentAndItsVie
     EXPECT_EQ(document->_initFromAlienTypeFile(file, true, true), document);
     EXPECT_EQ(imported_.calls, 2);
     EXPECT_EQ(delegate_->documents().size(), listed);
-    ASSERT_EQ(document->views().size(), 1u);
-    EXPECT_EQ(document->views().front(), view);
+    ASSERT_EQ(document->display().views().size(), 1u);
+    EXPECT_EQ(document->display().views().front(), view);
     EXPECT_EQ(view->document(), document);
     // Set up afresh: one column, the guides and the main text again.
     EXPECT_EQ(document->columnCount(), 1);

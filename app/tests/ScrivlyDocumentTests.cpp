@@ -26,6 +26,7 @@
 #include "view/PageView.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -50,6 +51,34 @@ void expectRect(const kit::Rect& r, float x, float y, float w, float h)
 }
 
 } // namespace
+
+// The View menu's guides toggle, wherever it is sent from, goes through the
+// document: with several columns the word processor shows the columns'
+// rectangles with the guides, and hides them with the guides.
+TEST_F(WordProcessorTest, TheGuidesToggleTakesTheColumnsRectanglesAlong)
+{
+    ScrivlyDocument* document = newDocument();
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->resetDocumentColumnCount(2, 18));
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* route;
+        std::function<void()> toggle;
+    } routes[] = {
+        {"the page view's action", [view] { view->performSelector("showGuides:", nullptr); }},
+        {"the display's toggle", [document] { document->display().toggleShowGuides(nullptr); }},
+    };
+    for (const auto& r : routes) {
+        SCOPED_TRACE(r.route);
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool before = document->display().showGuides();
+            r.toggle();
+            EXPECT_EQ(document->display().showGuides(), !before);
+            EXPECT_EQ(document->display().showTextRects(), !before);
+        }
+    }
+}
 
 TEST_F(WordProcessorTest, NewDocumentHasTheFixedGuidesAndOneMainColumn)
 {
@@ -94,8 +123,8 @@ TEST_F(WordProcessorTest, NewDocumentHasTheFixedGuidesAndOneMainColumn)
     EXPECT_EQ(document->canvasMargin().height, 0);
     EXPECT_FALSE(document->showTextKnobs());
     EXPECT_FALSE(document->viewWillChangeOrigin(nullptr, kit::makePoint(0, 0)));
-    EXPECT_FALSE(document->showTextRects());
-    EXPECT_FALSE(document->snapToGuides());
+    EXPECT_FALSE(document->display().showTextRects());
+    EXPECT_FALSE(document->display().snapToGuides());
 }
 
 TEST_F(WordProcessorTest, PaperChangeKeepsTheFarMarginsAndResizesTheColumns)
@@ -312,7 +341,7 @@ TEST_F(WordProcessorTest, MovingTheLeftMarginResizesEveryPageAndReflowsTheText)
 TEST_F(WordProcessorTest, EscapeSwitchesEditingAndKeysGoToTheTextOrTheItems)
 {
     ScrivlyDocument* document = newDocument();
-    DocumentView* view = document->mainView();
+    DocumentView* view = document->display().mainView();
     ASSERT_NE(view, nullptr);
     auto* canvas = dynamic_cast<CanvasView*>(view);
     ASSERT_NE(canvas, nullptr);
@@ -342,7 +371,7 @@ TEST_F(WordProcessorTest, DeletingInTheMasterLayerKeepsTheMainColumns)
 {
     ScrivlyDocument* document = newDocument();
     ASSERT_TRUE(document->resetDocumentColumnCount(2, 18));
-    DocumentView* view = document->mainView();
+    DocumentView* view = document->display().mainView();
     view->endEditingIfNeeded();
     ASSERT_TRUE(document->pageList().setEditingLayer(DocumentPages::MasterLayer));
     document->pageList().setActivePage(document->pageList().pageAt(0));
@@ -374,7 +403,7 @@ TEST_F(WordProcessorTest, ADragInTheHeaderAreaEditsTheHeaderAndInTheTextTheMainT
     flow->recomputeAll();
     ASSERT_EQ(document->masters().headerItemForPageNumber(1), frame.get());
 
-    DocumentView* view = document->mainView();
+    DocumentView* view = document->display().mainView();
     auto* canvas = dynamic_cast<CanvasView*>(view);
     auto* shown = dynamic_cast<kit::View*>(view);
     ASSERT_NE(canvas, nullptr);
@@ -423,15 +452,15 @@ TEST_F(WordProcessorTest, AMiniaturisedWindowShowsTheDocumentPictureOfItsState)
     EXPECT_EQ(delegate_->miniwindowImage(), plain);
 
     ScrivlyDocument* document = newDocument();
-    ASSERT_TRUE(document && document->mainView());
-    auto* canvas = dynamic_cast<CanvasView*>(document->mainView());
-    kit::Window* window = document->mainView()->window();
+    ASSERT_TRUE(document && document->display().mainView());
+    auto* canvas = dynamic_cast<CanvasView*>(document->display().mainView());
+    kit::Window* window = document->display().mainView()->window();
     ASSERT_TRUE(canvas && window);
     ASSERT_FALSE(document->isEdited());
     window->miniaturize();
     EXPECT_EQ(samples(window->miniwindowImage()), samples(plain));
 
-    document->mainView()->endEditingIfNeeded();
+    document->display().mainView()->endEditingIfNeeded();
     ASSERT_TRUE(document->keyDown(key(u"\x1b"), canvas));
     ASSERT_TRUE(document->keyDown(key(u"a"), canvas));
     ASSERT_TRUE(document->isEdited());
@@ -484,7 +513,7 @@ TEST_F(WordProcessorTest, TheUnitsPopUpShowsTheDocumentsUnitWhateverThePreferenc
         return scroll ? scroll->unitsPopup() : nullptr;
     };
     // A second window of the document, and the document opened again.
-    kit::PopUpButton* second = popupOf(document->newView(nullptr, 1, false));
+    kit::PopUpButton* second = popupOf(document->display().newView(nullptr, 1, false));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->indexOfSelectedItem(), inches);
     document->setEdited(false);
@@ -492,11 +521,11 @@ TEST_F(WordProcessorTest, TheUnitsPopUpShowsTheDocumentsUnitWhateverThePreferenc
     LayoutDocument* opened = delegate_->openFile(path("inches.syb"), false);
     ASSERT_NE(opened, nullptr);
     ASSERT_EQ(opened->unitsInfo()->units(), inches);
-    kit::PopUpButton* reopened = popupOf(opened->mainView());
+    kit::PopUpButton* reopened = popupOf(opened->display().mainView());
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->indexOfSelectedItem(), inches);
     // A new document takes the preferences' unit, and its pop-up says so.
     ScrivlyDocument* fresh = newDocument();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_EQ(popupOf(fresh->mainView())->indexOfSelectedItem(), centimeters);
+    EXPECT_EQ(popupOf(fresh->display().mainView())->indexOfSelectedItem(), centimeters);
 }

@@ -250,7 +250,7 @@ TEST_F(WordProcessorTest, APlainClickInTheMainTextPutsTheCaretThere)
         ASSERT_NE(document, nullptr);
         typeText(*document, "Hello world");
         Page* page = document->pageList().pageAt(0);
-        DocumentView* view = document->mainView();
+        DocumentView* view = document->display().mainView();
         auto* canvas = dynamic_cast<CanvasView*>(view);
         auto* shown = dynamic_cast<kit::View*>(view);
         ASSERT_NE(canvas, nullptr);
@@ -331,7 +331,7 @@ TEST_F(WordProcessorTest, UndoOfAMarginDragGivesTheTextItsWidthBack)
     document->setShowGuides(true);
     typeText(*document, "Some words");
     Page* page = document->pageList().pageAt(0);
-    DocumentView* view = document->mainView();
+    DocumentView* view = document->display().mainView();
     view->endEditingIfNeeded();
     auto* canvas = dynamic_cast<CanvasView*>(view);
     auto* shown = dynamic_cast<kit::View*>(view);
@@ -375,7 +375,7 @@ TEST_F(WordProcessorTest, UnlockAllLeavesTheMainTextLocked)
     TextItem* main = document->mainTextItemForPage(page);
     ASSERT_NE(main, nullptr);
     ASSERT_TRUE(main->isLocked());
-    auto* view = dynamic_cast<PageView*>(document->mainView());
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
     ASSERT_NE(view, nullptr);
     view->endEditingIfNeeded();
     document->pageList().setActivePage(page);
@@ -396,7 +396,7 @@ TEST_F(WordProcessorTest, AGuidePulledOutOfTheVerticalRulerLandsOnThePage)
     delegate_->preferences()->setZoom(0.5f);
     ScrivlyDocument* document = newDocument();
     ASSERT_NE(document, nullptr);
-    auto* view = dynamic_cast<PageView*>(document->mainView());
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
     ASSERT_NE(view, nullptr);
     view->endEditingIfNeeded();
     auto* scroll = dynamic_cast<PageScrollView*>(view->enclosingScrollView());
@@ -460,7 +460,7 @@ TEST_F(WordProcessorTest, TheTabRulerAddsAStopInItsStripAndLosesItOffTheLeftEnd)
     ScrivlyDocument* document = newDocument();
     ASSERT_NE(document, nullptr);
     typeText(*document, "Some words");
-    auto* view = dynamic_cast<PageView*>(document->mainView());
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
     ASSERT_NE(view, nullptr);
     auto* scroll = dynamic_cast<PageScrollView*>(view->enclosingScrollView());
     ASSERT_NE(scroll, nullptr);
@@ -540,7 +540,7 @@ TEST_F(WordProcessorTest, TypingAfterSelectAllAndDeleteOverSeveralPagesGoesInAtT
         ASSERT_NE(document, nullptr);
         typeText(*document, words);
         ASSERT_GE(document->pageList().numPages(), 2);
-        auto* view = dynamic_cast<PageView*>(document->mainView());
+        auto* view = dynamic_cast<PageView*>(document->display().mainView());
         ASSERT_NE(view, nullptr);
         kit::Window* window = view->window();
         ASSERT_NE(window, nullptr);

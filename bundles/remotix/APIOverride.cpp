@@ -20,7 +20,7 @@ TextItem* PageViewAPIOverride::insertHeaderFooter(PageView& view, int type, int 
     }
     // Headers and footers show on many pages: all of the view repaints.
     if (document && !document->isDispatching())
-        document->notifyUpdate(&view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document->display().notifyUpdate(&view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     return made;
 }
 

@@ -53,7 +53,7 @@ ScrivlyDocument* ScrivlyRemoteDocument::wordProcessorDocument() const
 PageView* ScrivlyRemoteDocument::mainView() const
 {
     LayoutDocument* d = document_.get();
-    return d ? dynamic_cast<PageView*>(d->mainView()) : nullptr;
+    return d ? dynamic_cast<PageView*>(d->display().mainView()) : nullptr;
 }
 
 TextItem* ScrivlyRemoteDocument::activeTextItem() const
@@ -69,9 +69,9 @@ void ScrivlyRemoteDocument::refresh() const
         return;
     if (TextItem* item = d->activeTextItem()) {
         std::vector<kit::Object*> items{item};
-        d->notifyUpdate(d->mainView(), &items);
+        d->display().notifyUpdate(d->display().mainView(), &items);
     } else {
-        d->notifyUpdate(d->mainView(), nullptr);
+        d->display().notifyUpdate(d->display().mainView(), nullptr);
     }
 }
 
@@ -82,7 +82,7 @@ void ScrivlyRemoteDocument::_recomputeDocument() const
         return;
     if (TextItem* main = d->mainTextItem())
         main->recompute();
-    d->notifyUpdate(d->mainView(), nullptr);
+    d->display().notifyUpdate(d->display().mainView(), nullptr);
 }
 
 TextFlow* ScrivlyRemoteDocument::activeFlow() const

@@ -124,7 +124,7 @@ bool isMainDocument(RemoteCall& c)
 void notifyView(RemoteCall& c)
 {
     if (LayoutDocument* d = self(c).document())
-        d->notifyUpdate(self(c).mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
+        d->display().notifyUpdate(self(c).mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
 }
 
 int findText(RemoteCall& c, const std::string& text, int direction, bool fromStart, bool wholeWord, bool display)
@@ -281,7 +281,7 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
                          p->recomputeAllWords();
                      }
                      flow->recomputeAllDirtyParagraphs();
-                     document(c).notifyUpdate(document(c).mainView(), nullptr);
+                     document(c).display().notifyUpdate(document(c).display().mainView(), nullptr);
                      document(c).setEdited(true);
                  }, Edits});
     t.push_back({"getSelection", Doc, {}, [](RemoteCall& c) { c.answer(self(c).getSelection()); }});
@@ -310,15 +310,17 @@ void addDocumentEditingOperations(std::vector<RemoteOperation>& t)
     command(t, "copyRuler", "copyRuler:", false, false);
     // The view's two toggles of what the document shows, sent to the
     // document as the view sends them.
-    t.push_back({"showGraphics:", Doc, {K::Any}, [](RemoteCall& c) { document(c).toggleShowGraphics(nullptr); }});
-    t.push_back({"showGuides:", Doc, {K::Any}, [](RemoteCall& c) { document(c).toggleShowGuides(nullptr); }});
+    t.push_back({"showGraphics:", Doc, {K::Any},
+                 [](RemoteCall& c) { document(c).display().toggleShowGraphics(nullptr); }});
+    t.push_back({"showGuides:", Doc, {K::Any}, [](RemoteCall& c) { document(c).display().toggleShowGuides(nullptr); }});
     for (const char* sent : {"toggleRulers:", "toggleInfoBar:"})
         command(t, sent, sent, false, false, {K::Any});
     for (const char* sent : {"alignCenter:", "alignSelJustify:", "alignLeft:", "alignRight:", "changeCase:",
                              "convertSelLowerCase:", "convertSelMixedCase:", "convertSelUpperCase:",
                              "decreasePointSize:", "increasePointSize:", "unscript:", "superscript:", "subscript:"})
         command(t, sent, sent, false, Edits, {K::Any});
-    t.push_back({"toggleTextMarkers:", Doc, {K::Any}, [](RemoteCall& c) { document(c).toggleTextMarkers(nullptr); }});
+    t.push_back({"toggleTextMarkers:", Doc, {K::Any},
+                 [](RemoteCall& c) { document(c).display().toggleTextMarkers(nullptr); }});
     t.push_back({"nilSelection", Doc, {}, [](RemoteCall& c) {
                      if (const auto& selection = self(c).selection())
                          selection->_synchronizeSel(1);

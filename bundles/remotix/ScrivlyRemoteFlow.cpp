@@ -59,7 +59,7 @@ LayoutDocument* ScrivlyRemoteFlow::documentOf(TextFlow* flow)
 PageView* ScrivlyRemoteFlow::mainView() const
 {
     LayoutDocument* d = document();
-    return d ? dynamic_cast<PageView*>(d->mainView()) : nullptr;
+    return d ? dynamic_cast<PageView*>(d->display().mainView()) : nullptr;
 }
 
 TextItem* ScrivlyRemoteFlow::editedItem() const
@@ -87,9 +87,9 @@ void ScrivlyRemoteFlow::refresh() const
         return;
     if (TextItem* item = d->activeTextItem()) {
         std::vector<kit::Object*> items{item};
-        d->notifyUpdate(d->mainView(), &items);
+        d->display().notifyUpdate(d->display().mainView(), &items);
     } else {
-        d->notifyUpdate(d->mainView(), nullptr);
+        d->display().notifyUpdate(d->display().mainView(), nullptr);
     }
 }
 

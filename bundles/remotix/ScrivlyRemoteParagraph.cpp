@@ -194,7 +194,8 @@ void addParagraphOperations(std::vector<RemoteOperation>& t)
                      }
                      // The paragraph may have moved anything below it.
                      if (LayoutDocument* d = documentOf(para(c)))
-                         d->notifyUpdate(d->mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
+                         d->display().notifyUpdate(d->display().mainView(),
+                                                   static_cast<const std::vector<kit::Object*>*>(nullptr));
                  }, Edits});
     t.push_back({"setDirty:", Para, {K::Bool}, [](RemoteCall& c) { para(c).setDirty(c.b(0)); }});
     t.push_back({"wordHasAttribute:", Para, {K::Int, K::Int}, [](RemoteCall& c) {

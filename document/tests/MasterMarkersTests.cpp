@@ -111,13 +111,13 @@ TEST(LayoutDocumentTitles, FileNameFormatAndViewNumber)
 {
     LayoutDocument document;
     document.setFilename("/home/a/Letter.lvb");
-    EXPECT_EQ(document.labelViewInWindowTitle(0, false), "/home/a/Letter.lvb * Layvane Document (lvb)");
+    EXPECT_EQ(document.display().labelViewInWindowTitle(0, false), "/home/a/Letter.lvb * Layvane Document (lvb)");
     document.setTemplate(true);
-    EXPECT_EQ(document.labelViewInWindowTitle(0, false), "/home/a/Letter.lvb * Layvane Template (lvt)");
+    EXPECT_EQ(document.display().labelViewInWindowTitle(0, false), "/home/a/Letter.lvb * Layvane Template (lvt)");
     document.setFileFormat("RTF");
-    EXPECT_EQ(document.labelViewInWindowTitle(2, false), "/home/a/Letter.lvb * RTF * View 2");
-    EXPECT_EQ(document.labelViewInWindowTitle(0, true), "/home/a/Letter.lvb * RTF * View 1");
-    EXPECT_EQ(document.labelViewInWindowTitle(1, true), "/home/a/Letter.lvb * RTF * View 2");
+    EXPECT_EQ(document.display().labelViewInWindowTitle(2, false), "/home/a/Letter.lvb * RTF * View 2");
+    EXPECT_EQ(document.display().labelViewInWindowTitle(0, true), "/home/a/Letter.lvb * RTF * View 1");
+    EXPECT_EQ(document.display().labelViewInWindowTitle(1, true), "/home/a/Letter.lvb * RTF * View 2");
 }
 
 TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)

@@ -79,7 +79,7 @@ TEST_F(PageDrawingTest, APageWithoutAPageViewPrintsItsPaperTextAndItems)
     document.pageList().setFirstPageNum(1);
     document.pageList().setMasterPage(std::make_unique<Page>());
     ASSERT_TRUE(document.pageList().addPages(2, 0));
-    ASSERT_TRUE(document.views().empty());
+    ASSERT_TRUE(document.display().views().empty());
     Page* page = document.pageList().pageAt(1);
     const kit::Rect pageRect = kit::makeRect(40, 900, 612, 792);
     page->setRect(pageRect);

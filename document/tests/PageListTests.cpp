@@ -172,9 +172,9 @@ TEST_F(PageListTest, TheMainViewHighlightsTheActivePageOrItsRun)
     makePages(6);
     PageView main, second;
     // Without an application's main view the last view added is the main one.
-    document_.addView(&second);
-    document_.addView(&main);
-    EXPECT_EQ(document_.mainView(), &main);
+    document_.display().addView(&second);
+    document_.display().addView(&main);
+    EXPECT_EQ(document_.display().mainView(), &main);
     document_.pageList().setActivePage(document_.pageList().pageAt(1));
     EXPECT_EQ(main.highlightedPage(), document_.pageList().pageAt(1));
     EXPECT_EQ(document_.pageList().activeView(), &main);
@@ -186,20 +186,20 @@ TEST_F(PageListTest, TheMainViewHighlightsTheActivePageOrItsRun)
     document_.pageList().setActivePage(document_.canvas().collapsedPageAt(0));
     EXPECT_EQ(main.highlightedPage(), document_.canvas().collapsedPageAt(0));
     EXPECT_EQ(document_.pageList().activePage(), document_.pageList().pageAt(2));
-    document_.detachView(&second);
-    document_.detachView(&main);
-    EXPECT_EQ(document_.mainView(), nullptr);
+    document_.display().detachView(&second);
+    document_.display().detachView(&main);
+    EXPECT_EQ(document_.display().mainView(), nullptr);
 
     // One page alone is never highlighted.
     LayoutDocument single;
     single.pageList().setPageSize(kit::makeSize(612, 792));
     single.pageList().addPages(1, 0);
     PageView view;
-    single.addView(&view);
+    single.display().addView(&view);
     single.pageList().setActivePage(single.pageList().pageAt(0));
     EXPECT_EQ(single.pageList().activePage(), single.pageList().pageAt(0));
     EXPECT_EQ(view.highlightedPage(), nullptr);
-    single.detachView(&view);
+    single.display().detachView(&view);
 }
 
 // Services that are the application too, as the program's are: its list
@@ -242,16 +242,16 @@ TEST_F(PageListTest, TheApplicationIsTheOneTheDocumentWasHandedAsItsServices)
         document.pageList().setPageSize(kit::makeSize(612, 792));
         document.pageList().addPages(1, 0);
         PageView first, second;
-        document.addView(&first);
-        document.addView(&second);
+        document.display().addView(&first);
+        document.display().addView(&second);
         application.main = &first;
         EXPECT_EQ(document.documentDelegate(), c.isApplication ? &application : nullptr) << c.name;
         // The application's main view wins over the last view added.
-        EXPECT_EQ(document.mainView(), c.isApplication ? &first : &second) << c.name;
+        EXPECT_EQ(document.display().mainView(), c.isApplication ? &first : &second) << c.name;
         // The table's answer for a key it lacks; the key itself without one.
         EXPECT_EQ(document.string("NoSuchKey"), c.services ? "Missing String Key" : "NoSuchKey") << c.name;
-        document.detachView(&second);
-        document.detachView(&first);
+        document.display().detachView(&second);
+        document.display().detachView(&first);
     }
 }
 
@@ -259,23 +259,23 @@ TEST_F(PageListTest, WindowTitlesNumberTheViewsOnlyWhenThereAreSeveral)
 {
     document_.setFilename("/tmp/Report.lvb");
     PageView first, second;
-    document_.addView(&first);
+    document_.display().addView(&first);
     EXPECT_EQ(first.windowTitle(), "/tmp/Report.lvb * Layvane Document (lvb)");
-    document_.addView(&second);
+    document_.display().addView(&second);
     EXPECT_EQ(first.windowTitle().substr(first.windowTitle().size() - 2), " 1");
     EXPECT_EQ(second.windowTitle().substr(second.windowTitle().size() - 2), " 2");
     document_.setFilename("/tmp/Other.lvb");
     EXPECT_EQ(second.windowTitle().rfind("/tmp/Other.lvb * ", 0), 0u);
-    document_.detachView(&first);
+    document_.display().detachView(&first);
     EXPECT_EQ(second.windowTitle(), "/tmp/Other.lvb * Layvane Document (lvb)");
-    document_.detachView(&second);
+    document_.display().detachView(&second);
 }
 
 TEST_F(PageListTest, ChangingTheEditingLayerEndsTextEditing)
 {
     makePages(1);
     PageView main;
-    document_.addView(&main);
+    document_.display().addView(&main);
     auto column = std::make_unique<TextItem>();
     TextItem* c = column.get();
     document_.pageList().pageAt(0)->addItems(std::move(column));
@@ -285,7 +285,7 @@ TEST_F(PageListTest, ChangingTheEditingLayerEndsTextEditing)
     EXPECT_EQ(document_.activeTextItem(), c);
     document_.pageList().setEditingLayer(DocumentPages::MasterLayer);
     EXPECT_EQ(document_.activeTextItem(), nullptr);
-    document_.detachView(&main);
+    document_.display().detachView(&main);
 }
 
 TEST_F(PageListTest, VerticalCanvasOfSinglePages)
@@ -797,7 +797,7 @@ TEST(LayoutDocumentSetup, FillsOnlyWhatIsMissing)
     preferences.setTileMode(2);
     TestServices services(&preferences);
     LayoutDocument document(&services);
-    EXPECT_FALSE(document.hasViewList());
+    EXPECT_FALSE(document.display().hasViewList());
     document.setEdited(true);
     EXPECT_FALSE(document.isEdited());
 
@@ -811,8 +811,8 @@ TEST(LayoutDocumentSetup, FillsOnlyWhatIsMissing)
     ASSERT_EQ(document.pageList().numPages(), 1);
     EXPECT_EQ(document.pageList().pageAt(0)->size(), kit::makeSize(842, 595));
     ASSERT_NE(document.pageList().masterPage(), nullptr);
-    EXPECT_TRUE(document.showGraphics() && document.showGuides() && document.showTextRects() &&
-                document.snapToGuides());
+    EXPECT_TRUE(document.display().showGraphics() && document.display().showGuides() &&
+                document.display().showTextRects() && document.display().snapToGuides());
     EXPECT_EQ(document.canvas().canvasSize(), kit::makeSize(942, 695));
 
     ASSERT_EQ(document.settings().paragraphNumberingCount(), 8);
@@ -843,7 +843,7 @@ TEST(LayoutDocumentSetup, FillsOnlyWhatIsMissing)
     EXPECT_EQ(document.pageList().masterPage(), master);
     EXPECT_EQ(document.pageList().pageSize(), kit::makeSize(500, 500));
     EXPECT_EQ(document.settings().paragraphNumbering()[1].suffix, "]");
-    EXPECT_TRUE(document.showGuides());
+    EXPECT_TRUE(document.display().showGuides());
 }
 
 } // namespace

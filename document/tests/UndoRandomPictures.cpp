@@ -92,7 +92,7 @@ UndoRandomPictures::UndoRandomPictures(Layvane& delegate, LayoutDocument& docume
     p.view->setDocument(&document);
     scroll->setDocumentView(std::move(view));
     p.window->setContentView(std::move(scroll));
-    document.addView(p.view);
+    document.display().addView(p.view);
     delegate.setMainDocument(&document);
     delegate.setMainPageView(p.view);
     if (auto* panel = dynamic_cast<LinksPanel*>(delegate.linksPanel(true)))
@@ -114,7 +114,7 @@ UndoRandomPictures::UndoRandomPictures(Layvane& delegate, LayoutDocument& docume
 UndoRandomPictures::~UndoRandomPictures()
 {
     Parts& p = *parts_;
-    p.document.detachView(p.view);
+    p.document.display().detachView(p.view);
     p.delegate.setMainDocument(nullptr);
     p.delegate.setMainPageView(nullptr);
     p.window.reset();

@@ -42,13 +42,13 @@ protected:
     void TearDown() override
     {
         if (viewAdded_)
-            document_->detachView(&view_);
+            document_->display().detachView(&view_);
         UndoTest::TearDown();
     }
     CountingPageView* view()
     {
         if (!viewAdded_)
-            document_->addView(&view_);
+            document_->display().addView(&view_);
         viewAdded_ = true;
         return &view_;
     }

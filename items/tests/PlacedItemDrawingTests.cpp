@@ -298,7 +298,7 @@ TEST_F(PlacedDrawing, AnEPSRenderingArrivesWithoutTheDrawingWaitingAndTheViewsRe
     LayoutDocument document;
     document.setup();
     CountingView view;
-    document.addView(&view);
+    document.display().addView(&view);
     auto item = PlacedItem::initFromStream(pictures::ourEPS());
     ASSERT_TRUE(item);
     document.pageList().pageAt(0)->addItems(item);
@@ -332,7 +332,7 @@ TEST_F(PlacedDrawing, AnEPSRenderingArrivesWithoutTheDrawingWaitingAndTheViewsRe
     EXPECT_EQ(screen.count("drawImage"), 1u);
     EXPECT_EQ(screen.count("setdash"), 0u);
     CMMaxImageSize = saved;
-    document.detachView(&view);
+    document.display().detachView(&view);
 }
 
 TEST_F(PlacedDrawing, ThumbnailsObjectLinksAndTheAudit)
@@ -417,14 +417,14 @@ protected:
     void TearDown() override
     {
         for (auto& view : views_)
-            document_.detachView(view.get());
+            document_.display().detachView(view.get());
         PlacedDrawing::TearDown();
     }
     PageView* addView(float zoom)
     {
         views_.push_back(std::make_unique<PageView>());
         views_.back()->setZoom(zoom);
-        document_.addView(views_.back().get());
+        document_.display().addView(views_.back().get());
         return views_.back().get();
     }
     void drawAt(float zoom)
@@ -595,7 +595,7 @@ TEST(PlacedHits, APictureWithoutAnOpaqueFillIsHitOnlyWhereItHasOpaquePixels)
     // Pictures hidden: the frame decides.
     view.setZoom(1.0f);
     LayoutDocument hiding;
-    hiding.setShowGraphics(false);
+    hiding.display().setShowGraphics(false);
     view.setDocument(&hiding); // no page: the view's document decides
     EXPECT_TRUE(clear->isHitAt(inside, &view));
     view.setDocument(nullptr);

@@ -65,7 +65,7 @@ protected:
     {
         document_.setup();
         view_.setFrameSize(document_.canvas().canvasSize());
-        document_.addView(&view_);
+        document_.display().addView(&view_);
         path_ = dir_.file("linked.eps");
         pictures::writeFile(path_, pictures::ourEPS());
         item_ = PlacedItem::initWithContentsOfFile(path_, true);
@@ -76,7 +76,7 @@ protected:
     }
     void TearDown() override
     {
-        document_.detachView(&view_);
+        document_.display().detachView(&view_);
         EXPECT_TRUE(pictures::settle());
     }
 

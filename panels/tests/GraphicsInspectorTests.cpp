@@ -677,7 +677,8 @@ TEST_F(WordProcessorTest, AGoneGraphicsPaneIsNoLongerTheDelegates)
     EXPECT_EQ(delegate_->graphicsInspector(), nullptr);
     ScrivlyDocument* document = newDocument();
     ASSERT_NE(document, nullptr);
-    delegate_->setMainPageView(document->mainView() ? dynamic_cast<PageView*>(document->mainView()) : nullptr);
+    delegate_->setMainPageView(document->display().mainView() ? dynamic_cast<PageView*>(document->display().mainView())
+                                                              : nullptr);
 }
 
 } // namespace

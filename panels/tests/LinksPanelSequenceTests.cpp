@@ -188,7 +188,7 @@ TEST_F(LinksPanelSequence, RandomRunsKeepTheRowsTrueAndHeldPicturesWhole)
         EXPECT_EQ(heldBack, held) << "seed " << seed;
         reopened->setEdited(false);
         reopened->close(nullptr);
-        delegate_->setMainPageView(dynamic_cast<PageView*>(document_->mainView()));
+        delegate_->setMainPageView(dynamic_cast<PageView*>(document_->display().mainView()));
     }
 }
 

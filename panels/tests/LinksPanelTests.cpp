@@ -515,7 +515,7 @@ TEST_F(LinksPanelTest, OkShowsAPlacedPictureAndSelectsAnInlineOne)
     TextWordSpecial* word = inlineGraphic(picture("inline.tiff"));
     ASSERT_NE(word, nullptr);
     inspector_->inspect(nullptr);
-    auto* view = dynamic_cast<PageView*>(document_->mainView());
+    auto* view = dynamic_cast<PageView*>(document_->display().mainView());
     ASSERT_NE(view, nullptr);
 
     choose({rowOf(onPage3)});

@@ -363,7 +363,7 @@ TEST_F(PanelFindTest, TheWordOfTheLastHitIsFoundAgainAndNeverDangles)
         EXPECT_GE(flow_->paragraphAtIndex(0)->indexOfWord(word), 0);
     }
     // The document closes: neither the flow nor the word answers.
-    document_->detachView(view_);
+    document_->display().detachView(view_);
     window_.reset();
     document_.reset();
     EXPECT_EQ(panel_->currentWord(), nullptr);

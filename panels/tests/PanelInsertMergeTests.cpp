@@ -70,7 +70,7 @@ protected:
     // The document's main text being edited, its page view the main one.
     void editDocument(ScrivlyDocument* document)
     {
-        DocumentView* view = document->mainView();
+        DocumentView* view = document->display().mainView();
         view->endEditingIfNeeded();
         ASSERT_TRUE(document->keyDown(key(u"\x1b"), dynamic_cast<CanvasView*>(view)));
         ASSERT_TRUE(view->isEditing());
@@ -140,7 +140,7 @@ TEST_F(PanelInsertMergeTest, EveryNameIsListedOnceAndAnIFGivesItsField)
 {
     editDocument(document_);
     TextItem* text = document_->activeTextItem();
-    DocumentView* view = document_->mainView();
+    DocumentView* view = document_->display().mainView();
     // Tokens already in the letter.
     for (const char* name : {"City", "IF Age > 30", "ENDIF", "NEXTREC", "Zo\xC3\xAB", "IF First Name == Bob", "IF",
                              "IF Solo", "City"})
@@ -368,7 +368,7 @@ TEST_F(PanelInsertMergeTest, ADoubleClickOnTheTypedNameInsertsItWithoutAddingIt)
     EXPECT_EQ(tokenTexts(*document_), (Names{token("City"), token("Town"), token("ENDIF"), token("NEXTREC")}));
 
     // Not editing: nothing goes in, and nothing breaks.
-    document_->mainView()->endEditingIfNeeded();
+    document_->display().mainView()->endEditingIfNeeded();
     type(*panel, "City");
     panel->insertToken(nullptr);
     EXPECT_EQ(tokenTexts(*document_).size(), 4u);
@@ -412,7 +412,7 @@ TEST_F(PanelInsertMergeTest, TheMenuCommandBringsThePanelAndItFollowsTheMainDocu
 {
     editDocument(document_);
     kit::Application::sharedApplication().setDelegate(delegate_.get());
-    auto* view = dynamic_cast<PageView*>(document_->mainView());
+    auto* view = dynamic_cast<PageView*>(document_->display().mainView());
     ASSERT_NE(view, nullptr);
     kit::MenuItem item("Merge Token...", "insertMergeToken:");
     EXPECT_TRUE(view->commands().validateMenuItem(&item));
@@ -424,17 +424,17 @@ TEST_F(PanelInsertMergeTest, TheMenuCommandBringsThePanelAndItFollowsTheMainDocu
     EXPECT_EQ(panel->firstResponder(), panel->controls().browser);
 
     TextItem* text = document_->activeTextItem();
-    ASSERT_NE(text->insertMergeTokenNamed("Mine", document_->mainView()), nullptr);
+    ASSERT_NE(text->insertMergeTokenNamed("Mine", document_->display().mainView()), nullptr);
     ScrivlyDocument* other = newDocument();
     editDocument(other);
-    ASSERT_NE(other->activeTextItem()->insertMergeTokenNamed("Theirs", other->mainView()), nullptr);
+    ASSERT_NE(other->activeTextItem()->insertMergeTokenNamed("Theirs", other->display().mainView()), nullptr);
     delegate_->setMainPageView(nullptr);
-    delegate_->setMainPageView(dynamic_cast<PageView*>(other->mainView()));
+    delegate_->setMainPageView(dynamic_cast<PageView*>(other->display().mainView()));
     EXPECT_EQ(panel->theDocument(), other);
     EXPECT_EQ(panel->tokenList(), Names{"Theirs"});
 
     // The command needs text being edited.
-    document_->mainView()->endEditingIfNeeded();
+    document_->display().mainView()->endEditingIfNeeded();
     EXPECT_FALSE(view->commands().validateMenuItem(&item));
     kit::Application::sharedApplication().setDelegate(nullptr);
 }
@@ -472,7 +472,7 @@ TEST_F(PanelInsertMergeTest, ArrowKeysWalkTheNamesAndShowEachOne)
 TEST_F(PanelInsertMergeTest, AfterAnInsertTheDocumentWindowHasTheKeyboardAgain)
 {
     editDocument(document_);
-    kit::Window* text = document_->mainView()->window();
+    kit::Window* text = document_->display().mainView()->window();
     ASSERT_NE(text, nullptr);
     text->makeKeyAndOrderFront(nullptr);
     delegate_->setMergeTokens({"Name"});

@@ -86,7 +86,7 @@ protected:
             application.stop(nullptr);
         }, false);
         kit::RunLoop::currentRunLoop().addTimer(stop, kit::DefaultRunLoopMode);
-        dynamic_cast<PageView*>(document_->mainView())->performSelector("runMoveBy:", nullptr);
+        dynamic_cast<PageView*>(document_->display().mainView())->performSelector("runMoveBy:", nullptr);
         application.run();
         guard->invalidate();
     }

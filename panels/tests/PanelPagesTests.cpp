@@ -744,7 +744,8 @@ TEST_F(PanelPagesTest, TheNavigatorOnTheScreenFollowsTheMainDocument)
     EXPECT_EQ(panel_->thumbView()->numberOfColumns(), next->canvas().numDisplayedPages());
     // Hidden, it waits until View > Pages… shows it again.
     panel_->orderOut(nullptr);
-    delegate_->setMainPageView(document_->views().empty() ? nullptr : dynamic_cast<PageView*>(document_->views().front()));
+    delegate_->setMainPageView(
+        document_->display().views().empty() ? nullptr : dynamic_cast<PageView*>(document_->display().views().front()));
     ASSERT_EQ(delegate_->mainDocument(), document_);
     EXPECT_EQ(panel_->lastDocument(), next);
     delegate_->performSelector("runPages:", nullptr);
@@ -752,7 +753,7 @@ TEST_F(PanelPagesTest, TheNavigatorOnTheScreenFollowsTheMainDocument)
     EXPECT_EQ(panel_->thumbView()->numberOfColumns(), 10);
     // Given back from its icon, it looks again.
     panel_->orderOut(nullptr);
-    delegate_->setMainPageView(dynamic_cast<PageView*>(next->views().front()));
+    delegate_->setMainPageView(dynamic_cast<PageView*>(next->display().views().front()));
     panel_->orderFront(nullptr);
     EXPECT_EQ(panel_->lastDocument(), document_);
     panel_->performSelector("windowDidExpose:", panel_);

@@ -310,7 +310,7 @@ TEST_F(PanelSpellCheckTest, AWordDeletedBeforeGuessIsLookedUpAgain)
     EXPECT_EQ(std::find(after.begin(), after.end(), "chat"), after.end());
 
     // And a closed document: its flow is gone.
-    document_->detachView(view_);
+    document_->display().detachView(view_);
     document_.reset();
     panel_->guessWord(nullptr);
     EXPECT_FALSE(panel_->guesses().empty());

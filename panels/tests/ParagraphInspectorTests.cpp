@@ -735,7 +735,7 @@ TEST_F(ParagraphInspectorTest, TheUnitCaptionsInTheInspectorWindowFollowTheDocum
     };
     for (int units : {UNITS_INCHES, UNITS_POINTS, UNITS_INCHES}) {
         document_->unitsInfo()->setUnits(units);
-        document_->notifyUpdateUnits(view_);
+        document_->display().notifyUpdateUnits(view_);
         const std::vector<std::string> shown = captions();
         // Left, right, first, before, after, between.
         EXPECT_EQ(shown.size(), 6u);

@@ -423,7 +423,7 @@ TEST_F(InspectorWindowTest, AnArrowNudgesTheSelectionAsThePageViewDoesWithOneUnd
     made->setup();
     LayoutDocument* document = made.get();
     delegate_->addDocument(std::move(made));
-    document->newView(nullptr, document->pageList().firstPageNum(), false);
+    document->display().newView(nullptr, document->pageList().firstPageNum(), false);
     PageView* view = delegate_->mainPageView();
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->document(), document);

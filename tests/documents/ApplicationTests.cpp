@@ -39,7 +39,7 @@ protected:
         std::unique_ptr<LayoutDocument> document = makeDocument(words, false);
         LayoutDocument* raw = document.get();
         delegate_->addDocument(std::move(document));
-        raw->newView(nullptr, 1, false);
+        raw->display().newView(nullptr, 1, false);
         return raw;
     }
 
@@ -67,7 +67,7 @@ TEST_F(Application, NewSaveAsCloseOpenRevertAndSaveAllThroughTheCommands)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(delegate_->documents().size(), 1u);
     EXPECT_FALSE(fresh->named());
-    EXPECT_EQ(fresh->views().size(), 1u);
+    EXPECT_EQ(fresh->display().views().size(), 1u);
     EXPECT_EQ(delegate_->mainDocument(), fresh);
     send("close:");
     EXPECT_TRUE(delegate_->documents().empty());
@@ -511,7 +511,7 @@ TEST_F(Application, APanelIsMadeOnceFromItsFileAndItsCommandWaitsForIt)
 
     // Close All Panels leaves the document windows.
     LayoutDocument* document = shownDocument();
-    kit::Window* documentWindow = document->views().front()->window();
+    kit::Window* documentWindow = document->display().views().front()->window();
     documentWindow->orderFront(nullptr);
     send("closeAllPanels:");
     EXPECT_FALSE(window->isVisible());
@@ -608,7 +608,7 @@ TEST_F(Application, TheMenusCarryTheCommandsTagsAndValidation)
     EXPECT_TRUE(delegate_->validateMenuItem(byAction["revert:"]));
 
     // The view menu's toggles reach the document's page view.
-    auto* view = dynamic_cast<kit::Receiver*>(document->mainView());
+    auto* view = dynamic_cast<kit::Receiver*>(document->display().mainView());
     ASSERT_NE(view, nullptr);
     for (const char* action : {"toggleRulers:", "toggleInfoBar:", "showGuides:", "snapToGuides:", "snapToRulers:",
                                "showTextRects:", "showGraphics:", "showObjectLinks:", "toggleTextMarkers:"}) {

@@ -108,10 +108,10 @@ TEST_F(StoredForm, SettingsThatCannotBeRightFallBackToTheirDefaults)
         root.frame = c.frame;
         std::unique_ptr<LayoutDocument> document = read(root);
         ASSERT_NE(document, nullptr) << c.zoom;
-        EXPECT_EQ(document->storedZoom(), c.readZoom) << c.zoom;
+        EXPECT_EQ(document->display().storedZoom(), c.readZoom) << c.zoom;
         EXPECT_EQ(document->settings().defaultTabSpacing(), c.readTab) << c.zoom;
         EXPECT_EQ(document->settings().pageScale(), c.readScale) << c.zoom;
-        EXPECT_EQ(document->storedWindowFrame(), c.readFrame) << c.zoom;
+        EXPECT_EQ(document->display().storedWindowFrame(), c.readFrame) << c.zoom;
     }
 }
 
@@ -244,8 +244,8 @@ TEST_F(StoredForm, WithoutAViewTheZoomAndFrameItWasShownWithAreWrittenBack)
     std::unique_ptr<LayoutDocument> made = makeDocument(60, false);
     std::unique_ptr<LayoutDocument> document = readDocumentData(bytesOf(*made));
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->storedZoom(), 1.0f);
-    EXPECT_EQ(document->storedWindowFrame(), preferred);
+    EXPECT_EQ(document->display().storedZoom(), 1.0f);
+    EXPECT_EQ(document->display().storedWindowFrame(), preferred);
 
     StoredRoot root;
     root.zoom = 1.5f;
@@ -253,8 +253,8 @@ TEST_F(StoredForm, WithoutAViewTheZoomAndFrameItWasShownWithAreWrittenBack)
     ASSERT_NE(zoomed, nullptr);
     std::unique_ptr<LayoutDocument> again = readDocumentData(bytesOf(*zoomed));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->storedZoom(), 1.5f);
-    EXPECT_EQ(again->storedWindowFrame(), root.frame);
+    EXPECT_EQ(again->display().storedZoom(), 1.5f);
+    EXPECT_EQ(again->display().storedWindowFrame(), root.frame);
 }
 
 TEST_F(StoredForm, ItemsNamedForObjectLinksKeepTheirSerialNumbers)
@@ -370,7 +370,7 @@ TEST_F(StoredForm, OlderFormsReadEachTheirOwnUnits)
         EXPECT_EQ(document->pageList().tileMode(), 2) << c.version;
         EXPECT_EQ(document->pageList().sidedMode(), 1) << c.version;
         EXPECT_EQ(document->settings().defaultTabSpacing(), c.tab) << c.version;
-        EXPECT_EQ(document->storedZoom(), c.zoom) << c.version;
+        EXPECT_EQ(document->display().storedZoom(), c.zoom) << c.version;
         EXPECT_EQ(document->links().lastItemSerialNumber(), c.serial) << c.version;
         EXPECT_EQ(document->settings().paragraphNumberingCount(), c.numbering < 0 ? 8 : c.numbering) << c.version;
         if (c.numbering == 1) {

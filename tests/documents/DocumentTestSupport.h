@@ -68,8 +68,8 @@ protected:
         std::unique_ptr<LayoutDocument> document = makeDocument(0, false);
         LayoutDocument* raw = document.get();
         delegate_->addDocument(std::move(document));
-        raw->newView(nullptr, 1, false);
-        return dynamic_cast<PageView*>(raw->mainView());
+        raw->display().newView(nullptr, 1, false);
+        return dynamic_cast<PageView*>(raw->display().mainView());
     }
 
     // The bytes a document writes.

@@ -244,7 +244,7 @@ TEST_F(Saving, TextEditedSinceTheSaveStaysEditedThroughUndoAndRedoOfItemEdits)
         alerts_->reset();
         const std::string file = path("typed.lvb");
         LayoutDocument* document = savedDocument(file);
-        auto* view = dynamic_cast<PageView*>(document->newView(nullptr, 1));
+        auto* view = dynamic_cast<PageView*>(document->display().newView(nullptr, 1));
         ASSERT_NE(view, nullptr);
         auto owned = std::make_shared<ItemBox>();
         ItemBox* box = owned.get();
@@ -308,7 +308,7 @@ TEST_F(Saving, AnItemEditUndoneBackToTheSaveLeavesTheDocumentUnedited)
         SCOPED_TRACE(c.name);
         const std::string file = path("nudged.lvb");
         LayoutDocument* document = savedDocument(file);
-        auto* view = dynamic_cast<PageView*>(document->newView(nullptr, 1));
+        auto* view = dynamic_cast<PageView*>(document->display().newView(nullptr, 1));
         ASSERT_NE(view, nullptr);
         auto owned = std::make_shared<ItemBox>();
         ItemBox* box = owned.get();

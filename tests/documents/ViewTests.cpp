@@ -3,11 +3,13 @@
 
 #include "DocumentTestSupport.h"
 
+#include "appkit/PopUpButton.h"
 #include "appkit/ScrollView.h"
 #include "appkit/Window.h"
 #include "core/Exception.h"
 #include "core/MainQueue.h"
 #include "document/Page.h"
+#include "view/PageScrollView.h"
 #include "view/PageView.h"
 
 namespace {
@@ -48,7 +50,7 @@ TEST_F(Views, NewWindowsCascadeFromThePreferencesFrameByTheNumberOfOpenDocuments
         while (int(delegate_->documents().size()) < c.open)
             listed();
         std::unique_ptr<LayoutDocument> document = makeDocument(60, false);
-        DocumentView* view = document->newView(nullptr, 1);
+        DocumentView* view = document->display().newView(nullptr, 1);
         ASSERT_NE(view, nullptr);
         kit::Window* window = view->window();
         ASSERT_NE(window, nullptr);
@@ -59,7 +61,7 @@ TEST_F(Views, NewWindowsCascadeFromThePreferencesFrameByTheNumberOfOpenDocuments
         EXPECT_EQ(window->firstResponder(), dynamic_cast<kit::Responder*>(view));
         EXPECT_EQ(delegate_->mainPageView(), view);
         EXPECT_EQ(window->title(), document->filename() + " * Layvane Document (lvb)");
-        EXPECT_EQ(document->views(), std::vector<DocumentView*>{view});
+        EXPECT_EQ(document->display().views(), std::vector<DocumentView*>{view});
         // The document shows the page asked for.
         EXPECT_EQ(document->pageList().activePage(), document->pageList().pageAt(0));
         while (!delegate_->documents().empty())
@@ -86,63 +88,78 @@ TEST_F(Views, AFrameThatDoesNotFitTheScreenGivesWay)
     // Off the screen: the window's own frame instead.
     delegate_->preferences()->setWindowFrame(kit::makeRect(screen.size.width + 100, 10, 300, 300));
     std::unique_ptr<LayoutDocument> away = makeDocument(60, false);
-    DocumentView* view = away->newView(nullptr, 1);
+    DocumentView* view = away->display().newView(nullptr, 1);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(kit::maxX(view->window()->frame()) <= kit::maxX(screen));
     // Taller than the screen less 24 points: cut to that.
     delegate_->preferences()->setWindowFrame(kit::makeRect(0, 0, 300, screen.size.height));
     std::unique_ptr<LayoutDocument> tall = makeDocument(60, false);
-    view = tall->newView(nullptr, 1);
+    view = tall->display().newView(nullptr, 1);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->window()->frame().size.height, screen.size.height - 24);
+}
+
+// The window is built for its document: its pop-ups read the document's
+// strings, not their keys.
+TEST_F(Views, ANewWindowTakesItsTextsFromTheDocumentsStrings)
+{
+    std::unique_ptr<LayoutDocument> document = makeDocument(60, false);
+    auto* view = dynamic_cast<PageView*>(document->display().newView(nullptr, 1, false));
+    ASSERT_NE(view, nullptr);
+    PageScrollView* scroll = view->pageScrollView();
+    ASSERT_TRUE(scroll && scroll->layerPopup() && scroll->visiblePopup());
+    for (const char* key : {"LayerPages", "VisibleAll"})
+        ASSERT_NE(text(key), key);
+    EXPECT_EQ(scroll->layerPopup()->itemTitleAtIndex(0), text("LayerPages"));
+    EXPECT_EQ(scroll->visiblePopup()->itemTitleAtIndex(0), text("VisibleAll"));
 }
 
 TEST_F(Views, AnOpenedDocumentComesBackWhereItWasShown)
 {
     std::unique_ptr<LayoutDocument> made = makeDocument(60, false);
-    made->setStoredZoom(2.0f);
-    made->setStoredWindowFrame(kit::makeRect(40, 30, 350, 380));
+    made->display().setStoredZoom(2.0f);
+    made->display().setStoredWindowFrame(kit::makeRect(40, 30, 350, 380));
     ASSERT_TRUE(made->saveFile(path("placed.lvb"), false));
     LayoutDocument prototype(delegate_.get());
     LayoutDocument* opened = prototype.file().initFromFile(path("placed.lvb"), true);
     ASSERT_NE(opened, nullptr);
-    DocumentView* view = opened->views().front();
+    DocumentView* view = opened->display().views().front();
     EXPECT_EQ(view->window()->frame(), kit::makeRect(40, 30, 350, 380));
     EXPECT_EQ(view->zoom(), 2.0f);
     // Written back from the view while it shows the document.
     std::unique_ptr<LayoutDocument> again = readDocumentData(bytesOf(*opened));
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->storedZoom(), 2.0f);
-    EXPECT_EQ(again->storedWindowFrame(), kit::makeRect(40, 30, 350, 380));
+    EXPECT_EQ(again->display().storedZoom(), 2.0f);
+    EXPECT_EQ(again->display().storedWindowFrame(), kit::makeRect(40, 30, 350, 380));
 }
 
 TEST_F(Views, MoreViewsAreNumberedInTheirTitlesAndClosingOneRelabelsTheOther)
 {
     LayoutDocument* document = listed();
     document->setFilename("/docs/Report.lvb");
-    DocumentView* first = document->newView(nullptr, 1);
+    DocumentView* first = document->display().newView(nullptr, 1);
     ASSERT_NE(first, nullptr);
-    DocumentView* second = document->newView(first, 1);
+    DocumentView* second = document->display().newView(first, 1);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->window()->frame().origin.x,
-              first->window()->frame().origin.x + LayoutDocument::newViewOffset());
+              first->window()->frame().origin.x + DocumentDisplay::newViewOffset());
     EXPECT_EQ(second->window()->frame().origin.y,
-              first->window()->frame().origin.y - LayoutDocument::newViewOffset());
-    EXPECT_GT(LayoutDocument::newViewOffset(), 0.0f);
+              first->window()->frame().origin.y - DocumentDisplay::newViewOffset());
+    EXPECT_GT(DocumentDisplay::newViewOffset(), 0.0f);
     const std::string base = "/docs/Report.lvb * Layvane Document (lvb)";
     EXPECT_EQ(first->window()->title(), base + " * " + text("View") + " 1");
     EXPECT_EQ(second->window()->title(), base + " * " + text("View") + " 2");
     // The application's main view when it is one of the document's, else the last.
-    EXPECT_EQ(document->mainView(), second);
+    EXPECT_EQ(document->display().mainView(), second);
     delegate_->setMainDocumentView(first);
-    EXPECT_EQ(document->mainView(), first);
+    EXPECT_EQ(document->display().mainView(), first);
 
     // Closing a window of two asks nothing.
     edit(*document);
     second->window()->performClose(nullptr);
     EXPECT_TRUE(second->window()->isClosed());
     EXPECT_TRUE(alerts_->shown().empty());
-    EXPECT_EQ(document->views(), std::vector<DocumentView*>{first});
+    EXPECT_EQ(document->display().views(), std::vector<DocumentView*>{first});
     EXPECT_EQ(first->window()->title(), base);
     EXPECT_EQ(delegate_->documents(), std::vector<LayoutDocument*>{document});
 }
@@ -163,7 +180,7 @@ TEST_F(Views, ClosingTheLastWindowClosesTheDocumentAfterAskingAboutChanges)
         const std::string file = path("last.lvb");
         LayoutDocument* document = savedDocument(file);
         const std::string before = fileBytes(file);
-        DocumentView* view = document->newView(nullptr, 1);
+        DocumentView* view = document->display().newView(nullptr, 1);
         ASSERT_NE(view, nullptr);
         kit::Window* window = view->window();
         if (c.edited)
@@ -191,8 +208,8 @@ TEST_F(Views, ClosingTheLastWindowClosesTheDocumentAfterAskingAboutChanges)
 TEST_F(Views, TheCloseCommandAsksAndClosesEveryWindow)
 {
     LayoutDocument* document = listed();
-    DocumentView* first = document->newView(nullptr, 1);
-    DocumentView* second = document->newView(first, 1);
+    DocumentView* first = document->display().newView(nullptr, 1);
+    DocumentView* second = document->display().newView(first, 1);
     ASSERT_TRUE(first && second);
     kit::Window* windows[] = {first->window(), second->window()};
     edit(*document);
@@ -213,27 +230,27 @@ TEST_F(Views, TheCloseCommandAsksAndClosesEveryWindow)
 TEST_F(Views, AWindowClosedWhileADocumentIsBeingImportedStays)
 {
     LayoutDocument* document = listed();
-    DocumentView* view = document->newView(nullptr, 1);
+    DocumentView* view = document->display().newView(nullptr, 1);
     ASSERT_NE(view, nullptr);
     document->setDispatching(true);
     delegate_->setOpeningFile(true);
     alerts_->pushAnswer(kit::AlertAlternateReturn);
-    EXPECT_EQ(document->removeView(view), nullptr);
+    EXPECT_EQ(document->display().removeView(view), nullptr);
     EXPECT_TRUE(alerted("CloseDuringLoad"));
     alerts_->pushAnswer(kit::AlertDefaultReturn);
-    EXPECT_THROW(document->removeView(view), kit::Exception);
+    EXPECT_THROW(document->display().removeView(view), kit::Exception);
     delegate_->setOpeningFile(false);
     alerts_->reset();
-    EXPECT_EQ(document->removeView(view), nullptr);
+    EXPECT_EQ(document->display().removeView(view), nullptr);
     EXPECT_TRUE(alerts_->shown().empty());
     document->setDispatching(false);
-    EXPECT_EQ(document->views(), std::vector<DocumentView*>{view});
+    EXPECT_EQ(document->display().views(), std::vector<DocumentView*>{view});
 }
 
 TEST_F(Views, AnEmergencyCloseTakesTheWindowsAndTheListPlaceButNotTheDocument)
 {
     LayoutDocument* document = listed();
-    DocumentView* view = document->newView(nullptr, 1);
+    DocumentView* view = document->display().newView(nullptr, 1);
     ASSERT_NE(view, nullptr);
     kit::Window* window = view->window();
     edit(*document);
@@ -248,7 +265,7 @@ TEST_F(Views, AnEmergencyCloseTakesTheWindowsAndTheListPlaceButNotTheDocument)
 TEST_F(Views, ADelayedCloseHappensLaterWithoutAQuestion)
 {
     LayoutDocument* document = listed();
-    ASSERT_NE(document->newView(nullptr, 1), nullptr);
+    ASSERT_NE(document->display().newView(nullptr, 1), nullptr);
     edit(*document);
     document->delayedCloseAndFree();
     EXPECT_EQ(delegate_->documents().size(), 1u);

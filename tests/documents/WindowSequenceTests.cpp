@@ -488,7 +488,7 @@ private:
             const std::vector<LayoutDocument*> list = delegate_->documents();
             for (std::size_t i = 0; i < list.size() && i < before.size(); ++i) {
                 const std::size_t now = lettersOf(*list[i]);
-                const bool editing = list[i]->mainView() && list[i]->mainView()->isEditing();
+                const bool editing = list[i]->display().mainView() && list[i]->display().mainView()->isEditing();
                 if (list[i] == expected && editing && now != before[i] + 1)
                     return std::string("the letter typed did not reach the document in front");
                 if (list[i] != expected && now != before[i])
@@ -601,8 +601,8 @@ private:
             settle();
             forgetClosed();
             for (LayoutDocument* d : delegate_->documents())
-                if (d->named() && d->filename() == file && !d->views().empty())
-                    bringToFront(d->views().front()->window());
+                if (d->named() && d->filename() == file && !d->display().views().empty())
+                    bringToFront(d->display().views().front()->window());
             keyPanel_ = nullptr;
             break;
         }

@@ -87,7 +87,8 @@ Session::Session(bool wordProcessor, const std::string& folder)
     preferences->setWindowFrame(kit::makeRect(0, 0, 400, 520));
     preferences->setZoom(0.25f);
     document_ = delegate_->new_(false);
-    view_ = document_->views().empty() ? nullptr : dynamic_cast<PageView*>(document_->views().front());
+    view_ =
+        document_->display().views().empty() ? nullptr : dynamic_cast<PageView*>(document_->display().views().front());
     delegate_->setMainPageView(view_);
     document_->setShowGuides(true);
     if (!wordProcessor) {

@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         if (shown_) {
-            document_->detachView(shown_);
+            document_->display().detachView(shown_);
             delegate_->setMainPageView(nullptr);
         }
         window_.reset();
@@ -57,8 +57,8 @@ protected:
         shown_->setDocument(document_.get());
         scroll->setDocumentView(std::move(view));
         window_->setContentView(std::move(scroll));
-        document_->detachView(&view_);
-        document_->addView(shown_);
+        document_->display().detachView(&view_);
+        document_->display().addView(shown_);
         delegate_->setMainPageView(shown_);
         window_->display();
     }

@@ -277,7 +277,7 @@ TEST_F(DrawingTest, WordsBecomeBoxesAtAQuarterZoomOnScreenOnly)
 
 TEST_F(DrawingTest, MarkersSitBetweenWordsAndAfterTheParagraph)
 {
-    document_->setShowTextMarkers(true);
+    document_->display().setShowTextMarkers(true);
     flow_->firstParagraph()->paragraphStyle()->setAlignment(3);
     makeChain(1, 60, 500);
     type("ab cd efghij");
@@ -305,7 +305,7 @@ TEST_F(DrawingTest, MarkersSitBetweenWordsAndAfterTheParagraph)
 
 TEST_F(DrawingTest, TheMarkerListStopsAtItsBound)
 {
-    document_->setShowTextMarkers(true);
+    document_->display().setShowTextMarkers(true);
     makeChain(1, 400, 100000);
     for (int i = 0; i < 1100; ++i)
         type("ab ");

@@ -70,7 +70,7 @@ protected:
         document_->settings().setDefaultTabSpacing(0);
         // A view without a window: large enough to show every page.
         view_.setFrame(kit::makeRect(0, 0, 20000, 200000));
-        document_->addView(&view_);
+        document_->display().addView(&view_);
         delegate_->setMainDocument(document_.get());
         delegate_->setMainPageView(&view_);
     }
@@ -83,7 +83,7 @@ protected:
         StyleChar::setFontAccessoryHook(nullptr);
         accessory_.reset();
         delegate_->setMainDocument(nullptr);
-        document_->detachView(&view_);
+        document_->display().detachView(&view_);
         document_.reset();
         others_.clear();
         flow_.reset();

@@ -129,7 +129,7 @@ TEST_F(TypingStyleTest, ThePanelsShowTheOrdinaryCharacterBeforeASymbol)
     scroll.setDocumentView(std::move(owned));
     InfoBarInset* bar = static_cast<InfoBarInset*>(scroll.addSubview(InfoBarInset::loadFromNib()));
     ASSERT_NE(bar, nullptr);
-    document_->addView(mainView);
+    document_->display().addView(mainView);
     delegate_->setMainPageView(mainView);
     caretAt(0, 1, 2);
     press(0x1B7);
@@ -154,7 +154,7 @@ TEST_F(TypingStyleTest, ThePanelsShowTheOrdinaryCharacterBeforeASymbol)
     EXPECT_GT(bar->selectedRect().origin.x, 10 + 5 * 6);
     delegate_->setParagraphInspector(nullptr);
     delegate_->setMainPageView(&view_);
-    document_->detachView(mainView);
+    document_->display().detachView(mainView);
 }
 
 } // namespace

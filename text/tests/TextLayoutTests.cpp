@@ -651,7 +651,7 @@ public:
     void notifyDocumentDidChangeSize() override
     {
         ++sizeChanges;
-        heldBack = isNotifyDisabled();
+        heldBack = display().isNotifyDisabled();
     }
     int sizeChanges = 0;
     bool heldBack = true;
@@ -668,7 +668,7 @@ TEST_F(LayoutTest, NotificationIsHeldBackDuringTheChain)
     layOut();
     // No page was added: nothing to announce, and the counters are back.
     EXPECT_EQ(doc->sizeChanges, 0);
-    EXPECT_FALSE(doc->isNotifyDisabled());
+    EXPECT_FALSE(doc->display().isNotifyDisabled());
 }
 
 // Text that runs through 40 pages added one by one during one layout: the

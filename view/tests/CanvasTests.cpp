@@ -107,7 +107,7 @@ protected:
     {
         EditingTest::SetUp();
         // A window that shows the first two pages at half size.
-        document_->removeView(view_);
+        document_->display().removeView(view_);
         openWindow(kit::makeRect(0, 0, 700, 900));
         DocumentPanels::setShared(&registry_);
         ASSERT_TRUE(view_->zoomTo(0.5f, kit::makePoint(0, 0)));
@@ -116,7 +116,7 @@ protected:
         for (int i = 0; i < 4; ++i)
             boxes_.push_back(addBox(0, kit::makeRect(100 + 110 * float(i % 2), 300 + 100 * float(i / 2), 80, 60)));
         document_->pageList().setActivePage(pages_[0]);
-        document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
         window_->displayIfNeeded();
     }
 
@@ -638,25 +638,25 @@ TEST_F(CanvasTest, TheViewTogglesTurnTheDocumentsSettingOverAndRetitleTheItem)
 {
     struct Case {
         const char* action;
-        bool (LayoutDocument::*state)() const;
+        bool (DocumentDisplay::*state)() const;
         const char* whenOff;
         const char* whenOn;
     };
     const Case cases[] = {
-        {"showGraphics:", &LayoutDocument::showGraphics, "ShowGraphics", "HideGraphics"},
-        {"showGuides:", &LayoutDocument::showGuides, "ShowGuides", "HideGuides"},
-        {"showTextRects:", &LayoutDocument::showTextRects, "ShowTextRects", "HideTextRects"},
-        {"snapToGuides:", &LayoutDocument::snapToGuides, "SnapGuides", "UnsnapGuides"},
-        {"snapToRulers:", &LayoutDocument::snapToRulers, "SnapRulers", "UnsnapRulers"},
+        {"showGraphics:", &DocumentDisplay::showGraphics, "ShowGraphics", "HideGraphics"},
+        {"showGuides:", &DocumentDisplay::showGuides, "ShowGuides", "HideGuides"},
+        {"showTextRects:", &DocumentDisplay::showTextRects, "ShowTextRects", "HideTextRects"},
+        {"snapToGuides:", &DocumentDisplay::snapToGuides, "SnapGuides", "UnsnapGuides"},
+        {"snapToRulers:", &DocumentDisplay::snapToRulers, "SnapRulers", "UnsnapRulers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
-        const bool before = (document_.get()->*c.state)();
+        const bool before = (document_->display().*c.state)();
         kit::MenuItem item("", c.action);
         for (int turn = 1; turn <= 2; ++turn) {
             ASSERT_TRUE(view_->respondsToSelector(c.action));
             view_->performSelector(c.action, &item);
-            const bool now = (document_.get()->*c.state)();
+            const bool now = (document_->display().*c.state)();
             EXPECT_EQ(now, turn == 1 ? !before : before);
             EXPECT_EQ(item.title(), delegate_->valueForStringKey(now ? c.whenOn : c.whenOff));
         }
@@ -1442,7 +1442,7 @@ TEST_F(CanvasTest, TheCaretOfATurnedColumnStandsAlongItsTurnedLines)
     // A quarter turn: the column's lines run down the page.
     rotateBy({first_}, 90.0f, false);
     ASSERT_TRUE(first_->isTransformed());
-    document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    document_->display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
     first_->beginEditing(nullptr, view_);
     type(flow_, "Caret");
     caretAt(0, 0, 2);
@@ -1639,7 +1639,7 @@ TEST_F(CanvasTest, TextTypedIntoANewMastersCopyIsMeasuredAndShows)
         TextItem* copy = pages_[0]->copyOfMaster(raw);
         ASSERT_NE(copy, nullptr);
         EXPECT_EQ(copy->flow() == pages_[1]->copyOfMaster(raw)->flow(), automatic);
-        document_->notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_->display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
         window_->displayIfNeeded();
 
         // The window's pixels over the copy.

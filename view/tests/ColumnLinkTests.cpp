@@ -189,7 +189,7 @@ TEST_F(ColumnLinkTest, DraggingFromTheMarkerOfAColumnThatGoesOnShowsTheLinkAndCh
     // The wire was drawn over a saved image: the outline and marker drawn
     // before it stay until the caller redraws.
     EXPECT_FALSE(backing() == before);
-    document_->notifyUpdate(nullptr, nullptr);
+    document_->display().notifyUpdate(nullptr, nullptr);
     const repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
 }

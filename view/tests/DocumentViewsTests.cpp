@@ -138,7 +138,7 @@ protected:
         added->setDocument(document_.get());
         scroll->setDocumentView(std::move(view));
         window->setContentView(std::move(scroll));
-        document_->addView(added);
+        document_->display().addView(added);
         return added;
     }
 
@@ -148,7 +148,7 @@ protected:
         if (document_)
             for (DocumentView* v : {static_cast<DocumentView*>(view2_), static_cast<DocumentView*>(view3_)})
                 if (v)
-                    document_->detachView(v);
+                    document_->display().detachView(v);
         window3_.reset();
         window2_.reset();
         EditingTest::TearDown();
@@ -352,21 +352,21 @@ TEST_F(DocumentViewsTest, AnnouncementsReachEveryViewUnlessHeldBack)
     }
     std::vector<kit::Object*> changed{box};
     log_.clear();
-    document_->notifyUpdate(view2_, &changed);
+    document_->display().notifyUpdate(view2_, &changed);
     EXPECT_EQ(log_, (std::vector<std::string>{"second items"}));
     ASSERT_EQ(view_->itemUpdates.size(), 1u);
     EXPECT_EQ(view_->itemUpdates[0], changed);
 
-    document_->disableNotify();
-    document_->disableNotify();
-    document_->reenableNotify();
-    EXPECT_TRUE(document_->isNotifyDisabled());
+    document_->display().disableNotify();
+    document_->display().disableNotify();
+    document_->display().reenableNotify();
+    EXPECT_TRUE(document_->display().isNotifyDisabled());
     log_.clear();
     view_->itemUpdates.clear();
     window_->display();
     window2_->display();
-    document_->notifyUpdate(nullptr, &changed);
-    document_->notifyUpdate(nullptr, kit::Rect{});
+    document_->display().notifyUpdate(nullptr, &changed);
+    document_->display().notifyUpdate(nullptr, kit::Rect{});
     document_->setShowGuides(true);
     // The canvas grows by a page: the views take its size, but repaint
     // nothing.
@@ -379,18 +379,18 @@ TEST_F(DocumentViewsTest, AnnouncementsReachEveryViewUnlessHeldBack)
     }
     // Released: nothing held back is sent afterwards; a third release keeps
     // the counter at 0.
-    document_->reenableNotify();
-    document_->reenableNotify();
-    EXPECT_FALSE(document_->isNotifyDisabled());
+    document_->display().reenableNotify();
+    document_->display().reenableNotify();
+    EXPECT_FALSE(document_->display().isNotifyDisabled());
     EXPECT_EQ(log_.size(), 1u);
-    document_->disableNotify();
-    EXPECT_TRUE(document_->isNotifyDisabled());
-    document_->reenableNotify();
+    document_->display().disableNotify();
+    EXPECT_TRUE(document_->display().isNotifyDisabled());
+    document_->display().reenableNotify();
 
     // A switch that shows something repaints every view.
     log_.clear();
-    document_->toggleShowGuides(nullptr);
-    EXPECT_FALSE(document_->showGuides());
+    document_->display().toggleShowGuides(nullptr);
+    EXPECT_FALSE(document_->display().showGuides());
     EXPECT_EQ(log_, (std::vector<std::string>{"second rect"}));
     EXPECT_TRUE(view_->needsDisplayBelow() || view_->needsDisplay());
     document_->notifyDocumentDidChangeSize();
@@ -405,17 +405,17 @@ TEST_F(DocumentViewsTest, VisiblePanelsFollowTheDocument)
     EXPECT_EQ(inspector.told.back(), "inspect 1");
     inspector.told.clear();
     inspector.visible = false;
-    document_->notifyUpdate(view_, nullptr);
+    document_->display().notifyUpdate(view_, nullptr);
     EXPECT_TRUE(inspector.told.empty());
 
     panels_.placement.visible = false;
-    document_->notifyUpdateUnits(view_);
+    document_->display().notifyUpdateUnits(view_);
     EXPECT_TRUE(panels_.placement.told.empty());
     panels_.placement.visible = true;
-    document_->notifyUpdateUnits(view_);
+    document_->display().notifyUpdateUnits(view_);
     EXPECT_EQ(panels_.placement.told, (std::vector<std::string>{"update"}));
 
-    document_->notifyUpdatePageNumber(view_);
+    document_->display().notifyUpdatePageNumber(view_);
     EXPECT_EQ(panels_.pages.told, (std::vector<std::string>{"redisplay", "active page"}));
     panels_.pages.told.clear();
     document_->notifyDocumentDidChangeSize();
@@ -424,18 +424,18 @@ TEST_F(DocumentViewsTest, VisiblePanelsFollowTheDocument)
     // Held back: no panel hears anything.
     panels_.pages.told.clear();
     panels_.placement.told.clear();
-    document_->disableNotify();
-    document_->notifyUpdatePageNumber(view_);
-    document_->notifyUpdateUnits(view_);
+    document_->display().disableNotify();
+    document_->display().notifyUpdatePageNumber(view_);
+    document_->display().notifyUpdateUnits(view_);
     document_->notifyDocumentDidChangeSize();
-    document_->reenableNotify();
+    document_->display().reenableNotify();
     EXPECT_TRUE(panels_.pages.told.empty());
     EXPECT_TRUE(panels_.placement.told.empty());
 
     // Without a registry every panel is nil, and the notices do nothing.
     DocumentPanels::setShared(nullptr);
-    document_->notifyUpdatePageNumber(view_);
-    document_->notifyUpdateUnits(view_);
+    document_->display().notifyUpdatePageNumber(view_);
+    document_->display().notifyUpdateUnits(view_);
     document_->setSelection({}, view_);
     DocumentPanels::setShared(&panels_);
 }
@@ -475,24 +475,24 @@ TEST_F(DocumentViewsTest, AnUnfinishedTextRedrawHoldsTheOtherViewsBack)
         view2_->finishes = c.finishes;
         view_->draws.clear();
         view2_->draws.clear();
-        document_->notifyUpdate(view2_, kit::Rect{}, first_, c.to, 0, 0);
+        document_->display().notifyUpdate(view2_, kit::Rect{}, first_, c.to, 0, 0);
         EXPECT_EQ(view2_->draws.size(), 1u);
         EXPECT_EQ(!view_->draws.empty(), c.othersDraw) << c.finishes;
-        EXPECT_EQ(document_->lastTextDrawFinished(), c.stored);
+        EXPECT_EQ(document_->display().lastTextDrawFinished(), c.stored);
     }
     // A redraw up to a column does not say whether typing cut it short: the
     // flag stays as it was, and still holds the others back.
     view2_->finishes = true;
     view_->draws.clear();
-    document_->notifyUpdate(view2_, kit::Rect{}, first_, second_, 0, 0);
-    EXPECT_FALSE(document_->lastTextDrawFinished());
+    document_->display().notifyUpdate(view2_, kit::Rect{}, first_, second_, 0, 0);
+    EXPECT_FALSE(document_->display().lastTextDrawFinished());
     EXPECT_TRUE(view_->draws.empty());
     // Held back, nobody draws.
-    document_->disableNotify();
+    document_->display().disableNotify();
     view2_->draws.clear();
-    document_->notifyUpdate(view2_, kit::Rect{}, first_, nullptr, 0, 0);
+    document_->display().notifyUpdate(view2_, kit::Rect{}, first_, nullptr, 0, 0);
     EXPECT_TRUE(view2_->draws.empty());
-    document_->reenableNotify();
+    document_->display().reenableNotify();
 }
 
 // A moved item invalidates where it was and where it is, in every view.

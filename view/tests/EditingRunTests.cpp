@@ -40,7 +40,7 @@ protected:
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->pageList().setPageSize(kit::makeSize(kPageWidth, kPageHeight));
         document_->setup();
-        document_->setShowTextRects(false);
+        document_->display().setShowTextRects(false);
         ASSERT_EQ(document_->pageList().numPages(), 1);
         pages_.push_back(document_->pageList().pageAt(0));
         column_ = addColumn(0, kit::makeRect(72, 72, 468, 300));

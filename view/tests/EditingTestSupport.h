@@ -175,7 +175,7 @@ protected:
         infoBar_->setFrame(kit::Rect{});
         scroll_ = scroll.get();
         window_->setContentView(std::move(scroll));
-        document_->addView(view_);
+        document_->display().addView(view_);
         delegate_->setMainDocument(document_.get());
         delegate_->setMainPageView(view_);
     }
@@ -183,7 +183,7 @@ protected:
     void TearDown() override
     {
         if (document_)
-            document_->detachView(view_);
+            document_->display().detachView(view_);
         window_.reset();
         document_.reset();
         delegate_.reset();

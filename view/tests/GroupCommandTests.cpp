@@ -515,7 +515,7 @@ TEST_F(GroupCommandTest, ARunOfDrawingGroupingLinkingAndAGuideUndoneStepByStep)
     EXPECT_EQ(after, before);
     // The other column keeps its text.
     EXPECT_EQ(text(other->flow()), otherText);
-    document_->notifyUpdate(nullptr, nullptr);
+    document_->display().notifyUpdate(nullptr, nullptr);
     const repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
 }

@@ -94,7 +94,7 @@ TEST_F(GuideDragTest, AGuidePulledOutOfARulerLandsOnThePageAndUndoTakesItAway)
     EXPECT_EQ(guide->orientation(), Guide::Horizontal);
     EXPECT_EQ(guide->delegate(), document_.get());
     // Guides were hidden: they are shown now.
-    EXPECT_TRUE(document_->showGuides());
+    EXPECT_TRUE(document_->display().showGuides());
     ASSERT_EQ(stack().count(), 1);
     EXPECT_EQ(stack().currentRecord()->undoType(), Undo::GuideAdded);
 
@@ -303,7 +303,7 @@ TEST_F(GuideDragTest, ShiftSnapsToTheRulerTicksAndSnapToRulersSnapsEveryPosition
         float expected;
     } cases[] = {{false, 0, y}, {false, kit::ShiftKeyMask, tick.y}, {true, 0, tick.y}};
     for (const Case& c : cases) {
-        document_->setSnapToRulers(c.snapToRulers);
+        document_->display().setSnapToRulers(c.snapToRulers);
         Guide* guide = addGuide(pages_[0], 100, Guide::Horizontal);
         drag(guide, pages_[0], {300, 100}, {{300, y}}, c.flags);
         EXPECT_FLOAT_EQ(guide->location(), c.expected) << c.snapToRulers << " " << c.flags;
@@ -373,7 +373,7 @@ TEST_F(GuideDragTest, AnItemDrawnNearANewGuideSnapsToIt)
                     Guide::Vertical);
     ASSERT_EQ(pages_[0]->guides().size(), 1u);
     ASSERT_FLOAT_EQ(pages_[0]->guides().front()->location(), 310.0f);
-    document_->setSnapToGuides(true);
+    document_->display().setSnapToGuides(true);
     queueDrag(pages_[0], {{400, 400}});
     ItemBox box;
     box.initWithMouseDown(mouseAt(kit::EventType::LeftMouseDown, pages_[0], {308, 300}), view_);

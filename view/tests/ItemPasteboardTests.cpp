@@ -57,12 +57,12 @@ struct OtherDocument {
         view->setFrameSize(document->canvas().canvasSize());
         view->setDocument(document.get());
         window->setContentView(std::move(owned));
-        document->addView(view);
+        document->display().addView(view);
         document->pageList().setActivePage(document->pageList().pageAt(0));
     }
     ~OtherDocument()
     {
-        document->detachView(view);
+        document->display().detachView(view);
         window.reset();
         document.reset();
     }
@@ -268,7 +268,7 @@ TEST_F(ItemPasteboardTest, AnApplicationBuiltOnTheFrameworkPastesCopiedItemsAsOn
     ASSERT_TRUE(eps);
     EXPECT_EQ(eps->compare(0, 4, "%!PS"), 0);
 
-    document_->detachView(view_);
+    document_->display().detachView(view_);
     window_.reset();
     document_.reset();
     delegate_.reset();

@@ -179,7 +179,7 @@ protected:
         live_->setDocument(document_.get());
         scroll->setDocumentView(std::move(view));
         window_->setContentView(std::move(scroll));
-        document_->addView(live_);
+        document_->display().addView(live_);
         // After the document labelled the window with its file name.
         window_->setTitle(kTitle);
         delegate_->setMainDocument(document_.get());
@@ -195,7 +195,7 @@ protected:
     {
         if (!live_)
             return;
-        document_->detachView(live_);
+        document_->display().detachView(live_);
         view_ = nullptr;
         EditingTest::TearDown();
     }
@@ -541,7 +541,7 @@ TEST_F(LiveWindow, TypingInOneWindowShowsInTheOther)
     other->setDocument(document_.get());
     scroll->setDocumentView(std::move(view));
     second.setContentView(std::move(scroll));
-    document_->addView(other);
+    document_->display().addView(other);
     // After the document numbered both windows' titles.
     second.setTitle(kSecond);
     window_->setTitle(kTitle);
@@ -602,7 +602,7 @@ TEST_F(LiveWindow, TypingInOneWindowShowsInTheOther)
     // The same page at the same place: the text shows alike in both.
     const QRect text(0, 0, 460, 120);
     EXPECT_EQ(pictures[0].copy(text), pictures[1].copy(text));
-    document_->detachView(other);
+    document_->display().detachView(other);
 }
 
 // The master layer on a real display: small pages with their red shadows
@@ -610,7 +610,7 @@ TEST_F(LiveWindow, TypingInOneWindowShowsInTheOther)
 // page framed. SCRIVLY_LIVE_WINDOW_PNG keeps the picture.
 TEST_F(LiveWindow, TheMasterLayerShowsPagesShadowsWatermarkAndARun)
 {
-    document_->detachView(live_);
+    document_->display().detachView(live_);
     window_.reset();
     live_ = nullptr;
     auto document = std::make_unique<LayoutDocument>(delegate_.get());
@@ -639,7 +639,7 @@ TEST_F(LiveWindow, TheMasterLayerShowsPagesShadowsWatermarkAndARun)
     shown->setDocument(document.get());
     scroll->setDocumentView(std::move(view));
     window.setContentView(std::move(scroll));
-    document->addView(shown);
+    document->display().addView(shown);
     // After the document labelled the window with its file name.
     window.setTitle(kTitle3);
     document->pageList().setActivePage(document->pageList().pageAt(1));
@@ -676,7 +676,7 @@ TEST_F(LiveWindow, TheMasterLayerShowsPagesShadowsWatermarkAndARun)
     EXPECT_GT(tinted, 100);
     if (const char* keep = std::getenv("SCRIVLY_LIVE_WINDOW_PNG"))
         picture.save(QString::fromStdString(std::string(keep) + "-master.png"));
-    document->detachView(shown);
+    document->display().detachView(shown);
 }
 
 // The document window's own scroll view, scrolled by dragging its scroller
@@ -696,7 +696,7 @@ protected:
             pages_.push_back(document_->pageList().addPage(std::move(page)));
         }
         document_->pageList().calcPageRectsFor(1);
-        document_->detachView(live_);
+        document_->display().detachView(live_);
         auto scroll = std::make_unique<PageScrollView>(kit::makeRect(0, 0, 460, 360));
         auto view = std::make_unique<LivePageView>(kit::makeRect(0, 0, 0, 0));
         live_ = view.get();
@@ -705,7 +705,7 @@ protected:
         live_->setDocument(document_.get());
         scroll_ = scroll.get();
         window_->setContentView(std::move(scroll));
-        document_->addView(live_);
+        document_->display().addView(live_);
         window_->setTitle(kTitle);
         scroll_->toggleRulers(nullptr);
         scroll_->tile();

@@ -90,7 +90,7 @@ protected:
         document_ = std::make_unique<LayoutDocument>(delegate_.get());
         document_->pageList().setPageSize(kit::makeSize(kPageWidth, kPageHeight));
         document_->setup();
-        document_->setShowTextRects(false);
+        document_->display().setShowTextRects(false);
         pages_.push_back(document_->pageList().pageAt(0));
         column_ = addColumn(0, kit::makeRect(72, 72, 300, 200));
         column_->setTextType(1);

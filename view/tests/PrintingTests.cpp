@@ -734,8 +734,8 @@ TEST_F(PrintTest, ADocumentPrinterWithoutAViewPrintsWhatThePageViewPrints)
                   std::string::npos)
             << c.what;
 
-        document_->detachView(view_);
-        ASSERT_TRUE(document_->views().empty());
+        document_->display().detachView(view_);
+        ASSERT_TRUE(document_->display().views().empty());
         DocumentPrinter printer(document_.get());
         printer.setAccessory(&accessory_);
         printer.setZoom(c.zoom);
@@ -745,7 +745,7 @@ TEST_F(PrintTest, ADocumentPrinterWithoutAViewPrintsWhatThePageViewPrints)
         for (int n : c.list)
             printer.addPageToPrintList(n);
         printer.printDocument(!c.list.empty());
-        document_->addView(view_);
+        document_->display().addView(view_);
         ASSERT_TRUE(printer.lastPrintSuccessful()) << c.what << ": " << printer.lastPrintError();
         EXPECT_EQ(withoutDate(printtest::readFile(out_)), withoutDate(byView)) << c.what;
     }

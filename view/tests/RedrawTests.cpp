@@ -544,10 +544,10 @@ TEST_F(RedrawTest, AHeadlineWithNegativeLeadingTakesALineWhereItShows)
         if (auto* graphic = dynamic_cast<StyleGraphic*>(entry.get()); graphic && graphic->hasLine() && !lined)
             lined = graphic;
     ASSERT_NE(lined, nullptr);
-    document_->invalidate(view_, {headline});
+    document_->display().invalidate(view_, {headline});
     headline->setGraphicStyle(lined);
     const std::vector<kit::Object*> changed{headline};
-    document_->notifyUpdate(view_, &changed);
+    document_->display().notifyUpdate(view_, &changed);
     const repaint::Mismatch m = screenAgainstRepaint(true);
     EXPECT_FALSE(m.any()) << m.describe();
 }

@@ -146,11 +146,11 @@ TEST_F(ResizeLoopTest, FeedbackIsDrawnOverTheSavedImageAndLeavesNoStalePixels)
             EXPECT_EQ(window_->backingPixel(int(edge.x), int(edge.y) + dy) & 0xFFFFFF, 0xFFFFFFu) << dy;
 
         // The caller redraws the item's old and new area: as a fresh repaint.
-        document_->notifyUpdate(nullptr, nullptr);
+        document_->display().notifyUpdate(nullptr, nullptr);
         const repaint::Mismatch m = screenAgainstRepaint();
         EXPECT_FALSE(m.any()) << m.describe();
         pages_[0]->removeItems({item});
-        document_->notifyUpdate(nullptr, nullptr);
+        document_->display().notifyUpdate(nullptr, nullptr);
     }
 }
 
@@ -216,8 +216,8 @@ TEST_F(ResizeLoopTest, TheGuideSnapComesFirstAndTheRulersOnlyWhenNoGuideTookTheP
 {
     auto vertical = std::make_unique<Guide>(302.0f, Guide::Vertical);
     pages_[0]->addGuide(std::move(vertical));
-    document_->setSnapToGuides(true);
-    document_->setSnapToRulers(true);
+    document_->display().setSnapToGuides(true);
+    document_->display().setSnapToRulers(true);
     // The mouse-down at 300.5, 300.5: x snaps to the guide (within 4
     // pixels), y to the nearest ruler tick only when no guide took x or y.
     queueDrag(pages_[0], {{360.5f, 340.5f}});
@@ -227,7 +227,7 @@ TEST_F(ResizeLoopTest, TheGuideSnapComesFirstAndTheRulersOnlyWhenNoGuideTookTheP
     EXPECT_FLOAT_EQ(box.frame().origin.y, 300.5f);
 
     // Away from every guide the rulers take both axes.
-    document_->setSnapToGuides(false);
+    document_->display().setSnapToGuides(false);
     queueDrag(pages_[0], {{360.5f, 340.5f}});
     ItemBox ruled;
     ruled.initWithMouseDown(mouseAt(kit::EventType::LeftMouseDown, pages_[0], {300.5f, 300.5f}), view_);

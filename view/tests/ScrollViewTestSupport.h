@@ -68,7 +68,7 @@ protected:
         page_ = scroll_->pageView();
         page_->setFrameSize(document_->canvas().canvasSize());
         page_->setDocument(document_.get());
-        document_->addView(page_);
+        document_->display().addView(page_);
         delegate_->setMainDocument(document_.get());
         delegate_->setMainPageView(page_);
         scroll_->tile();
@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         if (document_ && page_)
-            document_->detachView(page_);
+            document_->display().detachView(page_);
         page_ = nullptr;
         EditingTest::TearDown();
     }

@@ -259,7 +259,7 @@ protected:
         page_ = scroll_->pageView();
         page_->setFrameSize(document_->canvas().canvasSize());
         page_->setDocument(document_.get());
-        document_->addView(page_);
+        document_->display().addView(page_);
         scroll_->toggleRulers(nullptr);
         ruler_ = scroll_->horizontalRuler();
         ruler_->setEmbeddedTabRuler(true);
@@ -269,7 +269,7 @@ protected:
     }
     void TearDown() override
     {
-        document_->detachView(page_);
+        document_->display().detachView(page_);
         TabRulerTest::TearDown();
     }
 

@@ -43,7 +43,7 @@ void Convala::installHooks()
     // window stays alive meanwhile: it is drawn, and its close box can stop
     // the reading of a file being opened.
     RTFImportMethods::statusHook() = [](LayoutDocument& document, const std::string& status) {
-        auto* view = dynamic_cast<PageView*>(document.mainView());
+        auto* view = dynamic_cast<PageView*>(document.display().mainView());
         if (auto* scroller = view ? dynamic_cast<PageScrollView*>(view->enclosingScrollView()) : nullptr)
             scroller->setStatusNoCopy(status);
         kit::Application::sharedApplication().displayDuringWork();

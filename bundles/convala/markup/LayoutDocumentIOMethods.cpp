@@ -104,7 +104,7 @@ private:
 // takes it as its active text).
 void beginEditingMainText(LayoutDocument& document)
 {
-    DocumentView* view = document.mainView();
+    DocumentView* view = document.display().mainView();
     const TextItem* active = document.activeTextItem();
     if (active && (!view || (active->isEditing() && active->editPageView() == view)))
         return;

@@ -245,7 +245,7 @@ TEST_F(ImportDriver, TheDocumentsViewEditsTheMainTextUnlessItEditsAnotherColumn)
 {
     PageView view;
     view.setDocument(document_.get());
-    document_->addView(&view);
+    document_->display().addView(&view);
     document_->setActiveTextItem(nullptr);
     ASSERT_TRUE(LayoutDocumentIOMethods::dispatchRTFStream(*document_, std::string("{\\rtf1 x}")));
     EXPECT_TRUE(column_->isEditing());
@@ -264,7 +264,7 @@ TEST_F(ImportDriver, TheDocumentsViewEditsTheMainTextUnlessItEditsAnotherColumn)
     EXPECT_TRUE(other->isEditing());
     EXPECT_FALSE(column_->isEditing());
     view.endEditingIfNeeded();
-    document_->removeView(&view);
+    document_->display().removeView(&view);
 }
 
 TEST_F(ImportDriver, EveryImportedNamedStyleJoinsTheStyleSheet)

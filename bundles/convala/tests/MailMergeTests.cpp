@@ -1155,7 +1155,7 @@ TEST_F(MergeWindowTest, AnExceptionOutOfTheRunLeavesTheCopyAndTheTemplateUsable)
     ASSERT_EQ(delegate_->documents().size(), documents + 1);
     auto* copy = dynamic_cast<ScrivlyDocument*>(panel_->cloneDocument());
     ASSERT_NE(copy, nullptr);
-    EXPECT_FALSE(copy->isNotifyDisabled());
+    EXPECT_FALSE(copy->display().isNotifyDisabled());
     // A page added now is laid out and shown at once.
     ASSERT_TRUE(copy->pageList().addPages(1, int(copy->pageList().pages().size())));
     EXPECT_EQ(copy->canvas().numDisplayedPages(), int(copy->pageList().pages().size()));
@@ -1163,13 +1163,13 @@ TEST_F(MergeWindowTest, AnExceptionOutOfTheRunLeavesTheCopyAndTheTemplateUsable)
     copy->setEdited(false);
     copy->close(nullptr);
 
-    EXPECT_FALSE(letter->isNotifyDisabled());
+    EXPECT_FALSE(letter->display().isNotifyDisabled());
     EXPECT_EQ(linesOf(*letter), (std::vector<std::string>{"Dear <\xC2\xAB" "Name\xC2\xBB>"}));
     panel_->_setTemplate(letter);
     auto* again = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->pageList().pages().size(), 3u);
-    EXPECT_FALSE(again->isNotifyDisabled());
+    EXPECT_FALSE(again->display().isNotifyDisabled());
     again->setEdited(false);
     again->close(nullptr);
 }
@@ -1182,7 +1182,7 @@ TEST_F(MailMergeTest, ATokenAndItsValueTakeExactlyTheirPlaceInTheText)
     ScrivlyDocument* letter = newDocument();
     ASSERT_NE(letter, nullptr);
     typeText(*letter, "");
-    DocumentView* view = letter->mainView();
+    DocumentView* view = letter->display().mainView();
     ASSERT_NE(view, nullptr);
     view->endEditingIfNeeded();
     ASSERT_TRUE(letter->keyDown(key(u"\x1b"), dynamic_cast<CanvasView*>(view)));

@@ -27,11 +27,11 @@ protected:
         view_ = std::make_unique<PageView>(kit::makeRect(0, 0, 612, 792));
         view_->setFrameSize(document_->canvas().canvasSize());
         view_->setDocument(document_.get());
-        document_->addView(view_.get());
+        document_->display().addView(view_.get());
     }
     void TearDown() override
     {
-        document_->detachView(view_.get());
+        document_->display().detachView(view_.get());
         view_.reset();
         kit::setAlertHandler(nullptr);
         ImportTest::TearDown();

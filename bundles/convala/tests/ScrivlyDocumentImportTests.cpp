@@ -268,7 +268,7 @@ TEST_F(ScrivlyDocumentImport, ALongReadShowsHowFarItIsAndItsCloseBoxStopsIt)
     std::vector<std::string> seen;
     bool closeBox = false;
     RTFImportMethods::statusHook() = [&](LayoutDocument& document, const std::string& status) {
-        auto* view = dynamic_cast<PageView*>(document.mainView());
+        auto* view = dynamic_cast<PageView*>(document.display().mainView());
         ASSERT_NE(view, nullptr);
         kit::Window* window = view->window();
         ASSERT_TRUE(window && window->screen());
@@ -295,8 +295,8 @@ TEST_F(ScrivlyDocumentImport, ALongReadShowsHowFarItIsAndItsCloseBoxStopsIt)
         for (std::size_t i = 1; i < seen.size(); ++i)
             EXPECT_LE(std::stoi(seen[i - 1]), std::stoi(seen[i])) << seen[i];
         // Once read, the line shows the page again.
-        auto* scroller =
-            dynamic_cast<PageScrollView*>(dynamic_cast<PageView*>(document->mainView())->enclosingScrollView());
+        auto* scroller = dynamic_cast<PageScrollView*>(
+            dynamic_cast<PageView*>(document->display().mainView())->enclosingScrollView());
         EXPECT_EQ(scroller->pageNumberField()->stringValue(), "1");
         EXPECT_TRUE(alerts_->shown().empty());
         const std::size_t open = delegate_->documents().size();
@@ -468,9 +468,9 @@ TEST_F(ScrivlyDocumentImport, ThePasteKeysActAsTheMenuItemDoes)
         auto* document = dynamic_cast<ScrivlyDocument*>(delegate_->new_(true));
         ASSERT_NE(document, nullptr);
         typeText(*document, "x");
-        auto* view = dynamic_cast<kit::View*>(document->mainView());
+        auto* view = dynamic_cast<kit::View*>(document->display().mainView());
         ASSERT_TRUE(view && view->window());
-        ASSERT_TRUE(document->mainView()->isEditing());
+        ASSERT_TRUE(document->display().mainView()->isEditing());
         kit::Pasteboard& general = kit::Pasteboard::generalPasteboard();
         general.declareTypes({kit::StringPboardType}, nullptr);
         general.setString("caf\xC3\xA9 5\xE2\x82\xAC", kit::StringPboardType);

@@ -158,23 +158,23 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
              MainTextDocument other = makeDocument();
              CountingView pasting, elsewhere;
              pasting.setDocument(document_.get());
-             document_->addView(&pasting);
+             document_->display().addView(&pasting);
              elsewhere.setDocument(other.document.get());
-             other.document->addView(&elsewhere);
+             other.document->display().addView(&elsewhere);
              document_->textDocument()->setDisableRedraw(true);
              column_->redrawQuickInView(&pasting);
              other.column->redrawQuickInView(&elsewhere);
              document_->textDocument()->setDisableRedraw(false);
              EXPECT_EQ(pasting.draws, 0);
              EXPECT_EQ(elsewhere.draws, 1);
-             document_->removeView(&pasting);
-             other.document->removeView(&elsewhere);
+             document_->display().removeView(&pasting);
+             other.document->display().removeView(&elsewhere);
          }},
         {"pictures shown or hidden",
          [this] {
              MainTextDocument other = makeDocument();
-             document_->setShowGraphics(false);
-             other.document->setShowGraphics(true);
+             document_->display().setShowGraphics(false);
+             other.document->display().setShowGraphics(true);
              PageView hiding, showing;
              hiding.setDocument(document_.get());
              showing.setDocument(other.document.get());

@@ -111,7 +111,7 @@ protected:
             return nullptr;
         delegate_->setMainDocument(d);
         // The font commands reach the key window's text.
-        if (PageView* view = dynamic_cast<PageView*>(d->mainView()); view && view->window())
+        if (PageView* view = dynamic_cast<PageView*>(d->display().mainView()); view && view->window())
             view->window()->makeKeyAndOrderFront(nullptr);
         typeText(*d, "alpha Beta gamma\rdelta epsilon");
         t->doc = send("activeDocument", root()).value.asHandle();

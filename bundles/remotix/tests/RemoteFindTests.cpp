@@ -60,8 +60,8 @@ protected:
         typeText(*a_, "cat and dog");
         typeText(*b_, "Cat cat concat\rcat");
         delegate_->setMainDocument(a_);
-        viewA_ = dynamic_cast<PageView*>(a_->mainView());
-        viewB_ = dynamic_cast<PageView*>(b_->mainView());
+        viewA_ = dynamic_cast<PageView*>(a_->display().mainView());
+        viewB_ = dynamic_cast<PageView*>(b_->display().mainView());
         ASSERT_TRUE(viewA_ && viewB_ && viewA_->window());
         viewA_->window()->makeKeyAndOrderFront(nullptr);
 

@@ -170,8 +170,9 @@ protected:
 
     std::vector<Route> otherRoutes()
     {
-        Route print{"print to a file", "target.ps", "", noPreparation, [this](ScrivlyDocument* d, const std::string& p) {
-                        auto* view = dynamic_cast<PageView*>(d->mainView());
+        Route print{"print to a file", "target.ps", "", noPreparation,
+                    [this](ScrivlyDocument* d, const std::string& p) {
+                        auto* view = dynamic_cast<PageView*>(d->display().mainView());
                         if (!view)
                             return false;
                         printPath_ = p;
