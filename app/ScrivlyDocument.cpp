@@ -537,7 +537,7 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
     setColumnGutterWidth(gutter);
     if (!pages().empty())
         if (TextItem* first = mainTextItemForPage(pages().front().get()))
-            recomputeFromTextItem(first);
+            paragraphs().recomputeFromTextItem(first);
     notifyUpdate(mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
     if (resumeEditing && editing)
         LayoutDocument::toggleTextEditing(editing);
@@ -586,7 +586,7 @@ void ScrivlyDocument::toggleTextEditing(DocumentView* view)
 {
     if (!view)
         return;
-    if (!view->isEditing() && !lastActiveTextFlow()) {
+    if (!view->isEditing() && !selection().lastActiveTextFlow()) {
         Page* page = activePage();
         if (!page && !pages().empty())
             page = pages().front().get();

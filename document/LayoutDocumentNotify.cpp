@@ -115,7 +115,7 @@ void LayoutDocument::notifyUpdateUnits(DocumentView* view)
         return;
     DocumentPanels& panels = DocumentPanels::shared();
     if (DocumentPanel* tabs = panels.tabsPanel(false))
-        tabs->inspect(selected());
+        tabs->inspect(selection_.selected());
     for (DocumentPanel* panel : {panels.paragraphInspector(), panels.placementInspector()})
         if (visible(panel))
             panel->updatePanel(this);
@@ -223,7 +223,7 @@ void LayoutDocument::notifyDocumentDidChangeSize()
 
 void LayoutDocument::notifyUpdateFontPanel()
 {
-    const std::vector<Item*> list = selected();
+    const std::vector<Item*> list = selection_.selected();
     if (list.empty())
         return;
     auto* column = dynamic_cast<TextItem*>(list.front());
@@ -234,7 +234,7 @@ void LayoutDocument::notifyUpdateFontPanel()
 void LayoutDocument::notifyInspectors()
 {
     DocumentPanels& panels = DocumentPanels::shared();
-    const std::vector<Item*> selection = selected();
+    const std::vector<Item*> selection = selection_.selected();
     if (DocumentPanel* panel = panels.lineEditorPanel(); visible(panel))
         panel->inspectSelection(&selection);
     if (DocumentPanel* panel = panels.inspectorPanel(); visible(panel))
@@ -249,30 +249,4 @@ void LayoutDocument::notifyInspectors()
         panel->inspectSelection(&selection);
     panels.updateLinksPanel();
     clients_.tell({.notice = DocumentNotice::SelectionChanged});
-}
-
-void LayoutDocument::paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved)
-{
-    clients_.tell({.notice = DocumentNotice::ParagraphAtCaretChanged, .paragraph = paragraph, .caretMoved = caretMoved});
-}
-
-void LayoutDocument::textSelectionChanged(const TextSelection* selection)
-{
-    clients_.tell({.notice = DocumentNotice::SelectionChanged, .fromText = true, .textSelection = selection});
-}
-
-void LayoutDocument::recomputeFromTextItem(TextItem* item)
-{
-    if (!item)
-        return;
-    const int count = numPages();
-    disableNotify();
-    disableCalcPages();
-    item->recompute();
-    reenableNotify();
-    reenableCalcPages();
-    if (numPages() != count) {
-        calcPageRectsFor(1);
-        notifyDocumentDidChangeSize();
-    }
 }

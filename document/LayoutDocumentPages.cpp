@@ -185,7 +185,7 @@ void LayoutDocument::pageLeaves(Page* page)
     if (activePage_ == page)
         activePage_ = nullptr;
     for (const auto& item : page->pageItems())
-        itemRemoved(item.get());
+        selection_.itemRemoved(item.get());
     for (const auto& item : masters_.masterItems())
         if (item->page() == page)
             item->setPage(masterPage_.get());
@@ -194,7 +194,7 @@ void LayoutDocument::pageLeaves(Page* page)
 void LayoutDocument::pageReturns(Page* page)
 {
     for (const auto& item : page->pageItems())
-        itemAdded(item.get());
+        selection_.itemAdded(item.get());
 }
 
 bool LayoutDocument::addPages(int count, int index)
@@ -359,12 +359,12 @@ void LayoutDocument::deleteTrailingEmptyPages(const std::function<bool(const Pag
         // The column being edited may leave with the page (a delete emptied
         // it): the text goes on being edited where its caret now is, or what
         // is typed next would go nowhere until a click.
-        TextFlow* edited = activeTextFlow_;
+        TextFlow* edited = selection_.activeTextFlow();
         for (auto& page : deletePages(1, index))
             retiredPages_.push_back(std::move(page));
-        if (!activeTextItem() && edited)
-            if (TextItem* holder = columnHoldingCaret(edited)) {
-                setActiveTextItem(holder);
+        if (!selection_.activeTextItem() && edited)
+            if (TextItem* holder = selection_.columnHoldingCaret(edited)) {
+                selection_.setActiveTextItem(holder);
                 if (!activePage_)
                     activePage_ = holder->page();
             }

@@ -346,7 +346,7 @@ Document* LayoutDocument::close(kit::Object* sender)
     if (main) {
         main->endEditingIfNeeded();
         if (validView(this, main))
-            setSelection({}, main);
+            selection_.setSelection({}, main);
     }
     if (isEdited())
         if (DocumentView* shown = mainView(); shown && shown->window())
@@ -403,7 +403,7 @@ void LayoutDocument::withdrawDelayedRequests()
             (*request)->invalidate();
             request->reset();
         }
-    if (auto* column = dynamic_cast<kit::Receiver*>(activeTextItem()))
+    if (auto* column = dynamic_cast<kit::Receiver*>(selection_.activeTextItem()))
         kit::Receiver::cancelPreviousPerformRequestsWithTarget(column);
 }
 

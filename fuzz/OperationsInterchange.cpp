@@ -109,7 +109,7 @@ void saveAsInterchange(Model& model, fuzz::Input&)
     const TextItem* frame = RTFExportMethods::isWordProcessorDocument(document)
                                 ? (document.numPages() > 0 ? LayoutDocumentIOMethods::mainTextItemForPage(document.pageAt(0))
                                                            : nullptr)
-                                : document.activeTextItem();
+                                : document.selection().activeTextItem();
     ICFMemoryStream stream;
     {
         ICFExportRun run(stream, document);
@@ -135,7 +135,7 @@ void saveAsInterchange(Model& model, fuzz::Input&)
     for (const auto& item : read.pageAt(0)->pageItems())
         if (auto* each = dynamic_cast<TextItem*>(item.get()); each && !column)
             column = each;
-    read.setActiveTextItem(column);
+    read.selection().setActiveTextItem(column);
 
     ICFDataSource source(written);
     bool lost = false;

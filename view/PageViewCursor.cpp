@@ -49,7 +49,7 @@ void PageView::drawTextCursor(kit::DrawContext& context, const kit::Rect& rect) 
         return;
     // Only in the key window, over an edited column with no text selected.
     const kit::Window* w = window();
-    TextItem* column = document_->activeTextItem();
+    TextItem* column = document_->selection().activeTextItem();
     TextFlow* flow = column ? column->flow() : nullptr;
     if (!w || !w->isKeyWindow() || !flow || !column->isEditing())
         return;

@@ -56,12 +56,12 @@ void PageView::delete_(kit::Object* sender)
         return;
     }
     if (editing_) {
-        if (TextItem* column = document_->activeTextItem())
+        if (TextItem* column = document_->selection().activeTextItem())
             column->delete_(sender, this);
         return;
     }
     std::vector<Item*> locked, unlocked;
-    split(document_->selected(), &locked, &unlocked);
+    split(document_->selection().selected(), &locked, &unlocked);
     if (unlocked.empty())
         return;
     const bool automatic = document_ && document_->prefersAutomaticTextItems();
@@ -111,7 +111,7 @@ void PageView::delete_(kit::Object* sender)
             document_->invalidate(this, onPage);
             records.push_back(takeItemsOff(*page, onPage, std::move(where)));
         }
-        document_->setSelection(locked, this);
+        document_->selection().setSelection(locked, this);
         for (Page* page : pages)
             page->handleOverlaps(nullptr, true);
         document_->notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
@@ -126,7 +126,7 @@ void PageView::selectAll(kit::Object* sender)
     if (document_ && document_->prefersAutomaticTextItems() && !editing_)
         beginEditingPageNumber(1);
     if (editing_) {
-        if (TextItem* column = document_->activeTextItem())
+        if (TextItem* column = document_->selection().activeTextItem())
             column->selectAll(sender, this);
         return;
     }
@@ -135,13 +135,13 @@ void PageView::selectAll(kit::Object* sender)
         return;
     std::vector<Item*> items = page->items();
     std::erase_if(items, [](const Item* item) { return item->isLocked(); });
-    document_->setSelection(items, this);
+    document_->selection().setSelection(items, this);
 }
 
 void PageView::selectNextItem(int step)
 {
     Page* page = document_ ? document_->activePage() : nullptr;
-    const std::vector<Item*> selection = document_ ? document_->selected() : std::vector<Item*>{};
+    const std::vector<Item*> selection = document_ ? document_->selection().selected() : std::vector<Item*>{};
     if (!page || selection.empty()) {
         kit::beep();
         return;
@@ -158,7 +158,7 @@ void PageView::selectNextItem(int step)
         kit::beep();
         return;
     }
-    document_->setSelection({items[static_cast<std::size_t>(next)]}, this);
+    document_->selection().setSelection({items[static_cast<std::size_t>(next)]}, this);
 }
 
 void PageView::undo(kit::Object* sender)
@@ -169,7 +169,7 @@ void PageView::undo(kit::Object* sender)
     // A Replace All or a style over the edited text comes back before the
     // deleted text.
     if (editing_ && !stackRecordToUndo()) {
-        if (TextItem* column = document_->activeTextItem())
+        if (TextItem* column = document_->selection().activeTextItem())
             column->undelete(sender, this);
         return;
     }
@@ -187,7 +187,7 @@ bool PageView::stackRecordToUndo(bool quick) const
         // Text typed since: it would give back nothing.
         if (!(quick ? text->mayReplay() : text->canReplay()))
             return false;
-        if (text->flow() == document_->activeTextFlow())
+        if (text->flow() == document_->selection().activeTextFlow())
             return true;
     }
     const int killChanges = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).changeCount();
@@ -206,7 +206,7 @@ namespace {
 
 void lockOrUnlock(PageView* view, LayoutDocument* document, bool lock)
 {
-    const std::vector<Item*> items = document ? document->selected() : std::vector<Item*>{};
+    const std::vector<Item*> items = document ? document->selection().selected() : std::vector<Item*>{};
     if (items.empty())
         return;
     document->undoInfo()->execute([&] {
@@ -256,7 +256,7 @@ void PageView::unlockAll(kit::Object* sender)
         return;
     document_->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = lockItems(items, false, page);
-        document_->setSelection(items, this);
+        document_->selection().setSelection(items, this);
         return record;
     });
 }
@@ -272,7 +272,7 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
     if (!page)
         return;
     std::vector<Item*> locked, unlocked;
-    split(document->selected(), &locked, &unlocked);
+    split(document->selection().selected(), &locked, &unlocked);
     if (unlocked.empty())
         return;
     const auto places = placesOn(page);
@@ -297,7 +297,7 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
             selection = unlocked;
             selection.insert(selection.end(), locked.begin(), locked.end());
         }
-        document->setSelection(selection, view);
+        document->selection().setSelection(selection, view);
         page->handleOverlaps(nullptr, true);
         std::vector<kit::Object*> shown(unlocked.begin(), unlocked.end());
         document->notifyUpdate(view, &shown);
@@ -335,7 +335,7 @@ namespace {
 
 std::vector<Item*> unlockedOf(const LayoutDocument* document)
 {
-    std::vector<Item*> items = document ? document->selected() : std::vector<Item*>{};
+    std::vector<Item*> items = document ? document->selection().selected() : std::vector<Item*>{};
     std::erase_if(items, [](const Item* item) { return item->isLocked(); });
     return items;
 }
@@ -470,7 +470,7 @@ void PageView::redisplayKnobs()
     // The knobs are part of each page's drawing: their area repaints.
     if (!document_)
         return;
-    invalidateItems(document_->selected());
+    invalidateItems(document_->selection().selected());
     redisplayVisible(kit::Rect{});
 }
 
@@ -502,7 +502,7 @@ void PageView::applyStyle(kit::Object* sender)
 {
     const auto* source = dynamic_cast<const StyleSource*>(sender);
     kit::Object* style = source ? source->currentStyle() : nullptr;
-    const std::vector<Item*> items = document_ ? document_->selected() : std::vector<Item*>{};
+    const std::vector<Item*> items = document_ ? document_->selection().selected() : std::vector<Item*>{};
     if (!style || items.empty())
         return;
     DocumentPanels& panels = DocumentPanels::shared();

@@ -100,7 +100,7 @@ void PageView::group(kit::Object* sender)
         return;
     endEditingIfNeeded();
     bool refused = false;
-    doc->undoInfo()->execute([&] { return groupItems(*doc, *page, doc->selected(), &refused); });
+    doc->undoInfo()->execute([&] { return groupItems(*doc, *page, doc->selection().selected(), &refused); });
     if (refused)
         kit::beep();
 }
@@ -113,14 +113,14 @@ void PageView::ungroup(kit::Object* sender)
     if (!page)
         return;
     endEditingIfNeeded();
-    doc->undoInfo()->execute([&] { return ungroupItems(*doc, *page, doc->selected()); });
+    doc->undoInfo()->execute([&] { return ungroupItems(*doc, *page, doc->selection().selected()); });
 }
 
 std::vector<Item*> PageView::selectionToDrag(unsigned modifierFlags) const
 {
     if (!document_)
         return {};
-    std::vector<Item*> items = subsetCopyForLockState(document_->selected(), false);
+    std::vector<Item*> items = subsetCopyForLockState(document_->selection().selected(), false);
     if ((modifierFlags & kit::ControlKeyMask) && items.size() == 1)
         if (auto* group = dynamic_cast<ItemGroup*>(items.front()))
             if (Item* member = group->hitItem())

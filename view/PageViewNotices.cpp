@@ -56,7 +56,7 @@ void PageView::clone()
     if (!document_)
         return;
     document_->undoInfo()->execute([&] {
-        const std::vector<Item*> originals = document_->selected();
+        const std::vector<Item*> originals = document_->selection().selected();
         std::vector<Item*> copies;
         std::vector<Page*> pages;
         for (Item* original : originals) {
@@ -94,7 +94,7 @@ void PageView::clone()
         }
         if (copies.empty())
             return std::unique_ptr<Undo>();
-        document_->setSelection(copies, this);
+        document_->selection().setSelection(copies, this);
         std::vector<kit::Object*> shown(copies.begin(), copies.end());
         document_->notifyUpdate(this, &shown);
         return recordAdded(copies, pages);
@@ -105,7 +105,7 @@ void PageView::doNudge(float dx, float dy)
 {
     if (!document_)
         return;
-    std::vector<Item*> items = document_->selected();
+    std::vector<Item*> items = document_->selection().selected();
     std::erase_if(items, [](const Item* item) { return item->isLocked(); });
     if (items.empty())
         return;

@@ -45,7 +45,7 @@ void PageView::copy(kit::Object* sender)
 void PageView::copyToPasteboard(kit::Pasteboard& pboard)
 {
     if (editing_) {
-        if (TextItem* column = document_ ? document_->activeTextItem() : nullptr)
+        if (TextItem* column = document_ ? document_->selection().activeTextItem() : nullptr)
             column->copyToPasteboard(pboard, this);
         return;
     }
@@ -72,11 +72,11 @@ void PageView::cut(kit::Object* sender)
 void PageView::cutToPasteboard(kit::Pasteboard& pboard)
 {
     if (editing_) {
-        if (TextItem* column = document_ ? document_->activeTextItem() : nullptr)
+        if (TextItem* column = document_ ? document_->selection().activeTextItem() : nullptr)
             column->cutToPasteboard(pboard, this);
         return;
     }
-    if (!document_ || document_->selected().empty())
+    if (!document_ || document_->selection().selected().empty())
         return;
     copyToPasteboard(pboard);
     delete_(nullptr);
@@ -151,7 +151,7 @@ void PageView::paste(kit::Pasteboard& pboard, bool link, kit::Point point)
     if (!document_)
         return;
     if (editing_) {
-        if (TextItem* column = document_->activeTextItem())
+        if (TextItem* column = document_->selection().activeTextItem())
             column->paste(pboard, link, this);
         return;
     }

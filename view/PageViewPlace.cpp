@@ -111,7 +111,7 @@ void PageView::place(kit::Object* sender)
     // Placing does not move the panel's folder.
     const std::string directory = panel->directory();
     if (panel->runModalForTypes({}) == 1 && !panel->filenames().empty()) {
-        TextItem* column = document_->activeTextItem();
+        TextItem* column = document_->selection().activeTextItem();
         (void)_importFiles(panel->filenames(), false, column ? column->page() : nullptr, column, false, kit::Point{});
     }
     if (!directory.empty())
@@ -265,7 +265,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
                     document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
                     placed.clear();
                     document_->setActivePage(onPage);
-                    document_->setSelection({box, placedItem.get()}, this);
+                    document_->selection().setSelection({box, placedItem.get()}, this);
                     group(nullptr);
                 } else {
                     placed.push_back(placedItem.get());
@@ -373,7 +373,7 @@ bool PageView::_importFiles(const std::vector<std::string>& paths, bool makeSymL
     if (!placed.empty()) {
         document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
         document_->setActivePage(onPage);
-        document_->setSelection(placed, this);
+        document_->selection().setSelection(placed, this);
     }
     if (anything) {
         // Items placed are on the stack, which marked the document; text

@@ -29,7 +29,7 @@ public:
 
 void PageView::_passThroughTextMethod(TextCommand command, kit::Object* sender)
 {
-    TextItem* column = document_ ? document_->activeTextItem() : nullptr;
+    TextItem* column = document_ ? document_->selection().activeTextItem() : nullptr;
     if (!column || !command)
         return;
     lockFocus();
@@ -53,14 +53,14 @@ void PageView::decreasePointSize(kit::Object* sender)
 
 kit::Font* PageView::font() const
 {
-    TextFlow* flow = editing_ && document_ ? document_->activeTextFlow() : nullptr;
+    TextFlow* flow = editing_ && document_ ? document_->selection().activeTextFlow() : nullptr;
     return flow ? flow->font() : nullptr;
 }
 
 void PageView::copyFont(kit::Object* sender)
 {
     (void)sender;
-    kit::Font* current = document_ && document_->activeTextItem() ? font() : nullptr;
+    kit::Font* current = document_ && document_->selection().activeTextItem() ? font() : nullptr;
     if (!current)
         return;
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithName(kit::FontPboard);
@@ -71,7 +71,7 @@ void PageView::copyFont(kit::Object* sender)
 void PageView::pasteFont(kit::Object* sender)
 {
     (void)sender;
-    TextItem* column = document_ ? document_->activeTextItem() : nullptr;
+    TextItem* column = document_ ? document_->selection().activeTextItem() : nullptr;
     if (!column)
         return;
     const std::optional<std::string> data =

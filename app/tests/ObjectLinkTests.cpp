@@ -27,7 +27,7 @@ protected:
         box->setFillColor(kit::Color::blackColor());
         box_ = box.get();
         source_->pageAt(0)->addItems(std::move(box));
-        source_->setSelection(std::vector<Item*>{box_}, source_->mainView());
+        source_->selection().setSelection(std::vector<Item*>{box_}, source_->mainView());
         ASSERT_TRUE(save(*source_, "source.syb"));
     }
 
@@ -142,7 +142,7 @@ TEST_F(ObjectLinkTest, PasteAndLinkWithoutALinkableSourceBeepsAndPastesNothing)
     box->setFrame(kit::makeRect(10, 10, 20, 20), false);
     Item* raw = box.get();
     untitled->pageAt(0)->addItems(std::move(box));
-    untitled->setSelection(std::vector<Item*>{raw}, untitled->mainView());
+    untitled->selection().setSelection(std::vector<Item*>{raw}, untitled->mainView());
     const struct {
         const char* what;
         std::function<void()> copy;

@@ -138,7 +138,7 @@ protected:
 TEST_F(PanelInsertMergeTest, EveryNameIsListedOnceAndAnIFGivesItsField)
 {
     editDocument(document_);
-    TextItem* text = document_->activeTextItem();
+    TextItem* text = document_->selection().activeTextItem();
     DocumentView* view = document_->mainView();
     // Tokens already in the letter.
     for (const char* name : {"City", "IF Age > 30", "ENDIF", "NEXTREC", "Zo\xC3\xAB", "IF First Name == Bob", "IF",
@@ -422,11 +422,11 @@ TEST_F(PanelInsertMergeTest, TheMenuCommandBringsThePanelAndItFollowsTheMainDocu
     EXPECT_EQ(panel->theDocument(), document_);
     EXPECT_EQ(panel->firstResponder(), panel->controls().browser);
 
-    TextItem* text = document_->activeTextItem();
+    TextItem* text = document_->selection().activeTextItem();
     ASSERT_NE(text->insertMergeTokenNamed("Mine", document_->mainView()), nullptr);
     ScrivlyDocument* other = newDocument();
     editDocument(other);
-    ASSERT_NE(other->activeTextItem()->insertMergeTokenNamed("Theirs", other->mainView()), nullptr);
+    ASSERT_NE(other->selection().activeTextItem()->insertMergeTokenNamed("Theirs", other->mainView()), nullptr);
     delegate_->setMainPageView(nullptr);
     delegate_->setMainPageView(dynamic_cast<PageView*>(other->mainView()));
     EXPECT_EQ(panel->theDocument(), other);
