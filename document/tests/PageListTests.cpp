@@ -751,19 +751,17 @@ TEST_F(PageListTest, TheActiveFlowIsRememberedWhenEditingEnds)
 TEST_F(PageListTest, AReadFlowIsKeptOnlyWhenItIsTheDocuments)
 {
     makePages(1);
-    TextFlow flow;
     TextFlow foreign;
     ItemBox box;
     auto column = std::make_unique<TextItem>();
-    column->setFlow(&flow);
-    TextItem* c = column.get();
+    TextFlow* own = column->flow();
     document_.pageAt(0)->addItems(std::move(column));
     const struct {
         const char* what;
         kit::Object* read;
         TextFlow* expected;
     } cases[] = {
-        {"own flow", &flow, &flow},
+        {"own flow", own, own},
         {"flow of no column here", &foreign, nullptr},
         {"not a flow", &box, nullptr},
         {"nothing", nullptr, nullptr},
@@ -773,7 +771,6 @@ TEST_F(PageListTest, AReadFlowIsKeptOnlyWhenItIsTheDocuments)
         document_.selection().keepActiveTextFlow(t.read);
         EXPECT_EQ(document_.selection().activeTextFlow(), t.expected) << t.what;
     }
-    auto removed = document_.pageAt(0)->removeItems({c});
 }
 
 // Emptying drops the pages and their items: nothing may still be selected
