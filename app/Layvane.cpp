@@ -132,7 +132,7 @@ void Layvane::setMainPageView(PageView* view)
             undoInfo_ = document->undoInfo();
             setUnitsInfo(document->unitsInfo());
             styleInfo_ = document->styleInfo();
-            linksInfo_ = &document->linksInfo();
+            linksInfo_ = &document->links().linksInfo();
         } else {
             undoInfo_ = nullptr;
             setUnitsInfo(nullptr);

@@ -209,7 +209,7 @@ void Layvane::applicationDidBecomeActive()
     (void)refreshObjectLinks(nullptr, std::string());
     LayoutDocument* main = mainDocument();
     if (main)
-        main->notifyAppDidBecomeActive();
+        main->links().notifyAppDidBecomeActive();
     // A document may close while it looks at its files: walk a copy, and
     // skip what has left the list since.
     const std::vector<LayoutDocument*> list = documents();
@@ -218,7 +218,7 @@ void Layvane::applicationDidBecomeActive()
             continue;
         const auto now = documents();
         if (std::find(now.begin(), now.end(), *it) != now.end())
-            (*it)->notifyAppDidBecomeActive();
+            (*it)->links().notifyAppDidBecomeActive();
     }
 }
 
@@ -279,9 +279,9 @@ bool Layvane::stuffFromSelection(kit::Pasteboard* pasteboard, std::string* error
     LayoutDocument* document = mainDocument();
     if (!document)
         return false;
-    TextItem* column = document->activeTextItem();
+    TextItem* column = document->selection().activeTextItem();
     if (!column) {
-        for (Item* item : document->selected())
+        for (Item* item : document->selection().selected())
             if ((column = dynamic_cast<TextItem*>(item)))
                 break;
     }

@@ -84,7 +84,7 @@ void tellGraphicsInspector(kit::Object* panel, LayoutDocument& document, const D
     auto* graphics = dynamic_cast<SelectionPanel*>(panel);
     if (!graphics || !graphics->selectionPanelIsVisible())
         return;
-    const std::vector<Item*> items = document.selected();
+    const std::vector<Item*> items = document.selection().selected();
     graphics->inspectSelectedItems(&items);
 }
 
@@ -194,7 +194,7 @@ std::vector<PanelRow> Layvane::panelRows()
          .prepare =
              [this](kit::Object* made, kit::Object*) {
                  if (auto* panel = dynamic_cast<DocumentPanel*>(made))
-                     panel->inspect(mainDocument_ ? mainDocument_->selected() : std::vector<Item*>{});
+                     panel->inspect(mainDocument_ ? mainDocument_->selection().selected() : std::vector<Item*>{});
                  if (auto* receiver = dynamic_cast<kit::Receiver*>(made))
                      receiver->performSelector("alignPanel:", this);
              },
@@ -337,8 +337,8 @@ void Layvane::showMainDocumentInPanels(LayoutDocument* document)
 {
     using Follow = PanelRow::Follow;
     panels_->followDocument(document);
-    const std::vector<Item*> selection = document ? document->selected() : std::vector<Item*>{};
-    const bool editing = document && document->activeTextFlow();
+    const std::vector<Item*> selection = document ? document->selection().selected() : std::vector<Item*>{};
+    const bool editing = document && document->selection().activeTextFlow();
     // A copy: a panel may add rows while it shows the selection.
     const std::vector<PanelRow> rows = panels_->rows();
     for (const PanelRow& row : rows) {

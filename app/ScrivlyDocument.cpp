@@ -537,7 +537,7 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
     setColumnGutterWidth(gutter);
     if (!pageList().pages().empty())
         if (TextItem* first = mainTextItemForPage(pageList().pages().front().get()))
-            recomputeFromTextItem(first);
+            paragraphs().recomputeFromTextItem(first);
     display().notifyUpdate(display().mainView(), static_cast<const std::vector<kit::Object*>*>(nullptr));
     if (resumeEditing && editing)
         LayoutDocument::toggleTextEditing(editing);
@@ -586,7 +586,7 @@ void ScrivlyDocument::toggleTextEditing(DocumentView* view)
 {
     if (!view)
         return;
-    if (!view->isEditing() && !lastActiveTextFlow()) {
+    if (!view->isEditing() && !selection().lastActiveTextFlow()) {
         Page* page = pageList().activePage();
         if (!page && !pageList().pages().empty())
             page = pageList().pages().front().get();

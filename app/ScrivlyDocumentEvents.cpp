@@ -88,7 +88,7 @@ void ScrivlyDocument::mouseDown(const kit::Event& event, CanvasView* view)
     Page* page = shown->hitPageAt(point);
     if (!drags) {
         shown->endEditingIfNeeded();
-        setSelection({}, shown);
+        selection().setSelection({}, shown);
         if (page)
             pageList().setActivePage(page);
         return;
@@ -133,8 +133,8 @@ bool ScrivlyDocument::keyDown(const kit::Event& event, CanvasView* view)
         }
         if (UndoInfo* undo = undoInfo())
             undo->endStep();
-        if (TextFlow* flow = activeTextFlow())
-            flow->processKeyEvent(event, shown, activeTextItem());
+        if (TextFlow* flow = selection().activeTextFlow())
+            flow->processKeyEvent(event, shown, selection().activeTextItem());
         return true;
     }
     switch (c) {

@@ -89,7 +89,7 @@ struct BenchDocument : TextBenchSetting {
         delegate->setMainDocument(document.get());
         delegate->setMainPageView(view.get());
         first->beginEditing(nullptr, view.get());
-        if (!view->isEditing() || document->activeTextFlow() != text) {
+        if (!view->isEditing() || document->selection().activeTextFlow() != text) {
             document->display().removeView(view.get());
             return nullptr;
         }

@@ -65,9 +65,10 @@ struct TypingWindow {
     {
         std::optional<kit::Event> event = app->nextEventMatchingMask(kit::KeyDownMask, kit::Date::distantPast(),
                                                                      kit::EventTrackingRunLoopMode, true);
-        if (event)
-            flow->processKeyEvent(*event, view, column = document->activeTextItem() ? document->activeTextItem()
-                                                                                     : column);
+        if (event) {
+            TextItem* active = document->selection().activeTextItem();
+            flow->processKeyEvent(*event, view, column = active ? active : column);
+        }
         page.window->displayIfNeeded();
         page.window->flushWindowIfNeeded();
     }

@@ -50,7 +50,7 @@ struct FindWindow {
         flow->setCurrentPoint(&start);
         view->showPage(column->page());
         view->beginEditingItem(column);
-        document->setSelection({column}, view);
+        document->selection().setSelection({column}, view);
         PanelFind::initialize();
         panel = dynamic_cast<PanelFind*>(doc.delegate->panel("findPanel", true));
         if (!panel || !view->isEditing()) {

@@ -89,7 +89,7 @@ int open(benchmark::State& state, const std::string& page)
     state.PauseTiming();
     BenchDocument target("bench-html-import");
     target.makeDocument();
-    target.document->setActiveTextItem(target.first);
+    target.document->selection().setActiveTextItem(target.first);
     state.ResumeTiming();
     bool lost = false;
     if (!LayoutDocumentIOMethods::dispatchHTMLStream(*target.document, std::make_shared<const std::string>(page),

@@ -26,7 +26,7 @@ LaidOutDocument& document()
     static LaidOutDocument doc;
     static bool ready = false;
     if (!ready) {
-        doc.document->setActiveTextItem(doc.first);
+        doc.document->selection().setActiveTextItem(doc.first);
         ready = true;
     }
     return doc;
@@ -60,7 +60,7 @@ struct ManyParagraphs : BenchDocument {
                          document->pageList().numPages());
             std::abort();
         }
-        document->setActiveTextItem(first);
+        document->selection().setActiveTextItem(first);
     }
 };
 

@@ -145,7 +145,7 @@ void BM_DragStep(benchmark::State& state)
     Canvas c(doc.document.get());
     c.view->zoomTo(2.0f);
     c.showPage(0);
-    doc.document->setSelection(doc.boxes, c.view);
+    doc.document->selection().setSelection(doc.boxes, c.view);
     c.window->displayIfNeeded();
     kit::Application& app = kit::Application::sharedApplication();
     const int steps = 60;
@@ -177,9 +177,9 @@ void BM_MarqueeSelectThousand(benchmark::State& state)
     c.showPage(0);
     const kit::Rect all = kit::insetRect(doc.page->pageRect(), 1, 1);
     for (auto _ : state) {
-        doc.document->setSelection({}, c.view);
+        doc.document->selection().setSelection({}, c.view);
         c.view->selectItemsInRect(all);
-        benchmark::DoNotOptimize(doc.document->selected().size());
+        benchmark::DoNotOptimize(doc.document->selection().selected().size());
     }
 }
 BENCHMARK(BM_MarqueeSelectThousand)->Unit(benchmark::kMillisecond);
@@ -192,7 +192,7 @@ void BM_BringThousandOfFiveThousandToFront(benchmark::State& state)
     for (std::size_t i = 0; i < doc.boxes.size(); i += 5)
         chosen.push_back(doc.boxes[i]);
     for (auto _ : state) {
-        doc.document->setSelection(chosen, c.view);
+        doc.document->selection().setSelection(chosen, c.view);
         c.view->itemCommands().bringToFront(nullptr);
     }
 }

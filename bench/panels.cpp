@@ -78,7 +78,7 @@ struct GraphicsPaneSetting : PanelHost {
     // count boxes on the page, selected; the ones before go.
     std::vector<Item*> boxes(int count)
     {
-        document->setSelection({}, view);
+        document->selection().setSelection({}, view);
         Page* page = document->pageList().pageAt(0);
         std::vector<Item*> old;
         for (const auto& item : page->pageItems())
@@ -96,7 +96,7 @@ struct GraphicsPaneSetting : PanelHost {
             made.push_back(box.get());
             page->addItems(std::move(box), false);
         }
-        document->setSelection(made, view);
+        document->selection().setSelection(made, view);
         window->display();
         return made;
     }
@@ -406,7 +406,7 @@ Pictures& documentWith(int n)
         pictures.document = dynamic_cast<ScrivlyDocument*>(setting().delegate->new_(false));
         const int pages = (n + 99) / 100;
         pictures.document->addPages(pages - pictures.document->numPages(), pictures.document->numPages());
-        pictures.document->linksInfo().setNotifyDocumentPanel(false);
+        pictures.document->links().linksInfo().setNotifyDocumentPanel(false);
         for (int i = 0; i < n; ++i) {
             std::shared_ptr<PlacedItem> copy = PlacedItem::initWithContentsOfFile(setting().picture, true);
             if (!copy)
@@ -415,7 +415,7 @@ Pictures& documentWith(int n)
             pictures.document->pageAt(i / 100)->addItems(copy, false);
             pictures.items.push_back(copy.get());
         }
-        pictures.document->linksInfo().setNotifyDocumentPanel(true);
+        pictures.document->links().linksInfo().setNotifyDocumentPanel(true);
     }
     return pictures;
 }

@@ -17,7 +17,7 @@ LaidOutDocument& document()
     static LaidOutDocument doc;
     static bool ready = false;
     if (!ready) {
-        doc.document->setActiveTextItem(doc.first);
+        doc.document->selection().setActiveTextItem(doc.first);
         ready = true;
     }
     return doc;

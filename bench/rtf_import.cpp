@@ -30,7 +30,7 @@ struct Source {
         doc.measureAll();
         doc.text->recomputeAll();
         laidOut = doc.checkLaidOut();
-        doc.document->setActiveTextItem(doc.first);
+        doc.document->selection().setActiveTextItem(doc.first);
         ZMemoryStream stream;
         RTFExportRun run(stream);
         RTFExportMethods::writeRTF(*doc.document, run);
@@ -74,7 +74,7 @@ int read(benchmark::State& state, const std::string& rtf, long words, double* sp
     // RTF does not say that a paragraph hyphenates: the paragraphs it
     // brings take the new column's default, hyphenated as the source's are.
     target.text->paragraphStyle()->setHyphenate(true);
-    target.document->setActiveTextItem(target.first);
+    target.document->selection().setActiveTextItem(target.first);
     state.ResumeTiming();
     bool lost = false;
     if (!LayoutDocumentIOMethods::dispatchRTFStream(*target.document, rtf, &lost, ZynImportOptions{true, nullptr}) ||

@@ -129,7 +129,7 @@ Result readInto(const std::shared_ptr<const std::string>& rtf)
     auto made = std::make_unique<BenchDocument>("bench-rtf-read-scaling-doc");
     BenchDocument& target = *made;
     target.makeDocument();
-    target.document->setActiveTextItem(target.first);
+    target.document->selection().setActiveTextItem(target.first);
     Result r;
     bool lost = false;
     const double cpuStart = cpuMs();
@@ -264,7 +264,7 @@ const Shape& scrivlyShape()
     static const Shape shape = [] {
         (void)program();
         LaidOutDocument doc;
-        doc.document->setActiveTextItem(doc.first);
+        doc.document->selection().setActiveTextItem(doc.first);
         ZMemoryStream stream;
         RTFExportRun run(stream);
         RTFExportMethods::writeRTF(*doc.document, run);

@@ -82,7 +82,7 @@ struct SpellWindow {
         flow->setCurrentPoint(&start);
         view->showPage(column->page());
         view->beginEditingItem(column);
-        document->setSelection({column}, view);
+        document->selection().setSelection({column}, view);
         PanelFind::initialize();
         PanelSpellCheck::initialize();
         panel = dynamic_cast<PanelSpellCheck*>(doc.delegate->panel("spellPanel", true));

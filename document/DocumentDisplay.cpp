@@ -444,7 +444,7 @@ void DocumentDisplay::notifyUpdateUnits(DocumentView* view)
         return;
     DocumentPanels& panels = DocumentPanels::shared();
     if (DocumentPanel* tabs = panels.tabsPanel(false))
-        tabs->inspect(document_.selected());
+        tabs->inspect(document_.selection().selected());
     for (DocumentPanel* panel : {panels.paragraphInspector(), panels.placementInspector()})
         if (visible(panel))
             panel->updatePanel(&document_);
@@ -525,7 +525,7 @@ void DocumentDisplay::notifyUpdateForGraphicStyle(DocumentView* view, const Styl
 
 void DocumentDisplay::notifyUpdateFontPanel()
 {
-    const std::vector<Item*> list = document_.selected();
+    const std::vector<Item*> list = document_.selection().selected();
     if (list.empty())
         return;
     auto* column = dynamic_cast<TextItem*>(list.front());
@@ -536,7 +536,7 @@ void DocumentDisplay::notifyUpdateFontPanel()
 void DocumentDisplay::notifyInspectors()
 {
     DocumentPanels& panels = DocumentPanels::shared();
-    const std::vector<Item*> selection = document_.selected();
+    const std::vector<Item*> selection = document_.selection().selected();
     if (DocumentPanel* panel = panels.lineEditorPanel(); visible(panel))
         panel->inspectSelection(&selection);
     if (DocumentPanel* panel = panels.inspectorPanel(); visible(panel))

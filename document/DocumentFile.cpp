@@ -239,7 +239,7 @@ std::unique_ptr<LayoutDocument> DocumentFile::loadFromDecoder(kit::Unarchiver& u
 
 void DocumentFile::_warnForBadGraphicLinks()
 {
-    const int missing = document_.linksInfo().missingLinks();
+    const int missing = document_.links().linksInfo().missingLinks();
     if (missing == 0)
         return;
     kit::beep();
@@ -307,10 +307,8 @@ LayoutDocument* DocumentFile::revertFromData(const std::string& data, bool isPac
         view->highlight(view->highlightedPage(), false);
         view->setDocument(document);
     }
-    reverted.selected_.clear();
-    reverted.activeTextItem_ = nullptr;
-    reverted.activeTextFlow_ = nullptr;
-    reverted.linksInfo_.empty();
+    reverted.selection_.forgetItems();
+    reverted.links_.linksInfo().empty();
     document->setup();
     document->display().takeViewsAndWindows(reverted.display_);
     document->display().updateWindowTitles();

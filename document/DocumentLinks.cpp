@@ -1,6 +1,9 @@
 #include "document/DocumentLinks.h"
 
+#include "document/LayoutDocument.h"
 #include "items/Item.h"
+#include "text/DocumentView.h"
+#include "text/GraphicLink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +31,11 @@ bool readNumber(std::string_view& text, int* out)
 }
 
 } // namespace
+
+DocumentLinks::DocumentLinks(LayoutDocument& document) : document_(document)
+{
+    linksInfo_.setDocument(&document);
+}
 
 void DocumentLinks::addNamedItem(Item* item)
 {
@@ -187,3 +195,39 @@ void DocumentLinks::audit() const
                     static_cast<const void*>(again == serialNumbersToItems_.end() ? nullptr : again->second.get()));
     }
 }
+
+void DocumentLinks::notifyAppDidBecomeActive()
+{
+    std::vector<GraphicLink*> links = linksInfo_.links();
+    for (std::size_t i = links.size(); i-- > 0;) {
+        if (links[i]->isLinked())
+            links[i]->setNeedsChecking(true);
+        else
+            links.erase(links.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    const std::vector<DocumentView*>& views = document_.display().views();
+    if (links.empty() || views.empty())
+        return;
+    DocumentView* main = document_.display().mainView();
+    main->notifyPlacedFiles(links, kit::Rect{});
+    for (auto view = views.rbegin(); view != views.rend() && !links.empty(); ++view)
+        if (*view != main)
+            (*view)->notifyPlacedFiles(links, kit::Rect{});
+    // Those still waiting are shown nowhere: checked when they are drawn.
+    std::erase_if(links, [](const GraphicLink* link) { return link->needsChecking(); });
+    if (links.empty())
+        return;
+    std::vector<kit::Object*> changed;
+    bool inText = false;
+    for (GraphicLink* link : links) {
+        if (auto* item = dynamic_cast<Item*>(link))
+            changed.push_back(item);
+        else
+            inText = true; // an in-line picture: its line is redrawn with the rest
+    }
+    document_.display().notifyUpdate(main, inText ? nullptr : &changed);
+}
+
+void DocumentLinks::addLink(GraphicLink* link) { linksInfo_.addLink(dynamic_cast<kit::Object*>(link)); }
+
+void DocumentLinks::removeLink(GraphicLink* link) { linksInfo_.removeLink(dynamic_cast<kit::Object*>(link)); }

@@ -3,11 +3,13 @@
 // How a document finds its items by what names them: by name (names are
 // unique in the document), and by the serial number through which object
 // links reach an item ("1 1 <number>"); and the object links whose pictures
-// its items hold, each named by its destination's selection. Items are not
-// owned: one that goes is forgotten.
+// its items hold, each named by its destination's selection; and the
+// graphic links of its pictures. Items are not owned: one that goes is
+// forgotten.
 
 #include "core/WeakLink.h"
 #include "document/DataLink.h"
+#include "document/LinksInfo.h"
 
 #include <map>
 #include <optional>
@@ -16,10 +18,27 @@
 #include <utility>
 #include <vector>
 
+class GraphicLink;
 class Item;
+class LayoutDocument;
 
 class DocumentLinks {
 public:
+    explicit DocumentLinks(LayoutDocument& document);
+    DocumentLinks(const DocumentLinks&) = delete;
+    DocumentLinks& operator=(const DocumentLinks&) = delete;
+
+    // ---- Graphic links: placed pictures and in-line pictures.
+    LinksInfo& linksInfo() { return linksInfo_; }
+    const LinksInfo& linksInfo() const { return linksInfo_; }
+    // The graphic-links list's services to the text engine's words.
+    void addLink(GraphicLink* link);
+    void removeLink(GraphicLink* link);
+    // The application became active: linked pictures compare their files
+    // with the disk where some view shows them, and the changed ones are
+    // drawn again.
+    void notifyAppDidBecomeActive();
+
     // ---- Named items. Appended unless present.
     void addNamedItem(Item* item);
     void removeNamedItem(Item* item);
@@ -62,6 +81,9 @@ public:
     void audit() const;
 
 private:
+    LayoutDocument& document_;
+    // Declared first, so it goes last, as it did when it was the document's.
+    LinksInfo linksInfo_;
     std::vector<kit::WeakLink<Item>> namedItems_;
     std::vector<DataLink> destinationLinks_;
     std::map<int, kit::WeakLink<Item>> serialNumbersToItems_;

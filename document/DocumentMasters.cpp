@@ -99,7 +99,7 @@ std::shared_ptr<Item> DocumentMasters::removeMasterItem(Item* item)
     std::shared_ptr<Item> removed = std::move(*at);
     theMasterItems_.erase(at);
     removed->setPage(nullptr);
-    document_.itemRemoved(removed.get());
+    document_.selection().itemRemoved(removed.get());
     return removed;
 }
 
@@ -237,7 +237,7 @@ void DocumentMasters::resolveMasterLinks()
     });
     for (const auto& item : theMasterItems_) {
         item->setPage(document_.pageList().masterPage());
-        document_.linksInfo().addLink(item.get());
+        document_.links().linksInfo().addLink(item.get());
     }
 }
 

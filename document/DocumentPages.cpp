@@ -243,7 +243,7 @@ void DocumentPages::pageLeaves(Page* page)
     if (activePage_ == page)
         activePage_ = nullptr;
     for (const auto& item : page->pageItems())
-        document_.itemRemoved(item.get());
+        document_.selection().itemRemoved(item.get());
     for (const auto& item : document_.masters().masterItems())
         if (item->page() == page)
             item->setPage(masterPage_.get());
@@ -252,7 +252,7 @@ void DocumentPages::pageLeaves(Page* page)
 void DocumentPages::pageReturns(Page* page)
 {
     for (const auto& item : page->pageItems())
-        document_.itemAdded(item.get());
+        document_.selection().itemAdded(item.get());
 }
 
 bool DocumentPages::addPages(int count, int index)
@@ -418,12 +418,12 @@ void DocumentPages::deleteTrailingEmptyPages(const std::function<bool(const Page
         // The column being edited may leave with the page (a delete emptied
         // it): the text goes on being edited where its caret now is, or what
         // is typed next would go nowhere until a click.
-        TextFlow* edited = document_.activeTextFlow();
+        TextFlow* edited = document_.selection().activeTextFlow();
         for (auto& page : deletePages(1, index))
             retiredPages_.push_back(std::move(page));
-        if (!document_.activeTextItem() && edited)
-            if (TextItem* holder = document_.columnHoldingCaret(edited)) {
-                document_.setActiveTextItem(holder);
+        if (!document_.selection().activeTextItem() && edited)
+            if (TextItem* holder = document_.selection().columnHoldingCaret(edited)) {
+                document_.selection().setActiveTextItem(holder);
                 if (!activePage_)
                     activePage_ = holder->page();
             }

@@ -54,16 +54,16 @@ StyleInfo* DocumentTextServices::styleInfo() const { return document_.styleInfo(
 bool DocumentTextServices::prefersScreenMetrics() const { return document_.prefersScreenMetrics(); }
 bool DocumentTextServices::showTextMarkers() const { return document_.display().showTextMarkers(); }
 float DocumentTextServices::defaultTabSpacing() const { return document_.settings().defaultTabSpacing(); }
-std::vector<Item*> DocumentTextServices::selected() const { return document_.selected(); }
+std::vector<Item*> DocumentTextServices::selected() const { return document_.selection().selected(); }
 
 void DocumentTextServices::paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved)
 {
-    document_.paragraphAtCaretChanged(paragraph, caretMoved);
+    document_.paragraphs().paragraphAtCaretChanged(paragraph, caretMoved);
 }
 
 void DocumentTextServices::textSelectionChanged(const TextSelection* selection)
 {
-    document_.textSelectionChanged(selection);
+    document_.paragraphs().textSelectionChanged(selection);
 }
 
 int DocumentTextServices::paragraphNumberingCount() const { return document_.settings().paragraphNumberingCount(); }
@@ -81,6 +81,6 @@ void DocumentTextServices::removeHeader(TextWordSpecial* word) { document_.remov
 void DocumentTextServices::removeFooter(TextWordSpecial* word) { document_.removeFooter(word); }
 void DocumentTextServices::removeFootnote(TextWordSpecial* word) { document_.removeFootnote(word); }
 
-void DocumentTextServices::addLink(GraphicLink* link) { document_.addLink(link); }
-void DocumentTextServices::removeLink(GraphicLink* link) { document_.removeLink(link); }
-void DocumentTextServices::removedObjectLinkItem(Item* item) { document_.removedObjectLinkItem(item); }
+void DocumentTextServices::addLink(GraphicLink* link) { document_.links().addLink(link); }
+void DocumentTextServices::removeLink(GraphicLink* link) { document_.links().removeLink(link); }
+void DocumentTextServices::removedObjectLinkItem(Item* item) { document_.links().removedObjectLinkItem(item); }

@@ -164,7 +164,7 @@ Services* ItemClipboard::services() const { return document_.services(); }
 
 void ItemClipboard::copyToPasteboard(kit::Pasteboard& pboard, const std::vector<std::string>* types)
 {
-    if (document_.selected().empty())
+    if (document_.selection().selected().empty())
         return;
     std::string stream;
     if (!copySelectionToStream(stream))
@@ -194,7 +194,7 @@ std::string ItemClipboard::linkDataForSelection()
     if (!document_.named() || !document_.fileKnowsObjectLinks(file))
         return std::string();
     std::vector<int> serials;
-    for (Item* item : document_.selected()) {
+    for (Item* item : document_.selection().selected()) {
         // An item is found again in the file by its number, which the file
         // keeps from the next save. A copy is no edit: until that save the
         // file is unchanged, so a link to it has nothing to follow.
@@ -208,7 +208,7 @@ std::string ItemClipboard::linkDataForSelection()
 
 bool ItemClipboard::copySelectionToStream(std::string& stream)
 {
-    const std::vector<Item*> items = document_.selected();
+    const std::vector<Item*> items = document_.selection().selected();
     if (items.empty())
         return false;
     state_.pastedPage = document_.pageList().activePage();
@@ -235,7 +235,7 @@ bool ItemClipboard::copySelectionToStream(std::string& stream)
 
 bool ItemClipboard::copyDimensionsToStream(std::string& stream, int attribute)
 {
-    const std::vector<Item*> items = document_.selected();
+    const std::vector<Item*> items = document_.selection().selected();
     if (items.empty())
         return false;
     float degrees = 0, sx = 1, sy = 1;
@@ -251,7 +251,7 @@ bool ItemClipboard::copyDimensionsToStream(std::string& stream, int attribute)
 
 bool ItemClipboard::copyGraphicsToStream(std::string& stream, int attribute)
 {
-    const std::vector<Item*> items = document_.selected();
+    const std::vector<Item*> items = document_.selection().selected();
     if (items.empty())
         return false;
     auto scratch = std::make_unique<StyleGraphic>();
@@ -305,7 +305,7 @@ void ItemClipboard::copyAttribute(const std::string& type, bool (ItemClipboard::
                                   int attribute)
 {
     std::string stream;
-    if (!document_.selected().empty() && (this->*toStream)(stream, attribute)) {
+    if (!document_.selection().selected().empty() && (this->*toStream)(stream, attribute)) {
         kit::Pasteboard& pboard = kit::Pasteboard::generalPasteboard();
         pboard.declareTypes({type}, &pasteboardOwner(services(), writer_));
         pboard.setData(stream, type);
@@ -326,7 +326,7 @@ void ItemClipboard::copyGraphics(int attribute)
 void ItemClipboard::copyParagraphStyle(int attribute)
 {
     state_.previousPaste = false;
-    const std::vector<Item*> items = document_.selected();
+    const std::vector<Item*> items = document_.selection().selected();
     if (items.empty())
         return;
     auto* column = dynamic_cast<TextItem*>(items.front());

@@ -77,7 +77,7 @@ void ItemClipboard::paste(kit::Pasteboard& pboard, bool link, const PicturePlace
         added.push_back(item.get());
     if (state_.pastedPage.get() == page) {
         float dx = 10, dy = 10;
-        const std::vector<Item*> selection = document_.selected();
+        const std::vector<Item*> selection = document_.selection().selected();
         std::vector<Item*> previous;
         for (const auto& link : previousList())
             previous.push_back(link.get());
@@ -101,7 +101,7 @@ void ItemClipboard::paste(kit::Pasteboard& pboard, bool link, const PicturePlace
         source->destinationSelection = added.front()->createDestinationSelection();
         document_.links().addDestinationLink(std::move(*source));
     }
-    document_.setSelection(added, view_);
+    document_.selection().setSelection(added, view_);
     makeSelectToolActive();
     state_.pastedPage = page;
     previousList().clear();
@@ -158,7 +158,7 @@ std::vector<std::shared_ptr<Item>> ItemClipboard::pasteFromPasteboard(kit::Paste
         kit::beep();
         return {};
     }
-    if (attribute && document_.selected().empty())
+    if (attribute && document_.selection().selected().empty())
         return {};
     const std::optional<std::string> data = pboard.dataForType(type);
     if (!data || data->empty())
@@ -206,7 +206,7 @@ std::vector<std::shared_ptr<Item>> ItemClipboard::pasteFromPasteboard(kit::Paste
         return {};
     }
     if (type == GxParagraphPboardType) {
-        std::vector<Item*> columns = subsetCopyForTextItems(document_.selected());
+        std::vector<Item*> columns = subsetCopyForTextItems(document_.selection().selected());
         if (!columns.empty() && !pasteParagraphFromTypedStream(*data, false, nullptr))
             damaged(services());
         return {};
@@ -250,7 +250,7 @@ std::vector<std::shared_ptr<Item>> ItemClipboard::pasteFromPasteboard(kit::Paste
 
 bool ItemClipboard::pasteDimensionsFromTypedStream(const std::string& data)
 {
-    std::vector<Item*> items = subsetCopyForLockState(document_.selected(), false);
+    std::vector<Item*> items = subsetCopyForLockState(document_.selection().selected(), false);
     if (items.empty())
         return true;
     int code = 0;
@@ -285,7 +285,7 @@ bool ItemClipboard::pasteDimensionsFromTypedStream(const std::string& data)
 
 bool ItemClipboard::pasteGraphicsFromTypedStream(const std::string& data)
 {
-    std::vector<Item*> items = subsetCopyForLockState(document_.selected(), false);
+    std::vector<Item*> items = subsetCopyForLockState(document_.selection().selected(), false);
     if (items.empty())
         return true;
     StyleStreamHead head;

@@ -249,7 +249,7 @@ void ItemClipboard::reinspectParagraphStyles() const
 {
     DocumentPanel* panel = DocumentPanels::shared().paragraphStylesPanel();
     if (panel && panel->isVisible())
-        panel->inspect(document_.selected());
+        panel->inspect(document_.selection().selected());
 }
 
 bool ItemClipboard::pasteParagraphFromTypedStream(const std::string& data, bool ruler, TextColumn* textColumn)
@@ -318,7 +318,7 @@ bool ItemClipboard::pasteParagraphFromTypedStream(const std::string& data, bool 
         return true;
     }
     // The selected text columns take it whole.
-    std::vector<Item*> columns = subsetCopyForTextItems(document_.selected());
+    std::vector<Item*> columns = subsetCopyForTextItems(document_.selection().selected());
     if (columns.empty())
         return true;
     document_.display().invalidate(view_, columns);

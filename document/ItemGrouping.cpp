@@ -36,14 +36,14 @@ std::unique_ptr<Undo> groupItems(LayoutDocument& document, Page& page, const std
     for (std::size_t k = places.size() - 1; k-- > 0;)
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(places[k]));
     for (const auto& member : members)
-        document.itemRemoved(member.get());
+        document.selection().itemRemoved(member.get());
     group->setPage(&page);
-    document.itemAdded(group.get());
+    document.selection().itemAdded(group.get());
     // The text lays out again: its frames among the members, and what
     // pushes it aside, are not where they were in the stack.
     if (Page::pushesTextAside(*group) || group->hasAnyTextItems())
         page.handleOverlaps(group.get(), true);
-    document.setSelection({group.get()}, nullptr);
+    document.selection().setSelection({group.get()}, nullptr);
     auto record = std::make_unique<Undo>(std::vector<Item*>{group.get()}, &page, Undo::Grouped);
     record->setMemberPlaces(std::vector<int>(places.begin(), places.end()));
     return record;
@@ -69,11 +69,11 @@ std::unique_ptr<Undo> ungroupItems(LayoutDocument& document, Page& page, const s
         group->membersChanged();
         at = list.erase(at);
         list.insert(at, members.begin(), members.end());
-        document.itemRemoved(group);
+        document.selection().itemRemoved(group);
         std::vector<Item*> plain;
         for (const auto& member : members) {
             member->setPage(&page);
-            document.itemAdded(member.get());
+            document.selection().itemAdded(member.get());
             plain.push_back(member.get());
         }
         after.erase(after.begin() + static_cast<std::ptrdiff_t>(k));
@@ -87,7 +87,7 @@ std::unique_ptr<Undo> ungroupItems(LayoutDocument& document, Page& page, const s
     if (std::any_of(groups.begin(), groups.end(),
                     [](const auto& g) { return Page::pushesTextAside(*g) || g->hasAnyTextItems(); }))
         page.handleOverlaps(nullptr, true);
-    document.setSelection(after, nullptr);
+    document.selection().setSelection(after, nullptr);
     auto record = std::make_unique<Undo>(before, &page, Undo::Ungrouped);
     // The record keeps the groups while their members stand on the page.
     record->hold(std::move(groups));

@@ -9,6 +9,7 @@
 #include "foundation/Preferences.h"
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleInfo.h"
+#include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "foundation/UnitsInfo.h"
 #include "document/ZynDocumentContents.h"
@@ -20,6 +21,7 @@
 #include "text/TextParagraph.h"
 
 #include <algorithm>
+#include <cstdio>
 
 LayoutDocument::LayoutDocument(Services* services)
     : Document(services), styleInfo_(std::make_unique<StyleInfo>(services ? services->preferences() : nullptr)),
@@ -32,7 +34,6 @@ LayoutDocument::LayoutDocument(Services* services)
     }
     styleInfo_->setDocument(&styleSheetServices_);
     unitsInfo_->setDocument(this);
-    linksInfo_.setDocument(this);
     undoInfo_ = std::make_unique<UndoInfo>(this);
 }
 
@@ -100,19 +101,19 @@ TextParagraph* selectedCurrentParagraph(const std::vector<Item*>& selection)
 
 StyleParagraph* LayoutDocument::currentParagraphStyle() const
 {
-    TextParagraph* paragraph = selectedCurrentParagraph(selected());
+    TextParagraph* paragraph = selectedCurrentParagraph(selection_.selected());
     return paragraph ? paragraph->paragraphStyle() : nullptr;
 }
 
 void LayoutDocument::setCurrentParagraphBasedOnStyle(StyleParagraphNamed* style)
 {
-    if (TextParagraph* paragraph = selectedCurrentParagraph(selected()))
+    if (TextParagraph* paragraph = selectedCurrentParagraph(selection_.selected()))
         paragraph->setBasedOnStyle(style);
 }
 
 std::unique_ptr<StyleGraphic> LayoutDocument::graphicStyleOfSelection() const
 {
-    const StyleGraphic* shared = graphicStyle(selected());
+    const StyleGraphic* shared = graphicStyle(selection_.selected());
     return shared ? shared->copy() : nullptr;
 }
 
@@ -126,4 +127,40 @@ bool LayoutDocument::breakObjectLink(Item* item)
     std::vector<kit::Object*> changed{item};
     display_.notifyUpdate(nullptr, &changed);
     return true;
+}
+
+std::vector<Guide*> LayoutDocument::guidesForPage(const Page* page) const
+{
+    (void)page;
+    std::vector<Guide*> list;
+    list.reserve(masters_.masterGuides().size());
+    for (const auto& guide : masters_.masterGuides())
+        list.push_back(guide.get());
+    return list;
+}
+
+void LayoutDocument::audit(int indent) const
+{
+    std::printf("Object audit for %s\n\n", filename().c_str());
+    styleInfo_->audit(indent);
+    // A paragraph may refer only to the sheet's own styles: any other has
+    // been freed, or soon will be.
+    const StyleList* sheet = styleInfo_->paragraphStyles();
+    const auto known = [sheet](const StyleParagraph* style) {
+        return std::any_of(sheet->begin(), sheet->end(), [style](const auto& s) { return s.get() == style; });
+    };
+    for (const TextFlow* flow : flows())
+        if (const StyleParagraph* stale = flow->firstStyleReference(known))
+            std::printf("Stale style reference: flow %p refers to %p\n\n", static_cast<const void*>(flow),
+                        static_cast<const void*>(stale));
+    links_.audit();
+    std::printf("\n");
+    std::printf("Begin master page items\n");
+    for (const auto& item : masters_.masterItems())
+        item->audit(indent);
+    std::printf("End master page items\n\n");
+    std::printf("Begin page items\n");
+    for (const auto& page : pages_)
+        page->audit(indent);
+    std::printf("End page items\n\n");
 }

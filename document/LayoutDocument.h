@@ -16,13 +16,14 @@
 #include "document/DocumentMasters.h"
 #include "document/DocumentPages.h"
 #include "document/DocumentSettings.h"
+#include "document/DocumentParagraphs.h"
+#include "document/DocumentSelection.h"
 #include "document/DocumentStyleSheetServices.h"
 #include "document/DocumentTextServices.h"
 #include "document/Document.h"
 #include "document/DocumentFile.h"
 #include "document/Guide.h"
 #include "document/PageCanvas.h"
-#include "document/LinksInfo.h"
 #include "foundation/FormatRegistry.h"
 #include "items/ItemHost.h"
 
@@ -175,8 +176,8 @@ public:
     virtual void setCurrentParagraphBasedOnStyle(StyleParagraphNamed* style);
     std::unique_ptr<StyleGraphic> graphicStyleOfSelection() const;
 
-    // ---- Items found by name and by serial number, and the object links
-    // the items hold.
+    // ---- Items found by name and by serial number, the object links the
+    // items hold, and the graphic links of the pictures they show.
     DocumentLinks& links() { return links_; }
     const DocumentLinks& links() const { return links_; }
     // Breaks the item's object link on request: the item keeps its picture
@@ -223,49 +224,11 @@ public:
     // ---- Clients: the objects that follow the document.
     DocumentClients& clients() { return clients_; }
     const DocumentClients& clients() const { return clients_; }
-    // A change to the paragraph styles of a run of paragraphs: what each
-    // style takes, and what the change asks of the layout.
-    struct ParagraphChange {
-        std::function<void(StyleParagraph* style)> apply;
-        // The characters' measures change: each paragraph's own character
-        // style takes the change too, and its words are measured again.
-        bool recomputeWords = false;
-        // The last paragraph's keep-together run is found again, and the
-        // paragraph after it laid out too.
-        bool keepTogether = false;
-        // The outline numbers run again from the first paragraph.
-        bool renumber = false;
-    };
-    // The paragraphs first..last of the flow (held to its paragraphs) take
-    // the change, from the last to the first; the flow is laid out once and
-    // the views, the given one first, and the clients hear of it once. No
-    // undo record. False for a flow without paragraphs.
-    bool changeParagraphs(TextFlow& flow, int first, int last, const ParagraphChange& change, DocumentView* view);
-    // The paragraph style changed in place: in each flow, the paragraphs
-    // whose own style it is (in tables too) are measured and laid out
-    // again, the document is marked edited, and the views and clients hear
-    // of it once a flow that had one. False when no paragraph has it.
-    bool paragraphStyleChanged(const StyleParagraph* style, DocumentView* view);
-    // A named paragraph style was edited (its values already converted into
-    // the paragraphs based on it): those paragraphs, and with renumber every
-    // numbered one after the numbers run again, are measured again; each
-    // flow is laid out once, the views and clients hear of it once, and the
-    // document is marked edited.
-    void paragraphStyleEdited(const StyleParagraph* style, bool renumber, DocumentView* view);
-    // The first selected item, when it is a text column: the one find and
-    // replace act on.
-    TextItem* firstSelectedTextItem() const;
-    // Replace All in the flow: every occurrence replaced in one pass, one
-    // undo step pushed, the flow laid out once and the views told (the
-    // given one first). Answers how many were replaced.
-    int replaceAllInFlow(TextFlow& flow, const std::string& find, const std::string& replacement, bool ignoreCase,
-                         DocumentView* view);
-    // What the text engine tells its document.
-    void paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved);
-    void textSelectionChanged(const TextSelection* selection);
-    // Lays out the column's text with announcements and page layout held
-    // back; a page count that changed lays the pages out once afterwards.
-    void recomputeFromTextItem(TextItem* item);
+
+    // ---- Paragraph changes, find and replace, and what the text engine
+    // tells its document.
+    DocumentParagraphs& paragraphs() { return paragraphs_; }
+    const DocumentParagraphs& paragraphs() const { return paragraphs_; }
 
     // ---- Creation and set-up.
     // Completes a new, opened or reverted document, making only what is
@@ -347,38 +310,11 @@ public:
     // keep it while it asks again.
     virtual std::vector<Guide*> guidesForPage(const Page* page) const;
 
-    // ---- Selection (not owned: an item that goes leaves it) and links.
-    std::vector<Item*> selected() const;
-    // Deselects what was selected, selects the items (none for an empty
-    // list); every view redraws what was selected and what is.
-    void setSelection(const std::vector<Item*>& items, DocumentView* view);
-    // The text column and flow being edited (not owned), and the flow that
-    // was being edited when editing last ended.
-    TextItem* activeTextItem() const { return activeTextItem_.get(); }
-    TextFlow* activeTextFlow() const { return activeTextFlow_; }
-    TextFlow* lastActiveTextFlow() const { return lastActiveTextFlow_; }
-    void setActiveTextItem(TextItem* item);
-    void setActiveTextFlow(TextFlow* flow);
-    // The connected column of the flow that holds its caret, on a page of
-    // the document; null when there is none.
-    TextItem* columnHoldingCaret(TextFlow* flow) const;
-    LinksInfo& linksInfo() { return linksInfo_; }
+    // ---- The selection and the text column being edited.
+    DocumentSelection& selection() { return selection_; }
+    const DocumentSelection& selection() const { return selection_; }
     // The document's undo stack, made with the document.
     UndoInfo* undoInfo() const { return undoInfo_.get(); }
-    const LinksInfo& linksInfo() const { return linksInfo_; }
-    // The application became active: linked pictures compare their files
-    // with the disk where some view shows them, and the changed ones are
-    // drawn again.
-    void notifyAppDidBecomeActive();
-    // Bookkeeping when a page takes or gives up an item: links, names,
-    // object-link numbers, the selection and the column being edited.
-    void itemAdded(Item* item);
-    void itemRemoved(Item* item);
-
-    void removedObjectLinkItem(Item* item) { links_.removedObjectLinkItem(item); }
-    // The graphic-links list's services to the text engine's words.
-    void addLink(GraphicLink* link);
-    void removeLink(GraphicLink* link);
 
     // The page's main text column: none here (the word processor's
     // document has one on every page).
@@ -471,7 +407,6 @@ private:
     DocumentFile file_{*this};
 
     kit::Object* initWithOldCoder(kit::Coder& coder, float version);
-    void keepActiveTextFlow(kit::Object* flow);
     // The display sets the active view when that view leaves, and marks an
     // import the user stopped by closing its window.
     friend class DocumentDisplay;
@@ -509,11 +444,8 @@ private:
     DocumentSettings settings_{*this};
     static inline std::uint32_t lastPasteSerial_ = 0;
     std::uint32_t pasteSerial_ = ++lastPasteSerial_;
-    std::vector<kit::WeakLink<Item>> selected_;
-    kit::WeakLink<TextItem> activeTextItem_;
-    TextFlow* activeTextFlow_ = nullptr;
-    TextFlow* lastActiveTextFlow_ = nullptr;
-    LinksInfo linksInfo_;
-    DocumentLinks links_;
+    DocumentSelection selection_{*this};
+    DocumentLinks links_{*this};
+    DocumentParagraphs paragraphs_{*this};
     std::unique_ptr<UndoInfo> undoInfo_;
 };

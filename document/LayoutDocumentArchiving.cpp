@@ -238,9 +238,10 @@ void LayoutDocument::encodeLayoutFields(kit::Coder& coder) const
     }
 
     textPoint point{0, 0, 0};
-    if (activeTextFlow_)
-        activeTextFlow_->getCurrentTextPoint(&point);
-    coder.encodeConditionalObject(activeTextFlow_);
+    TextFlow* edited = selection_.activeTextFlow();
+    if (edited)
+        edited->getCurrentTextPoint(&point);
+    coder.encodeConditionalObject(edited);
     coder.encodeValuesOfObjCTypes("iii", point.paragraph, point.word, point.letter);
     coder.setOpenFileVersion(kit::OpenFileVersionIdle);
 }
@@ -552,19 +553,7 @@ void LayoutDocument::adoptReadObjects(kit::Coder& coder, ReadRoot& read)
         links_.addNamedItem(item);
     for (const auto& [number, item] : read.serials)
         links_.setSerialNumber(item, number);
-    keepActiveTextFlow(read.activeFlow);
-}
-
-void LayoutDocument::keepActiveTextFlow(kit::Object* object)
-{
-    activeTextFlow_ = nullptr;
-    auto* flow = dynamic_cast<TextFlow*>(object);
-    if (!flow)
-        return;
-    // Only a flow of this document's own columns.
-    const std::vector<TextFlow*> own = flows();
-    if (std::find(own.begin(), own.end(), flow) != own.end())
-        activeTextFlow_ = flow;
+    selection_.keepActiveTextFlow(read.activeFlow);
 }
 
 std::vector<TextFlow*> LayoutDocument::flows() const

@@ -97,7 +97,7 @@ void LayoutDocument::toggleTextEditing(DocumentView* view)
         view->endEditingIfNeeded();
         return;
     }
-    TextFlow* flow = lastActiveTextFlow();
+    TextFlow* flow = selection_.lastActiveTextFlow();
     TextItem* column = nullptr;
     if (flow && flow->firstTextItem()) {
         textPoint point;

@@ -92,10 +92,10 @@ bool LayoutDocument::keyDown(const kit::Event& event, CanvasView* view)
     DocumentView* shown = view->documentView();
     // The edited text takes every key: one that performs an action answers
     // nil, and must not go on up the chain to be beeped at.
-    if (shown->isEditing() && activeTextFlow()) {
+    if (shown->isEditing() && selection_.activeTextFlow()) {
         if (undoInfo_)
             undoInfo_->endStep();
-        activeTextFlow()->processKeyEvent(event, shown, activeTextItem());
+        selection_.activeTextFlow()->processKeyEvent(event, shown, selection_.activeTextItem());
         return true;
     }
     switch (c) {

@@ -41,28 +41,3 @@ void LayoutDocument::notifyDocumentDidChangeSize()
     clients_.tell({.notice = DocumentNotice::PagesChanged});
 }
 
-void LayoutDocument::paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved)
-{
-    clients_.tell({.notice = DocumentNotice::ParagraphAtCaretChanged, .paragraph = paragraph, .caretMoved = caretMoved});
-}
-
-void LayoutDocument::textSelectionChanged(const TextSelection* selection)
-{
-    clients_.tell({.notice = DocumentNotice::SelectionChanged, .fromText = true, .textSelection = selection});
-}
-
-void LayoutDocument::recomputeFromTextItem(TextItem* item)
-{
-    if (!item)
-        return;
-    const int count = pageList_.numPages();
-    display_.disableNotify();
-    pageList_.disableCalcPages();
-    item->recompute();
-    display_.reenableNotify();
-    pageList_.reenableCalcPages();
-    if (pageList_.numPages() != count) {
-        pageList_.calcPageRectsFor(1);
-        notifyDocumentDidChangeSize();
-    }
-}

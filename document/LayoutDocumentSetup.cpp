@@ -157,11 +157,9 @@ void LayoutDocument::emptyDocument()
     pageList_.activePage_ = nullptr;
     pageList_.activeView_ = nullptr;
     // The items go with their pages: nothing may point at them afterwards.
-    selected_.clear();
-    activeTextItem_ = nullptr;
-    activeTextFlow_ = nullptr;
-    lastActiveTextFlow_ = nullptr;
-    linksInfo_.empty();
+    selection_.forgetItems();
+    selection_.forgetLastActiveTextFlow();
+    links_.linksInfo().empty();
     links_.forgetItems();
     masters_.emptyMarkers();
     canvas_.clear();

@@ -108,7 +108,7 @@ void Page::addItems(std::vector<std::shared_ptr<Item>> items, bool checkRunaroun
     bool overlaps = false;
     for (Item* item : added) {
         if (document_)
-            document_->itemAdded(item);
+            document_->selection().itemAdded(item);
         if (checkRunaround && pushesTextAside(*item))
             overlaps = handleOverlaps(item, false) || overlaps;
     }
@@ -142,7 +142,7 @@ std::vector<std::shared_ptr<Item>> Page::removeItems(const std::vector<Item*>& i
     bool overlaps = false;
     for (const auto& item : removed) {
         if (document_)
-            document_->itemRemoved(item.get());
+            document_->selection().itemRemoved(item.get());
         if (pushesTextAside(*item))
             overlaps = handleOverlaps(item.get(), false) || overlaps;
     }
@@ -330,7 +330,7 @@ Item* Page::hitKnobAt(kit::Point point, const DocumentView* view, int* knob)
     if (!document_)
         return nullptr;
     convertToPage(&point);
-    const auto& selected = document_->selected();
+    const auto& selected = document_->selection().selected();
     for (auto at = selected.rbegin(); at != selected.rend(); ++at) {
         const int hit = (*at)->isHitAtKnob(point, view);
         if (hit == -1)
@@ -433,7 +433,7 @@ void Page::resolveLinks()
     for (const auto& item : theItems_) {
         item->resolveInDocument(document_ ? document_->textDocument() : nullptr);
         if (document_)
-            document_->linksInfo().addLink(item.get());
+            document_->links().linksInfo().addLink(item.get());
     }
 }
 

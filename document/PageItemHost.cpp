@@ -40,7 +40,7 @@ bool Page::hasDestinationLinkForSelection(const std::string& selection) const
 void Page::loadCellForItem(const Item* item)
 {
     if (document_)
-        document_->linksInfo().loadCellForItem(item);
+        document_->links().linksInfo().loadCellForItem(item);
 }
 
 int Page::getEditingLayer() const { return document_ ? document_->pageList().getEditingLayer() : PagesLayer; }

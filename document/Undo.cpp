@@ -117,7 +117,7 @@ void select(LayoutDocument* document, const std::vector<Item*>& items)
         if (onPage || master)
             shown.push_back(item);
     }
-    document->setSelection(shown, nullptr);
+    document->selection().setSelection(shown, nullptr);
 }
 
 void activate(LayoutDocument* document, Page* page)
@@ -132,7 +132,7 @@ void invalidateSelectionAndItems(LayoutDocument* document, const std::vector<Ite
 {
     if (!document)
         return;
-    document->display().invalidate(nullptr, document->selected());
+    document->display().invalidate(nullptr, document->selection().selected());
     document->display().invalidate(nullptr, items);
 }
 
@@ -387,11 +387,11 @@ void Undo::undoGrouping(LayoutDocument* document, int previousLayer)
             insertAtPlaces(list, *groupMembers, memberPlaces_);
         else
             list.insert(list.begin() + place, groupMembers->begin(), groupMembers->end());
-        document->itemRemoved(item);
+        document->selection().itemRemoved(item);
         std::vector<Item*> inserted;
         for (const auto& member : *groupMembers) {
             member->setPage(onPage);
-            document->itemAdded(member.get());
+            document->selection().itemAdded(member.get());
             inserted.push_back(member.get());
         }
         members.insert(members.begin(), inserted.begin(), inserted.end());
@@ -425,20 +425,20 @@ void Undo::undoUngrouping(LayoutDocument* document, int previousLayer)
             const int at = indexIn(list, member.get());
             if (at >= 0) {
                 list.erase(list.begin() + at);
-                document->itemRemoved(member.get());
+                document->selection().itemRemoved(member.get());
             }
         }
         const int topAt = indexIn(list, top);
         std::shared_ptr<Item> group = std::move(*held);
         held_.erase(held);
         if (topAt >= 0) {
-            document->itemRemoved(list[static_cast<std::size_t>(topAt)].get());
+            document->selection().itemRemoved(list[static_cast<std::size_t>(topAt)].get());
             list[static_cast<std::size_t>(topAt)] = group;
         } else {
             list.push_back(group);
         }
         group->setPage(onPage);
-        document->itemAdded(group.get());
+        document->selection().itemAdded(group.get());
         rebuiltGroups.push_back(group);
     }
     relayOutAroundGroups(onPage, rebuiltGroups);

@@ -122,7 +122,7 @@ void UndoPage::undoInDocument(LayoutDocument* document)
         // pages before it were deleted meanwhile), it stays.
         if (present.empty() || int(present.size()) >= document->pageList().numPages())
             return;
-        document->setSelection({}, nullptr);
+        document->selection().setSelection({}, nullptr);
         // Redo puts the run back where it is now, not where it was made:
         // pages taken out or put in before it since (an undo of an earlier
         // run) have moved it.
@@ -153,7 +153,7 @@ void UndoPage::undoInDocument(LayoutDocument* document)
             ordered.push_back(std::move(rest));
         }
         held_.clear();
-        document->setSelection({}, nullptr);
+        document->selection().setSelection({}, nullptr);
         // Pages deleted meanwhile may have shortened the list.
         const int at = std::clamp(offset_, 0, document->pageList().numPages());
         document->pageList().insertPages(std::move(ordered), at);

@@ -133,13 +133,13 @@ std::string linkProblems(const LayoutDocument& doc)
         if (first && !live.count(first))
             return at + ": the first column of its flow is gone";
     }
-    for (const Item* item : doc.selected())
+    for (const Item* item : doc.selection().selected())
         if (!live.count(item))
             return "the selection holds an item that is gone: " + item->className() +
                    (dynamic_cast<const TextItem*>(item) && static_cast<const TextItem*>(item)->isDisplay()
                         ? " (headline)"
                         : "");
-    if (doc.activeTextItem() && !live.count(doc.activeTextItem()))
+    if (doc.selection().activeTextItem() && !live.count(doc.selection().activeTextItem()))
         return "the active column is gone";
     // The active entry may be the run that stands for collapsed pages.
     const auto& displayed = doc.canvas().displayedPages();
@@ -196,7 +196,7 @@ std::string auditProblems(const LayoutDocument& document)
 
 std::string pictureProblems(const LayoutDocument& document)
 {
-    for (GraphicLink* link : document.linksInfo().links()) {
+    for (GraphicLink* link : document.links().linksInfo().links()) {
         const auto* picture = dynamic_cast<const PlacedItem*>(link->linkItem());
         if (picture && !picture->isLinked() && !picture->sourceImage())
             return "a picture held in the document lost its data: " + whereIn(document, picture) + " (" +

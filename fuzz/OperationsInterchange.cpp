@@ -110,7 +110,7 @@ void saveAsInterchange(Model& model, fuzz::Input&)
                                 ? (document.pageList().numPages() > 0
                                        ? LayoutDocumentIOMethods::mainTextItemForPage(document.pageList().pageAt(0))
                                        : nullptr)
-                                : document.activeTextItem();
+                                : document.selection().activeTextItem();
     ICFMemoryStream stream;
     {
         ICFExportRun run(stream, document);
@@ -136,7 +136,7 @@ void saveAsInterchange(Model& model, fuzz::Input&)
     for (const auto& item : read.pageList().pageAt(0)->pageItems())
         if (auto* each = dynamic_cast<TextItem*>(item.get()); each && !column)
             column = each;
-    read.setActiveTextItem(column);
+    read.selection().setActiveTextItem(column);
 
     ICFDataSource source(written);
     bool lost = false;

@@ -400,7 +400,7 @@ std::string whereIn(const LayoutDocument& document, const Item* item)
 
 TextItem* Model::editedColumn(std::uint8_t choice)
 {
-    if (TextItem* active = document_->activeTextItem())
+    if (TextItem* active = document_->selection().activeTextItem())
         for (TextItem* column : columns())
             if (column == active && column->isEditing())
                 return column;

@@ -78,7 +78,7 @@ void placePicture(Model& model, fuzz::Input& in)
         view->endEditingIfNeeded();
         (void)view->clipboardCommands()._importFiles({path}, linked, page, nullptr, true, at);
     }
-    Trace::add("  (" + std::to_string(doc.linksInfo().count()) + " links listed)");
+    Trace::add("  (" + std::to_string(doc.links().linksInfo().count()) + " links listed)");
     model.alerts().reset();
 }
 

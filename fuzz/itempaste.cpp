@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PageView view(kit::makeRect(0, 0, 612, 792));
     view.setDocument(&document);
     document.display().addView(&view);
-    document.setSelection({box.get(), column.get()}, &view);
+    document.selection().setSelection({box.get(), column.get()}, &view);
 
     // The readers that come before any paste.
     (void)kit::filenamesFromPropertyList(bytes);

@@ -177,7 +177,7 @@ private:
         }
         while (auto e = app.nextEventMatchingMask(kit::KeyDownMask, kit::Date::distantPast(), kit::DefaultRunLoopMode,
                                                   true)) {
-            TextItem* now = doc_.activeTextItem();
+            TextItem* now = doc_.selection().activeTextItem();
             if (!now || !now->flow() || !now->isEditing())
                 break;
             now->flow()->processKeyEvent(*e, m_.view(), now);
@@ -593,7 +593,7 @@ private:
         // A drawing tool ends text editing before it draws.
         m_.view()->endEditingIfNeeded();
         page->addItems(item);
-        doc_.setSelection({raw}, m_.view());
+        doc_.selection().setSelection({raw}, m_.view());
         if (UndoInfo* undo = doc_.undoInfo())
             undo->push(std::make_unique<::Undo>(std::vector<Item*>{raw}, page, ::Undo::ItemsAdded));
         page->handleOverlaps(raw, true);
@@ -642,7 +642,7 @@ private:
             return;
         }
         Page* page = item->page();
-        doc_.setSelection({}, m_.view());
+        doc_.selection().setSelection({}, m_.view());
         auto record = std::make_unique<::Undo>(std::vector<Item*>{item}, page, ::Undo::ItemsRemoved);
         std::vector<std::shared_ptr<Item>> removed = page->removeItems({item});
         if (auto* column = dynamic_cast<TextItem*>(item))
@@ -882,7 +882,7 @@ private:
             pane_->init(nullptr);
         }
         m_.view()->endEditingIfNeeded();
-        doc_.setSelection(chosen, m_.view());
+        doc_.selection().setSelection(chosen, m_.view());
         GraphicsInspector& g = *pane_;
         g.inspectSelection(&chosen);
         static const char* const names[] = {"fill",  "fill colour", "line",          "line colour",

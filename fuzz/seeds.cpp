@@ -592,7 +592,7 @@ void itemPaste()
     page->addItems(column, false);
     PageView view(kit::makeRect(0, 0, 612, 792));
     view.setDocument(&document);
-    document.setSelection({box.get(), group.get(), column.get()}, nullptr);
+    document.selection().setSelection({box.get(), group.get(), column.get()}, nullptr);
     std::string items;
     if (view.clipboardCommands().clipboard().copySelectionToStream(items)) {
         seed("items", 0, 0, items);
@@ -614,7 +614,7 @@ void itemPaste()
     seed("ruler", 3, 0, ItemClipboard::copyParagraphStyleToStream(&paragraph, 48, &document, 1, 0));
     seed("colour", 4, 0, PageViewColorData(kit::Color::redColor()));
     seed("filenames", 5, 0, kit::filenamesPropertyList({"a.tiff", "b \"q\".ps"}));
-    document.setSelection({}, nullptr);
+    document.selection().setSelection({}, nullptr);
 }
 
 // Operation sequences (the format is in Operations.h), each a short

@@ -314,7 +314,7 @@ void ColumnsInspector::forceNew(kit::Object* sender)
 {
     (void)sender;
     if (LayoutDocument* doc = document())
-        doc->setSelection({}, pageView());
+        doc->selection().setSelection({}, pageView());
     kit::Application::sharedApplication().stopModalWithCode(1);
 }
 

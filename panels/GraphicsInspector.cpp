@@ -574,7 +574,7 @@ void GraphicsInspector::changeImmediately(
     if (!immediate_)
         return;
     LayoutDocument* doc = document();
-    const std::vector<Item*> s = doc ? doc->selected() : std::vector<Item*>{};
+    const std::vector<Item*> s = doc ? doc->selection().selected() : std::vector<Item*>{};
     if (s.empty())
         return;
     const Working w = working(s);
@@ -731,7 +731,7 @@ void GraphicsInspector::changeName(kit::Object* sender)
     LayoutDocument* doc = document();
     if (!immediate_ || !doc)
         return;
-    const Working w = working(doc->selected());
+    const Working w = working(doc->selection().selected());
     if (w.items.size() != 1 || w.items.front()->isLocked())
         return;
     kit::TextField* field = nameField();
@@ -810,7 +810,7 @@ void GraphicsInspector::setRunaround(bool flag, float left, float right, float t
     LayoutDocument* doc = document();
     if (!view || !doc)
         return;
-    const std::vector<Item*> s = doc->selected();
+    const std::vector<Item*> s = doc->selection().selected();
     if (s.empty() || !working(s).isSelection)
         return;
     disableInspect_ = true;
@@ -833,7 +833,7 @@ void GraphicsInspector::ok(kit::Object* sender)
     LayoutDocument* doc = view ? document() : nullptr;
     if (!doc)
         return;
-    const std::vector<Item*> s = doc->selected();
+    const std::vector<Item*> s = doc->selection().selected();
     const Working w = working(s);
     const std::vector<Item*> unlocked = subsetCopyForLockState(s, false);
     if (unlocked.empty() && w.isSelection)

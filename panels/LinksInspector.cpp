@@ -216,7 +216,7 @@ void LinksInspector::createScrollingMatrix()
 LinksInfo* LinksInspector::linksInfo() const
 {
     LayoutDocument* doc = document();
-    return doc ? &doc->linksInfo() : nullptr;
+    return doc ? &doc->links().linksInfo() : nullptr;
 }
 
 LinksInfo* LinksInspector::listed() const
@@ -456,7 +456,7 @@ void LinksInspector::singleAction(kit::Object* sender)
     (void)sender;
     blockLoad_ = true;
     if (LayoutDocument* doc = document())
-        doc->setSelection({}, nullptr);
+        doc->selection().setSelection({}, nullptr);
     showSelection(nullptr);
     blockLoad_ = false;
 }

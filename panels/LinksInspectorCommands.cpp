@@ -118,14 +118,14 @@ bool LinksInspector::replaceFileForCell(kit::Cell* cell)
         word->replaceFilenameWith(chosen);
         doc->setEdited(true);
         if (hasSerial(*link))
-            doc->removedObjectLinkItem(word->graphicItem());
+            doc->links().removedObjectLinkItem(word->graphicItem());
         noteUpdated(textItemOf(word->textItem()));
     } else if (auto* picture = dynamic_cast<PlacedItem*>(link)) {
         picture->replaceFilenameWith(chosen);
         doc->setEdited(true);
         if (hasSerial(*link))
-            doc->removedObjectLinkItem(picture);
-        doc->setSelection({picture}, nullptr);
+            doc->links().removedObjectLinkItem(picture);
+        doc->selection().setSelection({picture}, nullptr);
         noteUpdated(picture);
     } else {
         return false;
@@ -237,7 +237,7 @@ void LinksInspector::ok(kit::Object* sender)
         to.letter = 1;
         flow->drawAndSetSelectionType(2, &from, &to, false, view, 0);
     } else if (auto* item = dynamic_cast<Item*>(first)) {
-        doc->setSelection({item}, view);
+        doc->selection().setSelection({item}, view);
     }
     if (view)
         if (Page* page = link->linkPage())

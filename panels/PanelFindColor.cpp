@@ -48,7 +48,7 @@ Item* PanelFind::findColor(const kit::ColorRef& color, int direction, bool fromS
     const auto& pages = document->pageList().pages();
     if (!color || pages.empty())
         return nullptr;
-    const std::vector<Item*> selected = document->selected();
+    const std::vector<Item*> selected = document->selection().selected();
     int step = direction == 1 ? 1 : -1;
     int pageIndex = 0;
     int index = -1; // the scan tests the item after this one
@@ -89,7 +89,7 @@ Item* PanelFind::findColor(const kit::ColorRef& color, int direction, bool fromS
             continue;
         Page* page = pages[std::size_t(pageIndex)].get();
         document->pageList().setActivePage(page);
-        document->setSelection({item}, view);
+        document->selection().setSelection({item}, view);
         if (display)
             view->showPage(page);
         return item;
@@ -102,7 +102,7 @@ void PanelFind::replaceColor(const kit::ColorRef& oldColor, const kit::ColorRef&
     LayoutDocument* document = view ? view->document() : nullptr;
     if (!document || !oldColor || !newColor)
         return;
-    (void)recolorItems(document, display ? view : nullptr, document->selected(), oldColor, newColor);
+    (void)recolorItems(document, display ? view : nullptr, document->selection().selected(), oldColor, newColor);
 }
 
 int PanelFind::replaceAllColors(const kit::ColorRef& oldColor, const kit::ColorRef& newColor)

@@ -23,7 +23,7 @@ TextFlow* PanelFind::searchedFlow(bool alert) const
             noTextPoint();
         return nullptr;
     }
-    TextItem* column = view->document() ? view->document()->firstSelectedTextItem() : nullptr;
+    TextItem* column = view->document() ? view->document()->paragraphs().firstSelectedTextItem() : nullptr;
     return column ? column->flow() : nullptr;
 }
 
@@ -88,7 +88,7 @@ TextItem* PanelFind::replaceSelectionWith(const std::string& text, bool display)
 {
     PageView* view = mainPageView();
     LayoutDocument* document = view ? view->document() : nullptr;
-    TextItem* first = document ? document->firstSelectedTextItem() : nullptr;
+    TextItem* first = document ? document->paragraphs().firstSelectedTextItem() : nullptr;
     TextFlow* flow = first ? first->flow() : nullptr;
     if (!flow || !isAcceptableText(text))
         return nullptr;
@@ -116,7 +116,7 @@ int PanelFind::replaceAllText(const std::string& find, const std::string& replac
         return 0;
     // A flow is only searched in a view that shows its document.
     PageView* view = mainPageView();
-    const int replaced = view->document()->replaceAllInFlow(*flow, find, replacement, ignoreCase, view);
+    const int replaced = view->document()->paragraphs().replaceAllInFlow(*flow, find, replacement, ignoreCase, view);
     wordPoint_.reset();
     wordFlow_.reset();
     if (replaced == 0)

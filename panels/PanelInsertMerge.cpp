@@ -440,7 +440,7 @@ bool PanelInsertMerge::insertNamed(const std::string& name)
 {
     LayoutDocument* document = theDocument_.get();
     PageView* view = thePageView_.get();
-    TextItem* frame = document ? document->activeTextItem() : nullptr;
+    TextItem* frame = document ? document->selection().activeTextItem() : nullptr;
     const std::optional<std::string> bytes = kit::fromUTF8(DocumentSet, name);
     if (!frame || !view || !bytes)
         return false;

@@ -441,7 +441,7 @@ void PanelPages::gotoPage(kit::Object*)
     if (!doc || !view)
         return;
     view->endEditingIfNeeded();
-    doc->setSelection({}, view);
+    doc->selection().setSelection({}, view);
     _setPageRangesForDocument(doc, thumbView_);
     const std::vector<Range> list = ranges();
     if (!list.empty())

@@ -375,7 +375,8 @@ void PanelSpellCheck::findAll(kit::Object*)
     PageView* view = mainPageView();
     LayoutDocument* document = mainDocument();
     const std::vector<Item*> frames =
-        view && view->isEditing() && document ? subsetCopyForTextItems(document->selected()) : std::vector<Item*>{};
+        view && view->isEditing() && document ? subsetCopyForTextItems(document->selection().selected())
+                                              : std::vector<Item*>{};
     if (frames.empty()) {
         endCheckWithNothing();
         kit::beep();
@@ -605,7 +606,8 @@ void PanelSpellCheck::findNext(kit::Object*)
     LayoutDocument* document = mainDocument();
     PageView* view = mainPageView();
     const std::vector<Item*> frames =
-        view && view->isEditing() && document ? subsetCopyForTextItems(document->selected()) : std::vector<Item*>{};
+        view && view->isEditing() && document ? subsetCopyForTextItems(document->selection().selected())
+                                              : std::vector<Item*>{};
     auto* frame = frames.empty() ? nullptr : dynamic_cast<TextItem*>(frames.front());
     TextFlow* flow = frame ? frame->flow() : nullptr;
     if (!flow || badWordSL_.empty()) {

@@ -140,7 +140,7 @@ StyleInfo* PanelStyles::styleInfo() const
 std::vector<Item*> PanelStyles::selected() const
 {
     LayoutDocument* doc = document();
-    return doc ? doc->selected() : std::vector<Item*>{};
+    return doc ? doc->selection().selected() : std::vector<Item*>{};
 }
 
 StyleList* PanelStyles::styles() const
@@ -422,7 +422,7 @@ void PanelStyles::deleteStyles(kit::Object* sender)
     // it (the inspector's style pop-up among them) read it again.
     LayoutDocument* doc = document();
     PageView* view = pageView();
-    if (TextFlow* flow = doc && view && view->isEditing() ? doc->activeTextFlow() : nullptr)
+    if (TextFlow* flow = doc && view && view->isEditing() ? doc->selection().activeTextFlow() : nullptr)
         flow->inspectParagraph(flow->currentParagraph());
 }
 

@@ -329,7 +329,7 @@ void PanelStylesEditor::reloadTabsFromEditedText()
         return;
     LayoutDocument* doc = mainDocument();
     PageView* view = mainPageView();
-    TextFlow* flow = doc && view && view->isEditing() ? doc->activeTextFlow() : nullptr;
+    TextFlow* flow = doc && view && view->isEditing() ? doc->selection().activeTextFlow() : nullptr;
     if (TextParagraph* paragraph = flow ? flow->currentParagraph() : nullptr) {
         tabsPanel_->updateFromParagraph(paragraph);
         return;

@@ -378,7 +378,7 @@ PanelStylesEditor* PanelStylesEditor::_saveAndApply(kit::Object* sender, bool fo
             flow->convertStyleAttributes(style);
     }
     if (doc)
-        doc->paragraphStyleEdited(style, autonumberingChanged_, mainPageView());
+        doc->paragraphs().paragraphStyleEdited(style, autonumberingChanged_, mainPageView());
     return this;
 }
 

@@ -209,7 +209,7 @@ void PanelTabs::setEmbeddedRuler(kit::View* ruler)
 {
     ruler_ = ruler;
     if (LayoutDocument* document = mainDocument())
-        inspect(document->selected());
+        inspect(document->selection().selected());
 }
 
 void PanelTabs::rulerWillFree(kit::View* ruler)
@@ -335,7 +335,7 @@ void PanelTabs::updateFromParagraphStyle(const StyleParagraph* style)
         WorkingState& state = working();
         LayoutDocument* document = mainDocument();
         kit::Rect frame{};
-        if (TextItem* item = document ? document->activeTextItem() : nullptr)
+        if (TextItem* item = document ? document->selection().activeTextItem() : nullptr)
             frame = item->frame();
         else if (document)
             frame.size = document->pageList().pageSize();
@@ -383,7 +383,7 @@ void PanelTabs::apply(kit::Object* sender, bool isIndent, int adjustAutonumber)
         return;
     }
     LayoutDocument* document = mainDocument();
-    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
     if (!flow || flow->paragraphCount() == 0)
         return;
     int first = 0, last = 0;
@@ -440,7 +440,7 @@ void PanelTabs::apply(kit::Object* sender, bool isIndent, int adjustAutonumber)
     if (TextParagraph* paragraph = flow->paragraphAtIndex(first)) {
         paragraph->recompute();
         if (styled)
-            flow->updateFontPanel(document->activeTextItem());
+            flow->updateFontPanel(document->selection().activeTextItem());
     }
     document->display().notifyUpdate(mainPageView(), nullptr);
     document->setEdited(true);

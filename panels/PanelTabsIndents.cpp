@@ -70,7 +70,7 @@ void PanelTabs::reloadEditedParagraph()
 {
     PageView* view = mainPageView();
     LayoutDocument* document = mainDocument();
-    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
     if (view && view->isEditing() && flow && flow->currentParagraph())
         updateFromParagraph(flow->currentParagraph());
 }
@@ -152,7 +152,7 @@ void PanelTabs::alignPanel(kit::Object* sender)
     LayoutDocument* document = mainDocument();
     if (!document)
         return;
-    const std::vector<Item*> selection = document->selected();
+    const std::vector<Item*> selection = document->selection().selected();
     if (selection.empty())
         return;
     PageView* view = mainPageView();

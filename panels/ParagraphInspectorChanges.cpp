@@ -154,7 +154,7 @@ TextFlow* ParagraphInspector::editedFlow() const
     LayoutDocument* doc = document();
     if (!view || !view->isEditing() || !doc)
         return nullptr;
-    return doc->activeTextFlow();
+    return doc->selection().activeTextFlow();
 }
 
 // ---- The write path.
@@ -166,7 +166,7 @@ bool ParagraphInspector::_changeParagraphAttribute(StyleOperation operation, boo
     TextFlow* flow = editedFlow();
     if (!flow || flow->paragraphCount() == 0)
         return false;
-    TextItem* item = doc->activeTextItem();
+    TextItem* item = doc->selection().activeTextItem();
     int first = 0, last = 0;
     TextSelection* selection = flow->textSelection();
     if (selection) {
@@ -177,14 +177,14 @@ bool ParagraphInspector::_changeParagraphAttribute(StyleOperation operation, boo
     }
     first = std::clamp(first, 0, flow->paragraphCount() - 1);
     last = std::clamp(last, first, flow->paragraphCount() - 1);
-    LayoutDocument::ParagraphChange change;
+    DocumentParagraphs::ParagraphChange change;
     change.apply = [this, operation](StyleParagraph* style) { (this->*operation)(style); };
     change.recomputeWords = recomputeWords;
     change.keepTogether = operation == &ParagraphInspector::_changeWidowControl;
     change.renumber = operation == &ParagraphInspector::_changeAutonumberLevel;
     {
         ForcedDefinitions forced;
-        (void)doc->changeParagraphs(*flow, first, last, change, view);
+        (void)doc->paragraphs().changeParagraphs(*flow, first, last, change, view);
     }
     flow->updateFontPanel(item);
     if (!selection) {
@@ -517,7 +517,7 @@ void ParagraphInspector::setStyle(kit::Object* sender)
     LayoutDocument* doc = document();
     if (view && doc) {
         std::vector<Item*> items;
-        for (Item* item : doc->selected())
+        for (Item* item : doc->selection().selected())
             if (dynamic_cast<TextItem*>(item))
                 items.push_back(item);
         const TextFlow* previous = nullptr;

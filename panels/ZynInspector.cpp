@@ -68,7 +68,7 @@ std::unique_ptr<std::vector<Item*>> ZynInspector::selected() const
     LayoutDocument* doc = document();
     if (!doc)
         return nullptr;
-    return std::make_unique<std::vector<Item*>>(doc->selected());
+    return std::make_unique<std::vector<Item*>>(doc->selection().selected());
 }
 
 bool ZynInspector::isVisible() const

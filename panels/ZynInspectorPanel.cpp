@@ -397,7 +397,7 @@ std::unique_ptr<std::vector<Item*>> ZynInspectorPanel::selected() const
     LayoutDocument* document = view ? view->document() : nullptr;
     if (!document)
         return nullptr;
-    return std::make_unique<std::vector<Item*>>(document->selected());
+    return std::make_unique<std::vector<Item*>>(document->selection().selected());
 }
 
 bool ZynInspectorPanel::viewWillSwap(kit::Window* panel)

@@ -190,7 +190,7 @@ LayoutDocument* InfoBarInset::document() const
 std::vector<Item*> InfoBarInset::selected() const
 {
     LayoutDocument* doc = document();
-    return doc ? doc->selected() : std::vector<Item*>{};
+    return doc ? doc->selection().selected() : std::vector<Item*>{};
 }
 
 UnitsInfo* InfoBarInset::unitsInfo() const

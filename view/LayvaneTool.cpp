@@ -59,7 +59,7 @@ Item* LayvaneTool::createInView(PageView* view, const kit::Event& mouseDown, con
     LayoutDocument* document = view ? view->document() : nullptr;
     if (!document || !creation)
         return nullptr;
-    document->setSelection({}, view);
+    document->selection().setSelection({}, view);
     const kit::Point start = view->pointOfEvent(mouseDown);
     kit::Point end = start;
     std::unique_ptr<Item> made = creation(view, mouseDown, &end);
@@ -77,7 +77,7 @@ Item* LayvaneTool::createInView(PageView* view, const kit::Event& mouseDown, con
     Item* item = made.get();
     document->undoInfo()->execute(Undo::adding(page, std::shared_ptr<Item>(std::move(made))));
     document->pageList().setActivePage(page);
-    document->setSelection({item}, view);
+    document->selection().setSelection({item}, view);
     page->handleOverlaps(item, true);
     return item;
 }

@@ -51,7 +51,7 @@ void PageClipboardCommands::copy(kit::Object* sender)
 void PageClipboardCommands::copyToPasteboard(kit::Pasteboard& pboard)
 {
     if (editing_) {
-        if (TextItem* column = document_ ? document_->activeTextItem() : nullptr)
+        if (TextItem* column = document_ ? document_->selection().activeTextItem() : nullptr)
             column->copyToPasteboard(pboard, &view_);
         return;
     }
@@ -78,11 +78,11 @@ void PageClipboardCommands::cut(kit::Object* sender)
 void PageClipboardCommands::cutToPasteboard(kit::Pasteboard& pboard)
 {
     if (editing_) {
-        if (TextItem* column = document_ ? document_->activeTextItem() : nullptr)
+        if (TextItem* column = document_ ? document_->selection().activeTextItem() : nullptr)
             column->cutToPasteboard(pboard, &view_);
         return;
     }
-    if (!document_ || document_->selected().empty())
+    if (!document_ || document_->selection().selected().empty())
         return;
     copyToPasteboard(pboard);
     view_.delete_(nullptr);
@@ -157,7 +157,7 @@ void PageClipboardCommands::paste(kit::Pasteboard& pboard, bool link, kit::Point
     if (!document_)
         return;
     if (editing_) {
-        if (TextItem* column = document_->activeTextItem())
+        if (TextItem* column = document_->selection().activeTextItem())
             column->paste(pboard, link, &view_);
         return;
     }

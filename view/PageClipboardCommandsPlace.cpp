@@ -113,7 +113,7 @@ void PageClipboardCommands::place(kit::Object* sender)
     // Placing does not move the panel's folder.
     const std::string directory = panel->directory();
     if (panel->runModalForTypes({}) == 1 && !panel->filenames().empty()) {
-        TextItem* column = document_->activeTextItem();
+        TextItem* column = document_->selection().activeTextItem();
         (void)_importFiles(panel->filenames(), false, column ? column->page() : nullptr, column, false, kit::Point{});
     }
     if (!directory.empty())
@@ -267,7 +267,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
                     document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
                     placed.clear();
                     document_->pageList().setActivePage(onPage);
-                    document_->setSelection({box, placedItem.get()}, &view_);
+                    document_->selection().setSelection({box, placedItem.get()}, &view_);
                     view_.itemCommands().group(nullptr);
                 } else {
                     placed.push_back(placedItem.get());
@@ -377,7 +377,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
     if (!placed.empty()) {
         document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
         document_->pageList().setActivePage(onPage);
-        document_->setSelection(placed, &view_);
+        document_->selection().setSelection(placed, &view_);
     }
     if (anything) {
         // Items placed are on the stack, which marked the document; text

@@ -47,7 +47,7 @@ bool writeText(std::string& stream, const std::vector<Item*>& items, int type)
 PageView* PageClipboardCommands::validRequestorForSendType(const std::string& sendType,
                                                            const std::string& returnType)
 {
-    const std::vector<Item*> selection = document_ ? document_->selected() : std::vector<Item*>{};
+    const std::vector<Item*> selection = document_ ? document_->selection().selected() : std::vector<Item*>{};
     const bool returnTest = returnType.empty() || (editing_ && contains(getServiceSendPboardTypes(), returnType)) ||
                             isImageType(returnType);
     if (sendType == kit::FilenamesPboardType && document_ && !document_->filename().empty()) {
@@ -76,7 +76,7 @@ bool PageClipboardCommands::writeSelectionToPasteboard(kit::Pasteboard& pboard,
                                                        const std::vector<std::string>& types)
 {
     int written = 0;
-    const std::vector<Item*> selection = document_ ? document_->selected() : std::vector<Item*>{};
+    const std::vector<Item*> selection = document_ ? document_->selection().selected() : std::vector<Item*>{};
     for (const std::string& type : types) {
         std::string data;
         bool wrote = false;

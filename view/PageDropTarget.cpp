@@ -265,7 +265,7 @@ void PageDropTarget::concludeDragOperation(kit::DraggingInfo& info)
     if (item->isLocked() && !(dynamic_cast<TextItem*>(item) && view_.isEditing() && item->isEditing()))
         return;
     if (!(view_.isEditing() && item->isEditing()))
-        document->setSelection({item}, &view_);
+        document->selection().setSelection({item}, &view_);
     view_.clipboardCommands().paste(pboard, false);
 }
 
@@ -301,17 +301,17 @@ void PageDropTarget::acceptColor(const kit::ColorRef& color, kit::Point windowPo
     const auto* box = dynamic_cast<ItemBox*>(item);
     const bool onBorder = box && box->inBorder(pagePoint, &view_);
     const int kind = inText ? Undo::TextColorDropped : onBorder ? Undo::LineColorSet : Undo::FillColorSet;
-    if (inText && document->activeTextItem() != column && flow->firstTextItem())
-        document->setActiveTextItem(column);
+    if (inText && document->selection().activeTextItem() != column && flow->firstTextItem())
+        document->selection().setActiveTextItem(column);
     if (page)
         document->pageList().setActivePage(page);
     // The item under the point is what a colour dropped on it colours; an
     // edited frame keeps its text selection.
     document->display().disableNotify();
     if (!(column && view_.isEditing() && column->isEditing()))
-        document->setSelection({item}, &view_);
+        document->selection().setSelection({item}, &view_);
     document->display().reenableNotify();
-    const std::vector<Item*> selected = document->selected();
+    const std::vector<Item*> selected = document->selection().selected();
     std::vector<Item*> items = kind == Undo::TextColorDropped ? subsetCopyForTextItems(selected)
                                                              : subsetCopyForLockState(selected, false);
     if (kind == Undo::TextColorDropped && items.empty() && column)

@@ -60,12 +60,12 @@ void PageItemCommands::delete_(kit::Object* sender)
         return;
     }
     if (editing_) {
-        if (TextItem* column = document_->activeTextItem())
+        if (TextItem* column = document_->selection().activeTextItem())
             column->delete_(sender, &view_);
         return;
     }
     std::vector<Item*> locked, unlocked;
-    split(document_->selected(), &locked, &unlocked);
+    split(document_->selection().selected(), &locked, &unlocked);
     if (unlocked.empty())
         return;
     const bool automatic = document_ && document_->prefersAutomaticTextItems();
@@ -115,7 +115,7 @@ void PageItemCommands::delete_(kit::Object* sender)
             document_->display().invalidate(&view_, onPage);
             records.push_back(takeItemsOff(*page, onPage, std::move(where)));
         }
-        document_->setSelection(locked, &view_);
+        document_->selection().setSelection(locked, &view_);
         for (Page* page : pages)
             page->handleOverlaps(nullptr, true);
         document_->display().notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
@@ -130,7 +130,7 @@ void PageItemCommands::selectAll(kit::Object* sender)
     if (document_ && document_->prefersAutomaticTextItems() && !editing_)
         view_.beginEditingPageNumber(1);
     if (editing_) {
-        if (TextItem* column = document_->activeTextItem())
+        if (TextItem* column = document_->selection().activeTextItem())
             column->selectAll(sender, &view_);
         return;
     }
@@ -139,13 +139,13 @@ void PageItemCommands::selectAll(kit::Object* sender)
         return;
     std::vector<Item*> items = page->items();
     std::erase_if(items, [](const Item* item) { return item->isLocked(); });
-    document_->setSelection(items, &view_);
+    document_->selection().setSelection(items, &view_);
 }
 
 void PageItemCommands::selectNextItem(int step)
 {
     Page* page = document_ ? document_->pageList().activePage() : nullptr;
-    const std::vector<Item*> selection = document_ ? document_->selected() : std::vector<Item*>{};
+    const std::vector<Item*> selection = document_ ? document_->selection().selected() : std::vector<Item*>{};
     if (!page || selection.empty()) {
         kit::beep();
         return;
@@ -162,7 +162,7 @@ void PageItemCommands::selectNextItem(int step)
         kit::beep();
         return;
     }
-    document_->setSelection({items[static_cast<std::size_t>(next)]}, &view_);
+    document_->selection().setSelection({items[static_cast<std::size_t>(next)]}, &view_);
 }
 
 void PageItemCommands::undo(kit::Object* sender)
@@ -173,7 +173,7 @@ void PageItemCommands::undo(kit::Object* sender)
     // A Replace All or a style over the edited text comes back before the
     // deleted text.
     if (editing_ && !stackRecordToUndo()) {
-        if (TextItem* column = document_->activeTextItem())
+        if (TextItem* column = document_->selection().activeTextItem())
             column->undelete(sender, &view_);
         return;
     }
@@ -191,7 +191,7 @@ bool PageItemCommands::stackRecordToUndo(bool quick) const
         // Text typed since: it would give back nothing.
         if (!(quick ? text->mayReplay() : text->canReplay()))
             return false;
-        if (text->flow() == document_->activeTextFlow())
+        if (text->flow() == document_->selection().activeTextFlow())
             return true;
     }
     const int killChanges = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).changeCount();
@@ -210,7 +210,7 @@ namespace {
 
 void lockOrUnlock(PageView* view, LayoutDocument* document, bool lock)
 {
-    const std::vector<Item*> items = document ? document->selected() : std::vector<Item*>{};
+    const std::vector<Item*> items = document ? document->selection().selected() : std::vector<Item*>{};
     if (items.empty())
         return;
     document->undoInfo()->execute([&] {
@@ -260,7 +260,7 @@ void PageItemCommands::unlockAll(kit::Object* sender)
         return;
     document_->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = lockItems(items, false, page);
-        document_->setSelection(items, &view_);
+        document_->selection().setSelection(items, &view_);
         return record;
     });
 }
@@ -276,7 +276,7 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
     if (!page)
         return;
     std::vector<Item*> locked, unlocked;
-    split(document->selected(), &locked, &unlocked);
+    split(document->selection().selected(), &locked, &unlocked);
     if (unlocked.empty())
         return;
     const auto places = placesOn(page);
@@ -301,7 +301,7 @@ void changeOrder(PageView* view, LayoutDocument* document, int type)
             selection = unlocked;
             selection.insert(selection.end(), locked.begin(), locked.end());
         }
-        document->setSelection(selection, view);
+        document->selection().setSelection(selection, view);
         page->handleOverlaps(nullptr, true);
         std::vector<kit::Object*> shown(unlocked.begin(), unlocked.end());
         document->display().notifyUpdate(view, &shown);
@@ -339,7 +339,7 @@ namespace {
 
 std::vector<Item*> unlockedOf(const LayoutDocument* document)
 {
-    std::vector<Item*> items = document ? document->selected() : std::vector<Item*>{};
+    std::vector<Item*> items = document ? document->selection().selected() : std::vector<Item*>{};
     std::erase_if(items, [](const Item* item) { return item->isLocked(); });
     return items;
 }
@@ -476,7 +476,7 @@ void PageItemCommands::redisplayKnobs()
     // The knobs are part of each page's drawing: their area repaints.
     if (!document_)
         return;
-    view_.invalidateItems(document_->selected());
+    view_.invalidateItems(document_->selection().selected());
     view_.redisplayVisible(kit::Rect{});
 }
 
@@ -509,7 +509,7 @@ void PageItemCommands::applyStyle(kit::Object* sender)
 {
     const auto* source = dynamic_cast<const StyleSource*>(sender);
     kit::Object* style = source ? source->currentStyle() : nullptr;
-    const std::vector<Item*> items = document_ ? document_->selected() : std::vector<Item*>{};
+    const std::vector<Item*> items = document_ ? document_->selection().selected() : std::vector<Item*>{};
     if (!style || items.empty())
         return;
     DocumentPanels& panels = DocumentPanels::shared();

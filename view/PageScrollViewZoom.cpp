@@ -66,7 +66,7 @@ kit::Rect selectionRect(PageView* view)
 {
     kit::Rect rect{};
     if (LayoutDocument* doc = view->document())
-        view->getSelectedBounds(doc->selected(), &rect);
+        view->getSelectedBounds(doc->selection().selected(), &rect);
     return rect;
 }
 
@@ -137,7 +137,7 @@ void PageScrollView::zoomAction(kit::Object* sender)
     LayoutDocument* doc = view->document();
     if (!doc || (cursor.size.width == 0 && cursor.size.height == 0 && cursor.origin.x == 0 && cursor.origin.y == 0))
         return;
-    const std::vector<Item*> selected = doc->selected();
+    const std::vector<Item*> selected = doc->selection().selected();
     if (selected.size() == 1 && dynamic_cast<TextItem*>(selected.front()) && view->isEditing())
         view->scrollRectToVisible(kit::insetRect(cursor, -10.0f, -10.0f));
 }
@@ -302,7 +302,7 @@ void PageScrollView::layerAction(kit::Object* sender)
     if (doc->pageList().getEditingLayer() == layer)
         return;
     doc->pageList().setEditingLayer(layer);
-    doc->setSelection({}, view);
+    doc->selection().setSelection({}, view);
     setNeedsDisplay(true);
     view->setNeedsDisplay(true);
 }
@@ -325,7 +325,7 @@ void PageScrollView::visibilityAction(kit::Object* sender)
     doc->pageList().setVisibilityOfElements(static_cast<short>(item->tag()));
     std::vector<Item*> kept;
     bool dropped = false;
-    for (Item* selectedItem : doc->selected()) {
+    for (Item* selectedItem : doc->selection().selected()) {
         const bool master = std::any_of(doc->masters().masterItems().begin(), doc->masters().masterItems().end(),
                                         [&](const auto& m) { return m.get() == selectedItem; });
         if (master)
@@ -334,7 +334,7 @@ void PageScrollView::visibilityAction(kit::Object* sender)
             kept.push_back(selectedItem);
     }
     if (dropped)
-        doc->setSelection(kept, view);
+        doc->selection().setSelection(kept, view);
     setNeedsDisplay(true);
     view->setNeedsDisplay(true);
 }

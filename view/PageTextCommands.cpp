@@ -39,7 +39,7 @@ PageTextCommands::~PageTextCommands() = default;
 
 void PageTextCommands::_passThroughTextMethod(TextCommand command, kit::Object* sender)
 {
-    TextItem* column = document_ ? document_->activeTextItem() : nullptr;
+    TextItem* column = document_ ? document_->selection().activeTextItem() : nullptr;
     if (!column || !command)
         return;
     view_.lockFocus();
@@ -63,14 +63,14 @@ void PageTextCommands::decreasePointSize(kit::Object* sender)
 
 kit::Font* PageTextCommands::font() const
 {
-    TextFlow* flow = editing_ && document_ ? document_->activeTextFlow() : nullptr;
+    TextFlow* flow = editing_ && document_ ? document_->selection().activeTextFlow() : nullptr;
     return flow ? flow->font() : nullptr;
 }
 
 void PageTextCommands::copyFont(kit::Object* sender)
 {
     (void)sender;
-    kit::Font* current = document_ && document_->activeTextItem() ? font() : nullptr;
+    kit::Font* current = document_ && document_->selection().activeTextItem() ? font() : nullptr;
     if (!current)
         return;
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithName(kit::FontPboard);
@@ -81,7 +81,7 @@ void PageTextCommands::copyFont(kit::Object* sender)
 void PageTextCommands::pasteFont(kit::Object* sender)
 {
     (void)sender;
-    TextItem* column = document_ ? document_->activeTextItem() : nullptr;
+    TextItem* column = document_ ? document_->selection().activeTextItem() : nullptr;
     if (!column)
         return;
     const std::optional<std::string> data =

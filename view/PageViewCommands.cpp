@@ -31,7 +31,7 @@ bool whileEditing(PageView& view, kit::MenuItem*) { return view.isEditing(); }
 
 bool withSelection(PageView& view, kit::MenuItem*)
 {
-    return view.document() && !view.document()->selected().empty();
+    return view.document() && !view.document()->selection().selected().empty();
 }
 
 // A view toggle shows the title of its state whenever it is validated.
@@ -357,7 +357,7 @@ void addTextCommands(std::vector<PageViewCommand>& table)
                                            {0x100, "Strikeout", "UnStrikeout"},
                                            {0x800, "WordUnderline", "UnWordUnderline"}};
                          LayoutDocument* document = view.document();
-                         TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+                         TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
                          const StyleChar* style = flow ? flow->charStyle() : nullptr;
                          for (const auto& attribute : attributes)
                              if (attribute.tag == item->tag())
@@ -373,7 +373,7 @@ void addTextCommands(std::vector<PageViewCommand>& table)
         table.push_back({action,
                          [header](PageView& view, kit::Object* sender) {
                              LayoutDocument* document = view.document();
-                             TextItem* column = document ? document->activeTextItem() : nullptr;
+                             TextItem* column = document ? document->selection().activeTextItem() : nullptr;
                              if (!column)
                                  return;
                              view.lockFocus();
@@ -385,7 +385,7 @@ void addTextCommands(std::vector<PageViewCommand>& table)
                          },
                          [](PageView& view, kit::MenuItem*) {
                              LayoutDocument* document = view.document();
-                             TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+                             TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
                              const TextItem* first = flow ? textItemOf(flow->firstTextItem()) : nullptr;
                              return first && first->name() && *first->name() == "MainText";
                          }});
@@ -397,7 +397,7 @@ void addFontCommands(std::vector<PageViewCommand>& table)
     // The font argument is unused: each paragraph takes back its own font.
     table.push_back({"setParagraphDefaultFont:", [](PageView& view, kit::Object*) {
                          LayoutDocument* document = view.document();
-                         TextItem* column = document ? document->activeTextItem() : nullptr;
+                         TextItem* column = document ? document->selection().activeTextItem() : nullptr;
                          if (!column)
                              return;
                          view.lockFocus();

@@ -92,7 +92,7 @@ std::vector<Item*> PageView::selectionToDrag(unsigned modifierFlags) const
 {
     if (!document_)
         return {};
-    std::vector<Item*> items = subsetCopyForLockState(document_->selected(), false);
+    std::vector<Item*> items = subsetCopyForLockState(document_->selection().selected(), false);
     if ((modifierFlags & kit::ControlKeyMask) && items.size() == 1)
         if (auto* group = dynamic_cast<ItemGroup*>(items.front()))
             if (Item* member = group->hitItem())

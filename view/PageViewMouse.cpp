@@ -50,7 +50,7 @@ constexpr unsigned kDragMask = kit::LeftMouseUpMask | kit::LeftMouseDraggedMask;
 
 std::vector<Item*> unlockedSelection(const LayoutDocument* document)
 {
-    std::vector<Item*> items = document ? document->selected() : std::vector<Item*>{};
+    std::vector<Item*> items = document ? document->selection().selected() : std::vector<Item*>{};
     std::erase_if(items, [](const Item* item) { return item->isLocked(); });
     return items;
 }
@@ -188,7 +188,7 @@ void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
     kit::Window* w = window();
     const kit::Point point = pointOfEvent(mouseDown);
     const bool wasSelected = item->isSelected();
-    std::vector<Item*> list = document_->selected();
+    std::vector<Item*> list = document_->selection().selected();
     Page* page = item->page();
     if (w)
         w->setAcceptsMouseMovedEvents(true);
@@ -202,14 +202,14 @@ void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
                 insertItemIntoSortedList(item, list);
             else
                 std::erase(list, item);
-            document_->setSelection(list, this);
+            document_->selection().setSelection(list, this);
             dragTest = !wasSelected;
         } else if (!wasSelected) {
-            document_->setSelection({item}, this);
+            document_->selection().setSelection({item}, this);
         }
     } else {
         document_->pageList().setActivePage(page);
-        document_->setSelection({item}, this);
+        document_->selection().setSelection({item}, this);
     }
     if (dragTest && w) {
         std::optional<kit::Event> next = w->nextEventMatchingMask(kDragMask);
@@ -378,7 +378,7 @@ bool PageView::ItemDrag::begin(const kit::Event& dragEvent)
     if (const std::vector<Item*> unlocked = unlockedSelection(&document_);
         items_.size() == 1 && unlocked.size() == 1 && unlocked.front() != items_.front())
         memberOf_ = dynamic_cast<ItemGroup*>(unlocked.front());
-    before_ = document_.selected();
+    before_ = document_.selection().selected();
     startPage_ = document_.pageList().activePage() ? document_.pageList().activePage() : items_.front()->page();
     if (!startPage_)
         return false;
@@ -619,12 +619,12 @@ std::unique_ptr<Undo> PageView::ItemDrag::drop(Page* finalPage, bool copying, bo
     if (copying) {
         moveBy(moved_, offset_.x, offset_.y, false);
         record = recordAdded(moved_, pagesLayer ? finalPage : startPage_);
-        document_.setSelection(moved_, &view_);
+        document_.selection().setSelection(moved_, &view_);
     } else {
         record = moveBy(moved_, offset_.x, offset_.y, true);
         for (Item* item : before_)
             item->select();
-        document_.setSelection(before_, &view_);
+        document_.selection().setSelection(before_, &view_);
     }
     if (!record || !toPage)
         return record;
@@ -658,7 +658,7 @@ void PageView::doMarqueeDrag(const kit::Event& mouseDown)
     const kit::Point start = pointOfEvent(mouseDown);
     Page* page = hitPageAt(start);
     if (!(page && page == document_->pageList().activePage() && (mouseDown.modifierFlags() & kit::ShiftKeyMask)))
-        document_->setSelection({}, this);
+        document_->selection().setSelection({}, this);
     document_->pageList().setActivePage(page);
     w->setAcceptsMouseMovedEvents(true);
     std::optional<kit::Event> event = w->nextEventMatchingMask(kDragMask);
@@ -692,7 +692,7 @@ void PageView::selectItemsInRect(const kit::Rect& rect)
     Page* page = document_ ? document_->pageList().activePage() : nullptr;
     if (!page || kit::isEmptyRect(rect))
         return;
-    std::vector<Item*> list = document_->selected();
+    std::vector<Item*> list = document_->selection().selected();
     document_->display().invalidate(this, list);
     // Toggled against a set, so that a thousand items take one pass.
     std::unordered_set<const Item*> inside;
@@ -707,7 +707,7 @@ void PageView::selectItemsInRect(const kit::Rect& rect)
     for (Item* item : page->hitInRect(rect, this))
         if (!wasSelected.count(item))
             result.push_back(item);
-    document_->setSelection(result, this);
+    document_->selection().setSelection(result, this);
     std::vector<kit::Object*> shown(result.begin(), result.end());
     document_->display().notifyUpdate(this, &shown);
 }
@@ -716,7 +716,7 @@ void PageView::doKnobHit(const kit::Event& mouseDown, Item* item, int knob)
 {
     if (!document_ || document_->isReadOnly() || !item)
         return;
-    const std::vector<Item*> selection = document_->selected();
+    const std::vector<Item*> selection = document_->selection().selected();
     document_->display().invalidate(this, selection);
     document_->undoInfo()->execute([&] {
         return UndoReshape::reshape(

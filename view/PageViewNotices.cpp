@@ -57,7 +57,7 @@ void PageView::clone()
     if (!document_)
         return;
     document_->undoInfo()->execute([&] {
-        const std::vector<Item*> originals = document_->selected();
+        const std::vector<Item*> originals = document_->selection().selected();
         std::vector<Item*> copies;
         std::vector<Page*> pages;
         for (Item* original : originals) {
@@ -95,7 +95,7 @@ void PageView::clone()
         }
         if (copies.empty())
             return std::unique_ptr<Undo>();
-        document_->setSelection(copies, this);
+        document_->selection().setSelection(copies, this);
         std::vector<kit::Object*> shown(copies.begin(), copies.end());
         document_->display().notifyUpdate(this, &shown);
         return recordAdded(copies, pages);
@@ -106,7 +106,7 @@ void PageView::doNudge(float dx, float dy)
 {
     if (!document_)
         return;
-    std::vector<Item*> items = document_->selected();
+    std::vector<Item*> items = document_->selection().selected();
     std::erase_if(items, [](const Item* item) { return item->isLocked(); });
     if (items.empty())
         return;

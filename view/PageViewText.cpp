@@ -41,7 +41,7 @@ void PageView::beginEditingItem(TextColumn* textColumn)
 
 Page* PageView::editedPage() const
 {
-    TextItem* active = editing_ && document_ ? document_->activeTextItem() : nullptr;
+    TextItem* active = editing_ && document_ ? document_->selection().activeTextItem() : nullptr;
     return active ? active->page() : nullptr;
 }
 
@@ -75,7 +75,7 @@ void PageView::notifyItemIsEditing(TextColumn* textColumn)
     if (!document_ || !column)
         return;
     const kit::WeakLink<Page> was(editedPage());
-    TextItem* active = document_->activeTextItem();
+    TextItem* active = document_->selection().activeTextItem();
     if (active && active->flow() == column->flow()) {
         if (active->isEditing() && active->editPageView())
             active->transferEditingInView(active->editPageView());
@@ -88,8 +88,8 @@ void PageView::notifyItemIsEditing(TextColumn* textColumn)
         undoCountAtEditing_ = stack ? stack->undoCount() : 0;
     }
     editing_ = true;
-    document_->setActiveTextItem(column);
-    document_->setSelection({column}, this);
+    document_->selection().setActiveTextItem(column);
+    document_->selection().setSelection({column}, this);
     redisplayOverhangs(was.get(), editedPage());
 }
 
@@ -99,19 +99,19 @@ void PageView::endEditingIfNeeded()
         return;
     const kit::WeakLink<Page> was(editedPage());
     if (editing_) {
-        std::vector<Item*> selected = document_->selected();
+        std::vector<Item*> selected = document_->selection().selected();
         if (!selected.empty()) {
             if (auto* column = dynamic_cast<TextItem*>(selected.front()))
                 column->finishEditingInView(this);
             // While editing the list holds only the edited column.
             selected.pop_back();
-            document_->setSelection(selected, this);
+            document_->selection().setSelection(selected, this);
         }
         editing_ = false;
     }
     eraseTextCursor();
-    if (document_->activeTextItem())
-        document_->setActiveTextItem(nullptr);
+    if (document_->selection().activeTextItem())
+        document_->selection().setActiveTextItem(nullptr);
     redisplayOverhangs(was.get(), editedPage());
 }
 

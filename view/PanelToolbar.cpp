@@ -149,7 +149,7 @@ void PanelToolbar::toggleSelectToolForced()
         kit::WeakLink<Item> edited;
         if (remembered == text_.get() && shown && shown->isEditing())
             if (LayoutDocument* document = shown->document()) {
-                const std::vector<Item*> selection = document->selected();
+                const std::vector<Item*> selection = document->selection().selected();
                 if (!selection.empty())
                     edited = kit::WeakLink<Item>(selection.front());
             }
@@ -157,7 +157,7 @@ void PanelToolbar::toggleSelectToolForced()
         previous_ = remembered;
         if (Item* item = edited.get())
             if (LayoutDocument* document = shown->document())
-                document->setSelection({item}, shown);
+                document->selection().setSelection({item}, shown);
     } else {
         DocumentTool* back = previous_;
         makeActiveTool(back);

@@ -86,7 +86,7 @@ double RulerViewInset::tabZero() const
     if (!embeddedTabs_)
         return 0.0;
     const LayoutDocument* doc = document();
-    const TextItem* edited = doc ? doc->activeTextItem() : nullptr;
+    const TextItem* edited = doc ? doc->selection().activeTextItem() : nullptr;
     const Page* page = edited ? edited->page() : nullptr;
     return page ? double(scale()) * double(page->pageRect().origin.x) : 0.0;
 }

@@ -44,7 +44,7 @@ TEST_F(MergeTokenTest, ATokenIsItsNameBetweenGuillemetsOfTheDocumentsSet)
 {
     ScrivlyDocument* document = editedDocument();
     document->setEdited(false);
-    TextItem* column = document->activeTextItem();
+    TextItem* column = document->selection().activeTextItem();
     ASSERT_NE(column->insertMergeTokenNamed("Name", document->display().mainView()), nullptr);
     EXPECT_EQ(tokenTexts(*document), std::vector<std::string>{"\xAB\x4E\x61\x6D\x65\xBB"});
     EXPECT_TRUE(document->isEdited());
@@ -56,7 +56,7 @@ TEST_F(MergeTokenTest, AnInsertReplacesTheSelectionAndTheDeletionUndoes)
 {
     ScrivlyDocument* document = editedDocument();
     typeText(*document, "abc def");
-    TextItem* column = document->activeTextItem();
+    TextItem* column = document->selection().activeTextItem();
     DocumentView* view = document->display().mainView();
     column->selectAll(nullptr, view);
     kit::Pasteboard& kept = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL);
@@ -215,7 +215,7 @@ TEST_F(MergeTokenStringsTest, TheWordCountShowsTheSelectionsFigures)
 {
     ScrivlyDocument* document = editedDocument();
     typeText(*document, "abc def");
-    TextItem* column = document->activeTextItem();
+    TextItem* column = document->selection().activeTextItem();
     column->countWords(nullptr, document->display().mainView());
     ASSERT_FALSE(alerts_->shown().empty());
     const std::string& message = alerts_->shown().back().message;

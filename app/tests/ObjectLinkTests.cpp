@@ -28,7 +28,7 @@ protected:
         box->setFillColor(kit::Color::blackColor());
         box_ = box.get();
         source_->pageList().pageAt(0)->addItems(std::move(box));
-        source_->setSelection(std::vector<Item*>{box_}, source_->display().mainView());
+        source_->selection().setSelection(std::vector<Item*>{box_}, source_->display().mainView());
         ASSERT_TRUE(save(*source_, "source.syb"));
     }
 
@@ -143,7 +143,7 @@ TEST_F(ObjectLinkTest, PasteAndLinkWithoutALinkableSourceBeepsAndPastesNothing)
     box->setFrame(kit::makeRect(10, 10, 20, 20), false);
     Item* raw = box.get();
     untitled->pageList().pageAt(0)->addItems(std::move(box));
-    untitled->setSelection(std::vector<Item*>{raw}, untitled->display().mainView());
+    untitled->selection().setSelection(std::vector<Item*>{raw}, untitled->display().mainView());
     const struct {
         const char* what;
         std::function<void()> copy;

@@ -350,7 +350,7 @@ TEST_F(WordProcessorTest, EscapeSwitchesEditingAndKeysGoToTheTextOrTheItems)
 
     EXPECT_TRUE(document->keyDown(key(u"\x1b"), canvas));
     EXPECT_TRUE(view->isEditing());
-    EXPECT_EQ(document->activeTextItem(), document->mainTextItemForPage(document->pageList().pageAt(0)));
+    EXPECT_EQ(document->selection().activeTextItem(), document->mainTextItemForPage(document->pageList().pageAt(0)));
     EXPECT_TRUE(document->keyDown(key(u"a"), canvas));
     EXPECT_EQ(textOf(*document), "a\n");
     EXPECT_TRUE(document->keyDown(key(u"\x1b"), canvas));
@@ -376,8 +376,8 @@ TEST_F(WordProcessorTest, DeletingInTheMasterLayerKeepsTheMainColumns)
     ASSERT_TRUE(document->pageList().setEditingLayer(DocumentPages::MasterLayer));
     document->pageList().setActivePage(document->pageList().pageAt(0));
     const std::vector<TextItem*> masters = document->masterColumns();
-    document->setSelection({masters[0], masters[1]}, view);
-    ASSERT_EQ(document->selected().size(), 2u);
+    document->selection().setSelection({masters[0], masters[1]}, view);
+    ASSERT_EQ(document->selection().selected().size(), 2u);
     dynamic_cast<CanvasView*>(view)->delete_(nullptr);
     EXPECT_EQ(document->masterColumns(), masters);
     EXPECT_EQ(document->mainTextItem(), masters[0]);
@@ -426,11 +426,11 @@ TEST_F(WordProcessorTest, ADragInTheHeaderAreaEditsTheHeaderAndInTheTextTheMainT
     // In the page's left margin, level with the header: no item is hit there.
     press(20, 50);
     EXPECT_TRUE(view->isEditing());
-    EXPECT_EQ(document->activeTextItem(), frame.get());
+    EXPECT_EQ(document->selection().activeTextItem(), frame.get());
     view->endEditingIfNeeded();
     press(20, 300);
     EXPECT_TRUE(view->isEditing());
-    EXPECT_EQ(document->activeTextItem(), main);
+    EXPECT_EQ(document->selection().activeTextItem(), main);
 }
 
 // A miniaturised document window shows the word processor's document

@@ -278,7 +278,7 @@ TEST_F(WordProcessorTest, APlainClickInTheMainTextPutsTheCaretThere)
 
         EXPECT_EQ(panels.asked > 0, c.toolbar);
         EXPECT_TRUE(view->isEditing());
-        EXPECT_EQ(document->activeTextItem(), document->mainTextItemForPage(page));
+        EXPECT_EQ(document->selection().activeTextItem(), document->mainTextItemForPage(page));
         // What is typed next goes in at the caret.
         EXPECT_TRUE(document->keyDown(key(u"X"), canvas));
         EXPECT_EQ(textOf(*document), "Hello Xworld\n");
@@ -382,7 +382,7 @@ TEST_F(WordProcessorTest, UnlockAllLeavesTheMainTextLocked)
     const int records = document->undoInfo()->count();
     view->itemCommands().unlockAll(nullptr);
     EXPECT_TRUE(main->isLocked());
-    EXPECT_TRUE(document->selected().empty());
+    EXPECT_TRUE(document->selection().selected().empty());
     EXPECT_EQ(document->undoInfo()->count(), records);
 }
 
@@ -565,7 +565,7 @@ TEST_F(WordProcessorTest, TypingAfterSelectAllAndDeleteOverSeveralPagesGoesInAtT
 
         // The caret's column is the document's active text, on a page of
         // the document, and the caret is shown there.
-        TextItem* active = document->activeTextItem();
+        TextItem* active = document->selection().activeTextItem();
         ASSERT_NE(active, nullptr);
         EXPECT_FALSE(active->isDisconnected());
         EXPECT_NE(document->pageList().indexOfPage(active->page()), LayoutDocument::PageNotFound);

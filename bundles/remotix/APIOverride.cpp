@@ -11,7 +11,7 @@
 TextItem* PageViewAPIOverride::insertHeaderFooter(PageView& view, int type, int masterFlags)
 {
     LayoutDocument* document = view.document();
-    TextItem* column = document ? document->activeTextItem() : nullptr;
+    TextItem* column = document ? document->selection().activeTextItem() : nullptr;
     TextItem* made = nullptr;
     if (column) {
         view.lockFocus();

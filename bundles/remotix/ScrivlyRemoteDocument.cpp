@@ -59,7 +59,7 @@ PageView* ScrivlyRemoteDocument::mainView() const
 TextItem* ScrivlyRemoteDocument::activeTextItem() const
 {
     LayoutDocument* d = document_.get();
-    return d ? d->activeTextItem() : nullptr;
+    return d ? d->selection().activeTextItem() : nullptr;
 }
 
 void ScrivlyRemoteDocument::refresh() const
@@ -67,7 +67,7 @@ void ScrivlyRemoteDocument::refresh() const
     LayoutDocument* d = document_.get();
     if (!d)
         return;
-    if (TextItem* item = d->activeTextItem()) {
+    if (TextItem* item = d->selection().activeTextItem()) {
         std::vector<kit::Object*> items{item};
         d->display().notifyUpdate(d->display().mainView(), &items);
     } else {
@@ -144,7 +144,7 @@ std::shared_ptr<ScrivlyRemoteFlow> ScrivlyRemoteDocument::focusOnFlow(int n)
         selection_->initOnRealFlow(flow, view);
     }
     currentFlowObj_ = flow;
-    d->setActiveTextItem(frame);
+    d->selection().setActiveTextItem(frame);
     return ScrivlyAPI::mainAPI()->_returnFlowProxy(flow);
 }
 
@@ -384,7 +384,7 @@ void addDocumentOperations(std::vector<RemoteOperation>& t)
                      if (c.os(1))
                          item->setName(*c.os(1));
                      TextColumn* frame = nullptr;
-                     if (TextItem* active = d.activeTextItem(); active && active->flow()) {
+                     if (TextItem* active = d.selection().activeTextItem(); active && active->flow()) {
                          textPoint point{};
                          active->flow()->getCurrentTextPoint(&point);
                          active->flow()->getXYFromTextPoint(&point, active, &frame);

@@ -88,7 +88,7 @@ void command(std::vector<RemoteOperation>& t, const char* selector, const char* 
 TextItem* selectedFrame(RemoteCall& c)
 {
     LayoutDocument* d = self(c).document();
-    return d ? d->firstSelectedTextItem() : nullptr;
+    return d ? d->paragraphs().firstSelectedTextItem() : nullptr;
 }
 
 // The flow searched: only while the view edits text, after the alert when
@@ -178,7 +178,7 @@ void replaceAll(RemoteCall& c, const std::string& find, const std::string& repla
     TextFlow* flow = searchedFlow(c);
     if (!flow)
         return;
-    if (document(c).replaceAllInFlow(*flow, find, replacement, ignoreCase, self(c).mainView()) == 0)
+    if (document(c).paragraphs().replaceAllInFlow(*flow, find, replacement, ignoreCase, self(c).mainView()) == 0)
         kit::beep();
 }
 

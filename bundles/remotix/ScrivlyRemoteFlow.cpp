@@ -68,14 +68,14 @@ TextItem* ScrivlyRemoteFlow::editedItem() const
     LayoutDocument* d = document();
     if (!flow)
         return nullptr;
-    if (TextItem* active = d ? d->activeTextItem() : nullptr; active && active->flow() == flow)
+    if (TextItem* active = d ? d->selection().activeTextItem() : nullptr; active && active->flow() == flow)
         return active;
     // Typing goes into this flow's own frame, never another flow's.
     TextItem* first = textItemOf(flow->firstTextItem());
     if (first && d)
         if (PageView* view = mainView()) {
             view->beginEditingItem(first);
-            d->setActiveTextItem(first);
+            d->selection().setActiveTextItem(first);
         }
     return first;
 }
@@ -85,7 +85,7 @@ void ScrivlyRemoteFlow::refresh() const
     LayoutDocument* d = document();
     if (!d)
         return;
-    if (TextItem* item = d->activeTextItem()) {
+    if (TextItem* item = d->selection().activeTextItem()) {
         std::vector<kit::Object*> items{item};
         d->display().notifyUpdate(d->display().mainView(), &items);
     } else {

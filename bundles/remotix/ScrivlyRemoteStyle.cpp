@@ -74,7 +74,7 @@ void ScrivlyRemoteStyle::styleDidChange() const
     // A paragraph's own style changed: that paragraph is laid out again, so
     // that what the next edit lays out matches a layout from scratch.
     for (LayoutDocument* d : main->documents())
-        (void)d->paragraphStyleChanged(style, d->display().mainView());
+        (void)d->paragraphs().paragraphStyleChanged(style, d->display().mainView());
 }
 
 namespace {

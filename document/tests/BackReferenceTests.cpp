@@ -227,8 +227,8 @@ TEST_F(BackReferenceTest, DeletedPagesTakeTheirItemsOutOfTheDocumentsLists)
         document_->links().assignSerialNumberToObjectLinkItem(box);
         const std::string link = "1 1 " + std::to_string(*box->itemSerialNumber());
         TextItem* column = copyOn(2);
-        document_->setSelection({box, column}, nullptr);
-        document_->setActiveTextItem(column);
+        document_->selection().setSelection({box, column}, nullptr);
+        document_->selection().setActiveTextItem(column);
 
         std::vector<std::unique_ptr<Page>> gone = document_->pageList().deletePages(1, 2);
         ASSERT_EQ(gone.size(), 1u);
@@ -236,9 +236,9 @@ TEST_F(BackReferenceTest, DeletedPagesTakeTheirItemsOutOfTheDocumentsLists)
             gone.clear();
         EXPECT_EQ(document_->links().findItemNamed(std::string("other")), nullptr);
         EXPECT_EQ(document_->links().findItemNamed(std::string("logo")), nullptr);
-        EXPECT_TRUE(document_->selected().empty());
+        EXPECT_TRUE(document_->selection().selected().empty());
         EXPECT_EQ(document_->links().linkedItemAt(link), nullptr);
-        EXPECT_EQ(document_->activeTextItem(), nullptr);
+        EXPECT_EQ(document_->selection().activeTextItem(), nullptr);
         if (keep) {
             ASSERT_TRUE(document_->pageList().insertPages(std::move(gone), 2));
             EXPECT_EQ(document_->links().findItemNamed(std::string("logo")), box);
@@ -435,7 +435,7 @@ TEST_F(BackReferenceTest, AnItemRecordWhosePageLeftWithTheLayoutDoesNothing)
     // selected.
     undo->undo();
     EXPECT_EQ(document_->pageList().numPages(), 1);
-    EXPECT_TRUE(document_->selected().empty());
+    EXPECT_TRUE(document_->selection().selected().empty());
     EXPECT_EQ(document_->pageList().indexOfPage(box->page()), LayoutDocument::PageNotFound);
     EXPECT_EQ(layoutcheck::differenceFromFullLayout(*flow), "");
 }
@@ -453,11 +453,11 @@ TEST_F(BackReferenceTest, UndoingARemovalSelectsOnlyWhatComesBack)
     undo->push(std::move(first));
     undo->push(std::make_unique<Undo>(std::vector<Item*>{box}, page, Undo::ItemsRemoved));
     ASSERT_TRUE(undo->undo());
-    EXPECT_TRUE(document_->selected().empty());
+    EXPECT_TRUE(document_->selection().selected().empty());
     // The record that holds it puts it back, selected.
     ASSERT_TRUE(undo->undo());
-    ASSERT_EQ(document_->selected().size(), 1u);
-    EXPECT_EQ(document_->selected().front(), box);
+    ASSERT_EQ(document_->selection().selected().size(), 1u);
+    EXPECT_EQ(document_->selection().selected().front(), box);
     EXPECT_EQ(box->page(), page);
 }
 

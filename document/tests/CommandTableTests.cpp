@@ -54,7 +54,7 @@ public:
     // carets at the start: undo and redo select what they touch.
     std::string fileForm() const
     {
-        document_->setSelection({}, nullptr);
+        document_->selection().setSelection({}, nullptr);
         putCaretsAtStart(*document_);
         return archiveOf(*document_);
     }
@@ -153,7 +153,7 @@ const Row rows[] = {
      }},
     {"ReplaceAll", [](CommandTable& t) { t.addText("a cat and a cat\rno cat here"); },
      [](CommandTable& t) {
-         EXPECT_EQ(t.document_->replaceAllInFlow(*t.column->flow(), "cat", "dog", false, nullptr), 3);
+         EXPECT_EQ(t.document_->paragraphs().replaceAllInFlow(*t.column->flow(), "cat", "dog", false, nullptr), 3);
      }},
     {"ANamedParagraphStyleApplied",
      [](CommandTable& t) {

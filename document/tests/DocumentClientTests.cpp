@@ -151,14 +151,14 @@ TEST(DocumentClientTest, TheTextNoticesCarryTheirParagraphAndGraphicsAndClosingI
     auto* paragraph = reinterpret_cast<TextParagraph*>(&log); // only compared
     const int graphicsLog = 0;
     for (bool moved : {true, false}) {
-        document->paragraphAtCaretChanged(paragraph, moved);
+        document->paragraphs().paragraphAtCaretChanged(paragraph, moved);
         EXPECT_EQ(client.last.notice, DocumentNotice::ParagraphAtCaretChanged);
         EXPECT_EQ(client.last.paragraph, paragraph);
         EXPECT_EQ(client.last.caretMoved, moved);
     }
     auto* selection = reinterpret_cast<const TextSelection*>(&graphicsLog); // only compared
     for (const TextSelection* given : {selection, static_cast<const TextSelection*>(nullptr)}) {
-        document->textSelectionChanged(given);
+        document->paragraphs().textSelectionChanged(given);
         EXPECT_EQ(client.last.notice, DocumentNotice::SelectionChanged);
         EXPECT_TRUE(client.last.fromText);
         EXPECT_EQ(client.last.textSelection, given);

@@ -136,7 +136,7 @@ protected:
         page->addItems(box, false);
         page->addItems(group, false);
         page->addItems(column, false);
-        document.setSelection({box.get(), group.get(), column.get()}, nullptr);
+        document.selection().setSelection({box.get(), group.get(), column.get()}, nullptr);
         return {box.get(), group.get(), column.get()};
     }
 
@@ -218,7 +218,7 @@ TEST_F(ItemClipboardTest, ItemsAndAttributesPasteIntoADocumentWithoutAView)
     // Items are no picture: nothing asks where a picture would land.
     EXPECT_FALSE(placeAsked);
     ASSERT_EQ(page->items().size(), 3u);
-    const std::vector<Item*> pasted = to.selected();
+    const std::vector<Item*> pasted = to.selection().selected();
     ASSERT_EQ(pasted.size(), 3u);
     EXPECT_NE(dynamic_cast<ItemBox*>(pasted[0]), nullptr);
     EXPECT_NE(dynamic_cast<ItemGroup*>(pasted[1]), nullptr);
@@ -233,9 +233,9 @@ TEST_F(ItemClipboardTest, ItemsAndAttributesPasteIntoADocumentWithoutAView)
     EXPECT_TRUE(toState.previousPaste);
 
     // The source's dimensions onto the pasted box alone, recorded.
-    from.setSelection({copied.group}, nullptr);
+    from.selection().setSelection({copied.group}, nullptr);
     source.copyDimensions(28);
-    to.setSelection({pasted[0]}, nullptr);
+    to.selection().setSelection({pasted[0]}, nullptr);
     std::optional<std::string> dimensions = kit::Pasteboard::generalPasteboard().dataForType(GxDimensionsPboardType);
     ASSERT_TRUE(dimensions);
     ASSERT_TRUE(target.pasteDimensionsFromTypedStream(*dimensions));

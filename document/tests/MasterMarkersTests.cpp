@@ -133,7 +133,7 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     box->setFrame(kit::makeRect(0, 0, 10, 10), false);
     Item* onPage = box.get();
     document_.pageList().pageAt(0)->addItems(std::move(box));
-    document_.setSelection({onPage}, nullptr);
+    document_.selection().setSelection({onPage}, nullptr);
     document_.links().addNamedItem(onPage);
     document_.addHeader(markerAt(0, 0));
     document_.masters().addFootnote(markerAt(0, 1, TextWordFootnoteMarker));
@@ -152,7 +152,7 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     EXPECT_TRUE(document_.masters().masterGuides().empty());
     EXPECT_TRUE(document_.canvas().collapsedPages().empty());
     EXPECT_TRUE(document_.canvas().displayedPages().empty());
-    EXPECT_TRUE(document_.selected().empty());
+    EXPECT_TRUE(document_.selection().selected().empty());
     EXPECT_TRUE(document_.masters().headers().empty());
     EXPECT_TRUE(document_.masters().footnotes().empty());
     EXPECT_EQ(document_.pageList().activePage(), nullptr);

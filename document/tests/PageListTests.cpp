@@ -279,12 +279,12 @@ TEST_F(PageListTest, ChangingTheEditingLayerEndsTextEditing)
     auto column = std::make_unique<TextItem>();
     TextItem* c = column.get();
     document_.pageList().pageAt(0)->addItems(std::move(column));
-    document_.setActiveTextItem(c);
+    document_.selection().setActiveTextItem(c);
     // The same layer again leaves the column open.
     document_.pageList().setEditingLayer(DocumentPages::PagesLayer);
-    EXPECT_EQ(document_.activeTextItem(), c);
+    EXPECT_EQ(document_.selection().activeTextItem(), c);
     document_.pageList().setEditingLayer(DocumentPages::MasterLayer);
-    EXPECT_EQ(document_.activeTextItem(), nullptr);
+    EXPECT_EQ(document_.selection().activeTextItem(), nullptr);
     document_.display().detachView(&main);
 }
 
@@ -569,7 +569,7 @@ TEST_F(PageListTest, PagesAreHitAndRunsAreNot)
     }
     Item* bottom = page->pageItems()[0].get();
     Item* top = page->pageItems()[1].get();
-    document_.setSelection({bottom}, nullptr);
+    document_.selection().setSelection({bottom}, nullptr);
     int knob = -7;
 
     EXPECT_EQ(page->hitAt(at(150, 150), nullptr), top);
@@ -706,8 +706,8 @@ TEST_F(PageListTest, ObjectLinksParseOnlyTheirData)
     EXPECT_EQ(item->itemSerialNumber(), 1);
     document_.pageList().pageAt(0)->addItems(std::move(removed[0]));
     EXPECT_EQ(document_.links().linkedItemAt("1 1 1"), item);
-    EXPECT_EQ(document_.linksInfo().count(), 0u);
-    EXPECT_EQ(document_.linksInfo().linkAtIndex(-1), nullptr);
+    EXPECT_EQ(document_.links().linksInfo().count(), 0u);
+    EXPECT_EQ(document_.links().linksInfo().linkAtIndex(-1), nullptr);
 }
 
 TEST_F(PageListTest, SelectionReplacesAndDeselects)
@@ -715,16 +715,16 @@ TEST_F(PageListTest, SelectionReplacesAndDeselects)
     makePages(1);
     auto one = std::make_unique<ItemBox>();
     auto two = std::make_unique<ItemBox>();
-    document_.setSelection({one.get()}, nullptr);
+    document_.selection().setSelection({one.get()}, nullptr);
     EXPECT_TRUE(one->isSelected());
-    document_.setSelection({two.get()}, nullptr);
+    document_.selection().setSelection({two.get()}, nullptr);
     EXPECT_FALSE(one->isSelected());
     EXPECT_TRUE(two->isSelected());
-    document_.setSelection(document_.selected(), nullptr);
+    document_.selection().setSelection(document_.selection().selected(), nullptr);
     EXPECT_TRUE(two->isSelected());
-    document_.setSelection({}, nullptr);
+    document_.selection().setSelection({}, nullptr);
     EXPECT_FALSE(two->isSelected());
-    EXPECT_TRUE(document_.selected().empty());
+    EXPECT_TRUE(document_.selection().selected().empty());
 }
 
 TEST_F(PageListTest, TheActiveFlowIsRememberedWhenEditingEnds)
@@ -735,15 +735,78 @@ TEST_F(PageListTest, TheActiveFlowIsRememberedWhenEditingEnds)
     column->setFlow(&flow);
     TextItem* c = column.get();
     document_.pageList().pageAt(0)->addItems(std::move(column));
-    document_.setActiveTextItem(c);
-    EXPECT_EQ(document_.activeTextFlow(), &flow);
-    document_.setActiveTextItem(nullptr);
-    EXPECT_EQ(document_.activeTextFlow(), nullptr);
-    EXPECT_EQ(document_.lastActiveTextFlow(), &flow);
+    document_.selection().setActiveTextItem(c);
+    EXPECT_EQ(document_.selection().activeTextFlow(), &flow);
+    document_.selection().setActiveTextItem(nullptr);
+    EXPECT_EQ(document_.selection().activeTextFlow(), nullptr);
+    EXPECT_EQ(document_.selection().lastActiveTextFlow(), &flow);
     // A column taken off its page is no longer the one being edited.
-    document_.setActiveTextItem(c);
+    document_.selection().setActiveTextItem(c);
     auto removed = document_.pageList().pageAt(0)->removeItems({c});
-    EXPECT_EQ(document_.activeTextItem(), nullptr);
+    EXPECT_EQ(document_.selection().activeTextItem(), nullptr);
+}
+
+// A stored document names the flow it was edited in; only a flow of the
+// document itself may become the one being edited, and whatever was being
+// edited before is dropped either way.
+TEST_F(PageListTest, AReadFlowIsKeptOnlyWhenItIsTheDocuments)
+{
+    makePages(1);
+    TextFlow foreign;
+    ItemBox box;
+    auto column = std::make_unique<TextItem>();
+    TextFlow* own = column->flow();
+    document_.pageAt(0)->addItems(std::move(column));
+    const struct {
+        const char* what;
+        kit::Object* read;
+        TextFlow* expected;
+    } cases[] = {
+        {"own flow", own, own},
+        {"flow of no column here", &foreign, nullptr},
+        {"not a flow", &box, nullptr},
+        {"nothing", nullptr, nullptr},
+    };
+    for (const auto& t : cases) {
+        document_.selection().setActiveTextFlow(&foreign);
+        document_.selection().keepActiveTextFlow(t.read);
+        EXPECT_EQ(document_.selection().activeTextFlow(), t.expected) << t.what;
+    }
+}
+
+// Emptying drops the pages and their items: nothing may still be selected
+// or edited, nor remembered as edited last.
+TEST_F(PageListTest, EmptyingTheDocumentForgetsWhatWasSelectedAndEdited)
+{
+    makePages(1);
+    TextFlow flow;
+    auto column = std::make_unique<TextItem>();
+    column->setFlow(&flow);
+    TextItem* c = column.get();
+    auto box = std::make_unique<ItemBox>();
+    Item* b = box.get();
+    document_.pageAt(0)->addItems(std::move(column));
+    document_.pageAt(0)->addItems(std::move(box));
+    document_.selection().setActiveTextItem(c);
+    document_.selection().setActiveTextItem(nullptr);
+    ASSERT_EQ(document_.selection().lastActiveTextFlow(), &flow);
+    document_.selection().setActiveTextItem(c);
+    document_.selection().setSelection({b, c}, nullptr);
+    ASSERT_EQ(document_.selection().selected().size(), 2u);
+
+    document_.emptyDocument();
+    EXPECT_TRUE(document_.selection().selected().empty());
+    EXPECT_EQ(document_.selection().activeTextItem(), nullptr);
+    EXPECT_EQ(document_.selection().activeTextFlow(), nullptr);
+    EXPECT_EQ(document_.selection().lastActiveTextFlow(), nullptr);
+}
+
+// The graphic links tell the panel of their own document.
+TEST_F(PageListTest, TheGraphicLinksBelongToTheirDocument)
+{
+    EXPECT_EQ(document_.links().linksInfo().document(), &document_);
+    LayoutDocument other;
+    EXPECT_EQ(other.links().linksInfo().document(), &other);
 }
 
 TEST_F(PageListTest, StoredPagesRoundTripAndDamageFailsCleanly)

@@ -175,7 +175,7 @@ TEST_F(StyleSheetDocumentTest, NewTakesTheCaretParagraphsStyleAndRebasesIt)
     EXPECT_NE(plain->leading(), 31.0f);
     EXPECT_EQ(paragraph->paragraphStyle()->basedOnStyle(), body);
 
-    document_->setSelection({column_}, nullptr);
+    document_->selection().setSelection({column_}, nullptr);
     EXPECT_EQ(document_->currentParagraphStyle(), paragraph->paragraphStyle());
     auto* made = dynamic_cast<StyleParagraphNamed*>(sheet()->addNewStyleInStyles(list));
     ASSERT_NE(made, nullptr);
@@ -193,7 +193,7 @@ TEST_F(StyleSheetDocumentTest, AGraphicNewTakesTheSelectedItemsValues)
     item->setLineWidth(7.5f);
 
     EXPECT_EQ(document_->graphicStyleOfSelection(), nullptr);
-    document_->setSelection({item}, nullptr);
+    document_->selection().setSelection({item}, nullptr);
     std::unique_ptr<StyleGraphic> selected = document_->graphicStyleOfSelection();
     ASSERT_NE(selected, nullptr);
     auto* made = dynamic_cast<StyleGraphicNamed*>(sheet()->addNewStyleInStyles(sheet()->graphicStyles()));

@@ -220,7 +220,7 @@ std::string UndoRandomPictures::problems()
 {
     Parts& p = *parts_;
     p.links->inspect(nullptr);
-    const std::vector<GraphicLink*> listed = p.document.linksInfo().links();
+    const std::vector<GraphicLink*> listed = p.document.links().linksInfo().links();
     if (p.links->matrix()->numberOfRows() != int(listed.size()))
         return std::to_string(p.links->matrix()->numberOfRows()) + " rows for " + std::to_string(listed.size()) +
                " links";

@@ -83,7 +83,7 @@ TEST_F(UndoRecordTest, UndoingAnAdditionAndRedoingItTakesOutAndPutsBackTheSameCo
     EXPECT_EQ(placeOf(page(1), middle), -1);
     EXPECT_EQ(first->nextColumn(), last);
     EXPECT_EQ(last->prevColumn(), first);
-    EXPECT_TRUE(document_->selected().empty());
+    EXPECT_TRUE(document_->selection().selected().empty());
     // The record holds the column while it is off its page.
     EXPECT_FALSE(watch.expired());
 
@@ -185,7 +185,7 @@ TEST_F(UndoRecordTest, RecordsOfItemsInTheOtherLayerLeaveItsSelectionAsTheirCode
         ASSERT_EQ(document_->pageList().getEditingLayer(), DocumentPages::PagesLayer);
         ASSERT_TRUE(undo_->undo());
         EXPECT_EQ(document_->pageList().getEditingLayer(), DocumentPages::PagesLayer);
-        EXPECT_EQ(document_->selected().size(), c.selected ? 1u : 0u);
+        EXPECT_EQ(document_->selection().selected().size(), c.selected ? 1u : 0u);
     }
     // The addition of a master item is undone in the master layer.
     undo_->empty();
@@ -197,7 +197,7 @@ TEST_F(UndoRecordTest, RecordsOfItemsInTheOtherLayerLeaveItsSelectionAsTheirCode
     ASSERT_TRUE(undo_->redo());
     ASSERT_EQ(document_->masters().masterItems().size(), 1u);
     EXPECT_EQ(document_->masters().masterItems().front().get(), raw);
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{raw});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{raw});
 }
 
 TEST_F(UndoRecordTest, ACompositeUndoesItsRecordsBackwardsAndRedoesThemForwards)

@@ -98,7 +98,7 @@ public:
     // with nothing selected.
     std::string storedForm() const
     {
-        document_->setSelection({}, nullptr);
+        document_->selection().setSelection({}, nullptr);
         kit::Array all;
         for (const auto& p : document_->pageList().pages())
             all.addObject(p.get());

@@ -91,14 +91,14 @@ TEST_F(PlacedLinks, AFileChangedOnDiskIsReadAgainOnceTheApplicationIsActiveAgain
 {
     auto held = PlacedItem::initFromStream(pictures::ourEPS());
     document_.pageList().pageAt(0)->addItems(held);
-    EXPECT_EQ(document_.linksInfo().count(), 2u);
+    EXPECT_EQ(document_.links().linksInfo().count(), 2u);
     const double before = modificationTime(path_);
     pictures::writeFile(path_, greenSquareEPS());
     setModificationTime(path_, before + 10);
     // Nothing looks at the disk meanwhile.
     EXPECT_EQ(item_->sourceImage()->data(), pictures::ourEPS());
 
-    document_.notifyAppDidBecomeActive();
+    document_.links().notifyAppDidBecomeActive();
     EXPECT_EQ(item_->sourceImage()->data(), greenSquareEPS());
     EXPECT_EQ(item_->lastModifyTime(), modificationTime(path_));
     EXPECT_EQ(item_->filesize(), std::int32_t(greenSquareEPS().size()));
@@ -135,7 +135,7 @@ TEST_F(PlacedLinks, TheDateAloneSaysWhetherTheFileChanged)
         pictures::writeFile(path, c.content);
         setModificationTime(path, c.date);
         view_.updates.clear();
-        document_.notifyAppDidBecomeActive();
+        document_.links().notifyAppDidBecomeActive();
         EXPECT_EQ(item->sourceImage()->data() == c.content, c.reread) << c.what;
         EXPECT_EQ(view_.updates.size(), c.reread ? 1u : 0u) << c.what;
         if (c.reread) {
@@ -148,9 +148,9 @@ TEST_F(PlacedLinks, TheDateAloneSaysWhetherTheFileChanged)
 TEST_F(PlacedLinks, ARemovedFileIsShownMissingAndReadAgainWhenItComesBack)
 {
     std::filesystem::remove(path_);
-    document_.notifyAppDidBecomeActive();
+    document_.links().notifyAppDidBecomeActive();
     EXPECT_TRUE(item_->cantFind());
-    EXPECT_EQ(document_.linksInfo().missingLinks(), 1u);
+    EXPECT_EQ(document_.links().linksInfo().missingLinks(), 1u);
     EXPECT_FALSE(item_->resolvedname());
     kit::RecordingContext screen;
     screen.setDrawingToScreen(true);
@@ -160,14 +160,14 @@ TEST_F(PlacedLinks, ARemovedFileIsShownMissingAndReadAgainWhenItComesBack)
     EXPECT_EQ(screen.count("show"), 1u); // the empty frame with its name
 
     pictures::writeFile(path_, greenSquareEPS());
-    document_.notifyAppDidBecomeActive();
+    document_.links().notifyAppDidBecomeActive();
     EXPECT_FALSE(item_->cantFind());
-    EXPECT_EQ(document_.linksInfo().missingLinks(), 0u);
+    EXPECT_EQ(document_.links().linksInfo().missingLinks(), 0u);
     EXPECT_EQ(item_->sourceImage()->data(), greenSquareEPS());
     // A file that comes back not holding a picture is as good as missing.
     pictures::writeFile(path_, "not a picture");
     setModificationTime(path_, modificationTime(path_) + 10);
-    document_.notifyAppDidBecomeActive();
+    document_.links().notifyAppDidBecomeActive();
     EXPECT_TRUE(item_->cantFind());
 }
 
@@ -176,7 +176,7 @@ TEST_F(PlacedLinks, AStretchedPictureKeepsItsFrameWhenItsFileChangesProportions)
     item_->setFrameSize({200, 50});
     pictures::writeFile(path_, greenSquareEPS());
     setModificationTime(path_, modificationTime(path_) + 10);
-    document_.notifyAppDidBecomeActive();
+    document_.links().notifyAppDidBecomeActive();
     EXPECT_EQ(item_->frame().size, (kit::Size{200, 50}));
     EXPECT_FLOAT_EQ(item_->naturalRatio(), 1.0f);
 }
@@ -198,7 +198,7 @@ TEST_F(PlacedLinks, AForcedCheckRedrawsTheLinksPanelRowOfTheItemsOwnDocument)
     EXPECT_TRUE(item_->checkFileInfoWithForce(true));
     EXPECT_FALSE(item_->checkFileInfoWithForce(false));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].first, &document_.linksInfo());
+    EXPECT_EQ(rows[0].first, &document_.links().linksInfo());
     EXPECT_EQ(rows[0].second, 0);
     // Held in the document: answers the force, changes nothing.
     const auto data = before->sourceImage()->data();

@@ -283,8 +283,8 @@ TEST_F(ColumnsInspectorTest, CancelChangesNothingAndForceClearsTheSelectionAndAp
     ASSERT_TRUE(document_->resetDocumentColumnCount(2, 18.0f));
     Item* item = document_->mainTextItemForPage(document_->pageList().pageAt(0));
     ASSERT_NE(item, nullptr);
-    document_->setSelection({item}, delegate_->mainPageView());
-    ASSERT_EQ(document_->selected().size(), 1u);
+    document_->selection().setSelection({item}, delegate_->mainPageView());
+    ASSERT_EQ(document_->selection().selected().size(), 1u);
     document_->setEdited(false);
     kit::CellMatrix* matrix = dialog_->columnCountMatrix();
     const kit::Rect three = matrix->convertRectToView(matrix->cellFrameAtRow(0, 2), nullptr);
@@ -294,13 +294,13 @@ TEST_F(ColumnsInspectorTest, CancelChangesNothingAndForceClearsTheSelectionAndAp
     EXPECT_EQ(runColumns(cancel), 0);
     EXPECT_EQ(document_->columnCount(), 2);
     EXPECT_FALSE(document_->isEdited());
-    EXPECT_EQ(document_->selected().size(), 1u);
+    EXPECT_EQ(document_->selection().selected().size(), 1u);
 
     Script force(*window_);
     force.click({kit::midX(three), kit::midY(three)}).click(centre(buttonFor("forceNew:")));
     EXPECT_EQ(runColumns(force), 1);
     EXPECT_EQ(document_->columnCount(), 3);
-    EXPECT_TRUE(document_->selected().empty());
+    EXPECT_TRUE(document_->selection().selected().empty());
     EXPECT_TRUE(document_->isEdited());
 }
 

@@ -91,7 +91,7 @@ protected:
     }
     void select(const std::vector<Item*>& items)
     {
-        document_->setSelection(items, delegate_->mainPageView());
+        document_->selection().setSelection(items, delegate_->mainPageView());
         inspector_->inspectSelection(&items);
     }
     UndoInfo& undo() { return *document_->undoInfo(); }
@@ -222,7 +222,7 @@ TEST_F(GraphicsInspectorTest, EachImmediateChangeMakesOneRecord)
         ASSERT_TRUE(undo().redo());
         EXPECT_TRUE(c.changed(*a));
         EXPECT_TRUE(c.changed(*b));
-        document_->setSelection({}, delegate_->mainPageView());
+        document_->selection().setSelection({}, delegate_->mainPageView());
         document_->pageList().pageAt(0)->removeItems({a, b});
     }
 }
@@ -618,7 +618,7 @@ TEST_F(GraphicsInspectorTest, ItemDeletedWhileShown)
 {
     ItemBox* box = addBox(kit::makeRect(100, 100, 40, 20));
     select({box});
-    document_->setSelection({}, delegate_->mainPageView());
+    document_->selection().setSelection({}, delegate_->mainPageView());
     document_->pageList().pageAt(0)->removeItems({box});
     const int before = undo().count();
     inspector_->fillColor()->setColor(kit::Color::redColor());

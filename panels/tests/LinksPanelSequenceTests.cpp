@@ -47,7 +47,7 @@ protected:
     // The rows are the list, in its order, each showing its link's state.
     void expectMirrors(const std::string& step)
     {
-        const std::vector<GraphicLink*> links = document_->linksInfo().links();
+        const std::vector<GraphicLink*> links = document_->links().linksInfo().links();
         ASSERT_EQ(inspector_->matrix()->numberOfRows(), int(links.size())) << step;
         for (int row = 0; row < int(links.size()); ++row) {
             GraphicLink* link = links[std::size_t(row)];
@@ -66,7 +66,7 @@ protected:
     std::vector<PlacedItem*> pictures() const
     {
         std::vector<PlacedItem*> all;
-        for (GraphicLink* link : document_->linksInfo().links())
+        for (GraphicLink* link : document_->links().linksInfo().links())
             if (auto* picture = dynamic_cast<PlacedItem*>(link))
                 all.push_back(picture);
         return all;
@@ -150,7 +150,7 @@ TEST_F(LinksPanelSequence, RandomRunsKeepTheRowsTrueAndHeldPicturesWhole)
                 for (PlacedItem* picture : all)
                     if (pick(3) == 0)
                         chosen.push_back(picture);
-                document_->setSelection(chosen, nullptr);
+                document_->selection().setSelection(chosen, nullptr);
                 break;
             }
             case 6: // OK
@@ -180,7 +180,7 @@ TEST_F(LinksPanelSequence, RandomRunsKeepTheRowsTrueAndHeldPicturesWhole)
         ASSERT_NE(reopened, nullptr);
         ASSERT_NE(reopened, document_);
         int heldBack = 0;
-        for (GraphicLink* link : reopened->linksInfo().links())
+        for (GraphicLink* link : reopened->links().linksInfo().links())
             if (auto* picture = dynamic_cast<PlacedItem*>(link); picture && !picture->isLinked()) {
                 ++heldBack;
                 EXPECT_NE(picture->sourceImage(), nullptr) << "seed " << seed;

@@ -128,7 +128,7 @@ protected:
         document_->links().addDestinationLink(master->createDestinationSelection());
         document_->pageList().masterPage()->addItems(master);
         master_ = master.get();
-        ASSERT_EQ(document_->linksInfo().count(), 6u);
+        ASSERT_EQ(document_->links().linksInfo().count(), 6u);
     }
 
     LinkCell* cell(int row) const { return inspector_->cellAt(row); }
@@ -236,7 +236,7 @@ TEST_F(LinksPanelTest, EachSortOrderListsTheRowsInTheListsNewOrder)
     for (const Case& c : cases) {
         inspector_->sortPopup()->selectItemAtIndex(c.order);
         inspector_->sort(inspector_->sortPopup());
-        const std::vector<GraphicLink*> links = document_->linksInfo().links();
+        const std::vector<GraphicLink*> links = document_->links().linksInfo().links();
         ASSERT_EQ(rows(), 6) << c.order;
         for (int row = 0; row < rows(); ++row) {
             EXPECT_EQ(inspector_->linkAtRow(row), links[std::size_t(row)]) << c.order;
@@ -337,14 +337,14 @@ TEST_F(LinksPanelTest, NextAndPreviousStopAtTheEndsAndClickingARowClearsTheDocum
     EXPECT_EQ(inspector_->selectedRows(), std::vector<int>{0});
 
     // The document's selection shows as the row of its picture.
-    document_->setSelection({first}, nullptr);
+    document_->selection().setSelection({first}, nullptr);
     EXPECT_EQ(inspector_->selectedRows(), std::vector<int>{rowOf(first)});
     // A click on the other row: the document's selection goes, the row
     // stays chosen (the list is not listed again from that selection).
     const int other = 1 - rowOf(first);
     inspector_->matrix()->selectCellAtRow(other, 0);
     inspector_->singleAction(inspector_->matrix());
-    EXPECT_TRUE(document_->selected().empty());
+    EXPECT_TRUE(document_->selection().selected().empty());
     EXPECT_EQ(inspector_->selectedRows(), std::vector<int>{other});
 }
 
@@ -357,7 +357,7 @@ TEST_F(LinksPanelTest, TheRowsFollowTheListAndARowWhoseLinkWentDoesNothing)
     EXPECT_EQ(rows(), 2);
 
     // Gone without the list telling the panel.
-    document_->linksInfo().setNotifyDocumentPanel(false);
+    document_->links().linksInfo().setNotifyDocumentPanel(false);
     const int row = rowOf(one);
     choose({row});
     document_->pageList().pageAt(0)->removeItems({one});
@@ -371,7 +371,7 @@ TEST_F(LinksPanelTest, TheRowsFollowTheListAndARowWhoseLinkWentDoesNothing)
     inspector_->loadCellAt(row);
     EXPECT_TRUE(panels_->shown().empty());
     EXPECT_TRUE(alerts_->shown().empty());
-    document_->linksInfo().setNotifyDocumentPanel(true);
+    document_->links().linksInfo().setNotifyDocumentPanel(true);
 }
 
 TEST_F(LinksPanelTest, ReplaceWithSeveralRowsOnlyExplains)
@@ -418,8 +418,8 @@ TEST_F(LinksPanelTest, ReplaceTakesOnlyAFileThatReadsAsAPicture)
     // The held picture's data survives a save and a reopening.
     LayoutDocument* reopened = saveAndReopen("held");
     ASSERT_NE(reopened, nullptr);
-    ASSERT_EQ(reopened->linksInfo().count(), 1u);
-    auto* back = dynamic_cast<PlacedItem*>(reopened->linksInfo().linkAtIndex(0));
+    ASSERT_EQ(reopened->links().linksInfo().count(), 1u);
+    auto* back = dynamic_cast<PlacedItem*>(reopened->links().linksInfo().linkAtIndex(0));
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->isLinked());
     EXPECT_FALSE(back->cantFind());
@@ -443,7 +443,7 @@ TEST_F(LinksPanelTest, ReplaceWithAGoodPicturePointsTheLinkAtItAndReloadsTheRow)
     EXPECT_TRUE(item->isLinked());
     EXPECT_EQ(item->filename(), chosen);
     EXPECT_TRUE(document_->isEdited());
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{item});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{item});
     EXPECT_EQ(name(0), "new.tiff");
     EXPECT_EQ(inspector_->updateList(), std::vector<kit::Object*>{item});
     // Cancel changes nothing.
@@ -479,7 +479,7 @@ TEST_F(LinksPanelTest, BreakAsksThenCopiesTheFileIntoTheDocument)
     kit::FileManager::removeFileAtPath(path("50%@off.tiff"));
     LayoutDocument* reopened = saveAndReopen("broken");
     ASSERT_NE(reopened, nullptr);
-    auto* back = dynamic_cast<PlacedItem*>(reopened->linksInfo().linkAtIndex(0));
+    auto* back = dynamic_cast<PlacedItem*>(reopened->links().linksInfo().linkAtIndex(0));
     ASSERT_NE(back, nullptr);
     EXPECT_FALSE(back->cantFind());
     EXPECT_NE(back->sourceImage(), nullptr);
@@ -520,7 +520,7 @@ TEST_F(LinksPanelTest, OkShowsAPlacedPictureAndSelectsAnInlineOne)
 
     choose({rowOf(onPage3)});
     inspector_->ok(nullptr);
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{onPage3});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{onPage3});
     EXPECT_EQ(view->mostVisiblePage(), document_->pageList().pageAt(2));
 
     choose({rowOf(static_cast<kit::Object*>(word))});
@@ -627,7 +627,7 @@ TEST_F(LinksPanelTest, TheRunCommandListsTheMainDocumentsPictures)
 {
     panel_->orderOut(nullptr);
     PlacedItem* item = place(picture("one.tiff"), 0);
-    document_->setSelection({item}, nullptr);
+    document_->selection().setSelection({item}, nullptr);
     delegate_->performSelector("runLinksPanel:", nullptr);
     EXPECT_TRUE(panel_->isVisible());
     ASSERT_EQ(rows(), 1);

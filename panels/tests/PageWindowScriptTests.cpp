@@ -251,7 +251,7 @@ TEST_F(PageWindowScriptTest, TheTabsPanelIsPlacedByTheSelectedTextFrame)
     kit::Rect frame = column->frame();
     frame.origin = onPage(pages_[1], frame.origin.x, frame.origin.y);
     page_->scrollRectToVisible(kit::insetRect(frame, -20, -20));
-    document_->setSelection({column}, page_);
+    document_->selection().setSelection({column}, page_);
     delegate_->performSelector("runTabs:", nullptr);
     auto* tabs = dynamic_cast<PanelTabs*>(delegate_->tabsPanel(false));
     ASSERT_NE(tabs, nullptr);
@@ -269,7 +269,7 @@ TEST_F(PageWindowScriptTest, TheTabsPanelIsPlacedByTheSelectedTextFrame)
     EXPECT_NEAR(tabs->frame().origin.y, expected.origin.y, 0.01f);
 
     const kit::Rect placed = tabs->frame();
-    document_->setSelection({box}, page_);
+    document_->selection().setSelection({box}, page_);
     page_->scrollPoint(pages_[0]->pageRect().origin);
     tabs->alignPanel(nullptr);
     EXPECT_EQ(tabs->frame().origin.x, placed.origin.x);

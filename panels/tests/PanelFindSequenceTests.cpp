@@ -39,7 +39,7 @@ TEST_F(PanelFindSequenceTest, RandomFindReplaceAndUndoKeepTheTextSound)
     kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).declareTypes({}, nullptr);
     type(flow_, "the cat sat on the mat\nthe hat\tand the cat");
     first_->beginEditing(nullptr, view_);
-    document_->setSelection({first_}, view_);
+    document_->selection().setSelection({first_}, view_);
     ASSERT_TRUE(view_->isEditing());
 
     static const char* const words[] = {"cat", "the", "at", "t h", "hat and", "x", "cats", "", "Cat", "a\nb"};

@@ -50,7 +50,7 @@ protected:
     {
         first_->beginEditing(nullptr, view_);
         ASSERT_TRUE(view_->isEditing());
-        document_->setSelection({first_}, view_);
+        document_->selection().setSelection({first_}, view_);
     }
 
     void setText(const std::string& bytes)
@@ -458,7 +458,7 @@ TEST_F(PanelFindColorTest, ReplaceRecoloursTheSelectedUnlockedItemsUndoably)
     const kit::ColorRef blue = kit::Color::colorWithDeviceRed(0, 0, 1);
     ItemBox* open = addBox(0, red);
     ItemBox* locked = addBox(0, red, true);
-    document_->setSelection({open, locked}, view_);
+    document_->selection().setSelection({open, locked}, view_);
     panel_->replaceColor(red, blue, true);
     EXPECT_TRUE(filled(open, blue));
     EXPECT_TRUE(filled(locked, red));
@@ -475,7 +475,7 @@ TEST_F(PanelFindColorTest, AnUndoneReplaceLeavesTheSavedDocumentUnedited)
     document_->setup();
     document_->setEdited(false);
     document_->undoInfo()->documentDidOpen();
-    document_->setSelection({box}, view_);
+    document_->selection().setSelection({box}, view_);
     panel_->replaceColor(red, kit::Color::colorWithDeviceRed(0, 0, 1), true);
     EXPECT_TRUE(document_->isEdited());
     ASSERT_TRUE(document_->undoInfo()->undo());

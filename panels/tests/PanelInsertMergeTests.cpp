@@ -139,7 +139,7 @@ protected:
 TEST_F(PanelInsertMergeTest, EveryNameIsListedOnceAndAnIFGivesItsField)
 {
     editDocument(document_);
-    TextItem* text = document_->activeTextItem();
+    TextItem* text = document_->selection().activeTextItem();
     DocumentView* view = document_->display().mainView();
     // Tokens already in the letter.
     for (const char* name : {"City", "IF Age > 30", "ENDIF", "NEXTREC", "Zo\xC3\xAB", "IF First Name == Bob", "IF",
@@ -423,11 +423,11 @@ TEST_F(PanelInsertMergeTest, TheMenuCommandBringsThePanelAndItFollowsTheMainDocu
     EXPECT_EQ(panel->theDocument(), document_);
     EXPECT_EQ(panel->firstResponder(), panel->controls().browser);
 
-    TextItem* text = document_->activeTextItem();
+    TextItem* text = document_->selection().activeTextItem();
     ASSERT_NE(text->insertMergeTokenNamed("Mine", document_->display().mainView()), nullptr);
     ScrivlyDocument* other = newDocument();
     editDocument(other);
-    ASSERT_NE(other->activeTextItem()->insertMergeTokenNamed("Theirs", other->display().mainView()), nullptr);
+    ASSERT_NE(other->selection().activeTextItem()->insertMergeTokenNamed("Theirs", other->display().mainView()), nullptr);
     delegate_->setMainPageView(nullptr);
     delegate_->setMainPageView(dynamic_cast<PageView*>(other->display().mainView()));
     EXPECT_EQ(panel->theDocument(), other);

@@ -36,7 +36,7 @@ protected:
         box->setFrame(kit::makeRect(100, 100, 50, 40), false);
         box_ = box.get();
         document_->pageList().pageAt(0)->addItems(std::move(box));
-        document_->setSelection(std::vector<Item*>{box_}, delegate_->mainPageView());
+        document_->selection().setSelection(std::vector<Item*>{box_}, delegate_->mainPageView());
         panel_ = dynamic_cast<PanelMoveBy*>(delegate_->moveByPanel(true));
         ASSERT_NE(panel_, nullptr);
     }

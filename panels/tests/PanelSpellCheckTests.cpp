@@ -108,7 +108,7 @@ protected:
                 word->setLangId(short(language));
         first_->beginEditing(nullptr, view_);
         ASSERT_TRUE(view_->isEditing());
-        document_->setSelection({first_}, view_);
+        document_->selection().setSelection({first_}, view_);
         caretAt(0, 0, 0);
     }
 

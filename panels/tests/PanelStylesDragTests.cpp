@@ -322,7 +322,7 @@ TEST_F(PanelStylesDragTest, TheGraphicStylesListDragsItsStylesOntoItems)
         EXPECT_EQ(style->styleName(), framed->styleName());
     }
     view_->endEditing();
-    document_->setSelection({first_}, view_);
+    document_->selection().setSelection({first_}, view_);
     view_->clipboardCommands().paste(*pboard, false);
     EXPECT_EQ(first_->graphicStyle(), framed);
 }

@@ -417,7 +417,7 @@ TEST_F(PanelStylesTest, UndoOfReplaceAllLeavesTheParagraphsOnTheSheetsStylesAndR
     flow_->paragraphAtIndex(0)->paragraphStyle()->setNextParagraphStyle(body_);
     flow_->recomputeAll();
     editAt(1);
-    document_->setSelection({first_}, view_);
+    document_->selection().setSelection({first_}, view_);
     const ParagraphState before = stateOf(flow_);
 
     ASSERT_EQ(find->replaceAllText("e", "E"), 3);
@@ -456,7 +456,7 @@ TEST_F(PanelStylesTest, AParagraphWhoseStyleWasDeletedSinceComesBackOnNoStyle)
     flow_->paragraphAtIndex(1)->setBasedOnStyle(body_);
     flow_->recomputeAll();
     editAt(0);
-    document_->setSelection({first_}, view_);
+    document_->selection().setSelection({first_}, view_);
     ASSERT_EQ(find->replaceAllText("o", "0"), 2);
     ASSERT_NE(sheet_->removeStyle(heading_, nullptr), nullptr);
     heading_ = nullptr;
@@ -496,7 +496,7 @@ TEST_F(PanelStylesTest, ApplyingANamedStyleFromTheListIsOneUndoableStep)
         if (!c.editing) {
             view_->endEditingIfNeeded();
             ASSERT_FALSE(view_->isEditing());
-            document_->setSelection({first_}, view_);
+            document_->selection().setSelection({first_}, view_);
         }
         window_->makeKeyAndOrderFront(nullptr);
         const ParagraphState before = stateOf(flow_);
@@ -537,7 +537,7 @@ TEST_F(PanelStylesTest, AnInspectorAttributeChangeRecordsNoUndo)
     inspector->setPanelHost(delegate_.get());
     inspector->init(nullptr);
     editAt(1);
-    document_->setSelection({first_}, view_);
+    document_->selection().setSelection({first_}, view_);
     flow_->inspectParagraph(flow_->currentParagraph());
     const int records = document_->undoInfo()->undoCount();
     inspector->alignmentMatrix()->selectCellWithTag(2);
@@ -573,7 +573,7 @@ TEST_F(PanelStylesTest, SeededReplaceAllStylesUndoAndRedoKeepTheParagraphsOnTheS
         flow_->paragraphAtIndex(2)->setBasedOnStyle(body_);
         flow_->recomputeAll();
         editAt(0);
-        document_->setSelection({first_}, view_);
+        document_->selection().setSelection({first_}, view_);
         const ParagraphState first = stateOf(flow_);
         std::mt19937 random(seed);
         auto pick = [&](int n) { return int(random() % std::uint32_t(n)); };

@@ -246,7 +246,7 @@ TEST_F(PanelTabsTest, TheAddButtonPutsTheTypedStopOfTheChosenTypeIntoTheParagrap
     ASSERT_NE(tabs->tabTypeSelector(), nullptr);
     document_->unitsInfo()->setUnits(2); // inches
     edit();
-    tabs->inspect(document_->selected());
+    tabs->inspect(document_->selection().selected());
     kit::View* label = tabs->contentView()->viewWithTag(UNITS_LABEL_TAG);
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(static_cast<kit::TextField*>(label)->stringValue(), UnitsAbbreviationText(2, delegate_.get()));

@@ -582,7 +582,7 @@ TEST_F(ParagraphInspectorTest, ChoosingNoNamedStyleDetachesTheEditedParagraphs)
     ASSERT_NE(body, nullptr);
     flow_->paragraphAtIndex(1)->setStylePara(body);
     ASSERT_TRUE(style(1)->isBasedOnNamedStyle());
-    document_->setSelection({first_}, view_);
+    document_->selection().setSelection({first_}, view_);
     inspector_->inspectStyle(style(1));
     inspector_->stylePopupButton()->selectItemAtIndex(0);
     inspector_->setStyle(nullptr);

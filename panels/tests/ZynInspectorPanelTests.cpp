@@ -161,7 +161,7 @@ protected:
         box->setFrame(kit::makeRect(100, 100, 80, 60), false);
         Item* raw = box.get();
         document->pageList().pageAt(0)->addItems(box);
-        document->setSelection({raw}, view);
+        document->selection().setSelection({raw}, view);
         return raw;
     }
 
@@ -262,7 +262,7 @@ TEST_F(InspectorWindowTest, ThePaneOrTheMessageForEachSelection)
             ScrivlyDocument* document = newDocument();
             ASSERT_NE(document, nullptr);
             delegate_->mainPageView()->endEditing();
-            document->setSelection({}, delegate_->mainPageView());
+            document->selection().setSelection({}, delegate_->mainPageView());
             if (c.box)
                 selectBox(document);
         }
@@ -304,7 +304,7 @@ TEST_F(InspectorWindowTest, TheCommandBringsTheWindowForwardAndAHiddenWindowIsNo
     EXPECT_EQ(panel->swapView()->currentSwapPanel(), inspector("PlainInspector")->inspectorView());
     // While visible, each selection change re-runs the pane.
     const int shown = plain.asked;
-    document->setSelection({}, delegate_->mainPageView());
+    document->selection().setSelection({}, delegate_->mainPageView());
     EXPECT_GT(plain.asked, shown);
     EXPECT_EQ(message(panel), "No Selection");
     EXPECT_EQ(panel->swapView()->currentSwapPanel(), nullptr);
@@ -326,7 +326,7 @@ TEST_F(InspectorWindowTest, EditsMarkTheWindowAndOkRevertOrANewSelectionClearIt)
     const std::vector<std::pair<const char*, std::function<void()>>> clearers = {
         {"OK", [&] { panel->okButton()->performClick(nullptr); }},
         {"Revert", [&] { panel->revertButton()->performClick(nullptr); }},
-        {"a new selection", [&] { document->setSelection({}, delegate_->mainPageView()); }},
+        {"a new selection", [&] { document->selection().setSelection({}, delegate_->mainPageView()); }},
         {"the popup", [&] { panel->popupButton()->chooseItemAtIndex(0); }},
     };
     panel->orderFront(nullptr);
@@ -430,7 +430,7 @@ TEST_F(InspectorWindowTest, AnArrowNudgesTheSelectionAsThePageViewDoesWithOneUnd
     auto box = std::make_shared<ItemBox>();
     box->setFrame(kit::makeRect(100, 100, 80, 60), false);
     document->pageList().pageAt(0)->addItems(box);
-    document->setSelection({box.get()}, view);
+    document->selection().setSelection({box.get()}, view);
 
     const kit::Rect before = box->frame();
     const int records = document->undoInfo()->count();
@@ -534,7 +534,7 @@ TEST_F(InspectorWindowTest, AMainDocumentSwitchAndAClose)
     ASSERT_NE(second, nullptr);
     PageView* secondView = delegate_->mainPageView();
     secondView->endEditing();
-    second->setSelection({}, secondView);
+    second->selection().setSelection({}, secondView);
     delegate_->performSelector("inspect:", nullptr);
     ZynInspectorPanel* panel = window();
     EXPECT_EQ(message(panel), "No Selection");

@@ -115,7 +115,7 @@ TEST_F(ZynInspectorTest, InspectShowsTheMainDocumentsSelection)
     EXPECT_EQ(inspector.pageView(), delegate_->mainPageView());
     EXPECT_EQ(inspector.document(), document);
     Item* item = document->mainTextItemForPage(document->pageList().pageAt(0));
-    document->setSelection({item}, inspector.pageView());
+    document->selection().setSelection({item}, inspector.pageView());
     EXPECT_EQ(inspector.inspect(nullptr), &inspector);
     ASSERT_TRUE(inspector.shown.has_value());
     EXPECT_EQ(*inspector.shown, (std::vector<Item*>{item}));

@@ -193,10 +193,10 @@ TEST_F(StoredForm, TheActiveFlowIsKeptOnlyWhenItIsOneOfTheDocumentsOwn)
 {
     std::unique_ptr<LayoutDocument> made = makeDocument(60, false);
     TextFlow* own = sample::firstColumnOn(made->pageList().pageAt(0))->flow();
-    made->setActiveTextFlow(own);
+    made->selection().setActiveTextFlow(own);
     std::unique_ptr<LayoutDocument> document = readDocumentData(bytesOf(*made));
     ASSERT_NE(document, nullptr);
-    EXPECT_EQ(document->activeTextFlow(), sample::firstColumnOn(document->pageList().pageAt(0))->flow());
+    EXPECT_EQ(document->selection().activeTextFlow(), sample::firstColumnOn(document->pageList().pageAt(0))->flow());
 
     // A flow that none of the document's columns shows, or no flow at all.
     TextFlow stranger;
@@ -206,7 +206,7 @@ TEST_F(StoredForm, TheActiveFlowIsKeptOnlyWhenItIsOneOfTheDocumentsOwn)
         root.activeFlow = object;
         std::unique_ptr<LayoutDocument> read = this->read(root);
         ASSERT_NE(read, nullptr);
-        EXPECT_EQ(read->activeTextFlow(), nullptr);
+        EXPECT_EQ(read->selection().activeTextFlow(), nullptr);
     }
 }
 

@@ -70,7 +70,7 @@ TEST_F(PanelFollowTest, APanelHearsTheNewMainDocumentAndNoneOfTheOld)
     one->clients().tell(units);
     two->clients().tell(units);
     // The document's own notices reach it too: a text change of the caret.
-    two->paragraphAtCaretChanged(nullptr, true);
+    two->paragraphs().paragraphAtCaretChanged(nullptr, true);
     EXPECT_EQ(take(), (std::vector<Heard>{{&panel, two, DocumentNotice::UnitsChanged},
                                           {&panel, two, DocumentNotice::ParagraphAtCaretChanged}}));
 

@@ -245,7 +245,7 @@ TEST_F(PanelRegistryTest, AMainPageViewSwitchReachesTheVisiblePanelsTheRowsName)
 
     LayoutDocument* other = second->document();
     Item* column = sample::firstColumnOn(other->pageList().pageAt(0));
-    other->setSelection({column}, second);
+    other->selection().setSelection({column}, second);
     for (ProbePanel* panel : {links, styles, pages})
         panel->calls.clear();
 
@@ -267,7 +267,7 @@ TEST_F(PanelRegistryTest, AMainPageViewSwitchReachesTheVisiblePanelsTheRowsName)
     // panel is not either.
     links->orderOut(nullptr);
     first->beginEditingItem(sample::firstColumnOn(first->document()->pageList().pageAt(0)));
-    ASSERT_NE(first->document()->activeTextFlow(), nullptr);
+    ASSERT_NE(first->document()->selection().activeTextFlow(), nullptr);
     for (ProbePanel* panel : {links, styles, pages})
         panel->calls.clear();
     delegate_->setMainPageView(first);
@@ -286,18 +286,18 @@ TEST_F(PanelRegistryTest, ClosingTheMainDocumentLeavesNoPanelPointingIntoIt)
     LayoutDocument* document = view->document();
     delegate_->setMainPageView(view);
     Item* column = sample::firstColumnOn(document->pageList().pageAt(0));
-    document->setSelection({column}, view);
+    document->selection().setSelection({column}, view);
 
     // The links panel and an inspector show the document's items; the tabs
     // panel is open on it.
     send("runLinksPanel:");
     auto* links = dynamic_cast<ProbePanel*>(delegate_->linksPanel(false));
     ASSERT_NE(links, nullptr);
-    links->inspect(document->selected());
+    links->inspect(document->selection().selected());
     ProbePanel inspector;
     ASSERT_TRUE(delegate_->setOutlet("GraphicsInspector", &inspector));
     EXPECT_EQ(delegate_->graphicsInspector(), &inspector);
-    inspector.inspect(document->selected());
+    inspector.inspect(document->selection().selected());
     send("runTabs:");
     auto* tabs = dynamic_cast<PanelTabs*>(delegate_->tabsPanel(false));
     ASSERT_NE(tabs, nullptr);

@@ -46,7 +46,7 @@ TEST_F(RoundTrip, ADocumentReadsBackEqualAndWritesTheSameBytes)
     ASSERT_EQ(read->masters().footers().size(), 1u);
     EXPECT_EQ(read->styleInfo()->paragraphStyles()->size(), made->styleInfo()->paragraphStyles()->size());
     EXPECT_NE(read->styleInfo()->styleWithName(std::string("Frame"), read->styleInfo()->graphicStyles()), nullptr);
-    EXPECT_TRUE(read->selected().empty());
+    EXPECT_TRUE(read->selection().selected().empty());
 
     // One flow runs through the columns of every page, linked both ways.
     TextFlow* flow = sample::firstColumnOn(read->pageList().pageAt(0))->flow();

@@ -252,7 +252,7 @@ TEST_F(Saving, TextEditedSinceTheSaveStaysEditedThroughUndoAndRedoOfItemEdits)
         document->pageList().pageAt(0)->addItems(std::move(owned));
         const auto nudge = [&] {
             view->endEditingIfNeeded();
-            document->setSelection({box}, view);
+            document->selection().setSelection({box}, view);
             view->doNudge(1, 0);
         };
         if (c.nudgeBeforeSave)
@@ -262,7 +262,7 @@ TEST_F(Saving, TextEditedSinceTheSaveStaysEditedThroughUndoAndRedoOfItemEdits)
         if (!c.nudgeBeforeSave)
             nudge();
         TextItem* column = sample::firstColumnOn(document->pageList().pageAt(0));
-        document->setSelection({}, view);
+        document->selection().setSelection({}, view);
         column->beginEditing(nullptr, view);
         c.edit(column->flow(), view, column);
         ASSERT_TRUE(document->isEdited());
@@ -315,7 +315,7 @@ TEST_F(Saving, AnItemEditUndoneBackToTheSaveLeavesTheDocumentUnedited)
         box->setFrame(kit::makeRect(100, 100, 50, 50), false);
         document->pageList().pageAt(0)->addItems(std::move(owned));
         ASSERT_TRUE(document->save(nullptr));
-        document->setSelection({box}, view);
+        document->selection().setSelection({box}, view);
         const int records = document->undoInfo()->count();
         c.edit(view, box);
         ASSERT_EQ(document->undoInfo()->count(), records + 1);

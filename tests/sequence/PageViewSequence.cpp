@@ -327,7 +327,7 @@ private:
 
     void command(const std::string& name, const std::function<void()>& body)
     {
-        const std::size_t selected = doc_.selected().size();
+        const std::size_t selected = doc_.selection().selected().size();
         note(name + " (" + std::to_string(selected) + " selected)");
         s_.endEditing();
         body();
@@ -472,7 +472,7 @@ private:
         static const char* const names[] = {"up", "down", "left", "right"};
         const int which = a_[0] % 4, times = 1 + a_[1] % 3;
         note("nudge " + std::string(names[which]) + " x" + std::to_string(times) + " (" +
-             std::to_string(doc_.selected().size()) + " selected)");
+             std::to_string(doc_.selection().selected().size()) + " selected)");
         s_.endEditing();
         for (int i = 0; i < times; ++i)
             s_.key(std::u16string(1, arrows[which]), a_[2] & 1 ? kit::ShiftKeyMask : 0);
@@ -537,7 +537,7 @@ private:
 
     void knobDrag()
     {
-        std::vector<Item*> selected = doc_.selected();
+        std::vector<Item*> selected = doc_.selection().selected();
         std::erase_if(selected, [](const Item* i) { return i->isLocked(); });
         if (selected.empty()) {
             note("knob drag (nothing selected)");
@@ -949,7 +949,7 @@ private:
     // without runaround, which OK would set without a record).
     void graphicsPane()
     {
-        const std::vector<Item*> selection = doc_.selected();
+        const std::vector<Item*> selection = doc_.selection().selected();
         if (!pane_) {
             GraphicsInspector::initialize();
             paneHost_ = std::make_unique<PaneHost>(doc_, view_);

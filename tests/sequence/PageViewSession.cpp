@@ -297,7 +297,7 @@ bool Session::edit(const TextEdit& edit)
     if (!column)
         return false;
     TextFlow* flow = mainFlow();
-    if (!(view_->isEditing() && document_->activeTextFlow() == flow)) {
+    if (!(view_->isEditing() && document_->selection().activeTextFlow() == flow)) {
         // A click into the text: the word processor edits where it is
         // clicked, the page-layout document on a double click. An item
         // over the text may take the click: the column is opened then.
@@ -307,20 +307,20 @@ bool Session::edit(const TextEdit& edit)
             const kit::Point middle = kit::makePoint(kit::midX(frame), kit::midY(frame));
             press({page, middle}, {}, 0, wordProcessor_ ? 1 : 2);
         }
-        if (!(view_->isEditing() && document_->activeTextFlow() == flow)) {
+        if (!(view_->isEditing() && document_->selection().activeTextFlow() == flow)) {
             view_->endEditingIfNeeded();
             column->beginEditing(nullptr, view_);
         }
-        if (!(view_->isEditing() && document_->activeTextFlow() == flow))
+        if (!(view_->isEditing() && document_->selection().activeTextFlow() == flow))
             return false;
     }
-    TextItem* edited = document_->activeTextItem();
+    TextItem* edited = document_->selection().activeTextItem();
     // The same fault for the menu's commands: the text goes on in the column
     // that holds the caret, which is not open for editing; the user clicks
     // back into the text.
     if (edited && !edited->isEditing()) {
         view_->beginEditingItem(edited);
-        edited = document_->activeTextItem();
+        edited = document_->selection().activeTextItem();
         if (!edited || !edited->isEditing())
             return false;
     }
@@ -339,7 +339,7 @@ bool Session::edit(const TextEdit& edit)
             // A key that took the caret's page away may end the editing
             // (a known fault of its own): the user clicks back into the
             // text, and the caret stays where it was.
-            if (!(view_->isEditing() && document_->activeTextFlow() == flow))
+            if (!(view_->isEditing() && document_->selection().activeTextFlow() == flow))
                 if (TextItem* again = mainColumn())
                     view_->beginEditingItem(again);
             key(std::u16string(1, c));

@@ -239,13 +239,13 @@ TEST_F(CanvasTest, ShiftClicksBuildTheSelectionInStackingOrder)
 {
     click(inWindow(0, centre(boxes_[2])));
     click(inWindow(0, centre(boxes_[0])), kit::ShiftKeyMask);
-    EXPECT_EQ(document_->selected(), (std::vector<Item*>{boxes_[0], boxes_[2]}));
+    EXPECT_EQ(document_->selection().selected(), (std::vector<Item*>{boxes_[0], boxes_[2]}));
     // A Shift-click on a selected item deselects it.
     click(inWindow(0, centre(boxes_[2])), kit::ShiftKeyMask);
-    EXPECT_EQ(document_->selected(), (std::vector<Item*>{boxes_[0]}));
+    EXPECT_EQ(document_->selection().selected(), (std::vector<Item*>{boxes_[0]}));
     // A click on empty paper clears the selection (an empty marquee).
     click(inWindow(0, kit::makePoint(500, 700)));
-    EXPECT_TRUE(document_->selected().empty());
+    EXPECT_TRUE(document_->selection().selected().empty());
     const repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
 }
@@ -305,7 +305,7 @@ TEST_F(CanvasTest, AlternateAtTheReleaseCopiesAndADropOffThePagesChangesNothing)
     EXPECT_EQ(boxes_[0]->page(), pages_[0]);
     ASSERT_EQ(pages_[1]->items().size(), onPage2 + 1);
     Item* copy = pages_[1]->items().back();
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{copy});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{copy});
     EXPECT_FLOAT_EQ(copy->frame().origin.y, a.origin.y + 200 - from.y);
     repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
@@ -329,17 +329,17 @@ TEST_F(CanvasTest, AMarqueeSelectsWhatItEnclosesAndShiftTogglesOnTheActivePage)
 {
     // Around the top two boxes.
     drag({inWindow(0, kit::makePoint(90, 290)), inWindow(0, kit::makePoint(300, 370))});
-    EXPECT_EQ(document_->selected(), (std::vector<Item*>{boxes_[0], boxes_[1]}));
+    EXPECT_EQ(document_->selection().selected(), (std::vector<Item*>{boxes_[0], boxes_[1]}));
     // Around the left two, with Shift: the top left leaves, the bottom left joins.
     drag({inWindow(0, kit::makePoint(90, 290)), inWindow(0, kit::makePoint(190, 470))}, kit::ShiftKeyMask);
-    EXPECT_EQ(document_->selected(), (std::vector<Item*>{boxes_[1], boxes_[2]}));
+    EXPECT_EQ(document_->selection().selected(), (std::vector<Item*>{boxes_[1], boxes_[2]}));
     const repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
 }
 
 TEST_F(CanvasTest, ArrowKeysWaitingJoinOneNudgeAndOtherKeysStayQueued)
 {
-    document_->setSelection({boxes_[0]}, view_);
+    document_->selection().setSelection({boxes_[0]}, view_);
     const kit::Rect a = boxes_[0]->frame();
     const int records = document_->undoInfo()->count();
     const float step = delegate_->preferences()->incrementForType(3, 0, view_->zoom());
@@ -363,15 +363,15 @@ TEST_F(CanvasTest, KeysTheDocumentLeavesGoUpTheChainAndTabStepsThroughItems)
     const int beeps = alerts_->beeps();
     key(u'q');
     EXPECT_EQ(alerts_->beeps(), beeps + 1) << "an unhandled key reaches the window";
-    document_->setSelection({boxes_[1]}, view_);
+    document_->selection().setSelection({boxes_[1]}, view_);
     const std::vector<Item*> items = order(0);
     const auto at = std::find(items.begin(), items.end(), boxes_[1]) - items.begin();
     key(kit::TabCharacter, kit::ShiftKeyMask);
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{items[std::size_t(at + 1)]});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{items[std::size_t(at + 1)]});
     // Past the end: a beep, and the selection stays.
-    document_->setSelection({items.back()}, view_);
+    document_->selection().setSelection({items.back()}, view_);
     key(kit::TabCharacter, kit::ShiftKeyMask);
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{items.back()});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{items.back()});
     EXPECT_EQ(alerts_->beeps(), beeps + 2);
 }
 
@@ -408,7 +408,7 @@ TEST_F(CanvasTest, StackingCommandsMoveTheSelectionAndUndoAndRedoRestoreTheList)
         std::vector<Item*> selection;
         for (int k : c.selected)
             selection.push_back(boxes_[std::size_t(k)]);
-        document_->setSelection(selection, view_);
+        document_->selection().setSelection(selection, view_);
         c.command(view_);
         EXPECT_EQ(boxOrder(), c.expected);
         const std::vector<Item*> after = order(0);
@@ -425,14 +425,14 @@ TEST_F(CanvasTest, StackingCommandsMoveTheSelectionAndUndoAndRedoRestoreTheList)
 TEST_F(CanvasTest, DeleteLockAndCentreUndoToTheSameList)
 {
     const std::vector<Item*> start = order(0);
-    document_->setSelection({boxes_[1], boxes_[2]}, view_);
+    document_->selection().setSelection({boxes_[1], boxes_[2]}, view_);
     view_->delete_(nullptr);
     EXPECT_EQ(order(0).size(), start.size() - 2);
-    EXPECT_TRUE(document_->selected().empty());
+    EXPECT_TRUE(document_->selection().selected().empty());
     view_->itemCommands().undo(nullptr);
     EXPECT_EQ(order(0), start);
 
-    document_->setSelection({boxes_[0]}, view_);
+    document_->selection().setSelection({boxes_[0]}, view_);
     view_->itemCommands().lock(nullptr);
     EXPECT_TRUE(boxes_[0]->isLocked());
     // A locked item neither moves nor is deleted.
@@ -443,7 +443,7 @@ TEST_F(CanvasTest, DeleteLockAndCentreUndoToTheSameList)
     EXPECT_FALSE(boxes_[0]->isLocked());
 
     const float y = boxes_[3]->frame().origin.y;
-    document_->setSelection({boxes_[3]}, view_);
+    document_->selection().setSelection({boxes_[3]}, view_);
     view_->itemCommands().centerOnPage(1);
     EXPECT_FLOAT_EQ(boxes_[3]->frame().origin.y, y);
     EXPECT_FLOAT_EQ(kit::midX(boxes_[3]->frame()), pages_[0]->pageRect().size.width / 2);
@@ -464,7 +464,7 @@ TEST_F(CanvasTest, UndoOfLockAndUnlockLeavesItemsThatWereAlreadySo)
         Item* wasUnlocked = locking ? boxes_[1] : boxes_[0];
         wasUnlocked->unlock();
         wasLocked->lock();
-        document_->setSelection({boxes_[0], boxes_[1]}, view_);
+        document_->selection().setSelection({boxes_[0], boxes_[1]}, view_);
         locking ? view_->itemCommands().lock(nullptr) : view_->itemCommands().unlock(nullptr);
         EXPECT_EQ(boxes_[0]->isLocked(), locking);
         EXPECT_EQ(boxes_[1]->isLocked(), locking);
@@ -485,16 +485,16 @@ TEST_F(CanvasTest, UndoSelectsNoItemThatIsOffThePages)
 {
     Item* box = addBox(2, kit::makeRect(100, 100, 50, 50));
     document_->pageList().setActivePage(pages_[2]);
-    document_->setSelection({box}, view_);
+    document_->selection().setSelection({box}, view_);
     view_->doNudge(5, 0);
     view_->delete_(nullptr);
     std::vector<std::unique_ptr<Page>> gone = document_->pageList().deletePages(1, 2);
     ASSERT_EQ(gone.size(), 1u);
     view_->itemCommands().undo(nullptr); // the delete: its page is gone
     view_->itemCommands().undo(nullptr); // the nudge
-    for (Item* item : document_->selected())
+    for (Item* item : document_->selection().selected())
         EXPECT_NE(document_->pageList().indexOfPage(item->page()), LayoutDocument::PageNotFound);
-    EXPECT_TRUE(document_->selected().empty());
+    EXPECT_TRUE(document_->selection().selected().empty());
 }
 
 // Each undo gives back each item's own graphic state: a Scale To pasted on
@@ -509,7 +509,7 @@ TEST_F(CanvasTest, UndoGivesBackEachItemsOwnGraphicState)
     named->setLineWidth(1.3f);
     boxes_[0]->setGraphicStyle(named);
     ASSERT_EQ(boxes_[0]->graphicStyle(), named);
-    document_->setSelection({boxes_[0]}, view_);
+    document_->selection().setSelection({boxes_[0]}, view_);
     kit::Archiver stream;
     stream.encodeValuesOfObjCTypes("i", int(Undo::ScaledTo));
     stream.encodeRect(kit::makeRect(0, 0, 10, 10));
@@ -528,9 +528,9 @@ TEST_F(CanvasTest, UndoGivesBackEachItemsOwnGraphicState)
     boxes_[2]->setHasLine(true);
     boxes_[2]->setLineWidth(5.0f);
     boxes_[2]->setLineColor(kit::Color::colorWithGray(0.5f));
-    document_->setSelection({boxes_[1], boxes_[2]}, view_);
+    document_->selection().setSelection({boxes_[1], boxes_[2]}, view_);
     view_->itemCommands().group(nullptr);
-    ASSERT_EQ(document_->selected().size(), 1u);
+    ASSERT_EQ(document_->selection().selected().size(), 1u);
     view_->itemCommands().changeColor(4);
     view_->itemCommands().removeLine(nullptr);
     view_->itemCommands().undo(nullptr);
@@ -552,7 +552,7 @@ TEST_F(CanvasTest, UndoOfADragToAnotherPagePutsTheItemBackAtItsPlace)
     const std::vector<Item*> start = order(0);
     const auto place = std::find(start.begin(), start.end(), boxes_[0]) - start.begin();
     ASSERT_LT(place + 1, std::ptrdiff_t(start.size()));
-    document_->setSelection({boxes_[0]}, view_);
+    document_->selection().setSelection({boxes_[0]}, view_);
     const kit::Point from = centre(boxes_[0]);
     drag({inWindow(0, from), inWindow(0, {from.x + 5, from.y + 5}), inWindow(1, {300, 400})});
     ASSERT_EQ(boxes_[0]->page(), pages_[1]);
@@ -585,7 +585,7 @@ TEST_F(CanvasTest, MenuValidationFollowsSelectionEditingAndTheStacks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
-        document_->setSelection(c.select ? std::vector<Item*>{boxes_[0]} : std::vector<Item*>{}, view_);
+        document_->selection().setSelection(c.select ? std::vector<Item*>{boxes_[0]} : std::vector<Item*>{}, view_);
         if (c.edit)
             first_->beginEditing(nullptr, view_);
         kit::MenuItem item("", c.action);
@@ -625,7 +625,7 @@ TEST_F(CanvasTest, MenuValidationFollowsSelectionEditingAndTheStacks)
     EXPECT_EQ(undo.title(), delegate_->valueForStringKey("Undelete"));
     view_->endEditingIfNeeded();
     // An undo record enables Undo.
-    document_->setSelection({boxes_[0]}, view_);
+    document_->selection().setSelection({boxes_[0]}, view_);
     view_->doNudge(1, 0);
     kit::MenuItem again("", "undo:");
     EXPECT_TRUE(view_->commands().validateMenuItem(&again));
@@ -705,10 +705,10 @@ TEST_F(CanvasTest, TheTextToolEditsTheColumnClickedAndBesideIt)
     kit::Point inside = kit::makePoint(kit::midX(first_->frame()), kit::midY(first_->frame()));
     click(inWindow(0, inside));
     EXPECT_TRUE(view_->isEditing());
-    EXPECT_EQ(document_->activeTextItem(), first_);
+    EXPECT_EQ(document_->selection().activeTextItem(), first_);
     // 20 points right of the column's edge still edits it.
     click(inWindow(0, kit::makePoint(kit::maxX(first_->frame()) + 20, inside.y)));
-    EXPECT_EQ(document_->activeTextItem(), first_);
+    EXPECT_EQ(document_->selection().activeTextItem(), first_);
     kit::MenuItem undo("Undo", "undo:");
     view_->commands().validateMenuItem(&undo);
     EXPECT_EQ(undo.title(), delegate_->valueForStringKey("Undelete"));
@@ -921,7 +921,7 @@ TEST_F(CanvasTest, AServiceGetsOnlyTheTypesWrittenAndTextAsUnicode)
 {
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
     // Nothing selected: no type can be written, and the answer says so.
-    document_->setSelection({}, view_);
+    document_->selection().setSelection({}, view_);
     EXPECT_FALSE(view_->clipboardCommands().writeSelectionToPasteboard(
         pboard, {kit::StringPboardType, kit::PostScriptPboardType}));
     EXPECT_EQ(view_->clipboardCommands().validRequestorForSendType(kit::StringPboardType, ""), nullptr);
@@ -932,7 +932,7 @@ TEST_F(CanvasTest, AServiceGetsOnlyTheTypesWrittenAndTextAsUnicode)
     first_->beginEditing(nullptr, view_);
     type(flow_, std::string("caf") + char(0xE9));
     first_->selectAll(nullptr, view_);
-    document_->setSelection({first_}, view_);
+    document_->selection().setSelection({first_}, view_);
     ASSERT_TRUE(flow_->textSelection() && !flow_->textSelection()->isEmpty());
     // A type the view never writes is not declared.
     EXPECT_TRUE(view_->clipboardCommands().writeSelectionToPasteboard(
@@ -1101,7 +1101,7 @@ TEST_F(CanvasTest, AScriptedRunOnThreePagesUndoesWholeAndEndsZoomedAtThePointer)
 
     click(inWindow(0, centre(boxes_[0])), kit::ShiftKeyMask);
     click(inWindow(0, centre(boxes_[1])), kit::ShiftKeyMask);
-    ASSERT_EQ(document_->selected(), (std::vector<Item*>{boxes_[0], boxes_[1]}));
+    ASSERT_EQ(document_->selection().selected(), (std::vector<Item*>{boxes_[0], boxes_[1]}));
     fresh("shift-clicks");
     const kit::Point from = centre(boxes_[0]);
     drag({inWindow(0, from), inWindow(1, kit::makePoint(from.x, 100)), inWindow(1, kit::makePoint(from.x, 400))}, 0,
@@ -1110,7 +1110,7 @@ TEST_F(CanvasTest, AScriptedRunOnThreePagesUndoesWholeAndEndsZoomedAtThePointer)
     fresh("copy-drag to page 2");
     // Around the two copies, clear of the page's column.
     drag({inWindow(1, kit::makePoint(90, 360)), inWindow(1, kit::makePoint(300, 440))});
-    EXPECT_EQ(document_->selected().size(), 2u);
+    EXPECT_EQ(document_->selection().selected().size(), 2u);
     fresh("marquee");
     key(kit::DownArrowFunctionKey);
     fresh("nudge");
@@ -1162,14 +1162,14 @@ TEST_F(CanvasTest, ACreationBegunOffThePagesGoesToThePageItsDragOverlapsMost)
         });
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->page(), pages_[0]);
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{made});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{made});
     EXPECT_EQ(document_->undoInfo()->count(), records + 1);
     EXPECT_FLOAT_EQ(made->frame().origin.y, 100);
     // A refused creation leaves the selection cleared and records nothing.
     EXPECT_EQ(tool.createInView(view_, mouse(kit::EventType::LeftMouseDown, {}),
                                 [](PageView*, const kit::Event&, kit::Point*) { return std::unique_ptr<Item>(); }),
               nullptr);
-    EXPECT_TRUE(document_->selected().empty());
+    EXPECT_TRUE(document_->selection().selected().empty());
     EXPECT_EQ(document_->undoInfo()->count(), records + 1);
     // The page that the rectangle meets most, for a point off the pages.
     EXPECT_EQ(view_->hitPageIn(kit::makeRect(kit::minX(page1) - 30, kit::maxY(page1) - 10, 60, 20)), pages_[0]);
@@ -1266,7 +1266,7 @@ TEST_F(CanvasTest, TheDragPictureIsBoundedAndBeyondItTheDragShowsAnOutline)
     // A page-sized box at 1600 % would take gigabytes: no picture, and the
     // drag still moves it, following with an outline.
     Item* big = addBox(0, kit::makeRect(20, 20, 560, 740));
-    document_->setSelection({big}, view_);
+    document_->selection().setSelection({big}, view_);
     ASSERT_TRUE(view_->zoomTo(16.0f, kit::makePoint(kit::midX(pages_[0]->pageRect()), kit::midY(pages_[0]->pageRect()))));
     window_->display();
     EXPECT_EQ(view_->drawSelection(0, &bounds), nullptr);
@@ -1324,10 +1324,10 @@ TEST_F(CanvasTest, ALockedItemUnderADragWithinTwoSecondsIsPassedOver)
     // A drag from the locked box around the box beside it draws a marquee.
     drag({inWindow(0, centre(boxes_[0])), inWindow(0, kit::makePoint(300, 370))});
     EXPECT_EQ(boxes_[0]->frame(), a);
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{boxes_[1]});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{boxes_[1]});
     // A click selects it.
     click(inWindow(0, centre(boxes_[0])));
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{boxes_[0]});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{boxes_[0]});
     // A drag that starts later than two seconds after the press takes the
     // locked item, which does not move.
     const kit::Point down = inWindow(0, centre(boxes_[0]));
@@ -1336,7 +1336,7 @@ TEST_F(CanvasTest, ALockedItemUnderADragWithinTwoSecondsIsPassedOver)
     app_->scheduleEvent(mouse(kit::EventType::LeftMouseUp, inWindow(0, kit::makePoint(300, 370))),
                         kit::Date::dateWithTimeIntervalSinceNow(2.6));
     view_->mouseDown(mouse(kit::EventType::LeftMouseDown, down));
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{boxes_[0]});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{boxes_[0]});
     EXPECT_EQ(boxes_[0]->frame(), a);
     const repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
@@ -1356,7 +1356,7 @@ TEST_F(CanvasTest, UnlinkCutsTheOneSelectedColumnFromItsChainOrSaysWhyNot)
     };
     for (const Case& c : cases) {
         alerts_->reset();
-        document_->setSelection(c.selection, view_);
+        document_->selection().setSelection(c.selection, view_);
         view_->performSelector("unlinkColumn:", nullptr);
         if (c.message) {
             ASSERT_EQ(alerts_->shown().size(), 1u) << c.message;
@@ -1387,14 +1387,14 @@ TEST_F(CanvasTest, ApplyStyleGivesTheSelectionTheStylesPanelsStyleWithUndo)
     const StyleGraphic* before = boxes_[0]->graphicStyle();
     const int records = document_->undoInfo()->count();
     // No style, or nothing selected: nothing happens.
-    document_->setSelection({boxes_[0]}, view_);
+    document_->selection().setSelection({boxes_[0]}, view_);
     view_->performSelector("applyStyle:", &panel);
     panel.style = style.get();
-    document_->setSelection({}, view_);
+    document_->selection().setSelection({}, view_);
     view_->performSelector("applyStyle:", &panel);
     EXPECT_EQ(document_->undoInfo()->count(), records);
 
-    document_->setSelection({boxes_[0]}, view_);
+    document_->selection().setSelection({boxes_[0]}, view_);
     view_->performSelector("applyStyle:", &panel);
     ASSERT_NE(boxes_[0]->graphicStyle(), nullptr);
     EXPECT_TRUE(boxes_[0]->graphicStyle()->fillColor()->isEqual(*style->fillColor()));
@@ -1593,11 +1593,11 @@ TEST_F(CanvasTest, ACopyDraggedFromAChainedColumnIsAnEmptyColumnOfItsOwn)
 {
     type(flow_, "Chained text");
     const std::string before = text(flow_);
-    document_->setSelection({first_}, view_);
+    document_->selection().setSelection({first_}, view_);
     const kit::Point from = kit::makePoint(kit::midX(first_->frame()), kit::midY(first_->frame()));
     drag({inWindow(0, from), inWindow(0, kit::makePoint(from.x, from.y + 300))}, 0, kit::AlternateKeyMask);
-    ASSERT_EQ(document_->selected().size(), 1u);
-    auto* copy = dynamic_cast<TextItem*>(document_->selected().front());
+    ASSERT_EQ(document_->selection().selected().size(), 1u);
+    auto* copy = dynamic_cast<TextItem*>(document_->selection().selected().front());
     ASSERT_NE(copy, nullptr);
     ASSERT_NE(copy, first_);
     EXPECT_EQ(copy->nextColumn(), nullptr);
@@ -1663,7 +1663,7 @@ TEST_F(CanvasTest, TextTypedIntoANewMastersCopyIsMeasuredAndShows)
         registry_.toolbar_.setActiveTool(registry_.toolbar_.textTool());
         click(inWindow(0, centre(copy)));
         ASSERT_TRUE(view_->isEditing());
-        ASSERT_EQ(document_->activeTextItem(), copy);
+        ASSERT_EQ(document_->selection().activeTextItem(), copy);
         for (char c : std::string("abc"))
             key(char16_t(c));
         TextFlow* flow = copy->flow();

@@ -176,7 +176,7 @@ protected:
         }
         while (auto e = app_->nextEventMatchingMask(kit::KeyDownMask, kit::Date::distantPast(),
                                                     kit::DefaultRunLoopMode, true))
-            flow_->processKeyEvent(*e, view_, document_->activeTextItem());
+            flow_->processKeyEvent(*e, view_, document_->selection().activeTextItem());
         app_->discardEventsMatchingMask(kit::KeyUpMask, nullptr);
         kit::setCurrentEventModifierFlags(0);
     }
@@ -401,7 +401,7 @@ TEST_F(DocumentViewsTest, AnnouncementsReachEveryViewUnlessHeldBack)
 TEST_F(DocumentViewsTest, VisiblePanelsFollowTheDocument)
 {
     RecordingPanel& inspector = panels_.inspector;
-    document_->setSelection({first_}, view_);
+    document_->selection().setSelection({first_}, view_);
     EXPECT_EQ(inspector.told.back(), "inspect 1");
     inspector.told.clear();
     inspector.visible = false;
@@ -436,7 +436,7 @@ TEST_F(DocumentViewsTest, VisiblePanelsFollowTheDocument)
     DocumentPanels::setShared(nullptr);
     document_->display().notifyUpdatePageNumber(view_);
     document_->display().notifyUpdateUnits(view_);
-    document_->setSelection({}, view_);
+    document_->selection().setSelection({}, view_);
     DocumentPanels::setShared(&panels_);
 }
 
@@ -505,7 +505,7 @@ TEST_F(DocumentViewsTest, AMoveRedrawsOnlyTheItemsAreasInEachView)
     item->setFillColor(kit::Color::blackColor());
     Item* box = item.get();
     pages_[0]->addItems(item);
-    document_->setSelection({box}, view_);
+    document_->selection().setSelection({box}, view_);
     window_->display();
     window2_->display();
     const QImage before = imageOf(*window2_);
@@ -548,7 +548,7 @@ TEST_F(DocumentViewsTest, CloneAndRepeatComesBackUntilCancelled)
     item->setFrame(kit::makeRect(100, 100, 40, 40), false);
     Item* box = item.get();
     pages_[0]->addItems(item);
-    document_->setSelection({box}, view_);
+    document_->selection().setSelection({box}, view_);
     const std::size_t count = pages_[0]->pageItems().size();
     panels_.moveBy.answers = {MoveByPanel::Clone, MoveByPanel::Clone, 0};
     panels_.moveBy.x = 1.0f;
@@ -622,7 +622,7 @@ TEST_F(DocumentViewsTest, TextEditingTogglesBackToTheLastFlowOrBeeps)
     EXPECT_FALSE(view_->isEditing());
     document_->toggleTextEditing(view_);
     EXPECT_TRUE(view_->isEditing());
-    EXPECT_EQ(document_->activeTextItem(), first_);
+    EXPECT_EQ(document_->selection().activeTextItem(), first_);
 }
 
 // The report names the document's fonts; its path goes to the desktop's

@@ -213,7 +213,7 @@ TEST_F(EditingRun, TypedTextWithABoldWordPrintsAsTheScreenShowsIt)
 
     column_->beginEditing(nullptr, view_);
     ASSERT_TRUE(column_->isEditing());
-    ASSERT_EQ(document_->activeTextItem(), column_);
+    ASSERT_EQ(document_->selection().activeTextItem(), column_);
 
     // Return ends a burst: the flow is handed the first key, the Return and
     // the key after it.

@@ -71,7 +71,7 @@ TEST_F(GroupCommandTest, GroupingTakesEachSelectedUnlockedItemOnceInPageOrder)
     ItemBox* locked = addBox(0, kit::makeRect(400, 400, 50, 50));
     locked->lock();
     // Selected front-most first: the group takes page order all the same.
-    document_->setSelection({b, locked, a}, nullptr);
+    document_->selection().setSelection({b, locked, a}, nullptr);
     view_->itemCommands().group(nullptr);
     ASSERT_EQ(itemsOf(0).size(), 3u);
     auto* group = dynamic_cast<ItemGroup*>(itemsOf(0)[1]);
@@ -83,7 +83,7 @@ TEST_F(GroupCommandTest, GroupingTakesEachSelectedUnlockedItemOnceInPageOrder)
     EXPECT_EQ(group->items()[1].get(), b);
     EXPECT_EQ(group->page(), pages_[0]);
     EXPECT_EQ(a->page(), pages_[0]);
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{group});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{group});
     ASSERT_EQ(stack().count(), 1);
     EXPECT_EQ(stack().currentRecord()->undoType(), Undo::Grouped);
 
@@ -91,7 +91,7 @@ TEST_F(GroupCommandTest, GroupingTakesEachSelectedUnlockedItemOnceInPageOrder)
     // redo groups again.
     ASSERT_TRUE(stack().undo());
     EXPECT_EQ(itemsOf(0), (std::vector<Item*>{a, x, b, locked}));
-    EXPECT_EQ(document_->selected(), (std::vector<Item*>{a, b}));
+    EXPECT_EQ(document_->selection().selected(), (std::vector<Item*>{a, b}));
     ASSERT_TRUE(stack().redo());
     EXPECT_EQ(itemsOf(0), (std::vector<Item*>{x, group, locked}));
     EXPECT_EQ(group->items().size(), 2u);
@@ -100,7 +100,7 @@ TEST_F(GroupCommandTest, GroupingTakesEachSelectedUnlockedItemOnceInPageOrder)
     ASSERT_TRUE(stack().redo());
 
     // One unlocked item is no group.
-    document_->setSelection({x, locked}, nullptr);
+    document_->selection().setSelection({x, locked}, nullptr);
     view_->itemCommands().group(nullptr);
     EXPECT_EQ(itemsOf(0).size(), 3u);
     EXPECT_EQ(stack().count(), 1);
@@ -119,7 +119,7 @@ TEST_F(GroupCommandTest, InTheMasterLayerTheGroupTakesItsFirstMembersPages)
     };
     Item* odd = master(2, kit::makeRect(100, 100, 50, 50));
     Item* all = master(3, kit::makeRect(200, 100, 50, 50));
-    document_->setSelection({odd, all}, nullptr);
+    document_->selection().setSelection({odd, all}, nullptr);
     view_->itemCommands().group(nullptr);
     ASSERT_EQ(document_->masters().masterItems().size(), 1u);
     EXPECT_EQ(document_->masters().masterItems().front()->masterFlags(), 2);
@@ -131,16 +131,16 @@ TEST_F(GroupCommandTest, UngroupingPutsTheMembersInTheGroupsPlaceAndUndoRebuilds
     ItemBox* a = addBox(0, kit::makeRect(100, 100, 50, 50));
     ItemBox* b = addBox(0, kit::makeRect(200, 150, 50, 50));
     ItemBox* c = addBox(0, kit::makeRect(300, 150, 50, 50));
-    document_->setSelection({a, b}, nullptr);
+    document_->selection().setSelection({a, b}, nullptr);
     view_->itemCommands().group(nullptr);
-    Item* group = document_->selected().front();
+    Item* group = document_->selection().selected().front();
     ASSERT_TRUE(group->isHitAt({210, 160}, view_));
     ASSERT_EQ(static_cast<ItemGroup*>(group)->hitItem(), b);
 
-    document_->setSelection({group, c}, nullptr);
+    document_->selection().setSelection({group, c}, nullptr);
     view_->itemCommands().ungroup(nullptr);
     EXPECT_EQ(itemsOf(0), (std::vector<Item*>{a, b, c}));
-    EXPECT_EQ(document_->selected(), (std::vector<Item*>{a, b, c}));
+    EXPECT_EQ(document_->selection().selected(), (std::vector<Item*>{a, b, c}));
     // The members left the group: the member last hit is no more its.
     EXPECT_EQ(static_cast<ItemGroup*>(group)->hitItem(), nullptr);
     ASSERT_EQ(stack().count(), 2);
@@ -148,7 +148,7 @@ TEST_F(GroupCommandTest, UngroupingPutsTheMembersInTheGroupsPlaceAndUndoRebuilds
 
     ASSERT_TRUE(stack().undo());
     EXPECT_EQ(itemsOf(0), (std::vector<Item*>{group, c}));
-    EXPECT_EQ(document_->selected(), (std::vector<Item*>{group, c}));
+    EXPECT_EQ(document_->selection().selected(), (std::vector<Item*>{group, c}));
     ASSERT_TRUE(stack().redo());
     EXPECT_EQ(itemsOf(0), (std::vector<Item*>{a, b, c}));
     // Undone twice: no group at all.
@@ -164,9 +164,9 @@ TEST_F(GroupCommandTest, ControlDragsTheMemberOfALoneGroupThatTheClickHit)
     ItemBox* c = addBox(0, kit::makeRect(300, 150, 50, 50));
     ItemBox* locked = addBox(0, kit::makeRect(400, 150, 50, 50));
     locked->lock();
-    document_->setSelection({a, b}, nullptr);
+    document_->selection().setSelection({a, b}, nullptr);
     view_->itemCommands().group(nullptr);
-    auto* group = static_cast<ItemGroup*>(document_->selected().front());
+    auto* group = static_cast<ItemGroup*>(document_->selection().selected().front());
     ASSERT_TRUE(group->isHitAt({210, 160}, view_));
 
     using Items = std::vector<Item*>;
@@ -185,7 +185,7 @@ TEST_F(GroupCommandTest, ControlDragsTheMemberOfALoneGroupThatTheClickHit)
         {{}, kit::ControlKeyMask, {}},
     };
     for (const Case& k : cases) {
-        document_->setSelection(k.selection, nullptr);
+        document_->selection().setSelection(k.selection, nullptr);
         Items got = view_->selectionToDrag(k.flags);
         std::sort(got.begin(), got.end());
         Items expected = k.expected;
@@ -194,7 +194,7 @@ TEST_F(GroupCommandTest, ControlDragsTheMemberOfALoneGroupThatTheClickHit)
     }
 
     // A click that hit no member leaves the group itself.
-    document_->setSelection({group}, nullptr);
+    document_->selection().setSelection({group}, nullptr);
     ASSERT_FALSE(group->isHitAt({500, 500}, view_));
     EXPECT_EQ(view_->selectionToDrag(kit::ControlKeyMask), Items{group});
 }
@@ -213,12 +213,12 @@ TEST_F(GroupCommandTest, RecomputingAGroupsTextLaysItsColumnsOutInTheirFramesThr
     const std::string before = text(column->flow());
     ItemBox* box = addBox(0, kit::makeRect(100, 400, 50, 50));
     ItemBox* other = addBox(0, kit::makeRect(300, 400, 50, 50));
-    document_->setSelection({column, box}, nullptr);
+    document_->selection().setSelection({column, box}, nullptr);
     view_->itemCommands().group(nullptr);
-    Item* inner = document_->selected().front();
-    document_->setSelection({inner, other}, nullptr);
+    Item* inner = document_->selection().selected().front();
+    document_->selection().setSelection({inner, other}, nullptr);
     view_->itemCommands().group(nullptr);
-    auto* outer = dynamic_cast<ItemGroup*>(document_->selected().front());
+    auto* outer = dynamic_cast<ItemGroup*>(document_->selection().selected().front());
     ASSERT_NE(outer, nullptr);
     ASSERT_TRUE(outer->containsItem(column));
 
@@ -261,7 +261,7 @@ TEST_F(GroupCommandTest, TheTextLaysOutAgainAroundGroupsThatAreMadeCutAndUndone)
         ItemBox* box = picture(kit::makeRect(100, 100, 80, 80));
         ASSERT_EQ(layoutcheck::differenceFromFullLayout(*column->flow()), "");
         const float pushed = column->flow()->firstParagraph()->lastY();
-        document_->setSelection({column, box}, nullptr);
+        document_->selection().setSelection({column, box}, nullptr);
         view_->itemCommands().group(nullptr);
         laidOutAsFromScratch(column, "grouped");
         EXPECT_NE(column->flow()->firstParagraph()->lastY(), pushed) << "the member no longer pushes it";
@@ -271,7 +271,7 @@ TEST_F(GroupCommandTest, TheTextLaysOutAgainAroundGroupsThatAreMadeCutAndUndone)
         ASSERT_TRUE(stack().redo());
         laidOutAsFromScratch(column, "redone");
         stack().empty();
-        document_->setSelection({}, nullptr);
+        document_->selection().setSelection({}, nullptr);
         pages_[0]->removeItems(itemsOf(0));
     }
     {
@@ -279,7 +279,7 @@ TEST_F(GroupCommandTest, TheTextLaysOutAgainAroundGroupsThatAreMadeCutAndUndone)
         TextItem* column = textColumn(kit::makeRect(72, 72, 300, 300));
         ItemBox* a = picture(kit::makeRect(100, 100, 60, 60));
         ItemBox* b = picture(kit::makeRect(200, 200, 60, 60));
-        document_->setSelection({a, b}, nullptr);
+        document_->selection().setSelection({a, b}, nullptr);
         view_->itemCommands().group(nullptr);
         laidOutAsFromScratch(column, "grouped");
         const float pushed = column->flow()->firstParagraph()->lastY();
@@ -307,9 +307,9 @@ TEST_F(GroupCommandTest, AGroupMovedScaledAndTurnedComesBackStepByStep)
     ItemBox* b = addBox(0, kit::makeRect(180, 130, 30, 70));
     b->rotateByAngle(15);
     const std::vector<Geometry> original = geometry({a, b});
-    document_->setSelection({a, b}, nullptr);
+    document_->selection().setSelection({a, b}, nullptr);
     view_->itemCommands().group(nullptr);
-    Item* group = document_->selected().front();
+    Item* group = document_->selection().selected().front();
     const std::vector<Geometry> grouped = geometry({group, a, b});
 
     stack().push(moveBy({group}, 25, -10, true));
@@ -338,9 +338,9 @@ TEST_F(GroupCommandTest, TheSelectionsAttributesAcrossAGroupAndUndo)
     ItemBox* a = addBox(0, kit::makeRect(100, 100, 60, 40));
     ItemBox* b = addBox(0, kit::makeRect(180, 130, 30, 70));
     ItemBox* c = addBox(0, kit::makeRect(300, 300, 30, 30));
-    document_->setSelection({a, b}, nullptr);
+    document_->selection().setSelection({a, b}, nullptr);
     view_->itemCommands().group(nullptr);
-    Item* group = document_->selected().front();
+    Item* group = document_->selection().selected().front();
     stack().push(modifyLineWidth({group, c}, 4.0f, true));
     EXPECT_FLOAT_EQ(a->lineWidth(), 4.0f);
     EXPECT_FLOAT_EQ(b->lineWidth(), 4.0f);
@@ -358,11 +358,11 @@ TEST_F(GroupCommandTest, APictureStaysInTheDocumentsLinksListOnceThroughGrouping
     pages_[0]->addItems(std::move(placed));
     ItemBox* box = addBox(0, kit::makeRect(200, 100, 50, 50));
     const auto listed = [&] {
-        const std::vector<GraphicLink*> links = document_->linksInfo().links();
+        const std::vector<GraphicLink*> links = document_->links().linksInfo().links();
         return std::count(links.begin(), links.end(), dynamic_cast<GraphicLink*>(picture));
     };
     ASSERT_EQ(listed(), 1);
-    document_->setSelection({picture, box}, nullptr);
+    document_->selection().setSelection({picture, box}, nullptr);
     view_->itemCommands().group(nullptr);
     EXPECT_EQ(listed(), 1);
     view_->itemCommands().ungroup(nullptr);
@@ -401,9 +401,9 @@ TEST_F(GroupCommandTest, TheResourceReportAndMarkupReachIntoGroups)
     placed->setFrame(kit::makeRect(100, 400, 50, 50), false);
     Item* picture = placed.get();
     pages_[0]->addItems(std::move(placed));
-    document_->setSelection({column, picture}, nullptr);
+    document_->selection().setSelection({column, picture}, nullptr);
     view_->itemCommands().group(nullptr);
-    ASSERT_NE(dynamic_cast<ItemGroup*>(document_->selected().front()), nullptr);
+    ASSERT_NE(dynamic_cast<ItemGroup*>(document_->selection().selected().front()), nullptr);
 
     const std::string folder = kit::FileManager::uniqueTemporaryPath("report");
     ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(folder));
@@ -469,7 +469,7 @@ TEST_F(GroupCommandTest, ARunOfDrawingGroupingLinkingAndAGuideUndoneStepByStep)
     EXPECT_TRUE(near(second->frame(), kit::makeRect(250, 100, 50, 120)));
     EXPECT_TRUE(near(column->frame(), kit::makeRect(100, 300, 180, 120)));
 
-    document_->setSelection({first, second}, nullptr);
+    document_->selection().setSelection({first, second}, nullptr);
     view_->itemCommands().group(nullptr);
     ASSERT_EQ(pages_[0]->pageItems().size(), 2u);
 

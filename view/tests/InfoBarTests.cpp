@@ -178,13 +178,13 @@ TEST_F(InfoBarTest, InspectingShowsTheSelectionAndNothingSelectedShowsZeros)
     // inspect asks the document of the scroll view's page view; a new
     // selection is shown at once.
     EXPECT_EQ(infoBar_->pageView(), view_);
-    document_->setSelection(std::vector<Item*>{a.get()}, view_);
+    document_->selection().setSelection(std::vector<Item*>{a.get()}, view_);
     EXPECT_EQ(text("xField"), "2.000");
     EXPECT_EQ(text("wField"), "1.000");
     infoBar_->setFrameRect(kit::Rect{});
     infoBar_->inspect();
     EXPECT_EQ(text("wField"), "1.000");
-    document_->setSelection({}, view_);
+    document_->selection().setSelection({}, view_);
     EXPECT_EQ(text("wField"), "0.000");
 }
 

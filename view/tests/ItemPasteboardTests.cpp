@@ -122,13 +122,13 @@ TEST_F(ItemPasteboardTest, ItemsPasteIntoAnotherDocumentWithTheirStylesMappedByT
     ASSERT_NE(picture, nullptr);
     picture->setFrameOrigin(kit::makePoint(150, 100));
     pages_[0]->addItems(picture);
-    document_->setSelection({member, picture.get()}, view_);
+    document_->selection().setSelection({member, picture.get()}, view_);
     view_->itemCommands().group(nullptr);
-    ASSERT_EQ(document_->selected().size(), 1u);
-    Item* group = document_->selected().front();
+    ASSERT_EQ(document_->selection().selected().size(), 1u);
+    Item* group = document_->selection().selected().front();
     ItemBox* accent = addBox(0, kit::makeRect(300, 300, 50, 60));
     accent->setGraphicStyle(red);
-    document_->setSelection({group, accent}, view_);
+    document_->selection().setSelection({group, accent}, view_);
     view_->clipboardCommands().copy(nullptr);
     ASSERT_TRUE(general(LayvanePboardType));
     const kit::Rect groupFrame = group->frame();
@@ -177,7 +177,7 @@ TEST_F(ItemPasteboardTest, ItemsPasteIntoAnotherDocumentWithTheirStylesMappedByT
         EXPECT_TRUE(accentStyle->fillColor()->isEqual(*kit::Color::redColor()));
         // One record; undo takes both away.
         ASSERT_EQ(other.document->undoInfo()->count(), 1);
-        EXPECT_EQ(other.document->selected(), pasted);
+        EXPECT_EQ(other.document->selection().selected(), pasted);
         ASSERT_TRUE(other.document->undoInfo()->undo());
         EXPECT_TRUE(itemsOf(other.page()).empty());
     }
@@ -195,7 +195,7 @@ TEST_F(ItemPasteboardTest, ADocumentMadeWhereAClosedOneLivedIsAnotherDocument)
         box->setFrame(kit::makeRect(10, 10, 20, 20), false);
         box->setGraphicStyle(style);
         first.page()->addItems(box);
-        first.document->setSelection({box.get()}, first.view);
+        first.document->selection().setSelection({box.get()}, first.view);
         first.view->clipboardCommands().copy(nullptr);
         serial = first.document->pasteSerial();
     }
@@ -213,26 +213,26 @@ TEST_F(ItemPasteboardTest, ADocumentMadeWhereAClosedOneLivedIsAnotherDocument)
 TEST_F(ItemPasteboardTest, PastesOnTheSamePageStepAndRepeatTheUsersMove)
 {
     ItemBox* box = addBox(0, kit::makeRect(100, 100, 40, 40));
-    document_->setSelection({box}, view_);
+    document_->selection().setSelection({box}, view_);
     view_->clipboardCommands().copy(nullptr);
     view_->clipboardCommands().paste(nullptr);
-    ASSERT_EQ(document_->selected().size(), 1u);
-    Item* first = document_->selected().front();
+    ASSERT_EQ(document_->selection().selected().size(), 1u);
+    Item* first = document_->selection().selected().front();
     EXPECT_TRUE(near(first->frame(), kit::makeRect(110, 110, 40, 40)));
     // Moved by the user, then pasted again: the move is repeated, 10 further.
     view_->doNudge(30, 0);
     view_->clipboardCommands().paste(nullptr);
-    Item* second = document_->selected().front();
+    Item* second = document_->selection().selected().front();
     EXPECT_TRUE(near(second->frame(), kit::makeRect(150, 120, 40, 40))) << kit::stringFromRect(second->frame());
     // The remembered items deleted: the next paste steps by 10 again, from
     // the copy's origin.
     view_->delete_(nullptr);
     view_->clipboardCommands().paste(nullptr);
-    EXPECT_TRUE(near(document_->selected().front()->frame(), kit::makeRect(110, 110, 40, 40)));
+    EXPECT_TRUE(near(document_->selection().selected().front()->frame(), kit::makeRect(110, 110, 40, 40)));
     // Pasted on another page, the copy keeps its place.
     document_->pageList().setActivePage(pages_[1]);
     view_->clipboardCommands().paste(nullptr);
-    EXPECT_TRUE(near(document_->selected().front()->frame(), kit::makeRect(100, 100, 40, 40)));
+    EXPECT_TRUE(near(document_->selection().selected().front()->frame(), kit::makeRect(100, 100, 40, 40)));
 }
 
 TEST_F(ItemPasteboardTest, ALinkedTextFrameArrivesEmptyAndUnlinked)
@@ -243,7 +243,7 @@ TEST_F(ItemPasteboardTest, ALinkedTextFrameArrivesEmptyAndUnlinked)
     setFont(a->flow());
     type(a->flow(), "some words here");
     // The second column of the chain: its text lives in the chain.
-    document_->setSelection({b}, view_);
+    document_->selection().setSelection({b}, view_);
     view_->clipboardCommands().copy(nullptr);
     OtherDocument other(delegate_.get());
     other.view->clipboardCommands().paste(nullptr);
@@ -261,7 +261,7 @@ TEST_F(ItemPasteboardTest, ALinkedTextFrameArrivesEmptyAndUnlinked)
 TEST_F(ItemPasteboardTest, AnApplicationBuiltOnTheFrameworkPastesCopiedItemsAsOnePicture)
 {
     ItemBox* box = addBox(0, kit::makeRect(100, 100, 40, 30));
-    document_->setSelection({box}, view_);
+    document_->selection().setSelection({box}, view_);
     view_->clipboardCommands().copy(nullptr);
     // What the copy promised is made when asked for.
     const std::optional<std::string> eps = general(kit::PostScriptPboardType);
@@ -312,16 +312,16 @@ TEST_F(ItemPasteboardTest, DimensionsAndGraphicsPasteOntoTheSelectionWithUndo)
     ItemBox* source = addBox(0, kit::makeRect(100, 100, 80, 30));
     source->setFillColor(kit::Color::redColor());
     ItemBox* target = addBox(0, kit::makeRect(300, 300, 20, 20));
-    document_->setSelection({source}, view_);
+    document_->selection().setSelection({source}, view_);
     MenuItemSender width(Undo::FrameWidthSet, "Copy Width");
     view_->clipboardCommands().copyDimensions(&width);
     MenuItemSender fill(Undo::FillColorSet, "Copy Colour");
-    document_->setSelection({target}, view_);
+    document_->selection().setSelection({target}, view_);
     view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(near(target->frame(), kit::makeRect(300, 300, 80, 20)));
-    document_->setSelection({source}, view_);
+    document_->selection().setSelection({source}, view_);
     view_->clipboardCommands().copyGraphics(&fill);
-    document_->setSelection({target}, view_);
+    document_->selection().setSelection({target}, view_);
     view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(target->graphicStyle()->fillColor()->isEqual(*kit::Color::redColor()));
     ASSERT_TRUE(document_->undoInfo()->undo());
@@ -333,7 +333,7 @@ TEST_F(ItemPasteboardTest, DimensionsAndGraphicsPasteOntoTheSelectionWithUndo)
     // the line's colour.
     source->setHasFill(false);
     source->setLineColor(blue());
-    document_->setSelection({source}, view_);
+    document_->selection().setSelection({source}, view_);
     view_->clipboardCommands().copyGraphics(&fill);
     const std::optional<std::string> stream = general(GxGraphicsPboardType);
     ASSERT_TRUE(stream);
@@ -341,7 +341,7 @@ TEST_F(ItemPasteboardTest, DimensionsAndGraphicsPasteOntoTheSelectionWithUndo)
     int code = 0;
     reader.decodeValuesOfObjCTypes("i", &code);
     EXPECT_EQ(code, Undo::LineColorSet);
-    document_->setSelection({target}, view_);
+    document_->selection().setSelection({target}, view_);
     view_->clipboardCommands().paste(nullptr);
     EXPECT_TRUE(target->graphicStyle()->lineColor()->isEqual(*blue()));
     // A paste with a link asked for is refused.
@@ -355,7 +355,7 @@ TEST_F(ItemPasteboardTest, DimensionsAndGraphicsPasteOntoTheSelectionWithUndo)
 TEST_F(ItemPasteboardTest, DamagedPasteboardDataPastesNothing)
 {
     ItemBox* box = addBox(0, kit::makeRect(100, 100, 40, 40));
-    document_->setSelection({box}, view_);
+    document_->selection().setSelection({box}, view_);
     view_->clipboardCommands().copy(nullptr);
     const std::string items = *general(LayvanePboardType);
     // The source page's width (612, the first such float of the stream)
@@ -393,7 +393,7 @@ TEST_F(ItemPasteboardTest, DamagedPasteboardDataPastesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         alerts_->reset();
-        document_->setSelection({box}, view_);
+        document_->selection().setSelection({box}, view_);
         const int records = document_->undoInfo()->count();
         putOnGeneral(c.data, c.type);
         view_->clipboardCommands().paste(nullptr);
@@ -431,7 +431,7 @@ TEST_F(ItemPasteboardTest, AParagraphStyleStreamAppliesToTheSelectedTextFrames)
         kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithName(GxParagraphPboardType);
         pboard.declareTypes({GxParagraphPboardType}, nullptr);
         pboard.setData(stream, GxParagraphPboardType);
-        document_->setSelection({column}, view_);
+        document_->selection().setSelection({column}, view_);
         view_->clipboardCommands().pasteParagraphStyle(nullptr);
         EXPECT_FLOAT_EQ(column->flow()->firstParagraph()->paragraphStyle()->indentLeft(), c.expected);
     }
@@ -462,7 +462,7 @@ TEST_F(ItemPasteboardTest, AParagraphStyleFromAnotherDocumentThatDiffersArrivesR
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithName(GxParagraphPboardType);
     pboard.declareTypes({GxParagraphPboardType}, nullptr);
     pboard.setData(stream, GxParagraphPboardType);
-    document_->setSelection({column}, view_);
+    document_->selection().setSelection({column}, view_);
     alerts_->reset();
     view_->clipboardCommands().pasteParagraphStyle(nullptr);
     ASSERT_EQ(alerts_->shown().size(), 1u);
@@ -479,7 +479,7 @@ TEST_F(ItemPasteboardTest, AParagraphStyleFromAnotherDocumentThatDiffersArrivesR
 TEST_F(ItemPasteboardTest, CopyDeclaresWhatItIsAskedForAndCopyRulerAlwaysCopiesTheRuler)
 {
     ItemBox* box = addBox(0, kit::makeRect(100, 100, 40, 40));
-    document_->setSelection({box}, view_);
+    document_->selection().setSelection({box}, view_);
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
     const std::vector<std::string> onlyText{kit::StringPboardType};
     view_->clipboardCommands().copyToPasteboard(pboard, &onlyText);
@@ -489,7 +489,7 @@ TEST_F(ItemPasteboardTest, CopyDeclaresWhatItIsAskedForAndCopyRulerAlwaysCopiesT
               (std::vector<std::string>{LayvanePboardType, kit::PostScriptPboardType, kit::TIFFPboardType}));
     // Nothing selected: no pasteboard is touched.
     const int count = pboard.changeCount();
-    document_->setSelection({}, view_);
+    document_->selection().setSelection({}, view_);
     view_->clipboardCommands().copyToPasteboard(pboard, nullptr);
     EXPECT_EQ(pboard.changeCount(), count);
     pboard.releaseGlobally();
@@ -497,7 +497,7 @@ TEST_F(ItemPasteboardTest, CopyDeclaresWhatItIsAskedForAndCopyRulerAlwaysCopiesT
     TextItem* column = addColumn(0, kit::makeRect(72, 300, 200, 100));
     setFont(column->flow());
     type(column->flow(), "words");
-    document_->setSelection({column}, view_);
+    document_->selection().setSelection({column}, view_);
     kit::MenuItem item;
     item.setTag(0);
     view_->clipboardCommands().copyRuler(&item);
@@ -510,7 +510,7 @@ TEST_F(ItemPasteboardTest, CopyDeclaresWhatItIsAskedForAndCopyRulerAlwaysCopiesT
     reader.decodeValuesOfObjCTypes("i", &code);
     EXPECT_EQ(code, 48);
     // A first item without a paragraph style beeps.
-    document_->setSelection({box}, view_);
+    document_->selection().setSelection({box}, view_);
     const int beeps = alerts_->beeps();
     view_->clipboardCommands().copyParagraphStyle(&item);
     EXPECT_EQ(alerts_->beeps(), beeps + 1);

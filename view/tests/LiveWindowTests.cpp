@@ -63,7 +63,7 @@ public:
             return;
         }
         page->convertToPage(&at);
-        for (Item* item : document()->selected()) {
+        for (Item* item : document()->selection().selected()) {
             int knob = item->isHitAtKnob(at, this);
             if (knob < 0)
                 continue;
@@ -96,7 +96,7 @@ public:
 private:
     TextItem* editedColumn() const
     {
-        TextItem* column = document() ? document()->activeTextItem() : nullptr;
+        TextItem* column = document() ? document()->selection().activeTextItem() : nullptr;
         return column && column->flow() ? column : nullptr;
     }
 };
@@ -410,7 +410,7 @@ TEST_F(LiveWindow, AKnobDraggedThroughTheXServerResizesTheBoxAndLeavesNoFeedback
     box->setLineWidth(1.0f);
     box->setLineColor(kit::Color::blackColor());
     pages_[0]->addItems(std::move(shared));
-    document_->setSelection({box}, live_);
+    document_->selection().setSelection({box}, live_);
     window_->display();
     const std::string id = windowId();
     ASSERT_FALSE(id.empty()) << "xdotool found no window titled " << kTitle;
@@ -483,7 +483,7 @@ TEST_F(LiveWindow, AColumnLinkedByItsMarkerThroughTheXServerTakesTheTextThatDidN
     next->setTextType(1);
     setFont(next->flow());
     next->flow()->recomputeAll();
-    document_->setSelection({column_}, live_);
+    document_->selection().setSelection({column_}, live_);
     window_->display();
     const std::string id = windowId();
     ASSERT_FALSE(id.empty()) << "xdotool found no window titled " << kTitle;
@@ -805,7 +805,7 @@ TEST_F(LiveWindow, ABoxDraggedOutOfTheWindowThroughTheXServerScrollsTheViewAndMo
     box->setHasFill(true);
     box->setFillColor(kit::Color::colorWithDeviceRed(0.9f, 0.3f, 0.2f));
     pages_[0]->addItems(std::move(shared));
-    document_->setSelection({box}, live_);
+    document_->selection().setSelection({box}, live_);
     window_->display();
     const std::string id = windowId();
     ASSERT_FALSE(id.empty()) << "xdotool found no window titled " << kTitle;

@@ -179,13 +179,13 @@ TEST_F(ScrollViewTest, FitSelectionStaysInsideTheZoomRange)
         box->setFrame(c.frame, false);
         Item* item = box.get();
         pages_[0]->addItems(std::move(box));
-        document_->setSelection({item}, page_);
+        document_->selection().setSelection({item}, page_);
         page_->zoomTo(1.0f);
         scroll_->fitSelection(nullptr);
         EXPECT_FLOAT_EQ(page_->zoom(), c.zoom);
         EXPECT_EQ(scroll_->zoomPopup()->titleOfSelectedItem(), c.zoom > 1 ? "1600%" : "10%");
         pages_[0]->removeItems(std::vector<Item*>{item});
-        document_->setSelection({}, page_);
+        document_->selection().setSelection({}, page_);
     }
     (void)paper;
     // Nothing selected: a beep and the alert, and the zoom stays.
@@ -203,7 +203,7 @@ TEST_F(ScrollViewTest, ShrinkWrapKeepsTheWindowAtLeast256By140)
     box->setFrame(kit::makeRect(100, 100, 4, 4), false);
     Item* item = box.get();
     pages_[0]->addItems(std::move(box));
-    document_->setSelection({item}, page_);
+    document_->selection().setSelection({item}, page_);
     page_->scrollRectToVisible(kit::insetRect(pages_[0]->pageRect(), 0, 0));
     scroll_->shrinkWrap(nullptr);
     EXPECT_GE(window_->frame().size.width, 256.0f);
@@ -430,7 +430,7 @@ TEST_F(ScrollViewTest, ADraggedBoxIsMarkedOnTheRulersUntilItIsDropped)
     box->setFrame(kit::makeRect(20, 20, 60, 40), false);
     Item* item = box.get();
     pages_[0]->addItems(std::move(box));
-    document_->setSelection({item}, page_);
+    document_->selection().setSelection({item}, page_);
     document_->pageList().setActivePage(pages_[0]);
     const kit::Point down = page_->convertPointToView(kit::makePoint(paper.origin.x + 50, paper.origin.y + 40), nullptr);
     const kit::Point to = kit::makePoint(down.x + 30, down.y);

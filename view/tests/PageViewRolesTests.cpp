@@ -78,15 +78,15 @@ TEST_F(PageViewRolesTest, TheWindowsDelegatePassesTheViewsActionsAndMenuQuestion
     PageWindowDelegate* delegate = windowDelegate();
     ASSERT_NE(delegate, nullptr);
     ItemBox* box = addBox(0, kit::makeRect(100, 100, 50, 50));
-    document_->setSelection(std::vector<Item*>{}, view_);
+    document_->selection().setSelection(std::vector<Item*>{}, view_);
     EXPECT_TRUE(delegate->respondsToSelector("selectAll:"));
     EXPECT_TRUE(delegate->respondsToSelector("windowDidResize:"));
     EXPECT_FALSE(delegate->respondsToSelector("noSuchAction:"));
     kit::MenuItem copy("", "copy:");
     EXPECT_FALSE(delegate->validateMenuItem(&copy));
     delegate->performSelector("selectAll:", nullptr);
-    ASSERT_EQ(document_->selected().size(), 1u);
-    EXPECT_EQ(document_->selected()[0], box);
+    ASSERT_EQ(document_->selection().selected().size(), 1u);
+    EXPECT_EQ(document_->selection().selected()[0], box);
     EXPECT_TRUE(delegate->validateMenuItem(&copy));
 }
 

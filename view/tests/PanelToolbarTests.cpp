@@ -99,7 +99,7 @@ TEST_F(PaletteTest, EscapeOnThePageTogglesThePaletteAndTheEditedFrameStaysSelect
     EXPECT_EQ(toolbar_->activeTool(), toolbar_->selectTool());
     EXPECT_EQ(toolbar_->previousTool(), toolbar_->textTool());
     EXPECT_FALSE(view_->isEditing());
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{first_});
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{first_});
     window_->sendEvent(kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, 0, kit::Clock::now(),
                                                     window_->windowNumber(), u"\x1b", u"\x1b", false, 53));
     EXPECT_EQ(toolbar_->activeTool(), toolbar_->textTool());

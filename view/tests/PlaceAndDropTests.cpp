@@ -178,7 +178,7 @@ TEST_F(PlaceAndDropTest, ThePlaceCommandFitsALargePictureOnThePageAndKeepsThePan
     EXPECT_NEAR(frame.size.width, 602, 0.5);
     EXPECT_NEAR(frame.origin.x + frame.size.width / 2, 306, 1);
     EXPECT_NEAR(frame.origin.y + frame.size.height / 2, 396, 1);
-    EXPECT_EQ(document_->selected(), items);
+    EXPECT_EQ(document_->selection().selected(), items);
     ASSERT_TRUE(document_->undoInfo()->undo());
     EXPECT_TRUE(itemsOf(pages_[0]).empty());
 }
@@ -279,7 +279,7 @@ TEST_F(PlaceAndDropTest, AColourDroppedOnAnUnselectedBoxColoursOnlyThatBox)
     ItemBox* target = addBox(0, kit::makeRect(200, 200, 60, 60));
     ItemBox* locked = addBox(0, kit::makeRect(400, 400, 60, 60));
     locked->lock();
-    document_->setSelection({selected}, view_);
+    document_->selection().setSelection({selected}, view_);
     const kit::ColorRef red = kit::Color::redColor();
     kit::Pasteboard& pboard = dragPasteboard(PageViewColorData(red), kit::ColorPboardType);
     // Inside: the fill.

@@ -195,7 +195,7 @@ TEST_F(PlacedGraphics, LinkedEmbeddedAndInlinePicturesAreShownPrintedStoredAndFo
     TextWordSpecial* word = insertGraphic(inlinePath, &error);
     ASSERT_TRUE(word) << error;
     type(flow_, " here");
-    EXPECT_EQ(document_->linksInfo().count(), 3u);
+    EXPECT_EQ(document_->links().linksInfo().count(), 3u);
 
     const QImage shown = screen();
     EXPECT_TRUE(near(shown.pixel(350, 425) | 0xFF000000u, Red));
@@ -238,9 +238,9 @@ TEST_F(PlacedGraphics, LinkedEmbeddedAndInlinePicturesAreShownPrintedStoredAndFo
     for (const auto& item : back->pageItems())
         if (auto* column = dynamic_cast<TextItem*>(item.get()))
             column->flow()->recomputeAll();
-    EXPECT_EQ(reopened.linksInfo().count(), 3u);
+    EXPECT_EQ(reopened.links().linksInfo().count(), 3u);
     std::vector<std::string> names;
-    for (GraphicLink* link : reopened.linksInfo().links())
+    for (GraphicLink* link : reopened.links().linksInfo().links())
         names.push_back(link->filename().value_or(""));
     EXPECT_NE(std::find(names.begin(), names.end(), linkedPath), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), inlinePath), names.end());
@@ -262,7 +262,7 @@ TEST_F(PlacedGraphics, LinkedEmbeddedAndInlinePicturesAreShownPrintedStoredAndFo
     later[1].tv_nsec = 0;
     ASSERT_EQ(utimensat(AT_FDCWD, linkedPath.c_str(), later, 0), 0);
     EXPECT_TRUE(near(screen().pixel(350, 425) | 0xFF000000u, Red)) << std::hex << screen().pixel(350, 425);
-    document_->notifyAppDidBecomeActive();
+    document_->links().notifyAppDidBecomeActive();
     EXPECT_TRUE(near(screen().pixel(350, 425) | 0xFF000000u, Yellow)) << std::hex << screen().pixel(350, 425);
 }
 
@@ -390,10 +390,10 @@ TEST_F(PlacedGraphics, APastedPictureBecomesAnInlineGraphicHeldInTheDocument)
         pboard.declareTypes({c.type}, nullptr);
         pboard.setData(c.data, c.type);
         type(flow_, "x ");
-        const unsigned before = document_->linksInfo().count();
+        const unsigned before = document_->links().linksInfo().count();
         ASSERT_TRUE(column_->paste(pboard, false, view_)) << c.type;
-        ASSERT_EQ(document_->linksInfo().count(), before + 1) << c.type;
-        GraphicLink* link = document_->linksInfo().linkAtIndex(int(before));
+        ASSERT_EQ(document_->links().linksInfo().count(), before + 1) << c.type;
+        GraphicLink* link = document_->links().linksInfo().linkAtIndex(int(before));
         ASSERT_TRUE(link);
         EXPECT_FALSE(link->isLinked());
         EXPECT_EQ(kit::FileManager::pathExtension(link->filename().value_or("")), c.extension);
@@ -418,22 +418,22 @@ TEST_F(PlacedGraphics, AnInlineGraphicLeavesTheLinksListWithItsText)
     TextWordSpecial* word = insertGraphic(file);
     ASSERT_TRUE(word);
     type(flow_, " b");
-    ASSERT_EQ(document_->linksInfo().count(), 1u);
+    ASSERT_EQ(document_->links().linksInfo().count(), 1u);
     pages_[0]->resolveLinks(); // as after reading: listed once all the same
-    ASSERT_EQ(document_->linksInfo().count(), 1u);
-    EXPECT_EQ(document_->linksInfo().linkAtIndex(0), static_cast<GraphicLink*>(word));
+    ASSERT_EQ(document_->links().linksInfo().count(), 1u);
+    EXPECT_EQ(document_->links().linksInfo().linkAtIndex(0), static_cast<GraphicLink*>(word));
     EXPECT_EQ(word->linkPage(), pages_[0]);
     flow_->selectAll(column_, view_);
     ASSERT_TRUE(flow_->textSelection());
     flow_->textSelection()->deleteFromItem(column_, true, false);
-    EXPECT_EQ(document_->linksInfo().count(), 0u);
+    EXPECT_EQ(document_->links().linksInfo().count(), 0u);
 
     // A file that holds no picture inserts nothing and says why.
     writeFile(file, "no picture");
     std::string error;
     EXPECT_EQ(insertGraphic(file, &error), nullptr);
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(document_->linksInfo().count(), 0u);
+    EXPECT_EQ(document_->links().linksInfo().count(), 0u);
 }
 
 } // namespace
@@ -449,7 +449,7 @@ TEST_F(PlacedGraphics, UndoOfMakeNaturalGivesAPictureItsStretchedFrameBack)
     const kit::Rect stretched = kit::makeRect(100, 300, 120, 90);
     raw->setFrameSize(stretched.size);
     raw->setFrameOrigin(stretched.origin);
-    document_->setSelection({raw}, view_);
+    document_->selection().setSelection({raw}, view_);
     view_->itemCommands().makeNatural(nullptr);
     const kit::Rect natural = raw->frame();
     ASSERT_NEAR(natural.size.width / natural.size.height, 2.0f, 0.01f);

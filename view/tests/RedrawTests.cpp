@@ -93,7 +93,7 @@ protected:
 
     TextItem* editedColumn() const
     {
-        TextItem* active = document_->activeTextItem();
+        TextItem* active = document_->selection().activeTextItem();
         return active ? active : column_;
     }
 

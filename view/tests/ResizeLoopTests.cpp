@@ -288,7 +288,7 @@ TEST_F(ResizeLoopTest, UndoOfAKnobDragGivesATurnedOrFlippedItemItsFrameBack)
         if (c.flip)
             box->flip(c.flip);
         document_->pageList().setActivePage(pages_[0]);
-        document_->setSelection({box}, view_);
+        document_->selection().setSelection({box}, view_);
         const kit::Rect before = box->frame();
         kit::Point at{};
         box->getKnob(4, &at);
@@ -300,7 +300,7 @@ TEST_F(ResizeLoopTest, UndoOfAKnobDragGivesATurnedOrFlippedItemItsFrameBack)
         EXPECT_TRUE(near(box->frame(), before)) << kit::stringFromRect(box->frame());
         ASSERT_TRUE(document_->undoInfo()->redo());
         EXPECT_TRUE(near(box->frame(), after)) << kit::stringFromRect(box->frame());
-        document_->setSelection({}, view_);
+        document_->selection().setSelection({}, view_);
         pages_[0]->removeItems({box});
     }
 }

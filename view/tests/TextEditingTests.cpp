@@ -48,7 +48,7 @@ TEST_F(EditingTest, ClosingAnEmptiedHeadlineRemovesItWithUndoType2)
         column->beginEditing(nullptr, view_);
         ASSERT_TRUE(column->isEditing());
         EXPECT_EQ(column->editPageView(), view_);
-        EXPECT_EQ(document_->activeTextItem(), column);
+        EXPECT_EQ(document_->selection().activeTextItem(), column);
         view_->endEditingIfNeeded();
         EXPECT_FALSE(view_->isEditing());
         EXPECT_EQ(onPage(pages_[2], column), !c.removed) << c.textType << c.typed;
@@ -77,13 +77,13 @@ TEST_F(EditingTest, EditingMovesBetweenColumnsOfOneFlowWithoutClosing)
     // The flow stays open: its first column handed editing over.
     EXPECT_FALSE(first_->isEditing());
     EXPECT_TRUE(second_->isEditing());
-    EXPECT_EQ(document_->activeTextItem(), second_);
-    EXPECT_EQ(document_->selected(), std::vector<Item*>{second_});
+    EXPECT_EQ(document_->selection().activeTextItem(), second_);
+    EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{second_});
     EXPECT_TRUE(view_->caret().isTextCursorShown());
     view_->endEditingIfNeeded();
     EXPECT_FALSE(second_->isEditing());
     EXPECT_FALSE(view_->caret().isTextCursorShown());
-    EXPECT_EQ(document_->activeTextItem(), nullptr);
+    EXPECT_EQ(document_->selection().activeTextItem(), nullptr);
 }
 
 // ---- Text commands.
@@ -468,7 +468,7 @@ TEST_F(EditingTest, ACaretInTheNextColumnRefocusesOnItsPage)
     EXPECT_EQ(document_->pageList().activePage(), pages_[1]);
     EXPECT_TRUE(second_->isEditing());
     EXPECT_FALSE(first_->isEditing());
-    EXPECT_EQ(document_->activeTextItem(), second_);
+    EXPECT_EQ(document_->selection().activeTextItem(), second_);
     ASSERT_TRUE(view_->caret().isTextCursorShown());
     EXPECT_TRUE(kit::containsRect(pages_[1]->pageRect(), view_->textCursorRect()))
         << kit::stringFromRect(pages_[1]->pageRect()) << " " << kit::stringFromRect(view_->textCursorRect());

@@ -120,7 +120,7 @@ TEST_F(DeleteSelectionTest, DeleteRemovesTheSelectionFromItsOwnPageWhicheverPage
 {
     Item* box = addBox(2, kit::makeRect(300, 400, 40, 40));
     document_->pageList().setActivePage(pages_[2]);
-    document_->setSelection({box, third_}, view_);
+    document_->selection().setSelection({box, third_}, view_);
     // Go to another page: the selection stays.
     document_->pageList().setActivePage(pages_[0]);
     view_->delete_(nullptr);
@@ -138,7 +138,7 @@ TEST_F(DeleteSelectionTest, ColumnsInADeletedOrCutGroupLeaveTheirChainAndComeBac
         SCOPED_TRACE(cut ? "cut" : "delete");
         Item* box = addBox(1, kit::makeRect(300, 400, 40, 40));
         document_->pageList().setActivePage(pages_[1]);
-        document_->setSelection({second_, box}, view_);
+        document_->selection().setSelection({second_, box}, view_);
         view_->itemCommands().group(nullptr);
         ASSERT_EQ(pages_[1]->pageItems().size(), 1u);
         cut ? view_->clipboardCommands().cut(nullptr) : view_->delete_(nullptr);
@@ -153,7 +153,7 @@ TEST_F(DeleteSelectionTest, ColumnsInADeletedOrCutGroupLeaveTheirChainAndComeBac
         ASSERT_TRUE(document_->undoInfo()->undo());
         ASSERT_TRUE(document_->undoInfo()->undo()); // the group
         expectChain({first_, second_, third_});
-        document_->setSelection({}, view_);
+        document_->selection().setSelection({}, view_);
         pages_[1]->removeItems({box});
         document_->undoInfo()->empty();
     }
@@ -194,14 +194,14 @@ TEST_F(DeleteSelectionTest, AClonedColumnOfAChainArrivesEmptyAndAlone)
         const std::size_t before = c.page->pageItems().size();
         Item* selected = c.selected;
         if (c.group) {
-            document_->setSelection({first_, box}, view_);
+            document_->selection().setSelection({first_, box}, view_);
             view_->itemCommands().group(nullptr);
-            selected = document_->selected().front();
+            selected = document_->selection().selected().front();
         }
-        document_->setSelection({selected}, view_);
+        document_->selection().setSelection({selected}, view_);
         view_->clone();
-        ASSERT_EQ(document_->selected().size(), 1u);
-        Item* copy = document_->selected().front();
+        ASSERT_EQ(document_->selection().selected().size(), 1u);
+        Item* copy = document_->selection().selected().front();
         ASSERT_NE(copy, selected);
         auto* column = dynamic_cast<TextItem*>(copy);
         if (auto* group = dynamic_cast<ItemGroup*>(copy))

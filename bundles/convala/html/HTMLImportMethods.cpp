@@ -515,7 +515,7 @@ void HTMLImportMethods::registerDocument(ZynImportRun& run, ZynDispatchTable& ta
     registerList(table, &state, "__readHTMLInfoInfo:", infoHTMLKeywordList);
     registerList(table, &run.context(), "__setupHTMLTables:", tableSetupHTMLKeywordList);
     registerList(table, &run.context(), "__readUnsupportedHTMLKeyword:", unsupportedHTMLKeywordList);
-    if (TextFlow* flow = document.activeTextFlow()) {
+    if (TextFlow* flow = document.selection().activeTextFlow()) {
         registerTextFlow(table, flow);
         ++state.flowNestLevel;
         state.level() = ICFImportState::FlowLevel{};
@@ -538,7 +538,7 @@ void HTMLImportMethods::unregisterDocument(ZynImportRun& run, ZynDispatchTable& 
     }
     unregisterList(table, &run.context(), tableSetupHTMLKeywordList);
     unregisterList(table, &run.context(), unsupportedHTMLKeywordList);
-    if (TextFlow* flow = run.document().activeTextFlow()) {
+    if (TextFlow* flow = run.document().selection().activeTextFlow()) {
         unregisterTextFlow(table, flow);
         if (state && state->flowNestLevel > 0)
             --state->flowNestLevel;

@@ -200,7 +200,7 @@ void ICFExportMethods::writeICFContents(const LayoutDocument& document, ICFExpor
         if (document.pageList().numPages() > 0)
             frame = LayoutDocumentIOMethods::mainTextItemForPage(document.pageList().pageAt(0));
     } else {
-        frame = document.activeTextItem();
+        frame = document.selection().activeTextItem();
     }
     if (!frame || !frame->flow())
         return;

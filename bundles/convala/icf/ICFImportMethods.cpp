@@ -785,7 +785,7 @@ std::pair<float, float> documentMargins(const ICFImportState& state)
     if (state.pages)
         return {state.pages->leftMargin(), state.pages->rightMargin()};
     if (LayoutDocument* document = state.activeDocument)
-        if (const TextItem* column = document->activeTextItem()) {
+        if (const TextItem* column = document->selection().activeTextItem()) {
             const kit::Rect frame = column->frame();
             return {frame.origin.x, frame.origin.x + frame.size.width};
         }
@@ -1449,11 +1449,11 @@ bool putGraphic(ICFImportState& state, ZynMarkupElement& element, const ICFImpor
                 InlineImage::Source source)
 {
     LayoutDocument* document = state.activeDocument;
-    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
     if (!flow)
         return false;
     std::string error;
-    TextItem* column = document->activeTextItem();
+    TextItem* column = document->selection().activeTextItem();
     Page* page = column ? column->page() : nullptr;
     if (g.placement == 1 && page) {
         source.services = document->services();
@@ -1587,7 +1587,7 @@ void readGraphic(ICFImportState& state, ZynMarkupElement& element)
         return;
     const ICFImportState::PendingGraphic g = std::exchange(pending, ICFImportState::PendingGraphic{});
     LayoutDocument* document = state.activeDocument;
-    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
     if (!flow || skippingText(state))
         return;
     if (code == "APF") {
@@ -1638,7 +1638,7 @@ void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)
             setLostData(element);
             return;
         }
-        state.previousTextItem = document->activeTextItem();
+        state.previousTextItem = document->selection().activeTextItem();
         TextItem* column = state.pages->insertHeaderOrFooter(code == "HF2", 3, false);
         if (!column || !column->flow() || state.flowNestLevel >= ICFImportState::MaxFlowLevels) {
             ++state.nestedHeaderFooters;
@@ -1648,7 +1648,7 @@ void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)
             return;
         }
         state.registeredTextItem = column;
-        document->setActiveTextItem(column);
+        document->selection().setActiveTextItem(column);
         ICFImportMethods::registerTextFlow(*table, *column->flow(), state);
     } else if (code == "HFX") {
         if (state.nestedHeaderFooters > 0) {
@@ -1675,7 +1675,7 @@ void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)
             flow->recomputeAll();
         }
         document->setDispatchingSuspended(false);
-        document->setActiveTextItem(state.previousTextItem);
+        document->selection().setActiveTextItem(state.previousTextItem);
         state.previousTextItem = nullptr;
     }
 }
@@ -1983,7 +1983,7 @@ ICFImportState& ICFImportMethods::registerHandlersFor(ICFImportFormat format, Zy
     table.registerObject(&state, ZynHandler::selector("__readICFGraphic:"), "APF");
     registerGroup(table, &run.context(), ICFGroup::TableSetup);
     registerGroup(table, &run.context(), ICFGroup::Unsupported);
-    if (TextFlow* flow = document.activeTextFlow())
+    if (TextFlow* flow = document.selection().activeTextFlow())
         registerTextFlow(table, *flow, state);
     if (state.openingFile)
         run.context().emptyStyleList();

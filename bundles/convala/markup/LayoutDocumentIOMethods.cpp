@@ -105,7 +105,7 @@ private:
 void beginEditingMainText(LayoutDocument& document)
 {
     DocumentView* view = document.display().mainView();
-    const TextItem* active = document.activeTextItem();
+    const TextItem* active = document.selection().activeTextItem();
     if (active && (!view || (active->isEditing() && active->editPageView() == view)))
         return;
     TextItem* column = document.pageList().numPages() > 0
@@ -115,8 +115,8 @@ void beginEditingMainText(LayoutDocument& document)
         return;
     if (view)
         view->beginEditingItem(column);
-    if (!document.activeTextItem())
-        document.setActiveTextItem(column);
+    if (!document.selection().activeTextItem())
+        document.selection().setActiveTextItem(column);
 }
 
 bool isExactlyNamed(const Item* item, const char* name)

@@ -66,7 +66,7 @@ void RTFExportMethods::writeRTF(const LayoutDocument& document, RTFExportRun& ru
 
 void RTFExportMethods::writeRTFContents(const LayoutDocument& document, RTFExportRun& run)
 {
-    writeColumnText(document.activeTextItem(), run);
+    writeColumnText(document.selection().activeTextItem(), run);
 }
 
 void RTFExportMethods::writeRTFWordProcessor(const LayoutDocument& document, RTFExportRun& run)

@@ -102,7 +102,7 @@ void RTFLayoutPageSetup::setPageNumberFormat(int format) { document_.pageList().
 
 TextItem* RTFLayoutPageSetup::insertHeaderOrFooter(bool header, int masterFlags, bool notOnFirstPage)
 {
-    TextFlow* flow = document_.activeTextFlow();
+    TextFlow* flow = document_.selection().activeTextFlow();
     TextParagraph* paragraph = flow ? flow->currentParagraph() : nullptr;
     if (!paragraph)
         return nullptr;
@@ -242,12 +242,12 @@ void readHeaderFooter(RTFImportState& state, ZynMarkupElement& element)
         }
         state.headerDepth = 1;
         state.registeredIsHeader = header;
-        state.previousTextItem = document->activeTextItem();
+        state.previousTextItem = document->selection().activeTextItem();
         TextItem* column = state.pages->insertHeaderOrFooter(header, masterFlagsOf(word),
                                                              word == "headerf" || word == "footerf");
         state.registeredTextItem = column;
         if (column) {
-            document->setActiveTextItem(column);
+            document->selection().setActiveTextItem(column);
             RTFImportMethods::registerTextFlow(*table, column->flow());
         } else {
             RTFImportMethods::registerTextFlow(*table, nullptr);
@@ -280,7 +280,7 @@ void readHeaderFooter(RTFImportState& state, ZynMarkupElement& element)
         flow->recomputeAll();
     }
     document->setDispatchingSuspended(false);
-    document->setActiveTextItem(state.previousTextItem);
+    document->selection().setActiveTextItem(state.previousTextItem);
     state.previousTextItem = nullptr;
     if (!autosize)
         return;

@@ -128,7 +128,7 @@ void RTFImportState::dispatchEnded(ZynImportRun&)
 {
     // An empty last paragraph that would begin a page (a page break before
     // it, carried over from the paragraph before) makes no page.
-    TextFlow* flow = document ? document->activeTextFlow() : nullptr;
+    TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
     TextParagraph* last = flow ? flow->currentParagraph() : nullptr;
     if (!last || !last->paragraphStyle() || last->paragraphStyle()->columnStart() != 3)
         return;
@@ -213,7 +213,7 @@ void RTFImportMethods::registerDocument(ZynImportRun& run, ZynDispatchTable& tab
     registerList(table, &s, "__readFootnote:", footnoteKeywordList);
     registerList(table, &s, "__readField:", fieldKeywordList);
     registerList(table, &s, "__readUnicodeAlternative:", unicodeAlternativeKeywordList);
-    registerTextFlow(table, document.activeTextFlow());
+    registerTextFlow(table, document.selection().activeTextFlow());
 
     if (const PageSetupMaker& maker = pageSetupMaker())
         s.pages = maker(document);

@@ -78,7 +78,7 @@ protected:
         ASSERT_NE(column_, nullptr);
         flow_ = column_->flow();
         ASSERT_NE(flow_, nullptr);
-        document_->setActiveTextItem(column_);
+        document_->selection().setActiveTextItem(column_);
         delegate_->setMainDocument(document_.get());
     }
 

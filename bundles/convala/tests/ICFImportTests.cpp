@@ -516,7 +516,7 @@ TEST_F(ICFImport, HeadersAndFootersFillFramesOfTheirOwn)
     EXPECT_EQ(footers[0]->masterFlags(), 3);
     EXPECT_TRUE(lost);
     // An HFX without a frame does nothing; the body goes on in the main text.
-    EXPECT_EQ(document_->activeTextItem(), column_);
+    EXPECT_EQ(document_->selection().activeTextItem(), column_);
     const std::string main = text();
     EXPECT_EQ(main.substr(main.size() - 4), "Body") << main;
 }

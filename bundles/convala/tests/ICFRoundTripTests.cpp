@@ -133,7 +133,7 @@ protected:
         for (const auto& item : read_->pageList().pageAt(0)->pageItems())
             if (auto* column = dynamic_cast<TextItem*>(item.get()); column && !readColumn_)
                 readColumn_ = column;
-        read_->setActiveTextItem(readColumn_);
+        read_->selection().setActiveTextItem(readColumn_);
         lost_ = false;
         EXPECT_TRUE(LayoutDocumentIOMethods::dispatchMarkup(*read_, ZynICFPboardType, file, &lost_, true));
         return *read_;

@@ -231,11 +231,11 @@ TEST_F(ImportDriver, TheReceivingDocumentEditsItsOwnMainText)
     // Another document is the main one; the import goes into this one.
     LayoutDocument other(delegate_.get());
     delegate_->setMainDocument(&other);
-    document_->setActiveTextItem(nullptr);
+    document_->selection().setActiveTextItem(nullptr);
     ASSERT_TRUE(LayoutDocumentIOMethods::dispatchRTFStream(*document_, std::string("{\\rtf1 x}")));
     EXPECT_EQ(registeredFor_, document_.get());
-    EXPECT_EQ(document_->activeTextItem(), column_);
-    EXPECT_EQ(other.activeTextItem(), nullptr);
+    EXPECT_EQ(document_->selection().activeTextItem(), column_);
+    EXPECT_EQ(other.selection().activeTextItem(), nullptr);
     delegate_->setMainDocument(nullptr);
 }
 
@@ -246,11 +246,11 @@ TEST_F(ImportDriver, TheDocumentsViewEditsTheMainTextUnlessItEditsAnotherColumn)
     PageView view;
     view.setDocument(document_.get());
     document_->display().addView(&view);
-    document_->setActiveTextItem(nullptr);
+    document_->selection().setActiveTextItem(nullptr);
     ASSERT_TRUE(LayoutDocumentIOMethods::dispatchRTFStream(*document_, std::string("{\\rtf1 x}")));
     EXPECT_TRUE(column_->isEditing());
     EXPECT_EQ(column_->editPageView(), &view);
-    EXPECT_EQ(document_->activeTextItem(), column_);
+    EXPECT_EQ(document_->selection().activeTextItem(), column_);
     view.endEditingIfNeeded();
 
     auto other = std::make_shared<TextItem>();
@@ -260,7 +260,7 @@ TEST_F(ImportDriver, TheDocumentsViewEditsTheMainTextUnlessItEditsAnotherColumn)
     view.beginEditingItem(other.get());
     ASSERT_TRUE(other->isEditing());
     ASSERT_TRUE(LayoutDocumentIOMethods::dispatchRTFStream(*document_, std::string("{\\rtf1 y}")));
-    EXPECT_EQ(document_->activeTextItem(), other.get());
+    EXPECT_EQ(document_->selection().activeTextItem(), other.get());
     EXPECT_TRUE(other->isEditing());
     EXPECT_FALSE(column_->isEditing());
     view.endEditingIfNeeded();

@@ -16,7 +16,7 @@ TEST(LongDocument, TheIndependentReaderFindsEveryWordInPlace)
     if (!haveProgram("unrtf"))
         GTEST_SKIP() << "needs unrtf (tools/deps installs it)";
     LaidOutDocument doc;
-    doc.document->setActiveTextItem(doc.first);
+    doc.document->selection().setActiveTextItem(doc.first);
     ZMemoryStream stream;
     RTFExportRun run(stream);
     RTFExportMethods::writeRTF(*doc.document, run);

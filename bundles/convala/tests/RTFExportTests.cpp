@@ -47,7 +47,7 @@ TEST_F(LayoutRTFExport, AnEmptyDocumentWritesTheFrameAndTheTablesItNeeds)
 TEST_F(LayoutRTFExport, TheLayoutDocumentWritesItsActiveTextOnly)
 {
     setWords(0, {{"shown"}});
-    document_->setActiveTextItem(nullptr);
+    document_->selection().setActiveTextItem(nullptr);
     EXPECT_EQ(exportRTF().find("shown"), std::string::npos);
 }
 

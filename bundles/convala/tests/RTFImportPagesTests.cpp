@@ -42,7 +42,7 @@ TEST_F(RTFImportPages, HeaderAndFooterGroupsFillColumnsOfTheirOwn)
     EXPECT_EQ(textOf(footers[0]->flow()), "First");
     EXPECT_EQ(footers[0]->masterFlags(), 3);
     // The main text goes on in the main column.
-    EXPECT_EQ(document_->activeTextItem(), column_);
+    EXPECT_EQ(document_->selection().activeTextItem(), column_);
     // Sized headers push the top margin down to 2 points below them.
     EXPECT_FLOAT_EQ(mainFrame().origin.y, document_->headerFrame().origin.y + document_->headerFrame().size.height + 2);
 }
@@ -56,7 +56,7 @@ TEST_F(RTFImportPages, AHeaderInsideAHeaderIsSkippedAndTheOuterOneKept)
     ASSERT_EQ(headers.size(), 1u);
     EXPECT_EQ(textOf(headers[0]->flow()), "Outer  more\n");
     EXPECT_TRUE(columns(false).empty());
-    EXPECT_EQ(document_->activeTextItem(), column_);
+    EXPECT_EQ(document_->selection().activeTextItem(), column_);
     EXPECT_EQ(text(), "<header>Body");
 }
 

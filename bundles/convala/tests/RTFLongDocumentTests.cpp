@@ -21,7 +21,7 @@ TEST(RTFLongDocument, TheLongDocumentReadsBackAsItWasWritten)
             TextParagraph::prepareForAddByteHook() = {};
         }
     } uninstall;
-    doc.document->setActiveTextItem(doc.first);
+    doc.document->selection().setActiveTextItem(doc.first);
     auto write = [](const LayoutDocument& document) {
         ZMemoryStream stream;
         RTFExportRun run(stream);
@@ -32,7 +32,7 @@ TEST(RTFLongDocument, TheLongDocumentReadsBackAsItWasWritten)
 
     BenchDocument target("convala-long-import");
     target.makeDocument();
-    target.document->setActiveTextItem(target.first);
+    target.document->selection().setActiveTextItem(target.first);
     // A new document's paragraph: the benchmark's is set to hyphenate,
     // which RTF does not say.
     target.text->firstParagraph()->paragraphStyle()->setHyphenate(false);

@@ -92,7 +92,7 @@ protected:
         EXPECT_TRUE(copy);
         if (!copy)
             return std::string();
-        copy->setActiveTextFlow(nullptr);
+        copy->selection().setActiveTextFlow(nullptr);
         for (TextFlow* flow : copy->flows()) {
             flow->setCurrentParagraph(flow->paragraphAtIndex(0), false);
             for (const auto& paragraph : flow->paragraphList())

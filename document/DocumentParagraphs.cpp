@@ -1,7 +1,4 @@
-// Paragraph changes as one call on the document: whoever asks (an
-// inspector, a remote request) names the paragraphs and the change; the
-// document walks them, lays the flow out once and tells its views and
-// clients once.
+#include "document/DocumentParagraphs.h"
 
 #include "document/LayoutDocument.h"
 
@@ -17,8 +14,8 @@
 
 #include <algorithm>
 
-bool LayoutDocument::changeParagraphs(TextFlow& flow, int first, int last, const ParagraphChange& change,
-                                      DocumentView* view)
+bool DocumentParagraphs::changeParagraphs(TextFlow& flow, int first, int last, const ParagraphChange& change,
+                                          DocumentView* view)
 {
     if (flow.paragraphCount() == 0 || !change.apply)
         return false;
@@ -49,16 +46,16 @@ bool LayoutDocument::changeParagraphs(TextFlow& flow, int first, int last, const
     if (change.renumber)
         flow.recomputeAutonumberingFrom(first);
     flow.recomputeAllDirtyParagraphs();
-    display_.notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    document_.display().notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     return true;
 }
 
-bool LayoutDocument::paragraphStyleChanged(const StyleParagraph* style, DocumentView* view)
+bool DocumentParagraphs::paragraphStyleChanged(const StyleParagraph* style, DocumentView* view)
 {
     if (!style)
         return false;
     bool any = false;
-    for (TextFlow* flow : flows()) {
+    for (TextFlow* flow : document_.flows()) {
         bool changed = false;
         flow->walkParagraphsForObject([&](TextParagraph* paragraph) {
             if (paragraph->paragraphStyle() == style) {
@@ -72,14 +69,14 @@ bool LayoutDocument::paragraphStyleChanged(const StyleParagraph* style, Document
         any = true;
         flow->recomputeAllDirtyParagraphs();
         flow->markDocumentEdited();
-        display_.notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document_.display().notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     }
     return any;
 }
 
-void LayoutDocument::paragraphStyleEdited(const StyleParagraph* style, bool renumber, DocumentView* view)
+void DocumentParagraphs::paragraphStyleEdited(const StyleParagraph* style, bool renumber, DocumentView* view)
 {
-    for (TextFlow* flow : flows()) {
+    for (TextFlow* flow : document_.flows()) {
         if (renumber)
             flow->recomputeAllParagraphNumbering();
         // Words are measured in their paragraph's style, and a renumbered
@@ -89,21 +86,21 @@ void LayoutDocument::paragraphStyleEdited(const StyleParagraph* style, bool renu
                 paragraph->recomputeAllWords();
         flow->recomputeAllDirtyParagraphs();
     }
-    display_.notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
-    setEdited(true);
+    document_.display().notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    document_.setEdited(true);
 }
 
-TextItem* LayoutDocument::firstSelectedTextItem() const
+TextItem* DocumentParagraphs::firstSelectedTextItem() const
 {
-    const std::vector<Item*> chosen = selected();
+    const std::vector<Item*> chosen = document_.selection().selected();
     return chosen.empty() ? nullptr : dynamic_cast<TextItem*>(chosen.front());
 }
 
-int LayoutDocument::replaceAllInFlow(TextFlow& flow, const std::string& find, const std::string& replacement,
-                                     bool ignoreCase, DocumentView* view)
+int DocumentParagraphs::replaceAllInFlow(TextFlow& flow, const std::string& find, const std::string& replacement,
+                                         bool ignoreCase, DocumentView* view)
 {
     int replaced = 0;
-    undoInfo_->execute([&]() -> std::unique_ptr<Undo> {
+    document_.undoInfo()->execute([&]() -> std::unique_ptr<Undo> {
         TextFinder::ReplaceAll done =
             TextFinder(flow).replaceAll(find, replacement, ignoreCase, firstSelectedTextItem(), view);
         replaced = done.replaced;
@@ -114,6 +111,34 @@ int LayoutDocument::replaceAllInFlow(TextFlow& flow, const std::string& find, co
     if (replaced == 0)
         return 0;
     flow.completeLayout();
-    display_.notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
+    document_.display().notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     return replaced;
+}
+
+void DocumentParagraphs::paragraphAtCaretChanged(TextParagraph* paragraph, bool caretMoved)
+{
+    document_.clients().tell(
+        {.notice = DocumentNotice::ParagraphAtCaretChanged, .paragraph = paragraph, .caretMoved = caretMoved});
+}
+
+void DocumentParagraphs::textSelectionChanged(const TextSelection* selection)
+{
+    document_.clients().tell(
+        {.notice = DocumentNotice::SelectionChanged, .fromText = true, .textSelection = selection});
+}
+
+void DocumentParagraphs::recomputeFromTextItem(TextItem* item)
+{
+    if (!item)
+        return;
+    const int count = document_.pageList().numPages();
+    document_.display().disableNotify();
+    document_.pageList().disableCalcPages();
+    item->recompute();
+    document_.display().reenableNotify();
+    document_.pageList().reenableCalcPages();
+    if (document_.pageList().numPages() != count) {
+        document_.pageList().calcPageRectsFor(1);
+        document_.notifyDocumentDidChangeSize();
+    }
 }
