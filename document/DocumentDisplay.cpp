@@ -287,8 +287,8 @@ void DocumentDisplay::detachView(DocumentView* view)
 {
     if (!std::erase(views_, view))
         return;
-    if (document_.activeView_ == view)
-        document_.activeView_ = mainView();
+    if (document_.pageList_.activeView_ == view)
+        document_.pageList_.activeView_ = mainView();
     view->highlight(view->highlightedPage(), false);
     updateWindowTitles();
 }

@@ -135,6 +135,7 @@ private:
     // Set-up, emptying and the stored form fill the fields in their own
     // order; the view list forgets a view that was the active one.
     friend class LayoutDocument;
+    friend class DocumentDisplay;
 
     void pagesChanged();
     // A page leaves the document (it may come back by undo): its items leave

@@ -160,7 +160,7 @@ void LayoutDocument::audit(int indent) const
         item->audit(indent);
     std::printf("End master page items\n\n");
     std::printf("Begin page items\n");
-    for (const auto& page : pages_)
+    for (const auto& page : pageList_.pages())
         page->audit(indent);
     std::printf("End page items\n\n");
 }

@@ -56,7 +56,7 @@ Document* LayoutDocument::close(kit::Object* sender)
     if (main) {
         main->endEditingIfNeeded();
         if (validView(this, main))
-            setSelection({}, main);
+            selection_.setSelection({}, main);
     }
     if (isEdited())
         if (DocumentView* shown = display_.mainView(); shown && shown->window())
@@ -113,6 +113,6 @@ void LayoutDocument::withdrawDelayedRequests()
         moveByAgain_->invalidate();
         moveByAgain_.reset();
     }
-    if (auto* column = dynamic_cast<kit::Receiver*>(activeTextItem()))
+    if (auto* column = dynamic_cast<kit::Receiver*>(selection_.activeTextItem()))
         kit::Receiver::cancelPreviousPerformRequestsWithTarget(column);
 }

@@ -153,7 +153,7 @@ void PageCaret::drawTextCursor(kit::DrawContext& context, const kit::Rect& rect)
         return;
     // Only in the key window, over an edited column with no text selected.
     const kit::Window* w = view_.window();
-    TextItem* column = document->activeTextItem();
+    TextItem* column = document->selection().activeTextItem();
     TextFlow* flow = column ? column->flow() : nullptr;
     if (!w || !w->isKeyWindow() || !flow || !column->isEditing())
         return;

@@ -579,7 +579,7 @@ void PageItemCommands::group(kit::Object* sender)
         return;
     view_.endEditingIfNeeded();
     bool refused = false;
-    doc->undoInfo()->execute([&] { return groupItems(*doc, *page, doc->selected(), &refused); });
+    doc->undoInfo()->execute([&] { return groupItems(*doc, *page, doc->selection().selected(), &refused); });
     if (refused)
         kit::beep();
 }
@@ -592,5 +592,5 @@ void PageItemCommands::ungroup(kit::Object* sender)
     if (!page)
         return;
     view_.endEditingIfNeeded();
-    doc->undoInfo()->execute([&] { return ungroupItems(*doc, *page, doc->selected()); });
+    doc->undoInfo()->execute([&] { return ungroupItems(*doc, *page, doc->selection().selected()); });
 }

@@ -756,7 +756,7 @@ TEST_F(PageListTest, AReadFlowIsKeptOnlyWhenItIsTheDocuments)
     ItemBox box;
     auto column = std::make_unique<TextItem>();
     TextFlow* own = column->flow();
-    document_.pageAt(0)->addItems(std::move(column));
+    document_.pageList().pageAt(0)->addItems(std::move(column));
     const struct {
         const char* what;
         kit::Object* read;
@@ -785,8 +785,8 @@ TEST_F(PageListTest, EmptyingTheDocumentForgetsWhatWasSelectedAndEdited)
     TextItem* c = column.get();
     auto box = std::make_unique<ItemBox>();
     Item* b = box.get();
-    document_.pageAt(0)->addItems(std::move(column));
-    document_.pageAt(0)->addItems(std::move(box));
+    document_.pageList().pageAt(0)->addItems(std::move(column));
+    document_.pageList().pageAt(0)->addItems(std::move(box));
     document_.selection().setActiveTextItem(c);
     document_.selection().setActiveTextItem(nullptr);
     ASSERT_EQ(document_.selection().lastActiveTextFlow(), &flow);
