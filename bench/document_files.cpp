@@ -94,7 +94,7 @@ void BM_EncodeDocument(benchmark::State& state)
     Built& b = documentOf(int(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(writeDocumentData(*b.document));
-    state.counters["pages"] = double(b.document->numPages());
+    state.counters["pages"] = double(b.document->pageList().numPages());
 }
 BENCHMARK(BM_EncodeDocument)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
@@ -123,10 +123,10 @@ void BM_OpenDocument(benchmark::State& state)
         opened.reset();
         state.ResumeTiming();
     }
-    state.counters["pages"] = double(b.document->numPages());
+    state.counters["pages"] = double(b.document->pageList().numPages());
     state.counters["memory_vs_built"] = double(memory) / double(b.memory);
     state.counters["per_page"] =
-        benchmark::Counter(double(b.document->numPages()), benchmark::Counter::kIsIterationInvariantRate |
+        benchmark::Counter(double(b.document->pageList().numPages()), benchmark::Counter::kIsIterationInvariantRate |
                                                                benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_OpenDocument)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
@@ -146,7 +146,7 @@ void BM_FirstViewLayout(benchmark::State& state)
         opened.reset();
         state.ResumeTiming();
     }
-    state.counters["pages"] = double(b.document->numPages());
+    state.counters["pages"] = double(b.document->pageList().numPages());
     state.counters["memory_vs_built"] = double(memory) / double(b.memory);
 }
 BENCHMARK(BM_FirstViewLayout)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
@@ -159,7 +159,7 @@ void BM_KillDuringSave(benchmark::State& state)
     Services* services = setting().delegate.get();
     std::unique_ptr<LayoutDocument> first = sample::make(services, 26000);
     std::unique_ptr<LayoutDocument> second = sample::make(services, 26000);
-    TextFlow* flow = sample::firstColumnOn(second->pageAt(0))->flow();
+    TextFlow* flow = sample::firstColumnOn(second->pageList().pageAt(0))->flow();
     flow->currentParagraph()->addWord(std::make_unique<TextWord>("second"));
     const std::string file = kit::FileManager::uniqueTemporaryPath("bench-killed") + ".lvb";
     stress::KillReport report;
@@ -167,9 +167,9 @@ void BM_KillDuringSave(benchmark::State& state)
         report = stress::killDuringSave(*first, *second, file, int(state.range(0)), 1999);
     std::printf("kill during save: %d kills of saves of a %d-page document, %d unreadable files, %d holding "
                 "neither version (old %d, new %d, %d temporary files left)\n",
-                report.kills, first->numPages(), report.unreadable, report.neither, report.first, report.second,
-                report.leftovers);
-    state.counters["pages"] = double(first->numPages());
+                report.kills, first->pageList().numPages(), report.unreadable, report.neither, report.first,
+                report.second, report.leftovers);
+    state.counters["pages"] = double(first->pageList().numPages());
     state.counters["kills"] = double(report.kills);
     state.counters["unreadable"] = double(report.unreadable);
     state.counters["neither"] = double(report.neither);

@@ -100,7 +100,7 @@ int open(benchmark::State& state, const std::string& page)
     }
     target.text->completeLayout();
     state.PauseTiming();
-    const int pages = target.document->numPages();
+    const int pages = target.document->pageList().numPages();
     target.document.reset();
     state.ResumeTiming();
     return pages;

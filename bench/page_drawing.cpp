@@ -18,13 +18,13 @@ void BM_DrawPageOnScreen(benchmark::State& state)
 {
     LaidOutDocument& doc = laidOut();
     static const bool arranged = [&] {
-        doc.document->calcPageRectsFor(1);
+        doc.document->pageList().calcPageRectsFor(1);
         doc.document->setShowGuides(true);
         return true;
     }();
     (void)arranged;
     const float zoom = float(state.range(0)) / 100.0f;
-    Page* page = doc.document->pageAt(doc.document->numPages() / 2);
+    Page* page = doc.document->pageList().pageAt(doc.document->pageList().numPages() / 2);
     if (page->guides().empty())
         for (int i = 1; i <= 10; ++i) {
             page->addGuide(std::make_unique<Guide>(72.0f * float(i), Guide::Horizontal));
@@ -32,7 +32,7 @@ void BM_DrawPageOnScreen(benchmark::State& state)
         }
     Item* column = page->pageItems().front().get();
     column->select();
-    doc.document->setActivePage(page);
+    doc.document->pageList().setActivePage(page);
     const kit::Rect rect = page->pageRect();
     kit::RasterContext raster(int(std::ceil(rect.size.width * zoom)) + 8, int(std::ceil(rect.size.height * zoom)) + 8);
     CMZoomStatus = zoom;

@@ -66,7 +66,7 @@ Frame& frame()
 void BM_ScrollStepWithRulers(benchmark::State& state)
 {
     Frame& f = frame();
-    const int page = std::min(int(state.range(0)) - 1, f.document->numPages() - 2);
+    const int page = std::min(int(state.range(0)) - 1, f.document->pageList().numPages() - 2);
     f.view->zoomTo(1.0f);
     f.showPage(page);
     const kit::Point origin = f.view->visibleRect().origin;
@@ -76,7 +76,7 @@ void BM_ScrollStepWithRulers(benchmark::State& state)
         f.window->displayIfNeeded();
         d = d > 0 ? 0 : 40;
     }
-    state.counters["pages"] = f.document->numPages();
+    state.counters["pages"] = f.document->pageList().numPages();
 }
 BENCHMARK(BM_ScrollStepWithRulers)->Arg(1)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +85,7 @@ void BM_RulersOfAScrollStep(benchmark::State& state)
 {
     Frame& f = frame();
     f.view->zoomTo(1.0f);
-    f.showPage(std::min(int(state.range(0)) - 1, f.document->numPages() - 2));
+    f.showPage(std::min(int(state.range(0)) - 1, f.document->pageList().numPages() - 2));
     RulerViewInset* h = f.scroll->horizontalRuler();
     RulerViewInset* v = f.scroll->verticalRuler();
     for (auto _ : state) {
@@ -102,7 +102,7 @@ void BM_FullRuler(benchmark::State& state)
     Frame& f = frame();
     f.document->unitsInfo()->setUnits(int(state.range(1)));
     f.view->zoomTo(float(state.range(0)) / 100.0f);
-    f.showPage(std::min(199, f.document->numPages() - 1));
+    f.showPage(std::min(199, f.document->pageList().numPages() - 1));
     RulerViewInset* h = f.scroll->horizontalRuler();
     for (auto _ : state) {
         h->setDirty(true);
@@ -119,7 +119,7 @@ void BM_ZoomFromPopup(benchmark::State& state)
 {
     Frame& f = frame();
     f.view->zoomTo(1.0f);
-    f.showPage(std::min(199, f.document->numPages() - 1));
+    f.showPage(std::min(199, f.document->pageList().numPages() - 1));
     kit::PopUpButton* popup = f.scroll->zoomPopup();
     if (!popup) {
         // The scroll view made here has no popup of its own: one as the
@@ -208,7 +208,7 @@ void BM_TabDragStep(benchmark::State& state)
 {
     Frame& f = frame();
     f.view->zoomTo(1.0f);
-    f.showPage(std::min(199, f.document->numPages() - 1));
+    f.showPage(std::min(199, f.document->pageList().numPages() - 1));
     BenchTabs panel;
     RulerViewInset* ruler = f.scroll->horizontalRuler();
     ruler->setTabPanel(&panel);
@@ -216,7 +216,8 @@ void BM_TabDragStep(benchmark::State& state)
     f.window->display();
     kit::Application& app = kit::Application::sharedApplication();
     constexpr int steps = 60;
-    const float pageX = f.document->pageAt(std::min(199, f.document->numPages() - 1))->pageRect().origin.x;
+    const DocumentPages& pages = f.document->pageList();
+    const float pageX = pages.pageAt(std::min(199, pages.numPages() - 1))->pageRect().origin.x;
     for (auto _ : state) {
         state.PauseTiming();
         // Stops on the page shown, where the drag draws.

@@ -62,14 +62,14 @@ Canvas& textCanvas()
 
 int middlePage()
 {
-    return std::min(199, laidOut().document->numPages() / 2);
+    return std::min(199, laidOut().document->pageList().numPages() / 2);
 }
 
 void BM_ScrollStep(benchmark::State& state)
 {
     Canvas& c = textCanvas();
     // The last page but one, so that a step still scrolls at the end.
-    const int page = std::min(int(state.range(0)) - 1, laidOut().document->numPages() - 2);
+    const int page = std::min(int(state.range(0)) - 1, laidOut().document->pageList().numPages() - 2);
     c.view->zoomTo(1.0f);
     c.showPage(page);
     const kit::Point origin = c.view->visibleRect().origin;
@@ -85,7 +85,7 @@ void BM_ScrollStep(benchmark::State& state)
     }
     // Points scrolled a step: 40 when every step scrolls.
     state.counters["moved"] = moved / double(state.iterations());
-    state.counters["pages"] = laidOut().document->numPages();
+    state.counters["pages"] = laidOut().document->pageList().numPages();
 }
 BENCHMARK(BM_ScrollStep)->Arg(1)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 

@@ -76,8 +76,9 @@ struct Navigator {
         PanelPagesAdd::initialize();
         panel = dynamic_cast<PanelPages*>(doc.delegate->panel("pagesPanel", true));
         // About 400 pages (the fonts decide how many).
-        if (!panel || doc.document->numPages() < 300) {
-            std::fprintf(stderr, "Navigator: no navigator, or %d pages, not about 400\n", doc.document->numPages());
+        if (!panel || doc.document->pageList().numPages() < 300) {
+            std::fprintf(stderr, "Navigator: no navigator, or %d pages, not about 400\n",
+                         doc.document->pageList().numPages());
             std::abort();
         }
         panel->setContentSize(kit::makeSize(1280, 190));
@@ -115,7 +116,7 @@ void BM_NavigatorFirstOpen(benchmark::State& state)
         n.open();
     }
     state.counters["thumbnails"] = double(n.panel->imageCount());
-    state.counters["pages"] = double(n.doc.document->numPages());
+    state.counters["pages"] = double(n.doc.document->pageList().numPages());
 }
 BENCHMARK(BM_NavigatorFirstOpen)->Unit(benchmark::kMillisecond);
 
@@ -161,7 +162,7 @@ void BM_NavigatorUndoRecordRecache(benchmark::State& state)
 {
     Navigator& n = navigator();
     n.open();
-    Page* page = n.doc.document->pageAt(n.panel->getSelectedIndex() < 0 ? 0 : n.panel->getSelectedIndex());
+    Page* page = n.doc.document->pageList().pageAt(n.panel->getSelectedIndex() < 0 ? 0 : n.panel->getSelectedIndex());
     Undo record({}, page, Undo::Moved);
     for (auto _ : state) {
         n.doc.document->clients().tell({.notice = DocumentNotice::UndoRecorded, .record = &record});
@@ -207,7 +208,7 @@ void BM_GotoLastPageDrawn(benchmark::State& state)
 {
     Navigator& n = navigator();
     PageView* view = n.window.view;
-    const int last = n.doc.document->firstPageNum() + n.doc.document->numPages() - 1;
+    const int last = n.doc.document->pageList().firstPageNum() + n.doc.document->pageList().numPages() - 1;
     for (auto _ : state) {
         state.PauseTiming();
         view->showPageNumber(1);

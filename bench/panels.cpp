@@ -405,14 +405,15 @@ Pictures& documentWith(int n)
     if (!pictures.document) {
         pictures.document = dynamic_cast<ScrivlyDocument*>(setting().delegate->new_(false));
         const int pages = (n + 99) / 100;
-        pictures.document->addPages(pages - pictures.document->numPages(), pictures.document->numPages());
+        DocumentPages& list = pictures.document->pageList();
+        list.addPages(pages - list.numPages(), list.numPages());
         pictures.document->links().linksInfo().setNotifyDocumentPanel(false);
         for (int i = 0; i < n; ++i) {
             std::shared_ptr<PlacedItem> copy = PlacedItem::initWithContentsOfFile(setting().picture, true);
             if (!copy)
                 break;
             copy->setFrameOrigin({float(i % 10) * 40, float((i / 10) % 10) * 40});
-            pictures.document->pageAt(i / 100)->addItems(copy, false);
+            pictures.document->pageList().pageAt(i / 100)->addItems(copy, false);
             pictures.items.push_back(copy.get());
         }
         pictures.document->links().linksInfo().setNotifyDocumentPanel(true);

@@ -59,7 +59,7 @@ void drawPages(BenchDocument& doc, kit::PostScriptContext& context)
     context.beginDocument({});
     const kit::Rect box = kit::makeRect(0, 0, 612, 792);
     int number = 1;
-    for (const auto& page : doc.document->pages()) {
+    for (const auto& page : doc.document->pageList().pages()) {
         context.beginPage("", number++, box);
         // The page's coordinates run downward, as in the page view.
         context.translate(0, 792);
@@ -102,7 +102,7 @@ void BM_PlainTextToPostScript(benchmark::State& state)
             state.SkipWithError("the PostScript file was not written");
         writing += msSince(start);
         bytes = context.output().size();
-        pages = doc.document->numPages();
+        pages = doc.document->pageList().numPages();
         state.PauseTiming();
         splitWords = BenchDocument::checkHyphenated(*doc.text, words, "BM_PlainTextToPostScript").splitWords;
         doc.document.reset();

@@ -18,9 +18,9 @@ namespace {
 void BM_PrintDocumentToFile(benchmark::State& state)
 {
     LaidOutDocument& doc = laidOut();
-    doc.document->setPaperSize(kit::makeSize(612, 792));
-    doc.document->setPageScale(1.0f);
-    doc.document->calcPageRectsFor(1);
+    doc.document->pageList().setPaperSize(kit::makeSize(612, 792));
+    doc.document->settings().setPageScale(1.0f);
+    doc.document->pageList().calcPageRectsFor(1);
     PageView view(kit::makeRect(0, 0, 0, 0));
     view.setFrameSize(doc.document->canvas().canvasSize());
     view.setDocument(doc.document.get());
@@ -30,7 +30,7 @@ void BM_PrintDocumentToFile(benchmark::State& state)
     const std::string path = folder + "/document.ps";
     auto settings = std::make_shared<kit::PrintInfo>();
     settings->setSavePath(path);
-    doc.document->setPrintSettings(settings);
+    doc.document->settings().setPrintSettings(settings);
     for (auto _ : state) {
         view.printDocument(nullptr);
         if (!view.printer().lastPrintSuccessful()) {
@@ -38,7 +38,7 @@ void BM_PrintDocumentToFile(benchmark::State& state)
             break;
         }
     }
-    const int pages = doc.document->numPages();
+    const int pages = doc.document->pageList().numPages();
     state.counters["pages"] = double(pages);
     state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsIterationInvariantRate);
     // Ghostscript reads the whole file without an error (once, outside the

@@ -36,7 +36,7 @@ void BM_WriteRTFDocument(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
     state.counters["rtf_bytes"] = static_cast<double>(bytes);
-    state.counters["pages_at_layout"] = static_cast<double>(doc.document->numPages());
+    state.counters["pages_at_layout"] = static_cast<double>(doc.document->pageList().numPages());
 }
 BENCHMARK(BM_WriteRTFDocument)->Unit(benchmark::kMillisecond);
 

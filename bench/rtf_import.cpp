@@ -83,7 +83,7 @@ int read(benchmark::State& state, const std::string& rtf, long words, double* sp
         return 0;
     }
     state.PauseTiming();
-    const int pages = target.document->numPages();
+    const int pages = target.document->pageList().numPages();
     target.text->completeLayout();
     const BenchDocument::Shown shown = BenchDocument::checkHyphenated(*target.text, words, "reading RTF");
     if (splitWords)
@@ -106,7 +106,7 @@ void BM_ReadRTFDocument(benchmark::State& state)
     state.counters["pages"] = static_cast<double>(pages);
     state.counters["split_words"] = splitWords;
     // Read whole, the text lays out as its source does.
-    if (pages != source().doc.document->numPages() || long(splitWords) != source().laidOut.splitWords)
+    if (pages != source().doc.document->pageList().numPages() || long(splitWords) != source().laidOut.splitWords)
         state.SkipWithError("the RTF read is laid out unlike the document it was written from");
 }
 BENCHMARK(BM_ReadRTFDocument)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -138,7 +138,7 @@ Result readInto(const std::shared_ptr<const std::string>& rtf)
                                                       ZynImportOptions{true, nullptr});
     r.ms = msSince(start);
     r.cpu = cpuMs() - cpuStart;
-    r.pages = target.document->numPages();
+    r.pages = target.document->pageList().numPages();
     r.words = wordsShown(*target.text);
     const auto closing = std::chrono::steady_clock::now();
     made.reset();

@@ -40,7 +40,7 @@ void BM_LayoutWholeFlow(benchmark::State& state)
     LaidOutDocument& doc = laidOut();
     for (auto _ : state)
         doc.text->recomputeAll();
-    state.counters["pages"] = double(doc.document->numPages());
+    state.counters["pages"] = double(doc.document->pageList().numPages());
     state.counters["split_words"] = double(doc.checkLaidOut().splitWords);
 }
 BENCHMARK(BM_LayoutWholeFlow)->Unit(benchmark::kMillisecond);
@@ -57,7 +57,7 @@ void BM_FullLayoutFromNothing(benchmark::State& state)
         doc.measureAll();
         doc.text->recomputeAll();
     }
-    state.counters["pages"] = double(doc.document->numPages());
+    state.counters["pages"] = double(doc.document->pageList().numPages());
     state.counters["split_words"] = double(doc.checkLaidOut().splitWords);
 }
 BENCHMARK(BM_FullLayoutFromNothing)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -66,9 +66,9 @@ BENCHMARK(BM_FullLayoutFromNothing)->Unit(benchmark::kMillisecond)->Iterations(3
 // last page for a shorter document).
 TextParagraph* paragraphOnPage(LaidOutDocument& doc, int page)
 {
-    const int last = doc.document->numPages();
+    const int last = doc.document->pageList().numPages();
     const TextItem* column = nullptr;
-    for (const auto& item : doc.document->pageAt(std::min(page, last) - 1)->pageItems())
+    for (const auto& item : doc.document->pageList().pageAt(std::min(page, last) - 1)->pageItems())
         if (!column)
             column = dynamic_cast<const TextItem*>(item.get());
     const int at = std::max(column->startPoint().paragraph, 0) + 1;

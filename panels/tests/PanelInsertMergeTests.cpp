@@ -427,7 +427,8 @@ TEST_F(PanelInsertMergeTest, TheMenuCommandBringsThePanelAndItFollowsTheMainDocu
     ASSERT_NE(text->insertMergeTokenNamed("Mine", document_->display().mainView()), nullptr);
     ScrivlyDocument* other = newDocument();
     editDocument(other);
-    ASSERT_NE(other->selection().activeTextItem()->insertMergeTokenNamed("Theirs", other->display().mainView()), nullptr);
+    ASSERT_NE(other->selection().activeTextItem()->insertMergeTokenNamed("Theirs", other->display().mainView()),
+              nullptr);
     delegate_->setMainPageView(nullptr);
     delegate_->setMainPageView(dynamic_cast<PageView*>(other->display().mainView()));
     EXPECT_EQ(panel->theDocument(), other);
