@@ -186,9 +186,9 @@ void Layvane::registerActions()
         if (mainPageView_)
             mainPageView()->printDocument(sender);
     });
-    toMain("runPageLayout:", [](LayoutDocument* d, kit::Object* s) { d->runPageLayout(s); });
-    toMain("runPaper:", [](LayoutDocument* d, kit::Object* s) { d->runPaper(s); });
-    toMain("runMoveBy:", [](LayoutDocument* d, kit::Object* s) { d->runMoveBy(s); });
+    toMain("runPageLayout:", [](LayoutDocument* d, kit::Object* s) { d->commands().runPageLayout(s); });
+    toMain("runPaper:", [](LayoutDocument* d, kit::Object* s) { d->commands().runPaper(s); });
+    toMain("runMoveBy:", [](LayoutDocument* d, kit::Object* s) { d->commands().runMoveBy(s); });
     command("terminate:", [this](kit::Object*) {
         if (applicationShouldTerminate())
             kit::Application::sharedApplication().stop(this);

@@ -156,7 +156,7 @@ void ScrivlyDocument::makeMissingGuides()
         masters().addMasterGuide(std::move(guide));
     }
     for (const auto& guide : masters().masterGuides())
-        guide->setDelegate(this);
+        guide->setDelegate(&masters());
 }
 
 void ScrivlyDocument::setPartners()

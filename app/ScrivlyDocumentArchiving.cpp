@@ -42,19 +42,19 @@ TextItem* frameObject(kit::Object* object, const char* what)
 
 void ScrivlyDocument::encodeWithCoder(kit::Coder& coder) const
 {
-    encodeLayoutFields(coder);
+    archive().encodeLayoutFields(coder);
     coder.encodeConditionalObject(mainTextItem());
     coder.encodeValuesOfObjCTypes("if", columnCount_, columnGutterWidth_);
-    encodeObjectLinks(coder);
+    archive().encodeObjectLinks(coder);
 }
 
 kit::Object* ScrivlyDocument::initWithCoder(kit::Coder& coder)
 {
-    if (!readDocumentVersion(coder))
+    if (!archive().readDocumentVersion(coder))
         return nullptr;
     if (!kit::isCurrentFileVersion(coder.openFileVersion()))
         return initWithOlderCoder(coder);
-    if (!initWithCurrentCoder(coder))
+    if (!archive().initWithCurrentCoder(coder))
         return nullptr;
     kit::Object* main = coder.decodeObject();
     int count = 1;
@@ -69,8 +69,8 @@ kit::Object* ScrivlyDocument::initWithCoder(kit::Coder& coder)
     columnCount_ = count;
     columnGutterWidth_ = gutter;
     for (const auto& guide : masters().masterGuides())
-        guide->setDelegate(this);
-    decodeObjectLinks(coder);
+        guide->setDelegate(&masters());
+    archive().decodeObjectLinks(coder);
     return this;
 }
 
@@ -98,7 +98,7 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
     float scale = 0.0f;
     char tile = 0;
     char sided = 0;
-    ReadRoot read;
+    DocumentArchive::ReadRoot read;
     kit::Object* units = nullptr;
     kit::Object* styles = nullptr;
     coder.decodeValuesOfObjCTypes("ssfcc@@@", &first, &format, &scale, &tile, &sided, &read.printInfo, &units,
@@ -110,10 +110,10 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
     const kit::Size page = coder.decodeSize();
     const kit::Size paper = coder.decodeSize();
     pageList().setPageAndPaperSize(page, paper);
-    decodeUnitsAndStyles(units, styles, read);
-    read.guides = decodeGuideList(coder.decodeObject());
-    read.masters = decodeItemList(coder.decodeObject(), "master items");
-    read.pages = decodePageList(coder.decodeObject());
+    DocumentArchive::decodeUnitsAndStyles(units, styles, read);
+    read.guides = DocumentArchive::decodeGuideList(coder.decodeObject());
+    read.masters = DocumentArchive::decodeItemList(coder.decodeObject(), "master items");
+    read.pages = DocumentArchive::decodePageList(coder.decodeObject());
 
     OldHeaders old;
     if (version < 2.6f) {
@@ -130,7 +130,7 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
     }
     kit::Object* main = coder.decodeObject();
     if (version >= 2.21f)
-        readObjectLinks(coder, read);
+        archive().readObjectLinks(coder, read);
     int count = 1;
     float gutter = 18.0f;
     if (version >= 2.5f)
@@ -146,19 +146,19 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
     }
     const bool nameMainText = version < 2.52f;
     if (!nameMainText)
-        read.named = decodeItemList(coder.decodeObject(), "named items");
+        read.named = DocumentArchive::decodeItemList(coder.decodeObject(), "named items");
     if (version >= 2.6f) {
         float tab = 36.0f;
         coder.decodeValuesOfObjCTypes("f", &tab);
         settings().setDefaultTabSpacing(std::isfinite(tab) && tab > 0.0f ? tab : 36.0f);
-        readNumberingTable(coder);
-        read.headers = decodeMarkerList(coder.decodeObject(), "headers", TextWordHeaderMarker);
-        read.footers = decodeMarkerList(coder.decodeObject(), "footers", TextWordFooterMarker);
-        read.footnotes = decodeMarkerList(coder.decodeObject(), "footnotes", TextWordFootnoteMarker);
+        archive().readNumberingTable(coder);
+        read.headers = DocumentArchive::decodeMarkerList(coder.decodeObject(), "headers", TextWordHeaderMarker);
+        read.footers = DocumentArchive::decodeMarkerList(coder.decodeObject(), "footers", TextWordFooterMarker);
+        read.footnotes = DocumentArchive::decodeMarkerList(coder.decodeObject(), "footnotes", TextWordFootnoteMarker);
     } else {
         settings().setDefaultTabSpacing(36.0f);
     }
-    adoptReadObjects(coder, read);
+    archive().adoptReadObjects(coder, read);
 
     const auto isMaster = [this](const kit::Object* object) {
         return object && std::any_of(masters().masterItems().begin(), masters().masterItems().end(),
@@ -168,7 +168,7 @@ kit::Object* ScrivlyDocument::initWithOlderCoder(kit::Coder& coder)
     columnCount_ = count;
     columnGutterWidth_ = gutter;
     for (const auto& guide : masters().masterGuides())
-        guide->setDelegate(this);
+        guide->setDelegate(&masters());
     if (nameMainText && !pageList().pages().empty())
         if (TextItem* column = mainTextItemForPage(pageList().pages().front().get()))
             column->setName(std::string("MainText"));
@@ -220,9 +220,9 @@ void ScrivlyDocument::convertOldHeaders(const OldHeaders& old)
             return;
         marker->setObjectReference(std::shared_ptr<kit::Object>(frame));
         if (header)
-            addHeader(marker);
+            masters().addHeader(marker);
         else
-            addFooter(marker);
+            masters().addFooter(marker);
         column->setMyMaster(marker);
         column->setMasterFlags(flags);
     };

@@ -54,7 +54,7 @@ void editColumn(TextItem* column, const kit::Event& event, CanvasView* view)
 
 void ScrivlyDocument::mouseDown(const kit::Event& event, CanvasView* view)
 {
-    if (!view || isDispatching())
+    if (!view || textServices().isDispatching())
         return;
     DocumentView* shown = view->documentView();
     const kit::Point point = view->pointOfEvent(event);
@@ -117,7 +117,7 @@ bool ScrivlyDocument::keyDown(const kit::Event& event, CanvasView* view)
 {
     if (!view)
         return false;
-    if (isDispatching())
+    if (textServices().isDispatching())
         return true;
     const std::u16string& characters = event.characters();
     const char16_t c = characters.empty() ? 0 : characters.front();

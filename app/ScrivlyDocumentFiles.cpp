@@ -243,14 +243,14 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     const Format* format = formats ? formats->formatForPboardType(type) : nullptr;
     if (format && format->open) {
         try {
-            imported = format->open(*document, path, &lost);
+            imported = format->open(document->file(), path, &lost);
         } catch (const kit::Exception&) {
             imported = false;
         }
     }
     if (!imported) {
         // A reading the user stopped is no problem to report.
-        if (display && !document->importStoppedByUser())
+        if (display && !document->textServices().importStoppedByUser())
             kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
         document->delayedCloseAndFree();
         return nullptr;

@@ -57,7 +57,7 @@ struct BenchDocument : TextBenchSetting {
     bool fillParagraphs(int count, int minimumPages, StyleParagraphNamed* basedOn = nullptr)
     {
         const StyleParagraph* style = text->firstParagraph()->paragraphStyle();
-        document->setDispatching(true);
+        document->textServices().setDispatching(true);
         TextParagraph* paragraph = text->firstParagraph();
         static const char* const words[] = {"the", "measuring", "of", "paragraphs", "through", "columns", "and", "pages"};
         for (int p = 0; p < count; ++p) {
@@ -72,7 +72,7 @@ struct BenchDocument : TextBenchSetting {
                 paragraph->addWord(std::make_unique<TextWord>())->setText(words[(p + w) % 8]);
             paragraph->setCurrentWord(paragraph->lastWord());
         }
-        document->setDispatching(false);
+        document->textServices().setDispatching(false);
         for (const auto& each : text->paragraphList())
             each->recomputeAllWords();
         text->recomputeAll();
@@ -165,7 +165,7 @@ struct LaidOutDocument : BenchDocument {
         // makes one) whose first word is the first word of its text. A word
         // joins its paragraph before it takes its text: the import into the
         // document holds back the measuring of the document's words only.
-        document->setDispatching(true);
+        document->textServices().setDispatching(true);
         TextParagraph* paragraph = text->firstParagraph();
         for (const auto& words : benchtext::paragraphs(Words)) {
             if (paragraph->wordCount() > 0) {
@@ -177,7 +177,7 @@ struct LaidOutDocument : BenchDocument {
                 paragraph->addWord(std::make_unique<TextWord>())->setText(word);
             paragraph->setCurrentWord(paragraph->lastWord());
         }
-        document->setDispatching(false);
+        document->textServices().setDispatching(false);
         text->setCurrentParagraph(text->lastParagraph(), false);
         checkBuilt();
     }

@@ -259,13 +259,13 @@ DocumentView* DocumentDisplay::removeView(DocumentView* view)
 {
     if (!view || !validView(&document_, view))
         return view;
-    if (document_.isDispatching()) {
+    if (document_.textServices().isDispatching()) {
         DocumentDelegate* delegate = document_.documentDelegate();
         if (delegate && delegate->openingFile()) {
             const int answer = kit::runAlertPanel(document_.string("Close"), document_.string("CloseDuringLoad"),
                                                   document_.string("OK"), document_.string("Cancel"), "");
             if (answer == kit::AlertDefaultReturn) {
-                document_.importStoppedByUser_ = true;
+                document_.textServices().stopImportByUser();
                 kit::Exception::raise("ClosedDuringImport", document_.string("ClosedDuringImport"));
             }
         }
@@ -607,7 +607,7 @@ void DocumentDisplay::toggleTextMarkers(kit::Object* sender)
 void DocumentDisplay::toggleFontMetrics(kit::Object* sender)
 {
     (void)sender;
-    document_.setPrefersScreenMetrics(!document_.prefersScreenMetrics());
+    document_.textServices().setPrefersScreenMetrics(!document_.textServices().prefersScreenMetrics());
 }
 
 void DocumentDisplay::setupSwitches() { showGraphics_ = showGuides_ = showTextRects_ = snapToGuides_ = true; }

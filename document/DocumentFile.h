@@ -7,6 +7,7 @@
 // asks.
 
 #include "core/Object.h"
+#include "foundation/FormatRegistry.h"
 
 #include <memory>
 #include <optional>
@@ -19,10 +20,12 @@ class Unarchiver;
 class LayoutDocument;
 class ZynDocumentContents;
 
-class DocumentFile {
+// The file role is what the formats registry reads into and writes from.
+class DocumentFile : public FormatTarget {
 public:
     explicit DocumentFile(LayoutDocument& document);
-    ~DocumentFile();
+    LayoutDocument& document() const { return document_; }
+    ~DocumentFile() override;
     DocumentFile(const DocumentFile&) = delete;
     DocumentFile& operator=(const DocumentFile&) = delete;
 

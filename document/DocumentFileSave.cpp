@@ -204,7 +204,7 @@ int DocumentFile::saveForeignFile(const std::string& path, bool withBackup, bool
         *lostData = false;
     const FormatRegistry* formats = applicationFormats(document_.services());
     if (const Format* format = formats ? formats->formatForSaveType(document_.fileFormat()) : nullptr)
-        return format->write(document_, path, withBackup, lostData);
+        return format->write(*this, path, withBackup, lostData);
     return 5;
 }
 

@@ -284,3 +284,12 @@ void DocumentMasters::emptyMasters()
     theMasterItems_.clear();
     masterGuides_.clear();
 }
+
+bool DocumentMasters::guideWillDrag(Guide* guide, kit::Point fromPoint, kit::Rect* inRect, bool isNew)
+{
+    return document_.guideWillDrag(guide, fromPoint, inRect, isNew);
+}
+
+void DocumentMasters::guideDidDrag(Guide* guide, bool willFree) { document_.guideDidDrag(guide, willFree); }
+
+const kit::Object* DocumentMasters::storedDelegate() const { return &document_; }

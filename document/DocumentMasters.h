@@ -6,6 +6,8 @@
 // pages a marker stands on, stay the document's.
 
 #include "core/Geometry.h"
+#include "core/WeakLink.h"
+#include "document/Guide.h"
 
 #include <memory>
 #include <vector>
@@ -16,10 +18,13 @@ class LayoutDocument;
 class TextFlow;
 class TextWordSpecial;
 
-class DocumentMasters {
+// The masters are the delegate of the document's guides, the pages' too:
+// they pass each drag on to the document, which a subclass may refine, and
+// a stored guide names the document.
+class DocumentMasters : public GuideDelegate, public kit::WeakTarget {
 public:
     explicit DocumentMasters(LayoutDocument& document);
-    ~DocumentMasters();
+    ~DocumentMasters() override;
     DocumentMasters(const DocumentMasters&) = delete;
     DocumentMasters& operator=(const DocumentMasters&) = delete;
 
@@ -88,6 +93,10 @@ public:
     // The default frames of new headers and footers.
     static kit::Rect defaultHeaderFrame() { return kit::makeRect(72.0f, 36.0f, 468.0f, 36.0f); }
     static kit::Rect defaultFooterFrame() { return kit::makeRect(72.0f, 720.0f, 468.0f, 36.0f); }
+
+    bool guideWillDrag(Guide* guide, kit::Point fromPoint, kit::Rect* inRect, bool isNew) override;
+    void guideDidDrag(Guide* guide, bool willFree) override;
+    const kit::Object* storedDelegate() const override;
 
     // ---- Emptying the document. The markers go first: the words they name
     // may go with the columns released afterwards.

@@ -136,6 +136,8 @@ private:
     // order; the view list forgets a view that was the active one.
     friend class LayoutDocument;
     friend class DocumentDisplay;
+    friend class DocumentArchive;
+    friend class DocumentCommands;
 
     void pagesChanged();
     // A page leaves the document (it may come back by undo): its items leave

@@ -59,6 +59,7 @@ public:
 private:
     // Set-up and the stored form fill the fields in their own order.
     friend class LayoutDocument;
+    friend class DocumentArchive;
 
     LayoutDocument& document_;
     std::vector<NumberingLevel> paragraphNumbering_;

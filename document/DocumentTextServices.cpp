@@ -12,8 +12,6 @@ Services* DocumentTextServices::services() const { return document_.services(); 
 ItemDocument* DocumentTextServices::itemDocument() const { return document_.itemDocument(); }
 
 void DocumentTextServices::setEdited(bool flag) { document_.setEdited(flag); }
-bool DocumentTextServices::isDispatching() const { return document_.isDispatching(); }
-bool DocumentTextServices::isDispatchingSuspended() const { return document_.isDispatchingSuspended(); }
 
 void DocumentTextServices::notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items)
 {
@@ -51,7 +49,11 @@ void DocumentTextServices::calcPageRectsFor(int mode) { document_.pageList().cal
 void DocumentTextServices::deleteEmptyPages() { document_.pageList().deleteEmptyPages(); }
 
 StyleInfo* DocumentTextServices::styleInfo() const { return document_.styleInfo(); }
-bool DocumentTextServices::prefersScreenMetrics() const { return document_.prefersScreenMetrics(); }
+void DocumentTextServices::setPrefersScreenMetrics(bool flag)
+{
+    prefersScreenMetrics_ = flag;
+    document_.display().notifyUpdate(nullptr, kit::Rect{});
+}
 bool DocumentTextServices::showTextMarkers() const { return document_.display().showTextMarkers(); }
 float DocumentTextServices::defaultTabSpacing() const { return document_.settings().defaultTabSpacing(); }
 std::vector<Item*> DocumentTextServices::selected() const { return document_.selection().selected(); }
@@ -73,13 +75,13 @@ const TextDocument::NumberingLevel* DocumentTextServices::paragraphNumberingLeve
     return document_.settings().paragraphNumberingLevel(level);
 }
 
-const kit::Rect& DocumentTextServices::headerFrame() const { return document_.headerFrame(); }
-const kit::Rect& DocumentTextServices::footerFrame() const { return document_.footerFrame(); }
-void DocumentTextServices::addHeader(TextWordSpecial* word) { document_.addHeader(word); }
-void DocumentTextServices::addFooter(TextWordSpecial* word) { document_.addFooter(word); }
-void DocumentTextServices::removeHeader(TextWordSpecial* word) { document_.removeHeader(word); }
-void DocumentTextServices::removeFooter(TextWordSpecial* word) { document_.removeFooter(word); }
-void DocumentTextServices::removeFootnote(TextWordSpecial* word) { document_.removeFootnote(word); }
+const kit::Rect& DocumentTextServices::headerFrame() const { return document_.masters().headerFrame(); }
+const kit::Rect& DocumentTextServices::footerFrame() const { return document_.masters().footerFrame(); }
+void DocumentTextServices::addHeader(TextWordSpecial* word) { document_.masters().addHeader(word); }
+void DocumentTextServices::addFooter(TextWordSpecial* word) { document_.masters().addFooter(word); }
+void DocumentTextServices::removeHeader(TextWordSpecial* word) { document_.masters().removeHeader(word); }
+void DocumentTextServices::removeFooter(TextWordSpecial* word) { document_.masters().removeFooter(word); }
+void DocumentTextServices::removeFootnote(TextWordSpecial* word) { document_.masters().removeFootnote(word); }
 
 void DocumentTextServices::addLink(GraphicLink* link) { document_.links().addLink(link); }
 void DocumentTextServices::removeLink(GraphicLink* link) { document_.links().removeLink(link); }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the text engine asks of a layout document, answered by the document
-// that owns this: its flows, markers and pictures hold this rather than the
+// that owns this (an import's state and the choice of metrics it keeps
+// itself): its flows, markers and pictures hold this rather than the
 // document. Markers refer to it weakly; the document expires those links
 // first thing when it goes.
 
@@ -25,8 +26,18 @@ public:
     ItemDocument* itemDocument() const override;
 
     void setEdited(bool flag) override;
-    bool isDispatching() const override;
-    bool isDispatchingSuspended() const override;
+    // While an import dispatches into the document (and is not suspended),
+    // its words are neither measured nor hyphenated. The flags belong to
+    // the import in progress into this document, not to the process: other
+    // documents are read and edited meanwhile as ever.
+    bool isDispatching() const override { return dispatching_; }
+    bool isDispatchingSuspended() const override { return dispatchingSuspended_; }
+    void setDispatching(bool flag) { dispatching_ = flag; }
+    void setDispatchingSuspended(bool flag) { dispatchingSuspended_ = flag; }
+    // The user closed the window of a file being opened and said to stop:
+    // the opening ends without a word more.
+    bool importStoppedByUser() const { return importStoppedByUser_; }
+    void stopImportByUser() { importStoppedByUser_ = true; }
 
     void notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items) override;
     void notifyUpdate(DocumentView* view, const kit::Rect& rect) override;
@@ -52,7 +63,9 @@ public:
     void deleteEmptyPages() override;
 
     StyleInfo* styleInfo() const override;
-    bool prefersScreenMetrics() const override;
+    bool prefersScreenMetrics() const override { return prefersScreenMetrics_; }
+    // Every view redraws in the metrics.
+    void setPrefersScreenMetrics(bool flag);
     bool showTextMarkers() const override;
     float defaultTabSpacing() const override;
     std::vector<Item*> selected() const override;
@@ -77,4 +90,8 @@ public:
 
 private:
     LayoutDocument& document_;
+    bool prefersScreenMetrics_ = false;
+    bool dispatching_ = false;
+    bool dispatchingSuspended_ = false;
+    bool importStoppedByUser_ = false;
 };

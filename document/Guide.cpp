@@ -2,6 +2,7 @@
 
 #include "core/Coder.h"
 #include "core/Exception.h"
+#include "document/LayoutDocument.h"
 
 void Guide::initialize()
 {
@@ -46,14 +47,19 @@ void forgetPartnerLinks(const std::vector<std::unique_ptr<Guide>>& guides, const
 void Guide::encodeWithCoder(kit::Coder& coder) const
 {
     coder.encodeValuesOfObjCTypes("fc", location_, orientation_);
-    coder.encodeConditionalObject(dynamic_cast<const kit::Object*>(delegate_.get()));
+    coder.encodeConditionalObject(delegate_ ? delegate_->storedDelegate() : nullptr);
     coder.encodeConditionalObject(partner_.get());
 }
 
 kit::Object* Guide::initWithCoder(kit::Coder& coder)
 {
     coder.decodeValuesOfObjCTypes("fc", &location_, &orientation_);
-    delegate_ = dynamic_cast<GuideDelegate*>(coder.decodeObject());
+    // A document stands for the delegate it keeps for its guides.
+    kit::Object* delegate = coder.decodeObject();
+    if (auto* document = dynamic_cast<LayoutDocument*>(delegate))
+        delegate_ = &document->masters();
+    else
+        delegate_ = dynamic_cast<GuideDelegate*>(delegate);
     kit::Object* partner = coder.decodeObject();
     Guide* guide = dynamic_cast<Guide*>(partner);
     if (partner && !guide)

@@ -32,6 +32,8 @@ public:
     }
     // After the drop; willFree is YES when the guide left every page.
     virtual void guideDidDrag(Guide* guide, bool willFree) { (void)guide, (void)willFree; }
+    // What a stored guide names as its delegate (nil: none).
+    virtual const kit::Object* storedDelegate() const { return dynamic_cast<const kit::Object*>(this); }
 };
 
 // Undo records and partners refer to guides weakly.

@@ -1,6 +1,9 @@
 #include "document/LayoutDocument.h"
 
+#include "core/Alert.h"
 #include "appkit/RunLoop.h"
+#include "text/DocumentView.h"
+#include "text/TextPoint.h"
 
 #include "document/Guide.h"
 #include "document/Page.h"
@@ -55,8 +58,7 @@ void LayoutDocument::setServices(Services* services)
 LayoutDocument::~LayoutDocument()
 {
     display_.withdrawPageNumberRedraw();
-    if (moveByAgain_)
-        moveByAgain_->invalidate();
+    commands_.withdrawDelayedRequests();
     clients_.tell({.notice = DocumentNotice::DocumentClosing});
     clients_.clear();
     expireWeakLinks();
@@ -163,4 +165,72 @@ void LayoutDocument::audit(int indent) const
     for (const auto& page : pageList_.pages())
         page->audit(indent);
     std::printf("End page items\n\n");
+}
+
+// ---- Text or object editing.
+
+void LayoutDocument::toggleTextEditing(DocumentView* view)
+{
+    if (!view)
+        return;
+    if (view->isEditing()) {
+        view->endEditingIfNeeded();
+        return;
+    }
+    TextFlow* flow = selection_.lastActiveTextFlow();
+    TextItem* column = nullptr;
+    if (flow && flow->firstTextItem()) {
+        textPoint point;
+        flow->getCurrentTextPoint(&point);
+        column = textItemOf(flow->item(flow->firstTextItem(), &point));
+    }
+    // Nothing to edit: no flow was edited, or no column holds its caret.
+    if (!column) {
+        kit::beep();
+        return;
+    }
+    view->beginEditingItem(column);
+}
+
+bool LayoutDocument::_canInitOtherType(const std::string& extension) const
+{
+    return DocumentFile::_canInitOtherType(extension);
+}
+
+LayoutDocument* LayoutDocument::_initFromOtherTypeFile(const std::string& path, bool view, bool forRevert)
+{
+    return file_._initFromOtherTypeFile(path, view, forRevert);
+}
+
+LayoutDocument* LayoutDocument::_initFromAlienTypeFile(const std::string& path, bool view, bool forRevert)
+{
+    return file_._initFromAlienTypeFile(path, view, forRevert);
+}
+
+void LayoutDocument::documentDidSave(const std::string& path)
+{
+    Document::documentDidSave(path);
+    file_.documentDidSave();
+}
+
+void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory* accessory, bool* paperFollowsPage)
+{
+    commands_.setupPageLayout(panel, accessory, paperFollowsPage);
+}
+
+void LayoutDocument::processPageLayout(PageLayoutAccessory* accessory, bool paperFollowsPage)
+{
+    commands_.processPageLayout(accessory, paperFollowsPage);
+}
+
+bool LayoutDocument::guideWillDrag(Guide* guide, kit::Point fromPoint, kit::Rect* inRect, bool isNew)
+{
+    (void)guide, (void)fromPoint, (void)inRect, (void)isNew;
+    return true;
+}
+
+bool LayoutDocument::viewWillChangeOrigin(DocumentView* view, kit::Point point)
+{
+    (void)view, (void)point;
+    return true;
 }

@@ -15,7 +15,7 @@
 
 void LayoutDocument::mouseDown(const kit::Event& event, CanvasView* view)
 {
-    if (!view || isDispatching())
+    if (!view || textServices().isDispatching())
         return;
     DocumentView* shown = view->documentView();
     ToolPalette* toolbar = DocumentPanels::shared().toolbar();
@@ -76,7 +76,7 @@ bool LayoutDocument::keyDown(const kit::Event& event, CanvasView* view)
 {
     if (!view)
         return false;
-    if (isDispatching())
+    if (textServices().isDispatching())
         return true;
     const std::u16string& characters = event.characters();
     if (characters.empty())

@@ -95,7 +95,7 @@ void releaseColumnsTogether(const std::vector<std::shared_ptr<Item>>& masters,
 
 void LayoutDocument::setup()
 {
-    if (pageList_.firstPageNum_ == FirstPageNumNotSet)
+    if (pageList_.firstPageNum_ == DocumentPages::FirstPageNumNotSet)
         pageList_.firstPageNum_ = 1;
     if (pageList_.pageNumberFormat_ == -1)
         pageList_.pageNumberFormat_ = 0;

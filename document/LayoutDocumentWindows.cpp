@@ -109,10 +109,7 @@ Document* LayoutDocument::emergencyClose(kit::Object* sender)
 void LayoutDocument::withdrawDelayedRequests()
 {
     display_.withdrawPageNumberRedraw();
-    if (moveByAgain_) {
-        moveByAgain_->invalidate();
-        moveByAgain_.reset();
-    }
+    commands_.withdrawDelayedRequests();
     if (auto* column = dynamic_cast<kit::Receiver*>(selection_.activeTextItem()))
         kit::Receiver::cancelPreviousPerformRequestsWithTarget(column);
 }

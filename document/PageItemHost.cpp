@@ -129,4 +129,4 @@ bool Page::addPageForText(const Item* master, const std::function<bool()>& tookT
     return true;
 }
 
-FormatTarget* Page::formatTarget() const { return document_; }
+FormatTarget* Page::formatTarget() const { return document_ ? &document_->file() : nullptr; }

@@ -295,8 +295,8 @@ void Model::checkSaveAndRead() const
             read.masters().addMasterItem(std::shared_ptr<Item>(std::move(item)));
         } else if (auto marker = markers.find(object); marker != markers.end()) {
             switch (marker->second->wordType()) {
-            case TextWordHeaderMarker: read.addHeader(marker->second); break;
-            case TextWordFooterMarker: read.addFooter(marker->second); break;
+            case TextWordHeaderMarker: read.masters().addHeader(marker->second); break;
+            case TextWordFooterMarker: read.masters().addFooter(marker->second); break;
             default: read.masters().addFootnote(marker->second); break;
             }
         }
@@ -304,10 +304,10 @@ void Model::checkSaveAndRead() const
     // Listed as the document lists them when it reads its stored form.
     for (kit::Object* object : part(4)->objects())
         if (auto* marker = dynamic_cast<TextWordSpecial*>(object))
-            read.addHeader(marker);
+            read.masters().addHeader(marker);
     for (kit::Object* object : part(5)->objects())
         if (auto* marker = dynamic_cast<TextWordSpecial*>(object))
-            read.addFooter(marker);
+            read.masters().addFooter(marker);
     for (kit::Object* object : part(6)->objects())
         if (auto* marker = dynamic_cast<TextWordSpecial*>(object))
             read.masters().addFootnote(marker);

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     fuzz::checkRegistrationsAsBefore(before);
-    if (document->isReadOnly() || document->isDispatching())
+    if (document->isReadOnly() || document->textServices().isDispatching())
         fuzz::fail("the import left the document read-only or dispatching");
     fuzz::checkWritesItselfAgain(*document);
     return 0;

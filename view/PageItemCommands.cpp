@@ -538,26 +538,26 @@ void PageItemCommands::applyStyle(kit::Object* sender)
 void PageItemCommands::runMoveBy(kit::Object* sender)
 {
     if (document_)
-        document_->runMoveBy(sender);
+        document_->commands().runMoveBy(sender);
 }
 
 void PageItemCommands::runPaper(kit::Object* sender)
 {
     if (document_)
-        document_->runPaper(sender);
+        document_->commands().runPaper(sender);
 }
 
 void PageItemCommands::generateResourceList(kit::Object* sender)
 {
     if (document_)
-        document_->generateResourceList(sender);
+        document_->commands().generateResourceList(sender);
 }
 
 void PageItemCommands::processTextMarkup(kit::Object* sender)
 {
     if (!document_)
         return;
-    document_->processTextMarkup(sender);
+    document_->commands().processTextMarkup(sender);
     document_->display().notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
 }
 

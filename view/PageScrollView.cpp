@@ -675,7 +675,7 @@ void PageScrollView::showPageInView(kit::Point scrolledTo)
     shownOrigin_ = scrolledTo;
     PageView* view = pageView();
     LayoutDocument* doc = view ? view->document() : nullptr;
-    if (!doc || doc->isDispatching() || doc->display().mainView() != view || !view->canDraw())
+    if (!doc || doc->textServices().isDispatching() || doc->display().mainView() != view || !view->canDraw())
         return;
     if (Page* page = view->mostVisiblePage(); page && page != doc->pageList().activePage())
         doc->pageList().setActivePage(page);
@@ -734,7 +734,7 @@ void PageScrollView::notifyUpdatePageStatus()
         pageCountField_->setIntValue(doc->pageList().numPages());
         return;
     }
-    if (!doc->isDispatching()) {
+    if (!doc->textServices().isDispatching()) {
         std::string text = pageNumberString(doc->pageList().activePageNumber(), 0);
         if (doc->pageList().firstPageNum() != 1)
             text += "(" + pageNumberString(doc->pageList().activePageIndex() + 1, 0) + ")";

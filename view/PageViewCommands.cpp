@@ -60,7 +60,7 @@ bool displaySwitch(const LayoutDocument& document)
     return (document.display().*Switch)();
 }
 
-bool screenMetrics(const LayoutDocument& document) { return document.prefersScreenMetrics(); }
+bool screenMetrics(const LayoutDocument& document) { return document.textServices().prefersScreenMetrics(); }
 
 // A command of the view's own that takes the sender.
 Run viewCommand(void (PageView::*operation)(kit::Object*))
@@ -379,7 +379,7 @@ void addTextCommands(std::vector<PageViewCommand>& table)
                              view.lockFocus();
                              header ? column->insertHeader(sender, &view) : column->insertFooter(sender, &view);
                              view.unlockFocus();
-                             if (!document->isDispatching())
+                             if (!document->textServices().isDispatching())
                                  document->display().notifyUpdate(&view,
                                                         static_cast<const std::vector<kit::Object*>*>(nullptr));
                          },

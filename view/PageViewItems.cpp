@@ -109,6 +109,6 @@ void PageView::addGuide(const kit::Event& event, char orientation)
     endEditingIfNeeded();
     const kit::Point at = convertPointFromView(event.locationInWindow(), nullptr);
     auto guide = std::make_unique<Guide>(orientation == Guide::Horizontal ? at.y : at.x, orientation);
-    guide->setDelegate(document_);
+    guide->setDelegate(&document_->masters());
     Guide::dragFromPoint(std::move(guide), at, this, event);
 }

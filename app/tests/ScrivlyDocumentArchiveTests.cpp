@@ -176,7 +176,7 @@ TEST_F(WordProcessorArchiveTest, ADocumentSavedAndReadBackEqualsItself)
     EXPECT_EQ(read->masterColumns().size(), 3u);
     for (int slot = 0; slot < ScrivlyDocument::GuideSlotCount; ++slot)
         EXPECT_FLOAT_EQ(read->locationAt(slot), document->locationAt(slot)) << slot;
-    EXPECT_EQ(read->guideAt(0)->delegate(), static_cast<GuideDelegate*>(read.get()));
+    EXPECT_EQ(read->guideAt(0)->delegate(), static_cast<GuideDelegate*>(&read->masters()));
     EXPECT_EQ(read->masters().masterGuides().size(), 8u);
     EXPECT_EQ(textOf(*read), textOf(*document));
     ASSERT_NE(read->mainTextItemForPage(read->pageList().pageAt(0)), nullptr);
@@ -203,9 +203,9 @@ TEST_F(WordProcessorArchiveTest, AParagraphWithAMarkerIsMeasuredWhenReadBack)
         frame->setFrame(DocumentMasters::defaultFooterFrame(), false);
         marker->setObjectReference(std::shared_ptr<kit::Object>(frame));
         if (type == TextWordHeaderMarker)
-            document->addHeader(marker);
+            document->masters().addHeader(marker);
         else
-            document->addFooter(marker);
+            document->masters().addFooter(marker);
         frame->setMyMaster(marker);
         frame->setMasterFlags(3);
         flow->recomputeAll();

@@ -44,7 +44,8 @@ protected:
             format.pboardTypes = {type};
             format.open = [this, interchange](FormatTarget& target, const std::string&, bool* lost) {
                 ++imported_.calls;
-                auto* document = dynamic_cast<LayoutDocument*>(&target);
+                auto* role = dynamic_cast<DocumentFile*>(&target);
+                LayoutDocument* document = role ? &role->document() : nullptr;
                 const ZynDocumentContents* contents = document ? document->file().activeDocumentContents() : nullptr;
                 if (!contents)
                     return false;
@@ -62,7 +63,8 @@ protected:
         Format icf = row("ICF", ZynICFPboardType, true);
         icf.writesOtherTypes = true;
         icf.write = [this](FormatTarget& target, const std::string& file, bool backup, bool* lost) {
-            auto* document = dynamic_cast<LayoutDocument*>(&target);
+            auto* role = dynamic_cast<DocumentFile*>(&target);
+            LayoutDocument* document = role ? &role->document() : nullptr;
             return document && foreignWrite_ ? foreignWrite_(*document, file, backup, lost) : 5;
         };
         formats.addFormat(std::move(icf));

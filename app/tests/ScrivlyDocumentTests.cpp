@@ -90,7 +90,7 @@ TEST_F(WordProcessorTest, NewDocumentHasTheFixedGuidesAndOneMainColumn)
         ASSERT_NE(document->guideAt(slot), nullptr) << slot;
         EXPECT_FLOAT_EQ(document->locationAt(slot), expected[slot]) << slot;
         EXPECT_EQ(document->guideAt(slot)->orientation(), orientation[slot]) << slot;
-        EXPECT_EQ(document->guideAt(slot)->delegate(), static_cast<GuideDelegate*>(document)) << slot;
+        EXPECT_EQ(document->guideAt(slot)->delegate(), static_cast<GuideDelegate*>(&document->masters())) << slot;
     }
     EXPECT_EQ(document->topMarginGuide()->partner(), document->headerBottomGuide());
     EXPECT_EQ(document->headerBottomGuide()->partner(), document->headerTopGuide());
@@ -254,7 +254,7 @@ TEST_F(WordProcessorTest, GuidesForAPageAreItsOwnFreshList)
     auto frame = std::make_shared<TextItem>();
     frame->setFrame(kit::makeRect(72, 36, 468, 34), false);
     marker->setObjectReference(std::shared_ptr<kit::Object>(frame));
-    document->addHeader(marker);
+    document->masters().addHeader(marker);
     frame->setMyMaster(marker);
     frame->setMasterFlags(3);
     flow->recomputeAll();
@@ -397,7 +397,7 @@ TEST_F(WordProcessorTest, ADragInTheHeaderAreaEditsTheHeaderAndInTheTextTheMainT
     auto frame = std::make_shared<TextItem>();
     frame->setFrame(kit::makeRect(72, 36, 468, 34), false);
     marker->setObjectReference(std::shared_ptr<kit::Object>(frame));
-    document->addHeader(marker);
+    document->masters().addHeader(marker);
     frame->setMyMaster(marker);
     frame->setMasterFlags(3);
     flow->recomputeAll();

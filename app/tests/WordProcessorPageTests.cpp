@@ -47,9 +47,9 @@ TextItem* addMarkedFrame(ScrivlyDocument& document, bool header)
     frame->setFrame(header ? kit::makeRect(72, 36, 468, 34) : kit::makeRect(72, 722, 468, 34), false);
     marker->setObjectReference(std::shared_ptr<kit::Object>(frame));
     if (header)
-        document.addHeader(marker);
+        document.masters().addHeader(marker);
     else
-        document.addFooter(marker);
+        document.masters().addFooter(marker);
     frame->setMyMaster(marker);
     frame->setMasterFlags(3);
     flow->recomputeAll();

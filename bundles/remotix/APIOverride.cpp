@@ -19,7 +19,7 @@ TextItem* PageViewAPIOverride::insertHeaderFooter(PageView& view, int type, int 
         view.unlockFocus();
     }
     // Headers and footers show on many pages: all of the view repaints.
-    if (document && !document->isDispatching())
+    if (document && !document->textServices().isDispatching())
         document->display().notifyUpdate(&view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     return made;
 }

@@ -275,14 +275,14 @@ TEST_F(BackReferenceTest, AnItemHeldByAnUndoRecordKeepsTheLookOfAStyleThatLeaves
 
 TEST_F(BackReferenceTest, AHeaderMarkerInItsOwnHeadersTextDoesNotKeepItAlive)
 {
-    std::shared_ptr<TextItem> frame = TextItem::newHeaderOrFooterTextItem_(document_->headerFrame());
+    std::shared_ptr<TextItem> frame = TextItem::newHeaderOrFooterTextItem_(document_->masters().headerFrame());
     frame->setMasterFlags(3);
     std::weak_ptr<TextItem> watch = frame;
     auto marker = std::make_unique<TextWordSpecial>(TextWordHeaderMarker);
     marker->setObjectReference(std::shared_ptr<kit::Object>(frame));
     auto* m = static_cast<TextWordSpecial*>(copyOn(0)->flow()->firstParagraph()->addWord(std::move(marker)));
     frame->setMyMaster(m);
-    document_->addHeader(m);
+    document_->masters().addHeader(m);
     ASSERT_EQ(document_->masters().masterItems().size(), 2u);
 
     // A copy of the marker pasted into the header's own text.
@@ -303,13 +303,13 @@ TEST_F(BackReferenceTest, AHeaderMarkerThatGoesWithItsPageTakesItsFrameAlong)
     body->setFrame(kit::makeRect(72, 72, 200, 200), false);
     TextItem* column = body.get();
     document_->pageList().pageAt(2)->addItems(std::move(body));
-    std::shared_ptr<TextItem> frame = TextItem::newHeaderOrFooterTextItem_(document_->headerFrame());
+    std::shared_ptr<TextItem> frame = TextItem::newHeaderOrFooterTextItem_(document_->masters().headerFrame());
     frame->setMasterFlags(3);
     std::weak_ptr<TextItem> watch = frame;
     auto marker = std::make_unique<TextWordSpecial>(TextWordHeaderMarker);
     marker->setObjectReference(std::shared_ptr<kit::Object>(std::move(frame)));
     auto* m = static_cast<TextWordSpecial*>(column->flow()->firstParagraph()->addWord(std::move(marker)));
-    document_->addHeader(m);
+    document_->masters().addHeader(m);
     ASSERT_EQ(document_->masters().headerItemForPageNumber(3), watch.lock().get());
 
     ASSERT_EQ(document_->pageList().deletePages(1, 2).size(), 1u);

@@ -43,36 +43,36 @@ TEST_F(MarkerOrderTest, HeadersAndFootersKeepTextOrder)
     // Two in one paragraph, added last word first.
     TextWordSpecial* seventh = markerAt(1, 7);
     TextWordSpecial* third = markerAt(1, 3);
-    document_.addHeader(seventh);
-    document_.addHeader(third);
+    document_.masters().addHeader(seventh);
+    document_.masters().addHeader(third);
     EXPECT_EQ(document_.masters().headers(), (std::vector<TextWordSpecial*>{third, seventh}));
 
     // An earlier paragraph goes first whatever its word index; a repeat is
     // not listed twice.
     TextWordSpecial* early = markerAt(0, 9);
-    document_.addHeader(early);
-    document_.addHeader(third);
+    document_.masters().addHeader(early);
+    document_.masters().addHeader(third);
     EXPECT_EQ(document_.masters().headers(), (std::vector<TextWordSpecial*>{early, third, seventh}));
 
     // Footers keep a list of their own in the same order.
     TextWordSpecial* footer = markerAt(0, 2, TextWordFooterMarker);
-    document_.addFooter(seventh);
-    document_.addFooter(footer);
+    document_.masters().addFooter(seventh);
+    document_.masters().addFooter(footer);
     EXPECT_EQ(document_.masters().footers(), (std::vector<TextWordSpecial*>{footer, seventh}));
 
-    document_.removeHeader(third);
+    document_.masters().removeHeader(third);
     EXPECT_EQ(document_.masters().headers(), (std::vector<TextWordSpecial*>{early, seventh}));
-    document_.removeFooter(footer);
+    document_.masters().removeFooter(footer);
     EXPECT_EQ(document_.masters().footers(), (std::vector<TextWordSpecial*>{seventh}));
 }
 
 TEST_F(MarkerOrderTest, AddingAHeaderMarksTheDocumentEdited)
 {
     ASSERT_FALSE(document_.isEdited());
-    document_.addHeader(markerAt(0, 0));
+    document_.masters().addHeader(markerAt(0, 0));
     EXPECT_TRUE(document_.isEdited());
     document_.setEdited(false);
-    document_.addFooter(markerAt(0, 1, TextWordFooterMarker));
+    document_.masters().addFooter(markerAt(0, 1, TextWordFooterMarker));
     EXPECT_TRUE(document_.isEdited());
 }
 
@@ -85,7 +85,7 @@ TEST_F(MarkerOrderTest, FootnotesKeepTheOrderAddedWithoutEditedMark)
     document_.masters().addFootnote(late);
     EXPECT_EQ(document_.masters().footnotes(), (std::vector<TextWordSpecial*>{late, early}));
     EXPECT_FALSE(document_.isEdited());
-    document_.removeFootnote(late);
+    document_.masters().removeFootnote(late);
     EXPECT_EQ(document_.masters().footnotes(), (std::vector<TextWordSpecial*>{early}));
 }
 
@@ -97,12 +97,12 @@ TEST(LayoutDocumentFrames, HeadersOfANewDocumentHaveTheirBandAndSurviveReading)
 {
     LayoutDocument document;
     document.setup();
-    EXPECT_EQ(document.headerFrame(), DocumentMasters::defaultHeaderFrame());
-    EXPECT_EQ(document.footerFrame(), DocumentMasters::defaultFooterFrame());
+    EXPECT_EQ(document.masters().headerFrame(), DocumentMasters::defaultHeaderFrame());
+    EXPECT_EQ(document.masters().footerFrame(), DocumentMasters::defaultFooterFrame());
     // The columns a header and a footer bring, as a document read back
     // resolves its master items: none of them is dropped for having no size.
-    document.masters().addMasterItem(TextItem::newHeaderOrFooterTextItem_(document.headerFrame()));
-    document.masters().addMasterItem(TextItem::newHeaderOrFooterTextItem_(document.footerFrame()));
+    document.masters().addMasterItem(TextItem::newHeaderOrFooterTextItem_(document.masters().headerFrame()));
+    document.masters().addMasterItem(TextItem::newHeaderOrFooterTextItem_(document.masters().footerFrame()));
     document.setup();
     EXPECT_EQ(document.masters().masterItems().size(), 2u);
 }
@@ -135,7 +135,7 @@ TEST_F(MarkerOrderTest, EmptyingDropsTheContentsAndSetupMakesThemAgain)
     document_.pageList().pageAt(0)->addItems(std::move(box));
     document_.selection().setSelection({onPage}, nullptr);
     document_.links().addNamedItem(onPage);
-    document_.addHeader(markerAt(0, 0));
+    document_.masters().addHeader(markerAt(0, 0));
     document_.masters().addFootnote(markerAt(0, 1, TextWordFootnoteMarker));
     auto master = std::make_unique<ItemBox>();
     master->setFrame(kit::makeRect(0, 0, 5, 5), false);

@@ -141,7 +141,7 @@ TEST_F(PageLayoutCommandTest, ASizeOrFirstPageNumberOutOfRangeIsRefused)
         EXPECT_EQ(document_.pageList().pageSize().width, 612);
         EXPECT_EQ(document_.pageList().pageSize().height, 792);
     }
-    for (int first : {LayoutDocument::FirstPageNumNotSet, SHRT_MAX - 2, SHRT_MAX + 10, INT_MIN}) {
+    for (int first : {DocumentPages::FirstPageNumNotSet, SHRT_MAX - 2, SHRT_MAX + 10, INT_MIN}) {
         bool follows = false;
         document_.setupPageLayout(nullptr, &accessory_, &follows);
         accessory_.first = first;

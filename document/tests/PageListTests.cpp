@@ -119,11 +119,11 @@ TEST_F(PageListTest, WithoutRunsConversionsAreArithmetic)
 TEST_F(PageListTest, TheFirstPageNumberIsKeptIn16Bits)
 {
     // Unset until set-up, which starts at 1 and keeps a number given.
-    EXPECT_EQ(document_.pageList().firstPageNum(), LayoutDocument::FirstPageNumNotSet);
+    EXPECT_EQ(document_.pageList().firstPageNum(), DocumentPages::FirstPageNumNotSet);
     // A number that does not fit 16 bits would wrap (65537 to 1): refused.
     for (int wrong : {SHRT_MAX + 1, 65537, SHRT_MIN - 1, INT_MAX, INT_MIN}) {
         EXPECT_FALSE(document_.pageList().setFirstPageNum(wrong)) << wrong;
-        EXPECT_EQ(document_.pageList().firstPageNum(), LayoutDocument::FirstPageNumNotSet) << wrong;
+        EXPECT_EQ(document_.pageList().firstPageNum(), DocumentPages::FirstPageNumNotSet) << wrong;
     }
     document_.setup();
     EXPECT_EQ(document_.pageList().firstPageNum(), 1);

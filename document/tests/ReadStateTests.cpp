@@ -195,7 +195,7 @@ TEST_F(ReadStateTest, TwoDocumentsReadAtOnceWhileAThirdIsImportedInto)
     // An import into a third document runs all along: its words wait to be
     // measured until it ends; the documents read meanwhile are not its own.
     ChainedDocument imported({});
-    imported.document.setDispatching(true);
+    imported.document.textServices().setDispatching(true);
     TextWord* arriving = imported.flow()->firstParagraph()->addWord(std::make_unique<TextWord>());
     arriving->setText("imported");
     EXPECT_FALSE(arriving->widthOfCharAtIdx(0) > 0);
@@ -218,7 +218,7 @@ TEST_F(ReadStateTest, TwoDocumentsReadAtOnceWhileAThirdIsImportedInto)
     expectChain(back->inner(), innerWords);
 
     EXPECT_FALSE(arriving->widthOfCharAtIdx(0) > 0);
-    imported.document.setDispatching(false);
+    imported.document.textServices().setDispatching(false);
     imported.flow()->firstParagraph()->recomputeAllWords();
     EXPECT_TRUE(measured(imported.flow()));
 }

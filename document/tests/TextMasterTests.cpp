@@ -230,7 +230,7 @@ TEST_F(TextMasterTest, UndoingADeletedRunOfPagesLeavesNoPagesAddedForItsText)
     kit::Font* font = kit::Font::fontWithName("Times-Roman", 12);
     ASSERT_NE(font, nullptr);
     flow->firstParagraph()->paragraphStyle()->setFont(font);
-    document_.setDispatching(true);
+    document_.textServices().setDispatching(true);
     TextParagraph* paragraph = flow->firstParagraph();
     for (int p = 0; p < 300; ++p) {
         if (p > 0)
@@ -243,7 +243,7 @@ TEST_F(TextMasterTest, UndoingADeletedRunOfPagesLeavesNoPagesAddedForItsText)
             paragraph->addWord(std::make_unique<TextWord>())->setText(w % 2 ? "running" : "text");
         paragraph->setCurrentWord(paragraph->lastWord());
     }
-    document_.setDispatching(false);
+    document_.textServices().setDispatching(false);
     for (const auto& each : flow->paragraphList())
         each->recomputeAllWords();
     flow->recomputeAll();

@@ -308,7 +308,7 @@ TEST_F(TextItemTest, HangingMarginsOnlyGrowUntilTheNextLayout)
     // Hung punctuation is hit and drawn beyond the frame.
     EXPECT_TRUE(column.isHitAt({8.0f, 30.0f}, nullptr));
     EXPECT_TRUE(column.shouldDrawInRect(kit::makeRect(110.5f, 30, 0.7f, 1)));
-    document.setPrefersScreenMetrics(true);
+    document.textServices().setPrefersScreenMetrics(true);
     EXPECT_FLOAT_EQ(column.hangLeft(), 5);
     column.recompute();
     EXPECT_FLOAT_EQ(column.hangLeft(), 0);

@@ -354,7 +354,7 @@ TEST_F(PageLayoutAccessoryTest, ThePageLayoutCommandShowsTheAccessoryAndAppliesI
         auto guard = kit::Timer::timerWithTimeInterval(
             30.0, [](kit::Timer&) { kit::Application::sharedApplication().abortModal(); }, false);
         kit::RunLoop::currentRunLoop().addTimer(guard, kit::ModalPanelRunLoopMode);
-        document_->runPageLayout(nullptr);
+        document_->commands().runPageLayout(nullptr);
         guard->invalidate();
         EXPECT_TRUE(shown);
         EXPECT_EQ(unitShown, "Centimeters");

@@ -47,16 +47,16 @@ inline TextWordSpecial* addMarker(LayoutDocument& document, TextParagraph* parag
 {
     auto* marker = static_cast<TextWordSpecial*>(paragraph->insertWord(std::make_unique<TextWordSpecial>(type), 0));
     const bool header = type == TextWordHeaderMarker;
-    std::shared_ptr<TextItem> frame =
-        TextItem::newHeaderOrFooterTextItem_(header ? document.headerFrame() : document.footerFrame());
+    std::shared_ptr<TextItem> frame = TextItem::newHeaderOrFooterTextItem_(header ? document.masters().headerFrame()
+                                                                                  : document.masters().footerFrame());
     TextItem* raw = frame.get();
     raw->flow()->firstParagraph()->paragraphStyle()->setFont(font);
     raw->flow()->firstParagraph()->addWord(std::make_unique<TextWord>(text, font));
     marker->setObjectReference(std::shared_ptr<kit::Object>(std::move(frame)));
     if (header)
-        document.addHeader(marker);
+        document.masters().addHeader(marker);
     else
-        document.addFooter(marker);
+        document.masters().addFooter(marker);
     raw->setMyMaster(marker);
     raw->setMasterFlags(3);
     return marker;
@@ -105,7 +105,7 @@ inline std::unique_ptr<LayoutDocument> make(Services* services, int words = 0, b
     std::mt19937 random(12345);
     const int total = words > 0 ? words : 600;
     int written = 0;
-    document->setDispatching(true);
+    document->textServices().setDispatching(true);
     while (written < total) {
         const int count = 20 + int(random() % 181);
         TextParagraph* paragraph = flow->currentParagraph();
@@ -116,7 +116,7 @@ inline std::unique_ptr<LayoutDocument> make(Services* services, int words = 0, b
             flow->currentParagraph()->breakAtPoint(paragraph->wordCount() - 1, false);
         paragraph->setCurrentWord(paragraph->lastWord());
     }
-    document->setDispatching(false);
+    document->textServices().setDispatching(false);
 
     if (extras) {
         addMarker(*document, flow->firstParagraph(), TextWordHeaderMarker, "Header", font);

@@ -232,7 +232,7 @@ TEST_F(Views, AWindowClosedWhileADocumentIsBeingImportedStays)
     LayoutDocument* document = listed();
     DocumentView* view = document->display().newView(nullptr, 1);
     ASSERT_NE(view, nullptr);
-    document->setDispatching(true);
+    document->textServices().setDispatching(true);
     delegate_->setOpeningFile(true);
     alerts_->pushAnswer(kit::AlertAlternateReturn);
     EXPECT_EQ(document->display().removeView(view), nullptr);
@@ -243,7 +243,7 @@ TEST_F(Views, AWindowClosedWhileADocumentIsBeingImportedStays)
     alerts_->reset();
     EXPECT_EQ(document->display().removeView(view), nullptr);
     EXPECT_TRUE(alerts_->shown().empty());
-    document->setDispatching(false);
+    document->textServices().setDispatching(false);
     EXPECT_EQ(document->display().views(), std::vector<DocumentView*>{view});
 }
 

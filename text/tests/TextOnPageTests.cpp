@@ -90,7 +90,7 @@ TEST_F(TextOnPageTest, PageTokensShowTheNumberOfTheirColumnsPage)
         {2, SHRT_MAX, PageNumberDecimal, "32769", "3"},
         {2, SHRT_MIN, PageNumberDecimal, "?", "3"},
         // Before set-up the document has no first number.
-        {0, LayoutDocument::FirstPageNumNotSet, PageNumberDecimal, "?", "3"},
+        {0, DocumentPages::FirstPageNumNotSet, PageNumberDecimal, "?", "3"},
     };
     for (const auto& c : cases) {
         document_->pageList().setFirstPageNum(c.firstPageNum);
@@ -138,8 +138,8 @@ TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
     h->addToDocument(document_->textDocument());
     f->addToDocument(document_->textDocument());
 
-    EXPECT_EQ(headerFrame->frame(), document_->headerFrame());
-    EXPECT_EQ(footerFrame->frame(), document_->footerFrame());
+    EXPECT_EQ(headerFrame->frame(), document_->masters().headerFrame());
+    EXPECT_EQ(footerFrame->frame(), document_->masters().footerFrame());
     EXPECT_EQ(headerFrame->myMaster(), h);
     EXPECT_EQ(footerFrame->myMaster(), f);
     ASSERT_EQ(document_->masters().headers().size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
     EXPECT_EQ(document_->masters().footers()[0], f);
     // The frames are master items while their markers are listed, held by
     // both; listing a marker again does not list its frame twice.
-    document_->addHeader(h);
+    document_->masters().addHeader(h);
     ASSERT_EQ(document_->masters().masterItems().size(), 2u);
     EXPECT_EQ(document_->masters().masterItems()[0].get(), headerFrame.get());
     EXPECT_EQ(document_->masters().masterItems()[1].get(), footerFrame.get());
@@ -158,8 +158,8 @@ TEST_F(TextOnPageTest, HeaderAndFooterFramesArePlacedAndOwnedByTheirMarkers)
     // for the original.
     std::unique_ptr<TextWord> copy = h->copy();
     auto* copied = static_cast<TextWordSpecial*>(copy.get());
-    document_->addHeader(copied);
-    document_->removeHeader(copied);
+    document_->masters().addHeader(copied);
+    document_->masters().removeHeader(copied);
     EXPECT_EQ(document_->masters().masterItems().size(), 2u);
     copy.reset();
 

@@ -512,7 +512,7 @@ TEST_F(DocumentViewsTest, AMoveRedrawsOnlyTheItemsAreasInEachView)
     panels_.moveBy.answers = {MoveByPanel::OK};
     panels_.moveBy.x = 0.5f; // inches
     panels_.moveBy.y = 0.0f;
-    document_->runMoveBy(nullptr);
+    document_->commands().runMoveBy(nullptr);
     EXPECT_FLOAT_EQ(box->frame().origin.x, 136.0f);
     window2_->displayIfNeeded();
     EXPECT_FALSE(repaint::compareWithFreshRepaint(*window2_, *view2_).any());
@@ -526,7 +526,7 @@ TEST_F(DocumentViewsTest, AMoveRedrawsOnlyTheItemsAreasInEachView)
     document_->unitsInfo()->setUnits(UNITS_CENTIMETERS);
     panels_.moveBy.answers = {MoveByPanel::OK};
     panels_.moveBy.x = 1.0f;
-    document_->runMoveBy(nullptr);
+    document_->commands().runMoveBy(nullptr);
     EXPECT_NEAR(box->frame().origin.x, 128.346f, 0.001f);
     document_->undoInfo()->undo();
     document_->unitsInfo()->setUnits(UNITS_INCHES);
@@ -535,7 +535,7 @@ TEST_F(DocumentViewsTest, AMoveRedrawsOnlyTheItemsAreasInEachView)
     for (float x : {0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         panels_.moveBy.answers = {MoveByPanel::OK};
         panels_.moveBy.x = x;
-        document_->runMoveBy(nullptr);
+        document_->commands().runMoveBy(nullptr);
         EXPECT_FLOAT_EQ(box->frame().origin.x, 100.0f);
     }
 }
@@ -552,7 +552,7 @@ TEST_F(DocumentViewsTest, CloneAndRepeatComesBackUntilCancelled)
     const std::size_t count = pages_[0]->pageItems().size();
     panels_.moveBy.answers = {MoveByPanel::Clone, MoveByPanel::Clone, 0};
     panels_.moveBy.x = 1.0f;
-    document_->runMoveBy(nullptr);
+    document_->commands().runMoveBy(nullptr);
     EXPECT_EQ(panels_.moveBy.runs, 1);
     for (int i = 0; i < 10 && panels_.moveBy.runs < 3; ++i) {
         kit::Clock::advanceBy(0.01);
@@ -588,7 +588,7 @@ TEST_F(DocumentViewsTest, PageLayoutAndPaperPanelsRunFromTheDocument)
 
     log_.clear();
     answer(595, 842, u"\r");
-    document_->runPageLayout(nullptr);
+    document_->commands().runPageLayout(nullptr);
     EXPECT_EQ(document_->pageList().pageSize().width, 595);
     EXPECT_EQ(pages_[2]->pageRect().size.height, 842);
     EXPECT_EQ(log_, (std::vector<std::string>{"second size redraw"}));
@@ -596,12 +596,12 @@ TEST_F(DocumentViewsTest, PageLayoutAndPaperPanelsRunFromTheDocument)
 
     // Paper: Letter turned to landscape, then a cancelled change.
     answer(792, 612, u"\r");
-    document_->runPaper(nullptr);
+    document_->commands().runPaper(nullptr);
     EXPECT_EQ(document_->pageList().paperSize().width, 792);
     EXPECT_EQ(document_->pageList().paperSize().height, 612);
     EXPECT_EQ(document_->pageList().pageSize().width, 595);
     answer(100, 100, u"\x1b");
-    document_->runPaper(nullptr);
+    document_->commands().runPaper(nullptr);
     EXPECT_EQ(document_->pageList().paperSize().width, 792);
     const kit::PrintInfo& shared = *kit::PrintInfo::sharedPrintInfo();
     EXPECT_EQ(shared.paperSize().width, 595);
@@ -637,13 +637,13 @@ TEST_F(DocumentViewsTest, TheResourceReportIsSavedAndHandedOverAsAPath)
     files->pushAnswer({1, {path}, {}});
     auto previous = kit::setFilePanelHandler(files);
     std::vector<std::string> opened;
-    auto savedOpener = LayoutDocument::fileOpener();
-    LayoutDocument::fileOpener() = [&](const std::string& p) {
+    auto savedOpener = DocumentCommands::fileOpener();
+    DocumentCommands::fileOpener() = [&](const std::string& p) {
         opened.push_back(p);
         return true;
     };
-    document_->generateResourceList(nullptr);
-    LayoutDocument::fileOpener() = savedOpener;
+    document_->commands().generateResourceList(nullptr);
+    DocumentCommands::fileOpener() = savedOpener;
     kit::setFilePanelHandler(previous);
 
     ASSERT_EQ(opened.size(), 1u);
@@ -670,13 +670,13 @@ TEST_F(DocumentViewsTest, AResourceReportThatCannotBeWrittenIsToldAndNotOpened)
     auto alerts = std::make_shared<kit::ScriptedAlertHandler>();
     auto previousAlerts = kit::setAlertHandler(alerts);
     int opened = 0;
-    auto savedOpener = LayoutDocument::fileOpener();
-    LayoutDocument::fileOpener() = [&](const std::string&) {
+    auto savedOpener = DocumentCommands::fileOpener();
+    DocumentCommands::fileOpener() = [&](const std::string&) {
         ++opened;
         return true;
     };
-    document_->generateResourceList(nullptr);
-    LayoutDocument::fileOpener() = savedOpener;
+    document_->commands().generateResourceList(nullptr);
+    DocumentCommands::fileOpener() = savedOpener;
     kit::setAlertHandler(previousAlerts);
     kit::setFilePanelHandler(previousFiles);
 
@@ -711,7 +711,7 @@ TEST_F(DocumentViewsTest, RevisionMarksAreApplied)
     mark(words[4], true, false);
     flow_->recomputeAll();
     alerts_->pushAnswer(kit::AlertDefaultReturn);
-    document_->processTextMarkup(nullptr);
+    document_->commands().processTextMarkup(nullptr);
     EXPECT_EQ(text(flow_), "keep kept new");
     for (int w = 0; w < flow_->firstParagraph()->wordCount(); ++w) {
         const auto* styles = flow_->firstParagraph()->wordAtIndex(w)->theStyles();
@@ -723,7 +723,7 @@ TEST_F(DocumentViewsTest, RevisionMarksAreApplied)
 
     // Cancelled: nothing changes.
     alerts_->pushAnswer(kit::AlertAlternateReturn);
-    document_->processTextMarkup(nullptr);
+    document_->commands().processTextMarkup(nullptr);
     EXPECT_EQ(text(flow_), "keep kept new");
 }
 

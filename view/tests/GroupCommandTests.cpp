@@ -411,10 +411,10 @@ TEST_F(GroupCommandTest, TheResourceReportAndMarkupReachIntoGroups)
     auto files = std::make_shared<kit::ScriptedFilePanelHandler>();
     files->pushAnswer({1, {path}, {}});
     auto previousFiles = kit::setFilePanelHandler(files);
-    auto savedOpener = LayoutDocument::fileOpener();
-    LayoutDocument::fileOpener() = [](const std::string&) { return true; };
-    document_->generateResourceList(nullptr);
-    LayoutDocument::fileOpener() = savedOpener;
+    auto savedOpener = DocumentCommands::fileOpener();
+    DocumentCommands::fileOpener() = [](const std::string&) { return true; };
+    document_->commands().generateResourceList(nullptr);
+    DocumentCommands::fileOpener() = savedOpener;
     kit::setFilePanelHandler(previousFiles);
     std::ifstream in(path);
     std::stringstream report;
@@ -426,7 +426,7 @@ TEST_F(GroupCommandTest, TheResourceReportAndMarkupReachIntoGroups)
     auto alerts = std::make_shared<kit::ScriptedAlertHandler>();
     auto previousAlerts = kit::setAlertHandler(alerts);
     alerts->pushAnswer(kit::AlertDefaultReturn);
-    document_->processTextMarkup(nullptr);
+    document_->commands().processTextMarkup(nullptr);
     kit::setAlertHandler(previousAlerts);
     EXPECT_EQ(text(column->flow()), "keep kept");
 }

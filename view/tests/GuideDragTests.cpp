@@ -28,7 +28,7 @@ protected:
     Guide* addGuide(Page* page, float location, char orientation)
     {
         auto guide = std::make_unique<Guide>(location, orientation);
-        guide->setDelegate(document_.get());
+        guide->setDelegate(&document_->masters());
         Guide* raw = guide.get();
         page->addGuide(std::move(guide));
         return raw;
@@ -92,7 +92,7 @@ TEST_F(GuideDragTest, AGuidePulledOutOfARulerLandsOnThePageAndUndoTakesItAway)
     Guide* guide = pages_[0]->guides().front().get();
     EXPECT_FLOAT_EQ(guide->location(), 250.0f);
     EXPECT_EQ(guide->orientation(), Guide::Horizontal);
-    EXPECT_EQ(guide->delegate(), document_.get());
+    EXPECT_EQ(guide->delegate(), static_cast<GuideDelegate*>(&document_->masters()));
     // Guides were hidden: they are shown now.
     EXPECT_TRUE(document_->display().showGuides());
     ASSERT_EQ(stack().count(), 1);
@@ -125,7 +125,7 @@ TEST_F(GuideDragTest, MovingTheTopMarginMovesItsFollowersAndOneUndoMovesThemBack
     // The document's own guides: top margin, header bottom, header top.
     auto make = [&](float at) {
         auto g = std::make_unique<Guide>(at, Guide::Horizontal);
-        g->setDelegate(document_.get());
+        g->setDelegate(&document_->masters());
         Guide* raw = g.get();
         document_->masters().addMasterGuide(std::move(g));
         return raw;

@@ -443,7 +443,7 @@ TEST_F(LiveWindow, AGuideDraggedThroughTheXServerMovesAndLeavesNoPreviewBehind)
 {
     live_->endEditingIfNeeded();
     auto owned = std::make_unique<Guide>(150.0f, Guide::Horizontal);
-    owned->setDelegate(document_.get());
+    owned->setDelegate(&document_->masters());
     Guide* guide = owned.get();
     pages_[0]->addGuide(std::move(owned));
     window_->display();

@@ -556,7 +556,7 @@ TEST_F(RedrawTest, AHeadlineWithNegativeLeadingTakesALineWhereItShows)
 // overlaps, and goes again with its marker.
 TEST_F(RedrawTest, AHeadersFrameShowsWhereItIsInsertedAndGoesWithItsMarker)
 {
-    const kit::Rect header = document_->headerFrame();
+    const kit::Rect header = document_->masters().headerFrame();
     auto box = std::make_shared<ItemBox>();
     box->setFrame(kit::makeRect(header.origin.x - 20, header.origin.y - 21, 28, 33), false);
     box->setMasterFlags(3);
@@ -572,7 +572,7 @@ TEST_F(RedrawTest, AHeadersFrameShowsWhereItIsInsertedAndGoesWithItsMarker)
     repaint::Mismatch m = screenAgainstRepaint(true);
     EXPECT_FALSE(m.any()) << "inserted: " << m.describe();
 
-    document_->removeHeader(marker);
+    document_->masters().removeHeader(marker);
     m = screenAgainstRepaint(true);
     EXPECT_FALSE(m.any()) << "removed: " << m.describe();
 }

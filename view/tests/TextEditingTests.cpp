@@ -258,7 +258,7 @@ TEST_F(EditingTest, AHeaderMarkerGoesBeforeTheWordTheCaretIsIn)
     auto* frame = dynamic_cast<TextItem*>(marker->objectReference());
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->textType(), 1);
-    EXPECT_TRUE(kit::equalRects(frame->frame(), document_->headerFrame()));
+    EXPECT_TRUE(kit::equalRects(frame->frame(), document_->masters().headerFrame()));
     EXPECT_EQ(frame->myMaster(), marker);
     EXPECT_EQ(frame->masterFlags(), 3);
     EXPECT_EQ(document_->masters().headers(), std::vector<TextWordSpecial*>{marker});
@@ -288,7 +288,7 @@ TEST_F(EditingTest, TheSendersTagPlacesAFooterOnOddEvenOrAllPages)
             EXPECT_EQ(document_->masters().footerItemForPageNumber(n) == frame, c.shown[n - 1])
                 << c.tag << " page " << n;
         view_->endEditingIfNeeded();
-        document_->removeFooter(marker);
+        document_->masters().removeFooter(marker);
     }
 }
 

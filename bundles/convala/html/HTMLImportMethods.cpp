@@ -106,7 +106,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, HTMLImportState& state)
         return;
     run.growHeapInHugePages();
     LayoutDocument& document = run.document();
-    document.setDispatchingSuspended(true);
+    document.textServices().setDispatchingSuspended(true);
     // Only once a paragraph has ended since the last time: a page whose
     // text stands in one paragraph (DIVs without P) would otherwise lay
     // out the whole growing paragraph again every few kilobytes.
@@ -125,7 +125,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, HTMLImportState& state)
     std::snprintf(status, sizeof status, "%ld%%", offset * 100 / length);
     if (const auto& hook = RTFImportMethods::statusHook())
         hook(document, status);
-    document.setDispatchingSuspended(false);
+    document.textServices().setDispatchingSuspended(false);
     run.setDispatchThreshold((offset / ZynImportRun::InitialDispatchThreshold + 1) *
                              ZynImportRun::InitialDispatchThreshold);
 }

@@ -166,7 +166,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
         return;
     run.growHeapInHugePages();
     LayoutDocument& document = run.document();
-    document.setDispatchingSuspended(true);
+    document.textServices().setDispatchingSuspended(true);
     if (state.openingFile)
         flow.recomputeUnsettled(nullptr, false);
     // How far the reading is, as the other readers show it.
@@ -176,7 +176,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
             std::snprintf(status, sizeof status, "%ld%%", std::min(offset, length) * 100 / length);
             hook(document, status);
         }
-    document.setDispatchingSuspended(false);
+    document.textServices().setDispatchingSuspended(false);
     run.setDispatchThreshold(offset + ZynImportRun::InitialDispatchThreshold);
 }
 
@@ -220,9 +220,9 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
             first->setInsertToStart();
         }
     }
-    run.document().setDispatchingSuspended(true);
+    run.document().textServices().setDispatchingSuspended(true);
     paragraph->recomputeAllWords();
-    run.document().setDispatchingSuspended(false);
+    run.document().textServices().setDispatchingSuspended(false);
     showProgress(flow, run, state);
 }
 
@@ -1325,9 +1325,9 @@ void readTable(TextFlow& flow, ZynMarkupElement& element)
             flow.setCurrentPoint(&next);
         }
     } else if (code == "HCB" || code == "SCB") {
-        run->document().setDispatchingSuspended(true);
+        run->document().textServices().setDispatchingSuspended(true);
         paragraph->recomputeAllWords();
-        run->document().setDispatchingSuspended(false);
+        run->document().textServices().setDispatchingSuspended(false);
     }
 }
 
@@ -1498,7 +1498,7 @@ bool putGraphic(ICFImportState& state, ZynMarkupElement& element, const ICFImpor
             default: y = frame.origin.y; break;
             }
         }
-        document->setDispatchingSuspended(true);
+        document->textServices().setDispatchingSuspended(true);
         const kit::Size natural = placed->frame().size;
         if (w > 0 && h > 0 && natural.width > 0 && natural.height > 0)
             placed->setFrameSize(kit::makeSize(w, h));
@@ -1514,7 +1514,7 @@ bool putGraphic(ICFImportState& state, ZynMarkupElement& element, const ICFImpor
             placed->setLineColor(kit::Color::colorWithGray(0.0f));
         }
         page->addItems(placed, true);
-        document->setDispatchingSuspended(false);
+        document->textServices().setDispatchingSuspended(false);
         return true;
     }
     TextWord* word = flow->addGraphic(std::move(source), false, &error);
@@ -1668,13 +1668,13 @@ void readHeaderFooter(ICFImportState& state, ZynMarkupElement& element)
             return value.value_or(0);
         }();
         column->setMasterFlags(selector >= 0x10 && selector <= 0x13 ? 1 : selector >= 0x08 && selector <= 0x0B ? 2 : 3);
-        document->setDispatchingSuspended(true);
+        document->textServices().setDispatchingSuspended(true);
         if (TextFlow* flow = column->flow()) {
             for (const auto& paragraph : flow->paragraphList())
                 paragraph->recomputeAllWords();
             flow->recomputeAll();
         }
-        document->setDispatchingSuspended(false);
+        document->textServices().setDispatchingSuspended(false);
         document->selection().setActiveTextItem(state.previousTextItem);
         state.previousTextItem = nullptr;
     }

@@ -83,7 +83,11 @@ bool startsAsHTMLPage(std::string_view data)
 }
 
 // The format's row reads into documents only.
-LayoutDocument* documentOf(FormatTarget& target) { return dynamic_cast<LayoutDocument*>(&target); }
+LayoutDocument* documentOf(FormatTarget& target)
+{
+    auto* file = dynamic_cast<DocumentFile*>(&target);
+    return file ? &file->document() : nullptr;
+}
 
 // Every foreign save type is written by one operation, which goes by the
 // type the document records.

@@ -40,7 +40,7 @@ constexpr const char* ICFPboardType = "ZYN ICF pasteboard type";
 // documents import as they please.
 bool importRunning(const LayoutDocument& document)
 {
-    return document.isDispatching();
+    return document.textServices().isDispatching();
 }
 
 // The shared context serves one import at a time (what reads it after the
@@ -150,7 +150,7 @@ void runImport(LayoutDocument& document, int runKind, const ZynImportOptions& op
         ZynDispatchTable::Mark mark(*table);
         [[maybe_unused]] auto registered = registerHandlers(run, *table);
         run.setDispatchThreshold(ZynImportRun::InitialDispatchThreshold);
-        document.setDispatching(true);
+        document.textServices().setDispatching(true);
         document.setReadOnly(true);
         dispatch(run);
         if (run.lostData())
@@ -389,7 +389,7 @@ bool LayoutDocumentIOMethods::dispatchHTMLContents(LayoutDocument& document, kit
 void LayoutDocumentIOMethods::_resetAfterDispatch(LayoutDocument& document, int runKind)
 {
     (void)runKind;
-    document.setDispatching(false);
+    document.textServices().setDispatching(false);
 }
 
 void LayoutDocumentIOMethods::_integrateImportedStyleList(LayoutDocument& document, RTFContext& context)

@@ -108,15 +108,15 @@ RTFPageSetup RTFExportMethods::pageSetupOf(const LayoutDocument& document)
         setup.bottomMargin = setup.paperSize.height - 72.0f;
     }
     setup.defaultTabSpacing = document.settings().defaultTabSpacing();
-    setup.firstPageNum = document.pageList().firstPageNum() == LayoutDocument::FirstPageNumNotSet
+    setup.firstPageNum = document.pageList().firstPageNum() == DocumentPages::FirstPageNumNotSet
                              ? 1
                              : document.pageList().firstPageNum();
     setup.landscape = document.settings().printInfo().orientation == 1;
     setup.pageNumberFormat = document.pageList().pageNumberFormat();
-    const kit::Rect header =
-        document.headerFrame().size.height > 0 ? document.headerFrame() : DocumentMasters::defaultHeaderFrame();
-    const kit::Rect footer =
-        document.footerFrame().size.height > 0 ? document.footerFrame() : DocumentMasters::defaultFooterFrame();
+    const kit::Rect header = document.masters().headerFrame().size.height > 0 ? document.masters().headerFrame()
+                                                                              : DocumentMasters::defaultHeaderFrame();
+    const kit::Rect footer = document.masters().footerFrame().size.height > 0 ? document.masters().footerFrame()
+                                                                              : DocumentMasters::defaultFooterFrame();
     setup.headerTopLocation = header.origin.y;
     setup.footerBottomLocation = footer.origin.y + footer.size.height;
     return setup;

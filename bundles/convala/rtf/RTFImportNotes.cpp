@@ -87,9 +87,9 @@ void closeNote(RTFImportState& state, ZynImportRun& run, ZynDispatchTable& table
         (void)flow.removeParagraph(last);
         last = before;
     } else if (last) {
-        run.document().setDispatchingSuspended(true);
+        run.document().textServices().setDispatchingSuspended(true);
         last->recomputeAllWords();
-        run.document().setDispatchingSuspended(false);
+        run.document().textServices().setDispatchingSuspended(false);
         last->setDirty(true);
     }
     state.notesAfter = note.paragraph;

@@ -36,8 +36,8 @@ RTFLayoutPageSetup::RTFLayoutPageSetup(LayoutDocument& document)
         right_ = page.width - 72.0f;
         bottom_ = page.height - 72.0f;
     }
-    const kit::Rect header = document.headerFrame();
-    const kit::Rect footer = document.footerFrame();
+    const kit::Rect header = document.masters().headerFrame();
+    const kit::Rect footer = document.masters().footerFrame();
     headerTop_ = header.origin.y;
     headerBottom_ = header.origin.y + header.size.height;
     footerTop_ = footer.origin.y;
@@ -117,9 +117,9 @@ TextItem* RTFLayoutPageSetup::insertHeaderOrFooter(bool header, int masterFlags,
     TextItem* frame = column.get();
     marker->setObjectReference(std::shared_ptr<kit::Object>(std::move(column)));
     if (header)
-        document_.addHeader(marker);
+        document_.masters().addHeader(marker);
     else
-        document_.addFooter(marker);
+        document_.masters().addFooter(marker);
     frame->setMyMaster(marker);
     frame->setMasterFlags(masterFlags);
     if (notOnFirstPage)
@@ -271,7 +271,7 @@ void readHeaderFooter(RTFImportState& state, ZynMarkupElement& element)
     }
     RTFImportMethods::unregisterTextFlow(*table, column->flow());
     const bool autosize = state.registeredIsHeader ? state.autosizeHeaders : state.autosizeFooters;
-    document->setDispatchingSuspended(true);
+    document->textServices().setDispatchingSuspended(true);
     if (autosize)
         column->setTextType(2);
     if (TextFlow* flow = column->flow()) {
@@ -279,7 +279,7 @@ void readHeaderFooter(RTFImportState& state, ZynMarkupElement& element)
             paragraph->recomputeAllWords();
         flow->recomputeAll();
     }
-    document->setDispatchingSuspended(false);
+    document->textServices().setDispatchingSuspended(false);
     document->selection().setActiveTextItem(state.previousTextItem);
     state.previousTextItem = nullptr;
     if (!autosize)

@@ -318,7 +318,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
         return;
     run.growHeapInHugePages();
     LayoutDocument& document = run.document();
-    document.setDispatchingSuspended(true);
+    document.textServices().setDispatchingSuspended(true);
     if (state.openingFile)
         flow.recomputeUnsettled(nullptr, false);
     const std::int64_t length = std::max<std::int64_t>(1, std::int64_t(stream->length()));
@@ -326,7 +326,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
     std::snprintf(status, sizeof status, "%lld%%", static_cast<long long>(offset * 100 / length));
     if (const auto& hook = RTFImportMethods::statusHook())
         hook(document, status);
-    document.setDispatchingSuspended(false);
+    document.textServices().setDispatchingSuspended(false);
     run.setDispatchThreshold(long((offset / ZynImportRun::InitialDispatchThreshold + 1) *
                                   ZynImportRun::InitialDispatchThreshold));
 }
@@ -367,9 +367,9 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
             first->setInsertToStart();
         }
     }
-    run.document().setDispatchingSuspended(true);
+    run.document().textServices().setDispatchingSuspended(true);
     paragraph->recomputeAllWords();
-    run.document().setDispatchingSuspended(false);
+    run.document().textServices().setDispatchingSuspended(false);
     paragraph->trimWordList();
     if (!state.openingFile)
         run.context().noteMeasuredParagraph(*paragraph);

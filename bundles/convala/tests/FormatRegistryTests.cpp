@@ -136,7 +136,7 @@ TEST_F(FormatRegistryTest, ARowReadsOnlyTheTargetItKnows)
     ASSERT_TRUE(merge && merge->open);
     const std::string file = std::string(SCRIVLY_FIXTURES_DIR) + "/../../../../fuzz/corpus/icf_merge/merge.icf";
     ASSERT_TRUE(kit::FileManager::fileExistsAtPath(file));
-    EXPECT_FALSE(merge->open(*document, file, &lost));
+    EXPECT_FALSE(merge->open(document->file(), file, &lost));
 }
 
 TEST(FormatRegistry, ARowOfTheSameNameTakesThePlaceOfTheOld)

@@ -337,7 +337,7 @@ TEST_F(HTMLImport, AnExceptionInAHandlerLeavesNoRegistrationAndTheDocumentWritab
     for (const char* keyword : {"B", "zyntext", "P", "A", "FAIL", "HTML", "FNT", "BCA", "NTB"})
         EXPECT_EQ(table.depths().depthOf(keyword), before.depthOf(keyword)) << keyword;
     EXPECT_FALSE(document_->isReadOnly());
-    EXPECT_FALSE(document_->isDispatching());
+    EXPECT_FALSE(document_->textServices().isDispatching());
     // And the next import runs.
     LayoutDocumentIOMethods::htmlReader().registerWithHTMLMarkupDispatcher = original;
     EXPECT_TRUE(importHTML("c"));

@@ -126,7 +126,7 @@ TEST_F(PlainRun, MakesTheWordsThatEachPieceAndSpaceMakeOneByOne)
         for (const Caret caret : carets)
             for (const std::string& text : texts) {
                 SCOPED_TRACE("'" + text + "' caret " + std::to_string(int(caret)) + (importing ? " importing" : ""));
-                document_->setDispatching(importing);
+                document_->textServices().setDispatching(importing);
                 TextParagraph* p = start(caret);
                 p->setDirty(false);
                 oneByOne(*p, text);
@@ -135,7 +135,7 @@ TEST_F(PlainRun, MakesTheWordsThatEachPieceAndSpaceMakeOneByOne)
                 p->setDirty(false);
                 p->addPlainRun(text);
                 EXPECT_EQ(state(*p), expected);
-                document_->setDispatching(false);
+                document_->textServices().setDispatching(false);
             }
 }
 

@@ -78,9 +78,9 @@ TEST_F(PrepareForAddByte, TheCharacterGoesBeforeOrAfterASpecialWord)
     for (const auto& c : cases) {
         TextParagraph* p = words(c.words, c.at, c.insert);
         SCOPED_TRACE(layout(p) + " + " + std::string(1, c.c) + (c.importing ? " importing" : ""));
-        document_->setDispatching(c.importing);
+        document_->textServices().setDispatching(c.importing);
         RTFImportMethods::prepareForAddByte(*p, c.c);
-        document_->setDispatching(false);
+        document_->textServices().setDispatching(false);
         EXPECT_EQ(layout(p), c.after);
     }
 }

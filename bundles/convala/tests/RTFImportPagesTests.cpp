@@ -44,7 +44,8 @@ TEST_F(RTFImportPages, HeaderAndFooterGroupsFillColumnsOfTheirOwn)
     // The main text goes on in the main column.
     EXPECT_EQ(document_->selection().activeTextItem(), column_);
     // Sized headers push the top margin down to 2 points below them.
-    EXPECT_FLOAT_EQ(mainFrame().origin.y, document_->headerFrame().origin.y + document_->headerFrame().size.height + 2);
+    EXPECT_FLOAT_EQ(mainFrame().origin.y,
+                    document_->masters().headerFrame().origin.y + document_->masters().headerFrame().size.height + 2);
 }
 
 TEST_F(RTFImportPages, AHeaderInsideAHeaderIsSkippedAndTheOuterOneKept)

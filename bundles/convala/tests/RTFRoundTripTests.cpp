@@ -113,7 +113,7 @@ TEST_F(RTFRoundTrip, DocumentsReadBackAsTheyWereWritten)
              setWords(0, {{"before"}});
              TextWordSpecial* marker = addSpecial(0, TextWordHeaderMarker);
              marker->setObjectReference(std::static_pointer_cast<kit::Object>(header));
-             document_->addHeader(marker);
+             document_->masters().addHeader(marker);
              header->setMyMaster(marker);
              header->setMasterFlags(3);
              paragraph(0)->addWord(std::make_unique<TextWord>("after"));
@@ -129,7 +129,7 @@ TEST_F(RTFRoundTrip, DocumentsReadBackAsTheyWereWritten)
              setWords(0, {{"before"}, {"small", styled(font("Helvetica", 9))}});
              TextWordSpecial* marker = addSpecial(0, TextWordHeaderMarker);
              marker->setObjectReference(std::static_pointer_cast<kit::Object>(header));
-             document_->addHeader(marker);
+             document_->masters().addHeader(marker);
              header->setMyMaster(marker);
              header->setMasterFlags(3);
              paragraph(0)->addWord(std::make_unique<TextWord>("large"))

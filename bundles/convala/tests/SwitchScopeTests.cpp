@@ -215,8 +215,8 @@ TEST_F(SwitchScope, ASwitchSetForOneDocumentOrArchiveLeavesTheOtherAsItWas)
              EXPECT_EQ(receiver.text, "nestedouter");
              EXPECT_EQ(receiver.words[document_.get()], (std::vector<std::string>{"rtf", "b"}));
              EXPECT_EQ(receiver.words[other.document.get()], std::vector<std::string>{"rtf"});
-             EXPECT_FALSE(other.document->isDispatching());
-             EXPECT_FALSE(document_->isDispatching());
+             EXPECT_FALSE(other.document->textServices().isDispatching());
+             EXPECT_FALSE(document_->textServices().isDispatching());
          }},
     };
     for (const auto& row : rows) {

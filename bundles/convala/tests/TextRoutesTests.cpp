@@ -180,7 +180,7 @@ protected:
         ScrivlyDocument* document = formattedDocument();
         TextFlow* flow = mainColumn(*document)->flow();
         const StyleParagraph* style = flow->firstParagraph()->paragraphStyle();
-        document->setDispatching(true);
+        document->textServices().setDispatching(true);
         TextParagraph* paragraph = flow->firstParagraph();
         for (const char* text : Paragraphs) {
             if (paragraph->wordCount() > 0 && paragraph->lastWord()->length() > 0) {
@@ -199,7 +199,7 @@ protected:
             }
             paragraph->setCurrentWord(paragraph->lastWord());
         }
-        document->setDispatching(false);
+        document->textServices().setDispatching(false);
         for (const auto& each : flow->paragraphList()) {
             each->recomputeAllWords();
             each->setDirty(true);

@@ -1,6 +1,7 @@
-// The document's display switches and page arrangement, and the commands
-// the page view forwards to it: page layout, paper, move by, the resource
-// report, revision marks and the switch between text and object editing.
+// The commands the page view forwards to its document: page layout, paper,
+// move by, the resource report and revision marks.
+
+#include "document/DocumentCommands.h"
 
 #include "document/LayoutDocument.h"
 
@@ -79,65 +80,34 @@ void showTitle(kit::PageLayout* panel, const std::string& key)
 
 } // namespace
 
-// ---- Text metrics.
-
-void LayoutDocument::setPrefersScreenMetrics(bool flag)
-{
-    prefersScreenMetrics_ = flag;
-    display_.notifyUpdate(nullptr, kit::Rect{});
-}
-
-// ---- Text or object editing.
-
-void LayoutDocument::toggleTextEditing(DocumentView* view)
-{
-    if (!view)
-        return;
-    if (view->isEditing()) {
-        view->endEditingIfNeeded();
-        return;
-    }
-    TextFlow* flow = selection_.lastActiveTextFlow();
-    TextItem* column = nullptr;
-    if (flow && flow->firstTextItem()) {
-        textPoint point;
-        flow->getCurrentTextPoint(&point);
-        column = textItemOf(flow->item(flow->firstTextItem(), &point));
-    }
-    // Nothing to edit: no flow was edited, or no column holds its caret.
-    if (!column) {
-        kit::beep();
-        return;
-    }
-    view->beginEditingItem(column);
-}
-
 // ---- Page layout and paper.
 
-LayoutDocument::FileOpener& LayoutDocument::fileOpener()
+DocumentCommands::FileOpener& DocumentCommands::fileOpener()
 {
     static FileOpener opener = [](const std::string& path) { return kit::Workspace::sharedWorkspace().openFile(path); };
     return opener;
 }
 
-void LayoutDocument::runPageLayout(kit::Object* sender)
+void DocumentCommands::runPageLayout(kit::Object* sender)
 {
     (void)sender;
     kit::PageLayout* panel = kit::PageLayout::pageLayout();
     PageLayoutAccessory* accessory = DocumentPanels::shared().pageLayoutAccessory(true);
     bool paperFollowsPage = false;
-    setupPageLayout(panel, accessory, &paperFollowsPage);
+    document_.setupPageLayout(panel, accessory, &paperFollowsPage);
     const int answer = panel->runModal();
     panel->setAccessoryView(nullptr);
     if (answer == kit::PageLayout::OK)
-        processPageLayout(accessory, paperFollowsPage);
+        document_.processPageLayout(accessory, paperFollowsPage);
 }
 
-void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory* accessory, bool* paperFollowsPage)
+void DocumentCommands::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory* accessory,
+                                       bool* paperFollowsPage)
 {
+    DocumentPages& pages = document_.pageList();
     if (paperFollowsPage)
-        *paperFollowsPage = sameSize(pageList_.pageSize_, pageList_.paperSize_);
-    setPortraitForm(*kit::PrintInfo::sharedPrintInfo(), pageList_.pageSize_);
+        *paperFollowsPage = sameSize(pages.pageSize_, pages.paperSize_);
+    setPortraitForm(*kit::PrintInfo::sharedPrintInfo(), pages.pageSize_);
     if (panel) {
         panel->setAccessoryView(nullptr);
         if (accessory)
@@ -146,107 +116,110 @@ void LayoutDocument::setupPageLayout(kit::PageLayout* panel, PageLayoutAccessory
     showTitle(panel, "Page Layout");
     if (!accessory)
         return;
-    accessory->setUnitName(unitsInfo() ? unitsInfo()->unitName() : UnitsInfo(preferences()).unitName());
-    accessory->setSidedMode(pageList_.sidedMode_);
+    const UnitsInfo* units = document_.unitsInfo();
+    accessory->setUnitName(units ? units->unitName() : UnitsInfo(document_.preferences()).unitName());
+    accessory->setSidedMode(pages.sidedMode_);
     // Facing pages show their arrangement by codes of their own. Every
     // document sends its own: the accessory is shared, and would otherwise
     // show the last document's.
-    int tile = pageList_.tileMode_;
-    if (pageList_.sidedMode_ == 1)
+    int tile = pages.tileMode_;
+    if (pages.sidedMode_ == 1)
         tile = tile == 0 ? 3 : tile == 2 ? 4 : tile;
     accessory->setTileMode(tile);
-    accessory->setPageNumber(pageList_.firstPageNum_);
-    accessory->setPageNumberFormat(pageList_.pageNumberFormat_);
-    accessory->setDefaultTabInfo(this);
+    accessory->setPageNumber(pages.firstPageNum_);
+    accessory->setPageNumberFormat(pages.pageNumberFormat_);
+    accessory->setDefaultTabInfo(&document_);
 }
 
-void LayoutDocument::processPageLayout(PageLayoutAccessory* accessory, bool paperFollowsPage)
+void DocumentCommands::processPageLayout(PageLayoutAccessory* accessory, bool paperFollowsPage)
 {
+    DocumentPages& pages = document_.pageList();
     bool layoutChanged = false, numbersChanged = false;
     if (accessory) {
         int tile = accessory->tileMode();
         tile = tile == 3 ? 0 : tile == 4 ? 2 : tile;
-        if (tile != pageList_.tileMode_) {
-            pageList_.tileMode_ = tile & 3;
+        if (tile != pages.tileMode_) {
+            pages.tileMode_ = tile & 3;
             layoutChanged = true;
         }
         const int sided = accessory->sidedMode();
-        if (sided != pageList_.sidedMode_) {
-            pageList_.sidedMode_ = sided & 3;
+        if (sided != pages.sidedMode_) {
+            pages.sidedMode_ = sided & 3;
             layoutChanged = true;
         }
         // A first page number that is "not set" or that does not fit with
         // the pages in 16 bits is refused: page numbers would wrap.
         const int first = accessory->pageNumber();
-        const bool fits = first != FirstPageNumNotSet && first >= SHRT_MIN &&
-                          static_cast<long long>(first) + pageList_.numPages() <= SHRT_MAX;
-        if (fits && first != pageList_.firstPageNum_) {
-            if (pageList_.sidedMode_ == 1 && ((first - pageList_.firstPageNum_) & 1))
+        const bool fits = first != DocumentPages::FirstPageNumNotSet && first >= SHRT_MIN &&
+                          static_cast<long long>(first) + pages.numPages() <= SHRT_MAX;
+        if (fits && first != pages.firstPageNum_) {
+            if (pages.sidedMode_ == 1 && ((first - pages.firstPageNum_) & 1))
                 layoutChanged = true;
-            pageList_.firstPageNum_ = static_cast<short>(first);
+            pages.firstPageNum_ = static_cast<short>(first);
             numbersChanged = true;
         }
         const short format = accessory->pageNumberFormat();
-        if (format != pageList_.pageNumberFormat_) {
-            pageList_.pageNumberFormat_ = format;
+        if (format != pages.pageNumberFormat_) {
+            pages.pageNumberFormat_ = format;
             numbersChanged = true;
         }
-        const float tab = accessory->defaultTabFromDocument(this);
+        const float tab = accessory->defaultTabFromDocument(&document_);
         if (std::isfinite(tab) && tab > 0.0f)
-            settings_.setDefaultTabSpacing(tab);
+            document_.settings().setDefaultTabSpacing(tab);
     }
     const kit::Size paper = paperAsLaid(*kit::PrintInfo::sharedPrintInfo());
-    if (usableSize(paper) && !sameSize(paper, pageList_.pageSize_)) {
-        pageList_.pageSize_ = paper;
-        for (const auto& page : pageList_.pages())
+    if (usableSize(paper) && !sameSize(paper, pages.pageSize_)) {
+        pages.pageSize_ = paper;
+        for (const auto& page : pages.pages())
             page->setSize(paper);
-        for (const auto& run : canvas_.collapsedPages())
+        for (const auto& run : document_.canvas().collapsedPages())
             run->setSize(paper);
         layoutChanged = true;
     }
     if (layoutChanged) {
-        pageList_.calcPageRectsFor(1);
-        notifyDocumentDidChangeSize();
+        pages.calcPageRectsFor(1);
+        document_.notifyDocumentDidChangeSize();
         if (paperFollowsPage)
-            pageList_.paperSize_ = pageList_.pageSize_;
-        setEdited(true);
+            pages.paperSize_ = pages.pageSize_;
+        document_.setEdited(true);
     } else if (numbersChanged) {
-        display_.notifyUpdatePageNumber(display_.mainView());
-        setEdited(true);
+        document_.display().notifyUpdatePageNumber(document_.display().mainView());
+        document_.setEdited(true);
     }
 }
 
-void LayoutDocument::runPaper(kit::Object* sender)
+void DocumentCommands::runPaper(kit::Object* sender)
 {
+    DocumentPages& pages = document_.pageList();
     (void)sender;
     kit::PageLayout* panel = kit::PageLayout::pageLayout();
     kit::PrintInfo& info = *kit::PrintInfo::sharedPrintInfo();
-    const kit::Size shown = pageList_.paperSize_.width > 0.0f ? pageList_.paperSize_ : pageList_.pageSize_;
+    const kit::Size shown = pages.paperSize_.width > 0.0f ? pages.paperSize_ : pages.pageSize_;
     setPortraitForm(info, shown);
     info.setScalingFactor(1.0);
     panel->setAccessoryView(nullptr);
     showTitle(panel, "Paper Size");
     if (panel->runModal() == kit::PageLayout::OK) {
         const kit::Size chosen = paperAsLaid(info);
-        if (usableSize(chosen) && !sameSize(chosen, pageList_.paperSize_)) {
-            pageList_.paperSize_ = chosen;
-            setEdited(true);
+        if (usableSize(chosen) && !sameSize(chosen, pages.paperSize_)) {
+            pages.paperSize_ = chosen;
+            document_.setEdited(true);
         }
     }
     // Whatever happened, the shared settings describe the document's page.
-    setPortraitForm(info, pageList_.pageSize_);
+    setPortraitForm(info, pages.pageSize_);
 }
 
 // ---- Move by.
 
-void LayoutDocument::runMoveBy(kit::Object* sender)
+void DocumentCommands::runMoveBy(kit::Object* sender)
 {
     (void)sender;
     MoveByPanel* panel = DocumentPanels::shared().moveByPanel(true);
-    DocumentView* view = display_.mainView();
+    DocumentView* view = document_.display().mainView();
     if (!panel || !view)
         return;
-    const int answer = panel->runModal(*this);
+    const int answer = panel->runModal(document_);
     if (answer != MoveByPanel::OK && answer != MoveByPanel::Clone)
         return;
     if (answer == MoveByPanel::Clone)
@@ -254,10 +227,10 @@ void LayoutDocument::runMoveBy(kit::Object* sender)
     float x = 0, y = 0;
     panel->getX(&x, &y);
     kit::Size offset = kit::makeSize(x, y);
-    if (unitsInfo())
-        unitsInfo()->convertUnitsToSize(&offset);
+    if (document_.unitsInfo())
+        document_.unitsInfo()->convertUnitsToSize(&offset);
     else
-        UnitsInfo(preferences()).convertUnitsToSize(&offset);
+        UnitsInfo(document_.preferences()).convertUnitsToSize(&offset);
     if (std::isfinite(offset.width) && std::isfinite(offset.height) && (offset.width != 0.0f || offset.height != 0.0f))
         view->doNudge(offset.width, offset.height);
     if (answer != MoveByPanel::Clone)
@@ -273,6 +246,16 @@ void LayoutDocument::runMoveBy(kit::Object* sender)
             runMoveBy(nullptr);
         },
         false);
+}
+
+DocumentCommands::~DocumentCommands() { withdrawDelayedRequests(); }
+
+void DocumentCommands::withdrawDelayedRequests()
+{
+    if (moveByAgain_) {
+        moveByAgain_->invalidate();
+        moveByAgain_.reset();
+    }
 }
 
 // ---- The resource report.
@@ -299,14 +282,15 @@ struct FontLists {
 
 } // namespace
 
-std::string LayoutDocument::resourceListReport(const std::string& name) const
+std::string DocumentCommands::resourceListReport(const std::string& name) const
 {
+    const DocumentPages& pages = document_.pageList();
     // Groups list their members' columns and pictures too.
     std::vector<TextFlow*> flows;
     std::vector<Item*> placed;
-    for (const auto& item : masters_.masterItems())
+    for (const auto& item : document_.masters().masterItems())
         item->pleaseListFlows(flows, placed);
-    for (const auto& page : pageList_.pages())
+    for (const auto& page : pages.pages())
         for (const auto& item : page->pageItems())
             item->pleaseListFlows(flows, placed);
     std::vector<GraphicLink*> images;
@@ -350,7 +334,7 @@ std::string LayoutDocument::resourceListReport(const std::string& name) const
     };
     out += "\n";
     out += "Document: " + name + "\n";
-    put("Pages:   %d\n", pageList_.numPages());
+    put("Pages:   %d\n", pages.numPages());
     out += "Page Size: " + info.paperName();
     put(" (%d x %d points)\n", static_cast<int>(paper.width), static_cast<int>(paper.height));
     if (images.empty()) {
@@ -362,9 +346,9 @@ std::string LayoutDocument::resourceListReport(const std::string& name) const
             out += " " + file + (dynamic_cast<PlacedItem*>(link) ? "\n" : " (in-line)\n");
         }
     }
-    if (!customColors().empty()) {
-        put("\nCustom Colors in this document: (%d total)\n", static_cast<int>(customColors().size()));
-        for (const std::string& color : customColors())
+    if (!document_.customColors().empty()) {
+        put("\nCustom Colors in this document: (%d total)\n", static_cast<int>(document_.customColors().size()));
+        for (const std::string& color : document_.customColors())
             out += " " + color + "\n";
     }
     if (!fonts.sized.empty()) {
@@ -382,12 +366,12 @@ std::string LayoutDocument::resourceListReport(const std::string& name) const
     return out;
 }
 
-void LayoutDocument::generateResourceList(kit::Object* sender)
+void DocumentCommands::generateResourceList(kit::Object* sender)
 {
     (void)sender;
     kit::SavePanel* panel = kit::SavePanel::savePanel();
     panel->setRequiredFileType("list");
-    std::string proposed = filename();
+    std::string proposed = document_.filename();
     if (const auto slash = proposed.rfind('/'); slash != std::string::npos)
         proposed = proposed.substr(slash + 1);
     if (const auto dot = proposed.rfind('.'); dot != std::string::npos && dot > 0)
@@ -399,7 +383,7 @@ void LayoutDocument::generateResourceList(kit::Object* sender)
     const std::string path = panel->filename();
     if (path.empty())
         return;
-    const std::string report = resourceListReport(filename());
+    const std::string report = resourceListReport(document_.filename());
     // Never half a report over an older one; a failure is told, not opened.
     if (!kit::FileManager::writeFileAtomically(path, report)) {
         kit::runAlertPanel("", StyleSheetEntry::stringForKey("SaveError"), "", "", "", {path});
@@ -413,7 +397,7 @@ void LayoutDocument::generateResourceList(kit::Object* sender)
 
 // ---- Revision marks.
 
-bool LayoutDocument::processTextMarkupInFlow(TextFlow* flow)
+bool DocumentCommands::processTextMarkupInFlow(TextFlow* flow)
 {
     if (!flow || !flow->firstTextItem())
         return false;
@@ -508,13 +492,13 @@ bool LayoutDocument::processTextMarkupInFlow(TextFlow* flow)
     return deleted;
 }
 
-void LayoutDocument::processTextMarkup(kit::Object* sender)
+void DocumentCommands::processTextMarkup(kit::Object* sender)
 {
     (void)sender;
     if (kit::runAlertPanel(StyleSheetEntry::stringForKey("ProcessMarkup"),
                            StyleSheetEntry::stringForKey("ProcessMarkupWarning"), StyleSheetEntry::stringForKey("OK"),
                            StyleSheetEntry::stringForKey("Cancel"), "") != 1)
         return;
-    for (TextFlow* flow : flows())
+    for (TextFlow* flow : document_.flows())
         processTextMarkupInFlow(flow);
 }
