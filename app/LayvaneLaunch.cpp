@@ -17,6 +17,7 @@
 #include "foundation/FileManagerExtensions.h"
 #include "foundation/Preferences.h"
 #include "graphics/Font.h"
+#include "view/PagePrinting.h"
 #include "view/PageView.h"
 #include "view/PanelToolbar.h"
 
@@ -184,7 +185,7 @@ void Layvane::registerActions()
     toMain("revert:", [](LayoutDocument* d, kit::Object* s) { d->file().revert(s); });
     command("printDocument:", [this](kit::Object* sender) {
         if (mainPageView_)
-            mainPageView()->printDocument(sender);
+            mainPageView()->printing().printDocument(sender);
     });
     toMain("runPageLayout:", [](LayoutDocument* d, kit::Object* s) { d->commands().runPageLayout(s); });
     toMain("runPaper:", [](LayoutDocument* d, kit::Object* s) { d->commands().runPaper(s); });

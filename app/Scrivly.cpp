@@ -14,7 +14,6 @@
 #include "appkit/View.h"
 #include "core/Alert.h"
 #include "core/FileManager.h"
-#include "document/DocumentWindowView.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "items/TextItem.h"
@@ -107,8 +106,7 @@ void Scrivly::documentDidCreate(LayoutDocument* document)
     DocumentView* view = words ? words->display().mainView() : nullptr;
     if (!view || view->isEditing() || !view->window() || !view->window()->isVisible())
         return;
-    auto* placed = dynamic_cast<DocumentWindowView*>(view);
-    Page* page = placed ? placed->mostVisiblePage() : nullptr;
+    Page* page = view->mostVisiblePage();
     if (!page && words->pageList().numPages() > 0)
         page = words->pageList().pageAt(0);
     if (TextItem* main = words->mainTextItemForPage(page))

@@ -9,7 +9,6 @@
 #include "core/Archiver.h"
 #include "document/DocumentDelegate.h"
 #include "document/DocumentPanels.h"
-#include "document/DocumentWindowView.h"
 #include "document/Guide.h"
 #include "document/Page.h"
 #include "items/TextItem.h"
@@ -574,12 +573,11 @@ void ScrivlyDocument::resetWithView(kit::ScrollView* scrollView, int pageNumber,
             window->orderOut(nullptr);
         }
     }
-    if (auto* placed = dynamic_cast<DocumentWindowView*>(shown)) {
-        placed->registerWindow();
-        placed->showPageNumber(pageNumber);
-    }
-    if (auto* view = dynamic_cast<DocumentView*>(shown))
+    if (auto* view = dynamic_cast<DocumentView*>(shown)) {
+        view->registerWindow();
+        view->showPageNumber(pageNumber);
         view->notifyUpdateUnits();
+    }
 }
 
 void ScrivlyDocument::toggleTextEditing(DocumentView* view)

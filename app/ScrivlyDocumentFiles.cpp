@@ -16,7 +16,6 @@
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "document/DocumentDelegate.h"
-#include "document/DocumentWindowView.h"
 #include "document/Page.h"
 #include "document/ZynDocumentContents.h"
 #include "foundation/FileManagerExtensions.h"
@@ -180,8 +179,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
             ViewPlace place;
             place.view = view;
             place.visible = view->visibleRect();
-            auto* placed = dynamic_cast<DocumentWindowView*>(view);
-            if (Page* page = placed ? placed->mostVisiblePage() : nullptr) {
+            if (Page* page = view->mostVisiblePage()) {
                 place.hasPage = true;
                 place.displayedIndex = std::max(0, canvas().displayedIndexOfPage(page));
                 convertVisibleRectToVisiblePage(page, &place.visible);

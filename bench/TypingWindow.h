@@ -6,6 +6,7 @@
 #include "appkit/Clock.h"
 #include "appkit/Event.h"
 #include "core/EventState.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 
 #include <benchmark/benchmark.h>
@@ -37,7 +38,7 @@ struct TypingWindow {
         textPoint caret{p, paragraph->wordCount() / 2, 0};
         flow->setCurrentPoint(&caret);
         column = textItemOf(flow->item(column, &caret));
-        view->showPage(column->page());
+        view->navigation().showPage(column->page());
         view->beginEditingItem(column);
         page.window->display();
     }

@@ -5,6 +5,7 @@
 #include "panels/PanelFind.h"
 #include "text/TextReplacement.h"
 #include "text/TextSelection.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 #include "view/PageItemCommands.h"
 
@@ -48,7 +49,7 @@ struct FindWindow {
         }
         const textPoint start{};
         flow->setCurrentPoint(&start);
-        view->showPage(column->page());
+        view->navigation().showPage(column->page());
         view->beginEditingItem(column);
         document->selection().setSelection({column}, view);
         PanelFind::initialize();

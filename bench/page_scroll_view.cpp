@@ -5,6 +5,7 @@
 #include "appkit/PopUpButton.h"
 #include "foundation/UnitsInfo.h"
 #include "view/PageScrollView.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 #include "view/RulerViewInset.h"
 #include "view/TabRulerPanel.h"
@@ -67,7 +68,7 @@ void BM_ScrollStepWithRulers(benchmark::State& state)
 {
     Frame& f = frame();
     const int page = std::min(int(state.range(0)) - 1, f.document->pageList().numPages() - 2);
-    f.view->zoomTo(1.0f);
+    f.view->navigation().zoomTo(1.0f);
     f.showPage(page);
     const kit::Point origin = f.view->visibleRect().origin;
     float d = 40;
@@ -84,7 +85,7 @@ BENCHMARK(BM_ScrollStepWithRulers)->Arg(1)->Arg(200)->Arg(400)->Unit(benchmark::
 void BM_RulersOfAScrollStep(benchmark::State& state)
 {
     Frame& f = frame();
-    f.view->zoomTo(1.0f);
+    f.view->navigation().zoomTo(1.0f);
     f.showPage(std::min(int(state.range(0)) - 1, f.document->pageList().numPages() - 2));
     RulerViewInset* h = f.scroll->horizontalRuler();
     RulerViewInset* v = f.scroll->verticalRuler();
@@ -101,14 +102,14 @@ void BM_FullRuler(benchmark::State& state)
 {
     Frame& f = frame();
     f.document->unitsInfo()->setUnits(int(state.range(1)));
-    f.view->zoomTo(float(state.range(0)) / 100.0f);
+    f.view->navigation().zoomTo(float(state.range(0)) / 100.0f);
     f.showPage(std::min(199, f.document->pageList().numPages() - 1));
     RulerViewInset* h = f.scroll->horizontalRuler();
     for (auto _ : state) {
         h->setDirty(true);
         h->display();
     }
-    f.view->zoomTo(1.0f);
+    f.view->navigation().zoomTo(1.0f);
     f.document->unitsInfo()->setUnits(2);
 }
 BENCHMARK(BM_FullRuler)
@@ -118,7 +119,7 @@ BENCHMARK(BM_FullRuler)
 void BM_ZoomFromPopup(benchmark::State& state)
 {
     Frame& f = frame();
-    f.view->zoomTo(1.0f);
+    f.view->navigation().zoomTo(1.0f);
     f.showPage(std::min(199, f.document->pageList().numPages() - 1));
     kit::PopUpButton* popup = f.scroll->zoomPopup();
     if (!popup) {
@@ -138,7 +139,7 @@ void BM_ZoomFromPopup(benchmark::State& state)
         f.window->displayIfNeeded();
         which = !which;
     }
-    f.view->zoomTo(1.0f);
+    f.view->navigation().zoomTo(1.0f);
 }
 BENCHMARK(BM_ZoomFromPopup)->Unit(benchmark::kMillisecond);
 
@@ -207,7 +208,7 @@ public:
 void BM_TabDragStep(benchmark::State& state)
 {
     Frame& f = frame();
-    f.view->zoomTo(1.0f);
+    f.view->navigation().zoomTo(1.0f);
     f.showPage(std::min(199, f.document->pageList().numPages() - 1));
     BenchTabs panel;
     RulerViewInset* ruler = f.scroll->horizontalRuler();

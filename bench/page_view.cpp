@@ -7,6 +7,8 @@
 #include "appkit/Window.h"
 #include "core/EventState.h"
 #include "items/ItemBox.h"
+#include "view/PageGestures.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 #include "view/PageItemCommands.h"
 
@@ -70,7 +72,7 @@ void BM_ScrollStep(benchmark::State& state)
     Canvas& c = textCanvas();
     // The last page but one, so that a step still scrolls at the end.
     const int page = std::min(int(state.range(0)) - 1, laidOut().document->pageList().numPages() - 2);
-    c.view->zoomTo(1.0f);
+    c.view->navigation().zoomTo(1.0f);
     c.showPage(page);
     const kit::Point origin = c.view->visibleRect().origin;
     // The document's pages lie side by side: a step along the row.
@@ -92,29 +94,29 @@ BENCHMARK(BM_ScrollStep)->Arg(1)->Arg(200)->Arg(400)->Unit(benchmark::kMilliseco
 void BM_Screenful(benchmark::State& state)
 {
     Canvas& c = textCanvas();
-    c.view->zoomTo(float(state.range(0)) / 100.0f);
+    c.view->navigation().zoomTo(float(state.range(0)) / 100.0f);
     c.showPage(middlePage());
     for (auto _ : state) {
         c.view->setNeedsDisplay(true);
         c.window->displayIfNeeded();
     }
-    c.view->zoomTo(1.0f);
+    c.view->navigation().zoomTo(1.0f);
 }
 BENCHMARK(BM_Screenful)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomAtPointer(benchmark::State& state)
 {
     Canvas& c = textCanvas();
-    c.view->zoomTo(1.0f);
+    c.view->navigation().zoomTo(1.0f);
     c.showPage(middlePage());
     bool in = true;
     for (auto _ : state) {
         const kit::Rect visible = c.view->visibleRect();
-        c.view->zoomTo(in ? 2.0f : 1.0f, kit::makePoint(kit::midX(visible), kit::midY(visible)));
+        c.view->navigation().zoomTo(in ? 2.0f : 1.0f, kit::makePoint(kit::midX(visible), kit::midY(visible)));
         c.window->displayIfNeeded();
         in = !in;
     }
-    c.view->zoomTo(1.0f);
+    c.view->navigation().zoomTo(1.0f);
 }
 BENCHMARK(BM_ZoomAtPointer)->Unit(benchmark::kMillisecond);
 
@@ -143,7 +145,7 @@ void BM_DragStep(benchmark::State& state)
 {
     BoxPage doc(200);
     Canvas c(doc.document.get());
-    c.view->zoomTo(2.0f);
+    c.view->navigation().zoomTo(2.0f);
     c.showPage(0);
     doc.document->selection().setSelection(doc.boxes, c.view);
     c.window->displayIfNeeded();
@@ -163,7 +165,7 @@ void BM_DragStep(benchmark::State& state)
         // Released where it began: the boxes end where they were.
         app.postEvent(event(kit::EventType::LeftMouseUp, 0), false);
         state.ResumeTiming();
-        c.view->doDrag(event(kit::EventType::LeftMouseDragged, 0), start);
+        c.view->gestures().doDrag(event(kit::EventType::LeftMouseDragged, 0), start);
     }
     state.counters["step"] = benchmark::Counter(double(state.iterations()) * steps,
                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -178,7 +180,7 @@ void BM_MarqueeSelectThousand(benchmark::State& state)
     const kit::Rect all = kit::insetRect(doc.page->pageRect(), 1, 1);
     for (auto _ : state) {
         doc.document->selection().setSelection({}, c.view);
-        c.view->selectItemsInRect(all);
+        c.view->gestures().selectItemsInRect(all);
         benchmark::DoNotOptimize(doc.document->selection().selected().size());
     }
 }

@@ -12,6 +12,7 @@
 #include "document/UndoInfo.h"
 #include "panels/PanelPages.h"
 #include "panels/PanelPagesAdd.h"
+#include "view/PageNavigation.h"
 
 #include <benchmark/benchmark.h>
 
@@ -214,7 +215,7 @@ void BM_GotoLastPageDrawn(benchmark::State& state)
         view->showPageNumber(1);
         n.window.window->display();
         state.ResumeTiming();
-        view->gotoPage(last);
+        view->navigation().gotoPage(last);
         n.window.window->display();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/FileManager.h"
 #include "graphics/PrintInfo.h"
+#include "view/PagePrinting.h"
 #include "view/PageView.h"
 
 #include <benchmark/benchmark.h>
@@ -24,7 +25,7 @@ void BM_PrintDocumentToFile(benchmark::State& state)
     PageView view(kit::makeRect(0, 0, 0, 0));
     view.setFrameSize(doc.document->canvas().canvasSize());
     view.setDocument(doc.document.get());
-    view.printer().setSuppressPrintPanel(true);
+    view.printing().printer().setSuppressPrintPanel(true);
     const std::string folder = kit::FileManager::uniqueTemporaryPath("bench-print");
     kit::FileManager::createDirectoryAtPath(folder);
     const std::string path = folder + "/document.ps";
@@ -32,9 +33,9 @@ void BM_PrintDocumentToFile(benchmark::State& state)
     settings->setSavePath(path);
     doc.document->settings().setPrintSettings(settings);
     for (auto _ : state) {
-        view.printDocument(nullptr);
-        if (!view.printer().lastPrintSuccessful()) {
-            state.SkipWithError(view.printer().lastPrintError().c_str());
+        view.printing().printDocument(nullptr);
+        if (!view.printing().printer().lastPrintSuccessful()) {
+            state.SkipWithError(view.printing().printer().lastPrintError().c_str());
             break;
         }
     }

@@ -7,6 +7,7 @@
 #include "panels/PanelFind.h"
 #include "panels/PanelSpellCheck.h"
 #include "panels/SpellText.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 
 #include <benchmark/benchmark.h>
@@ -80,7 +81,7 @@ struct SpellWindow {
         column = doc.shownColumns().front();
         const textPoint start{};
         flow->setCurrentPoint(&start);
-        view->showPage(column->page());
+        view->navigation().showPage(column->page());
         view->beginEditingItem(column);
         document->selection().setSelection({column}, view);
         PanelFind::initialize();

@@ -25,7 +25,6 @@
 #include "core/MainQueue.h"
 #include "document/DocumentDelegate.h"
 #include "document/DocumentPanels.h"
-#include "document/DocumentWindowView.h"
 #include "document/Page.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleGraphic.h"
@@ -174,9 +173,8 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
     scroll->tile();
     kit::View* shown = scroll->documentView();
     auto* view = dynamic_cast<DocumentView*>(shown);
-    auto* placed = dynamic_cast<DocumentWindowView*>(shown);
     kit::Window* window = scroll->window();
-    if (!view || !placed || !window)
+    if (!view || !window)
         return nullptr;
     addView(view);
     window->disableFlushWindow();
@@ -187,17 +185,15 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
         frame.origin.x += newViewOffset();
         frame.origin.y -= newViewOffset();
         window->setFrame(frame, false);
-        placed->setZoom(model->zoom());
+        view->setZoom(model->zoom());
         view->scrollRectToVisible(model->visibleRect());
         // The new window's frame shows what the model's shows.
         model->endEditingIfNeeded();
         view->notifyUpdateUnits();
-        if (const auto* shown = dynamic_cast<const DocumentWindowView*>(model)) {
-            if (shown->rulersAreVisible())
-                scroll->performSelector("toggleRulers:", nullptr);
-            if (shown->infoBarIsVisible())
-                scroll->performSelector("toggleInfoBar:", nullptr);
-        }
+        if (model->rulersAreVisible())
+            scroll->performSelector("toggleRulers:", nullptr);
+        if (model->infoBarIsVisible())
+            scroll->performSelector("toggleInfoBar:", nullptr);
     } else {
         const kit::Rect screen = kit::Window::mainScreenFrame();
         const Preferences* preferences = document_.preferences();
@@ -220,7 +216,7 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
                 zoom = preferences->zoom();
         }
         window->setFrame(frame, false);
-        placed->setZoom(zoom);
+        view->setZoom(zoom);
         if (preferences && preferences->rulers())
             scroll->performSelector("toggleRulers:", nullptr);
     }
@@ -240,9 +236,9 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
     } else {
         window->orderOut(nullptr);
     }
-    placed->registerWindow();
+    view->registerWindow();
     document_.pageList().setActivePage(nullptr);
-    placed->showPageNumber(number);
+    view->showPageNumber(number);
     return view;
 }
 

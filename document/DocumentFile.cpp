@@ -19,7 +19,6 @@
 #include "core/Unarchiver.h"
 #include "document/DocumentDelegate.h"
 #include "document/DocumentFiles.h"
-#include "document/DocumentWindowView.h"
 #include "document/LayoutDocument.h"
 #include "document/PackageFiles.h"
 #include "document/Page.h"
@@ -282,8 +281,7 @@ LayoutDocument* DocumentFile::revertFromData(const std::string& data, bool isPac
     if (DocumentView* main = delegateMainView(reverted.documentDelegate()); main && validView(&reverted, main)) {
         remembered = main;
         visible = main->visibleRect();
-        auto* placed = dynamic_cast<DocumentWindowView*>(main);
-        if (Page* page = placed ? placed->mostVisiblePage() : nullptr) {
+        if (Page* page = main->mostVisiblePage()) {
             displayedIndex = std::max(0, reverted.canvas().displayedIndexOfPage(page));
             convertVisibleRectToVisiblePage(page, &visible);
         }

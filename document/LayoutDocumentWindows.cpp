@@ -8,7 +8,6 @@
 #include "appkit/Window.h"
 #include "core/MainQueue.h"
 #include "document/DocumentDelegate.h"
-#include "document/DocumentWindowView.h"
 #include "document/UndoInfo.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
@@ -17,8 +16,7 @@ void LayoutDocument::setReadOnly(bool flag)
 {
     Document::setReadOnly(flag);
     for (DocumentView* view : std::vector<DocumentView*>(display_.views()))
-        if (auto* placed = dynamic_cast<DocumentWindowView*>(view))
-            placed->registerWindow();
+        view->registerWindow();
 }
 
 void LayoutDocument::setFilename(const std::string& name)

@@ -16,6 +16,7 @@
 #include "document/UndoInfo.h"
 #include "items/TextItem.h"
 #include "view/LayvaneTool.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 #include "view/PanelToolbar.h"
 
@@ -117,7 +118,7 @@ void palette(Model& model, fuzz::Input& in)
                    std::to_string(int(start.y)) + " and dragged to " + std::to_string(int(end.x)) + "," +
                    std::to_string(int(end.y)));
         // The user scrolls the page into view first: only pages shown are hit.
-        view->showPage(page);
+        view->navigation().showPage(page);
         postDragTo(inWindow(model, page, end));
         view->mouseDown(
             kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, inWindow(model, page, start), 0, 0, 0, 1));
@@ -137,7 +138,7 @@ void palette(Model& model, fuzz::Input& in)
         // A drawing tool ends text editing before it draws.
         view->endEditingIfNeeded();
         const int records = info->undoCount();
-        view->showPage(page);
+        view->navigation().showPage(page);
         postDragTo(inWindow(model, page, end));
         const kit::Event down =
             kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, inWindow(model, page, start), 0, 0, 0, 1);

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include "view/PageGestures.h"
 #include "view/PageItemCommands.h"
 
 namespace {
@@ -763,7 +764,7 @@ void GraphicsInspector::rotateItem(kit::Object* sender)
     if (auto* control = dynamic_cast<kit::Control*>(sender); control && control->tag() == RotateClockwiseTag)
         step = -step;
     if (step != 0)
-        view->doRotateNudge(step);
+        view->gestures().doRotateNudge(step);
 }
 
 void GraphicsInspector::increaseStandoffLeft(kit::Object* sender)

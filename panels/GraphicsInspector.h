@@ -11,6 +11,7 @@
 #include "foundation/SelectionPanel.h"
 #include "panels/DocumentInspector.h"
 #include "view/PageView.h"
+#include "view/StyleSource.h"
 
 #include <functional>
 #include <memory>

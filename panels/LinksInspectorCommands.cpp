@@ -21,6 +21,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextPoint.h"
 #include "text/TextWordSpecial.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 
 namespace {
@@ -241,7 +242,7 @@ void LinksInspector::ok(kit::Object* sender)
     }
     if (view)
         if (Page* page = link->linkPage())
-            view->showPage(page);
+            view->navigation().showPage(page);
 }
 
 void LinksInspector::updateForCell(kit::Cell* cell)

@@ -12,6 +12,7 @@
 #include "document/UndoInfo.h"
 #include "foundation/StyleGraphic.h"
 #include "items/Item.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ Item* PanelFind::findColor(const kit::ColorRef& color, int direction, bool fromS
         document->pageList().setActivePage(page);
         document->selection().setSelection({item}, view);
         if (display)
-            view->showPage(page);
+            view->navigation().showPage(page);
         return item;
     }
 }

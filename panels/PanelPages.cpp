@@ -25,6 +25,7 @@
 #include "graphics/Font.h"
 #include "items/Item.h"
 #include "panels/PanelPagesAdd.h"
+#include "view/PagePrinting.h"
 #include "view/PageView.h"
 
 #include <algorithm>
@@ -619,12 +620,12 @@ void PanelPages::printPages(kit::Object*)
     long long total = 0;
     for (const Range& range : list)
         total += range.count;
-    view->printer().initializePrintList(int(std::min<long long>(total, std::numeric_limits<int>::max())));
+    view->printing().printer().initializePrintList(int(std::min<long long>(total, std::numeric_limits<int>::max())));
     for (const Range& range : list)
         for (int k = 0; k < range.count; ++k)
-            view->printer().addPageToPrintList(range.first + k);
+            view->printing().printer().addPageToPrintList(range.first + k);
     info->setValue(kit::PrintReversePageOrder, false);
-    view->printDocument(this);
+    view->printing().printDocument(this);
 }
 
 void PanelPages::cut(kit::Object*) { kit::beep(); }

@@ -439,7 +439,7 @@ void PanelStyles::edit(kit::Object* sender)
         return;
     }
     if (PageView* view = pageView())
-        view->endEditing();
+        view->endEditingIfNeeded();
     panelEdit_->inspectStyle(style);
     if (auto* window = dynamic_cast<kit::Window*>(panelEdit_))
         window->orderFront(sender);

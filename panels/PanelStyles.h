@@ -8,6 +8,7 @@
 #include "document/DocumentPanels.h"
 #include "view/PageView.h"
 #include "view/PanelSubClass.h"
+#include "view/StyleSource.h"
 
 #include "foundation/StyleSheetEntry.h"
 #include "text/TextPanels.h"

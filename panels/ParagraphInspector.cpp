@@ -28,6 +28,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "panels/ZynInspectorSwapPanel.h"
+#include "view/StyleSource.h"
 
 #include <cmath>
 

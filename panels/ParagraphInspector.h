@@ -11,6 +11,7 @@
 #include "panels/ZynInspector.h"
 #include "text/TextPanels.h"
 #include "view/PageView.h"
+#include "view/StyleSource.h"
 
 #include <memory>
 #include <optional>

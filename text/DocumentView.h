@@ -5,7 +5,9 @@
 // pasting paragraph styles, and the notices by which the document tells it
 // what changed. The page view implements it; the model never draws through
 // it (drawing takes a Paint), and a notice only marks what the view repaints
-// on its next display.
+// on its next display. A view made from "Page.nib" for a window of its own
+// also answers its zoom to start with, becoming its window's delegate, the
+// page to show first and the page it shows most of.
 
 #include "core/Geometry.h"
 
@@ -64,6 +66,7 @@ public:
 
     // 1.0 = 100 %.
     virtual float zoom() const = 0;
+    virtual void setZoom(float zoom) = 0;
     virtual LayoutDocument* document() const = 0;
     // Whether the view shows pictures, as its document (if any) says.
     virtual bool showGraphics() const = 0;
@@ -73,6 +76,11 @@ public:
     // The view's window (nil while it has none) and its title.
     virtual kit::Window* window() const = 0;
     virtual void setWindowTitle(std::string title) = 0;
+    // The view becomes its window's delegate.
+    virtual void registerWindow() = 0;
+    // What the window's frame shows around the view.
+    virtual bool rulersAreVisible() const { return false; }
+    virtual bool infoBarIsVisible() const { return false; }
 
     // ---- The active page, shown highlighted.
     virtual void highlight(Page* page, bool flag) = 0;
@@ -97,6 +105,11 @@ public:
     virtual bool scrollRectToVisible(const kit::Rect& rect) = 0;
     // The rectangle, of the visible size, to scroll to for showing the page.
     virtual kit::Rect scrollRectForPage(const Page* page) const = 0;
+    // The page of that number (the nearest one when there is none) is made
+    // active and shown.
+    virtual void showPageNumber(int number) = 0;
+    // The page of which the most is visible; nil for none.
+    virtual Page* mostVisiblePage() const = 0;
     // Shows a width and height in the info bar, when there is one.
     virtual void setSizeTo(float width, float height) = 0;
     // The info bar of the view's window; nil while it has none.

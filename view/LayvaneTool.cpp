@@ -13,6 +13,7 @@
 #include "foundation/Services.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
+#include "view/PageGestures.h"
 #include "view/PageView.h"
 
 #include <cmath>
@@ -45,7 +46,7 @@ Page* getPage(PageView* view, Item* item, kit::Point start, kit::Point end)
                                             std::fabs(end.x - start.x), std::fabs(end.y - start.y));
     Page* page = view->hitPageAt(end);
     if (!page)
-        page = view->hitPageIn(spanned);
+        page = view->gestures().hitPageIn(spanned);
     if (page && item) {
         kit::Point origin = spanned.origin;
         page->convertToPage(&origin);

@@ -5,6 +5,7 @@
 
 #include "view/PageClipboardCommands.h"
 #include "view/PageItemCommands.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 
 #include "appkit/OpenPanel.h"
@@ -86,8 +87,8 @@ kit::Point roundedOrigin(kit::Point centre, kit::Size size)
     return kit::makePoint(std::round(centre.x - size.width / 2), std::round(centre.y - size.height / 2));
 }
 
-} // namespace
-
+// The first of the types, in their order, that is one of the wanted; empty
+// for none.
 std::string MatchTypes(const std::vector<std::string>& types, const std::vector<std::string>& wanted)
 {
     for (const std::string& type : types)
@@ -95,6 +96,8 @@ std::string MatchTypes(const std::vector<std::string>& types, const std::vector<
             return type;
     return {};
 }
+
+} // namespace
 
 void PageClipboardCommands::place(kit::Object* sender)
 {
@@ -338,7 +341,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
                 if (i >= document_->pageList().numPages()) {
                     if (!document_->undoInfo()->execute(UndoPage::adding(1, i)))
                         break;
-                    view_.showPage(document_->pageList().pageAt(i));
+                    view_.navigation().showPage(document_->pageList().pageAt(i));
                 }
                 Page* target = document_->pageList().pageAt(i);
                 if (!target)

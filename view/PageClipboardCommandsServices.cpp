@@ -2,6 +2,7 @@
 // the selection written for a service in the types asked for.
 
 #include "view/PageClipboardCommands.h"
+#include "view/PagePrinting.h"
 #include "view/PageView.h"
 
 #include "core/Encoding.h"
@@ -135,7 +136,7 @@ bool PageClipboardCommands::writePSToStream(std::string& stream, const std::vect
     }
     if (kit::isEmptyRect(bounds))
         return false;
-    return view_.writeEPS(stream, bounds);
+    return view_.printing().writeEPS(stream, bounds);
 }
 
 bool PageClipboardCommands::writeTIFFToStream(std::string& stream, const std::vector<Item*>& items)

@@ -24,7 +24,9 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
+#include "view/StyleSource.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -128,7 +130,7 @@ void PageItemCommands::selectAll(kit::Object* sender)
     if (!document_)
         return;
     if (document_ && document_->prefersAutomaticTextItems() && !editing_)
-        view_.beginEditingPageNumber(1);
+        view_.navigation().beginEditingPageNumber(1);
     if (editing_) {
         if (TextItem* column = document_->selection().activeTextItem())
             column->selectAll(sender, &view_);

@@ -16,6 +16,8 @@
 #include "foundation/UnitsInfo.h"
 #include "items/Item.h"
 #include "items/TextItem.h"
+#include "view/PageGestures.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 #include "view/PageWindowServices.h"
 
@@ -66,7 +68,7 @@ kit::Rect selectionRect(PageView* view)
 {
     kit::Rect rect{};
     if (LayoutDocument* doc = view->document())
-        view->getSelectedBounds(doc->selection().selected(), &rect);
+        view->gestures().getSelectedBounds(doc->selection().selected(), &rect);
     return rect;
 }
 
@@ -127,7 +129,7 @@ void PageScrollView::zoomAction(kit::Object* sender)
     }
     const float zoom = static_cast<float>(percent) / 100.0f;
     updateZoomPopup(zoom);
-    view->zoomTo(zoom);
+    view->navigation().zoomTo(zoom);
     tile();
     setNeedsDisplay(true);
     // A choice in the list may come between events: show it now.
@@ -169,7 +171,7 @@ void PageScrollView::zoom(kit::Object* sender)
     if (!(zoom >= 0.1 - 1e-9 && zoom <= 16.0 + 1e-9))
         return;
     updateZoomPopup(static_cast<float>(zoom));
-    view->zoomTo(static_cast<float>(zoom));
+    view->navigation().zoomTo(static_cast<float>(zoom));
     tile();
     setNeedsDisplay(true);
 }
@@ -205,13 +207,13 @@ void PageScrollView::fitSelection(kit::Object* sender)
     f = std::min(f, double(visible.size.height) / sel.size.height);
     double fitted = std::floor(f * zoom * 100.0) / 100.0;
     // A hairline would zoom thousands of times: the zoom range holds.
-    fitted = std::clamp(fitted, double(PageView::MinZoom), double(PageView::MaxZoom));
+    fitted = std::clamp(fitted, double(PageNavigation::MinZoom), double(PageNavigation::MaxZoom));
     const auto newZoom = static_cast<float>(fitted);
     const float w = visible.size.width * zoom / newZoom;
     const float h = visible.size.height * zoom / newZoom;
     const kit::Rect target = kit::insetRect(sel, (sel.size.width - w) / 2.0f, (sel.size.height - h) / 2.0f);
     updateZoomPopup(newZoom);
-    view->zoomTo(newZoom, target);
+    view->navigation().zoomTo(newZoom, target);
     tile();
 }
 

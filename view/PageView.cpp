@@ -19,14 +19,20 @@
 #include "text/TextSelection.h"
 #include "view/PageClipboardCommands.h"
 #include "view/PageDropTarget.h"
+#include "view/PageFeedback.h"
+#include "view/PageGestures.h"
 #include "view/PageItemCommands.h"
+#include "view/PageNavigation.h"
+#include "view/PagePrinting.h"
 #include "view/PageTextCommands.h"
 #include "view/PageViewCommands.h"
 #include "view/PageWindowDelegate.h"
 
 PageView::PageView(const kit::Rect& frameRect)
-    : kit::View(frameRect), windowDelegate_(std::make_unique<PageWindowDelegate>(*this)),
-      dropTarget_(std::make_unique<PageDropTarget>(*this))
+    : kit::View(frameRect), feedback_(std::make_unique<PageFeedback>(*this)),
+      navigation_(std::make_unique<PageNavigation>(*this)), gestures_(std::make_unique<PageGestures>(*this)),
+      windowDelegate_(std::make_unique<PageWindowDelegate>(*this)),
+      dropTarget_(std::make_unique<PageDropTarget>(*this)), printing_(std::make_unique<PagePrinting>(*this))
 {
     commands_ = std::make_unique<PageViewCommands>(*this);
     itemCommands_ = std::make_unique<PageItemCommands>(*this);

@@ -10,36 +10,30 @@
 #include "core/Color.h"
 #include "core/Geometry.h"
 #include "core/WeakLink.h"
-#include "document/DocumentPrinter.h"
-#include "document/DocumentWindowView.h"
 #include "text/DocumentView.h"
 #include "text/TextPoint.h"
 #include "view/PageCaret.h"
 #include "view/PageViewCache.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace kit {
-class Pasteboard;
 class DrawContext;
-class RasterContext;
 class Event;
-class Font;
-class MenuItem;
 class Object;
 }
-class Undo;
 class GraphicLink;
 class Guide;
-class InfoBarInset;
 class PageClipboardCommands;
 class PageDropTarget;
+class PageFeedback;
+class PageGestures;
 class PageItemCommands;
+class PageNavigation;
+class PagePrinting;
 class PageScrollView;
 class PageTextCommands;
 class PageViewCommands;
@@ -52,17 +46,8 @@ class Services;
 class StyleParagraph;
 class TextFlow;
 class TextItem;
-struct textPoint;
 
-// A styles panel as its Apply command reaches the canvas: the style it
-// offers now (a graphic or a paragraph style; nil for none).
-class StyleSource {
-public:
-    virtual ~StyleSource() = default;
-    virtual kit::Object* currentStyle() const = 0;
-};
-
-class PageView : public kit::View, public DocumentView, public DocumentWindowView, public CanvasView {
+class PageView : public kit::View, public DocumentView, public CanvasView {
 public:
     explicit PageView(const kit::Rect& frameRect = {});
     ~PageView() override;
@@ -78,7 +63,6 @@ public:
     bool isOpaque() const override { return true; }
     bool acceptsFirstResponder() const override { return true; }
 
-    // 1.0 = 100 %.
     float zoom() const override { return zoom_; }
     bool showGraphics() const override;
     // Stores the factor as it is; one outside the zoom range is ignored.
@@ -116,21 +100,15 @@ public:
 
     // ---- Editing of text columns.
     bool isEditing() const override { return editing_; }
-    // Opens editing of the column in this view (no event: the caret stays).
     void beginEditingItem(TextColumn* column) override;
     // A column begins editing here: a column of the same flow edited
     // elsewhere hands its editing over, any other editing ends first; the
     // column becomes the document's active text and its selection.
     void notifyItemIsEditing(TextColumn* column) override;
-    // Closes the column being edited, if any.
     void endEditingIfNeeded() override;
-    void endEditing() { endEditingIfNeeded(); }
 
     // ---- The text cursor is the view's caret.
-    void moveCursorToTextPoint(const textPoint* point, TextColumn* column, bool forceErase) override
-    {
-        caret_.moveCursorToTextPoint(point, column, forceErase);
-    }
+    void moveCursorToTextPoint(const textPoint* point, TextColumn* column, bool forceErase) override;
     void eraseTextCursor() override { caret_.eraseTextCursor(); }
     kit::Rect textCursorRect() const override { return caret_.textCursorRect(); }
     PageCaret& caret() { return caret_; }
@@ -152,12 +130,8 @@ public:
     Item* hitItemAt(kit::Point point, std::string_view memberOf) override;
     Page* mostVisiblePage() const override;
 
-    // ---- Scrolling. The rectangle, of the visible size, to scroll to for
-    // showing the page.
+    // ---- Scrolling; the navigation shows a page by number.
     kit::Rect scrollRectForPage(const Page* page) const override;
-    void showPage(Page* page);
-    // The displayed entry of the page of that number (the nearest one when
-    // there is none of that number) becomes active and shown.
     void showPageNumber(int number) override;
     kit::Rect visibleRect() const override { return kit::View::visibleRect(); }
     bool scrollRectToVisible(const kit::Rect& rect) override { return kit::View::scrollRectToVisible(rect); }
@@ -167,64 +141,19 @@ public:
     bool rulersAreVisible() const override;
     bool infoBarIsVisible() const override;
 
-    // ---- The info bar: the view tagged 12 two levels up (nil without one).
-    InfoBarInset* infoBar() const;
+    // ---- Quick feedback and the info bar, which the feedback carries out.
     InfoBarDisplay* infoBarDisplay() const override;
     void setSizeTo(float width, float height) override;
-    void setMoveTo(float x, float y);
-    // ---- Live feedback of a drag: the info bar, the rulers (views tagged
-    // 13 and 14 two levels up) and the placement inspector while visible.
-    // Empty when none is there.
     std::vector<LiveFrameDisplay*> liveFrameDisplays() const override;
-    // The placement inspector, registered by the panels (nil while none).
-    using PlacementInspectorHook = std::function<LiveFrameDisplay*()>;
-    static PlacementInspectorHook& placementInspectorHook();
-
-    // ---- Quick feedback over a saved image: the window's image of what
-    // the view shows is saved (the page names the coordinates later
-    // rectangles are given in; nil: the canvas), and parts of it put back
-    // over what was drawn since. The image belongs to the view's window.
     void snapshot(Page* page) override;
-    // The rectangle in the coordinates of the page given to snapshot (or
-    // to switchSnapshotToPage since).
     void restoreWithSnapshot(const kit::Rect& rect) override;
-    // Later rectangles are given in this page's coordinates (nil: the
-    // canvas's); the saved image stays.
-    void switchSnapshotToPage(Page* page);
-    // The picture a drag of the selection shows: the items of
-    // selectionToDrag drawn at the zoom, without knobs, two-thirds opaque
-    // unless the preference "FastDrag" is on. The bounds it covers, in view
-    // coordinates, are answered through the last argument. Nil when nothing
-    // is dragged or the picture would pass MaxDragPicturePixels: the drag
-    // then shows an outline of the bounds.
-    std::unique_ptr<kit::RasterContext> drawSelection(unsigned modifierFlags, kit::Rect* bounds);
-    static constexpr double MaxDragPicturePixels = 4.0 * 1024.0 * 1024.0;
-    // The rectangle made integral and aligned to device pixels.
     kit::Rect centerScanRect(const kit::Rect& rect) const override;
 
-    // What a drag of the selection shows: the unlocked selected items, or,
-    // with Control held and one group among them, the member of the group
-    // that the last click hit, alone.
-    std::vector<Item*> selectionToDrag(unsigned modifierFlags) const;
-    // A guide pulled out of a ruler at the mouse-down (orientation 1
-    // horizontal, 2 vertical), dragged until the button goes up.
-    void addGuide(const kit::Event& event, char orientation);
-    // A drag from the rulers' corner box places the units origin at the
-    // page point released on, snapped to the page's corners (and to the
-    // ruler marks when the document snaps to rulers or Shift is held); one
-    // undo record. Released off the pages or on the same origin: nothing.
-    void addOrigin(const kit::Event& mouseDown);
-    void doOriginDrag(const kit::Event& mouseDown, kit::Point start);
-
-    // ---- Redisplay on the document's notifications. An empty rectangle or
-    // nil items stands for the whole visible area.
+    // ---- Redisplay on the document's notifications.
     void invalidateRect(const kit::Rect& rect);
-    // The items' areas, as they stand now, join the next redisplay.
     void invalidateItems(const std::vector<Item*>& items) override;
     void notifyUpdateForRect(const kit::Rect& rect) override;
     void notifyUpdateForItems(const std::vector<kit::Object*>* items) override;
-    // Each page the view shows, the last first while any are left, lets the
-    // linked pictures of the list that it shows compare their files.
     void notifyPlacedFiles(std::vector<GraphicLink*>& links, const kit::Rect& update) override;
     // The view keeps no page images: everything visible repaints.
     void notifyUpdatePageCache() override;
@@ -270,66 +199,35 @@ public:
     // A drawing pass of this view into the context over the rectangle.
     Paint paint(kit::DrawContext& context, const kit::Rect& rect) const;
 
-
-    // ---- Zoom (PageViewZoom.cpp). Factors outside 0.1 .. 16 (and NaN)
-    // are ignored: they come from callers and files, and the clip view
-    // divides by them. Each answers whether the zoom changed.
-    static constexpr float MinZoom = 0.1f;
-    static constexpr float MaxZoom = 16.0f;
-    static bool isValidZoom(float factor);
-    bool zoomTo(float factor);                              // about the visible centre
-    bool zoomTo(float factor, kit::Point at);               // the point stays put on the screen
-    bool zoomTo(float factor, const kit::Rect& inRect);     // then the rectangle shows
-    bool _doZoom(float factor);
-    void _updateScrollRect(const kit::Rect& rect);
-
     // ---- Events (PageViewEvents.cpp). The document decides what they do.
     void mouseDown(const kit::Event& event) override;
     void keyDown(const kit::Event& event) override;
     void mouseEntered(const kit::Event& event) override;
     void flagsChanged(const kit::Event& event) override;
     void resetCursorRects() override;
-    void setTrackingRect();
-    void discardTrackingRect();
-    int trackingRectTag() const { return trectNum_; }
-    // Editing from the first column of a page (1 is the first; 0 counts
-    // as 1); a number outside the document does nothing.
-    void beginEditingPageNumber(int number);
     bool isShowingObjectLinks() const { return showingObjectLinks_; }
     void toggleShowObjectLinks(kit::Object* sender);
-    Item* hitFillAt(kit::Point point);
-    // The visible page meeting the rectangle most (ties: the first met).
-    Page* hitPageIn(const kit::Rect& rect) const;
     Guide* hitGuideAt(kit::Point point, Page** page) override;
 
-    // ---- CanvasView: the loops of the selection tool (PageViewMouse.cpp).
+    // ---- CanvasView: the selection tool's loops, which the gestures carry out.
     DocumentView* documentView() override { return this; }
     kit::Point pointOfEvent(const kit::Event& event) const override;
     Item* hitKnobAt(kit::Point point, int* knob) override;
     void doItemHit(const kit::Event& mouseDown, Item* item) override;
-    // A drag of the unlocked selection from the mouse-down point; the first
-    // event of the drag is in hand.
-    void doDrag(const kit::Event& dragEvent, kit::Point mouseDownPoint);
-    // Its state and steps (PageViewMouse.cpp).
-    class ItemDrag;
     void doMarqueeDrag(const kit::Event& mouseDown) override;
-    void selectItemsInRect(const kit::Rect& rect);
     void doKnobHit(const kit::Event& mouseDown, Item* item, int knob) override;
     void doGuideDrag(const kit::Event& mouseDown, Guide* guide, Page* page) override;
     void handleArrowKey(const kit::Event& keyDown) override;
-    void doRotateNudge(float angle);
-    // Copies of the items through their stored form; nil when they cannot
-    // be made (nothing changes then).
-    std::vector<std::shared_ptr<Item>> makeCopy(const std::vector<Item*>& items);
-    // The item goes into the list after the last entry below it in the
-    // active page's stacking order.
-    void insertItemIntoSortedList(Item* item, std::vector<Item*>& list) const;
-    void getSelectedBounds(const std::vector<Item*>& items, kit::Rect* rect) const;
-    // The outline that follows the pointer while items are dragged, as last
-    // drawn, in view coordinates (empty when none is shown).
-    kit::Rect dragFeedbackRect() const { return dragFeedback_; }
 
-    // ---- What is dragged onto the view goes to its drop target.
+    // ---- The roles the view owns: quick feedback (the info bar, the live
+    // displays of a drag, the saved image), the zoom and going from page to
+    // page, the selection tool's loops and the pointer's tracking rectangle,
+    // printing with the view's document printer, and the drop target, which
+    // takes what is dragged onto the view.
+    PageFeedback& feedback() const { return *feedback_; }
+    PageNavigation& navigation() const { return *navigation_; }
+    PageGestures& gestures() const { return *gestures_; }
+    PagePrinting& printing() const { return *printing_; }
     PageDropTarget& dropTarget() const { return *dropTarget_; }
 
     // ---- The menu commands, by role: the command table (which validates
@@ -344,39 +242,6 @@ public:
     void delete_(kit::Object* sender) override;
     void selectNextItem(int step) override;
 
-    // ---- Navigation (PageViewNavigation.cpp).
-    // The displayed page at the index (clamped) becomes active and shows.
-    void showPageAtDisplayedIndex(int index);
-    void showLastPage();
-    // A page number outside the document beeps.
-    void gotoPage(int number);
-    // -1 the previous, 1 the next page after the most visible one.
-    void gotoNextPage(int tag);
-    // Asks for a page number in the go-to dialog and shows that page;
-    // beeps while there is no dialog.
-    void runGotoPage(kit::Object* sender);
-
-    // ---- Printing (PageViewPrinting.cpp): the view's document printer
-    // prints, with the print accessory, the view's zoom and its title. The
-    // Print command: the whole document, or the print list when the sender
-    // is a panel.
-    void printDocument(kit::Object* sender);
-    // The print list, the options and the last print's outcome.
-    DocumentPrinter& printer() { return printer_; }
-    const DocumentPrinter& printer() const { return printer_; }
-    // EPS of the rectangle of the canvas added to stream; false when none
-    // was made.
-    bool writeEPS(std::string& stream, const kit::Rect& rect);
-    // The resource's PostScript into the current context; nil (with a line
-    // that makes the interpreter report it) when it is missing.
-    PageView* sendPrintFile(const std::string& name);
-    // Whether the page a print (not EPS) draws now bleeds, as the print
-    // accessory says.
-    static bool printingBleeds();
-    // The displayed pages that meet the rectangle, in order (what a print
-    // of the rectangle shows).
-    std::vector<Page*> pagesMeeting(const kit::Rect& rect) const;
-
 private:
     friend class PageWindowDelegate;
     friend class PageViewCommands;
@@ -384,6 +249,9 @@ private:
     friend class PageTextCommands;
     friend class PageClipboardCommands;
     friend class PageViewCache;
+    friend class PageFeedback;
+    friend class PageNavigation;
+    friend class PageGestures;
     // The page of the column being edited, drawn last (nil when none).
     Page* editedPage() const;
     // Redisplays either page and where its items reach past its paper.
@@ -393,9 +261,6 @@ private:
     void redisplayVisible(const kit::Rect& rect);
     kit::Rect visibleOrBounds() const;
 
-    // The origin of the page the saved image's rectangles are given in
-    // (the canvas's: 0, 0).
-    kit::Point snapshotOrigin_{};
     // Built on demand, also while the view is asked (const).
     mutable PageViewCache cache_{*this};
     // Reads nil once the page is gone (text that shrinks drops pages; runs
@@ -413,25 +278,22 @@ private:
     PageCaret caret_{*this};
     // Objects of cloned items' stored form that nothing else took.
     std::vector<std::unique_ptr<kit::Object>> cloneKeep_;
-
-    // Events and loops.
-    int trectNum_ = 0;
     bool showingObjectLinks_ = false;
-    kit::Rect dragFeedback_{};
 
     // The menu commands and what copying and pasting remembers.
     std::unique_ptr<PageViewCommands> commands_;
     std::unique_ptr<PageItemCommands> itemCommands_;
     std::unique_ptr<PageTextCommands> textCommands_;
     std::unique_ptr<PageClipboardCommands> clipboardCommands_;
+    // Quick feedback, the zoom and going from page to page, and the
+    // selection tool's loops.
+    std::unique_ptr<PageFeedback> feedback_;
+    std::unique_ptr<PageNavigation> navigation_;
+    std::unique_ptr<PageGestures> gestures_;
     // The window's delegate and the drop target, for this view.
     std::unique_ptr<PageWindowDelegate> windowDelegate_;
     std::unique_ptr<PageDropTarget> dropTarget_;
 
     // Printing: the print list and the last print's outcome live on.
-    DocumentPrinter printer_;
+    std::unique_ptr<PagePrinting> printing_;
 };
-
-// The first of the types, in their order, that is one of the wanted; empty
-// for none.
-std::string MatchTypes(const std::vector<std::string>& types, const std::vector<std::string>& wanted);

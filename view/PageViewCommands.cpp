@@ -13,7 +13,10 @@
 #include "text/TextFlow.h"
 #include "text/TextPanels.h"
 #include "view/PageClipboardCommands.h"
+#include "view/PageFeedback.h"
 #include "view/PageItemCommands.h"
+#include "view/PageNavigation.h"
+#include "view/PagePrinting.h"
 #include "view/PageScrollView.h"
 #include "view/PageTextCommands.h"
 #include "view/PageView.h"
@@ -171,7 +174,7 @@ void addViewToggles(std::vector<PageViewCommand>& table)
                      },
                      toggle,
                      [](PageView& view, kit::MenuItem*) {
-                         return choose(view.infoBar() != nullptr, "ShowInfobar", "HideInfobar");
+                         return choose(view.feedback().infoBar() != nullptr, "ShowInfobar", "HideInfobar");
                      },
                      true});
 }
@@ -210,7 +213,7 @@ void addItemCommands(std::vector<PageViewCommand>& table)
             {entry.action, itemCommand(entry.operation), entry.needsSelection ? Check(withSelection) : Check()});
     // Deleting is the canvas's own operation, which a view may take over.
     table.push_back({"delete:", viewCommand(&PageView::delete_), withSelection});
-    table.push_back({"printDocument:", viewCommand(&PageView::printDocument)});
+    table.push_back({"printDocument:", roleCommand(&PageView::printing, &PagePrinting::printDocument)});
     // The document carries these out; the view only says when they may be.
     table.push_back({"group:", {}, withSelection});
     table.push_back({"ungroup:", {}, withSelection});
@@ -273,18 +276,18 @@ void addPasteboardCommands(std::vector<PageViewCommand>& table)
 
 void addNavigation(std::vector<PageViewCommand>& table)
 {
-    table.push_back({"runGotoPage:", viewCommand(&PageView::runGotoPage)});
+    table.push_back({"runGotoPage:", roleCommand(&PageView::navigation, &PageNavigation::runGotoPage)});
     // The page buttons and the page-number field of the scroll view.
     table.push_back({"gotoNextPage:", [](PageView& view, kit::Object* sender) {
                          if (const auto* control = dynamic_cast<const kit::Control*>(sender))
-                             view.gotoNextPage(control->selectedTag());
+                             view.navigation().gotoNextPage(control->selectedTag());
                          else if (const auto* item = dynamic_cast<const kit::MenuItem*>(sender))
-                             view.gotoNextPage(item->tag() == -1 ? -1 : 1);
+                             view.navigation().gotoNextPage(item->tag() == -1 ? -1 : 1);
                      }});
     table.push_back({"gotoPage:", [](PageView& view, kit::Object* sender) {
                          if (const auto* control = dynamic_cast<const kit::Control*>(sender)) {
                              LayoutDocument* document = view.document();
-                             view.gotoPage(ConvertPageStringToNumber(
+                             view.navigation().gotoPage(ConvertPageStringToNumber(
                                  control->stringValue(), document ? document->pageList().pageNumberFormat() : 0));
                          }
                      }});

@@ -15,6 +15,8 @@
 #include "items/Item.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
+#include "view/PageGestures.h"
+#include "view/PageNavigation.h"
 
 #include <cstdio>
 
@@ -34,7 +36,7 @@ void PageView::keyDown(const kit::Event& event)
         !(event.modifierFlags() & modifiers) &&
         (characters.front() == kit::PageUpFunctionKey || characters.front() == kit::PageDownFunctionKey) &&
         !(editing_ && kit::intersectsRect(caret_.cursorRect(), visibleOrBounds()))) {
-        gotoNextPage(characters.front() == kit::PageUpFunctionKey ? -1 : 1);
+        navigation_->gotoNextPage(characters.front() == kit::PageUpFunctionKey ? -1 : 1);
         return;
     }
     // A key the document leaves goes up the responder chain.
@@ -58,7 +60,7 @@ void PageView::flagsChanged(const kit::Event& event)
 
 void PageView::resetCursorRects()
 {
-    setTrackingRect();
+    gestures_->setTrackingRect();
     kit::Cursor* cursor = nullptr;
     if (ToolPalette* toolbar = DocumentPanels::shared().toolbar()) {
         const kit::Application& app = kit::Application::sharedApplication();
@@ -67,43 +69,6 @@ void PageView::resetCursorRects()
     const kit::Rect visible = visibleRect();
     if (!kit::isEmptyRect(visible))
         addCursorRect(visible, cursor ? cursor : kit::Cursor::arrowCursor());
-}
-
-void PageView::setTrackingRect()
-{
-    kit::Window* w = window();
-    if (!w)
-        return;
-    if (trectNum_)
-        w->removeTrackingRect(trectNum_);
-    trectNum_ = 0;
-    const kit::Rect visible = visibleRect();
-    if (!kit::isEmptyRect(visible))
-        trectNum_ = w->addTrackingRect(convertRectToView(visible, nullptr), this, nullptr, false);
-    kit::Cursor::setHiddenUntilMouseMoves(false);
-}
-
-void PageView::discardTrackingRect()
-{
-    if (trectNum_ && window())
-        window()->removeTrackingRect(trectNum_);
-    trectNum_ = 0;
-}
-
-void PageView::beginEditingPageNumber(int number)
-{
-    if (!document_)
-        return;
-    if (number == 0)
-        number = 1;
-    if (number < 1 || number > document_->pageList().numPages())
-        return;
-    Page* page = document_->pageList().pageAt(number - 1);
-    TextItem* column = page ? document_->mainTextItemForPage(page) : nullptr;
-    if (!column || !column->flow())
-        return;
-    column->flow()->setCurrentPoint(&column->startPoint());
-    beginEditingItem(column);
 }
 
 void PageView::toggleShowObjectLinks(kit::Object* sender)
@@ -116,33 +81,6 @@ void PageView::toggleShowObjectLinks(kit::Object* sender)
 kit::Point PageView::pointOfEvent(const kit::Event& event) const
 {
     return convertPointFromView(event.locationInWindow(), nullptr);
-}
-
-Item* PageView::hitFillAt(kit::Point point)
-{
-    std::vector<Page*> pages = visiblePages();
-    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
-        if (Item* item = (*it)->hitFill(point, this))
-            return item;
-    return nullptr;
-}
-
-Page* PageView::hitPageIn(const kit::Rect& rect) const
-{
-    Page* best = nullptr;
-    float bestArea = 0;
-    const std::vector<Page*> pages = document_ ? document_->canvas().displayedPages() : std::vector<Page*>{};
-    for (Page* page : pages) {
-        if (!page)
-            continue;
-        const kit::Rect r = kit::intersectionRect(page->pageRect(), rect);
-        const float area = r.size.width * r.size.height;
-        if (area > bestArea) {
-            best = page;
-            bestArea = area;
-        }
-    }
-    return best;
 }
 
 Guide* PageView::hitGuideAt(kit::Point point, Page** page)

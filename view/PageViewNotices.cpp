@@ -15,6 +15,8 @@
 #include "items/TextItem.h"
 #include "items/Item.h"
 #include "view/InfoBarInset.h"
+#include "view/PageFeedback.h"
+#include "view/PagePrinting.h"
 #include "view/PageScrollView.h"
 
 #include <algorithm>
@@ -28,7 +30,7 @@ void PageView::notifyUpdatePageCache()
 void PageView::setDocument(LayoutDocument* document)
 {
     document_ = document;
-    printer_.setDocument(document);
+    printing_->printer().setDocument(document);
     if (PageScrollView* scroll = document ? pageScrollView() : nullptr)
         scroll->showDocumentUnits();
 }
@@ -38,7 +40,7 @@ void PageView::notifyUpdateUnits()
     // The window's frame shows the new units (its info bar too).
     if (PageScrollView* scroll = pageScrollView())
         scroll->notifyUpdateUnits();
-    else if (InfoBarInset* bar = infoBar())
+    else if (InfoBarInset* bar = feedback_->infoBar())
         bar->inspect();
 }
 

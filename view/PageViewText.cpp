@@ -21,6 +21,7 @@
 #include "text/TextWord.h"
 #include "view/InfoBarInset.h"
 #include "view/PageDropTarget.h"
+#include "view/PagePrinting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -222,34 +223,18 @@ kit::Rect PageView::scrollRectForPage(const Page* page) const
     return r;
 }
 
-void PageView::showPage(Page* page)
+Item* PageView::hitItemAt(kit::Point point, std::string_view memberOf)
 {
-    if (!page || !document_)
-        return;
-    document_->pageList().setActivePage(page);
-    scrollRectToVisible(scrollRectForPage(page));
+    std::vector<Page*> pages = visiblePages();
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+        if (Item* item = (*it)->hitAt(point, this, memberOf))
+            return item;
+    return nullptr;
 }
 
-// ---- The info bar.
-
-InfoBarInset* PageView::infoBar() const
+kit::Rect PageView::centerScanRect(const kit::Rect& rect) const
 {
-    kit::View* up = superview() ? superview()->superview() : nullptr;
-    return up ? dynamic_cast<InfoBarInset*>(up->viewWithTag(InfoBarInset::Tag)) : nullptr;
-}
-
-InfoBarDisplay* PageView::infoBarDisplay() const { return infoBar(); }
-
-void PageView::setSizeTo(float width, float height)
-{
-    if (InfoBarInset* bar = infoBar())
-        bar->setSizeTo(width, height);
-}
-
-void PageView::setMoveTo(float x, float y)
-{
-    if (InfoBarInset* bar = infoBar())
-        bar->setMoveTo(x, y);
+    return convertRectFromView(kit::integralRect(convertRectToView(rect, nullptr)), nullptr);
 }
 
 // ---- Redisplay.
@@ -449,7 +434,7 @@ void PageView::drawRect(const kit::Rect& rect)
     // A printed page that bleeds shows what crosses its edges a little way
     // past them: the print operation's clip at the page's edge is widened.
     kit::Rect drawn = rect;
-    if (!context->isDrawingToScreen() && printingBleeds()) {
+    if (!context->isDrawingToScreen() && PagePrinting::printingBleeds()) {
         drawn = kit::insetRect(rect, -DocumentPrinter::BleedMargin, -DocumentPrinter::BleedMargin);
         context->initclip();
         context->rectclip(drawn);
@@ -457,7 +442,7 @@ void PageView::drawRect(const kit::Rect& rect)
     // Earliest page first, the edited one last; master items and page
     // decorations are the page's drawing.
     const Paint paint = this->paint(*context, drawn);
-    const std::vector<Page*> found = context->isDrawingToScreen() ? visiblePages() : pagesMeeting(rect);
+    const std::vector<Page*> found = context->isDrawingToScreen() ? visiblePages() : printing_->pagesMeeting(rect);
     // A layout finished while a page is drawn may make the collapsed runs
     // anew: the pages are held weakly.
     const std::vector<kit::WeakLink<Page>> pages(found.begin(), found.end());

@@ -3,6 +3,7 @@
 #include "appkit/Window.h"
 #include "document/DocumentDelegate.h"
 #include "document/LayoutDocument.h"
+#include "view/PageGestures.h"
 #include "view/PageView.h"
 #include "view/PageViewCommands.h"
 #include "view/PageWindowServices.h"
@@ -63,7 +64,7 @@ bool PageWindowDelegate::windowShouldClose(kit::Object* closing)
 void PageWindowDelegate::windowDidBecomeKey(kit::Object* notification)
 {
     (void)notification;
-    view_.setTrackingRect();
+    view_.gestures().setTrackingRect();
     setDelegateMainView(view_.document_ ? view_.document_->documentDelegate() : nullptr, &view_);
     if (view_.caret().isTextCursorShown())
         view_.caret().refreshCaretArea(view_.caret().textCursorRect());
@@ -72,7 +73,7 @@ void PageWindowDelegate::windowDidBecomeKey(kit::Object* notification)
 void PageWindowDelegate::windowDidResignKey(kit::Object* notification)
 {
     (void)notification;
-    view_.discardTrackingRect();
+    view_.gestures().discardTrackingRect();
     // Otherwise the caret would stay up until its next blink.
     if (view_.caret().isTextCursorShown())
         view_.caret().refreshCaretArea(view_.caret().textCursorRect());

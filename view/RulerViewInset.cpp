@@ -14,6 +14,7 @@
 #include "foundation/UnitsInfo.h"
 #include "graphics/DrawContext.h"
 #include "graphics/Font.h"
+#include "view/PageGestures.h"
 #include "view/PageView.h"
 #include "view/TabRulerPanel.h"
 
@@ -613,9 +614,9 @@ void RulerViewInset::mouseDown(const kit::Event& event)
         if (kit::pointInRect(p, view->visibleRect())) {
             w->setAcceptsMouseMovedEvents(false);
             if (corner_)
-                view->addOrigin(*e);
+                view->gestures().addOrigin(*e);
             else
-                view->addGuide(*e, tall_ ? 2 : 1);
+                view->gestures().addGuide(*e, tall_ ? 2 : 1);
             return;
         }
     }

@@ -10,6 +10,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextPoint.h"
+#include "view/PagePrinting.h"
 #include "view/PageView.h"
 
 #include <string>
@@ -64,9 +65,9 @@ TEST_F(WordProcessorTest, APrintRightAfterAnEditThatAddsAPageHasEveryPageAndWord
         op.printInfo().setSavePath(out);
         return true;
     });
-    view->printDocument(nullptr);
+    view->printing().printDocument(nullptr);
     kit::PrintOperation::setPanelRunner(nullptr);
-    ASSERT_TRUE(view->printer().lastPrintSuccessful()) << view->printer().lastPrintError();
+    ASSERT_TRUE(view->printing().printer().lastPrintSuccessful()) << view->printing().printer().lastPrintError();
 
     flow->completeLayout();
     const int pages = document->pageList().numPages();

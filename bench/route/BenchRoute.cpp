@@ -84,6 +84,8 @@
 #include "text/TextParagraph.h"
 #include "text/TextPoint.h"
 #include "text/TextWordSpecial.h"
+#include "view/PageNavigation.h"
+#include "view/PagePrinting.h"
 #include "view/PageView.h"
 
 #include <algorithm>
@@ -362,9 +364,9 @@ struct Program {
         if (!choose("printDocument:"))
             return false;
         PageView* view = delegate->mainPageView();
-        if (!view || !view->printer().lastPrintSuccessful()) {
+        if (!view || !view->printing().printer().lastPrintSuccessful()) {
             std::fprintf(stderr, "bench_route: the print failed: %s\n",
-                         view ? view->printer().lastPrintError().c_str() : "no page view");
+                         view ? view->printing().printer().lastPrintError().c_str() : "no page view");
             return false;
         }
         return true;
@@ -496,7 +498,7 @@ void typeKeys(Program& program, LayoutDocument& document, const Options& options
         report.check(false, "the second paragraph is in a column on a page");
         return;
     }
-    view->showPage(column->page());
+    view->navigation().showPage(column->page());
     view->beginEditingItem(column);
     program.application->updateWindows();
     const int pages = document.pageList().numPages();

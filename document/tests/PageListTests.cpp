@@ -18,6 +18,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextFlow.h"
 
+#include "view/PagePrinting.h"
 #include "view/PageView.h"
 
 #include <gtest/gtest.h>
@@ -1001,7 +1002,7 @@ TEST_F(PageListTest, PagesMeetingARectangleAreThoseAScanFinds)
                         for (Page* entry : document.canvas().displayedPages())
                             if (kit::intersectsRect(entry->pageRect(), rect))
                                 scanned.push_back(entry);
-                        ASSERT_EQ(view.pagesMeeting(rect), scanned)
+                        ASSERT_EQ(view.printing().pagesMeeting(rect), scanned)
                             << "tile " << tileMode << " sided " << sidedMode << " first " << firstNumber << " mode "
                             << mode << " rect " << rect.origin.x << "," << rect.origin.y << " " << rect.size.width
                             << "x" << rect.size.height;

@@ -21,6 +21,7 @@
 #include "panels/LinksPanel.h"
 #include "text/GraphicLink.h"
 #include "view/LayvaneTool.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 #include "view/PageClipboardCommands.h"
 #include "view/PanelToolbar.h"
@@ -176,7 +177,7 @@ std::string UndoRandomPictures::drawFrame(Page* page)
         return "no tool or no undo";
     p.view->endEditingIfNeeded();
     // Only a page in view is drawn on: the user scrolls to it first.
-    p.view->showPage(page);
+    p.view->navigation().showPage(page);
     auto inWindow = [&](kit::Point at) {
         page->convertToView(&at);
         return p.view->convertPointToView(at, nullptr);

@@ -22,6 +22,8 @@
 #include "panels/PanelPages.h"
 #include "panels/PanelPagesAdd.h"
 #include "panels/PanelPagesGoto.h"
+#include "view/PageNavigation.h"
+#include "view/PagePrinting.h"
 #include "view/PageView.h"
 
 #include <algorithm>
@@ -485,7 +487,7 @@ TEST_F(PanelPagesTest, PrintingSelectedPagesPrintsThemInOrderAndRestoresAllPages
 {
     PageView* view = delegate_->mainPageView();
     ASSERT_NE(view, nullptr);
-    view->printer().setSuppressPrintPanel(true);
+    view->printing().printer().setSuppressPrintPanel(true);
     document_->settings().setPrintSettings(std::make_shared<kit::PrintInfo>());
     const struct {
         const char* name;
@@ -500,8 +502,9 @@ TEST_F(PanelPagesTest, PrintingSelectedPagesPrintsThemInOrderAndRestoresAllPages
         document_->settings().printSettings()->setSavePath(c.to);
         select({8, 1, 4});
         panel_->printPages(nullptr);
-        EXPECT_EQ(view->printer().printList(), (std::vector<int>{2, 5, 9}));
-        EXPECT_EQ(view->printer().lastPrintSuccessful(), c.printed) << view->printer().lastPrintError();
+        EXPECT_EQ(view->printing().printer().printList(), (std::vector<int>{2, 5, 9}));
+        EXPECT_EQ(view->printing().printer().lastPrintSuccessful(), c.printed)
+            << view->printing().printer().lastPrintError();
         EXPECT_EQ(document_->settings().printSettings()->boolForKey(kit::PrintAllPages), std::optional<bool>(true));
         EXPECT_EQ(document_->settings().printSettings()->boolForKey(kit::PrintReversePageOrder),
                   std::optional<bool>(false));
@@ -724,7 +727,7 @@ TEST_F(PanelPagesTest, GoToAPageTheDocumentLacksBeeps)
                 dialog->toField()->setStringValue(c.typed);
                 dialog->ok(nullptr);
             },
-            [&] { view->runGotoPage(nullptr); });
+            [&] { view->navigation().runGotoPage(nullptr); });
         EXPECT_EQ(dialog->toPage(), c.page);
         EXPECT_EQ(alerts_->beeps(), c.beeps);
         EXPECT_FALSE(dialog->isVisible());

@@ -632,7 +632,7 @@ TEST_F(PanelSpellCheckTest, EveryCheckThatFindsNothingLeavesNoStaleRows)
         std::function<void()> end;
     };
     const Case cases[] = {
-        {"no text edited", [&] { view_->endEditing(); }},
+        {"no text edited", [&] { view_->endEditingIfNeeded(); }},
         {"no main dictionary", [&] { panel_->setDictionaryFolder(empty); }},
         {"no misspelled word",
          [&] {

@@ -128,7 +128,7 @@ TEST_F(PanelStylesDragTest, ARowsStreamReadsBackAsItsStyleAndAppliesToTheParagra
         EXPECT_FLOAT_EQ(read.style->indentLeft(), c.indent);
 
         // The page view's paste of a style takes it onto the caret's paragraph.
-        view_->endEditing();
+        view_->endEditingIfNeeded();
         for (const auto& paragraph : flow_->paragraphList()) {
             paragraph->setBasedOnStyle(nullptr);
             paragraph->paragraphStyle()->setIndentLeft(5);
@@ -321,7 +321,7 @@ TEST_F(PanelStylesDragTest, TheGraphicStylesListDragsItsStylesOntoItems)
         ASSERT_NE(style, nullptr);
         EXPECT_EQ(style->styleName(), framed->styleName());
     }
-    view_->endEditing();
+    view_->endEditingIfNeeded();
     document_->selection().setSelection({first_}, view_);
     view_->clipboardCommands().paste(*pboard, false);
     EXPECT_EQ(first_->graphicStyle(), framed);

@@ -5,6 +5,7 @@
 #include "view/tests/EditingTestSupport.h"
 
 #include "panels/PrintAccessory.h"
+#include "view/PagePrinting.h"
 
 #include "appkit/Button.h"
 #include "appkit/Cell.h"
@@ -262,8 +263,8 @@ TEST_F(PrintAccessoryTest, ItsViewSurvivesTwoPrintsAndItsCropMarksPrint)
         shown.push_back(panel.accessoryView());
         accessory_->cropMarksSwitch()->performClick();
     }});
-    view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_EQ(accessory_->cropMarks(), 1);
     std::string ps = readFile(out);
     EXPECT_EQ(countOf(ps, "%% BEGIN Layvane page cleanup\n"), 3u);
@@ -285,8 +286,8 @@ TEST_F(PrintAccessoryTest, ItsViewSurvivesTwoPrintsAndItsCropMarksPrint)
                            buttonTitled(large, "Fewer")->performClick();
                        },
                        [&](kit::PrintPanel& panel) { shown.push_back(panel.accessoryView()); }});
-    view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_EQ(shown, (std::vector<kit::View*>{small, small, large, small}));
     EXPECT_EQ(accessory_->bleed(), 1);
     ps = readFile(out);

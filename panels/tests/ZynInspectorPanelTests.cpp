@@ -156,7 +156,7 @@ protected:
     Item* selectBox(ScrivlyDocument* document)
     {
         PageView* view = delegate_->mainPageView();
-        view->endEditing();
+        view->endEditingIfNeeded();
         auto box = std::make_shared<ItemBox>();
         box->setFrame(kit::makeRect(100, 100, 80, 60), false);
         Item* raw = box.get();
@@ -261,7 +261,7 @@ TEST_F(InspectorWindowTest, ThePaneOrTheMessageForEachSelection)
         if (c.document) {
             ScrivlyDocument* document = newDocument();
             ASSERT_NE(document, nullptr);
-            delegate_->mainPageView()->endEditing();
+            delegate_->mainPageView()->endEditingIfNeeded();
             document->selection().setSelection({}, delegate_->mainPageView());
             if (c.box)
                 selectBox(document);
@@ -533,7 +533,7 @@ TEST_F(InspectorWindowTest, AMainDocumentSwitchAndAClose)
     ScrivlyDocument* second = newDocument();
     ASSERT_NE(second, nullptr);
     PageView* secondView = delegate_->mainPageView();
-    secondView->endEditing();
+    secondView->endEditingIfNeeded();
     second->selection().setSelection({}, secondView);
     delegate_->performSelector("inspect:", nullptr);
     ZynInspectorPanel* panel = window();

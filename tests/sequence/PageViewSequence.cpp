@@ -26,6 +26,8 @@
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
 #include "view/LayvaneTool.h"
+#include "view/PageGestures.h"
+#include "view/PageNavigation.h"
 #include "view/PageView.h"
 #include "view/PageItemCommands.h"
 #include "view/PageClipboardCommands.h"
@@ -579,7 +581,7 @@ private:
     {
         static const float angles[] = {90, -90, 30, -15, 45, 180};
         const float angle = angles[a_[0] % 6];
-        command("rotate by " + num(angle), [&] { view_.doRotateNudge(angle); });
+        command("rotate by " + num(angle), [&] { view_.gestures().doRotateNudge(angle); });
     }
 
     void group() { command("group", [&] { view_.itemCommands().group(nullptr); }); }
@@ -657,7 +659,7 @@ private:
             app.postEvent(s_.mouse(int(kit::EventType::LeftMouseDragged), p, 0), false);
         }
         app.postEvent(s_.mouse(int(kit::EventType::LeftMouseUp), s_.inWindow(page, end), 0), false);
-        view_.addGuide(s_.mouse(int(kit::EventType::LeftMouseDown), startInWindow, 0), orientation);
+        view_.gestures().addGuide(s_.mouse(int(kit::EventType::LeftMouseDown), startInWindow, 0), orientation);
         app.discardEventsMatchingMask(kit::LeftMouseUpMask | kit::LeftMouseDraggedMask, nullptr);
     }
 
@@ -840,7 +842,7 @@ private:
         const int count = doc_.pageList().numPages();
         const int number = 1 + a_[0] % std::max(1, count);
         note("go to page " + std::to_string(number));
-        view_.gotoPage(doc_.pageList().firstPageNum() + number - 1);
+        view_.navigation().gotoPage(doc_.pageList().firstPageNum() + number - 1);
     }
 
     // ---- Text.

@@ -31,6 +31,9 @@
 #include "view/FontPasteboard.h"
 #include "view/LayvaneTool.h"
 #include "view/PageDropTarget.h"
+#include "view/PageFeedback.h"
+#include "view/PageGestures.h"
+#include "view/PageNavigation.h"
 #include "view/PanelToolbar.h"
 #include "view/PageWindowServices.h"
 
@@ -41,6 +44,7 @@
 #include "view/PageViewCommands.h"
 #include "view/PageItemCommands.h"
 #include "view/PageTextCommands.h"
+#include "view/StyleSource.h"
 
 namespace {
 
@@ -110,7 +114,7 @@ protected:
         document_->display().removeView(view_);
         openWindow(kit::makeRect(0, 0, 700, 900));
         DocumentPanels::setShared(&registry_);
-        ASSERT_TRUE(view_->zoomTo(0.5f, kit::makePoint(0, 0)));
+        ASSERT_TRUE(view_->navigation().zoomTo(0.5f, kit::makePoint(0, 0)));
         view_->scrollPoint(kit::makePoint(pages_[0]->pageRect().origin.x - 20, pages_[0]->pageRect().origin.y - 20));
         window_->display();
         for (int i = 0; i < 4; ++i)
@@ -208,7 +212,7 @@ TEST_F(CanvasTest, ZoomTakesFactorsFromATenthToSixteenAndIgnoresTheRest)
                           {0.1f, true, 0.1f},   {1.0f, true, 1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.factor);
-        EXPECT_EQ(view_->zoomTo(c.factor), c.changes);
+        EXPECT_EQ(view_->navigation().zoomTo(c.factor), c.changes);
         EXPECT_FLOAT_EQ(view_->zoom(), c.stored);
         const kit::Rect visible = view_->visibleRect();
         EXPECT_TRUE(std::isfinite(visible.size.width) && visible.size.width > 0);
@@ -226,7 +230,7 @@ TEST_F(CanvasTest, ZoomAtThePointerKeepsThatPointUnderItAndRepaints)
     kit::Point inView = at;
     pages_[0]->convertToView(&inView);
     const kit::Point before = view_->convertPointToView(inView, nullptr);
-    ASSERT_TRUE(view_->zoomTo(2.0f, inView));
+    ASSERT_TRUE(view_->navigation().zoomTo(2.0f, inView));
     EXPECT_FLOAT_EQ(view_->zoom(), 2.0f);
     const kit::Point after = view_->convertPointToView(inView, nullptr);
     EXPECT_NEAR(after.x, before.x, 1.0f);
@@ -263,7 +267,7 @@ TEST_F(CanvasTest, ADragMovesTheSelectionWithOneUndoAndLeavesAFreshWindow)
     EXPECT_FLOAT_EQ(boxes_[0]->frame().origin.y, a.origin.y + 40);
     EXPECT_FLOAT_EQ(boxes_[1]->frame().origin.x, b.origin.x + 30);
     EXPECT_EQ(document_->undoInfo()->count(), records + 1);
-    EXPECT_TRUE(kit::isEmptyRect(view_->dragFeedbackRect()));
+    EXPECT_TRUE(kit::isEmptyRect(view_->gestures().dragFeedbackRect()));
     repaint::Mismatch m = screenAgainstRepaint();
     EXPECT_FALSE(m.any()) << m.describe();
 
@@ -714,24 +718,24 @@ TEST_F(CanvasTest, TheTextToolEditsTheColumnClickedAndBesideIt)
     EXPECT_EQ(undo.title(), delegate_->valueForStringKey("Undelete"));
     // A page number outside the document begins nothing.
     view_->endEditingIfNeeded();
-    view_->beginEditingPageNumber(99);
+    view_->navigation().beginEditingPageNumber(99);
     EXPECT_FALSE(view_->isEditing());
 }
 
 TEST_F(CanvasTest, GoToPageShowsPagesInTheDocumentAndBeepsOutsideIt)
 {
     const int beeps = alerts_->beeps();
-    view_->gotoPage(2);
+    view_->navigation().gotoPage(2);
     EXPECT_EQ(document_->pageList().activePage(), pages_[1]);
     EXPECT_TRUE(kit::intersectsRect(view_->visibleRect(), pages_[1]->pageRect()));
     for (int outside : {0, 4, -7}) {
-        view_->gotoPage(outside);
+        view_->navigation().gotoPage(outside);
         EXPECT_EQ(document_->pageList().activePage(), pages_[1]) << outside;
     }
     EXPECT_EQ(alerts_->beeps(), beeps + 3);
-    view_->showLastPage();
+    view_->navigation().showLastPage();
     EXPECT_EQ(document_->pageList().activePage(), pages_[2]);
-    view_->showPageAtDisplayedIndex(-5);
+    view_->navigation().showPageAtDisplayedIndex(-5);
     EXPECT_EQ(document_->pageList().activePage(), pages_[0]);
 }
 
@@ -838,7 +842,7 @@ TEST_F(CanvasTest, ADragFromTheRulersCornerMovesTheUnitsOriginWithOneUndo)
     const auto dragTo = [&](kit::Point end, unsigned flags) {
         app_->postEvent(mouse(kit::EventType::LeftMouseDragged, end, flags), false);
         app_->postEvent(mouse(kit::EventType::LeftMouseUp, end, flags), false);
-        view_->addOrigin(mouse(kit::EventType::LeftMouseDown, corner, flags));
+        view_->gestures().addOrigin(mouse(kit::EventType::LeftMouseDown, corner, flags));
     };
     dragTo(inWindow(1, kit::makePoint(150, 250)), 0);
     EXPECT_NEAR(origin().x, 150, 1.0f);
@@ -1137,7 +1141,7 @@ TEST_F(CanvasTest, AScriptedRunOnThreePagesUndoesWholeAndEndsZoomedAtThePointer)
     kit::Point pointer = centre(boxes_[3]);
     pages_[0]->convertToView(&pointer);
     const kit::Point before = view_->convertPointToView(pointer, nullptr);
-    ASSERT_TRUE(view_->zoomTo(2.0f, pointer));
+    ASSERT_TRUE(view_->navigation().zoomTo(2.0f, pointer));
     const kit::Point after = view_->convertPointToView(pointer, nullptr);
     EXPECT_NEAR(after.x, before.x, 1.0f);
     EXPECT_NEAR(after.y, before.y, 1.0f);
@@ -1172,7 +1176,8 @@ TEST_F(CanvasTest, ACreationBegunOffThePagesGoesToThePageItsDragOverlapsMost)
     EXPECT_TRUE(document_->selection().selected().empty());
     EXPECT_EQ(document_->undoInfo()->count(), records + 1);
     // The page that the rectangle meets most, for a point off the pages.
-    EXPECT_EQ(view_->hitPageIn(kit::makeRect(kit::minX(page1) - 30, kit::maxY(page1) - 10, 60, 20)), pages_[0]);
+    EXPECT_EQ(view_->gestures().hitPageIn(kit::makeRect(kit::minX(page1) - 30, kit::maxY(page1) - 10, 60, 20)),
+              pages_[0]);
 }
 
 // What a drag reports to the placement inspector and the rulers, and what
@@ -1202,7 +1207,7 @@ public:
 TEST_F(CanvasTest, ADragShowsAPictureOfTheItemsOverTheSavedWindowAndReportsEachStep)
 {
     DragWatcher inspector;
-    PageView::placementInspectorHook() = [&inspector]() -> LiveFrameDisplay* { return &inspector; };
+    view_->feedback().placementInspectorHook() = [&inspector]() -> LiveFrameDisplay* { return &inspector; };
     auto* ruler = static_cast<DragWatcher*>(scroll_->addSubview(std::make_unique<DragWatcher>(13)));
     delegate_->preferences()->setFastDrag(false);
     click(inWindow(0, centre(boxes_[0])));
@@ -1229,7 +1234,7 @@ TEST_F(CanvasTest, ADragShowsAPictureOfTheItemsOverTheSavedWindowAndReportsEachS
     const kit::Point from = centre(boxes_[0]);
     drag({inWindow(0, from), inWindow(0, kit::makePoint(from.x, from.y + 200)),
           inWindow(0, kit::makePoint(from.x + 10, from.y + 260)), inWindow(0, kit::makePoint(from.x + 20, from.y + 300))});
-    PageView::placementInspectorHook() = nullptr;
+    view_->feedback().placementInspectorHook() = nullptr;
     EXPECT_EQ(checked, 2);
     // The moves add up to the drag; the rulers' marks follow the frame and
     // are cleared at the end.
@@ -1252,14 +1257,14 @@ TEST_F(CanvasTest, TheDragPictureIsBoundedAndBeyondItTheDragShowsAnOutline)
     delegate_->preferences()->setFastDrag(false);
     // At 50 %: the picture of the box, grown by a point, at the zoom.
     kit::Rect bounds{};
-    std::unique_ptr<kit::RasterContext> picture = view_->drawSelection(0, &bounds);
+    std::unique_ptr<kit::RasterContext> picture = view_->feedback().drawSelection(0, &bounds);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->width(), int(std::ceil(0.5f * kit::width(bounds))) + 1);
     EXPECT_EQ(picture->height(), int(std::ceil(0.5f * kit::height(bounds))) + 1);
     const std::uint32_t middle = picture->pixel(picture->width() / 2, picture->height() / 2);
     EXPECT_NEAR(int(middle >> 24), 170, 2) << std::hex << middle;
     delegate_->preferences()->setFastDrag(true);
-    picture = view_->drawSelection(0, &bounds);
+    picture = view_->feedback().drawSelection(0, &bounds);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->pixel(picture->width() / 2, picture->height() / 2) >> 24, 0xFFu);
 
@@ -1267,10 +1272,11 @@ TEST_F(CanvasTest, TheDragPictureIsBoundedAndBeyondItTheDragShowsAnOutline)
     // drag still moves it, following with an outline.
     Item* big = addBox(0, kit::makeRect(20, 20, 560, 740));
     document_->selection().setSelection({big}, view_);
-    ASSERT_TRUE(view_->zoomTo(16.0f, kit::makePoint(kit::midX(pages_[0]->pageRect()), kit::midY(pages_[0]->pageRect()))));
+    ASSERT_TRUE(view_->navigation().zoomTo(
+        16.0f, kit::makePoint(kit::midX(pages_[0]->pageRect()), kit::midY(pages_[0]->pageRect()))));
     window_->display();
-    EXPECT_EQ(view_->drawSelection(0, &bounds), nullptr);
-    EXPECT_GT(double(kit::width(bounds)) * kit::height(bounds) * 256.0, PageView::MaxDragPicturePixels);
+    EXPECT_EQ(view_->feedback().drawSelection(0, &bounds), nullptr);
+    EXPECT_GT(double(kit::width(bounds)) * kit::height(bounds) * 256.0, PageFeedback::MaxDragPicturePixels);
     kit::Point at = kit::makePoint(kit::midX(view_->visibleRect()), kit::midY(view_->visibleRect()));
     const kit::Point down = view_->convertPointToView(at, nullptr);
     drag({down, kit::makePoint(down.x + 16, down.y - 32)});
@@ -1285,7 +1291,7 @@ TEST_F(CanvasTest, ThePageCacheHoldsTheVisiblePagesLatestFirstWithTheEditedPageI
     // All three pages show at 50 %.
     EXPECT_EQ(view_->cache().pageCache(), (std::vector<Page*>{pages_[2], pages_[1], pages_[0]}));
     EXPECT_EQ(view_->visiblePages(), (std::vector<Page*>{pages_[0], pages_[1], pages_[2]}));
-    ASSERT_TRUE(view_->zoomTo(2.0f));
+    ASSERT_TRUE(view_->navigation().zoomTo(2.0f));
     // The clip view's proposal builds the cache for the area proposed, and
     // is answered unchanged.
     const kit::Rect third = pages_[2]->pageRect();
@@ -1298,7 +1304,7 @@ TEST_F(CanvasTest, ThePageCacheHoldsTheVisiblePagesLatestFirstWithTheEditedPageI
               nullptr);
 
     // Back at 50 %, editing on page 1: it is drawn and asked last.
-    ASSERT_TRUE(view_->zoomTo(0.5f));
+    ASSERT_TRUE(view_->navigation().zoomTo(0.5f));
     view_->scrollPoint(kit::makePoint(pages_[0]->pageRect().origin.x - 20, pages_[0]->pageRect().origin.y - 20));
     view_->beginEditingItem(first_);
     ASSERT_TRUE(view_->isEditing());
@@ -1438,7 +1444,7 @@ int darkPixels(const kit::Window& window, const PageView& view, const kit::Rect&
 TEST_F(CanvasTest, TheCaretOfATurnedColumnStandsAlongItsTurnedLines)
 {
     window_->makeKeyWindow();
-    ASSERT_TRUE(view_->zoomTo(1.0f));
+    ASSERT_TRUE(view_->navigation().zoomTo(1.0f));
     // A quarter turn: the column's lines run down the page.
     rotateBy({first_}, 90.0f, false);
     ASSERT_TRUE(first_->isTransformed());
@@ -1485,11 +1491,11 @@ TEST_F(CanvasTest, TheWindowsDelegateFollowsKeyMainResizeAndMiniaturise)
     // not with the next blink; the tracking rectangle goes too.
     kit::Window other(kit::makeRect(0, 0, 100, 100));
     other.makeKeyWindow();
-    EXPECT_EQ(view_->trackingRectTag(), 0);
+    EXPECT_EQ(view_->gestures().trackingRectTag(), 0);
     window_->displayIfNeeded();
     EXPECT_EQ(caretPixels(*window_, *view_, caret), 0);
     window_->makeKeyWindow();
-    EXPECT_NE(view_->trackingRectTag(), 0);
+    EXPECT_NE(view_->gestures().trackingRectTag(), 0);
     window_->displayIfNeeded();
     EXPECT_EQ(caretPixels(*window_, *view_, caret), shown);
 

@@ -21,6 +21,8 @@
 #include <fstream>
 #include <sstream>
 #include "view/PageClipboardCommands.h"
+#include "view/PageFeedback.h"
+#include "view/PageGestures.h"
 #include "view/PageItemCommands.h"
 
 namespace {
@@ -186,7 +188,7 @@ TEST_F(GroupCommandTest, ControlDragsTheMemberOfALoneGroupThatTheClickHit)
     };
     for (const Case& k : cases) {
         document_->selection().setSelection(k.selection, nullptr);
-        Items got = view_->selectionToDrag(k.flags);
+        Items got = view_->feedback().selectionToDrag(k.flags);
         std::sort(got.begin(), got.end());
         Items expected = k.expected;
         std::sort(expected.begin(), expected.end());
@@ -196,7 +198,7 @@ TEST_F(GroupCommandTest, ControlDragsTheMemberOfALoneGroupThatTheClickHit)
     // A click that hit no member leaves the group itself.
     document_->selection().setSelection({group}, nullptr);
     ASSERT_FALSE(group->isHitAt({500, 500}, view_));
-    EXPECT_EQ(view_->selectionToDrag(kit::ControlKeyMask), Items{group});
+    EXPECT_EQ(view_->feedback().selectionToDrag(kit::ControlKeyMask), Items{group});
 }
 
 TEST_F(GroupCommandTest, RecomputingAGroupsTextLaysItsColumnsOutInTheirFramesThroughNestedGroups)
@@ -491,7 +493,7 @@ TEST_F(GroupCommandTest, ARunOfDrawingGroupingLinkingAndAGuideUndoneStepByStep)
     kit::Point guideAt{400, 300};
     pages_[0]->convertToView(&guideAt);
     queueCanvasDrag({guideAt});
-    view_->addGuide(mouseAt(kit::EventType::LeftMouseDown, canvasInWindow({guideAt.x, 0})), Guide::Vertical);
+    view_->gestures().addGuide(mouseAt(kit::EventType::LeftMouseDown, canvasInWindow({guideAt.x, 0})), Guide::Vertical);
     ASSERT_EQ(pages_[0]->guides().size(), 1u);
     ASSERT_EQ(stack().count(), 5);
 

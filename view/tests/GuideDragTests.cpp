@@ -12,6 +12,7 @@
 #include "foundation/CMGeometry.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
+#include "view/PageGestures.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST_F(GuideDragTest, AGuidePulledOutOfARulerLandsOnThePageAndUndoTakesItAway)
     document_->setShowGuides(false);
     // From the ruler above the page down to y 250 of the first page.
     queueCanvasDrag({onCanvas(pages_[0], {200, 100}), onCanvas(pages_[0], {200, 250})});
-    view_->addGuide(mouseAt(kit::EventType::LeftMouseDown, canvasInWindow(onCanvas(pages_[0], {200, 0}))),
+    view_->gestures().addGuide(mouseAt(kit::EventType::LeftMouseDown, canvasInWindow(onCanvas(pages_[0], {200, 0}))),
                     Guide::Horizontal);
     ASSERT_EQ(pages_[0]->guides().size(), 1u);
     Guide* guide = pages_[0]->guides().front().get();
@@ -202,7 +203,7 @@ TEST_F(GuideDragTest, AGuideDroppedOnAnotherPageGoesThereAtTheDropAndUndoBringsI
 TEST_F(GuideDragTest, AGuideMadeAndMovedToAnotherPageIsGoneWhenBothAreUndone)
 {
     queueCanvasDrag({onCanvas(pages_[0], {200, 100}), onCanvas(pages_[0], {200, 250})});
-    view_->addGuide(mouseAt(kit::EventType::LeftMouseDown, canvasInWindow(onCanvas(pages_[0], {200, 0}))),
+    view_->gestures().addGuide(mouseAt(kit::EventType::LeftMouseDown, canvasInWindow(onCanvas(pages_[0], {200, 0}))),
                     Guide::Horizontal);
     ASSERT_EQ(pages_[0]->guides().size(), 1u);
     Guide* guide = pages_[0]->guides().front().get();
@@ -369,7 +370,7 @@ TEST_F(GuideDragTest, TheRulerTicksRunFromTheOriginInPagePointsAtAnyZoom)
 TEST_F(GuideDragTest, AnItemDrawnNearANewGuideSnapsToIt)
 {
     queueCanvasDrag({onCanvas(pages_[0], {310, 200})});
-    view_->addGuide(mouseAt(kit::EventType::LeftMouseDown, canvasInWindow(onCanvas(pages_[0], {0, 200}))),
+    view_->gestures().addGuide(mouseAt(kit::EventType::LeftMouseDown, canvasInWindow(onCanvas(pages_[0], {0, 200}))),
                     Guide::Vertical);
     ASSERT_EQ(pages_[0]->guides().size(), 1u);
     ASSERT_FLOAT_EQ(pages_[0]->guides().front()->location(), 310.0f);

@@ -24,7 +24,10 @@
 #include "graphics/RecordingContext.h"
 #include "items/ItemBox.h"
 #include "platform/appkit/tests/FreshRepaint.h"
+#include "view/PageFeedback.h"
+#include "view/PageGestures.h"
 #include "view/PageItemCommands.h"
+#include "view/PageNavigation.h"
 #include "view/PageScrollView.h"
 #include "view/PageWindowServices.h"
 #include "view/RulerViewInset.h"
@@ -90,7 +93,7 @@ TEST_F(ScrollViewTest, TilingGivesEachMixOfRulersAndInfoBarItsFrames)
         if (c.h && c.v) {
             EXPECT_TRUE(sameRect(scroll_->cornerBox()->frame(), c.corner));
         }
-        EXPECT_EQ(page_->infoBar() != nullptr, c.bar);
+        EXPECT_EQ(page_->feedback().infoBar() != nullptr, c.bar);
         if (c.bar) {
             EXPECT_TRUE(sameRect(scroll_->infoBar()->frame(), c.infoBar));
         }
@@ -180,7 +183,7 @@ TEST_F(ScrollViewTest, FitSelectionStaysInsideTheZoomRange)
         Item* item = box.get();
         pages_[0]->addItems(std::move(box));
         document_->selection().setSelection({item}, page_);
-        page_->zoomTo(1.0f);
+        page_->navigation().zoomTo(1.0f);
         scroll_->fitSelection(nullptr);
         EXPECT_FLOAT_EQ(page_->zoom(), c.zoom);
         EXPECT_EQ(scroll_->zoomPopup()->titleOfSelectedItem(), c.zoom > 1 ? "1600%" : "10%");
@@ -268,7 +271,7 @@ TEST_F(ScrollViewTest, TickLayoutByUnitAndZoom)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.units);
         document_->unitsInfo()->setUnits(c.units);
-        page_->zoomTo(c.zoom);
+        page_->navigation().zoomTo(c.zoom);
         ruler->calcTickMarks();
         EXPECT_NEAR(ruler->tickUnits(), c.tick, 1e-5);
         EXPECT_EQ(ruler->lengths(), c.lengths);
@@ -338,7 +341,7 @@ TEST_F(ScrollViewTest, FarDownALongDocumentAtHighZoomTheZeroMeetsThePageEdge)
     makePages(400);
     openScrollWindow();
     scroll_->toggleRulers(nullptr);
-    page_->zoomTo(16.0f);
+    page_->navigation().zoomTo(16.0f);
     Page* far = pages_[399];
     page_->scrollPoint(kit::makePoint(far->pageRect().origin.x, far->pageRect().origin.y - 5));
     kit::RecordingContext context;
@@ -381,7 +384,7 @@ TEST_F(ScrollViewTest, PositionMarksFollowARectangleAndClear)
     makePages(1);
     openScrollWindow();
     scroll_->toggleRulers(nullptr);
-    page_->zoomTo(2.0f);
+    page_->navigation().zoomTo(2.0f);
     RulerViewInset* ruler = scroll_->horizontalRuler();
     ruler->setRect(kit::makeRect(100, 50, 40, 20));
     EXPECT_TRUE(ruler->areTrackMarksVisible());
@@ -438,7 +441,7 @@ TEST_F(ScrollViewTest, ADraggedBoxIsMarkedOnTheRulersUntilItIsDropped)
     post(kit::EventType::LeftMouseDragged, to);
     post(kit::EventType::LeftMouseDragged, kit::makePoint(to.x + 1, to.y));
     post(kit::EventType::LeftMouseUp, kit::makePoint(to.x + 1, to.y));
-    page_->doDrag(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDragged, to, 0, kit::Clock::now(),
+    page_->gestures().doDrag(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDragged, to, 0, kit::Clock::now(),
                                                  window_->windowNumber()),
                   page_->convertPointFromView(down, nullptr));
     EXPECT_FALSE(ruler->areTrackMarksVisible());
@@ -534,11 +537,11 @@ TEST_F(ScrollViewTest, TheInfoBarComesFromItsInterfaceFileOnce)
     EXPECT_FALSE(scroll_->showInfoBar(true));
     ASSERT_EQ(scroll_->infoBar(), made);
     EXPECT_EQ(made->superview(), scroll_);
-    EXPECT_EQ(page_->infoBar(), made);
+    EXPECT_EQ(page_->feedback().infoBar(), made);
     scroll_->toggleInfoBar(nullptr);
-    EXPECT_EQ(page_->infoBar(), nullptr);
+    EXPECT_EQ(page_->feedback().infoBar(), nullptr);
     scroll_->toggleInfoBar(nullptr);
-    EXPECT_EQ(page_->infoBar(), made);
+    EXPECT_EQ(page_->feedback().infoBar(), made);
     EXPECT_EQ(loads, 1);
     kit::NibLoader::unregisterNib("InfoBarInset.nib");
 }

@@ -25,6 +25,7 @@
 #include "graphics/tests/WysiwygSupport.h"
 #include "items/ItemBox.h"
 #include "platform/appkit/tests/PrivateCups.h"
+#include "view/PagePrinting.h"
 
 #include <QImage>
 #include <QString>
@@ -139,11 +140,11 @@ protected:
     // The print list of the pages panel, printed with a panel as sender.
     void printList(const std::vector<int>& numbers)
     {
-        view_->printer().initializePrintList(int(numbers.size()));
+        view_->printing().printer().initializePrintList(int(numbers.size()));
         for (int n : numbers)
-            view_->printer().addPageToPrintList(n);
+            view_->printing().printer().addPageToPrintList(n);
         kit::Panel pagesPanel(kit::makeRect(0, 0, 100, 100));
-        view_->printDocument(&pagesPanel);
+        view_->printing().printDocument(&pagesPanel);
     }
 
     // The printed file's pages as Ghostscript renders them (72 dpi).
@@ -202,8 +203,8 @@ protected:
 TEST_F(PrintTest, ThreePagesToAFileRenderedByGhostscript)
 {
     printToFile();
-    view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_TRUE(alerts_->shown().empty());
 
     const std::string ps = printtest::readFile(out_);
@@ -254,8 +255,8 @@ TEST_F(PrintTest, EachPrintedPageShowsWhatLiesOnItOnly)
     ASSERT_EQ(bordered->lastItem(), second_);
 
     printToFile();
-    view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_NE(printtest::readFile(out_).find("%%Pages: 4\n"), std::string::npos);
     const std::vector<QImage> pages = render(out_, 4);
     ASSERT_EQ(pages.size(), 4u);
@@ -287,7 +288,7 @@ TEST_F(PrintTest, APageListPrintsItsPagesInItsOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.list));
         printList(c.list);
-        ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+        ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
         const std::string ps = printtest::readFile(out_);
         EXPECT_NE(ps.find("%%Pages: " + std::to_string(c.printed.size()) + "\n"), std::string::npos);
         const std::vector<QImage> pages = render(out_, int(c.printed.size()));
@@ -296,41 +297,41 @@ TEST_F(PrintTest, APageListPrintsItsPagesInItsOrder)
     }
 
     // The print operation is told the list's range from the first page.
-    view_->printer().initializePrintList(3);
+    view_->printing().printer().initializePrintList(3);
     for (int n : {5, 2, 9})
-        view_->printer().addPageToPrintList(n);
+        view_->printing().printer().addPageToPrintList(n);
     int first = 0, last = 0;
-    EXPECT_TRUE(view_->printer().knowsPagesFirst(first, last));
+    EXPECT_TRUE(view_->printing().printer().knowsPagesFirst(first, last));
     EXPECT_EQ(first, 1);
     EXPECT_EQ(last, 3);
 
     // A print from the menu afterwards prints the whole document.
-    view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
-    EXPECT_EQ(view_->printer().printListCount(), 0);
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
+    EXPECT_EQ(view_->printing().printer().printListCount(), 0);
     EXPECT_NE(printtest::readFile(out_).find("%%Pages: 9\n"), std::string::npos);
 }
 
 TEST_F(PrintTest, ThePrintListGrowsFromAnyCapacity)
 {
     for (int capacity : {0, 1, 2}) {
-        view_->printer().initializePrintList(capacity);
+        view_->printing().printer().initializePrintList(capacity);
         for (int n : {3, 0, 1, 2, 3, 1})
-            view_->printer().addPageToPrintList(n);
-        EXPECT_EQ(view_->printer().printList(), (std::vector<int>{3, 1, 2, 3, 1})) << capacity;
+            view_->printing().printer().addPageToPrintList(n);
+        EXPECT_EQ(view_->printing().printer().printList(), (std::vector<int>{3, 1, 2, 3, 1})) << capacity;
     }
-    view_->printer().freePrintListIfPossible();
-    EXPECT_EQ(view_->printer().printListCount(), 0);
+    view_->printing().printer().freePrintListIfPossible();
+    EXPECT_EQ(view_->printing().printer().printListCount(), 0);
     // Without a list the document's pages are asked for by number.
     document_->pageList().setFirstPageNum(5);
     document_->pageList().calcPageRectsFor(1);
     int first = 0, last = 0;
-    EXPECT_TRUE(view_->printer().knowsPagesFirst(first, last));
+    EXPECT_TRUE(view_->printing().printer().knowsPagesFirst(first, last));
     EXPECT_EQ(first, 5);
     EXPECT_EQ(last, 7);
-    EXPECT_EQ(view_->printer().rectForPage(6), document_->canvas().pageRectAt(1));
-    EXPECT_TRUE(kit::isEmptyRect(view_->printer().rectForPage(4)));
-    EXPECT_TRUE(kit::isEmptyRect(view_->printer().rectForPage(8)));
+    EXPECT_EQ(view_->printing().printer().rectForPage(6), document_->canvas().pageRectAt(1));
+    EXPECT_TRUE(kit::isEmptyRect(view_->printing().printer().rectForPage(4)));
+    EXPECT_TRUE(kit::isEmptyRect(view_->printing().printer().rectForPage(8)));
 }
 
 TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
@@ -361,8 +362,8 @@ TEST_F(PrintTest, ThePaperCheckAsksWhenTheScaledPageDoesNotFit)
         document_->settings().setPageScale(c.scale);
         for (bool expected : c.printed) {
             fs::remove(out_);
-            view_->printDocument(nullptr);
-            EXPECT_EQ(view_->printer().lastPrintSuccessful(), expected);
+            view_->printing().printDocument(nullptr);
+            EXPECT_EQ(view_->printing().printer().lastPrintSuccessful(), expected);
             EXPECT_EQ(fs::exists(out_), expected);
         }
         ASSERT_EQ(int(alerts_->shown().size()), c.alerts);
@@ -382,8 +383,8 @@ TEST_F(PrintTest, PageSetUpScalesAboutThePageCentreOnTheMiddleOfThePaper)
     printToFile();
     document_->pageList().setPaperSize(kit::makeSize(612, 1008));
     document_->settings().setPageScale(0.5f);
-    view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     const std::string ps = printtest::readFile(out_);
     EXPECT_NE(ps.find("%% BEGIN Layvane page setup\n 306 396 translate\n 0.5 0.5 scale\n -306 -396 translate\n"
                       " gsave\n  0 -108 translate\n  /QK_startmatrix matrix currentmatrix def\n grestore\n"
@@ -410,7 +411,7 @@ TEST_F(PrintTest, PageSetUpScalesAboutThePageCentreOnTheMiddleOfThePaper)
     }
 
     accessory_.bleeds = 1;
-    view_->printDocument(nullptr);
+    view_->printing().printDocument(nullptr);
     EXPECT_NE(printtest::readFile(out_).find(" true setbleed\n"), std::string::npos);
 }
 
@@ -423,8 +424,8 @@ TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
     for (bool marks : {false, true}) {
         SCOPED_TRACE(marks ? "with crop marks" : "without");
         accessory_.marks = marks ? 1 : 0;
-        view_->printDocument(nullptr);
-        ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+        view_->printing().printDocument(nullptr);
+        ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
         const std::vector<QImage> pages = render(out_, 3);
         ASSERT_EQ(pages.size(), 3u);
         const QImage& page = pages[0];
@@ -461,8 +462,8 @@ TEST_F(PrintTest, ABleedingPagePrintsNinePointsPastItsEdge)
     for (int bleeds : {0, 1}) {
         SCOPED_TRACE(bleeds ? "with bleed" : "without");
         accessory_.bleeds = bleeds;
-        view_->printDocument(nullptr);
-        ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+        view_->printing().printDocument(nullptr);
+        ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
         EXPECT_NE(printtest::readFile(out_).find(bleeds ? " true setbleed\n" : " false setbleed\n"),
                   std::string::npos);
         const std::vector<QImage> pages = render(out_, 3);
@@ -482,7 +483,7 @@ TEST_F(PrintTest, ABleedingPagePrintsNinePointsPastItsEdge)
         EXPECT_EQ(inkIn(pages[1], kit::makeRect(trim.origin.x - 9, top, 9, tall)), 0);
     }
     // EPS of a page (copying) never bleeds.
-    EXPECT_FALSE(PageView::printingBleeds());
+    EXPECT_FALSE(PagePrinting::printingBleeds());
 }
 
 // Every print that shows the panel shows the accessory in it; a print
@@ -491,20 +492,20 @@ TEST_F(PrintTest, EveryPrintThatShowsThePanelInstallsTheAccessory)
 {
     printToFile();
     whileThePanelRuns([](kit::PrintPanel&) {});
-    view_->printDocument(nullptr);
-    EXPECT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    EXPECT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_EQ(accessory_.displayed, 1);
     whileThePanelRuns([](kit::PrintPanel&) {}, false);
-    view_->printDocument(nullptr);
+    view_->printing().printDocument(nullptr);
     EXPECT_EQ(accessory_.displayed, 2);
     whileThePanelRuns([](kit::PrintPanel&) {});
     printList({2});
     EXPECT_EQ(accessory_.displayed, 3);
-    view_->printer().setSuppressPrintPanel(true);
-    view_->printDocument(nullptr);
-    EXPECT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printer().setSuppressPrintPanel(true);
+    view_->printing().printDocument(nullptr);
+    EXPECT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_EQ(accessory_.displayed, 3);
-    view_->printer().setSuppressPrintPanel(false);
+    view_->printing().printer().setSuppressPrintPanel(false);
 }
 
 TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)
@@ -523,8 +524,8 @@ TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)
         SCOPED_TRACE(c.typed);
         document_->setEdited(false);
         whileThePanelRuns([&](kit::PrintPanel& panel) { panel.scaleField()->setStringValue(c.typed); });
-        view_->printDocument(nullptr);
-        EXPECT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+        view_->printing().printDocument(nullptr);
+        EXPECT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
         EXPECT_FLOAT_EQ(document_->settings().pageScale(), c.scale);
         EXPECT_EQ(document_->isEdited(), c.edited);
     }
@@ -544,9 +545,9 @@ TEST_F(PrintTest, TheScaleChosenInThePanelIsStoredInTheDocument)
                 refused = alerts_->beeps() == 1;
             },
             false);
-        view_->printDocument(nullptr);
+        view_->printing().printDocument(nullptr);
         EXPECT_TRUE(refused);
-        EXPECT_FALSE(view_->printer().lastPrintSuccessful());
+        EXPECT_FALSE(view_->printing().printer().lastPrintSuccessful());
         EXPECT_TRUE(alerts_->shown().empty());
         EXPECT_FALSE(fs::exists(out_));
         EXPECT_FLOAT_EQ(document_->settings().pageScale(), 0.5f);
@@ -567,7 +568,7 @@ TEST_F(PrintTest, APageListPrintThroughThePanelLocksTheRangeFields)
         shownTitle = p.pagesBox()->title();
     });
     printList({3});
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_FALSE(editable);
     EXPECT_FALSE(allEnabled);
     EXPECT_EQ(shownTitle, delegate_->valueForStringKey("SelectedPagesOnly"));
@@ -586,8 +587,8 @@ TEST_F(PrintTest, APageListPrintThroughThePanelLocksTheRangeFields)
         p.fromField()->setStringValue("2");
         p.toField()->setStringValue("3");
     });
-    view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     const std::vector<QImage> range = render(out_, 2);
     ASSERT_EQ(range.size(), 2u);
     EXPECT_EQ(markerShown(range[0]), 2);
@@ -627,14 +628,15 @@ TEST_F(PrintTest, FailuresAreReportedAndLeaveNothingUnderTheName)
         alerts_->reset();
         fs::remove(out_);
         c.arrange();
-        view_->printDocument(nullptr);
+        view_->printing().printDocument(nullptr);
         unsetenv("CUPS_SERVER");
-        EXPECT_FALSE(view_->printer().lastPrintSuccessful());
-        EXPECT_EQ(view_->printer().lastPrintError().empty(), !c.alert);
+        EXPECT_FALSE(view_->printing().printer().lastPrintSuccessful());
+        EXPECT_EQ(view_->printing().printer().lastPrintError().empty(), !c.alert);
         ASSERT_EQ(alerts_->shown().size(), c.alert ? 1u : 0u);
         if (c.alert) {
             EXPECT_EQ(alerts_->shown()[0].title, delegate_->valueForStringKey("Print"));
-            EXPECT_NE(alerts_->shown()[0].message.find(view_->printer().lastPrintError()), std::string::npos);
+            EXPECT_NE(alerts_->shown()[0].message.find(view_->printing().printer().lastPrintError()),
+                      std::string::npos);
         }
         EXPECT_FALSE(fs::exists(out_));
         EXPECT_FALSE(fs::exists(folder_ + "/no"));
@@ -647,21 +649,21 @@ TEST_F(PrintTest, FailuresAreReportedAndLeaveNothingUnderTheName)
     kit::PrintOperation::setPanelRunner([](kit::PrintOperation&) -> bool {
         throw kit::Exception("PanelBroke", "the panel could not be shown");
     });
-    EXPECT_THROW(view_->printDocument(nullptr), kit::Exception);
+    EXPECT_THROW(view_->printing().printDocument(nullptr), kit::Exception);
     kit::PrintOperation::setPanelRunner(nullptr);
-    EXPECT_FALSE(view_->printer().lastPrintSuccessful());
+    EXPECT_FALSE(view_->printing().printer().lastPrintSuccessful());
     EXPECT_EQ(document_->canvas().numDisplayedPages(), 2);
 
     // Printing without panels (mail merge) learns the outcome without an alert.
     alerts_->reset();
     settings().setSavePath(folder_ + "/no/such/folder/out.ps");
-    view_->printer().setSuppressPrintPanel(true);
-    view_->printDocument(nullptr);
-    EXPECT_FALSE(view_->printer().lastPrintSuccessful());
+    view_->printing().printer().setSuppressPrintPanel(true);
+    view_->printing().printDocument(nullptr);
+    EXPECT_FALSE(view_->printing().printer().lastPrintSuccessful());
     EXPECT_TRUE(alerts_->shown().empty());
     printToFile();
-    view_->printDocument(nullptr);
-    EXPECT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    EXPECT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_EQ(document_->canvas().numDisplayedPages(), 2);
 }
 
@@ -670,8 +672,8 @@ TEST_F(PrintTest, AMissingResourceWritesItsErrorLineAndPrintingGoesOn)
     kit::PostScriptContext ps;
     ps.beginDocument({});
     kit::DrawContext::Scope scope(ps);
-    EXPECT_EQ(view_->sendPrintFile("no-such-resource"), nullptr);
-    EXPECT_EQ(view_->sendPrintFile("preprint"), view_);
+    EXPECT_EQ(view_->printing().sendPrintFile("no-such-resource"), nullptr);
+    EXPECT_EQ(view_->printing().sendPrintFile("preprint"), view_);
     ps.beginPage("1", 1, kit::makeRect(0, 0, 612, 792));
     ps.endPage();
     ps.endDocument();
@@ -686,12 +688,12 @@ TEST_F(PrintTest, AMissingResourceWritesItsErrorLineAndPrintingGoesOn)
 TEST_F(PrintTest, PrintingClearsThePlateAndSeparatesNothing)
 {
     printToFile();
-    view_->printDocument(nullptr);
-    EXPECT_TRUE(view_->printer().lastPrintSuccessful());
-    EXPECT_EQ(view_->printer().colorPlate(), "");
-    EXPECT_EQ(view_->printer().plateCode(), 0);
-    EXPECT_FALSE(view_->printer().isSeparating());
-    EXPECT_FALSE(view_->printer().isPreviewing());
+    view_->printing().printDocument(nullptr);
+    EXPECT_TRUE(view_->printing().printer().lastPrintSuccessful());
+    EXPECT_EQ(view_->printing().printer().colorPlate(), "");
+    EXPECT_EQ(view_->printing().printer().plateCode(), 0);
+    EXPECT_FALSE(view_->printing().printer().isSeparating());
+    EXPECT_FALSE(view_->printing().printer().isPreviewing());
 }
 
 // The document printer prints a document no view shows: given what the
@@ -719,16 +721,17 @@ TEST_F(PrintTest, ADocumentPrinterWithoutAViewPrintsWhatThePageViewPrints)
         {"at another zoom", {2}, 1, 0, 2.0f},
     };
     printToFile();
-    view_->printer().setSuppressPrintPanel(true);
+    view_->printing().printer().setSuppressPrintPanel(true);
     for (const Case& c : cases) {
         accessory_.marks = c.marks;
         accessory_.bleeds = c.bleeds;
         view_->setZoom(c.zoom);
         if (c.list.empty())
-            view_->printDocument(nullptr);
+            view_->printing().printDocument(nullptr);
         else
             printList(c.list);
-        ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << c.what << ": " << view_->printer().lastPrintError();
+        ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful())
+            << c.what << ": " << view_->printing().printer().lastPrintError();
         const std::string byView = printtest::readFile(out_);
         ASSERT_NE(byView.find("%%Pages: " + std::to_string(c.list.empty() ? 3 : c.list.size()) + "\n"),
                   std::string::npos)
@@ -749,7 +752,7 @@ TEST_F(PrintTest, ADocumentPrinterWithoutAViewPrintsWhatThePageViewPrints)
         ASSERT_TRUE(printer.lastPrintSuccessful()) << c.what << ": " << printer.lastPrintError();
         EXPECT_EQ(withoutDate(printtest::readFile(out_)), withoutDate(byView)) << c.what;
     }
-    view_->printer().setSuppressPrintPanel(false);
+    view_->printing().printer().setSuppressPrintPanel(false);
 }
 
 // The print panel in a real window on an X display, used through the X
@@ -802,12 +805,12 @@ TEST_F(LiveWindowPrint, ThePrintPanelTakesWhatIsTypedIntoIt)
     auto giveUp = kit::Timer::timerWithTimeInterval(30.0, [](kit::Timer&) { kit::Application::sharedApplication().abortModal(); },
                                                     false);
     kit::RunLoop::currentRunLoop().addTimer(giveUp, kit::ModalPanelRunLoopMode);
-    view_->printDocument(nullptr);
+    view_->printing().printDocument(nullptr);
     giveUp->invalidate();
     for (int i = 0; i < 100 && !fs::exists(done); ++i)
         usleep(50000);
     EXPECT_EQ(printtest::readFile(done), "0\n") << printtest::readFile(folder_ + "/xdotool.log");
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_FLOAT_EQ(document_->settings().pageScale(), 0.5f);
     EXPECT_TRUE(document_->isEdited());
     EXPECT_NE(printtest::readFile(out_).find(" 0.5 0.5 scale\n"), std::string::npos);
@@ -847,15 +850,15 @@ TEST_F(PrintThroughCups, TheDocumentArrivesAsThePostScriptWeWrote)
 {
     settings().setPrinterName("ScrivlyTest");
     settings().setJobDisposition(kit::PrintSpoolJob);
-    view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     EXPECT_TRUE(alerts_->shown().empty());
 
     // The same document written to a file, for comparison: only the
     // creation date may differ.
     printToFile();
-    view_->printDocument(nullptr);
-    ASSERT_TRUE(view_->printer().lastPrintSuccessful()) << view_->printer().lastPrintError();
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
     const std::string wrote = printtest::readFile(out_);
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -10,6 +10,9 @@
 #include "document/Guide.h"
 #include "document/UndoReshape.h"
 #include "foundation/CMGeometry.h"
+#include "view/PageFeedback.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -159,7 +162,7 @@ TEST_F(ResizeLoopTest, TheLiveDisplaysFollowTheFrameAndTheRulersAreClearedAtTheE
     auto* ruler = static_cast<RecordingDisplay*>(scroll_->addSubview(std::make_unique<RecordingDisplay>(13)));
     RecordingDisplay inspector(0), hidden(0, false);
     LiveFrameDisplay* shown = &inspector;
-    PageView::placementInspectorHook() = [&] { return shown; };
+    view_->feedback().placementInspectorHook() = [&] { return shown; };
     ItemBox* box = addBox(0, kit::makeRect(100, 100, 100, 50));
     dragKnob(box, 4, {100, 25});
     EXPECT_EQ(inspector.moveTo.x, 100.0f);
@@ -181,7 +184,21 @@ TEST_F(ResizeLoopTest, TheLiveDisplaysFollowTheFrameAndTheRulersAreClearedAtTheE
     shown = &hidden;
     dragKnob(box, 4, {-50, 0});
     EXPECT_EQ(hidden.scales, 0);
-    PageView::placementInspectorHook() = nullptr;
+    view_->feedback().placementInspectorHook() = nullptr;
+}
+
+TEST_F(ResizeLoopTest, ThePlacementInspectorIsShownOnlyByTheViewItWasRegisteredWith)
+{
+    RecordingDisplay inspector(0);
+    PageView other(kit::makeRect(0, 0, 100, 100));
+    view_->feedback().placementInspectorHook() = [&]() -> LiveFrameDisplay* { return &inspector; };
+    const std::vector<LiveFrameDisplay*> shown = view_->liveFrameDisplays();
+    const std::vector<LiveFrameDisplay*> shownByOther = other.liveFrameDisplays();
+    view_->feedback().placementInspectorHook() = nullptr;
+    const std::vector<LiveFrameDisplay*> shownAfter = view_->liveFrameDisplays();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), &inspector), 1);
+    EXPECT_EQ(std::count(shownByOther.begin(), shownByOther.end(), &inspector), 0);
+    EXPECT_EQ(std::count(shownAfter.begin(), shownAfter.end(), &inspector), 0);
 }
 
 TEST_F(ResizeLoopTest, ANewItemIsDraggedOutFromTheMouseDownAndAlternateCentresIt)

@@ -16,6 +16,7 @@
 #include "panels/PreferencesPanel.h"
 #include "panels/ScrivlyPreferencesDelegate.h"
 #include "platform/core/tests/SaveTargets.h"
+#include "view/PagePrinting.h"
 #include "view/PageView.h"
 
 #include <functional>
@@ -176,8 +177,8 @@ protected:
                         if (!view)
                             return false;
                         printPath_ = p;
-                        view->printDocument(nullptr);
-                        return view->printer().lastPrintSuccessful();
+                        view->printing().printDocument(nullptr);
+                        return view->printing().printer().lastPrintSuccessful();
                     }};
         Route crash{"crash copy", "target_CRASH.syb", "",
                     [](ScrivlyDocument& d, const std::string& folder, const std::string& p) {

@@ -5,11 +5,15 @@
 // pages are never redrawn while the pointer moves; at the end it changes
 // the model once and pushes one undo record.
 
+#include "view/PageGestures.h"
+
 #include "document/ItemArrayEdits.h"
+#include "view/PageFeedback.h"
 #include "view/PageView.h"
 #include "view/RulerViewInset.h"
 
 #include "appkit/Application.h"
+#include "appkit/Cursor.h"
 #include "appkit/Event.h"
 #include "appkit/TrackingLoop.h"
 #include "appkit/Window.h"
@@ -109,21 +113,23 @@ void strokeOutline(PageView& view, const kit::Rect& rect, float gray)
 
 } // namespace
 
-void PageView::getSelectedBounds(const std::vector<Item*>& items, kit::Rect* rect) const
+LayoutDocument* PageGestures::document() const { return view_.document(); }
+
+void PageGestures::getSelectedBounds(const std::vector<Item*>& items, kit::Rect* rect) const
 {
     kit::Rect all{};
     for (Item* item : items) {
         kit::Rect r{};
-        item->getUpdateBounds(&r, this);
+        item->getUpdateBounds(&r, &view_);
         all = kit::unionRect(all, r);
     }
     if (rect)
         *rect = all;
 }
 
-void PageView::insertItemIntoSortedList(Item* item, std::vector<Item*>& list) const
+void PageGestures::insertItemIntoSortedList(Item* item, std::vector<Item*>& list) const
 {
-    Page* page = document_ ? document_->pageList().activePage() : nullptr;
+    Page* page = document() ? document()->pageList().activePage() : nullptr;
     if (!page) {
         list.push_back(item);
         return;
@@ -146,35 +152,36 @@ void PageView::insertItemIntoSortedList(Item* item, std::vector<Item*>& list) co
     list.insert(list.begin(), item);
 }
 
-void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
+void PageGestures::doItemHit(const kit::Event& mouseDown, Item* item)
 {
-    if (!document_ || !item)
+    if (!document() || !item)
         return;
     // A locked item that a drag starts on within two seconds is passed
     // over, as if nothing lay there: the drag moves a guide or draws a
     // marquee across it.
-    if (kit::Window* w = window(); w && item->isLocked()) {
+    if (kit::Window* w = view_.window(); w && item->isLocked()) {
         std::optional<kit::Event> next = w->nextEventMatchingMask(
             kDragMask, kit::Date::dateWithTimeIntervalSinceNow(2.0), kit::EventTrackingRunLoopMode, false);
         if (next && next->type() == kit::EventType::LeftMouseDragged) {
             Page* page = nullptr;
-            Guide* guide = document_->display().showGuides() ? hitGuideAt(pointOfEvent(mouseDown), &page) : nullptr;
+            Guide* guide =
+                document()->display().showGuides() ? view_.hitGuideAt(view_.pointOfEvent(mouseDown), &page) : nullptr;
             if (guide) {
-                document_->pageList().setActivePage(page);
-                doGuideDrag(mouseDown, guide, page);
+                document()->pageList().setActivePage(page);
+                view_.doGuideDrag(mouseDown, guide, page);
             } else {
-                doMarqueeDrag(mouseDown);
+                view_.doMarqueeDrag(mouseDown);
             }
             return;
         }
     }
     if (mouseDown.clickCount() != 1) {
         if (auto* column = dynamic_cast<TextItem*>(item)) {
-            column->beginEditing(&mouseDown, this);
+            column->beginEditing(&mouseDown, &view_);
             return;
         }
         auto* placed = dynamic_cast<PlacedItem*>(item);
-        const Preferences* prefs = document_ ? document_->preferences() : nullptr;
+        const Preferences* prefs = document() ? document()->preferences() : nullptr;
         if (mouseDown.clickCount() >= 2 && placed && prefs && prefs->doubleClickOpen()) {
             // The workspace opens only an existing regular file, in the
             // viewer for its type; it never runs a program.
@@ -185,31 +192,31 @@ void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
         }
         return;
     }
-    kit::Window* w = window();
-    const kit::Point point = pointOfEvent(mouseDown);
+    kit::Window* w = view_.window();
+    const kit::Point point = view_.pointOfEvent(mouseDown);
     const bool wasSelected = item->isSelected();
-    std::vector<Item*> list = document_->selection().selected();
+    std::vector<Item*> list = document()->selection().selected();
     Page* page = item->page();
     if (w)
         w->setAcceptsMouseMovedEvents(true);
-    if (document_->pageList().getEditingLayer() == DocumentPages::MasterLayer && page)
-        document_->pageList().setActivePage(page);
+    if (document()->pageList().getEditingLayer() == DocumentPages::MasterLayer && page)
+        document()->pageList().setActivePage(page);
 
     bool dragTest = true;
-    if (page == document_->pageList().activePage() || !page) {
+    if (page == document()->pageList().activePage() || !page) {
         if (mouseDown.modifierFlags() & kit::ShiftKeyMask) {
             if (!wasSelected)
                 insertItemIntoSortedList(item, list);
             else
                 std::erase(list, item);
-            document_->selection().setSelection(list, this);
+            document()->selection().setSelection(list, &view_);
             dragTest = !wasSelected;
         } else if (!wasSelected) {
-            document_->selection().setSelection({item}, this);
+            document()->selection().setSelection({item}, &view_);
         }
     } else {
-        document_->pageList().setActivePage(page);
-        document_->selection().setSelection({item}, this);
+        document()->pageList().setActivePage(page);
+        document()->selection().setSelection({item}, &view_);
     }
     if (dragTest && w) {
         std::optional<kit::Event> next = w->nextEventMatchingMask(kDragMask);
@@ -220,7 +227,7 @@ void PageView::doItemHit(const kit::Event& mouseDown, Item* item)
         w->setAcceptsMouseMovedEvents(false);
 }
 
-std::vector<std::shared_ptr<Item>> PageView::makeCopy(const std::vector<Item*>& items)
+std::vector<std::shared_ptr<Item>> PageGestures::makeCopy(const std::vector<Item*>& items)
 {
     std::vector<std::shared_ptr<Item>> copies;
     try {
@@ -232,7 +239,7 @@ std::vector<std::shared_ptr<Item>> PageView::makeCopy(const std::vector<Item*>& 
             if (!copy)
                 return {};
             for (auto& object : rest)
-                cloneKeep_.push_back(std::move(object));
+                view_.cloneKeep_.push_back(std::move(object));
             copy->deselect();
             copies.push_back(std::shared_ptr<Item>(std::move(copy)));
         }
@@ -241,7 +248,7 @@ std::vector<std::shared_ptr<Item>> PageView::makeCopy(const std::vector<Item*>& 
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         Item* copy = copies[i].get();
-        copy->resolveInDocument(document_ ? document_->textDocument() : nullptr);
+        copy->resolveInDocument(document() ? document()->textDocument() : nullptr);
         // A copy of a column of a chain would carry the whole flow's text
         // into one column: it starts empty, on its own.
         const auto* original = dynamic_cast<const TextItem*>(items[i]);
@@ -256,70 +263,13 @@ std::vector<std::shared_ptr<Item>> PageView::makeCopy(const std::vector<Item*>& 
     return copies;
 }
 
-std::unique_ptr<kit::RasterContext> PageView::drawSelection(unsigned modifierFlags, kit::Rect* bounds)
-{
-    if (bounds)
-        *bounds = {};
-    const std::vector<Item*> items = selectionToDrag(modifierFlags);
-    if (items.empty())
-        return nullptr;
-    kit::Rect area{};
-    for (Item* item : items) {
-        kit::Rect r{};
-        item->getUpdateBounds(&r, this);
-        item->convertToView(&r.origin);
-        area = kit::isEmptyRect(area) ? r : kit::unionRect(area, r);
-    }
-    area = kit::insetRect(area, -1.0f, -1.0f);
-    if (bounds)
-        *bounds = area;
-    const float zoom = zoom_;
-    const double w = std::ceil(double(zoom) * kit::width(area)) + 1.0;
-    const double h = std::ceil(double(zoom) * kit::height(area)) + 1.0;
-    // The picture grows with the square of the zoom: beyond the bound the
-    // drag shows an outline instead.
-    if (!(w > 0 && h > 0) || w * h > MaxDragPicturePixels)
-        return nullptr;
-    auto image = std::make_unique<kit::RasterContext>(int(w), int(h));
-    if (image->width() != int(w) || image->height() != int(h))
-        return nullptr;
-    kit::DrawContext::Scope current(*image);
-    lockFocus(*image);
-    // Flipped, as the view draws: the bounds' top-left corner at the
-    // image's top-left corner.
-    image->concat(kit::Matrix{zoom, 0, 0, -zoom, -zoom * kit::minX(area), float(h) + zoom * kit::minY(area)});
-    const Paint paint = this->paint(*image, area);
-    for (Item* item : items) {
-        kit::Point origin{};
-        item->convertToView(&origin);
-        image->gsave();
-        image->translate(origin.x, origin.y);
-        Paint onPage = paint;
-        onPage.rect = kit::offsetRect(area, -origin.x, -origin.y);
-        Item::resetAll(*image);
-        item->drawSelfInView(onPage, onPage.rect);
-        image->grestore();
-    }
-    Item::resetAll(*image);
-    const Preferences* prefs = document_ ? document_->preferences() : nullptr;
-    if (!prefs || !prefs->fastDrag()) {
-        // Two-thirds opaque, so that what lies under the items shows.
-        image->setmatrix(kit::Matrix::identity());
-        image->initclip();
-        image->setgray(1.0f);
-        image->setalpha(2.0f / 3.0f);
-        image->compositerect(0, 0, float(w), float(h), kit::CompositeOp::DestinationIn);
-    }
-    return image;
-}
-
 // One drag of the selection: a picture of the items, drawn once, follows the
 // pointer over the window's saved image, snapped to guides or ruler marks,
 // into other pages and scrolling the view; the items move (or copies are
 // placed, with Alternate) when the button goes up.
-class PageView::ItemDrag {
+class PageGestures::ItemDrag {
 public:
-    ItemDrag(PageView& view, kit::Window& w, std::vector<Item*> items, kit::Point mouseDownPoint);
+    ItemDrag(PageGestures& gestures, kit::Window& w, std::vector<Item*> items, kit::Point mouseDownPoint);
 
     // False when the items are on no page: nothing is tracked.
     bool begin(const kit::Event& dragEvent);
@@ -338,6 +288,7 @@ private:
     void showBefore();
     std::unique_ptr<Undo> drop(Page* finalPage, bool copying, bool pagesLayer);
 
+    PageGestures& gestures_;
     PageView& view_;
     LayoutDocument& document_;
     kit::Window& w_;
@@ -368,12 +319,14 @@ private:
     bool nothingCopied_ = false;
 };
 
-PageView::ItemDrag::ItemDrag(PageView& view, kit::Window& w, std::vector<Item*> items, kit::Point mouseDownPoint)
-    : view_(view), document_(*view.document_), w_(w), items_(std::move(items)), mouseDownPoint_(mouseDownPoint)
+PageGestures::ItemDrag::ItemDrag(PageGestures& gestures, kit::Window& w, std::vector<Item*> items,
+                                 kit::Point mouseDownPoint)
+    : gestures_(gestures), view_(gestures.view_), document_(*gestures.view_.document()), w_(w),
+      items_(std::move(items)), mouseDownPoint_(mouseDownPoint)
 {
 }
 
-bool PageView::ItemDrag::begin(const kit::Event& dragEvent)
+bool PageGestures::ItemDrag::begin(const kit::Event& dragEvent)
 {
     if (const std::vector<Item*> unlocked = unlockedSelection(&document_);
         items_.size() == 1 && unlocked.size() == 1 && unlocked.front() != items_.front())
@@ -404,12 +357,12 @@ bool PageView::ItemDrag::begin(const kit::Event& dragEvent)
 
 // The picture of the items, drawn once; the items stay drawn in place,
 // without knobs, and the window's image is saved behind the picture.
-void PageView::ItemDrag::drawPicture(unsigned modifierFlags)
+void PageGestures::ItemDrag::drawPicture(unsigned modifierFlags)
 {
     document_.display().invalidate(&view_, before_);
     for (Item* item : before_)
         item->deselect();
-    picture_ = view_.drawSelection(modifierFlags, &pictureBounds_);
+    picture_ = view_.feedback().drawSelection(modifierFlags, &pictureBounds_);
     std::vector<kit::Object*> shownBefore(before_.begin(), before_.end());
     document_.display().notifyUpdate(&view_, &shownBefore);
     w_.displayIfNeeded();
@@ -424,12 +377,12 @@ void PageView::ItemDrag::drawPicture(unsigned modifierFlags)
     }
 }
 
-kit::Rect PageView::ItemDrag::clipFor(const Page* page) const
+kit::Rect PageGestures::ItemDrag::clipFor(const Page* page) const
 {
     return page ? kit::intersectionRect(view_.visibleOrBounds(), page->pageRect()) : kit::Rect{};
 }
 
-void PageView::ItemDrag::step(const kit::Event& e)
+void PageGestures::ItemDrag::step(const kit::Event& e)
 {
     if (e.type() != kit::EventType::Periodic) {
         point_ = view_.pointOfEvent(e);
@@ -443,14 +396,14 @@ void PageView::ItemDrag::step(const kit::Event& e)
     }
     scrollIfOutside();
     Page* under = view_.hitPageAt(point_);
-    view_.dragFeedback_ = {};
+    gestures_.dragFeedback_ = {};
     if (under)
         follow(under);
     else
         w_.flushWindow();
 }
 
-void PageView::ItemDrag::scrollIfOutside()
+void PageGestures::ItemDrag::scrollIfOutside()
 {
     const kit::Rect visible = view_.visibleRect();
     if (!(point_.x < kit::minX(visible) || point_.y < kit::minY(visible) || point_.x > kit::maxX(visible) ||
@@ -469,11 +422,11 @@ void PageView::ItemDrag::scrollIfOutside()
 
 // The offset over the page under the pointer, snapped; the live displays
 // and the picture follow.
-void PageView::ItemDrag::follow(Page* under)
+void PageGestures::ItemDrag::follow(Page* under)
 {
     if (under != page_) {
         clip_ = clipFor(under);
-        view_.switchSnapshotToPage(under);
+        view_.feedback().switchSnapshotToPage(under);
     }
     page_ = under;
     const kit::Point origin = page_->pageRect().origin;
@@ -497,13 +450,13 @@ void PageView::ItemDrag::follow(Page* under)
     // Where the picture lies now, in view coordinates.
     const kit::Rect shown = kit::offsetRect(pictureBounds_, offset_.x + origin.x - startOrigin_.x,
                                             offset_.y + origin.y - startOrigin_.y);
-    view_.dragFeedback_ = shown;
+    gestures_.dragFeedback_ = shown;
     drawFeedback(shown);
     w_.flushWindow();
     eraseFeedback(shown, origin);
 }
 
-void PageView::ItemDrag::drawFeedback(const kit::Rect& shown)
+void PageGestures::ItemDrag::drawFeedback(const kit::Rect& shown)
 {
     view_.lockFocus();
     if (kit::DrawContext* context = kit::DrawContext::current()) {
@@ -535,7 +488,7 @@ void PageView::ItemDrag::drawFeedback(const kit::Rect& shown)
 
 // Erased in the window's image, not on the screen: the next flush shows the
 // picture at its next place.
-void PageView::ItemDrag::eraseFeedback(const kit::Rect& shown, kit::Point origin)
+void PageGestures::ItemDrag::eraseFeedback(const kit::Rect& shown, kit::Point origin)
 {
     kit::Rect erase = kit::offsetRect(shown, -origin.x, -origin.y);
     for (int k = 0; k < std::min<int>(knobs_.count, int(knobs_.points.size() / 2)) && k < 2048; ++k) {
@@ -546,7 +499,7 @@ void PageView::ItemDrag::eraseFeedback(const kit::Rect& shown, kit::Point origin
     view_.restoreWithSnapshot(kit::insetRect(erase, -1.0f, -1.0f));
 }
 
-void PageView::ItemDrag::showBefore()
+void PageGestures::ItemDrag::showBefore()
 {
     for (Item* item : before_)
         item->select();
@@ -554,11 +507,11 @@ void PageView::ItemDrag::showBefore()
     document_.display().notifyUpdate(&view_, &shown);
 }
 
-void PageView::ItemDrag::end(const kit::Event& last)
+void PageGestures::ItemDrag::end(const kit::Event& last)
 {
     w_.restoreCachedImage();
     w_.discardCachedImage();
-    view_.dragFeedback_ = {};
+    gestures_.dragFeedback_ = {};
     for (LiveFrameDisplay* display : live_)
         display->setRect({});
     w_.setAcceptsMouseMovedEvents(false);
@@ -589,11 +542,11 @@ void PageView::ItemDrag::end(const kit::Event& last)
     document_.display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
 }
 
-std::unique_ptr<Undo> PageView::ItemDrag::drop(Page* finalPage, bool copying, bool pagesLayer)
+std::unique_ptr<Undo> PageGestures::ItemDrag::drop(Page* finalPage, bool copying, bool pagesLayer)
 {
     std::unique_ptr<Undo> toPage;
     if (copying) {
-        std::vector<std::shared_ptr<Item>> copies = view_.makeCopy(items_);
+        std::vector<std::shared_ptr<Item>> copies = gestures_.makeCopy(items_);
         if (copies.empty()) {
             nothingCopied_ = true;
             return nullptr;
@@ -634,12 +587,12 @@ std::unique_ptr<Undo> PageView::ItemDrag::drop(Page* finalPage, bool copying, bo
     return UndoComposite::combined(std::move(both));
 }
 
-void PageView::doDrag(const kit::Event& dragEvent, kit::Point mouseDownPoint)
+void PageGestures::doDrag(const kit::Event& dragEvent, kit::Point mouseDownPoint)
 {
-    kit::Window* w = window();
-    if (!document_ || document_->isReadOnly() || !w)
+    kit::Window* w = view_.window();
+    if (!document() || document()->isReadOnly() || !w)
         return;
-    std::vector<Item*> items = selectionToDrag(dragEvent.modifierFlags());
+    std::vector<Item*> items = view_.feedback().selectionToDrag(dragEvent.modifierFlags());
     if (items.empty())
         return;
     ItemDrag drag(*this, *w, std::move(items), mouseDownPoint);
@@ -650,31 +603,31 @@ void PageView::doDrag(const kit::Event& dragEvent, kit::Point mouseDownPoint)
     drag.end(loop.lastEvent().value_or(dragEvent));
 }
 
-void PageView::doMarqueeDrag(const kit::Event& mouseDown)
+void PageGestures::doMarqueeDrag(const kit::Event& mouseDown)
 {
-    kit::Window* w = window();
-    if (!document_ || !w)
+    kit::Window* w = view_.window();
+    if (!document() || !w)
         return;
-    const kit::Point start = pointOfEvent(mouseDown);
-    Page* page = hitPageAt(start);
-    if (!(page && page == document_->pageList().activePage() && (mouseDown.modifierFlags() & kit::ShiftKeyMask)))
-        document_->selection().setSelection({}, this);
-    document_->pageList().setActivePage(page);
+    const kit::Point start = view_.pointOfEvent(mouseDown);
+    Page* page = view_.hitPageAt(start);
+    if (!(page && page == document()->pageList().activePage() && (mouseDown.modifierFlags() & kit::ShiftKeyMask)))
+        document()->selection().setSelection({}, &view_);
+    document()->pageList().setActivePage(page);
     w->setAcceptsMouseMovedEvents(true);
     std::optional<kit::Event> event = w->nextEventMatchingMask(kDragMask);
     if (event && event->type() == kit::EventType::LeftMouseDragged && page) {
         const kit::Rect pageRect = page->pageRect();
         kit::Rect marquee{};
         {
-            WindowCache cache(*this);
+            WindowCache cache(view_);
             while (event && event->type() != kit::EventType::LeftMouseUp) {
-                const kit::Point p = pointOfEvent(*event);
+                const kit::Point p = view_.pointOfEvent(*event);
                 const kit::Rect spanned = kit::makeRect(std::min(start.x, p.x), std::min(start.y, p.y),
                                                         std::fabs(p.x - start.x), std::fabs(p.y - start.y));
                 marquee = kit::intersectionRect(spanned, pageRect);
                 cache.restore();
                 dragFeedback_ = marquee;
-                strokeOutline(*this, marquee, 0.17f);
+                strokeOutline(view_, marquee, 0.17f);
                 w->flushWindow();
                 event = w->nextEventMatchingMask(kDragMask);
             }
@@ -683,20 +636,20 @@ void PageView::doMarqueeDrag(const kit::Event& mouseDown)
         selectItemsInRect(marquee);
     }
     w->setAcceptsMouseMovedEvents(false);
-    if (document_->pageList().getEditingLayer() == DocumentPages::MasterLayer)
-        setNeedsDisplay(true);
+    if (document()->pageList().getEditingLayer() == DocumentPages::MasterLayer)
+        view_.setNeedsDisplay(true);
 }
 
-void PageView::selectItemsInRect(const kit::Rect& rect)
+void PageGestures::selectItemsInRect(const kit::Rect& rect)
 {
-    Page* page = document_ ? document_->pageList().activePage() : nullptr;
+    Page* page = document() ? document()->pageList().activePage() : nullptr;
     if (!page || kit::isEmptyRect(rect))
         return;
-    std::vector<Item*> list = document_->selection().selected();
-    document_->display().invalidate(this, list);
+    std::vector<Item*> list = document()->selection().selected();
+    document()->display().invalidate(&view_, list);
     // Toggled against a set, so that a thousand items take one pass.
     std::unordered_set<const Item*> inside;
-    for (Item* item : page->hitInRect(rect, this))
+    for (Item* item : page->hitInRect(rect, &view_))
         inside.insert(item);
     std::unordered_set<const Item*> wasSelected(list.begin(), list.end());
     std::vector<Item*> result;
@@ -704,46 +657,46 @@ void PageView::selectItemsInRect(const kit::Rect& rect)
     for (Item* item : list)
         if (!inside.count(item))
             result.push_back(item);
-    for (Item* item : page->hitInRect(rect, this))
+    for (Item* item : page->hitInRect(rect, &view_))
         if (!wasSelected.count(item))
             result.push_back(item);
-    document_->selection().setSelection(result, this);
+    document()->selection().setSelection(result, &view_);
     std::vector<kit::Object*> shown(result.begin(), result.end());
-    document_->display().notifyUpdate(this, &shown);
+    document()->display().notifyUpdate(&view_, &shown);
 }
 
-void PageView::doKnobHit(const kit::Event& mouseDown, Item* item, int knob)
+void PageGestures::doKnobHit(const kit::Event& mouseDown, Item* item, int knob)
 {
-    if (!document_ || document_->isReadOnly() || !item)
+    if (!document() || document()->isReadOnly() || !item)
         return;
-    const std::vector<Item*> selection = document_->selection().selected();
-    document_->display().invalidate(this, selection);
-    document_->undoInfo()->execute([&] {
+    const std::vector<Item*> selection = document()->selection().selected();
+    document()->display().invalidate(&view_, selection);
+    document()->undoInfo()->execute([&] {
         return UndoReshape::reshape(
-            selection, document_->pageList().activePage(), *item, knob,
-            [&](int* finalKnob) { item->performResize(finalKnob, this, mouseDown); },
+            selection, document()->pageList().activePage(), *item, knob,
+            [&](int* finalKnob) { item->performResize(finalKnob, &view_, mouseDown); },
             [&] {
-                document_->display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
+                document()->display().notifyUpdate(nullptr, static_cast<const std::vector<kit::Object*>*>(nullptr));
             });
     });
 }
 
-void PageView::doGuideDrag(const kit::Event& mouseDown, Guide* guide, Page* page)
+void PageGestures::doGuideDrag(const kit::Event& mouseDown, Guide* guide, Page* page)
 {
-    if (!document_ || document_->isReadOnly() || !guide)
+    if (!document() || document()->isReadOnly() || !guide)
         return;
     // The guide's loop works on the active page's guides.
-    if (page && page != document_->pageList().activePage())
-        document_->pageList().setActivePage(page);
-    guide->dragFromPoint(pointOfEvent(mouseDown), this, mouseDown);
+    if (page && page != document()->pageList().activePage())
+        document()->pageList().setActivePage(page);
+    guide->dragFromPoint(view_.pointOfEvent(mouseDown), &view_, mouseDown);
 }
 
-void PageView::handleArrowKey(const kit::Event& keyDown)
+void PageGestures::handleArrowKey(const kit::Event& keyDown)
 {
-    const Preferences* prefs = document_ ? document_->preferences() : nullptr;
+    const Preferences* prefs = document() ? document()->preferences() : nullptr;
     float dx = 0, dy = 0;
     const auto add = [&](const kit::Event& key) {
-        const float step = prefs ? prefs->incrementForType(3, key.modifierFlags(), zoom_) : 1.0f;
+        const float step = prefs ? prefs->incrementForType(3, key.modifierFlags(), view_.zoom_) : 1.0f;
         for (char16_t c : key.characters())
             switch (c) {
             case kit::UpArrowFunctionKey: dy -= step; break;
@@ -760,64 +713,65 @@ void PageView::handleArrowKey(const kit::Event& keyDown)
     add(keyDown);
     // Arrows that piled up while the canvas redrew join this move; any
     // other key stays queued for its own handling.
-    if (kit::Window* w = window())
+    if (kit::Window* w = view_.window())
         for (;;) {
             std::optional<kit::Event> waiting =
-                w->nextEventMatchingMask(kit::KeyDownMask, kit::Date::distantPast(), kit::EventTrackingRunLoopMode, false);
+                w->nextEventMatchingMask(kit::KeyDownMask, kit::Date::distantPast(), kit::EventTrackingRunLoopMode,
+                                         false);
             if (!waiting || !isArrow(*waiting))
                 break;
             w->nextEventMatchingMask(kit::KeyDownMask, kit::Date::distantPast(), kit::EventTrackingRunLoopMode, true);
             add(*waiting);
         }
     if (dx != 0 || dy != 0)
-        doNudge(dx, dy);
+        view_.doNudge(dx, dy);
 }
 
-void PageView::doRotateNudge(float angle)
+void PageGestures::doRotateNudge(float angle)
 {
-    if (!document_)
+    if (!document())
         return;
-    std::vector<Item*> items = unlockedSelection(document_);
+    std::vector<Item*> items = unlockedSelection(document());
     if (items.empty())
         return;
-    document_->display().invalidate(this, items);
-    document_->undoInfo()->execute([&] {
+    document()->display().invalidate(&view_, items);
+    document()->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = rotateBy(items, angle, true);
         for (Item* item : items)
             if (Page* page = item->page())
                 page->handleOverlaps(item, false);
-        document_->display().notifyUpdate(this, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        document()->display().notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
         return record;
     });
 }
 
 // ---- The units origin.
 
-void PageView::addOrigin(const kit::Event& mouseDown)
+void PageGestures::addOrigin(const kit::Event& mouseDown)
 {
-    if (!document_)
+    if (!document())
         return;
-    const kit::Point at = pointOfEvent(mouseDown);
-    if (!document_->viewWillChangeOrigin(this, at))
+    const kit::Point at = view_.pointOfEvent(mouseDown);
+    if (!document()->viewWillChangeOrigin(&view_, at))
         return;
-    endEditingIfNeeded();
+    view_.endEditingIfNeeded();
     doOriginDrag(mouseDown, at);
 }
 
-void PageView::doOriginDrag(const kit::Event& mouseDown, kit::Point start)
+void PageGestures::doOriginDrag(const kit::Event& mouseDown, kit::Point start)
 {
-    kit::Window* w = window();
-    if (!document_ || !w)
+    kit::Window* w = view_.window();
+    if (!document() || !w)
         return;
     // The point over a page snapped to its corners, then to the ruler marks
     // in the directions the corners left free.
     const auto snapped = [this](kit::Point p, bool shift) {
-        Page* page = hitPageAt(p);
+        Page* page = view_.hitPageAt(p);
         if (!page)
             return p;
         page->convertToPage(&p);
         const int done = page->snapPointToCorners(&p);
-        if (done != 3 && (document_->display().snapToRulers() || shift))
+        if (done != 3 && (document()->display().snapToRulers() || shift))
             page->snapPointToRulers(&p, done ^ 3);
         page->convertToView(&p);
         return p;
@@ -825,13 +779,13 @@ void PageView::doOriginDrag(const kit::Event& mouseDown, kit::Point start)
     kit::Point point = snapped(start, mouseDown.modifierFlags() & kit::ShiftKeyMask);
     w->setAcceptsMouseMovedEvents(true);
     {
-        WindowCache cache(*this);
+        WindowCache cache(view_);
         std::optional<kit::Event> event = mouseDown;
         while (event && event->type() != kit::EventType::LeftMouseUp) {
-            point = snapped(pointOfEvent(*event), event->modifierFlags() & kit::ShiftKeyMask);
+            point = snapped(view_.pointOfEvent(*event), event->modifierFlags() & kit::ShiftKeyMask);
             cache.restore();
-            const kit::Rect visible = visibleRect();
-            lockFocus();
+            const kit::Rect visible = view_.visibleRect();
+            view_.lockFocus();
             if (kit::DrawContext* context = kit::DrawContext::current()) {
                 context->gsave();
                 context->setgray(0.333f);
@@ -843,26 +797,87 @@ void PageView::doOriginDrag(const kit::Event& mouseDown, kit::Point start)
                 context->stroke();
                 context->grestore();
             }
-            unlockFocus();
+            view_.unlockFocus();
             w->flushWindow();
             event = w->nextEventMatchingMask(kDragMask);
         }
         if (event)
-            point = snapped(pointOfEvent(*event), event->modifierFlags() & kit::ShiftKeyMask);
+            point = snapped(view_.pointOfEvent(*event), event->modifierFlags() & kit::ShiftKeyMask);
     }
     w->setAcceptsMouseMovedEvents(false);
-    Page* page = hitPageAt(point);
-    UnitsInfo* units = document_->unitsInfo();
+    Page* page = view_.hitPageAt(point);
+    UnitsInfo* units = document()->unitsInfo();
     if (!page || !units)
         return;
     kit::Point origin = point;
     page->convertToPage(&origin);
-    document_->undoInfo()->execute([&] {
+    document()->undoInfo()->execute([&] {
         std::unique_ptr<Undo> record = UndoGuide::moveUnitsOrigin(*units, page, origin);
         if (record) {
-            document_->pageList().setActivePage(page);
-            document_->display().notifyUpdateUnits(this);
+            document()->pageList().setActivePage(page);
+            document()->display().notifyUpdateUnits(&view_);
         }
         return record;
     });
+}
+
+void PageGestures::addGuide(const kit::Event& event, char orientation)
+{
+    if (!document())
+        return;
+    view_.endEditingIfNeeded();
+    const kit::Point at = view_.convertPointFromView(event.locationInWindow(), nullptr);
+    auto guide = std::make_unique<Guide>(orientation == Guide::Horizontal ? at.y : at.x, orientation);
+    guide->setDelegate(&document()->masters());
+    Guide::dragFromPoint(std::move(guide), at, &view_, event);
+}
+
+// ---- The pointer: the view's tracking rectangle and hit tests of the tools.
+
+void PageGestures::setTrackingRect()
+{
+    kit::Window* w = view_.window();
+    if (!w)
+        return;
+    if (trectNum_)
+        w->removeTrackingRect(trectNum_);
+    trectNum_ = 0;
+    const kit::Rect visible = view_.visibleRect();
+    if (!kit::isEmptyRect(visible))
+        trectNum_ = w->addTrackingRect(view_.convertRectToView(visible, nullptr), &view_, nullptr, false);
+    kit::Cursor::setHiddenUntilMouseMoves(false);
+}
+
+void PageGestures::discardTrackingRect()
+{
+    if (trectNum_ && view_.window())
+        view_.window()->removeTrackingRect(trectNum_);
+    trectNum_ = 0;
+}
+
+Item* PageGestures::hitFillAt(kit::Point point)
+{
+    std::vector<Page*> pages = view_.visiblePages();
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it)
+        if (Item* item = (*it)->hitFill(point, &view_))
+            return item;
+    return nullptr;
+}
+
+Page* PageGestures::hitPageIn(const kit::Rect& rect) const
+{
+    Page* best = nullptr;
+    float bestArea = 0;
+    const std::vector<Page*> pages = document() ? document()->canvas().displayedPages() : std::vector<Page*>{};
+    for (Page* page : pages) {
+        if (!page)
+            continue;
+        const kit::Rect r = kit::intersectionRect(page->pageRect(), rect);
+        const float area = r.size.width * r.size.height;
+        if (area > bestArea) {
+            best = page;
+            bestArea = area;
+        }
+    }
+    return best;
 }
