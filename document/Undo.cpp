@@ -196,6 +196,22 @@ bool Undo::applyInDocument(LayoutDocument* document)
     return true;
 }
 
+bool Undo::changesPagePictures() const
+{
+    switch (undoType_) {
+    case Locked:
+    case Unlocked:
+    case Grouped:
+    case Ungrouped:
+    case GuideAdded:
+    case GuideRemoved:
+    case GuideMoved: return false;
+    default: break;
+    }
+    // Paragraph styles applied, text replaced and the other text records.
+    return undoType_ < 41 || undoType_ > 44;
+}
+
 std::vector<Item*> Undo::items() const { return living(items_); }
 
 std::vector<Item*> Undo::setItems(std::vector<Item*> items)

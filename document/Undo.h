@@ -137,6 +137,9 @@ public:
     // Whether undoing or redoing the record puts something on the page or
     // takes something from it: the page must stay for it.
     virtual bool needsPage(const Page* page) const { return page && page_.get() == page; }
+    // Whether the edit changes what a page looks like (the pages panel's
+    // pictures follow): locks, groups, guides and text records do not.
+    virtual bool changesPagePictures() const;
     virtual void undoInDocument(LayoutDocument* document);
     virtual void redoInDocument(LayoutDocument* document);
     // A command makes its edit here, once, when it is executed: answers

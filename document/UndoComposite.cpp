@@ -25,6 +25,12 @@ std::unique_ptr<Undo> UndoComposite::combined(std::vector<std::unique_ptr<Undo>>
     return composite;
 }
 
+bool UndoComposite::changesPagePictures() const
+{
+    return std::any_of(undoList().begin(), undoList().end(),
+                       [](const auto& each) { return each && each->changesPagePictures(); });
+}
+
 void UndoComposite::addUndo(std::unique_ptr<Undo> record)
 {
     if (record)

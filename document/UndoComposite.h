@@ -17,6 +17,8 @@ public:
     // One record for the edit: the only one itself, several as a composite
     // (nil for none).
     static std::unique_ptr<Undo> combined(std::vector<std::unique_ptr<Undo>> records);
+    // When any of its records does.
+    bool changesPagePictures() const override;
     // Appends the record; the composite owns it from now on.
     void addUndo(std::unique_ptr<Undo> record);
     // Takes the record off the list and hands it back (nil when absent).

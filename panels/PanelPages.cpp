@@ -67,28 +67,6 @@ bool modifierHeld(unsigned mask)
     return event && (event->modifierFlags() & mask) != 0;
 }
 
-// Records of locks, groups, guides and text colours change no page picture.
-bool needsRefresh(const Undo& record)
-{
-    const int type = record.undoType();
-    switch (type) {
-    case Undo::Locked:
-    case Undo::Unlocked:
-    case Undo::Grouped:
-    case Undo::Ungrouped:
-    case Undo::GuideAdded:
-    case Undo::GuideRemoved:
-    case Undo::GuideMoved: return false;
-    default: break;
-    }
-    if (type >= 41 && type <= 44)
-        return false;
-    if (const auto* composite = dynamic_cast<const UndoComposite*>(&record))
-        return std::any_of(composite->undoList().begin(), composite->undoList().end(),
-                           [](const auto& each) { return each && needsRefresh(*each); });
-    return true;
-}
-
 } // namespace
 
 void PanelPages::initialize()
@@ -740,7 +718,7 @@ void PanelPages::documentDidChange(LayoutDocument&, const DocumentNews& news)
 
 void PanelPages::notifyUndoItemAdded(Undo& record)
 {
-    if (!needsRefresh(record))
+    if (!record.changesPagePictures())
         return;
     if (const Item* item = record.itemAt(0); item && item->masterFlags()) {
         notifyForMasterFlags(item->masterFlags());

@@ -217,6 +217,31 @@ TEST_F(UndoRecordTest, ACompositeUndoesItsRecordsBackwardsAndRedoesThemForwards)
     EXPECT_TRUE(kit::equalRects(box->frame(), after));
 }
 
+// The pages panel draws a page's picture again only for records that change
+// what the page shows; a composite does when any of its records does.
+TEST_F(UndoRecordTest, OnlyEditsOfWhatAPageShowsChangeItsPicture)
+{
+    const struct {
+        int type;
+        bool changes;
+    } cases[] = {
+        {Undo::Locked, false},      {Undo::Unlocked, false},     {Undo::Grouped, false},
+        {Undo::Ungrouped, false},   {Undo::GuideAdded, false},   {Undo::GuideRemoved, false},
+        {Undo::GuideMoved, false},  {41, false},                 {44, false},
+        {Undo::Moved, true},        {Undo::ItemsAdded, true},    {Undo::ItemsRemoved, true},
+        {Undo::FillColorSet, true}, {Undo::PagesRemoved, true},  {Undo::TextColorDropped, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Undo({}, nullptr, c.type).changesPagePictures(), c.changes) << c.type;
+
+    UndoComposite unseen;
+    unseen.addUndo(std::make_unique<Undo>(std::vector<Item*>{}, nullptr, Undo::Locked));
+    unseen.addUndo(std::make_unique<Undo>(std::vector<Item*>{}, nullptr, Undo::GuideMoved));
+    EXPECT_FALSE(unseen.changesPagePictures());
+    unseen.addUndo(std::make_unique<Undo>(std::vector<Item*>{}, nullptr, Undo::Moved));
+    EXPECT_TRUE(unseen.changesPagePictures());
+}
+
 TEST_F(UndoRecordTest, ACompositeHandsBackARecordTakenOffAndTakesOverAList)
 {
     Item* box = addBox(0, kit::makeRect(0, 0, 10, 10));
