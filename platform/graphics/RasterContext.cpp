@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -258,6 +259,12 @@ bool dashUserPath(const std::vector<detail::Polyline>& lines, const std::vector<
         }
     }
     return true;
+}
+
+// Two coverages of one pixel as two fills over each other leave it.
+inline std::uint8_t combinedCoverage(unsigned a, unsigned b)
+{
+    return static_cast<std::uint8_t>(a + b - (a * b + 127) / 255);
 }
 
 QColor colorOf(const ColorValue& value, float alpha)
@@ -762,23 +769,49 @@ void RasterContext::Impl::composeGlyphs(std::span<const PlacedGlyph> run, const 
                 continue;
             const detail::GlyphImage& glyph = *g.image;
             const int count = g.box.width();
-            for (int y = from; y <= to; ++y) {
-                const std::uint8_t* src = glyph.coverage.data() +
-                                          static_cast<std::size_t>(y - g.y) * static_cast<std::size_t>(glyph.width) +
-                                          static_cast<std::size_t>(g.box.left() - g.x);
-                std::uint8_t* dst = runCoverage.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
-                                    static_cast<std::size_t>(g.box.left() - box.left());
-                // Overlapping glyphs combine as two fills over each other would.
-                for (int x = 0; x < count; ++x) {
-                    const unsigned a = dst[x], b = src[x];
-                    dst[x] = static_cast<std::uint8_t>(a + b - (a * b + 127) / 255);
+            // In locals: a byte stored through dst could be anything else
+            // the loop reads, to be read again after every store.
+            const std::size_t srcStride = static_cast<std::size_t>(glyph.width), dstStride = static_cast<std::size_t>(w);
+            const std::uint8_t* src = glyph.coverage.data() + static_cast<std::size_t>(from - g.y) * srcStride +
+                                      static_cast<std::size_t>(g.box.left() - g.x);
+            std::uint8_t* dst = runCoverage.data() + static_cast<std::size_t>(from - top) * dstStride +
+                                static_cast<std::size_t>(g.box.left() - box.left());
+            for (int y = from; y <= to; ++y, src += srcStride, dst += dstStride) {
+                // Overlapping glyphs combine as two fills over each other would;
+                // where nothing lies yet (most of a line) the glyph is copied.
+                int x = 0;
+                for (; x + 8 <= count; x += 8) {
+                    std::uint64_t under;
+                    std::memcpy(&under, dst + x, sizeof under);
+                    if (under == 0) {
+                        std::memcpy(dst + x, src + x, sizeof under);
+                        continue;
+                    }
+                    for (int k = x; k < x + 8; ++k)
+                        dst[k] = combinedCoverage(dst[k], src[k]);
                 }
+                for (; x < count; ++x)
+                    dst[x] = dst[x] == 0 ? src[x] : combinedCoverage(dst[x], src[x]);
             }
         }
+        const QRgb clear = shades[0];
         for (int y = 0; y < rows; ++y) {
             const std::uint8_t* cov = runCoverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            auto* out = reinterpret_cast<QRgb*>(runImage.scanLine(y));
-            for (int x = 0; x < w; ++x)
+            QRgb* out = runPixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            // Bare stretches (between glyphs, above and below them) are
+            // filled eight pixels at a time.
+            int x = 0;
+            for (; x + 8 <= w; x += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, cov + x, sizeof eight);
+                if (eight == 0) {
+                    std::fill_n(out + x, 8, clear);
+                    continue;
+                }
+                for (int k = x; k < x + 8; ++k)
+                    out[k] = shades[cov[k]];
+            }
+            for (; x < w; ++x)
                 out[x] = shades[cov[x]];
         }
         painter.drawImage(QPoint(box.left(), top), runImage, QRect(0, 0, w, rows));

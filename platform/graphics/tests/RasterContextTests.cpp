@@ -7,10 +7,13 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -859,6 +862,71 @@ TEST(RasterText, FontsWithoutAFileAdvanceButDrawNothing)
     ctx.selectfont("Scrivly-Private", 12);
     ctx.show("ABC");
     EXPECT_FALSE(inkBox(ctx));
+}
+
+// Glyphs of one string that overlap share their pixels as two fills would
+// (up to rounding), at sizes whose glyph rows are narrower and wider than the
+// eight pixels composed at a time; and a string composed after another, in
+// the same scratch, shows nothing of it.
+TEST(RasterText, OverlappingGlyphsCombineAndRunsLeaveNothingBehind)
+{
+    for (const float size : {9.0f, 23.0f, 61.0f}) {
+        SCOPED_TRACE(size);
+        Font* times = font("Times-Bold", size);
+        ASSERT_NE(times, nullptr);
+        const int w = static_cast<int>(size * 4), h = static_cast<int>(size * 3);
+        auto paper = [&] {
+            auto ctx = std::make_unique<RasterContext>(w, h);
+            ctx->fillImage(kWhite);
+            ctx->setgray(0);
+            ctx->selectfont(times);
+            return ctx;
+        };
+        // "A" starts halfway across "W": the two overlap.
+        const float x = size * 0.3f + 0.37f, y = size * 1.9f, step = size * 0.5f;
+        auto together = paper();
+        together->moveto(x, y);
+        const float offsets[] = {step, 0, 0, 0};
+        together->xyshow("WA", offsets);
+        auto apart = paper();
+        auto w1 = paper();
+        auto a1 = paper();
+        for (RasterContext* ctx : {apart.get(), w1.get()}) {
+            ctx->moveto(x, y);
+            ctx->show("W");
+        }
+        for (RasterContext* ctx : {apart.get(), a1.get()}) {
+            ctx->moveto(x + step, y);
+            ctx->show("A");
+        }
+        int overlapping = 0, worst = 0;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                const std::uint32_t a = together->pixel(px, py), b = apart->pixel(px, py);
+                worst = std::max({worst, std::abs(redOf(a) - redOf(b)), std::abs(alphaOf(a) - alphaOf(b))});
+                overlapping += w1->pixel(px, py) != kWhite && a1->pixel(px, py) != kWhite;
+            }
+        EXPECT_LE(worst, 3) << "overlapping glyphs lost coverage";
+        EXPECT_GT(overlapping, 0) << "the glyphs do not overlap: the case tests nothing";
+
+        // Below the first string, drawn alone or after it: the same pixels.
+        auto after = paper();
+        after->moveto(2, size * 2.2f);
+        after->show("WWMW");
+        auto alone = paper();
+        for (RasterContext* ctx : {after.get(), alone.get()}) {
+            ctx->moveto(size * 0.7f + 0.25f, size * 0.4f);
+            ctx->show("il.");
+        }
+        int differ = 0, ink = 0;
+        for (int py = static_cast<int>(size * 1.5f); py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                differ += after->pixel(px, py) != alone->pixel(px, py);
+                ink += alone->pixel(px, py) != kWhite;
+            }
+        EXPECT_GT(ink, 0);
+        EXPECT_EQ(differ, 0) << "the later string shows pixels of the earlier one";
+    }
 }
 
 TEST(RasterText, TextIsPaintedInTheCurrentColourAndAlpha)
