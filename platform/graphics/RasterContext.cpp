@@ -461,6 +461,40 @@ DevicePath devicePathForRects(std::span<const Rect> rects, const Matrix& m)
     return path;
 }
 
+// The rectangles as whole device pixels when the matrix keeps them upright
+// and every edge lands on a pixel boundary, no two sharing a pixel; false
+// otherwise. An empty rectangle gives an empty QRect.
+bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, QRect* out)
+{
+    if (m.b != 0 || m.c != 0)
+        return false;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        double x0 = m.a * static_cast<double>(minX(r)) + m.tx, x1 = m.a * static_cast<double>(maxX(r)) + m.tx;
+        double y0 = m.d * static_cast<double>(minY(r)) + m.ty, y1 = m.d * static_cast<double>(maxY(r)) + m.ty;
+        if (x0 > x1)
+            std::swap(x0, x1);
+        if (y0 > y1)
+            std::swap(y0, y1);
+        // Within int, with room for the sums below.
+        constexpr double limit = 1 << 30;
+        if (!(x0 >= -limit && x1 <= limit && y0 >= -limit && y1 <= limit))
+            return false;
+        if (x0 != std::floor(x0) || x1 != std::floor(x1) || y0 != std::floor(y0) || y1 != std::floor(y1))
+            return false;
+        if (x0 == x1 || y0 == y1) {
+            out[i] = QRect();
+            continue;
+        }
+        out[i] = QRect(QPoint(static_cast<int>(x0), static_cast<int>(y0)),
+                       QPoint(static_cast<int>(x1) - 1, static_cast<int>(y1) - 1));
+        for (std::size_t j = 0; j < i; ++j)
+            if (out[j].intersects(out[i]))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -541,8 +575,20 @@ void RasterContext::emitRectfill(std::span<const Rect> rects)
     if (impl_->image.isNull())
         return;
     impl_->applyClip(state().clips);
-    fillDevicePath(impl_->painter, toQPath(devicePathForRects(rects, state().ctm), FillRule::NonZero),
-                   colorOf(state().color, state().alpha));
+    const QColor color = colorOf(state().color, state().alpha);
+    // Rectangles on whole pixels, none over another, cover their pixels
+    // wholly and once: Qt fills them as rectangles, far faster than as a
+    // path, to the same pixels.
+    std::array<QRect, 8> whole;
+    if (rects.size() <= whole.size() && wholePixelRects(rects, state().ctm, whole.data())) {
+        QPainter& p = impl_->painter;
+        p.resetTransform();
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            if (!whole[i].isEmpty())
+                p.fillRect(whole[i], color);
+        return;
+    }
+    fillDevicePath(impl_->painter, toQPath(devicePathForRects(rects, state().ctm), FillRule::NonZero), color);
 }
 
 void RasterContext::emitRectstroke(std::span<const Rect> rects)

@@ -246,6 +246,92 @@ TEST(RasterFill, RectangleListsOfEitherOrientationUnite)
     EXPECT_EQ(ctx.currentColor().components[0], 0.0f) << "the current colour is left alone";
 }
 
+// Rectangles on whole pixels are filled as rectangles, the rest as paths:
+// both must give exactly the pixels of the same rectangles filled as a path,
+// under every kind of clip, over opaque, translucent and clear pixels.
+TEST(RasterFill, RectanglesFillAsTheirPathsWouldUnderAnyClip)
+{
+    struct List {
+        const char* name;
+        float scale;
+        std::vector<Rect> rects;
+    };
+    const List lists[] = {
+        {"one on whole pixels", 1, {makeRect(3, 4, 30, 21)}},
+        {"one running backwards", 1, {makeRect(40, 30, -17, -9)}},
+        {"three apart, one empty", 1, {makeRect(2, 2, 1, 40), makeRect(10, 5, 7, 3), makeRect(20, 20, 0, 9)}},
+        {"two touching", 1, {makeRect(5, 5, 10, 10), makeRect(15, 5, 10, 10)}},
+        {"two overlapping", 1, {makeRect(5, 5, 20, 20), makeRect(15, 15, 20, 20)}},
+        {"on fractions of a pixel", 1, {makeRect(4.25f, 3, 20, 17.5f)}},
+        {"scaled onto whole pixels", 2, {makeRect(1.5f, 2, 10, 6.5f)}},
+        {"scaled off them", 1.5f, {makeRect(1, 1, 11, 11)}},
+    };
+    enum class Clip { None, Rectangle, FractionalRectangle, Pentagon, Ring };
+    const Clip clips[] = {Clip::None, Clip::Rectangle, Clip::FractionalRectangle, Clip::Pentagon, Clip::Ring};
+    const float alphas[] = {1.0f, 0.6f};
+    auto draw = [](const List& list, Clip clip, float alpha, bool asPath) {
+        auto ctx = std::make_unique<RasterContext>(48, 44);
+        for (int i = 0; i < 12; ++i) {
+            ctx->setrgbcolor(float(i % 3) / 2, float(i % 5) / 4, float(i % 2));
+            ctx->setalpha(i % 4 == 3 ? 1.0f : 0.25f + float(i % 4) * 0.2f);
+            ctx->rectfill(float(i * 4), float(i % 3) * 5, 3, 44);
+        }
+        ctx->setalpha(1);
+        switch (clip) {
+        case Clip::None: break;
+        case Clip::Rectangle: ctx->rectclip(6, 3, 30, 35); break;
+        case Clip::FractionalRectangle: ctx->rectclip(6.3f, 2.6f, 29.5f, 35.25f); break;
+        case Clip::Pentagon:
+        case Clip::Ring:
+            ctx->moveto(2, 2);
+            ctx->lineto(40, 2);
+            ctx->lineto(44, 30);
+            ctx->lineto(20, 42);
+            ctx->lineto(2, 30);
+            ctx->closepath();
+            if (clip == Clip::Ring) {
+                ctx->moveto(12, 12);
+                ctx->lineto(24, 12);
+                ctx->lineto(24, 24);
+                ctx->lineto(12, 24);
+                ctx->closepath();
+                ctx->eoclip();
+            } else {
+                ctx->clip();
+            }
+            ctx->newpath();
+            break;
+        }
+        ctx->scale(list.scale, list.scale);
+        ctx->setrgbcolor(0.9f, 0.2f, 0.4f);
+        ctx->setalpha(alpha);
+        if (!asPath) {
+            ctx->rectfillList(list.rects);
+            return ctx;
+        }
+        for (const Rect& r : list.rects) {
+            const float x0 = std::min(minX(r), maxX(r)), x1 = std::max(minX(r), maxX(r));
+            const float y0 = std::min(minY(r), maxY(r)), y1 = std::max(minY(r), maxY(r));
+            ctx->moveto(x0, y0);
+            ctx->lineto(x1, y0);
+            ctx->lineto(x1, y1);
+            ctx->lineto(x0, y1);
+            ctx->closepath();
+        }
+        ctx->fill();
+        return ctx;
+    };
+    for (const List& list : lists)
+        for (Clip clip : clips)
+            for (float alpha : alphas) {
+                SCOPED_TRACE(std::string(list.name) + ", clip " + std::to_string(static_cast<int>(clip)) +
+                             ", alpha " + std::to_string(alpha));
+                const auto filled = draw(list, clip, alpha, false);
+                const auto path = draw(list, clip, alpha, true);
+                EXPECT_EQ(snapshot(*filled), snapshot(*path));
+            }
+}
+
 TEST(RasterFill, HugeAndDegenerateGeometryIsHarmless)
 {
     RasterContext ctx(50, 50);
