@@ -742,9 +742,11 @@ void RasterContext::Impl::drawGlyphs(const GraphicsState& s, std::string_view by
                 break;
             case detail::GlyphCache::Lookup::Image: {
                 const int x = static_cast<int>(ix) + glyph->x, y = static_cast<int>(iy) + glyph->y;
-                const QRect box = QRect(x, y, glyph->width, glyph->height).intersected(clipBox);
-                if (!box.isEmpty())
-                    placed.push_back(PlacedGlyph{glyph, x, y, box});
+                // QRect's own intersection, inline: every glyph drawn asks it.
+                const int left = std::max(x, clipBox.left()), right = std::min(x + glyph->width - 1, clipBox.right());
+                const int top = std::max(y, clipBox.top()), bottom = std::min(y + glyph->height - 1, clipBox.bottom());
+                if (left <= right && top <= bottom)
+                    placed.push_back(PlacedGlyph{glyph, x, y, QRect(QPoint(left, top), QPoint(right, bottom))});
                 break;
             }
             }
@@ -766,7 +768,10 @@ void RasterContext::Impl::drawGlyphs(const GraphicsState& s, std::string_view by
             for (std::size_t i = 0; i < placed.size(); ++i) {
                 const QRect& r = placed[i].box;
                 const long long own = static_cast<long long>(r.width()) * r.height();
-                const QRect united = box.isEmpty() ? r : box.united(r);
+                const QRect united =
+                    box.isEmpty() ? r
+                                  : QRect(QPoint(std::min(box.left(), r.left()), std::min(box.top(), r.top())),
+                                          QPoint(std::max(box.right(), r.right()), std::max(box.bottom(), r.bottom())));
                 if (!box.isEmpty() &&
                     static_cast<long long>(united.width()) * united.height() > 4 * (area + own) + 4096) {
                     composeGlyphs(std::span<const PlacedGlyph>(placed).subspan(first, i - first), box, shades);
