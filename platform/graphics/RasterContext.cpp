@@ -822,7 +822,7 @@ void RasterContext::Impl::composeGlyphs(std::span<const PlacedGlyph> run, const 
             const int count = g.box.width();
             // In locals: a byte stored through dst could be anything else
             // the loop reads, to be read again after every store.
-            const std::size_t srcStride = static_cast<std::size_t>(glyph.width), dstStride = static_cast<std::size_t>(w);
+            const auto srcStride = static_cast<std::size_t>(glyph.width), dstStride = static_cast<std::size_t>(w);
             const std::uint8_t* src = glyph.coverage.data() + static_cast<std::size_t>(from - g.y) * srcStride +
                                       static_cast<std::size_t>(g.box.left() - g.x);
             std::uint8_t* dst = runCoverage.data() + static_cast<std::size_t>(from - top) * dstStride +
