@@ -316,11 +316,17 @@ bool PageView::drawSelf(const kit::Rect& rect, bool useRect, TextColumn* fromCol
     (void)toParagraph;
     if (!canDraw() || !fromItem || !document_)
         return true;
-    const kit::Rect area = grown(useRect && !kit::isEmptyRect(rect) ? rect : visibleOrBounds(), 1.0f);
+    const kit::Rect visible = visibleOrBounds();
+    const kit::Rect area = grown(useRect && !kit::isEmptyRect(rect) ? rect : visible, 1.0f);
     const std::vector<Page*> pages = visiblePages();
+    // The pages in view that the area meets, asked once: the walk below may
+    // run along the whole chain (to its end after an idle layout).
+    std::vector<const Page*> meeting;
+    for (const Page* page : pages)
+        if (page && kit::intersectsRect(page->pageRect(), area))
+            meeting.push_back(page);
     const auto shown = [&](const Page* page) {
-        return page && std::find(pages.begin(), pages.end(), page) != pages.end() &&
-               kit::intersectsRect(page->pageRect(), area);
+        return page && std::find(meeting.begin(), meeting.end(), page) != meeting.end();
     };
     kit::Rect damaged{};
     const auto add = [&](TextItem* column, const Page* page) {
@@ -328,7 +334,9 @@ bool PageView::drawSelf(const kit::Rect& rect, bool useRect, TextColumn* fromCol
         if (!kit::isEmptyRect(r))
             damaged = kit::isEmptyRect(damaged) ? r : kit::unionRect(damaged, r);
     };
-    if (fromItem->masterFlags() == 0) {
+    if (meeting.empty()) {
+        // No column shows in the area.
+    } else if (fromItem->masterFlags() == 0) {
         for (TextItem* column = fromItem; column; column = column->nextColumn()) {
             if (shown(column->page()))
                 add(column, column->page());
@@ -344,7 +352,7 @@ bool PageView::drawSelf(const kit::Rect& rect, bool useRect, TextColumn* fromCol
                 add(fromItem, page);
     }
     // What was invalidated before (a headline's old frame) goes with it.
-    const kit::Rect invalid = kit::intersectionRect(invalidRect_, visibleOrBounds());
+    const kit::Rect invalid = kit::intersectionRect(invalidRect_, visible);
     invalidRect_ = {};
     if (!kit::isEmptyRect(invalid))
         damaged = kit::isEmptyRect(damaged) ? invalid : kit::unionRect(damaged, invalid);

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -260,6 +261,12 @@ bool dashUserPath(const std::vector<detail::Polyline>& lines, const std::vector<
     return true;
 }
 
+// Two coverages of one pixel as two fills over each other leave it.
+inline std::uint8_t combinedCoverage(unsigned a, unsigned b)
+{
+    return static_cast<std::uint8_t>(a + b - (a * b + 127) / 255);
+}
+
 QColor colorOf(const ColorValue& value, float alpha)
 {
     float r, g, b;
@@ -454,6 +461,40 @@ DevicePath devicePathForRects(std::span<const Rect> rects, const Matrix& m)
     return path;
 }
 
+// The rectangles as whole device pixels when the matrix keeps them upright
+// and every edge lands on a pixel boundary, no two sharing a pixel; false
+// otherwise. An empty rectangle gives an empty QRect.
+bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, QRect* out)
+{
+    if (m.b != 0 || m.c != 0)
+        return false;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        double x0 = m.a * static_cast<double>(minX(r)) + m.tx, x1 = m.a * static_cast<double>(maxX(r)) + m.tx;
+        double y0 = m.d * static_cast<double>(minY(r)) + m.ty, y1 = m.d * static_cast<double>(maxY(r)) + m.ty;
+        if (x0 > x1)
+            std::swap(x0, x1);
+        if (y0 > y1)
+            std::swap(y0, y1);
+        // Within int, with room for the sums below.
+        constexpr double limit = 1 << 30;
+        if (!(x0 >= -limit && x1 <= limit && y0 >= -limit && y1 <= limit))
+            return false;
+        if (x0 != std::floor(x0) || x1 != std::floor(x1) || y0 != std::floor(y0) || y1 != std::floor(y1))
+            return false;
+        if (x0 == x1 || y0 == y1) {
+            out[i] = QRect();
+            continue;
+        }
+        out[i] = QRect(QPoint(static_cast<int>(x0), static_cast<int>(y0)),
+                       QPoint(static_cast<int>(x1) - 1, static_cast<int>(y1) - 1));
+        for (std::size_t j = 0; j < i; ++j)
+            if (out[j].intersects(out[i]))
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace {
@@ -534,8 +575,20 @@ void RasterContext::emitRectfill(std::span<const Rect> rects)
     if (impl_->image.isNull())
         return;
     impl_->applyClip(state().clips);
-    fillDevicePath(impl_->painter, toQPath(devicePathForRects(rects, state().ctm), FillRule::NonZero),
-                   colorOf(state().color, state().alpha));
+    const QColor color = colorOf(state().color, state().alpha);
+    // Rectangles on whole pixels, none over another, cover their pixels
+    // wholly and once: Qt fills them as rectangles, far faster than as a
+    // path, to the same pixels.
+    std::array<QRect, 8> whole;
+    if (rects.size() <= whole.size() && wholePixelRects(rects, state().ctm, whole.data())) {
+        QPainter& p = impl_->painter;
+        p.resetTransform();
+        for (std::size_t i = 0; i < rects.size(); ++i)
+            if (!whole[i].isEmpty())
+                p.fillRect(whole[i], color);
+        return;
+    }
+    fillDevicePath(impl_->painter, toQPath(devicePathForRects(rects, state().ctm), FillRule::NonZero), color);
 }
 
 void RasterContext::emitRectstroke(std::span<const Rect> rects)
@@ -689,9 +742,11 @@ void RasterContext::Impl::drawGlyphs(const GraphicsState& s, std::string_view by
                 break;
             case detail::GlyphCache::Lookup::Image: {
                 const int x = static_cast<int>(ix) + glyph->x, y = static_cast<int>(iy) + glyph->y;
-                const QRect box = QRect(x, y, glyph->width, glyph->height).intersected(clipBox);
-                if (!box.isEmpty())
-                    placed.push_back(PlacedGlyph{glyph, x, y, box});
+                // QRect's own intersection, inline: every glyph drawn asks it.
+                const int left = std::max(x, clipBox.left()), right = std::min(x + glyph->width - 1, clipBox.right());
+                const int top = std::max(y, clipBox.top()), bottom = std::min(y + glyph->height - 1, clipBox.bottom());
+                if (left <= right && top <= bottom)
+                    placed.push_back(PlacedGlyph{glyph, x, y, QRect(QPoint(left, top), QPoint(right, bottom))});
                 break;
             }
             }
@@ -713,7 +768,10 @@ void RasterContext::Impl::drawGlyphs(const GraphicsState& s, std::string_view by
             for (std::size_t i = 0; i < placed.size(); ++i) {
                 const QRect& r = placed[i].box;
                 const long long own = static_cast<long long>(r.width()) * r.height();
-                const QRect united = box.isEmpty() ? r : box.united(r);
+                const QRect united =
+                    box.isEmpty() ? r
+                                  : QRect(QPoint(std::min(box.left(), r.left()), std::min(box.top(), r.top())),
+                                          QPoint(std::max(box.right(), r.right()), std::max(box.bottom(), r.bottom())));
                 if (!box.isEmpty() &&
                     static_cast<long long>(united.width()) * united.height() > 4 * (area + own) + 4096) {
                     composeGlyphs(std::span<const PlacedGlyph>(placed).subspan(first, i - first), box, shades);
@@ -762,23 +820,49 @@ void RasterContext::Impl::composeGlyphs(std::span<const PlacedGlyph> run, const 
                 continue;
             const detail::GlyphImage& glyph = *g.image;
             const int count = g.box.width();
-            for (int y = from; y <= to; ++y) {
-                const std::uint8_t* src = glyph.coverage.data() +
-                                          static_cast<std::size_t>(y - g.y) * static_cast<std::size_t>(glyph.width) +
-                                          static_cast<std::size_t>(g.box.left() - g.x);
-                std::uint8_t* dst = runCoverage.data() + static_cast<std::size_t>(y - top) * static_cast<std::size_t>(w) +
-                                    static_cast<std::size_t>(g.box.left() - box.left());
-                // Overlapping glyphs combine as two fills over each other would.
-                for (int x = 0; x < count; ++x) {
-                    const unsigned a = dst[x], b = src[x];
-                    dst[x] = static_cast<std::uint8_t>(a + b - (a * b + 127) / 255);
+            // In locals: a byte stored through dst could be anything else
+            // the loop reads, to be read again after every store.
+            const auto srcStride = static_cast<std::size_t>(glyph.width), dstStride = static_cast<std::size_t>(w);
+            const std::uint8_t* src = glyph.coverage.data() + static_cast<std::size_t>(from - g.y) * srcStride +
+                                      static_cast<std::size_t>(g.box.left() - g.x);
+            std::uint8_t* dst = runCoverage.data() + static_cast<std::size_t>(from - top) * dstStride +
+                                static_cast<std::size_t>(g.box.left() - box.left());
+            for (int y = from; y <= to; ++y, src += srcStride, dst += dstStride) {
+                // Overlapping glyphs combine as two fills over each other would;
+                // where nothing lies yet (most of a line) the glyph is copied.
+                int x = 0;
+                for (; x + 8 <= count; x += 8) {
+                    std::uint64_t under;
+                    std::memcpy(&under, dst + x, sizeof under);
+                    if (under == 0) {
+                        std::memcpy(dst + x, src + x, sizeof under);
+                        continue;
+                    }
+                    for (int k = x; k < x + 8; ++k)
+                        dst[k] = combinedCoverage(dst[k], src[k]);
                 }
+                for (; x < count; ++x)
+                    dst[x] = dst[x] == 0 ? src[x] : combinedCoverage(dst[x], src[x]);
             }
         }
+        const QRgb clear = shades[0];
         for (int y = 0; y < rows; ++y) {
             const std::uint8_t* cov = runCoverage.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
-            auto* out = reinterpret_cast<QRgb*>(runImage.scanLine(y));
-            for (int x = 0; x < w; ++x)
+            QRgb* out = runPixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+            // Bare stretches (between glyphs, above and below them) are
+            // filled eight pixels at a time.
+            int x = 0;
+            for (; x + 8 <= w; x += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, cov + x, sizeof eight);
+                if (eight == 0) {
+                    std::fill_n(out + x, 8, clear);
+                    continue;
+                }
+                for (int k = x; k < x + 8; ++k)
+                    out[k] = shades[cov[k]];
+            }
+            for (; x < w; ++x)
                 out[x] = shades[cov[x]];
         }
         painter.drawImage(QPoint(box.left(), top), runImage, QRect(0, 0, w, rows));

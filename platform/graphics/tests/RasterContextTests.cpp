@@ -7,10 +7,13 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -241,6 +244,92 @@ TEST(RasterFill, RectangleListsOfEitherOrientationUnite)
     EXPECT_EQ(ctx.pixel(15, 15), kWhite);
     EXPECT_EQ(ctx.currentColor().space, Color::Space::Gray);
     EXPECT_EQ(ctx.currentColor().components[0], 0.0f) << "the current colour is left alone";
+}
+
+// Rectangles on whole pixels are filled as rectangles, the rest as paths:
+// both must give exactly the pixels of the same rectangles filled as a path,
+// under every kind of clip, over opaque, translucent and clear pixels.
+TEST(RasterFill, RectanglesFillAsTheirPathsWouldUnderAnyClip)
+{
+    struct List {
+        const char* name;
+        float scale;
+        std::vector<Rect> rects;
+    };
+    const List lists[] = {
+        {"one on whole pixels", 1, {makeRect(3, 4, 30, 21)}},
+        {"one running backwards", 1, {makeRect(40, 30, -17, -9)}},
+        {"three apart, one empty", 1, {makeRect(2, 2, 1, 40), makeRect(10, 5, 7, 3), makeRect(20, 20, 0, 9)}},
+        {"two touching", 1, {makeRect(5, 5, 10, 10), makeRect(15, 5, 10, 10)}},
+        {"two overlapping", 1, {makeRect(5, 5, 20, 20), makeRect(15, 15, 20, 20)}},
+        {"on fractions of a pixel", 1, {makeRect(4.25f, 3, 20, 17.5f)}},
+        {"scaled onto whole pixels", 2, {makeRect(1.5f, 2, 10, 6.5f)}},
+        {"scaled off them", 1.5f, {makeRect(1, 1, 11, 11)}},
+    };
+    enum class Clip { None, Rectangle, FractionalRectangle, Pentagon, Ring };
+    const Clip clips[] = {Clip::None, Clip::Rectangle, Clip::FractionalRectangle, Clip::Pentagon, Clip::Ring};
+    const float alphas[] = {1.0f, 0.6f};
+    auto draw = [](const List& list, Clip clip, float alpha, bool asPath) {
+        auto ctx = std::make_unique<RasterContext>(48, 44);
+        for (int i = 0; i < 12; ++i) {
+            ctx->setrgbcolor(float(i % 3) / 2, float(i % 5) / 4, float(i % 2));
+            ctx->setalpha(i % 4 == 3 ? 1.0f : 0.25f + float(i % 4) * 0.2f);
+            ctx->rectfill(float(i * 4), float(i % 3) * 5, 3, 44);
+        }
+        ctx->setalpha(1);
+        switch (clip) {
+        case Clip::None: break;
+        case Clip::Rectangle: ctx->rectclip(6, 3, 30, 35); break;
+        case Clip::FractionalRectangle: ctx->rectclip(6.3f, 2.6f, 29.5f, 35.25f); break;
+        case Clip::Pentagon:
+        case Clip::Ring:
+            ctx->moveto(2, 2);
+            ctx->lineto(40, 2);
+            ctx->lineto(44, 30);
+            ctx->lineto(20, 42);
+            ctx->lineto(2, 30);
+            ctx->closepath();
+            if (clip == Clip::Ring) {
+                ctx->moveto(12, 12);
+                ctx->lineto(24, 12);
+                ctx->lineto(24, 24);
+                ctx->lineto(12, 24);
+                ctx->closepath();
+                ctx->eoclip();
+            } else {
+                ctx->clip();
+            }
+            ctx->newpath();
+            break;
+        }
+        ctx->scale(list.scale, list.scale);
+        ctx->setrgbcolor(0.9f, 0.2f, 0.4f);
+        ctx->setalpha(alpha);
+        if (!asPath) {
+            ctx->rectfillList(list.rects);
+            return ctx;
+        }
+        for (const Rect& r : list.rects) {
+            const float x0 = std::min(minX(r), maxX(r)), x1 = std::max(minX(r), maxX(r));
+            const float y0 = std::min(minY(r), maxY(r)), y1 = std::max(minY(r), maxY(r));
+            ctx->moveto(x0, y0);
+            ctx->lineto(x1, y0);
+            ctx->lineto(x1, y1);
+            ctx->lineto(x0, y1);
+            ctx->closepath();
+        }
+        ctx->fill();
+        return ctx;
+    };
+    for (const List& list : lists)
+        for (Clip clip : clips)
+            for (float alpha : alphas) {
+                SCOPED_TRACE(std::string(list.name) + ", clip " + std::to_string(static_cast<int>(clip)) +
+                             ", alpha " + std::to_string(alpha));
+                const auto filled = draw(list, clip, alpha, false);
+                const auto path = draw(list, clip, alpha, true);
+                EXPECT_EQ(snapshot(*filled), snapshot(*path));
+            }
 }
 
 TEST(RasterFill, HugeAndDegenerateGeometryIsHarmless)
@@ -859,6 +948,71 @@ TEST(RasterText, FontsWithoutAFileAdvanceButDrawNothing)
     ctx.selectfont("Scrivly-Private", 12);
     ctx.show("ABC");
     EXPECT_FALSE(inkBox(ctx));
+}
+
+// Glyphs of one string that overlap share their pixels as two fills would
+// (up to rounding), at sizes whose glyph rows are narrower and wider than the
+// eight pixels composed at a time; and a string composed after another, in
+// the same scratch, shows nothing of it.
+TEST(RasterText, OverlappingGlyphsCombineAndRunsLeaveNothingBehind)
+{
+    for (const float size : {9.0f, 23.0f, 61.0f}) {
+        SCOPED_TRACE(size);
+        Font* times = font("Times-Bold", size);
+        ASSERT_NE(times, nullptr);
+        const int w = static_cast<int>(size * 4), h = static_cast<int>(size * 3);
+        auto paper = [&] {
+            auto ctx = std::make_unique<RasterContext>(w, h);
+            ctx->fillImage(kWhite);
+            ctx->setgray(0);
+            ctx->selectfont(times);
+            return ctx;
+        };
+        // "A" starts halfway across "W": the two overlap.
+        const float x = size * 0.3f + 0.37f, y = size * 1.9f, step = size * 0.5f;
+        auto together = paper();
+        together->moveto(x, y);
+        const float offsets[] = {step, 0, 0, 0};
+        together->xyshow("WA", offsets);
+        auto apart = paper();
+        auto w1 = paper();
+        auto a1 = paper();
+        for (RasterContext* ctx : {apart.get(), w1.get()}) {
+            ctx->moveto(x, y);
+            ctx->show("W");
+        }
+        for (RasterContext* ctx : {apart.get(), a1.get()}) {
+            ctx->moveto(x + step, y);
+            ctx->show("A");
+        }
+        int overlapping = 0, worst = 0;
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                const std::uint32_t a = together->pixel(px, py), b = apart->pixel(px, py);
+                worst = std::max({worst, std::abs(redOf(a) - redOf(b)), std::abs(alphaOf(a) - alphaOf(b))});
+                overlapping += w1->pixel(px, py) != kWhite && a1->pixel(px, py) != kWhite;
+            }
+        EXPECT_LE(worst, 3) << "overlapping glyphs lost coverage";
+        EXPECT_GT(overlapping, 0) << "the glyphs do not overlap: the case tests nothing";
+
+        // Below the first string, drawn alone or after it: the same pixels.
+        auto after = paper();
+        after->moveto(2, size * 2.2f);
+        after->show("WWMW");
+        auto alone = paper();
+        for (RasterContext* ctx : {after.get(), alone.get()}) {
+            ctx->moveto(size * 0.7f + 0.25f, size * 0.4f);
+            ctx->show("il.");
+        }
+        int differ = 0, ink = 0;
+        for (int py = static_cast<int>(size * 1.5f); py < h; ++py)
+            for (int px = 0; px < w; ++px) {
+                differ += after->pixel(px, py) != alone->pixel(px, py);
+                ink += alone->pixel(px, py) != kWhite;
+            }
+        EXPECT_GT(ink, 0);
+        EXPECT_EQ(differ, 0) << "the later string shows pixels of the earlier one";
+    }
 }
 
 TEST(RasterText, TextIsPaintedInTheCurrentColourAndAlpha)
