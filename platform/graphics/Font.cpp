@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -694,13 +695,41 @@ Point Font::positionOfGlyph(unsigned char code, unsigned char precededByGlyph, b
 
 namespace {
 
-// The slot of a word's bytes (FNV-1a).
-std::size_t measuredSlot(std::string_view bytes, std::size_t slots)
+// The words a font keeps at first, and at most: a short text, or one of few
+// different words, never needs more than the first.
+constexpr std::size_t kFirstMeasuredSlots = 2048;
+constexpr std::size_t kMostMeasuredSlots = 8192;
+
+// A word's length and bytes as an entry's first 16 bytes hold them, zeros
+// after its last byte: two compares find it, without a call.
+struct WordKey {
+    std::uint64_t low, high;
+    bool operator==(const WordKey&) const = default;
+};
+static_assert(offsetof(Font::MeasuredWord, bytes) == 1 && offsetof(Font::MeasuredWord, advances) == sizeof(WordKey));
+
+WordKey keyOf(std::string_view bytes)
 {
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : bytes)
-        h = (h ^ c) * 16777619u;
-    return (h ^ (h >> 15)) & (slots - 1);
+    unsigned char key[sizeof(WordKey)] = {};
+    key[0] = static_cast<unsigned char>(bytes.size());
+    std::memcpy(key + 1, bytes.data(), bytes.size());
+    WordKey k;
+    std::memcpy(&k, key, sizeof k);
+    return k;
+}
+
+WordKey keyOf(const Font::MeasuredWord& word)
+{
+    WordKey k;
+    std::memcpy(&k, &word, sizeof k);
+    return k;
+}
+
+// The first of the two slots a word may take.
+std::size_t measuredPair(WordKey key, std::size_t slots)
+{
+    const std::uint64_t h = (key.low ^ (key.high * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return std::size_t((h >> 32) & (slots / 2 - 1)) * 2;
 }
 
 } // namespace
@@ -709,20 +738,47 @@ const Font::MeasuredWord* Font::measuredWord(std::string_view bytes) const
 {
     if (!measuredWords_ || bytes.empty() || bytes.size() > std::size_t(MeasuredWord::MaxLength))
         return nullptr;
-    const MeasuredWord& slot = (*measuredWords_)[measuredSlot(bytes, measuredWords_->size())];
-    if (slot.length != bytes.size() || std::memcmp(slot.bytes, bytes.data(), bytes.size()) != 0)
+    const WordKey key = keyOf(bytes);
+    MeasuredWord* pair = &measuredWords_[measuredPair(key, measuredSlots_)];
+    if (keyOf(pair[0]) == key)
+        return &pair[0];
+    if (keyOf(pair[1]) != key)
         return nullptr;
-    return &slot;
+    // Met twice: it moves to the slot new words leave alone.
+    std::swap(pair[0], pair[1]);
+    return &pair[0];
 }
 
 void Font::rememberMeasuredWord(const MeasuredWord& word) const
 {
     if (word.length == 0 || word.length > MeasuredWord::MaxLength)
         return;
-    if (!measuredWords_)
-        measuredWords_ = std::make_unique<std::array<MeasuredWord, 2048>>();
+    if (!measuredWords_) {
+        measuredWords_ = std::make_unique<MeasuredWord[]>(kFirstMeasuredSlots);
+        measuredSlots_ = kFirstMeasuredSlots;
+    } else if (measuredReplaced_ > measuredSlots_ && measuredSlots_ < kMostMeasuredSlots) {
+        // The words met again first, so that they keep their first slots.
+        std::unique_ptr<MeasuredWord[]> kept = std::move(measuredWords_);
+        const std::size_t keptSlots = measuredSlots_;
+        measuredWords_ = std::make_unique<MeasuredWord[]>(kMostMeasuredSlots);
+        measuredSlots_ = kMostMeasuredSlots;
+        measuredReplaced_ = 0;
+        for (std::size_t second = 0; second < 2; ++second)
+            for (std::size_t i = second; i < keptSlots; i += 2)
+                if (kept[i].length != 0) {
+                    MeasuredWord* pair = &measuredWords_[measuredPair(keyOf(kept[i]), measuredSlots_)];
+                    (pair[0].length == 0 ? pair[0] : pair[1]) = kept[i];
+                }
+    }
     const std::string_view bytes(reinterpret_cast<const char*>(word.bytes), word.length);
-    (*measuredWords_)[measuredSlot(bytes, measuredWords_->size())] = word;
+    MeasuredWord* pair = &measuredWords_[measuredPair(keyOf(bytes), measuredSlots_)];
+    MeasuredWord* slot = &pair[0];
+    if (pair[0].length != 0) {
+        measuredReplaced_ += pair[1].length != 0 ? 1 : 0;
+        slot = &pair[1];
+    }
+    *slot = word;
+    std::memset(slot->bytes + word.length, 0, sizeof slot->bytes - word.length);
 }
 
 const LetterAdvances& Font::makeLetterAdvances() const

@@ -159,8 +159,10 @@ public:
     // advance with its kerning, each letter's screen advance, and the
     // word's widths. Text repeats its words, so the font keeps what was
     // measured and answers it for the same bytes again: its metrics never
-    // change. A fixed number of entries, each word replacing the one in its
-    // slot. For the thread that lays text out.
+    // change. Two entries for each word's hash: a word met again keeps the
+    // first, a new word takes the second, so the words met once (most of a
+    // long text's different words) never push out the common ones. For the
+    // thread that lays text out.
     struct MeasuredWord {
         static constexpr int MaxLength = 15;
         unsigned char length = 0; // 0 for an empty slot
@@ -170,7 +172,8 @@ public:
         float width = 0;
         float screenWidth = 0;
     };
-    // The word measured before with these bytes, or nullptr.
+    // The word measured before with these bytes, or nullptr. The answer
+    // holds until the next word is asked for or remembered.
     const MeasuredWord* measuredWord(std::string_view bytes) const;
     // Keeps the word (length 1 to MaxLength; others are not kept).
     void rememberMeasuredWord(const MeasuredWord& word) const;
@@ -227,8 +230,11 @@ private:
     float naturalHeight_ = 0;
     float descent_ = 0;
     mutable Font* other_ = nullptr; // the screen (or printer) counterpart
-    // Made on the first word remembered.
-    mutable std::unique_ptr<std::array<MeasuredWord, 2048>> measuredWords_;
+    // Made on the first word remembered, and made larger once a text of
+    // many different words has replaced as many as it holds.
+    mutable std::unique_ptr<MeasuredWord[]> measuredWords_;
+    mutable std::size_t measuredSlots_ = 0;
+    mutable std::size_t measuredReplaced_ = 0;
     mutable std::unique_ptr<LetterAdvances> letterAdvances_;
 };
 

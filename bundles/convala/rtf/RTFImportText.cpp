@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 using namespace std::string_view_literals;
@@ -150,6 +151,24 @@ namespace {
 bool splitOverlongWords(const std::string& bytes, std::size_t carried, std::string& split)
 {
     const std::size_t limit = std::size_t(TextWord::MaxWordLength);
+    // Words end at spaces, and tabs only shorten them: when no stretch
+    // between two spaces is over the limit, nothing is split, and finding
+    // the spaces is cheaper than reading each byte.
+    {
+        const char* const data = bytes.data();
+        const std::size_t size = bytes.size();
+        std::size_t from = 0, carry = carried;
+        bool fits = true;
+        while (fits && from < size) {
+            const void* space = std::memchr(data + from, ' ', size - from);
+            const std::size_t to = space ? std::size_t(static_cast<const char*>(space) - data) : size;
+            fits = carry + (to - from) <= limit;
+            from = to + 1;
+            carry = 0;
+        }
+        if (fits)
+            return false;
+    }
     std::size_t run = carried;
     std::size_t copied = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {

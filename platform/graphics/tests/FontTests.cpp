@@ -8,11 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 using namespace kit;
 
@@ -549,4 +553,100 @@ TEST(FontArchiving, UnknownNamesAndBadSizes)
         Unarchiver u(replacedBytes(data, twelveBytes, badBytes));
         EXPECT_EQ(u.decodeObject(), nullptr) << bad;
     }
+}
+
+// ---- Words the text engine measured, kept by the font.
+
+namespace {
+
+Font::MeasuredWord measuredWordOf(std::string_view bytes, float width)
+{
+    Font::MeasuredWord word;
+    word.length = static_cast<unsigned char>(bytes.size());
+    std::memcpy(word.bytes, bytes.data(), std::min(bytes.size(), sizeof word.bytes));
+    for (std::size_t i = 0; i < bytes.size() && i < std::size_t(Font::MeasuredWord::MaxLength); ++i) {
+        word.advances[i] = width + float(i);
+        word.screenAdvances[i] = width - float(i);
+    }
+    word.width = width;
+    word.screenWidth = -width;
+    return word;
+}
+
+} // namespace
+
+TEST(FontMeasuredWords, AnswersTheSameBytesOnly)
+{
+    // A size no other test asks for: a font of its own, nothing kept yet.
+    Font* f = font("Times-Roman", 13.25f);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->measuredWord("the"), nullptr);
+    struct Case {
+        std::string_view remembered;
+        std::string_view asked;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"the", "the", true},
+        {"there", "ther", false},
+        {"an", "and", false},
+        {"fifteenletters!", "fifteenletters!", true},
+        {"sixteen-letters!", "sixteen-letters!", false}, // too long to keep
+        {"", "", false},
+    };
+    float width = 1;
+    for (const Case& c : cases) {
+        f->rememberMeasuredWord(measuredWordOf(c.remembered, width));
+        const Font::MeasuredWord* known = f->measuredWord(c.asked);
+        ASSERT_EQ(known != nullptr, c.answered) << c.remembered << " asked as " << c.asked;
+        if (known) {
+            EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(known->bytes), known->length), c.asked);
+            EXPECT_EQ(known->width, width);
+            EXPECT_EQ(known->screenWidth, -width);
+            for (std::size_t i = 0; i < c.asked.size(); ++i) {
+                EXPECT_EQ(known->advances[i], width + float(i)) << c.asked << " letter " << i;
+                EXPECT_EQ(known->screenAdvances[i], width - float(i)) << c.asked << " letter " << i;
+            }
+        }
+        width += 1;
+    }
+    // A word measured into the entry of a longer one: what lies past its
+    // length is not part of it.
+    Font::MeasuredWord reused = measuredWordOf("abcdefghij", 40);
+    reused.length = 3;
+    f->rememberMeasuredWord(reused);
+    const Font::MeasuredWord* abc = f->measuredWord("abc");
+    ASSERT_NE(abc, nullptr);
+    EXPECT_EQ(abc->width, 40.0f);
+    EXPECT_EQ(f->measuredWord("abcdefghij"), nullptr);
+    // Another font keeps its own words.
+    EXPECT_EQ(font("Times-Bold", 13.25f)->measuredWord("the"), nullptr);
+}
+
+TEST(FontMeasuredWords, WordsMetOnceDoNotPushOutCommonOnes)
+{
+    Font* f = font("Helvetica", 13.25f);
+    ASSERT_NE(f, nullptr);
+    const std::pair<std::string_view, float> common[] = {{"the", 3}, {"of", 5}, {"and", 7}, {"to", 11}};
+    for (const auto& [word, width] : common)
+        f->rememberMeasuredWord(measuredWordOf(word, width));
+    // Far more different words than the font keeps, each met once, with
+    // the common words read between them as a text reads them.
+    for (int i = 0; i < 40000; ++i) {
+        const std::string once = "w" + std::to_string(i);
+        ASSERT_EQ(f->measuredWord(once), nullptr) << once;
+        f->rememberMeasuredWord(measuredWordOf(once, float(i)));
+        if (i % 7 != 0)
+            continue;
+        for (const auto& [word, width] : common) {
+            const Font::MeasuredWord* known = f->measuredWord(word);
+            ASSERT_NE(known, nullptr) << word << " lost after " << once;
+            EXPECT_EQ(known->width, width) << word;
+        }
+    }
+    // A word met once is answered while its slot is not taken again, with
+    // its own measures.
+    const Font::MeasuredWord* last = f->measuredWord("w39999");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->width, 39999.0f);
 }
