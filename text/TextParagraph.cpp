@@ -49,8 +49,10 @@ void TextParagraph::audit(int x) const
 
 void TextParagraph::setParagraphStyle(std::unique_ptr<StyleParagraph> style)
 {
-    if (style)
+    if (style) {
         paragraphStyle_ = std::move(style);
+        laidLines_.clear();
+    }
 }
 
 StyleChar* TextParagraph::charStyle() const { return paragraphStyle_->charStyle(); }
@@ -109,6 +111,7 @@ void TextParagraph::setDirty(bool flag)
     dirty_ = flag;
     if (flag) {
         ordinal_ = -1;
+        laidLines_.clear();
         if (flow_)
             flow_->noteLayoutNeededFrom(flow_->indexOfParagraph(this));
     }
@@ -253,6 +256,7 @@ void TextParagraph::recomputeAllWords()
     // Each word starts from the style the one before it ended in, so no word
     // looks back through the paragraph for it.
     TextWord::computeAllWithStyle(wordList_, charStyle());
+    laidLines_.clear();
 }
 
 void TextParagraph::trimWordList() { wordList_.shrink_to_fit(); }

@@ -305,6 +305,30 @@ private:
     void takeWordList(kit::Coder& coder, kit::Object* list);
     void takeWords(std::vector<std::unique_ptr<TextWord>> words);
 
+    // One line of the last layout: where it started, the room it had, and
+    // what measuring and placing it gave. A layout that only moves the
+    // paragraph to another column of the same width takes it again rather
+    // than measuring its words anew.
+    struct LaidLine {
+        int word = -1, letter = 0, piece = 0; // word -1: not to be taken again
+        float indent = 0, limit = 0, frameWidth = 0;
+        int lastWord = -1, split = 0;
+        float height = 0, advance = 0, baseline = 0, widest = 0;
+        float hangRight = 0, screenHangRight = 0; // past the column's right edge
+        // Where the continued piece of its first word stood.
+        float pieceX = 0, pieceScreenX = 0;
+    };
+    // What every line of the paragraph was measured under.
+    struct LineTerms {
+        const StyleParagraph* style = nullptr;
+        const kit::Font* font = nullptr;
+        int words = 0, alignment = 0;
+        bool hyphenate = false, fixedLeading = false;
+        float spaceDelta = 0, screenSpaceDelta = 0, ascentRatio = 0, extraSpacing = 0, topBorder = 0;
+        float lineHeight = 0, lineSpacing = 0, interLineLeading = 0, defaultTab = 0;
+        bool operator==(const LineTerms&) const = default;
+    };
+
     std::vector<std::unique_ptr<TextWord>> wordList_;
     std::unique_ptr<StyleParagraph> paragraphStyle_;
     TextFlow* flow_ = nullptr;        // not owned
@@ -333,4 +357,8 @@ private:
     // words before styledScanned_ (the later ones not looked at yet).
     mutable std::vector<int> styledWords_;
     mutable std::size_t styledScanned_ = 0;
+    // The lines of the last layout, by their index in the paragraph, and
+    // the terms they were laid under; emptied when the paragraph changes.
+    std::vector<LaidLine> laidLines_;
+    LineTerms lineTerms_;
 };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <typeinfo>
 #include <vector>
 
@@ -98,6 +99,15 @@ private:
     void lineMetrics();
     void applyHungLeft();
     void placeLine();
+    // The line of the last layout that starts where this one does, with the
+    // same room, taken with the measures measureLine would give; false when
+    // there is none.
+    bool takeLaidLine(LaidLine* line);
+    // placeLine for a line taken again: only its height on the column moved.
+    void placeLaidLine(const LaidLine& line);
+    // The line just placed, kept for the next layout (taken: the one the
+    // paragraph holds already).
+    void keepLine(const LineStart& start, bool taken);
     float runWidth(int from, bool keepLastGap, bool toDecimal);
     void damage(TextWord* word, int piece, float oldX, float oldY, float oldLineStart, float lineTop);
     void giveBackSplit();
@@ -150,6 +160,16 @@ private:
     std::vector<Item*> runaround_;
     bool hung_ = false;
     int widowFixes_ = 0;
+    // Lines are taken from the last layout and kept for the next only where
+    // nothing but their start and room decides them: no damage to track,
+    // no hanging punctuation, no headline, not a table cell.
+    bool keepLines_ = false;
+    // placeLine: the line put nothing on its column (no hanging ink) and
+    // holds only plain words, so that placing it again moves it only down.
+    bool lineKept_ = false;
+    float lineWidest_ = 0;
+    // How far past the column's right edge the line's ink reaches.
+    float lineHangRight_ = 0, lineScreenHangRight_ = 0;
 
     // The measured line.
     float x_ = 0, sx_ = 0;
@@ -610,10 +630,15 @@ void TextParagraph::LineLayout::placeLine()
             screenGap = screenSlack / float(gapWords_ - 1);
         }
     }
-    if (x < 0)
+    lineKept_ = runaround_.empty();
+    if (x < 0) {
         column_->setNewHangLeft(-x);
-    if (sx < 0)
+        lineKept_ = false;
+    }
+    if (sx < 0) {
         column_->setNewScreenHangLeft(-sx);
+        lineKept_ = false;
+    }
 
     const float baseY = y_ + baseline_;
     const float lineTop = y_ - (advance_ - lineHeight_) * 0.5f;
@@ -630,10 +655,13 @@ void TextParagraph::LineLayout::placeLine()
     const float advance = advance_, limit = rightLimit_, frameWidth = frame_.size.width;
     const float spaceDelta = wordSpaceDelta_, screenSpaceDelta = screenWordSpaceDelta_;
     kit::Font* const font = font_;
-    float widest = widest_;
+    float widest = std::numeric_limits<float>::lowest();
+    lineHangRight_ = lineScreenHangRight_ = 0;
     for (int w = firstWord; w <= lastWord_; ++w) {
         TextWord* word = p_.wordAtIndex(w);
         const bool plain = word->isPlainWord();
+        if (!plain)
+            lineKept_ = false;
         const int type = plain ? 0 : word->wordType();
         const int piece = w == firstWord ? firstPiece : 0;
         // Only damage tracking asks where the word stood.
@@ -705,6 +733,7 @@ void TextParagraph::LineLayout::placeLine()
                 giveBackSplit();
             lastWord_ = w - 1;
             split_ = 0;
+            lineKept_ = false;
             break;
         }
         if (pending != NoTabPending) {
@@ -719,10 +748,14 @@ void TextParagraph::LineLayout::placeLine()
         // whose ink the column's redraws must reach as well.
         const bool cut = piece < word->numWordPieces() - 1 && font && (plain || !word->isSpecial());
         const float hyphen = cut ? font->widthOfString("-") : 0.0f;
-        if (x + hyphen > frameWidth)
+        if (x + hyphen > frameWidth) {
             column_->setNewHangRight(x + hyphen - frameWidth);
-        if (sx + hyphen > frameWidth)
+            lineHangRight_ = std::max(lineHangRight_, x + hyphen - frameWidth);
+        }
+        if (sx + hyphen > frameWidth) {
             column_->setNewScreenHangRight(sx + hyphen - frameWidth);
+            lineScreenHangRight_ = std::max(lineScreenHangRight_, sx + hyphen - frameWidth);
+        }
         if ((plain || word->isVisible()) && !glued(w)) {
             const bool stretch = justify && w > lastTab;
             x += (spaceDelta + word->spaceWidth()) + (stretch ? gap : 0.0f);
@@ -732,7 +765,94 @@ void TextParagraph::LineLayout::placeLine()
         if (type == TextWordPageNumber || type == TextWordLastPageNumber)
             p_.containsWordTokens_ = true;
     }
-    widest_ = widest;
+    lineWidest_ = widest;
+    widest_ = std::max(widest_, widest);
+}
+
+bool TextParagraph::LineLayout::takeLaidLine(LaidLine* line)
+{
+    const std::size_t at = lineStarts_.size();
+    if (!keepLines_ || !runaround_.empty() || at >= p_.laidLines_.size())
+        return false;
+    const LaidLine& laid = p_.laidLines_[at];
+    if (laid.word != start_.word || laid.letter != start_.letter || laid.piece != start_.piece ||
+        laid.indent != lineIndent_ || laid.limit != rightLimit_ || laid.frameWidth != frame_.size.width ||
+        laid.lastWord < laid.word || laid.lastWord >= count_)
+        return false;
+    *line = laid;
+    lastWord_ = laid.lastWord;
+    split_ = laid.split;
+    lineHeight_ = laid.height;
+    advance_ = laid.advance;
+    baseline_ = laid.baseline;
+    // The cut measureWords makes, so that the next line starts on its piece.
+    if (split_ > 0)
+        p_.wordAtIndex(lastWord_)->hyphenateAt(split_);
+    return true;
+}
+
+void TextParagraph::LineLayout::placeLaidLine(const LaidLine& line)
+{
+    const float baseY = y_ + baseline_;
+    const float lineTop = y_ - (advance_ - lineHeight_) * 0.5f;
+    const float advance = advance_;
+    // Every word but a continued first piece stands where it stood across
+    // the line: the pieces were cut again, with no place of their own.
+    for (int w = line.word; w <= line.lastWord; ++w) {
+        TextWord* word = p_.wordAtIndex(w);
+        const int piece = w == line.word ? line.piece : 0;
+        if (piece > 0) {
+            word->setOrigin({line.pieceX, baseY}, piece);
+            word->setScreenX(line.pieceScreenX, piece);
+        } else {
+            word->setOrigin({word->xOriginForPiece(0), baseY}, 0);
+        }
+        word->setLineStart(lineTop, advance, piece);
+    }
+    widest_ = std::max(widest_, line.widest);
+    if (line.hangRight > 0)
+        column_->setNewHangRight(line.hangRight);
+    if (line.screenHangRight > 0)
+        column_->setNewScreenHangRight(line.screenHangRight);
+}
+
+void TextParagraph::LineLayout::keepLine(const LineStart& start, bool taken)
+{
+    if (!keepLines_ || taken)
+        return;
+    // A line laid anew may have moved words that the lines after it held:
+    // those are measured again.
+    auto& lines = p_.laidLines_;
+    if (lines.size() != lineStarts_.size())
+        lines.resize(lineStarts_.size());
+    if (lines.capacity() == 0) {
+        // Room for as many lines as the first one's words promise, rather
+        // than growing line by line.
+        const int words = std::max(lastWord_ - start.word + 1, 1);
+        lines.reserve(std::size_t(count_ / words + 2));
+    }
+    LaidLine& line = lines.emplace_back();
+    if (!lineKept_ || lastWord_ < start.word)
+        return;
+    line.word = start.word;
+    line.letter = start.letter;
+    line.piece = start.piece;
+    line.indent = lineIndent_;
+    line.limit = rightLimit_;
+    line.frameWidth = frame_.size.width;
+    line.lastWord = lastWord_;
+    line.split = split_;
+    line.height = lineHeight_;
+    line.advance = advance_;
+    line.baseline = baseline_;
+    line.widest = lineWidest_;
+    line.hangRight = lineHangRight_;
+    line.screenHangRight = lineScreenHangRight_;
+    if (start.piece > 0) {
+        const TextWord* word = p_.wordAtIndex(start.word);
+        line.pieceX = word->xOriginForPiece(start.piece);
+        line.pieceScreenX = word->screenOriginForPiece(start.piece);
+    }
 }
 
 bool TextParagraph::LineLayout::emptyMultiPieceWords(int from, bool askStyles)
@@ -879,6 +999,8 @@ bool TextParagraph::LineLayout::finish()
     if (display_ && widest_ != 0 && last)
         column_->sizeHeadlineTo(widest_ + style_->indentRight(), y_);
     p_.setDirty(false);
+    if (p_.laidLines_.size() > lineStarts_.size())
+        p_.laidLines_.resize(lineStarts_.size());
     runaround_.clear();
     // Whether this paragraph must move on with the next one is decided when
     // the next one breaks across columns: it must be laid out again even
@@ -1014,12 +1136,33 @@ bool TextParagraph::LineLayout::run()
         extraSpacing_ = spacing;
     }
     hung_ = style_->hungPunctuation() != 0;
+    keepLines_ = !track_ && !display_ && !hung_ && typeid(p_) == typeid(TextParagraph);
+    const LineTerms terms{.style = style_,
+                          .font = font_,
+                          .words = count_,
+                          .alignment = alignment_,
+                          .hyphenate = style_->hyphenate(),
+                          .fixedLeading = fixedLeading_,
+                          .spaceDelta = wordSpaceDelta_,
+                          .screenSpaceDelta = screenWordSpaceDelta_,
+                          .ascentRatio = ascentRatio_,
+                          .extraSpacing = extraSpacing_,
+                          .topBorder = topBorder_,
+                          .lineHeight = cs ? cs->lineHeight() : 0.0f,
+                          .lineSpacing = spacing,
+                          .interLineLeading = cs ? cs->interLineLeading() : 0.0f,
+                          .defaultTab = defaultTab_};
+    if (!keepLines_ || !(terms == p_.lineTerms_))
+        p_.laidLines_.clear();
+    p_.lineTerms_ = terms;
 
     if (count_ > 0) {
         setUpColumn();
+        LaidLine laid;
         for (;;) {
             resetWidestForLine();
-            if (!measureLine())
+            const bool taken = lineStarts_.size() < p_.laidLines_.size() && takeLaidLine(&laid);
+            if (!taken && !measureLine())
                 break;
             const bool room = y_ + lineHeight_ <= frame_.size.height && column_ != brokenColumn_;
             if (!(room || display_ || y_ == 0)) {
@@ -1031,7 +1174,11 @@ bool TextParagraph::LineLayout::run()
                 continue;
             }
             const LineStart lineStart = start_;
-            placeLine();
+            if (taken)
+                placeLaidLine(laid);
+            else
+                placeLine();
+            keepLine(lineStart, taken);
             if (lastWord_ < start_.word)
                 lastWord_ = start_.word; // every line takes at least one word
             if (lineStarts_.empty())

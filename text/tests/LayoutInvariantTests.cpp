@@ -14,6 +14,7 @@
 #include "text/TableRow.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -599,6 +600,107 @@ TEST_F(LayoutAfterEditsTest, EditsPastTheEndOfTheChainLeaveTheLastColumnsEnd)
     const textPoint after = columns_[0]->endPoint();
     EXPECT_TRUE(EqualTextPoints(&after, &end)) << after.paragraph << "," << after.word << "," << after.letter;
     EXPECT_EQ(fromScratch(), "");
+}
+
+TEST_F(LayoutAfterEditsTest, AParagraphMovedOnToOtherColumnsBreaksItsLinesForWhatDecidesThemNow)
+{
+    // Three lines a column; the second paragraph fills the first three
+    // columns.
+    // Each case changes something that decides its line breaks; then keys
+    // in the first paragraph move it down a line and back, and Return and
+    // the join renumber it. Its lines must break as a layout from scratch
+    // breaks them, not as they broke before the change.
+    const auto restyle = [this](auto change) {
+        std::unique_ptr<StyleParagraph> style = para(1)->paragraphStyle()->copy();
+        change(*style);
+        para(1)->setStyleParaAndUpdate(style.get(), false);
+    };
+    const auto settle = [this] {
+        for (int turn = 0; turn < 1000 && flow_->hasPendingLayout(); ++turn)
+            kit::RunLoop::currentRunLoop().fireDueTimers(kit::DefaultRunLoopMode);
+        EXPECT_FALSE(flow_->hasPendingLayout());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"its right indent", [&] { restyle([](StyleParagraph& s) { s.setIndentRight(9); }); }},
+        {"its first line's indent", [&] { restyle([](StyleParagraph& s) { s.setIndentDeltaFirst(12); }); }},
+        {"its alignment", [&] { restyle([](StyleParagraph& s) { s.setAlignment(3); }); }},
+        {"hyphenation on", [&] { restyle([](StyleParagraph& s) { s.setHyphenate(true); }); }},
+        {"hyphenation on, then off",
+         [&] {
+             restyle([](StyleParagraph& s) { s.setHyphenate(true); });
+             settle();
+             restyle([](StyleParagraph& s) { s.setHyphenate(false); });
+         }},
+        {"a larger font",
+         [&] {
+             para(1)->setFontAndUpdate(fixtureFont(12), true);
+             para(1)->recompute();
+         }},
+        {"a wider second column", [&] { columns_[1]->sizeTo(70, 30, true); }},
+        {"a wider third column", [&] { columns_[2]->sizeTo(70, 30, true); }},
+        // The column the key moves its last line into.
+        {"a narrower fourth column", [&] { columns_[3]->sizeTo(28, 30, true); }},
+        {"a wider fourth column", [&] { columns_[3]->sizeTo(70, 30, true); }},
+        {"a runaround box over the third column",
+         [&] {
+             const kit::Rect frame = columns_[2]->frame();
+             auto owned = std::make_unique<ItemBox>();
+             ItemBox* box = owned.get();
+             box->setFrame(kit::makeRect(frame.origin.x + frame.size.width / 2, frame.origin.y + 5,
+                                         frame.size.width, 15),
+                           false);
+             columns_[2]->page()->addItems(std::move(owned), false);
+             box->setRunaround(true, 0, 0, 0, 0, 0, true);
+         }},
+        {"a page number in it",
+         [&] {
+             caretAt(1, 4, 0);
+             para(1)->addSpecialWord(TextWordPageNumber);
+             para(1)->recompute();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        columns_.clear();
+        SetUp();
+        TextSelection::initialize();
+        makeColumns(5, 40, 30);
+        setText("aa bb\ncc dd ee ff gg hhhhhh ii jj kk llllll mm nn\nqq rr");
+        ASSERT_EQ(para(1)->firstItem(), columns_[0]);
+        ASSERT_EQ(para(1)->lastItem(), columns_[2]);
+        ASSERT_EQ(para(2)->firstItem(), columns_[3]);
+        ASSERT_FLOAT_EQ(para(2)->firstY(), 0);
+        c.change();
+        settle();
+        ASSERT_EQ(fromScratch(), "") << "after the change";
+        // A line more in the first paragraph, and the Backspaces that take
+        // it away again.
+        for (int round = 0; round < 2; ++round) {
+            caretAt(0, 1, 2);
+            type(" xx");
+            settle();
+            EXPECT_GT(para(0)->lastY(), 10);
+            EXPECT_EQ(fromScratch(), "") << "the line added, round " << round;
+            for (int k = 0; k < 3; ++k)
+                press(TextParagraph::DeleteBackwardKey);
+            settle();
+            EXPECT_EQ(fromScratch(), "") << "the line taken away, round " << round;
+        }
+        caretAt(0, 1, 1);
+        press(13);
+        settle();
+        EXPECT_EQ(flow_->paragraphCount(), 4);
+        EXPECT_EQ(fromScratch(), "") << "Return";
+        press(TextParagraph::DeleteBackwardKey);
+        settle();
+        EXPECT_EQ(flow_->paragraphCount(), 3);
+        EXPECT_EQ(fromScratch(), "") << "the join";
+    }
 }
 
 // SCRIVLY_RANDOM_EDIT_SEED runs one seed; SCRIVLY_RANDOM_EDIT_STEPS sets the
