@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdio>
 #include <optional>
+#include <typeinfo>
 
 namespace {
 
@@ -67,12 +68,43 @@ T* decodeLink(kit::Object* object, const char* what)
     return typed;
 }
 
+// What one read keeps for all its paragraphs: the blocks their words are
+// made in, and the columns their links named lately. A paragraph links to
+// its columns four times, and the paragraphs of a column one after another;
+// finding a column in its item walks the item's classes, which is dear.
+struct ParagraphsBeingRead {
+    WordBlocks blocks;
+    struct Link {
+        const kit::Object* object = nullptr;
+        // The object's class when it was linked: an address freed and made
+        // again holds its column at the same place only in the same class.
+        const std::type_info* type = nullptr;
+        TextColumn* column = nullptr;
+    };
+    std::array<Link, 4> links{};
+    std::size_t nextLink = 0;
+
+    TextColumn* columnLink(kit::Object* object)
+    {
+        if (!object)
+            return nullptr;
+        const std::type_info* type = &typeid(*object);
+        for (const Link& link : links)
+            if (link.object == object && link.type == type)
+                return link.column;
+        auto* column = decodeLink<TextColumn>(object, "paragraph");
+        links[nextLink] = {object, type, column};
+        nextLink = (nextLink + 1) % links.size();
+        return column;
+    }
+};
+
 // A paragraph's words as its list is read: plain words read straight into
 // words made here, every other element claimed and checked.
 class WordListReader final : public kit::Unarchiver::ListReader {
 public:
-    WordListReader(kit::Unarchiver& decoder, const TextParagraph& paragraph)
-        : decoder_(decoder), paragraph_(paragraph), blocks_(decoder.readContext<WordBlocks>())
+    WordListReader(kit::Unarchiver& decoder, const TextParagraph& paragraph, WordBlocks& blocks)
+        : decoder_(decoder), paragraph_(paragraph), blocks_(blocks)
     {
     }
     const std::string& className() const override
@@ -274,20 +306,25 @@ kit::Object* TextParagraph::initWithCoder(kit::Coder& coder)
         // any object, whose words are claimed below.
         std::optional<WordListReader> reader;
         kit::Object* list = nullptr;
+        ParagraphsBeingRead* reading = nullptr;
         if (auto* decoder = dynamic_cast<kit::Unarchiver*>(&coder)) {
-            reader.emplace(*decoder, *this);
+            reading = &decoder->readContext<ParagraphsBeingRead>();
+            reader.emplace(*decoder, *this, reading->blocks);
             if (!decoder->decodeListInto(*this, *reader))
                 reader.reset();
         }
+        auto columnLink = [&](kit::Object* object) {
+            return reading ? reading->columnLink(object) : decodeLink<TextColumn>(object, "paragraph");
+        };
         if (!reader)
             list = coder.decodeObject();
         std::unique_ptr<StyleParagraph> style = coder.decodeOwnedObject<StyleParagraph>();
         (void)decodeLink<TextFlow>(coder.decodeObject(), "paragraph");
         current = coder.decodeObject();
-        currentItem_ = decodeLink<TextColumn>(coder.decodeObject(), "paragraph");
-        firstItem_ = decodeLink<TextColumn>(coder.decodeObject(), "paragraph");
-        lastItem_ = decodeLink<TextColumn>(coder.decodeObject(), "paragraph");
-        prevParaLastItem_ = decodeLink<TextColumn>(coder.decodeObject(), "paragraph");
+        currentItem_ = columnLink(coder.decodeObject());
+        firstItem_ = columnLink(coder.decodeObject());
+        lastItem_ = columnLink(coder.decodeObject());
+        prevParaLastItem_ = columnLink(coder.decodeObject());
         char containsWordTokens = 0, hasIntruders = 0;
         coder.decodeValuesOfObjCTypes("fcc", &prevParaLastY_, &containsWordTokens, &hasIntruders);
         containsWordTokens_ = containsWordTokens != 0;

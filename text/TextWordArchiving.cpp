@@ -28,10 +28,13 @@ float storedVersion(const kit::Coder& coder) { return coder.openFileVersion(); }
     kit::Exception::raise(kit::ArchiverArchiveInconsistencyException, "damaged word: " + why);
 }
 
-int checkedLength(long long length)
+[[noreturn, gnu::noinline]] void badLength(long long length) { damaged("a length of " + std::to_string(length)); }
+
+// Every word read passes here: the check stays in its reader.
+inline int checkedLength(long long length)
 {
-    if (length < 0 || length > TextWord::MaxWordLength)
-        damaged("a length of " + std::to_string(length));
+    if (length < 0 || length > TextWord::MaxWordLength) [[unlikely]]
+        badLength(length);
     return static_cast<int>(length);
 }
 

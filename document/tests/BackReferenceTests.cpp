@@ -6,7 +6,9 @@
 
 #include "app/Scrivly.h"
 #include "core/Alert.h"
+#include "core/Archiver.h"
 #include "core/FileManager.h"
+#include "core/Unarchiver.h"
 #include "core/UserDefaults.h"
 #include "core/Values.h"
 #include "document/LayoutDocument.h"
@@ -28,10 +30,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -114,6 +119,19 @@ protected:
         auto typing = std::make_unique<StyleChar>();
         typing->setFont(font);
         flow->setCharStyle(std::move(typing));
+    }
+
+    // The pages' flow in 24-point type, the line typed into it `count`
+    // times, laid out.
+    TextFlow* typeLines(int count, const std::string& line)
+    {
+        TextFlow* flow = copyOn(0)->flow();
+        useLargeType(flow);
+        for (int i = 0; i < count; ++i)
+            for (char c : line)
+                flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
+        flow->recomputeAll();
+        return flow;
     }
 
     void expectChain(const std::vector<TextItem*>& order) const
@@ -324,12 +342,7 @@ TEST_F(BackReferenceTest, AHeaderMarkerThatGoesWithItsPageTakesItsFrameAlong)
 TEST_F(BackReferenceTest, AKeyWhoseLayoutDeletesThePageOfItsColumnGoesOnInTheColumnOfTheCaret)
 {
     // Text over the three pages, the caret at its end on the last one.
-    TextFlow* flow = copyOn(0)->flow();
-    useLargeType(flow);
-    for (int i = 0; i < 60; ++i)
-        for (char c : std::string("words of a line\n"))
-            flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
-    flow->recomputeAll();
+    TextFlow* flow = typeLines(60, "words of a line\n");
     ASSERT_GE(document_->pageList().numPages(), 3);
     TextItem* last = copyOn(document_->pageList().numPages() - 1);
     ASSERT_GE(last->startParagraph(), 0);
@@ -346,12 +359,7 @@ TEST_F(BackReferenceTest, AKeyWhoseLayoutDeletesThePageOfItsColumnGoesOnInTheCol
 
 TEST_F(BackReferenceTest, PagesAddedToOrDeletedFromAChainTakeItsTextAsAFullLayoutDoes)
 {
-    TextFlow* flow = copyOn(0)->flow();
-    useLargeType(flow);
-    for (int i = 0; i < 55; ++i)
-        for (char c : std::string("words of a line\n"))
-            flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
-    flow->recomputeAll();
+    TextFlow* flow = typeLines(55, "words of a line\n");
     const int pages = document_->pageList().numPages();
     ASSERT_GE(pages, 3);
     struct Step {
@@ -374,12 +382,7 @@ TEST_F(BackReferenceTest, ACommandWhoseLayoutDropsThePageOfItsColumnFinishesSafe
 {
     // Text over three pages; a smaller type for all of it, set through the
     // last column, leaves that column's page empty.
-    TextFlow* flow = copyOn(0)->flow();
-    useLargeType(flow);
-    for (int i = 0; i < 55; ++i)
-        for (char c : std::string("words of a line\n"))
-            flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
-    flow->recomputeAll();
+    TextFlow* flow = typeLines(55, "words of a line\n");
     ASSERT_GE(document_->pageList().numPages(), 3);
     TextItem* last = copyOn(document_->pageList().numPages() - 1);
     textPoint first{}, end{};
@@ -465,12 +468,7 @@ TEST_F(BackReferenceTest, ColumnsThatGoWithTheDocumentLeaveNoneOfTheirFlowPointi
 {
     // Text over the three pages; something else (an undo record) keeps the
     // second page's column, which outlives the emptied document.
-    TextFlow* flow = copyOn(0)->flow();
-    useLargeType(flow);
-    for (int i = 0; i < 55; ++i)
-        for (char c : std::string("words of a line\n"))
-            flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
-    flow->recomputeAll();
+    (void)typeLines(55, "words of a line\n");
     ASSERT_GE(document_->pageList().numPages(), 3);
     std::shared_ptr<Item> kept;
     for (const auto& item : document_->pageList().pageAt(1)->pageItems())
@@ -508,4 +506,67 @@ TEST_F(BackReferenceTest, ColumnsThatGoWithTheDocumentLeaveNoneOfTheirFlowPointi
     EXPECT_EQ(column->nextColumn(), nullptr);
     text.reset();
     kept.reset();
+}
+
+// Pages read in another order than the text runs (as a document whose pages
+// were moved stores them): every paragraph read names the columns it named,
+// the same column again in consecutive links and consecutive paragraphs,
+// and more columns than any few remembered at once.
+TEST_F(BackReferenceTest, ParagraphsReadInAnyPageOrderNameTheColumnsTheyNamed)
+{
+    TextFlow* flow = typeLines(90, "a paragraph of words that runs over more than a single line\n");
+    const int pages = document_->pageList().numPages();
+    ASSERT_GE(pages, 7);
+
+    // Where each page stands in the document's order, by page.
+    std::map<const Page*, int> pageIndex;
+    for (int i = 0; i < pages; ++i)
+        pageIndex[document_->pageList().pageAt(i)] = i;
+    auto pageOf = [&](TextColumn* column) -> int {
+        const TextItem* item = textItemOf(column);
+        if (!item)
+            return -1;
+        const auto at = pageIndex.find(item->page());
+        return at == pageIndex.end() ? -2 : at->second;
+    };
+    using Links = std::array<int, 4>;
+    auto linksOf = [&](const TextFlow& text) {
+        std::vector<Links> links;
+        for (const auto& paragraph : text.paragraphList())
+            links.push_back({pageOf(paragraph->currentItem()), pageOf(paragraph->firstItem()),
+                             pageOf(paragraph->lastItem()), pageOf(paragraph->prevParaLastItem())});
+        return links;
+    };
+    const std::vector<Links> before = linksOf(*flow);
+    std::set<int> named;
+    for (const Links& l : before)
+        named.insert(l.begin(), l.end());
+    ASSERT_GT(named.size(), 5u);
+
+    // The odd pages from the last down, then the even ones up.
+    std::vector<int> order;
+    for (int i = (pages - 1) | 1; i > 0; i -= 2)
+        if (i < pages)
+            order.push_back(i);
+    for (int i = 0; i < pages; i += 2)
+        order.push_back(i);
+    kit::Array root;
+    for (int i : order)
+        root.addObject(document_->pageList().pageAt(i));
+    const std::string data = kit::Archiver::archivedDataWithRootObject(&root);
+    std::vector<std::unique_ptr<kit::Object>> unclaimed;
+    auto back = kit::Unarchiver::unarchiveObjectWithData<kit::Array>(data, unclaimed);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->count(), order.size());
+    pageIndex.clear();
+    for (std::size_t k = 0; k < order.size(); ++k)
+        pageIndex[dynamic_cast<Page*>(back->objectAt(k))] = order[k];
+    TextFlow* read = nullptr;
+    for (kit::Object* object : back->objects())
+        if (auto* page = dynamic_cast<Page*>(object))
+            for (const auto& item : page->pageItems())
+                if (auto* column = dynamic_cast<TextItem*>(item.get()); column && column->flow())
+                    read = column->flow();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(linksOf(*read), before);
 }

@@ -537,9 +537,10 @@ Object* Unarchiver::getNewObject()
     return result;
 }
 
-bool Unarchiver::decodeListInto(const Object& owner, ListReader& reader)
+bool Unarchiver::beginList(ListReader& reader, ListFrame& frame)
 {
     checkNotFailed();
+    frame.decodingDepth = decoding_.size();
     try {
         // Only a new list of a class met before: anything else (nil, a back
         // reference, a class named here) is left whole to the general road.
@@ -555,7 +556,7 @@ bool Unarchiver::decodeListInto(const Object& owner, ListReader& reader)
             return false;
         }
         // By its number: the elements may name classes of their own.
-        const std::size_t listClass = std::size_t(classRef - 1);
+        frame.listClass = std::size_t(classRef - 1);
         if (depth_ >= MaxObjectNesting)
             damaged("objects nested deeper than " + std::to_string(MaxObjectNesting));
         if (stackNearlyExhausted())
@@ -563,34 +564,48 @@ bool Unarchiver::decodeListInto(const Object& owner, ListReader& reader)
         // The list is numbered and pooled as any object, so that what
         // follows refers to the objects after it by the same numbers; its
         // elements go to the reader, not into it.
-        std::unique_ptr<Object> made = (*classes_[listClass].factory)();
+        std::unique_ptr<Object> made = (*classes_[frame.listClass].factory)();
         if (!made)
-            damaged("class not found: \"" + classes_[listClass].className + "\"");
+            damaged("class not found: \"" + classes_[frame.listClass].className + "\"");
         Object* list = made.get();
         objects_.push_back(list);
-        const std::size_t entry = pool(std::move(made), true);
-        entries_[entry].inProgress = true;
-        {
-            Decoding decoding(*this, list, entry);
-            int count = 0;
-            decodeValueOfObjCType("i", &count);
-            if (count < 0)
-                damaged("a list of " + std::to_string(count) + " elements");
-            checkUnitCount("@", std::size_t(count));
-            reader.expect(std::size_t(count));
-            std::size_t readerClass = NoClass;
-            for (int i = 0; i < count; ++i)
-                getListElement(owner, reader, readerClass);
-        }
-        entries_[entry].inProgress = false;
-        if (getVarint() != 0)
-            damaged("class \"" + classes_[listClass].className + "\" reads fewer units than its object holds");
-        if (!owned_.empty() && pos_ - releasedTo_ >= ReleaseStep)
-            releaseReadBytes();
+        frame.entry = pool(std::move(made), true);
+        entries_[frame.entry].inProgress = true;
+        decoding_.push_back({list, frame.entry});
+        ++depth_;
+        int count = 0;
+        decodeValueOfObjCType("i", &count);
+        if (count < 0)
+            damaged("a list of " + std::to_string(count) + " elements");
+        checkUnitCount("@", std::size_t(count));
+        reader.expect(std::size_t(count));
+        frame.count = count;
         return true;
     } catch (...) {
-        failed_ = true;
+        abandonList(frame);
         throw;
+    }
+}
+
+void Unarchiver::endList(const ListFrame& frame)
+{
+    decoding_.pop_back();
+    --depth_;
+    entries_[frame.entry].inProgress = false;
+    if (getVarint() != 0)
+        damaged("class \"" + classes_[frame.listClass].className + "\" reads fewer units than its object holds");
+    if (!owned_.empty() && pos_ - releasedTo_ >= ReleaseStep)
+        releaseReadBytes();
+}
+
+void Unarchiver::abandonList(const ListFrame& frame) noexcept
+{
+    failed_ = true;
+    // What the list and its elements left on the way out: none of their
+    // decodings goes on.
+    if (decoding_.size() > frame.decodingDepth) {
+        depth_ -= int(decoding_.size() - frame.decodingDepth);
+        decoding_.resize(frame.decodingDepth);
     }
 }
 

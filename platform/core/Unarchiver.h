@@ -4,6 +4,7 @@
 #include "core/PointerMap.h"
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -145,8 +146,27 @@ public:
     // Reads the object unit at the reading position when it holds a new list
     // of a class met before, handing every element to reader (one read the
     // general way is claimed for owner first); answers false, having read
-    // nothing, for any other unit, which decodeObject then reads.
-    bool decodeListInto(const Object& owner, ListReader& reader);
+    // nothing, for any other unit, which decodeObject then reads. A reader
+    // of a final class is called directly, without its table of functions.
+    template <class Reader>
+        requires std::derived_from<Reader, ListReader>
+    bool decodeListInto(const Object& owner, Reader& reader)
+    {
+        ListFrame frame;
+        if (!beginList(reader, frame))
+            return false;
+        try {
+            std::size_t readerClass = NoClass;
+            for (int i = 0; i < frame.count; ++i)
+                if (!readMadeElement(reader, readerClass))
+                    getListElement(owner, reader, readerClass);
+            endList(frame);
+        } catch (...) {
+            abandonList(frame);
+            throw;
+        }
+        return true;
+    }
 
     // The units nearly every object holds (a word's counts, its letters and
     // its paragraph's back reference) are read here at once when their type
@@ -382,6 +402,48 @@ private:
     // reader's class (an index into classes_) once met, else NoClass.
     static constexpr std::size_t NoClass = std::size_t(-1);
     void getListElement(const Object& owner, ListReader& reader, std::size_t& readerClass);
+    // A list being read by decodeListInto: its entry, its class, how many
+    // elements it holds, and how deep the decoding was before it.
+    struct ListFrame {
+        std::size_t entry = 0;
+        std::size_t listClass = 0;
+        int count = 0;
+        std::size_t decodingDepth = 0;
+    };
+    // The list's head up to its elements; false, having read nothing, for
+    // any other unit.
+    bool beginList(ListReader& reader, ListFrame& frame);
+    void endList(const ListFrame& frame);
+    // After a failure inside the list: the decoding is as before it.
+    void abandonList(const ListFrame& frame) noexcept;
+    // The commonest element, a new object of the reader's class whose type,
+    // tag and class take a byte each, read without the general steps; false,
+    // having read nothing, for any other.
+    template <class Reader>
+    bool readMadeElement(Reader& reader, std::size_t readerClass)
+    {
+        const std::size_t at = pos_;
+        if (readerClass >= 0x7F || objectTypeRef_ < 2 || objectTypeRef_ >= 0x80 || at + 3 > data_.size() ||
+            depth_ >= MaxObjectNesting)
+            return false;
+        const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
+        if (p[0] != objectTypeRef_ || p[1] != 1 || p[2] != readerClass + 1)
+            return false;
+        pos_ = at + 3;
+        std::unique_ptr<Object> element = reader.make();
+        Object* made = element.get();
+        objects_.push_back(made);
+        // Its own objects (a word's styles) are claimed for it.
+        decoding_.push_back({made, NoEntry});
+        ++depth_;
+        reader.read(*made);
+        decoding_.pop_back();
+        --depth_;
+        if (getVarint() != 0)
+            damaged("class \"" + classes_[readerClass].className + "\" reads fewer units than its object holds");
+        reader.take(std::move(element), true);
+        return true;
+    }
     // Marks an object as being decoded for as long as it lives.
     struct Decoding;
     // Gives back the pages of the decoder's own copy that lie wholly before

@@ -1070,6 +1070,43 @@ TEST_F(ArchiverTest, AListReadByItsOwnerGivesEveryElementOnceInOrder)
         }
 }
 
+// A list that fails part way, inside an element its reader reads or one
+// read the general way, leaves a decoder that refuses every later read and
+// still hands out what it holds: no element's reading is left going on.
+TEST_F(ArchiverTest, AListThatFailsPartWayLeavesNoReadingGoingOn)
+{
+    kit::Array root;
+    ListOwner first, second;
+    first.elements.push_back(std::make_unique<Leaf>("first", &first));
+    second.elements.push_back(std::make_unique<Leaf>("one", &second));
+    second.elements.push_back(std::make_unique<Leaf>("twotwo", &second));
+    second.elements.push_back(std::make_unique<kit::String>("between"));
+    second.elements.push_back(std::make_unique<Leaf>("three", &first));
+    root.addObject(&first);
+    root.addObject(&second);
+    const std::string data = Archiver::archivedDataWithRootObject(&root);
+
+    struct Case {
+        const char* what;
+        std::size_t cut;
+    };
+    const Case cases[] = {
+        {"inside letters its reader reads", data.find("twotwo") + 3},
+        {"inside an element read the general way", data.find("between") + 3},
+        {"inside the last element's letters", data.find("three") + 2},
+        {"inside the last element's link", data.find("three") + 6},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LT(c.cut, data.size()) << c.what;
+        Unarchiver u(data.substr(0, c.cut));
+        EXPECT_THROW(u.decodeObject(), kit::Exception) << c.what;
+        std::vector<std::unique_ptr<Object>> left;
+        EXPECT_NO_THROW(left = u.releaseUnclaimed()) << c.what;
+        EXPECT_FALSE(left.empty()) << c.what;
+        EXPECT_THROW(u.decodeObject(), kit::Exception) << c.what;
+    }
+}
+
 TEST_F(ArchiverTest, ReadingTheWrongKindOfUnitThrows)
 {
     Archiver a;

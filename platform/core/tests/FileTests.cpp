@@ -253,6 +253,25 @@ TEST(FileManager, ReadsAWholeFileIntoABufferOfItsSize)
     }
 }
 
+// A file is read whole whatever the size the system reports for it: none
+// (the files of /proc), or exactly its bytes, zeros among them.
+TEST(FileManager, ReadsEveryByteWhateverTheReportedSize)
+{
+    const std::optional<std::string> status = FileManager::contentsAtPath("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("Pid:"), std::string::npos);
+    EXPECT_EQ(status->back(), '\n');
+
+    TempFolder dir;
+    for (std::size_t size : {1u, 14u, 15u, 16u, 31u, 65536u + 7u}) {
+        std::string bytes;
+        for (std::size_t i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>(i % 3 == 0 ? 0 : 'a' + i % 26));
+        put(dir / "file", bytes);
+        EXPECT_EQ(FileManager::contentsAtPath(dir / "file"), bytes) << size;
+    }
+}
+
 TEST(FileManager, ReadsWholeAndMappedContents)
 {
     TempFolder dir;
