@@ -284,6 +284,12 @@ int cannotReachRunningProgram(const std::string& why)
     return 1;
 }
 
+#ifdef MADV_COLLAPSE
+constexpr int CollapseToHugePage = MADV_COLLAPSE;
+#else
+constexpr int CollapseToHugePage = 25; // Linux 6.1's value; older systems refuse it
+#endif
+
 } // namespace
 
 void Scrivly::prepareProcess()
@@ -307,14 +313,26 @@ void Scrivly::prepareProcess()
     // Larger than the free top of the heap the libraries left, smaller than
     // a block of its own mapping: the heap grows by it and the reserve.
     // (Held in a volatile, the block cannot be optimised away.)
-    void* volatile probe = std::malloc(8 << 20);
+    constexpr std::size_t probeSize = 8 << 20;
+    void* volatile probe = std::malloc(probeSize);
+    // Where the allocator marks the free rest of the heap, past the block.
+    const auto restMark = reinterpret_cast<std::uintptr_t>(probe) + probeSize + sizeof(std::size_t);
     std::free(probe);
     auto* after = static_cast<char*>(sbrk(0));
     constexpr std::uintptr_t huge = 2u << 20;
     const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(before) + huge - 1) & ~(huge - 1);
     const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(after) & ~(huge - 1);
-    if (before != reinterpret_cast<char*>(-1) && to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (before == reinterpret_cast<char*>(-1) || probe == nullptr || to <= from)
+        return;
+    madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    // The mark the allocator left just past the probe, written before the
+    // reserve was asked for on huge pages, keeps its 2 MB on small pages:
+    // each first write there a fault of its own (512 of them, dear on a
+    // virtual machine), unless the system joins them into a huge page now.
+    // A system that cannot leaves them as they were.
+    const std::uintptr_t marked = restMark & ~(huge - 1);
+    if (marked >= from && marked + huge <= to)
+        madvise(reinterpret_cast<void*>(marked), huge, CollapseToHugePage);
 }
 
 int Scrivly::runMain(const std::vector<std::string>& arguments, const std::string& mainInterface)
