@@ -66,55 +66,23 @@ private:
 };
 
 
-// Reads into out's room from length on; answers how many bytes came, 0 at
-// the end of the file, -1 on an error (errno set).
-ssize_t readInto(int fd, std::string& out, std::size_t length)
-{
-    while (true) {
-        ssize_t n = ::read(fd, out.data() + length, out.size() - length);
-        if (n >= 0 || errno != EINTR)
-            return n;
-    }
-}
-
 bool readAll(int fd, std::string& out, std::size_t expected)
 {
     // One byte more than expected: the read that meets the end of the file
     // finds room, and a whole file is not copied into a larger buffer then.
     out.clear();
-    std::size_t length = 0;
-#if defined(__cpp_lib_string_resize_and_overwrite)
-    // A document's file is read whole: its room is not cleared first. Only
-    // the bytes read count, whatever the file's size turns out to be.
-    bool failed = false;
-    out.resize_and_overwrite(expected + 1, [&](char* room, std::size_t size) {
-        while (length < size) {
-            ssize_t n = ::read(fd, room + length, size - length);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                failed = n < 0;
-                break;
-            }
-            length += static_cast<std::size_t>(n);
-        }
-        return length;
-    });
-    if (failed)
-        return false;
-    if (length < expected + 1)
-        return true;
-#else
     out.resize(expected + 1);
-#endif
-    // The file grew while it was read: on by chunks.
     constexpr std::size_t chunk = 1 << 16;
+    std::size_t length = 0;
     while (true) {
         if (length == out.size())
             out.resize(length + std::max(chunk, length / 2));
-        ssize_t n = readInto(fd, out, length);
-        if (n < 0)
+        ssize_t n = ::read(fd, out.data() + length, out.size() - length);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
             return false;
+        }
         if (n == 0)
             break;
         length += static_cast<std::size_t>(n);
