@@ -408,6 +408,9 @@ void addUnicode(TextFlow& flow, RTFImportState& state, const ZynMarkupElement& e
         state.decoder.unicode(n, text);
         if (addTextRun(flow, text.text, state.spacesAsTyped) || text.lost)
             setLostData(element);
+        // Kept or lost, the character stood after the page break: the
+        // paragraph end that follows is its line's own.
+        state.pageBreakEnded = false;
     }
     if (state.decoder.takeLost())
         setLostData(element);

@@ -394,6 +394,18 @@ TEST_F(RTFImportAsWritten, PlainTextInUTF16AndTheControlCharactersBetweenWords)
          false},
         {"a form feed breaks the page", "page one\n\fpage two\n", "page one\n<break>\npage two\n", false},
         {"a form feed in a line", "one\ftwo\n", "one <break>\ntwo\n", false},
+        {"a form feed right before a line end", "one\f\ntwo\r\n\f\r\nthree", "one <break>\ntwo\n<break>\nthree",
+         false},
+        // Mended: a line after a form feed that held only characters past
+        // ASCII lost its end, and ran into the next line.
+        {"UTF-8, a form feed and then a line past ASCII", "one\f\xC3\xA9\xC3\xBC\ntwo",
+         "one <break>\n\xDD\xF6\ntwo", false},
+        {"UTF-16, a form feed and then a line past ASCII", utf16(u"one\f\u00e9\r\ntwo\r\n", true),
+         "one <break>\n\xDD\ntwo\n", false},
+        {"UTF-16, a form feed and then a line of what the set lacks", utf16(u"one\f\U0001F600\u0416\ntwo", false),
+         "one <break>\n\ntwo", true},
+        {"UTF-16, a form feed and then a line of half a pair", utf16(u"one\f\xD83D\ntwo\n", true),
+         "one <break>\n\ntwo\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

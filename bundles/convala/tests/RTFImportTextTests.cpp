@@ -27,6 +27,14 @@ TEST_F(RTFImportText, TextArrivesWithItsBreaksSpecialWordsAndCharacters)
         {"{\\rtf1\\zynspaces a\\tab b}", "a <tab>b", false},
         {"{\\rtf1\\zynspaces a\\tab  \\tab b\\line c}", "a <tab> <tab>b <line>c", false},
         {"{\\rtf1 one\\page two}", "one <break>\ntwo", false},
+        // The paragraph end right after a page break is the break's own.
+        {"{\\rtf1 one\\page\\par two}", "one <break>\ntwo", false},
+        {"{\\rtf1 one\\page\\par\\par two}", "one <break>\n\ntwo", false},
+        // Mended: after a page break, a paragraph of Unicode escapes alone
+        // lost its end to the break.
+        {"{\\rtf1\\uc0 one\\page\\u233 \\par two}", "one <break>\n\xDD\ntwo", false},
+        {"{\\rtf1\\uc0 one\\page\\u1046 \\par two}", "one <break>\n\ntwo", true},
+        {"{\\rtf1\\uc1 one\\page\\u1046?\\par two}", "one <break>\n\ntwo", true},
         {"{\\rtf1 p\\chpgn  d\\chdate  t\\chtime }", "p <page#> d <date> t <time>", false},
         // RTF's named characters in the documents' set.
         {"{\\rtf1 a\\emdash b\\endash c\\bullet d\\~e}", "a\xD0"
