@@ -999,8 +999,14 @@ bool TextParagraph::LineLayout::finish()
     if (display_ && widest_ != 0 && last)
         column_->sizeHeadlineTo(widest_ + style_->indentRight(), y_);
     p_.setDirty(false);
-    if (p_.laidLines_.size() > lineStarts_.size())
+    if (p_.firstItem_ == p_.lastItem_) {
+        // Within one column the paragraph moves whole, without a layout:
+        // only one that breaks across columns needs its lines again.
+        p_.laidLines_.clear();
+        p_.laidLines_.shrink_to_fit();
+    } else if (p_.laidLines_.size() > lineStarts_.size()) {
         p_.laidLines_.resize(lineStarts_.size());
+    }
     runaround_.clear();
     // Whether this paragraph must move on with the next one is decided when
     // the next one breaks across columns: it must be laid out again even
