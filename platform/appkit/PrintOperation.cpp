@@ -2,9 +2,11 @@
 
 #include "appkit/View.h"
 #include "core/Exception.h"
+#include "core/FileManager.h"
 #include "graphics/PostScriptContext.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <pwd.h>
 #include <unistd.h>
@@ -50,6 +52,15 @@ PrintOperation::~PrintOperation()
 {
     if (g_current == this)
         g_current = nullptr;
+    closeSpill();
+}
+
+void PrintOperation::closeSpill()
+{
+    if (spillFd_ >= 0)
+        ::close(spillFd_);
+    spillFd_ = -1;
+    spilled_ = 0;
 }
 
 std::unique_ptr<PrintOperation> PrintOperation::printOperationWithPrinter(Printable& printer,
@@ -75,6 +86,7 @@ bool PrintOperation::runOperation()
     result_ = {};
     pieces_ = {};
     postscript_.clear();
+    closeSpill();
     pages_ = 0;
     if (!eps_ && showPanels_ && panelRunner() && !panelRunner()(*this))
         return false; // cancelled
@@ -102,7 +114,9 @@ bool PrintOperation::runOperation()
         return true;
     }
     const std::string_view pieces[] = {pieces_[0], pieces_[1]};
-    if (info_->jobDisposition() == PrintSaveJob)
+    if (info_->jobDisposition() == PrintSaveJob && spilled_ > 0)
+        result_ = PrintJob::writeToFile(pieces_[0], {spillFd_, spilled_}, pieces_[1], info_->savePath());
+    else if (info_->jobDisposition() == PrintSaveJob)
         result_ = PrintJob::writeToFile(pieces, info_->savePath());
     else
         result_ = PrintJob::sendToPrinter(pieces, info_->printerName(), info_->copies(),
@@ -116,6 +130,12 @@ bool PrintOperation::writeDocument()
     context_ = std::make_unique<PostScriptContext>(eps_ ? PostScriptContext::Kind::EPS : PostScriptContext::Kind::Document);
     PostScriptContext& ps = *context_;
     DrawContext::Scope scope(ps);
+    // A long document printed to a file is not held whole until the end:
+    // its pages wait on the disk they are going to.
+    if (!eps_ && info_->jobDisposition() == PrintSaveJob && !info_->savePath().empty()) {
+        spillFd_ = FileManager::openUnnamedFileBeside(info_->savePath());
+        ps.spillPagesTo(spillFd_, heldPagesLimit_);
+    }
 
     int first = 1, last = 1;
     bool pagesKnown = false;
@@ -192,14 +212,26 @@ bool PrintOperation::writeDocument()
         postscript_ = ps.takeOutput();
     else
         pieces_ = ps.takeOutputPieces();
+    spilled_ = ps.spilledBytes();
     return true;
 }
 
 const std::string& PrintOperation::postScript() const
 {
     if (postscript_.empty() && !(pieces_[0].empty() && pieces_[1].empty())) {
-        postscript_.reserve(pieces_[0].size() + pieces_[1].size());
+        postscript_.reserve(pieces_[0].size() + spilled_ + pieces_[1].size());
         postscript_ = pieces_[0];
+        std::size_t at = postscript_.size();
+        postscript_.resize(at + spilled_);
+        while (at < postscript_.size()) {
+            const ssize_t n = ::pread(spillFd_, postscript_.data() + at, postscript_.size() - at,
+                                      off_t(at - pieces_[0].size()));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                Exception::raise("PrintSpill", "the printed pages could not be read back from their file");
+            at += std::size_t(n);
+        }
         postscript_ += pieces_[1];
     }
     return postscript_;

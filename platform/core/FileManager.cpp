@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -174,17 +175,46 @@ bool setErrnoFrom(const std::error_code& ec)
     return true;
 }
 
-bool writeTemporaryFile(int fd, std::span<const std::string_view> pieces, mode_t mode, bool sync)
+// Bytes [0, length) of one open file appended to another: copied by the
+// system where it can (no pass through memory), else read and written.
+bool appendStretch(int from, std::uint64_t length, int to)
 {
-    if (::fchmod(fd, mode) != 0)
+    off_t at = 0;
+    std::uint64_t left = length;
+    while (left > 0) {
+        const std::size_t step = std::size_t(std::min<std::uint64_t>(left, 1 << 30));
+        const ssize_t n = ::copy_file_range(from, &at, to, nullptr, step, 0);
+        if (n > 0) {
+            left -= std::uint64_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Ended early, or the file systems do not copy for us.
+        if (n == 0 || errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)
+            break;
         return false;
-    for (std::string_view piece : pieces)
-        if (!FileManager::writeAllToDescriptor(fd, piece))
+    }
+    char buffer[1 << 16];
+    while (left > 0) {
+        const ssize_t n = ::pread(from, buffer, std::size_t(std::min<std::uint64_t>(left, sizeof buffer)), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // The stretch is shorter than it was said to be: never a file cut short.
+            if (n == 0)
+                errno = EIO;
             return false;
-    return !sync || ::fsync(fd) == 0;
+        }
+        if (!FileManager::writeAllToDescriptor(to, std::string_view(buffer, std::size_t(n))))
+            return false;
+        at += n;
+        left -= std::uint64_t(n);
+    }
+    return true;
 }
 
-bool writeAtomically(const std::string& path, std::span<const std::string_view> pieces,
+bool writeAtomically(const std::string& path, const std::function<bool(int)>& writeContents,
                      FileManager::Durability durability = FileManager::Durability::Synced)
 {
     const bool sync = durability == FileManager::Durability::Synced;
@@ -210,7 +240,7 @@ bool writeAtomically(const std::string& path, std::span<const std::string_view> 
     FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (fd.get() < 0)
         return false;
-    bool ok = writeTemporaryFile(fd.get(), pieces, mode, sync);
+    bool ok = ::fchmod(fd.get(), mode) == 0 && writeContents(fd.get()) && (!sync || ::fsync(fd.get()) == 0);
     ok = fd.close() && ok;
     // Unsynced, a rename over an old file still costs ext4 the new
     // contents' write-out: that keeps a crash soon after from leaving an
@@ -496,19 +526,45 @@ bool FileManager::canSaveToPath(const std::string& path, const std::string& ownF
 
 bool FileManager::writeFileAtomically(const std::string& path, std::string_view bytes, Durability durability)
 {
-    return writeAtomically(path, std::span<const std::string_view>(&bytes, 1), durability);
+    return writeFileAtomically(path, std::span<const std::string_view>(&bytes, 1), durability);
 }
 
 bool FileManager::writeFileAtomically(const std::string& path, std::span<const unsigned char> bytes)
 {
     const std::string_view piece(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return writeAtomically(path, std::span<const std::string_view>(&piece, 1));
+    return writeFileAtomically(path, std::span<const std::string_view>(&piece, 1), Durability::Synced);
 }
 
 bool FileManager::writeFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
                                       Durability durability)
 {
-    return writeAtomically(path, pieces, durability);
+    return writeAtomically(
+        path,
+        [pieces](int fd) {
+            for (std::string_view piece : pieces)
+                if (!writeAllToDescriptor(fd, piece))
+                    return false;
+            return true;
+        },
+        durability);
+}
+
+bool FileManager::writeFileAtomically(const std::string& path, std::string_view head, FileStretch middle,
+                                      std::string_view tail, Durability durability)
+{
+    return writeAtomically(
+        path,
+        [&](int fd) {
+            return writeAllToDescriptor(fd, head) && appendStretch(middle.fd, middle.length, fd) &&
+                   writeAllToDescriptor(fd, tail);
+        },
+        durability);
+}
+
+int FileManager::openUnnamedFileBeside(const std::string& path)
+{
+    const std::string folder = parentFolder(withoutTrailingSlashes(path));
+    return ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
 }
 
 std::optional<std::string> FileManager::contentsAtPath(const std::string& path)

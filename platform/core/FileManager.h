@@ -91,6 +91,18 @@ public:
     // The file made of the pieces one after another, written as above.
     static bool writeFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
                                     Durability durability);
+    // The first length bytes of an open file, taken into a file written as
+    // above by the system, not through memory.
+    struct FileStretch {
+        int fd = -1;
+        std::uint64_t length = 0;
+    };
+    static bool writeFileAtomically(const std::string& path, std::string_view head, FileStretch middle,
+                                    std::string_view tail, Durability durability);
+    // A file without a name in path's folder, open for reading and writing,
+    // gone once closed: room on the disk the file at path will be written to.
+    // -1 (errno set) where the folder's file system makes no such files.
+    static int openUnnamedFileBeside(const std::string& path);
 
     // The whole file; nullopt when it cannot be read (absent, a folder, a
     // pipe or socket, no permission).

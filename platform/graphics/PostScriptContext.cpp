@@ -1,15 +1,18 @@
 #include "graphics/PostScriptContext.h"
 
 #include "core/Encoding.h"
+#include "core/Exception.h"
 #include "core/FileManager.h"
 #include "core/Locale.h"
 #include "graphics/Font.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <unistd.h>
 
 namespace kit {
 
@@ -420,9 +423,17 @@ void PostScriptContext::endPage()
     lineStart_ = o.size();
     // Room for the other pages at the first page's size and a quarter more:
     // each copy of a growing buffer writes fresh memory, which the system
-    // hands out page by page, while room never written costs nothing.
-    if (pages_ == 1 && info_.pages > 1 && kind_ == Kind::Document)
-        o.reserve(o.size() + o.size() / 4 * 5 * std::size_t(info_.pages - 1));
+    // hands out page by page, while room never written costs nothing. Pages
+    // that go on to a file need room for what is held until they go.
+    if (pages_ == 1 && info_.pages > 1 && kind_ == Kind::Document) {
+        const std::size_t page = o.size() / 4 * 5;
+        std::size_t room = o.size() + page * std::size_t(info_.pages - 1);
+        if (spilling_)
+            room = std::min(room, spillAt_ + 2 * page);
+        o.reserve(room);
+    }
+    if (spilling_ && o.size() >= spillAt_)
+        spillPages();
     phase_ = Phase::BetweenPages;
     resetGraphicsState();
     writtenStack_.clear();
@@ -525,11 +536,54 @@ void PostScriptContext::endDocument()
     out_ = nullptr;
 }
 
+void PostScriptContext::spillPagesTo(int fd, std::size_t atLeast)
+{
+    if (kind_ != Kind::Document || phase_ == Phase::Done || fd < 0 || spillFd_ >= 0)
+        return;
+    spillFd_ = fd;
+    spillAt_ = std::max<std::size_t>(atLeast, 1);
+    spilling_ = true;
+}
+
+void PostScriptContext::spillPages()
+{
+    if (FileManager::writeAllToDescriptor(spillFd_, pagesText_)) {
+        spilled_ += pagesText_.size();
+        pagesText_.clear();
+        lineStart_ = 0;
+        return;
+    }
+    // A full disk: the pages stay here, and what reached the file past the
+    // spilled pages is given back.
+    spilling_ = false;
+    if (::ftruncate(spillFd_, off_t(spilled_)) != 0) {
+        // Only room lost: nothing past the spilled pages is ever read.
+    }
+}
+
+void PostScriptContext::appendSpilled(std::string& into) const
+{
+    std::uint64_t at = 0;
+    const std::size_t start = into.size();
+    into.resize(start + std::size_t(spilled_));
+    while (at < spilled_) {
+        const ssize_t n = ::pread(spillFd_, into.data() + start + at, std::size_t(spilled_ - at), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            into.resize(start);
+            Exception::raise("PostScriptSpill", "the printed pages could not be read back from their file");
+        }
+        at += std::uint64_t(n);
+    }
+}
+
 const std::string& PostScriptContext::output() const
 {
     if (phase_ == Phase::Done && !header_.empty()) {
-        output_.reserve(header_.size() + pagesText_.size());
+        output_.reserve(header_.size() + spilled_ + pagesText_.size());
         output_ = header_;
+        appendSpilled(output_);
         output_ += pagesText_;
         header_ = std::string();
         pagesText_ = std::string();
@@ -556,6 +610,9 @@ bool PostScriptContext::writeToFile(const std::string& path) const
 {
     if (phase_ != Phase::Done)
         return false;
+    if (spilled_ > 0 && !header_.empty())
+        return FileManager::writeFileAtomically(path, header_, {spillFd_, spilled_}, pagesText_,
+                                                FileManager::Durability::Synced);
     const std::string_view pieces[] = {header_, pagesText_, output_};
     return FileManager::writeFileAtomically(path, pieces, FileManager::Durability::Synced);
 }

@@ -84,6 +84,16 @@ public:
     std::array<std::string, 2> takeOutputPieces();
     // Writes output() atomically; false when unfinished or the write fails.
     bool writeToFile(const std::string& path) const;
+    // From here on, when a page ends with at least atLeast bytes of pages
+    // held, they are appended to fd (an empty file open for reading and
+    // writing, which the caller keeps open until the output is written)
+    // and leave memory: a long document is never all in memory at once.
+    // The spilled pages come between the two pieces takeOutputPieces hands
+    // over; output() and writeToFile read them back. A write that fails
+    // keeps the pages in memory from then on. Documents only.
+    void spillPagesTo(int fd, std::size_t atLeast);
+    // How much of the spill file, from its start, holds pages.
+    std::uint64_t spilledBytes() const { return spilled_; }
 
 protected:
     void emitGsave() override;
@@ -170,6 +180,9 @@ private:
     void pathOps(const UserPath& path);
     void breakLineIfLong();
     void startLineIfNeeded();
+    void spillPages();
+    // Appends the spilled pages; throws Exception when they cannot be read.
+    void appendSpilled(std::string& into) const;
 
     Kind kind_;
     Phase phase_ = Phase::Idle;
@@ -182,6 +195,10 @@ private:
     mutable std::string pagesText_; // the pages
     mutable std::string output_;
     std::string* out_ = nullptr; // where operators go now
+    int spillFd_ = -1;
+    std::size_t spillAt_ = 0;
+    bool spilling_ = false;
+    std::uint64_t spilled_ = 0;
     std::size_t lineStart_ = 0;  // where out_'s last line begins
     int pages_ = 0;
     Rect pagesBox_;

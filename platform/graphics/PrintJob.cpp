@@ -156,7 +156,13 @@ PrintResult PrintJob::sendToPrinter(std::span<const std::string_view> pieces, co
     return result;
 }
 
-PrintResult PrintJob::writeToFile(std::span<const std::string_view> pieces, const std::string& path)
+namespace {
+
+// Replaced atomically, but not waited for on disk: a print is made again
+// from the document whenever wanted, and for ten megabytes the wait costs
+// as much as the write.
+template <class Write>
+PrintResult writePrintFile(const std::string& path, Write write)
 {
     PrintResult result;
     if (path.empty()) {
@@ -164,10 +170,7 @@ PrintResult PrintJob::writeToFile(std::span<const std::string_view> pieces, cons
         return result;
     }
     errno = 0;
-    // Replaced atomically, but not waited for on disk: a print is made
-    // again from the document whenever wanted, and for ten megabytes the
-    // wait costs as much as the write.
-    if (!FileManager::writeFileAtomically(path, pieces, FileManager::Durability::Unsynced)) {
+    if (!write(FileManager::Durability::Unsynced)) {
         const int why = errno;
         // A device, pipe or socket there is left alone, and said so plainly.
         result.error = "cannot write \"" + path + "\": " +
@@ -176,6 +179,23 @@ PrintResult PrintJob::writeToFile(std::span<const std::string_view> pieces, cons
     }
     result.ok = true;
     return result;
+}
+
+} // namespace
+
+PrintResult PrintJob::writeToFile(std::span<const std::string_view> pieces, const std::string& path)
+{
+    return writePrintFile(path, [&](FileManager::Durability durability) {
+        return FileManager::writeFileAtomically(path, pieces, durability);
+    });
+}
+
+PrintResult PrintJob::writeToFile(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
+                                  const std::string& path)
+{
+    return writePrintFile(path, [&](FileManager::Durability durability) {
+        return FileManager::writeFileAtomically(path, head, stretch, tail, durability);
+    });
 }
 
 std::vector<std::string> PrintJob::destinations()

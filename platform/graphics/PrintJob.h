@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FileManager.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +36,10 @@ public:
     // target, renamed over it once complete: a failure (a full disk) leaves
     // nothing new under the name.
     static PrintResult writeToFile(std::span<const std::string_view> pieces, const std::string& path);
+    // The same with the first `stretch.length` bytes of an open file
+    // between the head and the tail.
+    static PrintResult writeToFile(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
+                                   const std::string& path);
 
     // The destinations the print system offers, and its default (empty
     // when none).

@@ -227,6 +227,58 @@ TEST(PrintOperation, ThePageIsCentredOnThePaperAndScaledByWhoeverSaysSo)
     }
 }
 
+// A print to a file larger than what the writer holds at once: its pages
+// wait on the disk, and the file and the operation's document are whole,
+// every page once and in order.
+TEST(PrintOperation, ALongPrintToAFileIsWholeAndInOrder)
+{
+    constexpr int Pages = 60;
+    struct ManyPages : kit::View {
+        ManyPages() : kit::View(kit::makeRect(0, 0, 612, Pages * 792)) {}
+        bool knowsPagesFirst(int& first, int& last) override
+        {
+            first = 1;
+            last = Pages;
+            return true;
+        }
+        kit::Rect rectForPage(int page) override
+        {
+            return page < 1 || page > Pages ? kit::Rect{} : kit::makeRect(0, float(page - 1) * 792, 612, 792);
+        }
+        void drawRect(const kit::Rect& rect) override
+        {
+            const int page = int(kit::minY(rect) / 792) + 1;
+            kit::DrawContext* ctx = kit::DrawContext::current();
+            ctx->sendPostScript("% page mark " + std::to_string(page) + "\n");
+            for (int i = 0; i < 800; ++i)
+                ctx->rectfill(float(i % 600), kit::minY(rect) + float(i % 700), 2, 2);
+        }
+    } view;
+    TempFolder folder;
+    const fs::path out = folder.path() / "long.ps";
+    auto op = kit::PrintOperation::printOperationWithPrinter(view, toFile(out));
+    op->setShowPanels(false);
+    op->setHeldPagesLimit(256 * 1024);
+    ASSERT_TRUE(op->runOperation()) << op->lastError();
+    const std::string ps = readFile(out);
+    // Twice what the writer holds before its pages go on to the disk.
+    EXPECT_GT(ps.size(), 512u * 1024);
+    EXPECT_EQ(ps, op->postScript());
+    EXPECT_EQ(ps.rfind("%!PS-Adobe-3.0\n", 0), 0u);
+    EXPECT_NE(ps.find("%%Pages: 60\n"), std::string::npos);
+    std::size_t at = 0;
+    for (int page = 1; page <= Pages; ++page) {
+        const std::string mark = "% page mark " + std::to_string(page) + "\n";
+        const std::size_t found = ps.find(mark, at);
+        ASSERT_NE(found, std::string::npos) << page;
+        EXPECT_EQ(countOf(ps, mark), 1u) << page;
+        at = found;
+    }
+    EXPECT_EQ(ps.substr(ps.size() - 20), "%%Trailer\nend\n%%EOF\n");
+    // Only the file is left in the folder.
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator{}), 1);
+}
+
 TEST(PrintOperation, EPSOfARectangleGoesNowhere)
 {
     ThreePageView view;

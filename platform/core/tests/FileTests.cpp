@@ -10,11 +10,13 @@
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <random>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -232,6 +234,54 @@ TEST(FileManager, FailedAtomicWriteLeavesOldFileAndRemovesTemporary)
         EXPECT_EQ(FileManager::fileAttributesAtPath(path)->permissions, 0640u);
         EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"keep", "sub"}));
     }
+}
+
+// A stretch of an open file between a head and a tail: copied by the
+// system from a file beside the target, read and written from one on
+// another file system; a stretch the file cannot give leaves the old file.
+TEST(FileManager, AtomicWriteTakesAStretchOfAnOpenFile)
+{
+    TempFolder dir;
+    const std::string path = dir / "out.ps";
+    put(path, "old contents");
+    std::string body;
+    for (int i = 0; body.size() < 300000; ++i)
+        body += "line " + std::to_string(i) + "\n";
+    const int beside = FileManager::openUnnamedFileBeside(path);
+    ASSERT_GE(beside, 0) << std::strerror(errno);
+    const int elsewhere = ::memfd_create("stretch", MFD_CLOEXEC);
+    ASSERT_GE(elsewhere, 0);
+    for (int fd : {beside, elsewhere})
+        ASSERT_TRUE(FileManager::writeAllToDescriptor(fd, body));
+    // The unnamed file leaves nothing in the folder.
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"out.ps"});
+
+    struct Case {
+        const char* what;
+        int fd;
+        std::uint64_t length;
+        bool ok;
+    } cases[] = {
+        {"beside, whole", beside, body.size(), true},
+        {"beside, a part", beside, 1000, true},
+        {"beside, none", beside, 0, true},
+        {"elsewhere, whole", elsewhere, body.size(), true},
+        {"beside, past its end", beside, body.size() + 1, false},
+        {"elsewhere, past its end", elsewhere, body.size() + 1, false},
+        {"no file", -1, 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put(path, "old contents");
+        const bool ok = FileManager::writeFileAtomically(path, "head\n", {c.fd, c.length}, "tail\n",
+                                                         FileManager::Durability::Unsynced);
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(get(path), c.ok ? "head\n" + body.substr(0, c.length) + "tail\n" : "old contents");
+        EXPECT_EQ(names(dir.path()), std::vector<std::string>{"out.ps"});
+    }
+    ::close(beside);
+    ::close(elsewhere);
+    EXPECT_LT(FileManager::openUnnamedFileBeside(dir / "missing/out.ps"), 0);
 }
 
 // The read that meets the end of a file must not copy the whole file into

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <sstream>
 #include <unistd.h>
@@ -749,6 +751,92 @@ TEST(PostScript, WriteToFileWritesTheFinishedDocument)
     EXPECT_EQ(pieces[0].find("%!PS-Adobe-3.0\n"), 0u);
     EXPECT_EQ(pieces[1].find("%%Page: 1 1\n"), 0u);
     EXPECT_TRUE(again.output().empty());
+}
+
+namespace {
+
+// A document of many pages, each with enough operators to pass a small
+// spill size; made in one writer, spilled to fd when given.
+std::string manyPages(PostScriptContext& ps, int spillFd, std::size_t spillAt)
+{
+    kit::PostScriptDocumentInfo info;
+    info.pages = 30;
+    ps.beginDocument(info);
+    if (spillFd >= 0)
+        ps.spillPagesTo(spillFd, spillAt);
+    for (int page = 1; page <= 30; ++page) {
+        ps.beginPage(std::to_string(page), page, kLetter);
+        for (int i = 0; i < 40; ++i)
+            ps.rectfill(float(page), float(i), 3, 4);
+        ps.endPage();
+    }
+    ps.endDocument();
+    const std::array<std::string, 2> pieces = ps.takeOutputPieces();
+    std::string spilled(ps.spilledBytes(), '\0');
+    if (!spilled.empty()) {
+        EXPECT_EQ(::pread(spillFd, spilled.data(), spilled.size(), 0), ssize_t(spilled.size()));
+    }
+    return pieces[0] + spilled + pieces[1];
+}
+
+int unnamedFile()
+{
+    return kit::FileManager::openUnnamedFileBeside(kit::FileManager::uniqueTemporaryPath("spill"));
+}
+
+} // namespace
+
+// Pages sent on to a file as they end make the same document as pages
+// held to the end, whatever the size they go at; a spill file that cannot
+// be written keeps them in memory.
+TEST(PostScript, PagesSpilledToAFileMakeTheSameDocument)
+{
+    PostScriptContext held;
+    const std::string whole = manyPages(held, -1, 0);
+    ASSERT_EQ(held.spilledBytes(), 0u);
+    const std::pair<std::size_t, bool> sizes[] = {{1, true}, {2000, true}, {whole.size() * 2, false}};
+    for (const auto& [at, spills] : sizes) {
+        SCOPED_TRACE(at);
+        const int fd = unnamedFile();
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        PostScriptContext ps;
+        EXPECT_EQ(manyPages(ps, fd, at), whole);
+        EXPECT_EQ(ps.spilledBytes() > 0, spills);
+        ::close(fd);
+    }
+
+    // Read back whole, and written to a file, the same.
+    const int fd = unnamedFile();
+    ASSERT_GE(fd, 0);
+    PostScriptContext again;
+    again.beginDocument({});
+    again.spillPagesTo(fd, 100);
+    for (int page = 1; page <= 3; ++page) {
+        again.beginPage("", page, kLetter);
+        again.rectfill(1, 2, 3, 4);
+        again.endPage();
+    }
+    again.endDocument();
+    ASSERT_GT(again.spilledBytes(), 0u);
+    const std::string path = kit::FileManager::uniqueTemporaryPath("spilled") + ".ps";
+    ASSERT_TRUE(again.writeToFile(path));
+    const std::string written = kit::FileManager::contentsAtPath(path).value_or("");
+    kit::FileManager::removeFileAtPath(path);
+    EXPECT_EQ(written, again.output());
+    EXPECT_EQ(written.find("%!PS-Adobe-3.0\n"), 0u);
+    EXPECT_NE(written.find("%%Page: 3 3\n"), std::string::npos);
+    ::close(fd);
+
+    // A file open only for reading refuses the pages: they stay here.
+    const std::string readOnly = kit::FileManager::uniqueTemporaryPath("spill-ro");
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(readOnly, std::string_view("")));
+    const int refusing = ::open(readOnly.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(refusing, 0);
+    PostScriptContext refused;
+    EXPECT_EQ(manyPages(refused, refusing, 1), whole);
+    EXPECT_EQ(refused.spilledBytes(), 0u);
+    ::close(refusing);
+    kit::FileManager::removeFileAtPath(readOnly);
 }
 
 // ---- Rendering with Ghostscript.
