@@ -315,7 +315,14 @@ TEST(PrintOperation, AFullDiskFailsThePrintAndLeavesNothingUnderTheName)
 {
     TempFolder folder;
     const fs::path out = folder.path() / "full.ps";
-    for (bool existing : {false, true}) {
+    // Held in memory to the end, or sent on to the disk page by page, where
+    // the disk is full too.
+    const std::size_t whole = std::size_t(32) << 20, pageByPage = 1;
+    for (const auto& [existing, held] : {std::pair(false, whole), std::pair(true, whole), std::pair(false, pageByPage),
+                                        std::pair(true, pageByPage)}) {
+        SCOPED_TRACE(held);
+        std::error_code gone;
+        fs::remove(out, gone);
         if (existing) {
             std::ofstream(out) << "the old file";
         }
@@ -328,6 +335,7 @@ TEST(PrintOperation, AFullDiskFailsThePrintAndLeavesNothingUnderTheName)
             ::setrlimit(RLIMIT_FSIZE, &limit);
             ThreePageView view;
             auto op = kit::PrintOperation::printOperationWithPrinter(view, toFile(out));
+            op->setHeldPagesLimit(held);
             const bool ok = op->runOperation();
             const bool said = op->lastError().find("File too large") != std::string::npos;
             ::_exit(ok ? 0 : said ? 1 : 2);
