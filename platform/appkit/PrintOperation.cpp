@@ -55,6 +55,22 @@ PrintOperation::~PrintOperation()
     closeSpill();
 }
 
+void PrintOperation::openSpill()
+{
+    std::string beside;
+    if (info_->jobDisposition() == PrintSaveJob) {
+        beside = info_->savePath();
+    } else {
+        try {
+            beside = FileManager::temporaryDirectory() + "/print.ps";
+        } catch (const Exception&) {
+            return; // held in memory
+        }
+    }
+    if (!beside.empty())
+        spillFd_ = FileManager::openUnnamedFileBeside(beside);
+}
+
 void PrintOperation::closeSpill()
 {
     if (spillFd_ >= 0)
@@ -114,13 +130,15 @@ bool PrintOperation::runOperation()
         return true;
     }
     const std::string_view pieces[] = {pieces_[0], pieces_[1]};
-    if (info_->jobDisposition() == PrintSaveJob && spilled_ > 0)
-        result_ = PrintJob::writeToFile(pieces_[0], {spillFd_, spilled_}, pieces_[1], info_->savePath());
-    else if (info_->jobDisposition() == PrintSaveJob)
-        result_ = PrintJob::writeToFile(pieces, info_->savePath());
+    const std::string title = title_.empty() ? "Untitled" : title_;
+    const FileManager::FileStretch spilled{spillFd_, spilled_};
+    if (info_->jobDisposition() == PrintSaveJob)
+        result_ = spilled_ > 0 ? PrintJob::writeToFile(pieces_[0], spilled, pieces_[1], info_->savePath())
+                               : PrintJob::writeToFile(pieces, info_->savePath());
     else
-        result_ = PrintJob::sendToPrinter(pieces, info_->printerName(), info_->copies(),
-                                          title_.empty() ? "Untitled" : title_);
+        result_ = spilled_ > 0 ? PrintJob::sendToPrinter(pieces_[0], spilled, pieces_[1], info_->printerName(),
+                                                         info_->copies(), title)
+                               : PrintJob::sendToPrinter(pieces, info_->printerName(), info_->copies(), title);
     error_ = result_.error;
     return result_.ok;
 }
@@ -130,12 +148,12 @@ bool PrintOperation::writeDocument()
     context_ = std::make_unique<PostScriptContext>(eps_ ? PostScriptContext::Kind::EPS : PostScriptContext::Kind::Document);
     PostScriptContext& ps = *context_;
     DrawContext::Scope scope(ps);
-    // A long document printed to a file is not held whole until the end:
-    // its pages wait on the disk they are going to.
-    if (!eps_ && info_->jobDisposition() == PrintSaveJob && !info_->savePath().empty()) {
-        spillFd_ = FileManager::openUnnamedFileBeside(info_->savePath());
+    // A long document is not held whole until the end: its pages wait on
+    // the disk they are going to, or among the run's temporary files.
+    if (!eps_)
+        openSpill();
+    if (spillFd_ >= 0)
         ps.spillPagesTo(spillFd_, heldPagesLimit_);
-    }
 
     int first = 1, last = 1;
     bool pagesKnown = false;

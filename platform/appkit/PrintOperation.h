@@ -62,9 +62,9 @@ public:
     const PrintResult& result() const { return result_; }
     // The document written by the last run.
     const std::string& postScript() const;
-    // How much of a print to a file waits in memory before its pages go on
-    // to a file on the target's disk. Memory this machine has already used
-    // costs less than the disk, so only a long document's pages go.
+    // How much of a print waits in memory before its pages go on to a file
+    // (on the target's disk for a print to a file). Memory the process
+    // already has costs less than the disk, so only a long document's go.
     void setHeldPagesLimit(std::size_t bytes) { heldPagesLimit_ = bytes; }
     int pageCount() const { return pages_; }
 
@@ -84,12 +84,13 @@ private:
     // when someone asks for all.
     std::array<std::string, 2> pieces_;
     mutable std::string postscript_;
-    // A print to a file sends its pages on, as they are made, to a file
-    // without a name beside the target; its first spilled_ bytes come
-    // between the pieces.
+    // A long print sends its pages on, as they are made, to a file without
+    // a name (beside the target of a print to a file); its first spilled_
+    // bytes come between the pieces.
     int spillFd_ = -1;
     std::uint64_t spilled_ = 0;
     std::size_t heldPagesLimit_ = std::size_t(32) << 20;
+    void openSpill();
     void closeSpill();
     int pages_ = 0;
     std::string error_;

@@ -82,19 +82,14 @@ bool connect(Connection& c, std::string& error)
     return true;
 }
 
-} // namespace
-
-PrintResult PrintJob::sendToPrinter(std::string_view postscript, const std::string& destination, int copies,
-                                    const std::string& title)
-{
-    return sendToPrinter(std::span<const std::string_view>(&postscript, 1), destination, copies, title);
-}
-
-PrintResult PrintJob::sendToPrinter(std::span<const std::string_view> pieces, const std::string& destinationName,
-                                    int copies, const std::string& title)
+// One IPP Print-Job, the document fed to it by feed(write), which answers
+// false when its bytes could not be read.
+template <class Feed>
+PrintResult sendDocument(bool empty, const std::string& destinationName, int copies, const std::string& title,
+                         Feed feed)
 {
     PrintResult result;
-    if (std::all_of(pieces.begin(), pieces.end(), [](std::string_view piece) { return piece.empty(); })) {
+    if (empty) {
         result.error = "there is nothing to print";
         return result;
     }
@@ -107,7 +102,7 @@ PrintResult PrintJob::sendToPrinter(std::span<const std::string_view> pieces, co
         result.error = cups.error;
         return result;
     }
-    std::string destination = destinationName.empty() ? defaultDestination() : destinationName;
+    std::string destination = destinationName.empty() ? PrintJob::defaultDestination() : destinationName;
     if (destination.empty()) {
         result.error = "no printer is set up";
         return result;
@@ -132,13 +127,17 @@ PrintResult PrintJob::sendToPrinter(std::span<const std::string_view> pieces, co
     // The document follows the request in chunks.
     http_status_t status = cups.cupsSendRequest(c.http, request, resource.c_str(), CUPS_LENGTH_VARIABLE);
     constexpr std::size_t kChunk = 1 << 16;
-    for (std::string_view piece : pieces)
-        for (std::size_t at = 0; status == HTTP_STATUS_CONTINUE && at < piece.size(); at += kChunk) {
-            const std::size_t n = std::min(kChunk, piece.size() - at);
-            status = cups.cupsWriteRequestData(c.http, piece.data() + at, n);
-        }
-    ipp_t* response = status == HTTP_STATUS_CONTINUE ? cups.cupsGetResponse(c.http, resource.c_str()) : nullptr;
+    const auto write = [&](std::string_view piece) {
+        for (std::size_t at = 0; status == HTTP_STATUS_CONTINUE && at < piece.size(); at += kChunk)
+            status = cups.cupsWriteRequestData(c.http, piece.data() + at, std::min(kChunk, piece.size() - at));
+    };
+    const bool fed = feed(write);
+    ipp_t* response = fed && status == HTTP_STATUS_CONTINUE ? cups.cupsGetResponse(c.http, resource.c_str()) : nullptr;
     cups.ippDelete(request);
+    if (!fed) {
+        result.error = std::string("the printed pages could not be read back: ") + std::strerror(errno);
+        return result;
+    }
     if (!response) {
         result.error = std::string("the print system did not take the job: ") + cups.cupsLastErrorString();
         return result;
@@ -155,8 +154,6 @@ PrintResult PrintJob::sendToPrinter(std::span<const std::string_view> pieces, co
     result.ok = true;
     return result;
 }
-
-namespace {
 
 // Replaced atomically, but not waited for on disk: a print is made again
 // from the document whenever wanted, and for ten megabytes the wait costs
@@ -181,7 +178,52 @@ PrintResult writePrintFile(const std::string& path, Write write)
     return result;
 }
 
+
 } // namespace
+
+PrintResult PrintJob::sendToPrinter(std::string_view postscript, const std::string& destination, int copies,
+                                    const std::string& title)
+{
+    return sendToPrinter(std::span<const std::string_view>(&postscript, 1), destination, copies, title);
+}
+
+PrintResult PrintJob::sendToPrinter(std::span<const std::string_view> pieces, const std::string& destinationName,
+                                    int copies, const std::string& title)
+{
+    const bool empty =
+        std::all_of(pieces.begin(), pieces.end(), [](std::string_view piece) { return piece.empty(); });
+    return sendDocument(empty, destinationName, copies, title, [&](const auto& write) {
+        for (std::string_view piece : pieces)
+            write(piece);
+        return true;
+    });
+}
+
+PrintResult PrintJob::sendToPrinter(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
+                                    const std::string& destinationName, int copies, const std::string& title)
+{
+    const bool empty = head.empty() && stretch.length == 0 && tail.empty();
+    return sendDocument(empty, destinationName, copies, title, [&](const auto& write) {
+        write(head);
+        char buffer[1 << 16];
+        for (std::uint64_t at = 0; at < stretch.length;) {
+            const ssize_t n = ::pread(stretch.fd, buffer, std::size_t(std::min<std::uint64_t>(sizeof buffer,
+                                                                                             stretch.length - at)),
+                                      off_t(at));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n == 0)
+                    errno = EIO;
+                return false;
+            }
+            write(std::string_view(buffer, std::size_t(n)));
+            at += std::uint64_t(n);
+        }
+        write(tail);
+        return true;
+    });
+}
 
 PrintResult PrintJob::writeToFile(std::span<const std::string_view> pieces, const std::string& path)
 {

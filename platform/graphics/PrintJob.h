@@ -32,6 +32,10 @@ public:
     // The same for a document in pieces, sent one after another.
     static PrintResult sendToPrinter(std::span<const std::string_view> pieces, const std::string& destination,
                                      int copies, const std::string& title);
+    // The same with the first `stretch.length` bytes of an open file
+    // between the head and the tail.
+    static PrintResult sendToPrinter(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
+                                     const std::string& destination, int copies, const std::string& title);
     // The pieces one after another through a temporary file beside the
     // target, renamed over it once complete: a failure (a full disk) leaves
     // nothing new under the name.

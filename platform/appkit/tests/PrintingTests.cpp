@@ -380,6 +380,30 @@ TEST_F(PrivateCups, TheQueueReceivesThePostScriptWeWrote)
     EXPECT_EQ(received, op->postScript()) << readFile(root / "log/error_log").substr(0, 4000);
 }
 
+// A print whose pages went on to a file as they ended reaches the queue
+// whole and in order.
+TEST_F(PrivateCups, PagesHeldOnTheDiskReachTheQueueWhole)
+{
+    ThreePageView view;
+    auto info = std::make_shared<kit::PrintInfo>();
+    info->setPrinterName("ScrivlyTest");
+    auto op = kit::PrintOperation::printOperationWithPrinter(view, info);
+    op->setShowPanels(false);
+    op->setHeldPagesLimit(1);
+    ASSERT_TRUE(op->runOperation()) << op->lastError();
+    const std::string& sent = op->postScript();
+    ASSERT_NE(sent.find("%%Page: 3 3\n"), std::string::npos);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::string received;
+    while (std::chrono::steady_clock::now() < deadline) {
+        received = readFile(output);
+        if (received.size() >= sent.size())
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(received, sent) << readFile(root / "log/error_log").substr(0, 4000);
+}
+
 TEST_F(PrivateCups, ARefusedJobIsAFailure)
 {
     ThreePageView view;
