@@ -6,7 +6,6 @@
 #include "graphics/PostScriptContext.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <pwd.h>
 #include <unistd.h>
@@ -239,17 +238,9 @@ const std::string& PrintOperation::postScript() const
     if (postscript_.empty() && !(pieces_[0].empty() && pieces_[1].empty())) {
         postscript_.reserve(pieces_[0].size() + spilled_ + pieces_[1].size());
         postscript_ = pieces_[0];
-        std::size_t at = postscript_.size();
-        postscript_.resize(at + spilled_);
-        while (at < postscript_.size()) {
-            const ssize_t n = ::pread(spillFd_, postscript_.data() + at, postscript_.size() - at,
-                                      off_t(at - pieces_[0].size()));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                Exception::raise("PrintSpill", "the printed pages could not be read back from their file");
-            at += std::size_t(n);
-        }
+        const auto append = [this](std::string_view chunk) { return postscript_ += chunk, true; };
+        if (!FileManager::readStretch({spillFd_, spilled_}, 0, append))
+            Exception::raise("PrintSpill", "the printed pages could not be read back from their file");
         postscript_ += pieces_[1];
     }
     return postscript_;

@@ -195,23 +195,9 @@ bool appendStretch(int from, std::uint64_t length, int to)
             break;
         return false;
     }
-    char buffer[1 << 16];
-    while (left > 0) {
-        const ssize_t n = ::pread(from, buffer, std::size_t(std::min<std::uint64_t>(left, sizeof buffer)), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // The stretch is shorter than it was said to be: never a file cut short.
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        if (!FileManager::writeAllToDescriptor(to, std::string_view(buffer, std::size_t(n))))
-            return false;
-        at += n;
-        left -= std::uint64_t(n);
-    }
-    return true;
+    return FileManager::readStretch({from, length}, std::uint64_t(at), [to](std::string_view chunk) {
+        return FileManager::writeAllToDescriptor(to, chunk);
+    });
 }
 
 bool writeAtomically(const std::string& path, const std::function<bool(int)>& writeContents,
@@ -559,6 +545,28 @@ bool FileManager::writeFileAtomically(const std::string& path, std::string_view 
                    writeAllToDescriptor(fd, tail);
         },
         durability);
+}
+
+bool FileManager::readStretch(FileStretch stretch, std::uint64_t from,
+                              const std::function<bool(std::string_view)>& take)
+{
+    char buffer[1 << 16];
+    while (from < stretch.length) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(stretch.length - from, sizeof buffer));
+        const ssize_t n = ::pread(stretch.fd, buffer, want, off_t(from));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // The file is shorter than the stretch: never a piece cut short.
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        if (!take(std::string_view(buffer, std::size_t(n))))
+            return false;
+        from += std::uint64_t(n);
+    }
+    return true;
 }
 
 int FileManager::openUnnamedFileBeside(const std::string& path)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -99,6 +100,11 @@ public:
     };
     static bool writeFileAtomically(const std::string& path, std::string_view head, FileStretch middle,
                                     std::string_view tail, Durability durability);
+    // The stretch's bytes from `from` on, chunk by chunk, to take; false
+    // (errno set: EIO for a file shorter than the stretch) when they cannot
+    // all be read or take answers false.
+    static bool readStretch(FileStretch stretch, std::uint64_t from,
+                            const std::function<bool(std::string_view)>& take);
     // A file without a name in path's folder, open for reading and writing,
     // gone once closed: room on the disk the file at path will be written to.
     // -1 (errno set) where the folder's file system makes no such files.

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -563,18 +562,11 @@ void PostScriptContext::spillPages()
 
 void PostScriptContext::appendSpilled(std::string& into) const
 {
-    std::uint64_t at = 0;
     const std::size_t start = into.size();
-    into.resize(start + std::size_t(spilled_));
-    while (at < spilled_) {
-        const ssize_t n = ::pread(spillFd_, into.data() + start + at, std::size_t(spilled_ - at), off_t(at));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            into.resize(start);
-            Exception::raise("PostScriptSpill", "the printed pages could not be read back from their file");
-        }
-        at += std::uint64_t(n);
+    const auto append = [&into](std::string_view chunk) { return into += chunk, true; };
+    if (!FileManager::readStretch({spillFd_, spilled_}, 0, append)) {
+        into.resize(start);
+        Exception::raise("PostScriptSpill", "the printed pages could not be read back from their file");
     }
 }
 

@@ -205,21 +205,8 @@ PrintResult PrintJob::sendToPrinter(std::string_view head, FileManager::FileStre
     const bool empty = head.empty() && stretch.length == 0 && tail.empty();
     return sendDocument(empty, destinationName, copies, title, [&](const auto& write) {
         write(head);
-        char buffer[1 << 16];
-        for (std::uint64_t at = 0; at < stretch.length;) {
-            const ssize_t n = ::pread(stretch.fd, buffer, std::size_t(std::min<std::uint64_t>(sizeof buffer,
-                                                                                             stretch.length - at)),
-                                      off_t(at));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n == 0)
-                    errno = EIO;
-                return false;
-            }
-            write(std::string_view(buffer, std::size_t(n)));
-            at += std::uint64_t(n);
-        }
+        if (!FileManager::readStretch(stretch, 0, [&](std::string_view chunk) { return write(chunk), true; }))
+            return false;
         write(tail);
         return true;
     });
