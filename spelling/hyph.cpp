@@ -522,6 +522,58 @@ void buildPairTable(HyphRecord &r)
     r.pairTries = tries;
 }
 
+// Whether the first item of a positive rule takes a letter code: the only
+// part of a match that depends on nothing but the letter the search is at.
+bool firstItemTakes(const HyphRecord &r, const uint16_t *pat, int len, int code)
+{
+    if (len == 0)
+        return false;
+    int kind = HYPH_PAT_KIND(pat[0]);
+    if (kind == 1 || kind == 5)
+        return code == (pat[0] & 0xFF);
+    if (kind == 3 || len < 2)
+        return false;
+    uint16_t mask = pat[1] & 0x1FFF;
+    uint16_t f = (code > 0 && code < r.nfeatures) ? r.features[code] : 0;
+    return (f & mask) == (pat[0] & mask);
+}
+
+// The positive rules each letter can start a match of; false when memory
+// runs out.
+bool buildRootIndex(HyphRecord &r)
+{
+    const uint16_t *rules = r.proot.w;
+    uint32_t count[64] = {}, rank = 0;
+    for (int pass = 0; pass < 2; pass++) {
+        if (pass == 1) {
+            uint32_t total = 0;
+            for (int c = 0; c < 64; c++) {
+                r.rootByCode[c] = total;
+                total += count[c];
+                count[c] = r.rootByCode[c];
+            }
+            r.rootByCode[64] = total;
+            r.rootRules = (HyphRecord::RootRule *)malloc((total ? total : 1) * sizeof(HyphRecord::RootRule));
+            if (!r.rootRules)
+                return false;
+        }
+        rank = 0;
+        for (uint32_t at = 0; at < r.proot.n && rules[at] != 0; at += 2 + (rules[at] & HYPH_RULE_LEN)) {
+            if (!(rules[at] & ruleSet))
+                continue;
+            for (int c = 0; c < 64; c++)
+                if (firstItemTakes(r, rules + at + 2, rules[at] & HYPH_RULE_LEN, c)) {
+                    if (pass == 1)
+                        r.rootRules[count[c]] = {at, rank};
+                    count[c]++;
+                }
+            rank++;
+        }
+    }
+    r.rootRuleCount = rank;
+    return true;
+}
+
 // The point a matched root rule places before letter j, unless a negative
 // rule vetoes it; false when the word has no room for more points.
 inline bool placeRulePoint(const uint16_t *rule, int j, int *afterPoint)
@@ -546,12 +598,11 @@ inline bool placeRulePoint(const uint16_t *rule, int j, int *afterPoint)
 void applyRootRules(int s, int e)
 {
     const uint16_t *rules = lang->proot.w;
-    uint32_t nwords = lang->proot.n;
     stretchLo = s;
     stretchHi = e;
     candidatesReady = false;
     int cursor = s, afterPoint = s, tries = 0;
-    uint32_t at = 0;
+    uint32_t rank = 0; // rules of the sets the search has passed
     bool restart = true;
     while (cursor < e && tries < 500) {
         if (lang->pairRule && restart) {
@@ -572,19 +623,23 @@ void applyRootRules(int s, int e)
                 continue;
             }
         }
-        bool matched = false;
+        // Only the rules whose first item takes this letter can match; the
+        // rules of the sets passed on the way count as tried all the same.
         if (restart)
-            at = 0;
+            rank = 0;
         restart = true;
-        while (at < nwords && rules[at] != 0) {
-            uint16_t ctrl = rules[at];
-            int len = ctrl & HYPH_RULE_LEN;
-            const uint16_t *rule = rules + at;
-            at += 2 + len;
-            if (!(ctrl & ruleSet))
-                continue;
-            if (++tries > 500)
+        const HyphRecord::RootRule *c = lang->rootRules + lang->rootByCode[W[cursor]];
+        const HyphRecord::RootRule *last = lang->rootRules + lang->rootByCode[W[cursor] + 1];
+        while (c < last && c->rank < rank)
+            c++;
+        bool matched = false;
+        for (; c < last; c++) {
+            tries += (int)(c->rank - rank) + 1;
+            rank = c->rank + 1;
+            if (tries > 500)
                 return;
+            const uint16_t *rule = rules + c->at;
+            uint16_t ctrl = rule[0];
             int from = cursor;
             if (ctrl & HYPH_RULE_AFTERPOINT) {
                 if (cursor != afterPoint)
@@ -594,7 +649,8 @@ void applyRootRules(int s, int e)
             if (e - from + 1 < ((ctrl >> 8) & 7))
                 continue;
             int mark;
-            if (matchItems(rule + 2, len, from, s, e + 1, &mark) < 0 || mark <= s || mark > e || mark <= from - 1)
+            if (matchItems(rule + 2, ctrl & HYPH_RULE_LEN, from, s, e + 1, &mark) < 0 || mark <= s || mark > e ||
+                mark <= from - 1)
                 continue;
             int j = mark;
             if (!placeRulePoint(rule, j, &afterPoint))
@@ -605,8 +661,12 @@ void applyRootRules(int s, int e)
                 restart = false;
             break;
         }
-        if (!matched)
+        if (!matched) {
+            tries += (int)(lang->rootRuleCount - rank);
+            if (tries > 500)
+                return;
             cursor++;
+        }
     }
 }
 
@@ -1260,6 +1320,13 @@ int selectLanguage(int number)
         lang = &records[number];
         ruleSet = hyph_rule_set(number);
         buildPairTable(r);
+        if (!buildRootIndex(r)) {
+            hyph_free_record(&r);
+            recordState[number] = 2;
+            lang = nullptr;
+            snprintf(lastError, sizeof lastError, "out of memory for the hyphenation rules of language %d", number);
+            return -1;
+        }
         r.roEntries = r.ro.p && rootIndexHasEntries(r);
     }
     lang = &records[number];

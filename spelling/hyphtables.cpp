@@ -384,6 +384,7 @@ void hyph_free_record(HyphRecord *rec)
     free(rec->exStarts);
     free(rec->pairRule);
     free(rec->pairTries);
+    free(rec->rootRules);
     memset(rec, 0, sizeof *rec);
 }
 

@@ -77,6 +77,15 @@ struct HyphRecord {
     // how many rules the search tries on the way.
     uint32_t *pairRule;
     unsigned char *pairTries;
+    // Per letter code, the positive rules of the language's sets whose first
+    // item takes it, in list order, each with the number of the sets' rules
+    // before it: the search tries only these and counts what it skips.
+    // rootRules counts the sets' rules of the whole list.
+    struct RootRule {
+        uint32_t at, rank;
+    } *rootRules;
+    uint32_t rootByCode[65];
+    uint32_t rootRuleCount;
     int roEntries; // the root index has entries
     // Where each exception-list entry starts, and the run of entries for
     // each first letter, so that the search never scans for entry starts.
