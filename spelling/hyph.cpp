@@ -285,6 +285,37 @@ bool matchNegativeAt(const uint16_t *rule, int j)
     return false;
 }
 
+// The same for a rule of the general list, by the codes its items take.
+bool matchGeneralAt(const HyphRecord::NegShape &shape, int j)
+{
+    if (shape.before < 0)
+        return false;
+    const HyphRecord::NegItem *items = lang->negItems + shape.first;
+    for (int d = 0; d <= shape.doubles; d++) {
+        int pos = j - shape.before - d, mark = -1;
+        bool ok = true;
+        for (uint32_t i = 0; i < shape.count && ok; i++) {
+            const HyphRecord::NegItem &item = items[i];
+            bool inside = pos >= stretchLo && pos <= stretchHi;
+            if (!inside && (item.flags & HyphRecord::NegItem::Class)) {
+                ok = false;
+                break;
+            }
+            int c = inside ? W[pos] : 0;
+            ok = (item.takes >> c) & 1;
+            if (item.flags & HyphRecord::NegItem::Marked)
+                mark = pos;
+            if ((item.flags & HyphRecord::NegItem::Double) && pos + 1 <= stretchHi && W[pos + 1] == W[pos])
+                pos += 2;
+            else
+                pos++;
+        }
+        if (ok && pos >= 0 && mark == j)
+            return true;
+    }
+    return false;
+}
+
 // Plain negative rules that match in the current stretch, per letter: the
 // first few by list order, found by one walk of the trie from each letter
 // the first time the stretch asks.
@@ -438,7 +469,7 @@ const uint16_t *findNegative(int j, uint16_t classes)
         const uint16_t *rule = negRuleAt(ix.general[g]);
         if (!rule || !(rule[1] & classes & 0x7F00) || !(rule[0] & ruleSet))
             continue;
-        if (matchNegativeAt(rule, j)) {
+        if (matchGeneralAt(lang->negShapes[g], j)) {
             best = ix.general[g];
             break;
         }
@@ -571,6 +602,65 @@ bool buildRootIndex(HyphRecord &r)
         }
     }
     r.rootRuleCount = rank;
+    return true;
+}
+
+// The codes each item of the general negative rules takes; false when
+// memory runs out.
+bool buildNegShapes(HyphRecord &r)
+{
+    uint32_t n = r.neg ? r.neg->ngeneral : 0, items = 0;
+    for (uint32_t g = 0; g < n; g++) {
+        uint32_t at = r.neg->general[g];
+        if (at < r.nroot.n && (uint64_t)at + 2 + (r.nroot.w[at] & HYPH_RULE_LEN) <= r.nroot.n)
+            items += r.nroot.w[at] & HYPH_RULE_LEN;
+    }
+    r.negShapes = (HyphRecord::NegShape *)malloc((n ? n : 1) * sizeof(HyphRecord::NegShape));
+    r.negItems = (HyphRecord::NegItem *)malloc((items ? items : 1) * sizeof(HyphRecord::NegItem));
+    if (!r.negShapes || !r.negItems)
+        return false;
+    uint32_t used = 0;
+    for (uint32_t g = 0; g < n; g++) {
+        HyphRecord::NegShape &shape = r.negShapes[g];
+        shape = {-1, 0, used, 0};
+        uint32_t at = r.neg->general[g];
+        // A rule that does not fit is never asked (negRuleAt).
+        if (at >= r.nroot.n || (uint64_t)at + 2 + (r.nroot.w[at] & HYPH_RULE_LEN) > r.nroot.n)
+            continue;
+        const uint16_t *pat = r.nroot.w + at + 2;
+        int len = r.nroot.w[at] & HYPH_RULE_LEN, before, doubles;
+        patternLetters(pat, len, &before, &doubles);
+        bool never = false;
+        for (int i = 0; i < len; i++) {
+            HyphRecord::NegItem &item = r.negItems[used + shape.count++];
+            int kind = HYPH_PAT_KIND(pat[i]);
+            if (kind == 1 || kind == 5) {
+                item.takes = (pat[i] & 0xFF) < 64 ? 1ull << (pat[i] & 0xFF) : 0;
+                item.flags = kind == 5 ? HyphRecord::NegItem::Marked : 0;
+                continue;
+            }
+            // Such an item fails whatever it meets.
+            if (kind == 3 || i + 1 >= len) {
+                never = true;
+                break;
+            }
+            uint16_t mask = pat[++i] & 0x1FFF;
+            item.takes = 0;
+            for (int c = 0; c < 64; c++) {
+                uint16_t f = (c > 0 && c < r.nfeatures) ? r.features[c] : 0;
+                item.takes |= (uint64_t)((f & mask) == (pat[i - 1] & mask)) << c;
+            }
+            item.flags = HyphRecord::NegItem::Class | ((pat[i - 1] & HYPH_PAT_MARK) ? HyphRecord::NegItem::Marked : 0) |
+                         ((kind == 2 || kind == 6) ? HyphRecord::NegItem::Double : 0);
+        }
+        if (never) {
+            shape.count = 0;
+            continue;
+        }
+        shape.before = (int16_t)before;
+        shape.doubles = (int16_t)doubles;
+        used += shape.count;
+    }
     return true;
 }
 
@@ -1320,7 +1410,7 @@ int selectLanguage(int number)
         lang = &records[number];
         ruleSet = hyph_rule_set(number);
         buildPairTable(r);
-        if (!buildRootIndex(r)) {
+        if (!buildRootIndex(r) || !buildNegShapes(r)) {
             hyph_free_record(&r);
             recordState[number] = 2;
             lang = nullptr;

@@ -86,6 +86,19 @@ struct HyphRecord {
     } *rootRules;
     uint32_t rootByCode[65];
     uint32_t rootRuleCount;
+    // Per rule of the negative index's general list, asked at every letter
+    // that gets a point: the letters before its marked item (-1: it never
+    // matches), how many of its items may take a doubled letter, and its
+    // items, each as the letter codes it takes (0 standing for the boundary).
+    struct NegShape {
+        int16_t before, doubles;
+        uint32_t first, count;
+    } *negShapes;
+    struct NegItem {
+        enum { Class = 1, Marked = 2, Double = 4 };
+        uint64_t takes;
+        unsigned char flags; // a class item takes no boundary
+    } *negItems;
     int roEntries; // the root index has entries
     // Where each exception-list entry starts, and the run of entries for
     // each first letter, so that the search never scans for entry starts.
