@@ -285,6 +285,37 @@ bool matchNegativeAt(const uint16_t *rule, int j)
     return false;
 }
 
+// The same for a rule of the general list, by the codes its items take.
+bool matchGeneralAt(const HyphRecord::NegShape &shape, int j)
+{
+    if (shape.before < 0)
+        return false;
+    const HyphRecord::NegItem *items = lang->negItems + shape.first;
+    for (int d = 0; d <= shape.doubles; d++) {
+        int pos = j - shape.before - d, mark = -1;
+        bool ok = true;
+        for (uint32_t i = 0; i < shape.count && ok; i++) {
+            const HyphRecord::NegItem &item = items[i];
+            bool inside = pos >= stretchLo && pos <= stretchHi;
+            if (!inside && (item.flags & HyphRecord::NegItem::Class)) {
+                ok = false;
+                break;
+            }
+            int c = inside ? W[pos] : 0;
+            ok = (item.takes >> c) & 1;
+            if (item.flags & HyphRecord::NegItem::Marked)
+                mark = pos;
+            if ((item.flags & HyphRecord::NegItem::Double) && pos + 1 <= stretchHi && W[pos + 1] == W[pos])
+                pos += 2;
+            else
+                pos++;
+        }
+        if (ok && pos >= 0 && mark == j)
+            return true;
+    }
+    return false;
+}
+
 // Plain negative rules that match in the current stretch, per letter: the
 // first few by list order, found by one walk of the trie from each letter
 // the first time the stretch asks.
@@ -438,7 +469,7 @@ const uint16_t *findNegative(int j, uint16_t classes)
         const uint16_t *rule = negRuleAt(ix.general[g]);
         if (!rule || !(rule[1] & classes & 0x7F00) || !(rule[0] & ruleSet))
             continue;
-        if (matchNegativeAt(rule, j)) {
+        if (matchGeneralAt(lang->negShapes[g], j)) {
             best = ix.general[g];
             break;
         }
@@ -522,6 +553,117 @@ void buildPairTable(HyphRecord &r)
     r.pairTries = tries;
 }
 
+// Whether the first item of a positive rule takes a letter code: the only
+// part of a match that depends on nothing but the letter the search is at.
+bool firstItemTakes(const HyphRecord &r, const uint16_t *pat, int len, int code)
+{
+    if (len == 0)
+        return false;
+    int kind = HYPH_PAT_KIND(pat[0]);
+    if (kind == 1 || kind == 5)
+        return code == (pat[0] & 0xFF);
+    if (kind == 3 || len < 2)
+        return false;
+    uint16_t mask = pat[1] & 0x1FFF;
+    uint16_t f = (code > 0 && code < r.nfeatures) ? r.features[code] : 0;
+    return (f & mask) == (pat[0] & mask);
+}
+
+// The positive rules each letter can start a match of; false when memory
+// runs out.
+bool buildRootIndex(HyphRecord &r)
+{
+    const uint16_t *rules = r.proot.w;
+    uint32_t count[64] = {}, rank = 0;
+    for (int pass = 0; pass < 2; pass++) {
+        if (pass == 1) {
+            uint32_t total = 0;
+            for (int c = 0; c < 64; c++) {
+                r.rootByCode[c] = total;
+                total += count[c];
+                count[c] = r.rootByCode[c];
+            }
+            r.rootByCode[64] = total;
+            r.rootRules = (HyphRecord::RootRule *)malloc((total ? total : 1) * sizeof(HyphRecord::RootRule));
+            if (!r.rootRules)
+                return false;
+        }
+        rank = 0;
+        for (uint32_t at = 0; at < r.proot.n && rules[at] != 0; at += 2 + (rules[at] & HYPH_RULE_LEN)) {
+            if (!(rules[at] & ruleSet))
+                continue;
+            for (int c = 0; c < 64; c++)
+                if (firstItemTakes(r, rules + at + 2, rules[at] & HYPH_RULE_LEN, c)) {
+                    if (pass == 1)
+                        r.rootRules[count[c]] = {at, rank};
+                    count[c]++;
+                }
+            rank++;
+        }
+    }
+    r.rootRuleCount = rank;
+    return true;
+}
+
+// The codes each item of the general negative rules takes; false when
+// memory runs out.
+bool buildNegShapes(HyphRecord &r)
+{
+    uint32_t n = r.neg ? r.neg->ngeneral : 0, items = 0;
+    for (uint32_t g = 0; g < n; g++) {
+        uint32_t at = r.neg->general[g];
+        if (at < r.nroot.n && (uint64_t)at + 2 + (r.nroot.w[at] & HYPH_RULE_LEN) <= r.nroot.n)
+            items += r.nroot.w[at] & HYPH_RULE_LEN;
+    }
+    r.negShapes = (HyphRecord::NegShape *)malloc((n ? n : 1) * sizeof(HyphRecord::NegShape));
+    r.negItems = (HyphRecord::NegItem *)malloc((items ? items : 1) * sizeof(HyphRecord::NegItem));
+    if (!r.negShapes || !r.negItems)
+        return false;
+    uint32_t used = 0;
+    for (uint32_t g = 0; g < n; g++) {
+        HyphRecord::NegShape &shape = r.negShapes[g];
+        shape = {-1, 0, used, 0};
+        uint32_t at = r.neg->general[g];
+        // A rule that does not fit is never asked (negRuleAt).
+        if (at >= r.nroot.n || (uint64_t)at + 2 + (r.nroot.w[at] & HYPH_RULE_LEN) > r.nroot.n)
+            continue;
+        const uint16_t *pat = r.nroot.w + at + 2;
+        int len = r.nroot.w[at] & HYPH_RULE_LEN, before, doubles;
+        patternLetters(pat, len, &before, &doubles);
+        bool never = false;
+        for (int i = 0; i < len; i++) {
+            HyphRecord::NegItem &item = r.negItems[used + shape.count++];
+            int kind = HYPH_PAT_KIND(pat[i]);
+            if (kind == 1 || kind == 5) {
+                item.takes = (pat[i] & 0xFF) < 64 ? 1ull << (pat[i] & 0xFF) : 0;
+                item.flags = kind == 5 ? HyphRecord::NegItem::Marked : 0;
+                continue;
+            }
+            // Such an item fails whatever it meets.
+            if (kind == 3 || i + 1 >= len) {
+                never = true;
+                break;
+            }
+            uint16_t mask = pat[++i] & 0x1FFF;
+            item.takes = 0;
+            for (int c = 0; c < 64; c++) {
+                uint16_t f = (c > 0 && c < r.nfeatures) ? r.features[c] : 0;
+                item.takes |= (uint64_t)((f & mask) == (pat[i - 1] & mask)) << c;
+            }
+            item.flags = HyphRecord::NegItem::Class | ((pat[i - 1] & HYPH_PAT_MARK) ? HyphRecord::NegItem::Marked : 0) |
+                         ((kind == 2 || kind == 6) ? HyphRecord::NegItem::Double : 0);
+        }
+        if (never) {
+            shape.count = 0;
+            continue;
+        }
+        shape.before = (int16_t)before;
+        shape.doubles = (int16_t)doubles;
+        used += shape.count;
+    }
+    return true;
+}
+
 // The point a matched root rule places before letter j, unless a negative
 // rule vetoes it; false when the word has no room for more points.
 inline bool placeRulePoint(const uint16_t *rule, int j, int *afterPoint)
@@ -546,12 +688,11 @@ inline bool placeRulePoint(const uint16_t *rule, int j, int *afterPoint)
 void applyRootRules(int s, int e)
 {
     const uint16_t *rules = lang->proot.w;
-    uint32_t nwords = lang->proot.n;
     stretchLo = s;
     stretchHi = e;
     candidatesReady = false;
     int cursor = s, afterPoint = s, tries = 0;
-    uint32_t at = 0;
+    uint32_t rank = 0; // rules of the sets the search has passed
     bool restart = true;
     while (cursor < e && tries < 500) {
         if (lang->pairRule && restart) {
@@ -572,19 +713,23 @@ void applyRootRules(int s, int e)
                 continue;
             }
         }
-        bool matched = false;
+        // Only the rules whose first item takes this letter can match; the
+        // rules of the sets passed on the way count as tried all the same.
         if (restart)
-            at = 0;
+            rank = 0;
         restart = true;
-        while (at < nwords && rules[at] != 0) {
-            uint16_t ctrl = rules[at];
-            int len = ctrl & HYPH_RULE_LEN;
-            const uint16_t *rule = rules + at;
-            at += 2 + len;
-            if (!(ctrl & ruleSet))
-                continue;
-            if (++tries > 500)
+        const HyphRecord::RootRule *c = lang->rootRules + lang->rootByCode[W[cursor]];
+        const HyphRecord::RootRule *last = lang->rootRules + lang->rootByCode[W[cursor] + 1];
+        while (c < last && c->rank < rank)
+            c++;
+        bool matched = false;
+        for (; c < last; c++) {
+            tries += (int)(c->rank - rank) + 1;
+            rank = c->rank + 1;
+            if (tries > 500)
                 return;
+            const uint16_t *rule = rules + c->at;
+            uint16_t ctrl = rule[0];
             int from = cursor;
             if (ctrl & HYPH_RULE_AFTERPOINT) {
                 if (cursor != afterPoint)
@@ -594,7 +739,8 @@ void applyRootRules(int s, int e)
             if (e - from + 1 < ((ctrl >> 8) & 7))
                 continue;
             int mark;
-            if (matchItems(rule + 2, len, from, s, e + 1, &mark) < 0 || mark <= s || mark > e || mark <= from - 1)
+            if (matchItems(rule + 2, ctrl & HYPH_RULE_LEN, from, s, e + 1, &mark) < 0 || mark <= s || mark > e ||
+                mark <= from - 1)
                 continue;
             int j = mark;
             if (!placeRulePoint(rule, j, &afterPoint))
@@ -605,8 +751,12 @@ void applyRootRules(int s, int e)
                 restart = false;
             break;
         }
-        if (!matched)
+        if (!matched) {
+            tries += (int)(lang->rootRuleCount - rank);
+            if (tries > 500)
+                return;
             cursor++;
+        }
     }
 }
 
@@ -1260,6 +1410,13 @@ int selectLanguage(int number)
         lang = &records[number];
         ruleSet = hyph_rule_set(number);
         buildPairTable(r);
+        if (!buildRootIndex(r) || !buildNegShapes(r)) {
+            hyph_free_record(&r);
+            recordState[number] = 2;
+            lang = nullptr;
+            snprintf(lastError, sizeof lastError, "out of memory for the hyphenation rules of language %d", number);
+            return -1;
+        }
         r.roEntries = r.ro.p && rootIndexHasEntries(r);
     }
     lang = &records[number];

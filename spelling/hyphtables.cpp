@@ -384,6 +384,9 @@ void hyph_free_record(HyphRecord *rec)
     free(rec->exStarts);
     free(rec->pairRule);
     free(rec->pairTries);
+    free(rec->rootRules);
+    free(rec->negShapes);
+    free(rec->negItems);
     memset(rec, 0, sizeof *rec);
 }
 

@@ -77,6 +77,28 @@ struct HyphRecord {
     // how many rules the search tries on the way.
     uint32_t *pairRule;
     unsigned char *pairTries;
+    // Per letter code, the positive rules of the language's sets whose first
+    // item takes it, in list order, each with the number of the sets' rules
+    // before it: the search tries only these and counts what it skips.
+    // rootRules counts the sets' rules of the whole list.
+    struct RootRule {
+        uint32_t at, rank;
+    } *rootRules;
+    uint32_t rootByCode[65];
+    uint32_t rootRuleCount;
+    // Per rule of the negative index's general list, asked at every letter
+    // that gets a point: the letters before its marked item (-1: it never
+    // matches), how many of its items may take a doubled letter, and its
+    // items, each as the letter codes it takes (0 standing for the boundary).
+    struct NegShape {
+        int16_t before, doubles;
+        uint32_t first, count;
+    } *negShapes;
+    struct NegItem {
+        enum { Class = 1, Marked = 2, Double = 4 };
+        uint64_t takes;
+        unsigned char flags; // a class item takes no boundary
+    } *negItems;
     int roEntries; // the root index has entries
     // Where each exception-list entry starts, and the run of entries for
     // each first letter, so that the search never scans for entry starts.

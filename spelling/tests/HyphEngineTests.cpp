@@ -301,6 +301,75 @@ TEST_F(HyphEngine, AtMostFiveHundredRulesPerWord)
     }
 }
 
+// The root rules are tried in list order at each letter until one matches,
+// and every rule of the language's sets passed on the way counts against the
+// budget of 500, also those whose first letter could never match there and
+// those passed by a search that goes on after a chained rule.
+TEST_F(HyphEngine, RootRuleSearchCountsEveryRuleOfTheSets)
+{
+    const Words miss = {L('q'), L('q', true)};
+    Words any, cvv;
+    Any(any), Any(any, true);
+    C(cvv), V(cvv), V(cvv, true);
+    const Words bc = {L('b'), L('c', true)}, cd = {L('c'), L('d', true)}, yz = {L('y'), L('z', true)};
+    struct Group {
+        int count;
+        Words pat;
+        uint16_t sets = 0x7800, extra = 0;
+    };
+    struct Case {
+        std::vector<Group> rules;
+        const char *word;
+        const char *points;
+    } cases[] = {
+        // The budget runs out at, just after or just before a matching rule.
+        {{{98, miss}, {1, any}}, "abcdefgh", "0/4 1/1 2/1 3/1 4/1"},
+        {{{99, miss}, {1, any}}, "abcdefgh", "0/4 1/1 2/1 3/1 4/1"},
+        {{{100, miss}, {1, any}}, "abcdefgh", "0/4 1/1 2/1 3/1"},
+        {{{124, miss}, {1, any}}, "abcdefgh", "0/4 1/1 2/1 3/1"},
+        {{{125, miss}, {1, any}}, "abcdefgh", "0/4 1/1 2/1"},
+        {{{165, miss}, {1, any}}, "abcdefgh", "0/4 1/1 2/1"},
+        {{{166, miss}, {1, any}}, "abcdefgh", "0/4 1/1"},
+        {{{499, miss}, {1, any}}, "abcdefgh", "0/4"},
+        {{{500, miss}, {1, any}}, "abcdefgh", ""},
+        // Rules of other sets cost nothing.
+        {{{600, miss, 0x1000}, {1, any}}, "abcdefgh", "0/4 1/1 2/1 3/1 4/1 5/1 6/4"},
+        {{{100, miss, 0x1000}, {100, miss}, {100, miss, 0x1000}, {1, any}}, "abcdefgh", "0/4 1/1 2/1 3/1"},
+        // Rules whose first item takes the letter but that fail later on.
+        {{{50, miss}, {50, miss, 0x1000}, {50, cvv}, {1, any}}, "abcdefgh", "0/4 1/1 2/1 3/1"},
+        {{{50, miss}, {50, miss, 0x1000}, {50, cvv}, {1, any}}, "strengths", "0/4 1/1 2/1 3/1"},
+        {{{150, cvv}, {1, any}}, "bacabaca", "0/4 1/1 2/1"},
+        // Letters where nothing matches spend a whole pass each.
+        {{{60, miss}, {1, yz}}, "axyz", "2/4"},
+        {{{60, miss}, {1, yz}}, "abcdxyz", "5/4"},
+        {{{60, miss}, {1, yz}}, "abcdefgxyz", ""},
+        {{{60, miss}, {1, yz}}, "abcdefxyz", "7/4"},
+        // A chained rule's search goes on from the rule after it.
+        {{{1, bc, 0x7800, HYPH_RULE_NEXT}, {300, miss}, {1, cd}}, "bcdefg", "0/4 1/1"},
+        {{{1, bc, 0x7800, HYPH_RULE_NEXT}, {497, miss}, {1, cd}}, "bcdefg", "0/4 1/1"},
+        {{{1, bc, 0x7800, HYPH_RULE_NEXT}, {498, miss}, {1, cd}}, "bcdefg", "0/4 1/1"},
+        {{{1, bc, 0x7800, HYPH_RULE_NEXT}, {499, miss}, {1, cd}}, "bcdefg", "0/4"},
+        {{{1, cd}, {1, bc, 0x7800, HYPH_RULE_NEXT}, {20, miss}, {1, cd}}, "abcdef", "1/1 2/1"},
+        {{{1, bc, 0x7800, HYPH_RULE_NEXT}, {20, miss}, {1, bc}, {1, any}}, "abcbcd", "0/4 1/1 2/1 3/1 4/4"},
+        // A rule that matches right after the last point only.
+        {{{1, bc}, {200, miss}, {1, cd, 0x7800, HYPH_RULE_AFTERPOINT}}, "abcdefgh", "1/1 2/1"},
+        {{{1, bc}, {200, miss}, {1, cd, 0x7800, HYPH_RULE_AFTERPOINT}}, "abxcdefgh", ""},
+    };
+    for (const Case &c : cases) {
+        Words list;
+        for (const Group &g : c.rules)
+            for (int i = 0; i < g.count; i++)
+                positive(list, g.pat, 1, g.sets, g.extra);
+        TableFile t;
+        t.rules(HYPH_SLOT_PROOT, list);
+        install(12, t);
+        std::string rules;
+        for (const Group &g : c.rules)
+            rules += std::to_string(g.count) + "x" + std::to_string(g.pat.size()) + " ";
+        EXPECT_EQ(points(c.word, 12), c.points) << c.word << " with " << rules;
+    }
+}
+
 TEST_F(HyphEngine, ExceptionListSearch)
 {
     TableFile t;
