@@ -70,6 +70,10 @@ void Quality(benchmark::State &state)
     initResources();
     int language = (int)state.range(0);
     std::vector<Word> words = evaluationWords(language, 1000000);
+    if (words.empty()) {
+        state.SkipWithError("no words to judge: the language's reference patterns cannot be read here");
+        return;
+    }
     long tp = 0, fp = 0, fn = 0;
     for (auto _ : state) {
         tp = fp = fn = 0;
@@ -101,6 +105,10 @@ void WordsPerSecond(benchmark::State &state)
     initResources();
     int language = (int)state.range(0);
     std::vector<Word> words = evaluationWords(language, 20000);
+    if (words.empty()) {
+        state.SkipWithError("no words to hyphenate: the language's reference patterns cannot be read here");
+        return;
+    }
     size_t i = 0, points = 0;
     for (auto _ : state) {
         const Word &w = words[i++ % words.size()];
