@@ -579,6 +579,8 @@ const std::string& PostScriptContext::output() const
         output_ += pagesText_;
         header_ = std::string();
         pagesText_ = std::string();
+        // Joined: the pieces handed over from now on hold the spilled pages.
+        spilled_ = 0;
     }
     return output_;
 }

@@ -92,7 +92,8 @@ public:
     // over; output() and writeToFile read them back. A write that fails
     // keeps the pages in memory from then on. Documents only.
     void spillPagesTo(int fd, std::size_t atLeast);
-    // How much of the spill file, from its start, holds pages.
+    // How much of the spill file, from its start, holds pages not in the
+    // pieces (0 once output() has joined them).
     std::uint64_t spilledBytes() const { return spilled_; }
 
 protected:
@@ -198,7 +199,7 @@ private:
     int spillFd_ = -1;
     std::size_t spillAt_ = 0;
     bool spilling_ = false;
-    std::uint64_t spilled_ = 0;
+    mutable std::uint64_t spilled_ = 0;
     std::size_t lineStart_ = 0;  // where out_'s last line begins
     int pages_ = 0;
     Rect pagesBox_;

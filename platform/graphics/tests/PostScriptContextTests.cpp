@@ -823,6 +823,10 @@ TEST(PostScript, PagesSpilledToAFileMakeTheSameDocument)
     const std::string written = kit::FileManager::contentsAtPath(path).value_or("");
     kit::FileManager::removeFileAtPath(path);
     EXPECT_EQ(written, again.output());
+    // Joined once, the pieces hold everything.
+    EXPECT_EQ(again.spilledBytes(), 0u);
+    const std::array<std::string, 2> joined = again.takeOutputPieces();
+    EXPECT_EQ(joined[0] + joined[1], written);
     EXPECT_EQ(written.find("%!PS-Adobe-3.0\n"), 0u);
     EXPECT_NE(written.find("%%Page: 3 3\n"), std::string::npos);
     ::close(fd);
