@@ -128,16 +128,13 @@ bool PrintOperation::runOperation()
         result_.ok = true;
         return true;
     }
-    const std::string_view pieces[] = {pieces_[0], pieces_[1]};
-    const std::string title = title_.empty() ? "Untitled" : title_;
+    // The pages spilled to the disk, if any, come between the pieces.
     const FileManager::FileStretch spilled{spillFd_, spilled_};
     if (info_->jobDisposition() == PrintSaveJob)
-        result_ = spilled_ > 0 ? PrintJob::writeToFile(pieces_[0], spilled, pieces_[1], info_->savePath())
-                               : PrintJob::writeToFile(pieces, info_->savePath());
+        result_ = PrintJob::writeToFile(pieces_[0], spilled, pieces_[1], info_->savePath());
     else
-        result_ = spilled_ > 0 ? PrintJob::sendToPrinter(pieces_[0], spilled, pieces_[1], info_->printerName(),
-                                                         info_->copies(), title)
-                               : PrintJob::sendToPrinter(pieces, info_->printerName(), info_->copies(), title);
+        result_ = PrintJob::sendToPrinter(pieces_[0], spilled, pieces_[1], info_->printerName(), info_->copies(),
+                                          title_.empty() ? "Untitled" : title_);
     error_ = result_.error;
     return result_.ok;
 }

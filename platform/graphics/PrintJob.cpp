@@ -82,14 +82,19 @@ bool connect(Connection& c, std::string& error)
     return true;
 }
 
-// One IPP Print-Job, the document fed to it by feed(write), which answers
-// false when its bytes could not be read.
-template <class Feed>
-PrintResult sendDocument(bool empty, const std::string& destinationName, int copies, const std::string& title,
-                         Feed feed)
+} // namespace
+
+PrintResult PrintJob::sendToPrinter(std::string_view postscript, const std::string& destination, int copies,
+                                    const std::string& title)
+{
+    return sendToPrinter(postscript, {}, {}, destination, copies, title);
+}
+
+PrintResult PrintJob::sendToPrinter(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
+                                    const std::string& destinationName, int copies, const std::string& title)
 {
     PrintResult result;
-    if (empty) {
+    if (head.empty() && stretch.length == 0 && tail.empty()) {
         result.error = "there is nothing to print";
         return result;
     }
@@ -102,7 +107,7 @@ PrintResult sendDocument(bool empty, const std::string& destinationName, int cop
         result.error = cups.error;
         return result;
     }
-    std::string destination = destinationName.empty() ? PrintJob::defaultDestination() : destinationName;
+    std::string destination = destinationName.empty() ? defaultDestination() : destinationName;
     if (destination.empty()) {
         result.error = "no printer is set up";
         return result;
@@ -131,11 +136,16 @@ PrintResult sendDocument(bool empty, const std::string& destinationName, int cop
         for (std::size_t at = 0; status == HTTP_STATUS_CONTINUE && at < piece.size(); at += kChunk)
             status = cups.cupsWriteRequestData(c.http, piece.data() + at, std::min(kChunk, piece.size() - at));
     };
-    const bool fed = feed(write);
+    write(head);
+    const bool fed =
+        FileManager::readStretch(stretch, 0, [&](std::string_view chunk) { return write(chunk), true; });
+    const int readError = errno;
+    if (fed)
+        write(tail);
     ipp_t* response = fed && status == HTTP_STATUS_CONTINUE ? cups.cupsGetResponse(c.http, resource.c_str()) : nullptr;
     cups.ippDelete(request);
     if (!fed) {
-        result.error = std::string("the printed pages could not be read back: ") + std::strerror(errno);
+        result.error = std::string("the printed pages could not be read back: ") + std::strerror(readError);
         return result;
     }
     if (!response) {
@@ -155,11 +165,8 @@ PrintResult sendDocument(bool empty, const std::string& destinationName, int cop
     return result;
 }
 
-// Replaced atomically, but not waited for on disk: a print is made again
-// from the document whenever wanted, and for ten megabytes the wait costs
-// as much as the write.
-template <class Write>
-PrintResult writePrintFile(const std::string& path, Write write)
+PrintResult PrintJob::writeToFile(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
+                                  const std::string& path)
 {
     PrintResult result;
     if (path.empty()) {
@@ -167,7 +174,10 @@ PrintResult writePrintFile(const std::string& path, Write write)
         return result;
     }
     errno = 0;
-    if (!write(FileManager::Durability::Unsynced)) {
+    // Replaced atomically, but not waited for on disk: a print is made
+    // again from the document whenever wanted, and for ten megabytes the
+    // wait costs as much as the write.
+    if (!FileManager::writeFileAtomically(path, head, stretch, tail, FileManager::Durability::Unsynced)) {
         const int why = errno;
         // A device, pipe or socket there is left alone, and said so plainly.
         result.error = "cannot write \"" + path + "\": " +
@@ -176,55 +186,6 @@ PrintResult writePrintFile(const std::string& path, Write write)
     }
     result.ok = true;
     return result;
-}
-
-
-} // namespace
-
-PrintResult PrintJob::sendToPrinter(std::string_view postscript, const std::string& destination, int copies,
-                                    const std::string& title)
-{
-    return sendToPrinter(std::span<const std::string_view>(&postscript, 1), destination, copies, title);
-}
-
-PrintResult PrintJob::sendToPrinter(std::span<const std::string_view> pieces, const std::string& destinationName,
-                                    int copies, const std::string& title)
-{
-    const bool empty =
-        std::all_of(pieces.begin(), pieces.end(), [](std::string_view piece) { return piece.empty(); });
-    return sendDocument(empty, destinationName, copies, title, [&](const auto& write) {
-        for (std::string_view piece : pieces)
-            write(piece);
-        return true;
-    });
-}
-
-PrintResult PrintJob::sendToPrinter(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
-                                    const std::string& destinationName, int copies, const std::string& title)
-{
-    const bool empty = head.empty() && stretch.length == 0 && tail.empty();
-    return sendDocument(empty, destinationName, copies, title, [&](const auto& write) {
-        write(head);
-        if (!FileManager::readStretch(stretch, 0, [&](std::string_view chunk) { return write(chunk), true; }))
-            return false;
-        write(tail);
-        return true;
-    });
-}
-
-PrintResult PrintJob::writeToFile(std::span<const std::string_view> pieces, const std::string& path)
-{
-    return writePrintFile(path, [&](FileManager::Durability durability) {
-        return FileManager::writeFileAtomically(path, pieces, durability);
-    });
-}
-
-PrintResult PrintJob::writeToFile(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
-                                  const std::string& path)
-{
-    return writePrintFile(path, [&](FileManager::Durability durability) {
-        return FileManager::writeFileAtomically(path, head, stretch, tail, durability);
-    });
 }
 
 std::vector<std::string> PrintJob::destinations()

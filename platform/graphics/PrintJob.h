@@ -2,7 +2,6 @@
 
 #include "core/FileManager.h"
 
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,19 +28,14 @@ public:
     // is a failure.
     static PrintResult sendToPrinter(std::string_view postscript, const std::string& destination, int copies,
                                      const std::string& title);
-    // The same for a document in pieces, sent one after another.
-    static PrintResult sendToPrinter(std::span<const std::string_view> pieces, const std::string& destination,
-                                     int copies, const std::string& title);
-    // The same with the first `stretch.length` bytes of an open file
-    // between the head and the tail.
+    // The same for a document in three pieces sent one after another: the
+    // head, the first `stretch.length` bytes of an open file (none for an
+    // empty stretch) and the tail.
     static PrintResult sendToPrinter(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
                                      const std::string& destination, int copies, const std::string& title);
-    // The pieces one after another through a temporary file beside the
-    // target, renamed over it once complete: a failure (a full disk) leaves
-    // nothing new under the name.
-    static PrintResult writeToFile(std::span<const std::string_view> pieces, const std::string& path);
-    // The same with the first `stretch.length` bytes of an open file
-    // between the head and the tail.
+    // The three pieces one after another through a temporary file beside
+    // the target, renamed over it once complete: a failure (a full disk)
+    // leaves nothing new under the name.
     static PrintResult writeToFile(std::string_view head, FileManager::FileStretch stretch, std::string_view tail,
                                    const std::string& path);
 

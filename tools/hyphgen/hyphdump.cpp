@@ -9,6 +9,7 @@
 
 #include "spelling/hyph.h"
 #include "spelling/hyph_internal.h"
+#include "tools/hyphgen/runningtext.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,32 +21,6 @@
 #include <vector>
 
 namespace {
-
-// A line as UTF-8, or as ISO 8859-1 when it is not valid UTF-8.
-std::vector<uint32_t> decode(const std::string &s)
-{
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = (unsigned char)s[i];
-        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-        bool ok = extra >= 0 && i + (size_t)extra < s.size();
-        uint32_t ch = extra <= 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; ok && k <= extra; k++) {
-            unsigned char d = (unsigned char)s[i + (size_t)k];
-            ok = (d & 0xC0) == 0x80;
-            ch = (ch << 6) | (d & 0x3F);
-        }
-        if (!ok) {
-            out.assign(s.begin(), s.end());
-            for (uint32_t &b : out)
-                b &= 0xFF;
-            return out;
-        }
-        out.push_back(ch);
-        i += (size_t)extra + 1;
-    }
-    return out;
-}
 
 // Class codes of a lower-cased word, empty when a letter is not the
 // language's.
@@ -133,7 +108,11 @@ int main(int argc, char **argv)
         std::string line;
         while (std::getline(in, line)) {
             std::u32string w;
-            for (uint32_t ch : decode(line))
+            // UTF-8, or ISO 8859-1 where it is not.
+            std::vector<uint32_t> chars = hyphref::decodeUtf8(line);
+            if (chars.empty())
+                chars = hyphref::decodeLatin1(line);
+            for (uint32_t ch : chars)
                 w.push_back(hyph_lower(ch));
             if (!w.empty())
                 lowered.insert(w);
