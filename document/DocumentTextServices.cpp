@@ -1,6 +1,11 @@
 #include "document/DocumentTextServices.h"
 
 #include "document/LayoutDocument.h"
+#include "text/WordBlocks.h"
+
+DocumentTextServices::DocumentTextServices(LayoutDocument& document) : document_(document) {}
+
+DocumentTextServices::~DocumentTextServices() = default;
 
 LayoutDocument* DocumentTextServices::documentOf(const TextDocument* text)
 {
@@ -12,6 +17,22 @@ Services* DocumentTextServices::services() const { return document_.services(); 
 ItemDocument* DocumentTextServices::itemDocument() const { return document_.itemDocument(); }
 
 void DocumentTextServices::setEdited(bool flag) { document_.setEdited(flag); }
+
+void DocumentTextServices::setDispatching(bool flag)
+{
+    dispatching_ = flag;
+    if (!flag)
+        importBlocks_.reset();
+}
+
+WordBlocks* DocumentTextServices::importWordBlocks()
+{
+    if (!dispatching_)
+        return nullptr;
+    if (!importBlocks_)
+        importBlocks_ = std::make_unique<WordBlocks>();
+    return importBlocks_.get();
+}
 
 void DocumentTextServices::notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items)
 {

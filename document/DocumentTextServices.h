@@ -8,11 +8,14 @@
 
 #include "text/TextDocument.h"
 
+#include <memory>
+
 class LayoutDocument;
 
 class DocumentTextServices final : public TextDocument {
 public:
-    explicit DocumentTextServices(LayoutDocument& document) : document_(document) {}
+    explicit DocumentTextServices(LayoutDocument& document);
+    ~DocumentTextServices() override;
     DocumentTextServices(const DocumentTextServices&) = delete;
     DocumentTextServices& operator=(const DocumentTextServices&) = delete;
 
@@ -32,8 +35,11 @@ public:
     // documents are read and edited meanwhile as ever.
     bool isDispatching() const override { return dispatching_; }
     bool isDispatchingSuspended() const override { return dispatchingSuspended_; }
-    void setDispatching(bool flag) { dispatching_ = flag; }
+    // An import's end lets its blocks go (each stays while a word made in
+    // it stays).
+    void setDispatching(bool flag);
     void setDispatchingSuspended(bool flag) { dispatchingSuspended_ = flag; }
+    WordBlocks* importWordBlocks() override;
     // The user closed the window of a file being opened and said to stop:
     // the opening ends without a word more.
     bool importStoppedByUser() const { return importStoppedByUser_; }
@@ -94,4 +100,6 @@ private:
     bool dispatching_ = false;
     bool dispatchingSuspended_ = false;
     bool importStoppedByUser_ = false;
+    // The blocks of the import in progress, made on its first plain word.
+    std::unique_ptr<WordBlocks> importBlocks_;
 };

@@ -1534,13 +1534,19 @@ int InitHyph(uint16_t language)
     return selectLanguage(language);
 }
 
-int host2dashes(unsigned char c, uint16_t language)
+const unsigned char *host2dashesMap(uint16_t language)
 {
     if (language > 25 || !hyph_has_map(language))
-        return 0;
+        return NULL;
     if (expandedLang != language)
         ExpandMap(language);
-    return expandedMap[c];
+    return expandedMap;
+}
+
+int host2dashes(unsigned char c, uint16_t language)
+{
+    const unsigned char *map = host2dashesMap(language);
+    return map ? map[c] : 0;
 }
 
 void MakeMap(unsigned char *map, uint16_t language)

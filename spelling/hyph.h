@@ -39,6 +39,10 @@ void MakeMap(unsigned char *map, uint16_t language);
 
 // Class code of a document character in the language, 0 when not a letter.
 int host2dashes(unsigned char c, uint16_t language);
+// The class codes of all 256 document characters in the language, as
+// host2dashes gives them; NULL when it has none. Good until the codes of
+// another language are asked for.
+const unsigned char *host2dashesMap(uint16_t language);
 
 // Hyphenates the class codes first..last of the current language into the
 // result. 0 done, -1 when no language is selected.

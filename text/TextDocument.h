@@ -30,6 +30,7 @@ class TextParagraph;
 class TextSelection;
 class TextWord;
 class TextWordSpecial;
+class WordBlocks;
 
 class TextDocument : public kit::WeakTarget {
 public:
@@ -62,6 +63,9 @@ public:
     // its words are neither measured nor hyphenated.
     virtual bool isDispatching() const = 0;
     virtual bool isDispatchingSuspended() const = 0;
+    // Room for the plain words an import makes while it dispatches, many to
+    // a block rather than an allocation each; nil when none is kept.
+    virtual WordBlocks* importWordBlocks() { return nullptr; }
     // YES while a paste is being carried out in this document: a column's
     // quick redraw does nothing and deleting skips re-layout.
     bool disableRedraw() const { return disableRedraw_; }

@@ -110,6 +110,7 @@ void TextParagraph::addPlainRun(std::string_view text)
 {
     // The measuring a new word would take waits for the import's end.
     const bool gated = flow_ && flow_->importGate();
+    WordBlocks* const blocks = gated ? flow_->importWordBlocks() : nullptr;
     short langId = 0;
     if (gated)
         if (Services* services = flow_->services(); Preferences* p = services ? services->preferences() : nullptr)
@@ -160,7 +161,7 @@ void TextParagraph::addPlainRun(std::string_view text)
             continue;
         }
         if (steady) {
-            append(TextWord::wordOfLetters(piece, langId));
+            append(TextWord::wordOfLetters(piece, langId, blocks));
             continue;
         }
         // Whichever prepareForAddByte runs, it leaves a plain word as it is.
@@ -168,9 +169,9 @@ void TextParagraph::addPlainRun(std::string_view text)
         if (word && !word->isSpecial() && !word->hasStyles() && word->insertPoint() == word->length()) {
             const bool last = !wordList_.empty() && wordList_.back().get() == word;
             if (last)
-                append(TextWord::wordOfLetters(piece, langId));
+                append(TextWord::wordOfLetters(piece, langId, blocks));
             else
-                currentWord_ = insertWord(TextWord::wordOfLetters(piece, langId), indexOfWord(word) + 1);
+                currentWord_ = insertWord(TextWord::wordOfLetters(piece, langId, blocks), indexOfWord(word) + 1);
             steady = last;
             if (const int n = word->textLength(); n > 0 && word->text()[n - 1] == ' ')
                 word->stripTrailingSpaces();

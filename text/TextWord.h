@@ -80,8 +80,10 @@ public:
     static std::unique_ptr<TextWord> wordForText(std::string_view text, const Preferences* preferences);
     // A word of letters as they were read (no smart punctuation), the caret
     // after them, as addString leaves a new word; no NUL among them, and no
-    // more than MaxWordLength (else it throws as setText does).
-    static std::unique_ptr<TextWord> wordOfLetters(std::string_view letters, short langId);
+    // more than MaxWordLength (else it throws as setText does). Made in
+    // room of the blocks when given.
+    static std::unique_ptr<TextWord> wordOfLetters(std::string_view letters, short langId,
+                                                   WordBlocks* blocks = nullptr);
     ~TextWord() override;
     TextWord(const TextWord&) = delete;
     TextWord& operator=(const TextWord&) = delete;

@@ -92,14 +92,7 @@ kit::Object* TextWord::initWithCoder(kit::Coder& coder)
 
 std::unique_ptr<TextWord> TextWord::madeForReading(WordBlocks& blocks)
 {
-    void* room = blocks.take();
-    TextWord* word = nullptr;
-    try {
-        word = new (room) TextWord(kit::ForDecoding);
-    } catch (...) {
-        WordBlocks::giveBack(room);
-        throw;
-    }
+    TextWord* word = blocks.makeInRoom([](void* room) { return new (room) TextWord(kit::ForDecoding); });
     word->inBlock_ = true;
     return std::unique_ptr<TextWord>(word);
 }

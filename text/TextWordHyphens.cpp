@@ -102,6 +102,9 @@ void TextWord::setHyphens()
     if (InitHyph(lang) != 0)
         return;
     hyph_index = 0;
+    const unsigned char* classes = host2dashesMap(lang);
+    if (!classes)
+        return;
     unsigned char codes[MaxCodes + 1];
     int count = 0;
     for (int i = leading; i < end; ++i) {
@@ -114,7 +117,7 @@ void TextWord::setHyphens()
         }
         if (count == MaxCodes)
             break;
-        const int code = host2dashes(c, lang);
+        const int code = classes[c];
         if (code == 0)
             break;
         codes[count++] = static_cast<unsigned char>(code);

@@ -157,8 +157,9 @@ private:
 // them into floats for the block's life.
 class WordLetters {
 public:
-    // Words of up to ten letters with the two entries setText leaves spare.
-    static constexpr int InlineCapacity = 12;
+    // Words of up to twelve letters with the two entries setText leaves
+    // spare: as many as the room the block's fields take holds.
+    static constexpr int InlineCapacity = 14;
     // The most entries of a word that reads its advances from its font:
     // nearly every word of a text, and little enough for the measuring and
     // the drawing to hold its advances on the stack.
@@ -360,6 +361,7 @@ private:
         unsigned char hyphens[HeapHyphens];
     };
     static_assert(sizeof(Heap) <= sizeof(Inline), "a block takes no more room than the inside form");
+    static_assert(sizeof(Inline) <= sizeof(Heap), "the inside form takes no more room than a block's fields");
     static_assert(DerivedCapacity <= 256, "a block of letters only keeps its hyphen points in bytes");
 
     const kit::LetterAdvances* fontAdvances() const { return onHeap_ ? heap_.advances : inline_.advances; }

@@ -1,14 +1,14 @@
 #pragma once
 
-// Room for the words one read makes, many to a block: a document's hundreds
-// of thousands of words then cost a step along a block each instead of an
-// allocation each, and lie in the order they are read. A block goes when
-// the last of its words goes and the read that filled it is over. The
-// blocks come from the heap like any block (no room lost to aligning them),
-// and each word's room is led by its block's address, in the place the
-// heap would have kept a block's size. A read's first blocks are small and
-// each is twice the last: a short read (a merge's letter, a pasted
-// paragraph) keeps no more room than its words take.
+// Room for the words one read or import makes, many to a block: a
+// document's hundreds of thousands of words then cost a step along a block
+// each instead of an allocation each, and lie in the order they are read.
+// A block goes when the last of its words goes and the read that filled it
+// is over. The blocks come from the heap like any block (no room lost to
+// aligning them), and each word's room is led by its block's address, in
+// the place the heap would have kept a block's size. A read's first blocks
+// are small and each is twice the last: a short read (a merge's letter, a
+// pasted paragraph) keeps no more room than its words take.
 
 #include <cstddef>
 
@@ -24,6 +24,20 @@ public:
     void* take();
     // The room of a word made in a block, once the word is destroyed.
     static void giveBack(void* room) noexcept;
+
+    // What make(room) answers, having made a word in room taken here; the
+    // room goes back when it throws.
+    template <class Make>
+    auto makeInRoom(Make make)
+    {
+        void* room = take();
+        try {
+            return make(room);
+        } catch (...) {
+            giveBack(room);
+            throw;
+        }
+    }
 
     struct Block;
 

@@ -171,7 +171,7 @@ TEST_F(TextTest, WordStorageKeepsEveryValueAcrossItsEdits)
 TEST_F(TextTest, ACopyHasLettersOfItsOwn)
 {
     setSmartPunctuation(false);
-    for (int length : {3, 10, 11, 40}) {
+    for (int length : {3, 10, 11, 12, 13, 40}) {
         SCOPED_TRACE(length);
         TextWord* word = addWord(letters(length).c_str());
         std::unique_ptr<TextWord> copy = word->copy();
@@ -307,6 +307,7 @@ TEST_F(TextTest, WordsOfEveryLengthSurviveTheStoredForm)
         {letters(10), {0, 10}},
         {letters(11), {4}},
         {letters(12), {}},
+        {letters(13), {6}},
         {letters(300), {0, 150, 300}},
     };
     std::vector<std::unique_ptr<kit::Object>> unclaimed;

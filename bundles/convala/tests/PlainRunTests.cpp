@@ -117,8 +117,9 @@ TEST_F(PlainRun, MakesTheWordsThatEachPieceAndSpaceMakeOneByOne)
         // A NUL in a piece after words made in one step.
         "one two th\0ree four"s,
         "a b c d e f g h i j k l",
-        // Ten letters and more: past what a word keeps inside itself.
-        "abcdefghij abcdefghijklmnopqrstuvwxyz x",
+        // Twelve letters and more: up to and past what a word keeps inside
+        // itself.
+        "abcdefghij abcdefghijkl abcdefghijklm abcdefghijklmnopqrstuvwxyz x",
     };
     const Caret carets[] = {Caret::AtEndOfPlainWord, Caret::InsideWord, Caret::AtEndOfStyledWord, Caret::AfterTab,
                             Caret::InEmptyParagraph};
@@ -137,6 +138,52 @@ TEST_F(PlainRun, MakesTheWordsThatEachPieceAndSpaceMakeOneByOne)
                 EXPECT_EQ(state(*p), expected);
                 document_->textServices().setDispatching(false);
             }
+}
+
+// While an import runs, the words a run makes come many to a block that
+// the import holds only while it runs: each word stays whole after it, is
+// edited and goes on its own, and the next import has blocks of its own.
+TEST_F(PlainRun, WordsMadeInAnImportsBlocksOutliveTheImport)
+{
+    DocumentTextServices& services = document_->textServices();
+    EXPECT_EQ(services.importWordBlocks(), nullptr);
+    auto lettersOf = [](const TextParagraph& p) {
+        std::string out;
+        for (int w = 0; w < p.wordCount(); ++w)
+            out += std::string(p.wordAtIndex(w)->text(), std::size_t(p.wordAtIndex(w)->textLength())) + "|";
+        return out;
+    };
+    std::string run, expected = "ab|";
+    // More words than a read's first block holds.
+    for (int i = 0; i < 40; ++i) {
+        run += (i == 0 ? "" : " ") + std::string("w") + std::to_string(i);
+        expected += "w" + std::to_string(i) + "|";
+    }
+    for (int import = 0; import < 2; ++import) {
+        SCOPED_TRACE(import);
+        services.setDispatching(true);
+        WordBlocks* blocks = services.importWordBlocks();
+        ASSERT_NE(blocks, nullptr);
+        EXPECT_EQ(services.importWordBlocks(), blocks);
+        TextParagraph* p = start(Caret::AtEndOfPlainWord);
+        p->addPlainRun(" " + run);
+        services.setDispatching(false);
+        EXPECT_EQ(services.importWordBlocks(), nullptr);
+        ASSERT_EQ(lettersOf(*p), expected);
+
+        // Every other word goes, from the last; a word left grows past the
+        // room inside it.
+        for (int w = p->wordCount() - 1; w > 1; w -= 2)
+            (void)p->removeWord(p->wordAtIndex(w));
+        TextWord* grown = p->wordAtIndex(1);
+        grown->setInsertPoint(2);
+        for (char c = 'a'; c <= 'p'; ++c)
+            grown->addByte(static_cast<unsigned char>(c), true);
+        std::string left = "ab|w0abcdefghijklmnop|";
+        for (int i = 2; i < 40; i += 2)
+            left += "w" + std::to_string(i) + "|";
+        EXPECT_EQ(lettersOf(*p), left);
+    }
 }
 
 // Through the reader: the pieces between a run's first space and a tab or
