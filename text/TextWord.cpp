@@ -14,8 +14,9 @@
 #include <cstdio>
 #include <cstring>
 
-// A document holds a word for every few letters: a word of up to ten
-// letters is one allocation of 128 bytes in a 64-bit build (malloc adds 8).
+// A document holds a word for every few letters: a word of up to twelve
+// letters is one allocation of 128 bytes in a 64-bit build (malloc adds 8),
+// or as much room in a block of words.
 static_assert(sizeof(void*) != 8 || sizeof(TextWord) <= 120, "a short word no longer fits its allocation");
 
 namespace {

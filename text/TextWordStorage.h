@@ -158,7 +158,7 @@ private:
 class WordLetters {
 public:
     // Words of up to twelve letters with the two entries setText leaves
-    // spare: as many as the room the block's fields take holds.
+    // spare: as many as fit in the room the block's fields take anyway.
     static constexpr int InlineCapacity = 14;
     // The most entries of a word that reads its advances from its font:
     // nearly every word of a text, and little enough for the measuring and
