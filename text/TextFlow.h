@@ -36,7 +36,6 @@ class TextColumn;
 class TextParagraph;
 class TextSelection;
 class TextWord;
-class WordBlocks;
 struct Paint;
 
 class TextFlow : public kit::Object, public kit::WeakTarget, public std::enable_shared_from_this<TextFlow> {
@@ -124,9 +123,6 @@ public:
     // Dispatching and not suspended: the words are neither measured nor
     // hyphenated meanwhile.
     bool importGate() const;
-    // Where the import behind the gate makes its plain words; nil when the
-    // gate is open or the document keeps no blocks.
-    WordBlocks* importWordBlocks() const;
 
     // ---- The flow as a stream of characters, a line feed between paragraphs.
     std::uint16_t charForPoint(const textPoint* tp) const;

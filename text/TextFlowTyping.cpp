@@ -50,12 +50,6 @@ bool TextFlow::importGate() const
     return document && document->isDispatching() && !document->isDispatchingSuspended();
 }
 
-WordBlocks* TextFlow::importWordBlocks() const
-{
-    TextDocument* document = this->document();
-    return document && importGate() ? document->importWordBlocks() : nullptr;
-}
-
 // ---- The typing style.
 
 kit::Font* TextFlow::font() const { return charStyle()->font(); }

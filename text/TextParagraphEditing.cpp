@@ -4,6 +4,7 @@
 #include "foundation/Services.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
+#include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
@@ -110,7 +111,8 @@ void TextParagraph::addPlainRun(std::string_view text)
 {
     // The measuring a new word would take waits for the import's end.
     const bool gated = flow_ && flow_->importGate();
-    WordBlocks* const blocks = gated ? flow_->importWordBlocks() : nullptr;
+    TextDocument* const document = gated ? flow_->document() : nullptr;
+    WordBlocks* const blocks = document ? document->importWordBlocks() : nullptr;
     short langId = 0;
     if (gated)
         if (Services* services = flow_->services(); Preferences* p = services ? services->preferences() : nullptr)

@@ -137,14 +137,18 @@ PrintResult PrintJob::sendToPrinter(std::string_view head, FileManager::FileStre
             status = cups.cupsWriteRequestData(c.http, piece.data() + at, std::min(kChunk, piece.size() - at));
     };
     write(head);
-    const bool fed =
-        FileManager::readStretch(stretch, 0, [&](std::string_view chunk) { return write(chunk), true; });
+    // A print system that stopped taking the job stops the reading too.
+    const bool fed = FileManager::readStretch(stretch, 0, [&](std::string_view chunk) {
+        write(chunk);
+        return status == HTTP_STATUS_CONTINUE;
+    });
     const int readError = errno;
+    const bool unread = !fed && status == HTTP_STATUS_CONTINUE;
     if (fed)
         write(tail);
     ipp_t* response = fed && status == HTTP_STATUS_CONTINUE ? cups.cupsGetResponse(c.http, resource.c_str()) : nullptr;
     cups.ippDelete(request);
-    if (!fed) {
+    if (unread) {
         result.error = std::string("the printed pages could not be read back: ") + std::strerror(readError);
         return result;
     }
