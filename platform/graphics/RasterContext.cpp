@@ -73,6 +73,38 @@ QPainterPath toQPath(const DevicePath& path, FillRule rule)
     return q;
 }
 
+// The path as whole device pixels when it is one upright rectangle, of some
+// area, whose edges all lie on pixel boundaries.
+bool wholePixelRectPath(const DevicePath& path, QRect& out)
+{
+    using Verb = DevicePath::Verb;
+    const std::vector<Verb>& v = path.verbs;
+    const std::vector<double>& c = path.coords;
+    const bool closed = v.size() == 5 && v[4] == Verb::ClosePath;
+    const bool returned =
+        v.size() >= 5 && v[4] == Verb::LineTo && (v.size() == 5 || (v.size() == 6 && v[5] == Verb::ClosePath));
+    if (!(closed || returned) || v[0] != Verb::MoveTo || v[1] != Verb::LineTo || v[2] != Verb::LineTo ||
+        v[3] != Verb::LineTo || c.size() < (returned ? 10u : 8u))
+        return false;
+    if (returned && (c[8] != c[0] || c[9] != c[1]))
+        return false;
+    const double x0 = c[0], y0 = c[1], x1 = c[2], y1 = c[3], x2 = c[4], y2 = c[5], x3 = c[6], y3 = c[7];
+    const bool across = y0 == y1 && x1 == x2 && y2 == y3 && x3 == x0;
+    const bool down = x0 == x1 && y1 == y2 && x2 == x3 && y3 == y0;
+    if (!across && !down)
+        return false;
+    const double left = std::min(x0, x2), right = std::max(x0, x2), top = std::min(y0, y2), bottom = std::max(y0, y2);
+    constexpr double limit = 1 << 30;
+    if (!(left >= -limit && right <= limit && top >= -limit && bottom <= limit) || left == right || top == bottom)
+        return false;
+    for (const double edge : {left, right, top, bottom})
+        if (edge != std::floor(edge))
+            return false;
+    out = QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                QPoint(static_cast<int>(right) - 1, static_cast<int>(bottom) - 1));
+    return true;
+}
+
 // The inverse of a matrix in double, so that a path taken back to user
 // space for stroking lands where it was built.
 struct Inverse {
@@ -320,10 +352,22 @@ struct RasterContext::Impl {
         } else {
             bool first = true;
             for (const ClipEntry& entry : clips) {
-                const QPainterPath path = entry.path ? toQPath(*entry.path, entry.rule) : QPainterPath();
-                painter.setClipPath(path, first ? Qt::ReplaceClip : Qt::IntersectClip);
+                const Qt::ClipOperation op = first ? Qt::ReplaceClip : Qt::IntersectClip;
+                QRect whole;
+                QRectF reach;
+                // A view's clip is nearly always its bounds on whole pixels:
+                // as a rectangle Qt keeps it without rasterising a mask over
+                // the image's height, and lets the same pixels through.
+                if (entry.path && wholePixelRectPath(*entry.path, whole)) {
+                    painter.setClipRect(whole, op);
+                    reach = QRectF(whole);
+                } else {
+                    const QPainterPath path = entry.path ? toQPath(*entry.path, entry.rule) : QPainterPath();
+                    painter.setClipPath(path, op);
+                    reach = path.controlPointRect();
+                }
                 // Grown by a pixel: antialiased clip edges reach into it.
-                const QRectF reach = path.controlPointRect().intersected(QRectF(image.rect()));
+                reach = reach.intersected(QRectF(image.rect()));
                 clipBox = reach.isEmpty() ? QRect() : clipBox & reach.toAlignedRect().adjusted(-1, -1, 1, 1);
                 first = false;
             }

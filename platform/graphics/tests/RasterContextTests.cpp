@@ -645,6 +645,88 @@ TEST(RasterClip, ClipsStrokesAndText)
     EXPECT_GT(countInk(ctx, 0, 60, 49, 100), 0) << "text is drawn inside the clip";
 }
 
+// A clip on whole pixels that is one upright rectangle is kept as a
+// rectangle: everything drawn under it must land exactly as under the same
+// area clipped as a path (here with a point on one edge, which keeps it a
+// path), alone or beside a clip of another shape.
+TEST(RasterClip, RectanglesOnWholePixelsClipAsTheirPathsWould)
+{
+    Font* times = font("Times-Roman", 19);
+    ASSERT_NE(times, nullptr);
+    struct Case {
+        const char* name;
+        float scale;
+        float x0, y0, x1, y1; // in user space
+        bool backwards, closedByLine, pentagonFirst, pentagonAfter;
+    };
+    const Case cases[] = {
+        {"on whole pixels", 1, 6, 3, 41, 37, false, false, false, false},
+        {"drawn the other way round", 1, 6, 3, 41, 37, true, false, false, false},
+        {"closed by a line to its start", 1, 6, 3, 41, 37, false, true, false, false},
+        {"scaled onto whole pixels", 2, 3.5f, 1.5f, 20, 18, false, false, false, false},
+        {"within a pentagon", 1, 6, 3, 41, 37, false, false, true, false},
+        {"before a pentagon", 1, 6, 3, 41, 37, true, false, false, true},
+        {"past the image", 1, -20, -9, 70, 30, false, false, false, false},
+    };
+    auto draw = [&](const Case& c, bool kept) {
+        auto ctx = std::make_unique<RasterContext>(48, 44);
+        ctx->setgray(0.8f);
+        ctx->rectfill(0, 0, 48, 44);
+        auto pentagon = [&] {
+            ctx->moveto(2, 2);
+            ctx->lineto(40, 2);
+            ctx->lineto(44, 30);
+            ctx->lineto(20, 42);
+            ctx->lineto(2, 30);
+            ctx->closepath();
+            ctx->clip();
+            ctx->newpath();
+        };
+        if (c.pentagonFirst)
+            pentagon();
+        ctx->scale(c.scale, c.scale);
+        const float xs[4] = {c.x0, c.x1, c.x1, c.x0}, ys[4] = {c.y0, c.y0, c.y1, c.y1};
+        const int order[2][4] = {{0, 1, 2, 3}, {0, 3, 2, 1}};
+        const int* corner = order[c.backwards ? 1 : 0];
+        ctx->moveto(xs[0], ys[0]);
+        // Halfway along the first edge: the same area, not a rectangle.
+        if (!kept)
+            ctx->lineto((xs[0] + xs[corner[1]]) / 2, (ys[0] + ys[corner[1]]) / 2);
+        for (int k = 1; k < 4; ++k)
+            ctx->lineto(xs[corner[k]], ys[corner[k]]);
+        if (c.closedByLine)
+            ctx->lineto(xs[0], ys[0]);
+        ctx->closepath();
+        ctx->clip();
+        ctx->newpath();
+        ctx->scale(1 / c.scale, 1 / c.scale);
+        if (c.pentagonAfter)
+            pentagon();
+        ctx->setrgbcolor(0.1f, 0.5f, 0.9f);
+        ctx->setalpha(0.7f);
+        ctx->rectfill(3.3f, 4.6f, 30.2f, 17.7f);
+        ctx->setalpha(1);
+        ctx->moveto(1.2f, 40.5f);
+        ctx->curveto(20.7f, -10, 35.1f, 60, 47.3f, 5.2f);
+        ctx->closepath();
+        ctx->setrgbcolor(0.9f, 0.3f, 0.1f);
+        ctx->fill();
+        ctx->setlinewidth(2.5f);
+        ctx->moveto(0.5f, 0.5f);
+        ctx->lineto(47.5f, 43.5f);
+        ctx->stroke();
+        ctx->selectfont(times);
+        ctx->setgray(0);
+        ctx->moveto(1.4f, 12.3f);
+        ctx->show("Wavy");
+        return ctx;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(snapshot(*draw(c, true)), snapshot(*draw(c, false)));
+    }
+}
+
 // ---- Compositing and screen marks.
 
 TEST(RasterComposite, HighlightTwiceRestoresEveryPixelExactly)
