@@ -897,6 +897,11 @@ std::shared_ptr<Object> Unarchiver::shareObject(Object* object, const coder_deta
         }
         if (!s)
             cannotTake(object, "shared", "it is owned elsewhere and has no shared owner");
+        // Kept, as the decoder's own shared objects are: its address stays
+        // its own, and the next request for it (the standard colours, asked
+        // for by hundreds of styles) does not search the entries again.
+        shared_.push_back(s);
+        sharedIndex_[object] = std::uint32_t(shared_.size() - 1);
         return s;
     }
     switch (e->state) {

@@ -1505,6 +1505,46 @@ TEST_F(ArchiverTest, ReplacementsOwnedByTheDecoderOrElsewhere)
     EXPECT_EQ(FakeFont::intern("Helvetica", 12)->name, "Helvetica");
 }
 
+// A stored named colour reads as the program's own instance, owned
+// elsewhere; asked for again and again (as every style asks for its colour)
+// it is the same object with the same owner each time, and outlives the
+// decoder. A colour of the archive's own is shared by the decoder.
+TEST_F(ArchiverTest, ColoursOwnedElsewhereShareTheirOwnerEveryTime)
+{
+    const kit::ColorRef own = kit::Color::colorWithGray(0.25f);
+    Archiver a;
+    for (int i = 0; i < 3; ++i) {
+        a.encodeObject(own.get());
+        a.encodeObject(kit::Color::blackColor().get());
+    }
+    const std::string bytes = a.data();
+    auto sameOwner = [](const auto& x, const auto& y) { return !x.owner_before(y) && !y.owner_before(x); };
+    std::shared_ptr<const kit::Color> black, grey;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        Unarchiver u(bytes);
+        for (int k = 0; k < 3; ++k) {
+            auto g = u.decodeSharedObject<kit::Color>();
+            auto b = u.decodeSharedObject<kit::Color>();
+            ASSERT_TRUE(b && g);
+            EXPECT_EQ(b.get(), kit::Color::blackColor().get());
+            EXPECT_TRUE(sameOwner(b, kit::Color::blackColor()));
+            EXPECT_NE(g.get(), own.get());
+            EXPECT_FLOAT_EQ(g->grayLevel(), 0.25f);
+            if (k > 0) {
+                EXPECT_EQ(g.get(), grey.get());
+                EXPECT_TRUE(sameOwner(g, grey));
+            }
+            black = b;
+            grey = g;
+        }
+        EXPECT_TRUE(u.isAtEnd());
+    }
+    // The decoders are gone: what they handed out stays.
+    EXPECT_EQ(black.get(), kit::Color::blackColor().get());
+    EXPECT_FLOAT_EQ(grey->grayLevel(), 0.25f);
+}
+
 TEST_F(ArchiverTest, AnObjectThatRefusesItselfDecodesAsNil)
 {
     Refuser r;
