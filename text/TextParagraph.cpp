@@ -403,6 +403,8 @@ void TextParagraph::setAutonumberLevel(short level)
 
 void TextParagraph::resolveInDocument(TextDocument* document)
 {
+    // Only special words (pictures, links, markers) refer to the document.
     for (const auto& word : wordList_)
-        word->resolveInDocument(document);
+        if (!word->isPlainWord())
+            word->resolveInDocument(document);
 }

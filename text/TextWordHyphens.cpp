@@ -135,10 +135,13 @@ void TextWord::setHyphens()
         if (found < maxlength_)
             letters_.setHyphen(found++, point);
     };
-    // Adding a point can move the letters.
-    for (int i = 0; i <= length_ - 3; ++i)
-        if (isDash(letters()[i]))
+    // Adding a point can move the letters: they are found again after one.
+    const unsigned char* scanned = letters();
+    for (int i = 0, last = length_ - 3; i <= last; ++i)
+        if (isDash(scanned[i])) {
             add(i + 1);
+            scanned = letters();
+        }
     if (found == 0) {
         hyphenate(codes, codes + count - 1);
         const int limit = length_ - stripped - 3;

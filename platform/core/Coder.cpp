@@ -132,7 +132,7 @@ std::string demangle(const char* name)
 
 constexpr const char* PointType = "{Point=ff}";
 constexpr const char* SizeType = "{Size=ff}";
-constexpr const char* RectType = "{Rect={Point=ff}{Size=ff}}";
+constexpr const char* RectType = Coder::RectTypes;
 
 // What checkMemory accepts of a scalar value, answered without its
 // messages: a scalar of a fitting kind at a real address. Anything else

@@ -404,7 +404,10 @@ public:
     void encodeRect(const Rect& r);
     Point decodePoint();
     Size decodeSize();
-    Rect decodeRect();
+    // Every paragraph, column and item reads a rectangle.
+    virtual Rect decodeRect();
+    // The type of the unit a rectangle is stored as.
+    static constexpr const char* RectTypes = "{Rect={Point=ff}{Size=ff}}";
 
     // ---- Objects.
 

@@ -716,6 +716,13 @@ void Unarchiver::decodeShortsUnit(const char* types, std::span<short> out)
     }
 }
 
+Rect Unarchiver::decodeRectUnit()
+{
+    const Rect r = Coder::decodeRect();
+    rectUnit_ = &parsedUnit(RectTypes);
+    return r;
+}
+
 void Unarchiver::decodeLettersUnit(std::size_t count, char* letters)
 {
     static constexpr const char* Letter = "c";

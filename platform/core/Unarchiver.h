@@ -4,6 +4,7 @@
 #include "core/PointerMap.h"
 
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -214,6 +215,28 @@ public:
         }
         decodeShortsUnit(types, out);
     }
+    // As decodeShorts: the four numbers at once when the unit's type
+    // reference is the one the first rectangle read.
+    Rect decodeRect() override
+    {
+        const std::size_t at = pos_;
+        if (rectUnit_ && !failed_ && at + 17 <= data_.size()) {
+            const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
+            const std::uint64_t ref = rectUnit_->second.streamRef;
+            if (p[0] == ref && ref >= 2 && ref < 0x80) {
+                float v[4];
+                for (int i = 0; i < 4; ++i) {
+                    const unsigned char* b = p + 1 + 4 * i;
+                    const auto bits = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                                      std::uint32_t(b[3]) << 24;
+                    v[i] = std::bit_cast<float>(bits);
+                }
+                pos_ = at + 17;
+                return Rect{{v[0], v[1]}, {v[2], v[3]}};
+            }
+        }
+        return decodeRectUnit();
+    }
     void decodeLetters(std::size_t count, char* letters) override
     {
         const std::size_t at = pos_;
@@ -288,6 +311,7 @@ private:
     Object* decodeObjectUnit();
     void decodeShortsUnit(const char* types, std::span<short> out);
     void decodeLettersUnit(std::size_t count, char* letters);
+    Rect decodeRectUnit();
     static bool sameTypes(const char* types, const std::string& known)
     {
         for (std::size_t i = 0; i < known.size(); ++i)
@@ -475,6 +499,7 @@ private:
     // The latest unit of shorts read, and the units of letters read, by count.
     const char* shortsTypes_ = nullptr;
     UnitEntry* shortsUnit_ = nullptr;
+    UnitEntry* rectUnit_ = nullptr;
     std::array<UnitEntry*, 64> letterUnits_{};
     std::vector<ClassInfo> classes_;
     std::map<std::string, int> versions_;

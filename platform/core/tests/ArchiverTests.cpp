@@ -636,11 +636,21 @@ std::vector<Case> roundTripCases()
                          EXPECT_EQ(b.color, nullptr);
                      }});
 
+    // Edge values of a stored number: minus zero, the least denormal, an
+    // infinity, the lowest finite number.
+    using FloatLimits = std::numeric_limits<float>;
+    static const kit::Rect oddRect =
+        kit::makeRect(-0.0f, FloatLimits::denorm_min(), FloatLimits::infinity(), FloatLimits::lowest());
     cases.push_back({"points, sizes and rectangles",
                      [](Archiver& a, Alive&) {
                          a.encodePoint({1.5f, -2.25f});
                          a.encodeSize({612, 792});
                          a.encodeRect(kit::makeRect(99, 41, 644, 792.5f));
+                         // Four numbers of another unit between rectangles;
+                         // the later rectangles are read at once.
+                         a.encodeValuesOfObjCTypes("ffff", 1.0f, 2.0f, 3.0f, 4.0f);
+                         a.encodeRect(oddRect);
+                         a.encodeRect(kit::makeRect(-7, 0.125f, 0, 16777217));
                      },
                      [](Unarchiver& u, bool check, auto&) {
                          kit::Point p = u.decodePoint();
@@ -649,6 +659,14 @@ std::vector<Case> roundTripCases()
                          CHECK_EQ_IF(check, p, kit::makePoint(1.5f, -2.25f));
                          CHECK_EQ_IF(check, s, kit::makeSize(612, 792));
                          CHECK_EQ_IF(check, r, kit::makeRect(99, 41, 644, 792.5f));
+                         float four[4] = {};
+                         u.decodeValuesOfObjCTypes("ffff", &four[0], &four[1], &four[2], &four[3]);
+                         const kit::Rect odd = u.decodeRect();
+                         const kit::Rect last = u.decodeRect();
+                         CHECK_EQ_IF(check, four[3], 4.0f);
+                         CHECK_EQ_IF(check, std::bit_cast<std::uint32_t>(odd.origin.x), 0x80000000u);
+                         CHECK_EQ_IF(check, odd, oddRect);
+                         CHECK_EQ_IF(check, last, kit::makeRect(-7, 0.125f, 0, 16777217));
                      }});
 
     cases.push_back({"nil objects",
