@@ -320,6 +320,9 @@ struct RasterContext::Impl {
     // The device pixels the applied clip can let through: glyphs outside
     // it are not composed at all.
     QRect clipBox;
+    // The pixels the applied clip lets through when it is whole pixels of
+    // upright rectangles, else the image's: no pixel outside them is drawn.
+    QRect wholeBounds;
     // Text: the glyphs, and the buffers a run of them is composed in.
     detail::GlyphCache glyphs;
     struct PlacedGlyph {
@@ -347,21 +350,25 @@ struct RasterContext::Impl {
             return;
         painter.resetTransform();
         clipBox = image.rect();
+        wholeBounds = image.rect();
         if (clips.empty()) {
             painter.setClipping(false);
         } else {
-            bool first = true;
+            bool first = true, whole = true;
+            QRect rectangles = image.rect();
             for (const ClipEntry& entry : clips) {
                 const Qt::ClipOperation op = first ? Qt::ReplaceClip : Qt::IntersectClip;
-                QRect whole;
+                QRect pixels;
                 QRectF reach;
                 // A view's clip is nearly always its bounds on whole pixels:
                 // as a rectangle Qt keeps it without rasterising a mask over
                 // the image's height, and lets the same pixels through.
-                if (entry.path && wholePixelRectPath(*entry.path, whole)) {
-                    painter.setClipRect(whole, op);
-                    reach = QRectF(whole);
+                if (entry.path && wholePixelRectPath(*entry.path, pixels)) {
+                    painter.setClipRect(pixels, op);
+                    reach = QRectF(pixels);
+                    rectangles &= pixels;
                 } else {
+                    whole = false;
                     const QPainterPath path = entry.path ? toQPath(*entry.path, entry.rule) : QPainterPath();
                     painter.setClipPath(path, op);
                     reach = path.controlPointRect();
@@ -371,6 +378,8 @@ struct RasterContext::Impl {
                 clipBox = reach.isEmpty() ? QRect() : clipBox & reach.toAlignedRect().adjusted(-1, -1, 1, 1);
                 first = false;
             }
+            if (whole)
+                wholeBounds = rectangles;
         }
         appliedClip = clips;
         clipKnown = true;
@@ -505,13 +514,24 @@ DevicePath devicePathForRects(std::span<const Rect> rects, const Matrix& m)
     return path;
 }
 
-// The rectangles as whole device pixels when the matrix keeps them upright
-// and every edge lands on a pixel boundary, no two sharing a pixel; false
+// The rectangles as whole device pixels within `bounds` when the matrix
+// keeps them upright and every edge lands on a pixel boundary or outside
+// `bounds` (the only pixels anything reaches), no two sharing a pixel; false
 // otherwise. An empty rectangle gives an empty QRect.
-bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, QRect* out)
+bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, const QRect& bounds, QRect* out)
 {
     if (m.b != 0 || m.c != 0)
         return false;
+    // An edge off the pixel grid beyond the bounds covers every pixel of
+    // the bounds on its side whole.
+    auto low = [](double edge, int bound, int& at) {
+        at = edge == std::floor(edge) ? static_cast<int>(edge) : bound;
+        return edge == std::floor(edge) || edge < bound;
+    };
+    auto high = [](double edge, int bound, int& at) {
+        at = edge == std::floor(edge) ? static_cast<int>(edge) : bound;
+        return edge == std::floor(edge) || edge > bound;
+    };
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const Rect& r = rects[i];
         double x0 = m.a * static_cast<double>(minX(r)) + m.tx, x1 = m.a * static_cast<double>(maxX(r)) + m.tx;
@@ -524,14 +544,15 @@ bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, QRect* out)
         constexpr double limit = 1 << 30;
         if (!(x0 >= -limit && x1 <= limit && y0 >= -limit && y1 <= limit))
             return false;
-        if (x0 != std::floor(x0) || x1 != std::floor(x1) || y0 != std::floor(y0) || y1 != std::floor(y1))
+        int left = 0, right = 0, top = 0, bottom = 0;
+        if (!low(x0, bounds.left(), left) || !high(x1, bounds.right() + 1, right) || !low(y0, bounds.top(), top) ||
+            !high(y1, bounds.bottom() + 1, bottom))
             return false;
-        if (x0 == x1 || y0 == y1) {
+        if (x0 == x1 || y0 == y1 || left >= right || top >= bottom) {
             out[i] = QRect();
             continue;
         }
-        out[i] = QRect(QPoint(static_cast<int>(x0), static_cast<int>(y0)),
-                       QPoint(static_cast<int>(x1) - 1, static_cast<int>(y1) - 1));
+        out[i] = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & bounds;
         for (std::size_t j = 0; j < i; ++j)
             if (out[j].intersects(out[i]))
                 return false;
@@ -624,7 +645,7 @@ void RasterContext::emitRectfill(std::span<const Rect> rects)
     // wholly and once: Qt fills them as rectangles, far faster than as a
     // path, to the same pixels.
     std::array<QRect, 8> whole;
-    if (rects.size() <= whole.size() && wholePixelRects(rects, state().ctm, whole.data())) {
+    if (rects.size() <= whole.size() && wholePixelRects(rects, state().ctm, impl_->wholeBounds, whole.data())) {
         QPainter& p = impl_->painter;
         p.resetTransform();
         for (std::size_t i = 0; i < rects.size(); ++i)

@@ -265,6 +265,12 @@ TEST(RasterFill, RectanglesFillAsTheirPathsWouldUnderAnyClip)
         {"on fractions of a pixel", 1, {makeRect(4.25f, 3, 20, 17.5f)}},
         {"scaled onto whole pixels", 2, {makeRect(1.5f, 2, 10, 6.5f)}},
         {"scaled off them", 1.5f, {makeRect(1, 1, 11, 11)}},
+        // Edges off the pixel grid that lie past the clip or the image
+        // cover every pixel on their side whole.
+        {"past the clip on fractions", 1, {makeRect(5.75f, 2.5f, 30.5f, 36.25f)}},
+        {"past the image on fractions", 1, {makeRect(-0.5f, -0.25f, 48.75f, 44.5f)}},
+        {"one edge on a fraction inside", 1, {makeRect(5.5f, 2.5f, 20.25f, 36.5f)}},
+        {"over each other only past the clip", 1, {makeRect(1.5f, 10, 4.5f, 10), makeRect(4.5f, 12, 7.5f, 10)}},
     };
     enum class Clip { None, Rectangle, FractionalRectangle, Pentagon, Ring };
     const Clip clips[] = {Clip::None, Clip::Rectangle, Clip::FractionalRectangle, Clip::Pentagon, Clip::Ring};
