@@ -403,8 +403,6 @@ void TextParagraph::setAutonumberLevel(short level)
 
 void TextParagraph::resolveInDocument(TextDocument* document)
 {
-    // Only special words (pictures, links, markers) refer to the document.
     for (const auto& word : wordList_)
-        if (!word->isPlainWord())
-            word->resolveInDocument(document);
+        word->resolveInDocument(document);
 }

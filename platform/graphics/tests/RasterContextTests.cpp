@@ -74,6 +74,17 @@ int countInk(const RasterContext& ctx, int x0, int y0, int x1, int y1, std::uint
     return n;
 }
 
+// A pentagon over most of a 48 by 44 image, as the current path.
+void addPentagon(RasterContext& ctx)
+{
+    ctx.moveto(2, 2);
+    ctx.lineto(40, 2);
+    ctx.lineto(44, 30);
+    ctx.lineto(20, 42);
+    ctx.lineto(2, 30);
+    ctx.closepath();
+}
+
 Font* font(const char* name, float size)
 {
     Font* f = Font::fontWithName(name, size);
@@ -289,12 +300,7 @@ TEST(RasterFill, RectanglesFillAsTheirPathsWouldUnderAnyClip)
         case Clip::FractionalRectangle: ctx->rectclip(6.3f, 2.6f, 29.5f, 35.25f); break;
         case Clip::Pentagon:
         case Clip::Ring:
-            ctx->moveto(2, 2);
-            ctx->lineto(40, 2);
-            ctx->lineto(44, 30);
-            ctx->lineto(20, 42);
-            ctx->lineto(2, 30);
-            ctx->closepath();
+            addPentagon(*ctx);
             if (clip == Clip::Ring) {
                 ctx->moveto(12, 12);
                 ctx->lineto(24, 12);
@@ -679,12 +685,7 @@ TEST(RasterClip, RectanglesOnWholePixelsClipAsTheirPathsWould)
         ctx->setgray(0.8f);
         ctx->rectfill(0, 0, 48, 44);
         auto pentagon = [&] {
-            ctx->moveto(2, 2);
-            ctx->lineto(40, 2);
-            ctx->lineto(44, 30);
-            ctx->lineto(20, 42);
-            ctx->lineto(2, 30);
-            ctx->closepath();
+            addPentagon(*ctx);
             ctx->clip();
             ctx->newpath();
         };
