@@ -112,7 +112,7 @@ public:
         static const std::string name = "TextWord";
         return name;
     }
-    std::unique_ptr<kit::Object> make() override { return TextWord::madeForReading(blocks_); }
+    std::unique_ptr<kit::Object> make() override { return TextWord::madeInBlock(blocks_); }
     void read(kit::Object& element) override
     {
         static_cast<TextWord&>(element).readCurrentForm(decoder_, paragraph_);

@@ -160,13 +160,8 @@ std::unique_ptr<TextWord> TextWord::wordOfLetters(std::string_view letters, shor
     const std::size_t n = letters.size();
     if (n > std::size_t(MaxWordLength))
         kit::Exception::raise(kit::RangeException, "a word of " + std::to_string(n) + " characters is too long");
-    std::unique_ptr<TextWord> word;
-    if (blocks) {
-        word.reset(blocks->makeInRoom([](void* room) { return new (room) TextWord(HyphensLater{}); }));
-        word->inBlock_ = true;
-    } else {
-        word.reset(new TextWord(HyphensLater{}));
-    }
+    std::unique_ptr<TextWord> word =
+        blocks ? madeInBlock(*blocks) : std::unique_ptr<TextWord>(new TextWord(HyphensLater{}));
     word->langId_ = langId;
     // The two spare entries setText leaves. A new word's letters are zero
     // as far as they reach: only a longer word needs buffers made.

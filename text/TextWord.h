@@ -8,6 +8,7 @@
 #include "core/Geometry.h"
 #include "core/Object.h"
 #include "text/TextWordStorage.h"
+#include "text/WordBlocks.h"
 
 #include <cstdint>
 #include <memory>
@@ -28,7 +29,6 @@ class DocumentView;
 class StyleChar;
 class TextColumn;
 class TextParagraph;
-class WordBlocks;
 struct Paint;
 
 // Codes of the documents' set the word makes or recognises.
@@ -285,8 +285,9 @@ public:
     // reading, inside the list of `paragraph` (the one its link names in a
     // sound file).
     void readCurrentForm(kit::Unarchiver& decoder, const TextParagraph& paragraph);
-    // A word made for reading in room of the read's blocks.
-    static std::unique_ptr<TextWord> madeForReading(WordBlocks& blocks);
+    // A word with one empty piece, no styles and no letters, made in room of
+    // the blocks of a read or an import, to be filled.
+    static std::unique_ptr<TextWord> madeInBlock(WordBlocks& blocks);
     // A word made in a block gives its room back to the block.
     void operator delete(TextWord* word, std::destroying_delete_t);
 
@@ -401,6 +402,21 @@ protected:
     short hyphenCount_ = -1;
     short numWordPieces_ = 1;
 };
+
+// Inline: every word of a read or an import is made here.
+inline std::unique_ptr<TextWord> TextWord::madeInBlock(WordBlocks& blocks)
+{
+    void* room = blocks.take();
+    TextWord* word = nullptr;
+    try {
+        word = new (room) TextWord(HyphensLater{});
+    } catch (...) {
+        WordBlocks::giveBack(room);
+        throw;
+    }
+    word->inBlock_ = true;
+    return std::unique_ptr<TextWord>(word);
+}
 
 // Copies a NUL-terminated string with the fi and fl ligatures spelled out;
 // answers how many characters the copy gained.

@@ -90,13 +90,6 @@ kit::Object* TextWord::initWithCoder(kit::Coder& coder)
     return this;
 }
 
-std::unique_ptr<TextWord> TextWord::madeForReading(WordBlocks& blocks)
-{
-    TextWord* word = blocks.makeInRoom([](void* room) { return new (room) TextWord(kit::ForDecoding); });
-    word->inBlock_ = true;
-    return std::unique_ptr<TextWord>(word);
-}
-
 void TextWord::operator delete(TextWord* word, std::destroying_delete_t)
 {
     const bool inBlock = word->inBlock_;

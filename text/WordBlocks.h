@@ -25,20 +25,6 @@ public:
     // The room of a word made in a block, once the word is destroyed.
     static void giveBack(void* room) noexcept;
 
-    // What make(room) answers, having made a word in room taken here; the
-    // room goes back when it throws.
-    template <class Make>
-    auto makeInRoom(Make make)
-    {
-        void* room = take();
-        try {
-            return make(room);
-        } catch (...) {
-            giveBack(room);
-            throw;
-        }
-    }
-
     struct Block;
 
 private:

@@ -202,14 +202,11 @@ public:
     }
     void decodeShorts(const char* types, std::span<short> out) override
     {
-        const std::size_t at = pos_;
         if (shortsUnit_ && types == shortsTypes_ && out.size() == std::size_t(shortsUnit_->second.shortsOnly) &&
-            !failed_ && at + 1 + 2 * out.size() <= data_.size() && sameTypes(types, shortsUnit_->first)) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
-            if (p[0] == shortsUnit_->second.streamRef && p[0] >= 2 && p[0] < 0x80) {
+            sameTypes(types, shortsUnit_->first)) {
+            if (const unsigned char* p = takeKnownUnit(shortsUnit_, 2 * out.size())) {
                 for (std::size_t i = 0; i < out.size(); ++i)
-                    out[i] = static_cast<short>(std::uint16_t(p[1 + 2 * i] | p[2 + 2 * i] << 8));
-                pos_ = at + 1 + 2 * out.size();
+                    out[i] = static_cast<short>(std::uint16_t(p[2 * i] | p[2 * i + 1] << 8));
                 return;
             }
         }
@@ -219,33 +216,23 @@ public:
     // reference is the one the first rectangle read.
     Rect decodeRect() override
     {
-        const std::size_t at = pos_;
-        if (rectUnit_ && !failed_ && at + 17 <= data_.size()) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
-            const std::uint64_t ref = rectUnit_->second.streamRef;
-            if (p[0] == ref && ref >= 2 && ref < 0x80) {
-                float v[4];
-                for (int i = 0; i < 4; ++i) {
-                    const unsigned char* b = p + 1 + 4 * i;
-                    const auto bits = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
-                                      std::uint32_t(b[3]) << 24;
-                    v[i] = std::bit_cast<float>(bits);
-                }
-                pos_ = at + 17;
-                return Rect{{v[0], v[1]}, {v[2], v[3]}};
+        if (const unsigned char* p = takeKnownUnit(rectUnit_, 16)) {
+            float v[4];
+            for (int i = 0; i < 4; ++i) {
+                const unsigned char* b = p + 4 * i;
+                const auto bits = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
+                                  std::uint32_t(b[3]) << 24;
+                v[i] = std::bit_cast<float>(bits);
             }
+            return Rect{{v[0], v[1]}, {v[2], v[3]}};
         }
         return decodeRectUnit();
     }
     void decodeLetters(std::size_t count, char* letters) override
     {
-        const std::size_t at = pos_;
-        if (count < letterUnits_.size() && letterUnits_[count] && !failed_ && at + 1 + count <= data_.size()) {
-            const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
-            const std::uint64_t ref = letterUnits_[count]->second.streamRef;
-            if (p[0] == ref && ref >= 2 && ref < 0x80) {
-                std::memcpy(letters, p + 1, count);
-                pos_ = at + 1 + count;
+        if (count < letterUnits_.size()) {
+            if (const unsigned char* p = takeKnownUnit(letterUnits_[count], count)) {
+                std::memcpy(letters, p, count);
                 return;
             }
         }
@@ -312,6 +299,22 @@ private:
     void decodeShortsUnit(const char* types, std::span<short> out);
     void decodeLettersUnit(std::size_t count, char* letters);
     Rect decodeRectUnit();
+    // The value bytes of a unit of `size` bytes at the reading position, read
+    // past, when the unit's type reference is the one byte `unit` was met
+    // with; null, with nothing read, for anything else (the general reads
+    // then take it).
+    const unsigned char* takeKnownUnit(const UnitEntry* unit, std::size_t size)
+    {
+        const std::size_t at = pos_;
+        if (!unit || failed_ || at + 1 + size > data_.size())
+            return nullptr;
+        const auto* p = reinterpret_cast<const unsigned char*>(data_.data() + at);
+        const std::uint64_t ref = unit->second.streamRef;
+        if (p[0] != ref || ref < 2 || ref >= 0x80)
+            return nullptr;
+        pos_ = at + 1 + size;
+        return p + 1;
+    }
     static bool sameTypes(const char* types, const std::string& known)
     {
         for (std::size_t i = 0; i < known.size(); ++i)
