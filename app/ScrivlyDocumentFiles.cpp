@@ -153,7 +153,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
             document->file().setActiveDocumentContents(ZynDocumentContents::initRTF(*data));
         } else if (sniffed && sniffed == formats->formatForPboardType(kit::HTMLPboardType)) {
             document->file().setActiveDocumentContents(htmlContents(*data, path));
-        } else if (auto forced = ZynDocumentContents::forceReadDocumentFrom(path)) {
+        } else if (auto forced = data ? ZynDocumentContents::forceReadDocumentFrom(path, *data) : nullptr) {
             document->file().setActiveDocumentContents(std::move(forced));
             interchange = true;
         }

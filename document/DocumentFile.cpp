@@ -129,10 +129,10 @@ bool DocumentFile::_canInitOtherType(const std::string& extension)
 LayoutDocument* DocumentFile::_initFromPrivateTypeFile(const std::string& path, bool view, bool forRevert)
 {
     bool isPackage = false;
-    std::optional<std::string> data = readStoredForm(path, document_.docEmbeddedFilename(), &isPackage);
+    std::optional<kit::FileBytes> data = readStoredForm(path, document_.docEmbeddedFilename(), &isPackage);
     if (forRevert) {
         if (data)
-            return revertFromData(*data, isPackage);
+            return revertFromData(data->view(), isPackage);
         // A file gone or unreadable is a revert that failed, and says so.
         kit::runAlertPanel(document_.string("Revert"), document_.string("RevertError"), "", "", "");
         return nullptr;
@@ -165,7 +165,7 @@ LayoutDocument* DocumentFile::_initFromOtherTypeFile(const std::string& path, bo
         return nullptr;
     DocumentDelegate* delegate = document_.documentDelegate();
     bool isPackage = false;
-    std::optional<std::string> data = readStoredForm(path, "SYB.typedstream", &isPackage);
+    std::optional<kit::FileBytes> data = readStoredForm(path, "SYB.typedstream", &isPackage);
     if (!data || !delegate)
         return nullptr;
     std::unique_ptr<LayoutDocument> document = initFromStream(std::move(*data), isPackage);
@@ -191,12 +191,12 @@ LayoutDocument* DocumentFile::_initFromAlienTypeFile(const std::string& path, bo
     return nullptr;
 }
 
-std::unique_ptr<LayoutDocument> DocumentFile::initFromStream(const std::string& data, bool preOS)
+std::unique_ptr<LayoutDocument> DocumentFile::initFromStream(std::string_view data, bool preOS)
 {
     return loadFromStream(data, preOS);
 }
 
-std::unique_ptr<LayoutDocument> DocumentFile::initFromStream(std::string&& data, bool preOS)
+std::unique_ptr<LayoutDocument> DocumentFile::initFromStream(kit::FileBytes&& data, bool preOS)
 {
     try {
         kit::Unarchiver unarchiver(std::move(data));
@@ -207,7 +207,7 @@ std::unique_ptr<LayoutDocument> DocumentFile::initFromStream(std::string&& data,
     }
 }
 
-std::unique_ptr<LayoutDocument> DocumentFile::loadFromStream(const std::string& data, bool preOS)
+std::unique_ptr<LayoutDocument> DocumentFile::loadFromStream(std::string_view data, bool preOS)
 {
     try {
         kit::Unarchiver unarchiver(data, kit::Unarchiver::BorrowBytes{});
@@ -270,7 +270,7 @@ bool DocumentFile::revert(kit::Object*)
     return true;
 }
 
-LayoutDocument* DocumentFile::revertFromData(const std::string& data, bool isPackage)
+LayoutDocument* DocumentFile::revertFromData(std::string_view data, bool isPackage)
 {
     LayoutDocument& reverted = document_;
     const int fontsMissing = unfoundFontCount;

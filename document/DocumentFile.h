@@ -6,12 +6,14 @@
 // readers a subclass replaces stay virtuals of the document, which this role
 // asks.
 
+#include "core/FileManager.h"
 #include "core/Object.h"
 #include "foundation/FormatRegistry.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -56,11 +58,11 @@ public:
     // document's class and completed (documentDidRead); nil when the data is
     // damaged, refused or not a document. preOS: the archive of an old
     // package, read as the package's version.
-    std::unique_ptr<LayoutDocument> initFromStream(const std::string& data, bool preOS);
-    std::unique_ptr<LayoutDocument> loadFromStream(const std::string& data, bool preOS);
+    std::unique_ptr<LayoutDocument> initFromStream(std::string_view data, bool preOS);
+    std::unique_ptr<LayoutDocument> loadFromStream(std::string_view data, bool preOS);
     // The same, the bytes handed over: their memory goes back to the system
     // as they are read.
-    std::unique_ptr<LayoutDocument> initFromStream(std::string&& data, bool preOS);
+    std::unique_ptr<LayoutDocument> initFromStream(kit::FileBytes&& data, bool preOS);
     // What the read of the document's archive left that nothing claimed,
     // kept as long as the document.
     const std::vector<std::unique_ptr<kit::Object>>& keptFromReading() const { return keptFromReading_; }
@@ -114,7 +116,7 @@ private:
     // (a word deleted in an edit), and a document's lists of words would
     // keep a pointer for every word.
     void dropOthersObjectsFromKeptLists();
-    LayoutDocument* revertFromData(const std::string& data, bool isPackage);
+    LayoutDocument* revertFromData(std::string_view data, bool isPackage);
     bool writeArchive(const std::string& path);
 
     LayoutDocument& document_;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <exception>
 
-std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool package, Services* services)
+std::unique_ptr<LayoutDocument> readDocumentData(std::string_view bytes, bool package, Services* services)
 {
     LayoutDocument prototype(services);
     std::unique_ptr<LayoutDocument> document = prototype.file().initFromStream(bytes, package);
@@ -16,7 +16,7 @@ std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool 
     return document;
 }
 
-std::optional<std::string> readStoredForm(const std::string& path, const std::string& embedded, bool* isPackage)
+std::optional<kit::FileBytes> readStoredForm(const std::string& path, const std::string& embedded, bool* isPackage)
 {
     *isPackage = false;
     const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
@@ -24,19 +24,19 @@ std::optional<std::string> readStoredForm(const std::string& path, const std::st
         return std::nullopt;
     if (attributes->type == kit::FileType::Directory) {
         *isPackage = true;
-        return kit::FileManager::regularFileContentsAtPath(kit::FileManager::stringByAppendingPathComponent(path, embedded));
+        return kit::FileManager::regularFileBytesAtPath(kit::FileManager::stringByAppendingPathComponent(path, embedded));
     }
     if (attributes->type != kit::FileType::Regular)
         return std::nullopt;
-    return kit::FileManager::regularFileContentsAtPath(path);
+    return kit::FileManager::regularFileBytesAtPath(path);
 }
 
 std::unique_ptr<LayoutDocument> readDocumentFile(const std::string& path, Services* services)
 {
     LayoutDocument prototype(services);
     bool package = false;
-    std::optional<std::string> bytes = readStoredForm(path, prototype.docEmbeddedFilename(), &package);
-    return bytes ? readDocumentData(*bytes, package, services) : nullptr;
+    std::optional<kit::FileBytes> bytes = readStoredForm(path, prototype.docEmbeddedFilename(), &package);
+    return bytes ? readDocumentData(bytes->view(), package, services) : nullptr;
 }
 
 std::optional<std::string> writeDocumentData(const LayoutDocument& document)

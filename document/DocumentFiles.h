@@ -4,9 +4,12 @@
 // the program's open and save roads, the tests, the benchmarks and the fuzz
 // targets, and the rewriting of a document file that tools build on.
 
+#include "core/FileManager.h"
+
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class LayoutDocument;
 class Services;
@@ -16,7 +19,7 @@ class Services;
 // reading and set-up); nil when the bytes are not a document that can be
 // read. No view is made and no delegate is told. The document read gets the
 // services given (none: a document without services).
-std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool package = false,
+std::unique_ptr<LayoutDocument> readDocumentData(std::string_view bytes, bool package = false,
                                                  Services* services = nullptr);
 // The archive of a document file: the file itself when it is a regular
 // file, the file of that name inside it when it is a folder (the older
@@ -24,7 +27,7 @@ std::unique_ptr<LayoutDocument> readDocumentData(const std::string& bytes, bool 
 // pipes, a folder without the archive). Files are read whole, never mapped:
 // one cut short by another program while it is read cannot bring this one
 // down.
-std::optional<std::string> readStoredForm(const std::string& path, const std::string& embedded, bool* isPackage);
+std::optional<kit::FileBytes> readStoredForm(const std::string& path, const std::string& embedded, bool* isPackage);
 // The document in a file or package folder, read and completed; nil when
 // it cannot be read; it gets the services given.
 std::unique_ptr<LayoutDocument> readDocumentFile(const std::string& path, Services* services = nullptr);

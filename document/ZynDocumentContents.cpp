@@ -247,9 +247,13 @@ std::unique_ptr<ZynDocumentContents> ZynDocumentContents::forceReadDocumentFrom(
     if (path.empty())
         return nullptr;
     std::optional<std::string> data = unknownFileData(path);
-    if (!data)
-        return nullptr;
-    Scratch filtered(kit::Pasteboard::pasteboardByFilteringData(*data, kit::typeForFileExtension("unk")));
+    return data ? forceReadDocumentFrom(path, *data) : nullptr;
+}
+
+std::unique_ptr<ZynDocumentContents> ZynDocumentContents::forceReadDocumentFrom(const std::string& path,
+                                                                                 const std::string& data)
+{
+    Scratch filtered(kit::Pasteboard::pasteboardByFilteringData(data, kit::typeForFileExtension("unk")));
     std::unique_ptr<ZynDocumentContents> contents = readDocumentFromServicePasteboard(filtered.get(), ZynICFPboardType);
     if (contents)
         noteConverterOutput(contents.get(), path, contents->interchangeFileIsTemporary_);

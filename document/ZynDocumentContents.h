@@ -75,6 +75,9 @@ public:
     static std::unique_ptr<ZynDocumentContents> readDocumentFromPasteboard(kit::Pasteboard& pboard);
     // The file taken as of unknown type ("unk"), whatever its extension.
     static std::unique_ptr<ZynDocumentContents> forceReadDocumentFrom(const std::string& path);
+    // The same from the file's bytes, already read.
+    static std::unique_ptr<ZynDocumentContents> forceReadDocumentFrom(const std::string& path,
+                                                                      const std::string& data);
     // A new pasteboard holding the file converted to the interchange
     // format, or nil.
     static kit::Pasteboard* pasteboardFromDocument(const std::string& path);

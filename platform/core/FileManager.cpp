@@ -13,10 +13,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #ifndef RENAME_NOREPLACE
 #define RENAME_NOREPLACE (1 << 0)
@@ -67,7 +69,8 @@ private:
 };
 
 
-bool readAll(int fd, std::string& out, std::size_t expected)
+template <class Buffer>
+bool readAll(int fd, Buffer& out, std::size_t expected)
 {
     // One byte more than expected: the read that meets the end of the file
     // finds room, and a whole file is not copied into a larger buffer then.
@@ -264,13 +267,14 @@ int openForReading(const std::string& path, struct stat& st)
     return fd;
 }
 
-std::optional<std::string> readOpenFile(int fd, const struct stat& st)
+template <class Buffer = std::string>
+std::optional<Buffer> readOpenFile(int fd, const struct stat& st)
 {
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return std::nullopt;
     }
-    std::string contents;
+    Buffer contents;
     std::size_t expected = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
     if (!readAll(fd, contents, expected))
         return std::nullopt;
@@ -382,6 +386,31 @@ std::string makeRunFolder()
 } // namespace
 
 // MappedFile
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)), capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept
+{
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+}
+
+void FileBytes::resize(std::size_t size)
+{
+    if (size > capacity_) {
+        std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(size);
+        if (size_ > 0)
+            std::memcpy(larger.get(), data_.get(), size_);
+        data_ = std::move(larger);
+        capacity_ = size;
+    }
+    size_ = size;
+}
 
 MappedFile::~MappedFile()
 {
@@ -584,7 +613,10 @@ std::optional<std::string> FileManager::contentsAtPath(const std::string& path)
     return readOpenFile(fd.get(), st);
 }
 
-std::optional<std::string> FileManager::regularFileContentsAtPath(const std::string& path)
+namespace {
+
+template <class Buffer>
+std::optional<Buffer> regularFileAtPath(const std::string& path)
 {
     struct stat st;
     FileDescriptor fd(openForReading(path, st));
@@ -594,7 +626,19 @@ std::optional<std::string> FileManager::regularFileContentsAtPath(const std::str
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return std::nullopt;
     }
-    return readOpenFile(fd.get(), st);
+    return readOpenFile<Buffer>(fd.get(), st);
+}
+
+} // namespace
+
+std::optional<std::string> FileManager::regularFileContentsAtPath(const std::string& path)
+{
+    return regularFileAtPath<std::string>(path);
+}
+
+std::optional<FileBytes> FileManager::regularFileBytesAtPath(const std::string& path)
+{
+    return regularFileAtPath<FileBytes>(path);
 }
 
 bool FileManager::linkPath(const std::string& from, const std::string& to)

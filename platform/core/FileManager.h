@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +20,32 @@ struct FileAttributes {
     std::uint64_t size = 0;
     double modificationDate = 0; // seconds since the epoch
     unsigned permissions = 0;    // the mode's permission bits (07777)
+};
+
+// A file's bytes read whole into memory of their own. Unlike a string's,
+// the room is not cleared before the read fills it: a document's archive
+// of megabytes is written once, by the read.
+class FileBytes {
+public:
+    FileBytes() = default;
+    FileBytes(FileBytes&& other) noexcept;
+    FileBytes& operator=(FileBytes&& other) noexcept;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    const char* data() const { return data_.get(); }
+    char* data() { return data_.get(); }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data_.get(), size_}; }
+    void clear() { size_ = 0; }
+    // Keeps the bytes there are; room added holds whatever it held.
+    void resize(std::size_t size);
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // A file's bytes mapped into memory (or, for empty files and files that
@@ -117,6 +144,7 @@ public:
     // nullopt (errno EISDIR or EINVAL) for folders, devices, pipes and
     // sockets, which a reader of documents must not take as a file.
     static std::optional<std::string> regularFileContentsAtPath(const std::string& path);
+    static std::optional<FileBytes> regularFileBytesAtPath(const std::string& path);
     static std::optional<MappedFile> mappedContentsAtPath(const std::string& path);
 
     // A folder made once per run under $TMPDIR (or /tmp), mode 0700, and

@@ -123,9 +123,15 @@ void unmapTable(void* table, std::size_t bytes) noexcept { ::munmap(table, mappe
 
 } // namespace detail
 
-Unarchiver::Unarchiver(std::string data) : owned_(std::move(data))
+Unarchiver::Unarchiver(std::string data) : owned_(std::move(data)), ownsBytes_(!owned_.empty())
 {
     data_ = owned_;
+    readHeader();
+}
+
+Unarchiver::Unarchiver(FileBytes data) : ownedFile_(std::move(data)), ownsBytes_(!ownedFile_.empty())
+{
+    data_ = ownedFile_.view();
     readHeader();
 }
 
@@ -480,7 +486,7 @@ void Unarchiver::releaseReadBytes()
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     if (page == 0 || (page & (page - 1)) != 0)
         return;
-    const auto base = reinterpret_cast<std::uintptr_t>(owned_.data());
+    const auto base = reinterpret_cast<std::uintptr_t>(data_.data());
     const std::uintptr_t from = (base + releasedTo_ + page - 1) & ~(page - 1);
     const std::uintptr_t to = (base + pos_) & ~(page - 1);
     if (to > from)
@@ -532,7 +538,7 @@ Object* Unarchiver::getNewObject()
     } else if (getVarint() != 0) {
         damaged("class \"" + classes_[classIndex].className + "\" reads fewer units than its object holds");
     }
-    if (!owned_.empty() && pos_ - releasedTo_ >= ReleaseStep)
+    if (ownsBytes_ && pos_ - releasedTo_ >= ReleaseStep)
         releaseReadBytes();
     return result;
 }
@@ -594,7 +600,7 @@ void Unarchiver::endList(const ListFrame& frame)
     entries_[frame.entry].inProgress = false;
     if (getVarint() != 0)
         damaged("class \"" + classes_[frame.listClass].className + "\" reads fewer units than its object holds");
-    if (!owned_.empty() && pos_ - releasedTo_ >= ReleaseStep)
+    if (ownsBytes_ && pos_ - releasedTo_ >= ReleaseStep)
         releaseReadBytes();
 }
 

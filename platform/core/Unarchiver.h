@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Coder.h"
+#include "core/FileManager.h"
 #include "core/PointerMap.h"
 
 #include <array>
@@ -85,6 +86,7 @@ public:
     // decoder's own copy: the memory of the bytes already read is given back
     // to the system as the reading goes (a document's file is read whole).
     explicit Unarchiver(std::string data);
+    explicit Unarchiver(FileBytes data);
     // Reads bytes that the caller keeps, unchanged, for as long as the
     // decoder lives: a large archive is not copied first.
     struct BorrowBytes {};
@@ -490,11 +492,14 @@ private:
     std::size_t indexOf(const Entry* e) const { return std::size_t(e - entries_.data()); }
     [[noreturn]] void cannotTake(const Object* object, const char* what, const char* why) const;
 
-    // The archive: its own copy, or the caller's bytes.
+    // The archive: its own copy (one of the two), or the caller's bytes.
     std::string owned_;
+    FileBytes ownedFile_;
+    bool ownsBytes_ = false;
     std::string_view data_;
     std::size_t pos_ = 0;
-    // Bytes of owned_ before this one were given back (a page boundary).
+    // Bytes of its own copy before this one were given back (a page
+    // boundary).
     std::size_t releasedTo_ = 0;
     std::vector<std::string> strings_;
     // The reference of the shared string "@" once met (0 before).

@@ -61,7 +61,8 @@ protected:
     std::string storedAt(const std::string& file)
     {
         bool package = false;
-        return readStoredForm(file, "LayvaneDoc.lvb", &package).value_or("<nothing>");
+        const std::optional<kit::FileBytes> stored = readStoredForm(file, "LayvaneDoc.lvb", &package);
+        return stored ? std::string(stored->view()) : "<nothing>";
     }
 };
 

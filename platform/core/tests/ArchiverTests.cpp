@@ -1414,9 +1414,9 @@ TEST_F(ArchiverTest, OwnershipHoldsForObjectsReadLongBefore)
 }
 
 // The decoder gives back the memory of its own copy of the bytes as it
-// reads: every object of an archive several times that step long still
-// reads whole, up to its last letter, and bytes it borrowed stay the
-// caller's, untouched.
+// reads (a string's or a file's): every object of an archive several times
+// that step long still reads whole, up to its last letter, and bytes it
+// borrowed stay the caller's, untouched.
 TEST_F(ArchiverTest, ALargeArchiveReadsWholeWhileItsBytesAreGivenBack)
 {
     Node root("root");
@@ -1443,6 +1443,16 @@ TEST_F(ArchiverTest, ALargeArchiveReadsWholeWhileItsBytesAreGivenBack)
     {
         Unarchiver borrowed(bytes, Unarchiver::BorrowBytes{});
         same(*borrowed.decodeOwnedObject<Node>());
+    }
+    {
+        // As a document file is read: the file's bytes handed over.
+        const std::string path = kit::FileManager::uniqueTemporaryPath("archive");
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, bytes));
+        std::optional<kit::FileBytes> file = kit::FileManager::regularFileBytesAtPath(path);
+        kit::FileManager::removeFileAtPath(path);
+        ASSERT_TRUE(file);
+        Unarchiver owned(std::move(*file));
+        same(*owned.decodeOwnedObject<Node>());
     }
     EXPECT_TRUE(bytes == before);
 }

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using kit::FileBytes;
 using kit::FileManager;
 using kit::FileWrapper;
 
@@ -300,7 +301,34 @@ TEST(FileManager, ReadsAWholeFileIntoABufferOfItsSize)
             EXPECT_EQ(**contents, bytes) << size;
             EXPECT_LE((*contents)->capacity(), size + 1) << size;
         }
+        const std::optional<FileBytes> file = FileManager::regularFileBytesAtPath(dir / "file");
+        ASSERT_TRUE(file) << size;
+        EXPECT_EQ(file->view(), bytes) << size;
     }
+}
+
+// Bytes read into room of their own keep what they hold as the room grows
+// (a file longer than the system said when the read began).
+TEST(FileManager, FileBytesKeepTheirBytesAsTheyGrow)
+{
+    FileBytes bytes;
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(bytes.view(), "");
+    std::string expected;
+    for (std::size_t size : {1u, 5u, 3u, 70000u, 200000u}) {
+        const std::size_t kept = std::min(bytes.size(), size);
+        bytes.resize(size);
+        expected.resize(kept);
+        for (std::size_t i = kept; i < size; ++i) {
+            bytes.data()[i] = static_cast<char>('a' + (i * 7 + size) % 26);
+            expected.push_back(bytes.data()[i]);
+        }
+        ASSERT_EQ(bytes.size(), size);
+        EXPECT_EQ(bytes.view(), expected) << size;
+    }
+    FileBytes moved(std::move(bytes));
+    EXPECT_EQ(moved.view(), expected);
+    EXPECT_TRUE(bytes.empty());
 }
 
 // A file is read whole whatever the size the system reports for it: none
@@ -319,6 +347,9 @@ TEST(FileManager, ReadsEveryByteWhateverTheReportedSize)
             bytes.push_back(static_cast<char>(i % 3 == 0 ? 0 : 'a' + i % 26));
         put(dir / "file", bytes);
         EXPECT_EQ(FileManager::contentsAtPath(dir / "file"), bytes) << size;
+        const std::optional<FileBytes> file = FileManager::regularFileBytesAtPath(dir / "file");
+        ASSERT_TRUE(file) << size;
+        EXPECT_EQ(file->view(), bytes) << size;
     }
 }
 
@@ -371,6 +402,17 @@ TEST(FileManager, ReadsWholeAndMappedContents)
     ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_FALSE(FileManager::contentsAtPath(dir / "pipe"));
     EXPECT_FALSE(FileManager::mappedContentsAtPath(dir / "pipe"));
+
+    // A reader of documents takes only regular files.
+    const struct {
+        std::string path;
+        int error;
+    } refused[] = {{dir / "folder", EISDIR}, {dir / "pipe", EINVAL}, {dir / "absent", ENOENT}, {"/dev/null", EINVAL}};
+    for (const auto& r : refused) {
+        errno = 0;
+        EXPECT_FALSE(FileManager::regularFileBytesAtPath(r.path)) << r.path;
+        EXPECT_EQ(errno, r.error) << r.path;
+    }
 }
 
 TEST(FileManager, TemporaryNamesAreUniqueAndInAPrivateFolder)
