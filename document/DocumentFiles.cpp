@@ -24,7 +24,8 @@ std::optional<kit::FileBytes> readStoredForm(const std::string& path, const std:
         return std::nullopt;
     if (attributes->type == kit::FileType::Directory) {
         *isPackage = true;
-        return kit::FileManager::regularFileBytesAtPath(kit::FileManager::stringByAppendingPathComponent(path, embedded));
+        const std::string archive = kit::FileManager::stringByAppendingPathComponent(path, embedded);
+        return kit::FileManager::regularFileBytesAtPath(archive);
     }
     if (attributes->type != kit::FileType::Regular)
         return std::nullopt;
