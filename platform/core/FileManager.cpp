@@ -385,7 +385,7 @@ std::string makeRunFolder()
 
 } // namespace
 
-// MappedFile
+// FileBytes
 
 FileBytes::FileBytes(FileBytes&& other) noexcept
     : data_(std::move(other.data_)), size_(std::exchange(other.size_, 0)), capacity_(std::exchange(other.capacity_, 0))
@@ -394,9 +394,11 @@ FileBytes::FileBytes(FileBytes&& other) noexcept
 
 FileBytes& FileBytes::operator=(FileBytes&& other) noexcept
 {
-    data_ = std::move(other.data_);
-    size_ = std::exchange(other.size_, 0);
-    capacity_ = std::exchange(other.capacity_, 0);
+    if (this != &other) {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
     return *this;
 }
 
@@ -411,6 +413,8 @@ void FileBytes::resize(std::size_t size)
     }
     size_ = size;
 }
+
+// MappedFile
 
 MappedFile::~MappedFile()
 {
