@@ -34,6 +34,11 @@ constexpr std::size_t FarEntries = 384;
 
 // How much of its own copy the decoder reads before giving the pages back.
 constexpr std::size_t ReleaseStep = std::size_t(1) << 20;
+// The unit the pages go back in: a huge page's span. The copy may lie on
+// huge pages (the program asks for them for its heap); giving back part of
+// one splits it, and the memory, reused soon after by the layout, then
+// comes back a small page, and a fault, at a time.
+constexpr std::uintptr_t ReleaseUnit = std::uintptr_t(2) << 20;
 
 // A number read from the stream into the memory of a value of its width.
 template <class U>
@@ -486,9 +491,10 @@ void Unarchiver::releaseReadBytes()
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     if (page == 0 || (page & (page - 1)) != 0)
         return;
+    const std::uintptr_t unit = std::max(page, ReleaseUnit);
     const auto base = reinterpret_cast<std::uintptr_t>(data_.data());
-    const std::uintptr_t from = (base + releasedTo_ + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (base + pos_) & ~(page - 1);
+    const std::uintptr_t from = (base + releasedTo_ + unit - 1) & ~(unit - 1);
+    const std::uintptr_t to = (base + pos_) & ~(unit - 1);
     if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
     releasedTo_ = to > base ? std::max(releasedTo_, std::size_t(to - base)) : releasedTo_;
