@@ -228,7 +228,7 @@ void Archiver::encodeTemporaryObject(const Object& object)
 {
     if (noting_) {
         Depth depth(*this);
-        object.encodeWithCoder(*this);
+        nestWithRoom([&] { object.encodeWithCoder(*this); });
         return;
     }
     putObjectType();
@@ -256,7 +256,7 @@ void Archiver::putObject(const Object* object, bool conditional)
             return;
         mark.notedPass = notingPass_;
         Depth depth(*this);
-        object->encodeWithCoder(*this);
+        nestWithRoom([&] { object->encodeWithCoder(*this); });
         return;
     }
     if (!object) {
@@ -310,7 +310,7 @@ void Archiver::putObjectBody(const Object& object)
         lastClass_ = std::move(name);
     }
     Depth depth(*this);
-    object.encodeWithCoder(*this);
+    nestWithRoom([&] { object.encodeWithCoder(*this); });
     putVarint(0);
 }
 

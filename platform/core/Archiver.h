@@ -31,8 +31,9 @@ namespace kit {
 // (and in place) until the archive is finished; temporaries go through
 // encodeTemporaryObject. Every object written must belong to a class
 // registered with the ClassRegistry (std::logic_error otherwise). Object
-// graphs nested deeper than the decoder accepts (Coder::MaxObjectNesting, or
-// the stack) throw kit::Exception, since they could not be read back. In a
+// graphs nested deeper than the decoder accepts (Coder::MaxObjectNesting)
+// throw kit::Exception, since they could not be read back; deeper than the
+// thread's stack holds, they go on on a fresh stack (Coder::nestWithRoom). In a
 // root archive each object's encodeWithCoder runs twice (noting pass, then
 // writing), so it must write the same units both times, except that while
 // noting it may leave out units that hold no object written unconditionally

@@ -7,9 +7,24 @@
 #include <charconv>
 #include <cxxabi.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
+#include <exception>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KIT_ANNOTATE_STACK_SWITCHES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIT_ANNOTATE_STACK_SWITCHES 1
+#endif
+#endif
+#ifdef KIT_ANNOTATE_STACK_SWITCHES
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace kit {
 
@@ -181,6 +196,66 @@ bool holdsObjects(const TypeEncoding& t)
 
 } // namespace
 
+namespace {
+
+// The fresh stacks this thread runs on, innermost first.
+struct FreshStack {
+    std::uintptr_t low = 0;
+    std::uintptr_t high = 0;
+    std::uintptr_t limit = 0;
+    const FreshStack* outer = nullptr;
+};
+thread_local const FreshStack* innermostFreshStack = nullptr;
+
+// Address room only, of which the part written takes memory; a deeper
+// graph goes on on another. (Under AddressSanitizer, an exception thrown
+// more than 64 MB below a stack's top leaves that stack poisoned.)
+constexpr std::size_t FreshStackBytes = std::size_t(32) << 20;
+// Kept free at its low end, as on a thread's own stack.
+constexpr std::size_t FreshStackReserve = std::size_t(1) << 20;
+
+struct FreshRun {
+    void (*run)(void*) = nullptr;
+    void* context = nullptr;
+    std::exception_ptr error;
+    ucontext_t caller{};
+    ucontext_t callee{};
+#ifdef KIT_ANNOTATE_STACK_SWITCHES
+    void* callerFakeStack = nullptr;
+    const void* callerBottom = nullptr;
+    std::size_t callerSize = 0;
+#endif
+};
+
+// The fresh stack's first frame; the run's address comes in two halves, as
+// makecontext passes ints.
+void freshStackEntry(unsigned high, unsigned low)
+{
+    auto* r = reinterpret_cast<FreshRun*>((std::uintptr_t(high) << 32) | low);
+#ifdef KIT_ANNOTATE_STACK_SWITCHES
+    __sanitizer_finish_switch_fiber(nullptr, &r->callerBottom, &r->callerSize);
+#endif
+    // Nothing may unwind past this frame: there is no caller below it.
+    try {
+        r->run(r->context);
+    } catch (...) {
+        r->error = std::current_exception();
+    }
+#ifdef KIT_ANNOTATE_STACK_SWITCHES
+    __sanitizer_start_switch_fiber(nullptr, r->callerBottom, r->callerSize);
+#endif
+    swapcontext(&r->callee, &r->caller);
+}
+
+// True, with its bounds, while a signal handler runs on its own stack.
+bool onSignalStack(stack_t& alternate)
+{
+    alternate = stack_t{};
+    return ::sigaltstack(nullptr, &alternate) == 0 && (alternate.ss_flags & SS_ONSTACK);
+}
+
+} // namespace
+
 coder_detail::StackBounds coder_detail::threadStackBounds()
 {
     thread_local StackBounds bounds;
@@ -203,21 +278,73 @@ coder_detail::StackBounds coder_detail::threadStackBounds()
     return bounds;
 }
 
-bool coder_detail::stackNearlyExhausted()
+bool coder_detail::stackNearlyExhausted(std::size_t room)
 {
+    auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    for (const FreshStack* fresh = innermostFreshStack; fresh; fresh = fresh->outer)
+        if (here >= fresh->low && here < fresh->high)
+            return here < fresh->limit + room;
     const StackBounds bounds = threadStackBounds();
     if (!bounds.low)
         return false;
-    auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     if (here >= bounds.low && here < bounds.high)
-        return here < bounds.limit;
+        return here < bounds.limit + room;
     // A signal handler on its own stack (the crash save) measures that one.
-    stack_t alternate{};
-    if (::sigaltstack(nullptr, &alternate) == 0 && (alternate.ss_flags & SS_ONSTACK)) {
+    stack_t alternate;
+    if (onSignalStack(alternate)) {
         const auto base = reinterpret_cast<std::uintptr_t>(alternate.ss_sp);
-        return here < base + std::max<std::size_t>(64 * 1024, alternate.ss_size / 8);
+        return here < base + std::max<std::size_t>(64 * 1024, alternate.ss_size / 8) + room;
     }
-    return here < bounds.limit;
+    return here < bounds.limit + room;
+}
+
+bool coder_detail::runOnFreshStack(void (*run)(void*), void* context)
+{
+    // A crash save keeps to the signal's stack and does no more than it must.
+    stack_t alternate;
+    if (onSignalStack(alternate))
+        return false;
+    const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
+    void* room = ::mmap(nullptr, FreshStackBytes, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    struct Unmap {
+        void* room;
+        ~Unmap() { ::munmap(room, FreshStackBytes); }
+    } unmap{room};
+    // A guard page below it: running off its end faults rather than writing
+    // over whatever lies there.
+    if (::mprotect(room, page, PROT_NONE) != 0)
+        return false;
+    FreshRun r;
+    r.run = run;
+    r.context = context;
+    if (::getcontext(&r.callee) != 0)
+        return false;
+    const auto low = reinterpret_cast<std::uintptr_t>(room) + page;
+    const std::size_t size = FreshStackBytes - page;
+    r.callee.uc_stack.ss_sp = reinterpret_cast<void*>(low);
+    r.callee.uc_stack.ss_size = size;
+    r.callee.uc_link = nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(&r);
+    ::makecontext(&r.callee, reinterpret_cast<void (*)()>(&freshStackEntry), 2, unsigned(address >> 32),
+                  unsigned(address & 0xFFFFFFFFu));
+    FreshStack fresh{low, low + size, low + FreshStackReserve, innermostFreshStack};
+    innermostFreshStack = &fresh;
+#ifdef KIT_ANNOTATE_STACK_SWITCHES
+    __sanitizer_start_switch_fiber(&r.callerFakeStack, reinterpret_cast<const void*>(low), size);
+#endif
+    const int switched = ::swapcontext(&r.caller, &r.callee);
+#ifdef KIT_ANNOTATE_STACK_SWITCHES
+    __sanitizer_finish_switch_fiber(r.callerFakeStack, nullptr, nullptr);
+#endif
+    innermostFreshStack = fresh.outer;
+    if (switched != 0)
+        return false;
+    if (r.error)
+        std::rethrow_exception(r.error);
+    return true;
 }
 
 Coder::Coder() : stack_(coder_detail::threadStackBounds()) {}

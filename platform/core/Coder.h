@@ -84,7 +84,24 @@ inline constexpr std::string_view BytesType = "[c]";
 
 // True when the current thread has little stack left: object nesting stops
 // there even below MaxObjectNesting, since classes' frames vary in size.
-bool stackNearlyExhausted();
+// With room asked for, true already that much before.
+bool stackNearlyExhausted(std::size_t room = 0);
+
+// Room a coder keeps above the stack's limit for going on here: below it a
+// nested object is coded on a fresh stack.
+inline constexpr std::size_t FreshStackMargin = 256 * 1024;
+
+// Runs `run` on this thread on a stack of its own, which takes memory only
+// where it is written and is given back after; what `run` throws is thrown
+// here. The stack checks above measure that stack while it runs. False,
+// having run nothing, where no such stack can be had (the system refuses the
+// room, or this runs on a signal's own stack).
+bool runOnFreshStack(void (*run)(void*), void* context);
+template <class F>
+bool runOnFreshStack(F& f)
+{
+    return runOnFreshStack([](void* c) { (*static_cast<F*>(c))(); }, &f);
+}
 
 // The stack of the calling thread and how near its low end a coder stops
 // (all 0 when not known).
@@ -302,10 +319,13 @@ public:
 
 class Coder {
 public:
-    // Objects nested inside objects deeper than this, or deeper than the
-    // thread's stack allows (whichever comes first), are refused when writing
-    // and when reading, so that hostile input cannot exhaust the stack.
-    static constexpr int MaxObjectNesting = 10000;
+    // Objects nested inside objects deeper than this are refused when
+    // writing and when reading, so that hostile input cannot take unbounded
+    // stack. A document's columns nest one in the next, a page or two each:
+    // the bound leaves room for documents of tens of thousands of pages.
+    // Deeper than the stack allows goes on on a fresh stack, and is refused
+    // only where none can be had.
+    static constexpr int MaxObjectNesting = 100000;
 
     virtual ~Coder();
     Coder(const Coder&) = delete;
@@ -614,12 +634,22 @@ protected:
     // the thread's bounds are known from the coder's making, and only a
     // position outside them (another thread, a signal's own stack) asks
     // the system again.
-    bool stackNearlyExhausted() const
+    bool stackNearlyExhausted(std::size_t room = 0) const
     {
         const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
         if (here >= stack_.low && here < stack_.high)
-            return here < stack_.limit;
-        return coder_detail::stackNearlyExhausted();
+            return here < stack_.limit + room;
+        return coder_detail::stackNearlyExhausted(room);
+    }
+    // A nested object is coded on a fresh stack once this one runs low, so
+    // that a long chain (a column linked to the next, page after page) is
+    // bounded by MaxObjectNesting rather than by the thread's stack.
+    template <class F>
+    void nestWithRoom(F&& code)
+    {
+        if (stackNearlyExhausted(coder_detail::FreshStackMargin) && coder_detail::runOnFreshStack(code))
+            return;
+        code();
     }
 
     // Writing: true while an archiver only walks the graph to note which

@@ -520,6 +520,13 @@ Object* Unarchiver::getNewObject()
 {
     if (depth_ >= MaxObjectNesting)
         damaged("objects nested deeper than " + std::to_string(MaxObjectNesting));
+    Object* result = nullptr;
+    nestWithRoom([&] { result = readNewObject(); });
+    return result;
+}
+
+Object* Unarchiver::readNewObject()
+{
     if (stackNearlyExhausted())
         damaged("objects nested deeper than the stack allows");
     const std::size_t classIndex = getClass();

@@ -427,6 +427,8 @@ private:
         return getNewObject();
     }
     Object* getNewObject();
+    // The same where the stack has room for it.
+    Object* readNewObject();
     // An element of a list read by decodeListInto; readerClass is the
     // reader's class (an index into classes_) once met, else NoClass.
     static constexpr std::size_t NoClass = std::size_t(-1);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <array>
 #include <bit>
 #include <climits>
@@ -1698,18 +1700,59 @@ TEST_F(ArchiverTest, NestingIsBoundedWhenWritingAndReading)
         }
         return head;
     };
-    // Deep graphs go both ways (the stack, not only the count, bounds them).
-    const int deepLength = 2000;
-    auto deep = chain(deepLength);
-    std::string bytes = Archiver::archivedDataWithRootObject(deep.get());
-    auto back = Unarchiver::unarchiveObjectWithData<Link>(bytes);
-    int length = 0;
-    for (Link* l = back.get(); l; l = l->next.get())
-        ++length;
-    EXPECT_EQ(length, deepLength);
+    auto lengthOf = [](const Link* link) {
+        int length = 0;
+        for (; link; link = link->next.get())
+            ++length;
+        return length;
+    };
+    // Deeper than a thread's stack holds (a document's columns nest one in
+    // the next, page after page): the rest goes on on a fresh stack, both ways.
+    for (const int deepLength : {2000, 40000}) {
+        SCOPED_TRACE(deepLength);
+        auto deep = chain(deepLength);
+        std::string bytes = Archiver::archivedDataWithRootObject(deep.get());
+        auto back = Unarchiver::unarchiveObjectWithData<Link>(bytes);
+        EXPECT_EQ(lengthOf(back.get()), deepLength);
+    }
 
+    // On a thread whose stack holds only a few levels.
+    struct SmallStackRun {
+        std::unique_ptr<Link> deep;
+        int length = 0;
+        std::string error;
+    } run{chain(3000), 0, {}};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    pthread_t thread;
+    auto body = [](void* context) -> void* {
+        auto& r = *static_cast<SmallStackRun*>(context);
+        try {
+            std::string bytes = Archiver::archivedDataWithRootObject(r.deep.get());
+            auto back = Unarchiver::unarchiveObjectWithData<Link>(bytes);
+            for (const Link* link = back.get(); link; link = link->next.get())
+                ++r.length;
+        } catch (const std::exception& e) {
+            r.error = e.what();
+        }
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, body, &run), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.length, 3000);
+
+    // The bound itself, thrown from deep inside and caught here.
     auto tooDeep = chain(Coder::MaxObjectNesting + 1);
-    EXPECT_THROW(Archiver::archivedDataWithRootObject(tooDeep.get()), kit::Exception);
+    try {
+        Archiver::archivedDataWithRootObject(tooDeep.get());
+        ADD_FAILURE() << "a chain past the bound was archived";
+    } catch (const kit::Exception& e) {
+        EXPECT_NE(e.reason().find("nested deeper than " + std::to_string(Coder::MaxObjectNesting)), std::string::npos)
+            << e.reason();
+    }
 }
 
 // ---- Damaged input
