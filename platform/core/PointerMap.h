@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -52,6 +53,19 @@ public:
 
     std::size_t size() const { return size_; }
 
+    // The most slots in a row that hold keys (around the end too): the
+    // farthest a lookup walks.
+    std::size_t longestRun() const
+    {
+        std::size_t longest = 0, run = 0;
+        for (int pass = 0; pass < 2 && longest < slots_.size(); ++pass)
+            for (const Slot& s : slots_) {
+                run = s.key ? run + 1 : 0;
+                longest = std::max(longest, std::min(run, slots_.size()));
+            }
+        return longest;
+    }
+
     // Room for count keys without growing.
     void reserve(std::size_t count)
     {
@@ -78,15 +92,14 @@ private:
 
     std::size_t home(const void* key) const
     {
-        // Objects made one after another lie close together: their slots do
-        // too, so a coder walking what it just made stays in cache. The
-        // address is folded onto itself so that objects of one size (a
-        // document's words) fill neighbouring slots rather than every n-th,
-        // whose runs would meet those of other regions and grow long. The
-        // high bits scatter far-apart regions.
+        // The top bits of the address times the golden ratio: objects one
+        // size apart (a document's words, block after block) land far apart
+        // and evenly, however many regions of the heap they fill. A hash that
+        // kept neighbours together let the runs of several dense regions meet
+        // in one part of the table, and a document of thousands of pages then
+        // took minutes to save.
         const auto a = std::uint64_t(reinterpret_cast<std::uintptr_t>(key));
-        const std::uint64_t x = a >> 4;
-        return std::size_t((x ^ (x >> 4) ^ (x >> 8) ^ ((a >> 24) * 0x9E3779B97F4A7C15ull >> 32)) & mask_);
+        return std::size_t(((a >> 4) * 0x9E3779B97F4A7C15ull) >> shift_);
     }
 
     void grow() { rehash(slots_.empty() ? 64 : slots_.size() * 2); }
@@ -96,6 +109,9 @@ private:
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
+        shift_ = 64;
+        for (std::size_t c = capacity; c > 1; c >>= 1)
+            --shift_;
         for (const Slot& s : old) {
             if (!s.key)
                 continue;
@@ -109,6 +125,8 @@ private:
     std::vector<Slot> slots_;
     std::size_t size_ = 0;
     std::size_t mask_ = 0;
+    // 64 less the bits of a slot's index.
+    unsigned shift_ = 64;
 };
 
 } // namespace kit

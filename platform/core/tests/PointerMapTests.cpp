@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -46,6 +48,42 @@ TEST(PointerMapTest, EveryKeyKeepsItsValueThroughGrowth)
         map[address(c.base)] = 77;
         EXPECT_EQ(map.size(), Count);
         EXPECT_EQ(*map.find(address(c.base)), 77u);
+    }
+}
+
+// A heap of a document of thousands of pages: regions of 16 MB here and
+// there, each full of words one size apart. Their keys must not gather in
+// runs that every lookup there walks (a save then took minutes).
+TEST(PointerMapTest, RegionsFullOfObjectsOneSizeApartSpreadOverTheTable)
+{
+    PointerMap<std::uint32_t> map;
+    std::mt19937_64 random(1);
+    constexpr std::uintptr_t Region = std::uintptr_t(1) << 24;
+    constexpr std::uintptr_t WordRoom = 128;
+    std::vector<std::uintptr_t> bases;
+    while (bases.size() < 20) {
+        const std::uintptr_t base = 0x7f0000000000 + random() % 4096 * Region;
+        if (std::find(bases.begin(), bases.end(), base) == bases.end())
+            bases.push_back(base);
+    }
+    std::uint32_t count = 0;
+    for (std::uintptr_t base : bases)
+        for (std::uintptr_t at = base; at < base + Region; at += WordRoom)
+            map[address(at)] = ++count;
+    EXPECT_EQ(map.size(), count);
+    EXPECT_LT(map.longestRun(), 200u);
+    // Every key keeps its own value, and a key never added is not found.
+    count = 0;
+    for (std::uintptr_t base : bases) {
+        for (std::uintptr_t at = base; at < base + Region; at += WordRoom) {
+            ++count;
+            if (count % 997 != 0)
+                continue;
+            const std::uint32_t* value = map.find(address(at));
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(*value, count);
+            EXPECT_EQ(map.find(address(at + WordRoom / 2)), nullptr);
+        }
     }
 }
 
