@@ -300,10 +300,8 @@ bool coder_detail::stackNearlyExhausted(std::size_t room)
 
 bool coder_detail::runOnFreshStack(void (*run)(void*), void* context)
 {
-    // A crash save keeps to the signal's stack and does no more than it must.
-    stack_t alternate;
-    if (onSignalStack(alternate))
-        return false;
+    // Also from a signal's own stack: the crash save of a long document
+    // needs more than that stack holds.
     const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
     void* room = ::mmap(nullptr, FreshStackBytes, PROT_READ | PROT_WRITE,
                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);

@@ -94,8 +94,7 @@ inline constexpr std::size_t FreshStackMargin = 256 * 1024;
 // Runs `run` on this thread on a stack of its own, which takes memory only
 // where it is written and is given back after; what `run` throws is thrown
 // here. The stack checks above measure that stack while it runs. False,
-// having run nothing, where no such stack can be had (the system refuses the
-// room, or this runs on a signal's own stack).
+// having run nothing, where the system refuses the room.
 bool runOnFreshStack(void (*run)(void*), void* context);
 template <class F>
 bool runOnFreshStack(F& f)
