@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -100,17 +101,18 @@ bool removeOldBackup(const LayoutDocument& document, const std::string& backup)
 
 bool DocumentFile::writeArchive(const std::string& path)
 {
-    std::string data;
+    std::optional<kit::Archiver> archiver;
     try {
-        kit::Archiver archiver;
-        archiver.encodeRootObject(&document_);
-        data = archiver.bytes();
-        if (archiver.readContext<TokenArchiving>().hasUpdatingTokens)
+        archiver.emplace();
+        archiver->encodeRootObject(&document_);
+        if (archiver->readContext<TokenArchiving>().hasUpdatingTokens)
             hasUpdatingTokens_ = true;
+        archiver->finish();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Saving %s failed: %s\n", path.c_str(), e.what());
         return false;
     }
+    const std::string_view data = archiver->bytes();
     if (!ownPackageAt(document_, path).empty())
         return writePackageAsFile(path, document_.docEmbeddedFilename(), data);
     // Any other folder, and whatever else is not a plain file, stays what it

@@ -33,7 +33,7 @@ void removeIfPresent(const std::string& path)
 
 } // namespace
 
-bool writePackageAsFile(const std::string& path, const std::string& embedded, const std::string& data)
+bool writePackageAsFile(const std::string& path, const std::string& embedded, std::string_view data)
 {
     const std::string parked = newHalf(path);
     // Halves of a save cut short while the path stayed whole are out of date.

@@ -11,11 +11,12 @@
 // document stays a package there.
 
 #include <string>
+#include <string_view>
 
 // Writes the archive bytes over the package folder at path, whose archive
 // is the file named embedded. False when nothing changed at the path (the
 // folder still holds the old version).
-bool writePackageAsFile(const std::string& path, const std::string& embedded, const std::string& data);
+bool writePackageAsFile(const std::string& path, const std::string& embedded, std::string_view data);
 
 // When nothing is at path but a cut-short save left its halves beside it,
 // the newest whole one takes the path: the new file ("<path>.save-new") before

@@ -58,18 +58,26 @@ std::string Archiver::archivedDataWithRootObject(const Object* root)
 {
     Archiver a;
     a.encodeRootObject(root);
+    a.finish();
     return std::string(a.bytes_.get(), a.size_);
 }
 
 bool Archiver::archiveRootObject(const Object* root, const std::string& path)
 {
-    return FileManager::writeFileAtomically(path, std::string_view(archivedDataWithRootObject(root)));
+    Archiver a;
+    a.encodeRootObject(root);
+    a.finish();
+    return FileManager::writeFileAtomically(path, a.bytes());
 }
 
 void Archiver::encodeRootObject(const Object* root)
 {
     if (depth_ > 0 || noting_)
         throw std::logic_error("encodeRootObject inside an object's encodeWithCoder");
+    if (finished_)
+        throw std::logic_error("encodeRootObject after the archive was finished");
+    if (notingPass_ == MaxNotingPasses)
+        Exception::raise(InternalInconsistencyException, "an archive cannot hold more roots");
     noting_ = true;
     // A pass that fails leaves its marks unfinished: the next pass has a
     // number of its own.
@@ -232,7 +240,7 @@ void Archiver::encodeTemporaryObject(const Object& object)
         return;
     }
     putObjectType();
-    ++nextObject_;
+    (void)newRecord();
     putVarint(1);
     putObjectBody(object);
 }
@@ -263,6 +271,8 @@ void Archiver::putObject(const Object* object, bool conditional)
         putVarint(0);
         return;
     }
+    if (finished_)
+        throw std::logic_error("an object encoded after the archive was finished");
     // An object's record number never changes once written.
     if (conditional && object == lastConditional_) {
         putVarint(lastConditionalRef_);
@@ -284,9 +294,24 @@ void Archiver::putObject(const Object* object, bool conditional)
     }
     // Registered before its units so that references back from inside its
     // own graph (cycles) become back references.
-    (mark ? *mark : objects_[object]).written = ++nextObject_;
+    const auto record = static_cast<std::uint32_t>(newRecord());
+    (mark ? *mark : objects_[object]).written = record;
     putVarint(1);
     putObjectBody(*object);
+}
+
+std::uint64_t Archiver::newRecord()
+{
+    if (nextObject_ == MaxRecords)
+        Exception::raise(InternalInconsistencyException,
+                         "an archive of more than " + std::to_string(MaxRecords) + " objects cannot be written");
+    return ++nextObject_;
+}
+
+void Archiver::finish()
+{
+    finished_ = true;
+    objects_ = {};
 }
 
 void Archiver::putObjectBody(const Object& object)

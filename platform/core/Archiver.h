@@ -61,6 +61,11 @@ public:
     }
     // The same, without a copy: valid until the next write.
     std::string_view bytes() const { return {bytes_.get(), size_}; }
+    // Nothing more is to be written: what found the objects already written
+    // goes, and only the bytes stay. A long document's table is hundreds of
+    // MB, no use while its bytes go to disk. Encoding an object after it
+    // throws std::logic_error.
+    void finish();
 
     void encodeObject(const Object* object) override;
     void encodeConditionalObject(const Object* object) override;
@@ -164,15 +169,21 @@ private:
     };
     using StringIndex = std::unordered_map<std::string, std::uint64_t, StringHash, std::equal_to<>>;
 
-    // What the archiver knows of one object.
+    // What the archiver knows of one object: one table entry for every
+    // object of the graph, so it takes no more than a word beside the key.
     struct ObjectMark {
         // Its record number + 1 once written; 0 before.
-        std::uint64_t written = 0;
+        std::uint32_t written = 0;
         // The noting pass that last met it (passes count from 1).
-        std::uint32_t notedPass = 0;
+        std::uint32_t notedPass : 31 = 0;
         // Some unconditional unit writes it (from a finished noting pass).
-        bool unconditional = false;
+        std::uint32_t unconditional : 1 = 0;
     };
+    // The most records and noting passes the marks can count.
+    static constexpr std::uint64_t MaxRecords = UINT32_MAX;
+    static constexpr std::uint32_t MaxNotingPasses = (1u << 31) - 1;
+    // The next record number; throws once they would no longer fit a mark.
+    std::uint64_t newRecord();
 
     // The bytes: the first size_ of bytes_, which has room for capacity_.
     // Grown by realloc, without clearing what is written over anyway
@@ -200,6 +211,7 @@ private:
     std::uint64_t nextObject_ = 0;
     std::uint32_t notingPass_ = 0;
     int depth_ = 0;
+    bool finished_ = false;
 };
 
 } // namespace kit

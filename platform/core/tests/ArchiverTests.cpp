@@ -1270,6 +1270,37 @@ TEST_F(ArchiverTest, ConditionalObjectsOutsideARootArchive)
     EXPECT_TRUE(u.isAtEnd());
 }
 
+// A finished archive keeps its bytes but no longer knows which objects it
+// holds: writing one again would read back as a second copy, so it throws.
+TEST_F(ArchiverTest, AFinishedArchiveKeepsItsBytesAndTakesNoMoreObjects)
+{
+    auto graph = makeGraph();
+    Archiver a;
+    a.encodeRootObject(graph.get());
+    const std::string before(a.bytes());
+    a.finish();
+    EXPECT_EQ(a.bytes(), before);
+    EXPECT_EQ(before, Archiver::archivedDataWithRootObject(graph.get()));
+    // A nil object and plain units need no table.
+    a.encodeObject(nullptr);
+    const int written = 7;
+    a.encodeValueOfObjCType("i", &written);
+    Unarchiver u(a.data());
+    auto* root = dynamic_cast<Node*>(u.decodeObject());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->children.size(), graph->children.size());
+    EXPECT_EQ(u.decodeObject(), nullptr);
+    int seven = 0;
+    u.decodeValueOfObjCType("i", &seven);
+    EXPECT_EQ(seven, 7);
+    EXPECT_TRUE(u.isAtEnd());
+
+    Node later("later");
+    EXPECT_THROW(a.encodeObject(graph.get()), std::logic_error);
+    EXPECT_THROW(a.encodeConditionalObject(&later), std::logic_error);
+    EXPECT_THROW(a.encodeRootObject(&later), std::logic_error);
+}
+
 TEST_F(ArchiverTest, ArchiveRootObjectWritesAFile)
 {
     auto graph = makeGraph();
