@@ -393,8 +393,9 @@ protected:
     bool plain_ : 1 = true;
     // The whole widths were measured (wholeWidth()).
     bool wholeMeasured_ : 1 = false;
-    // Made in a block of words (WordBlocks), not on its own.
+    // Made in a block of words (WordBlocks), not on its own, and where.
     bool inBlock_ : 1 = false;
+    unsigned short placeInBlock_ : WordBlocks::PlaceBits = 0;
     short length_ = 0;
     short maxlength_ = 0;
     short insertPoint_ = 0;
@@ -406,15 +407,16 @@ protected:
 // Inline: every word of a read or an import is made here.
 inline std::unique_ptr<TextWord> TextWord::madeInBlock(WordBlocks& blocks)
 {
-    void* room = blocks.take();
+    const WordBlocks::Room room = blocks.take();
     TextWord* word = nullptr;
     try {
-        word = new (room) TextWord(HyphensLater{});
+        word = new (room.at) TextWord(HyphensLater{});
     } catch (...) {
-        WordBlocks::giveBack(room);
+        WordBlocks::giveBack(room.at, room.place);
         throw;
     }
     word->inBlock_ = true;
+    word->placeInBlock_ = static_cast<unsigned short>(room.place);
     return std::unique_ptr<TextWord>(word);
 }
 

@@ -93,10 +93,11 @@ kit::Object* TextWord::initWithCoder(kit::Coder& coder)
 void TextWord::operator delete(TextWord* word, std::destroying_delete_t)
 {
     const bool inBlock = word->inBlock_;
+    const unsigned place = word->placeInBlock_;
     void* whole = dynamic_cast<void*>(word);
     word->~TextWord();
     if (inBlock)
-        WordBlocks::giveBack(whole);
+        WordBlocks::giveBack(whole, place);
     else
         ::operator delete(whole);
 }

@@ -3,7 +3,6 @@
 #include "text/TextWord.h"
 
 #include <algorithm>
-#include <cstring>
 #include <new>
 
 struct WordBlocks::Block {
@@ -15,15 +14,14 @@ struct WordBlocks::Block {
 namespace {
 
 constexpr std::size_t BlockBytes = std::size_t(64) << 10;
-// A word's room: its block's address, then the word.
-constexpr std::size_t LeadBytes = (sizeof(WordBlocks::Block*) + alignof(TextWord) - 1) / alignof(TextWord) * alignof(TextWord);
-constexpr std::size_t RoomBytes = LeadBytes + sizeof(TextWord);
+constexpr std::size_t RoomBytes = (sizeof(TextWord) + alignof(TextWord) - 1) / alignof(TextWord) * alignof(TextWord);
 constexpr std::size_t FirstRoomAt = (sizeof(WordBlocks::Block) + alignof(TextWord) - 1) / alignof(TextWord) * alignof(TextWord);
 constexpr std::size_t WordsPerBlock = (BlockBytes - FirstRoomAt) / RoomBytes;
 static_assert(WordsPerBlock > 100, "a block holds many words");
+static_assert(WordsPerBlock <= std::size_t(1) << WordBlocks::PlaceBits, "a word's place in its block fits its field");
 constexpr std::size_t WordsInFirstBlock = 8;
 // A word in a block takes no more than one the heap holds on its own.
-static_assert(sizeof(void*) != 8 || RoomBytes <= 128, "a word's room in a block grew");
+static_assert(sizeof(void*) != 8 || RoomBytes <= 120, "a word's room in a block grew");
 
 } // namespace
 
@@ -33,7 +31,7 @@ WordBlocks::~WordBlocks()
         release(filling_);
 }
 
-void* WordBlocks::take()
+WordBlocks::Room WordBlocks::take()
 {
     if (!filling_ || used_ == rooms_) {
         const std::size_t rooms = filling_ ? std::min(rooms_ * 2, WordsPerBlock) : WordsInFirstBlock;
@@ -45,16 +43,13 @@ void* WordBlocks::take()
         rooms_ = rooms;
     }
     ++filling_->holders;
-    unsigned char* room = reinterpret_cast<unsigned char*>(filling_) + FirstRoomAt + used_++ * RoomBytes;
-    std::memcpy(room, &filling_, sizeof filling_);
-    return room + LeadBytes;
+    const std::size_t place = used_++;
+    return {reinterpret_cast<unsigned char*>(filling_) + FirstRoomAt + place * RoomBytes, unsigned(place)};
 }
 
-void WordBlocks::giveBack(void* room) noexcept
+void WordBlocks::giveBack(void* at, unsigned place) noexcept
 {
-    Block* block = nullptr;
-    std::memcpy(&block, static_cast<unsigned char*>(room) - LeadBytes, sizeof block);
-    release(block);
+    release(reinterpret_cast<Block*>(static_cast<unsigned char*>(at) - FirstRoomAt - place * RoomBytes));
 }
 
 void WordBlocks::release(Block* block) noexcept

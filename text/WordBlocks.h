@@ -5,10 +5,11 @@
 // each instead of an allocation each, and lie in the order they are read.
 // A block goes when the last of its words goes and the read that filled it
 // is over. The blocks come from the heap like any block (no room lost to
-// aligning them), and each word's room is led by its block's address, in
-// the place the heap would have kept a block's size. A read's first blocks
-// are small and each is twice the last: a short read (a merge's letter, a
-// pasted paragraph) keeps no more room than its words take.
+// aligning them), and the words lie in them side by side: a word keeps its
+// room's place in the block, from which its block is found again. A read's
+// first blocks are small and each is twice the last: a short read (a
+// merge's letter, a pasted paragraph) keeps no more room than its words
+// take.
 
 #include <cstddef>
 
@@ -19,11 +20,17 @@ public:
     WordBlocks(const WordBlocks&) = delete;
     WordBlocks& operator=(const WordBlocks&) = delete;
 
+    // Room places count from 0 and stay below 1 << PlaceBits.
+    static constexpr unsigned PlaceBits = 12;
+    struct Room {
+        void* at;
+        unsigned place;
+    };
     // Room for one plain word (a TextWord, not a derived class), which the
     // caller makes there at once or gives back.
-    void* take();
+    Room take();
     // The room of a word made in a block, once the word is destroyed.
-    static void giveBack(void* room) noexcept;
+    static void giveBack(void* at, unsigned place) noexcept;
 
     struct Block;
 

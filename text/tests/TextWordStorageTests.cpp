@@ -5,9 +5,11 @@
 #include "core/Unarchiver.h"
 #include "spelling/hyph.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -603,4 +605,27 @@ TEST_F(TextTest, AWordReadingItsFontsAdvancesGivesWhatAWordKeepingThemGives)
             }
         }
     }
+}
+
+// Words of one read lie side by side in shared blocks, and each finds its
+// block again from its own place when it goes: more words than the first
+// small blocks and several whole blocks hold, freed in no particular order,
+// some while the read still fills its block and the rest after it.
+TEST_F(TextTest, WordsMadeInBlocksGoBackToTheirBlocksInAnyOrder)
+{
+    std::vector<std::pair<std::unique_ptr<TextWord>, std::string>> words;
+    std::mt19937 random(72);
+    {
+        WordBlocks blocks;
+        for (int i = 0; i < 3000; ++i) {
+            std::string text = "w" + std::to_string(i) + letters(i % 13);
+            words.emplace_back(TextWord::wordOfLetters(text, 0, &blocks), text);
+        }
+        std::shuffle(words.begin(), words.end(), random);
+        words.resize(words.size() / 2);
+    }
+    std::shuffle(words.begin(), words.end(), random);
+    for (const auto& [word, text] : words)
+        EXPECT_EQ(bytes(word.get()), text);
+    words.clear();
 }
