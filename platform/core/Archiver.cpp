@@ -90,8 +90,8 @@ void Archiver::encodeRootObject(const Object* root)
     }
     noting_ = false;
     objects_.forEachValue([pass](ObjectMark& mark) {
-        if (mark.notedPass == pass)
-            mark.unconditional = true;
+        if (mark.notedPass == pass && mark.state == 0)
+            mark.state = Unconditional;
     });
     encodeObject(root);
 }
@@ -271,16 +271,14 @@ void Archiver::putObject(const Object* object, bool conditional)
         putVarint(0);
         return;
     }
-    if (finished_)
-        throw std::logic_error("an object encoded after the archive was finished");
     // An object's record number never changes once written.
     if (conditional && object == lastConditional_) {
         putVarint(lastConditionalRef_);
         return;
     }
     ObjectMark* mark = objects_.find(object);
-    if (mark && mark->written) {
-        const std::uint64_t ref = 2 + (mark->written - 1);
+    if (mark && mark->state > Unconditional) {
+        const std::uint64_t ref = mark->state;
         if (conditional) {
             lastConditional_ = object;
             lastConditionalRef_ = ref;
@@ -288,30 +286,32 @@ void Archiver::putObject(const Object* object, bool conditional)
         putVarint(ref);
         return;
     }
-    if (conditional && !(mark && mark->unconditional)) {
+    // Finished, the archive no longer knows what it wrote.
+    if (finished_)
+        throw std::logic_error("an object encoded after the archive was finished");
+    if (conditional && !(mark && mark->state == Unconditional)) {
         putVarint(0);
         return;
     }
     // Registered before its units so that references back from inside its
     // own graph (cycles) become back references.
-    const auto record = static_cast<std::uint32_t>(newRecord());
-    (mark ? *mark : objects_[object]).written = record;
+    const std::uint32_t ref = 1 + newRecord();
+    (mark ? *mark : objects_[object]).state = ref;
     putVarint(1);
     putObjectBody(*object);
 }
 
-std::uint64_t Archiver::newRecord()
+void Archiver::tooManyRecords()
 {
-    if (nextObject_ == MaxRecords)
-        Exception::raise(InternalInconsistencyException,
-                         "an archive of more than " + std::to_string(MaxRecords) + " objects cannot be written");
-    return ++nextObject_;
+    Exception::raise(InternalInconsistencyException,
+                     "an archive of more than " + std::to_string(MaxRecords) + " objects cannot be written");
 }
 
 void Archiver::finish()
 {
     finished_ = true;
     objects_ = {};
+    lastConditional_ = nullptr;
 }
 
 void Archiver::putObjectBody(const Object& object)

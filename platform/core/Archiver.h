@@ -172,18 +172,27 @@ private:
     // What the archiver knows of one object: one table entry for every
     // object of the graph, so it takes no more than a word beside the key.
     struct ObjectMark {
-        // Its record number + 1 once written; 0 before.
-        std::uint32_t written = 0;
         // The noting pass that last met it (passes count from 1).
-        std::uint32_t notedPass : 31 = 0;
-        // Some unconditional unit writes it (from a finished noting pass).
-        std::uint32_t unconditional : 1 = 0;
+        std::uint32_t notedPass = 0;
+        // Its back reference (record number + 2) once written; before that
+        // Unconditional when some unconditional unit writes it (from a
+        // finished noting pass), else 0.
+        std::uint32_t state = 0;
     };
+    static constexpr std::uint32_t Unconditional = 1;
+    static_assert(sizeof(ObjectMark) == 8, "a mark grew past a word");
     // The most records and noting passes the marks can count.
-    static constexpr std::uint64_t MaxRecords = UINT32_MAX;
-    static constexpr std::uint32_t MaxNotingPasses = (1u << 31) - 1;
-    // The next record number; throws once they would no longer fit a mark.
-    std::uint64_t newRecord();
+    static constexpr std::uint64_t MaxRecords = UINT32_MAX - 1;
+    static constexpr std::uint32_t MaxNotingPasses = UINT32_MAX;
+    // The next record number (from 1); throws once its reference would no
+    // longer fit a mark.
+    std::uint32_t newRecord()
+    {
+        if (nextObject_ == MaxRecords) [[unlikely]]
+            tooManyRecords();
+        return static_cast<std::uint32_t>(++nextObject_);
+    }
+    [[noreturn]] static void tooManyRecords();
 
     // The bytes: the first size_ of bytes_, which has room for capacity_.
     // Grown by realloc, without clearing what is written over anyway
