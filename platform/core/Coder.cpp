@@ -290,12 +290,17 @@ bool coder_detail::stackNearlyExhausted(std::size_t room)
     if (here >= bounds.low && here < bounds.high)
         return here < bounds.limit + room;
     // A signal handler on its own stack (the crash save) measures that one.
-    stack_t alternate;
-    if (onSignalStack(alternate)) {
+    // The system is asked once: the save asks at every object, and a
+    // document of thousands of pages made millions of calls of it.
+    thread_local StackBounds signalStack;
+    if (here < signalStack.low || here >= signalStack.high) {
+        stack_t alternate;
+        if (!onSignalStack(alternate))
+            return here < bounds.limit + room;
         const auto base = reinterpret_cast<std::uintptr_t>(alternate.ss_sp);
-        return here < base + std::max<std::size_t>(64 * 1024, alternate.ss_size / 8) + room;
+        signalStack = {base, base + alternate.ss_size, base + std::max<std::size_t>(64 * 1024, alternate.ss_size / 8)};
     }
-    return here < bounds.limit + room;
+    return here < signalStack.limit + room;
 }
 
 bool coder_detail::runOnFreshStack(void (*run)(void*), void* context)

@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
+#include <signal.h>
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -23,6 +26,20 @@
 #include <random>
 #include <string>
 #include <vector>
+
+namespace {
+std::atomic<int> signalStackQueries{0};
+} // namespace
+
+// Counts the questions for the signal stack in force; the system answers.
+extern "C" int sigaltstack(const stack_t* __restrict stack, stack_t* __restrict old) noexcept
+{
+    using Real = int (*)(const stack_t*, stack_t*);
+    static const auto real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "sigaltstack"));
+    if (!stack)
+        ++signalStackQueries;
+    return real(stack, old);
+}
 
 namespace {
 
@@ -233,6 +250,25 @@ public:
         }
     }
 };
+
+std::unique_ptr<Link> linkChain(int length)
+{
+    auto head = std::make_unique<Link>();
+    Link* tail = head.get();
+    for (int i = 1; i < length; ++i) {
+        tail->next = std::make_unique<Link>();
+        tail = tail->next.get();
+    }
+    return head;
+}
+
+int chainLength(const Link* link)
+{
+    int length = 0;
+    for (; link; link = link->next.get())
+        ++length;
+    return length;
+}
 
 class Versioned : public Object {
 public:
@@ -1722,29 +1758,14 @@ TEST_F(ArchiverTest, UnknownClassesThrowUnlessSubstituted)
 
 TEST_F(ArchiverTest, NestingIsBoundedWhenWritingAndReading)
 {
-    auto chain = [](int length) {
-        auto head = std::make_unique<Link>();
-        Link* tail = head.get();
-        for (int i = 1; i < length; ++i) {
-            tail->next = std::make_unique<Link>();
-            tail = tail->next.get();
-        }
-        return head;
-    };
-    auto lengthOf = [](const Link* link) {
-        int length = 0;
-        for (; link; link = link->next.get())
-            ++length;
-        return length;
-    };
     // Deeper than a thread's stack holds (a document's columns nest one in
     // the next, page after page): the rest goes on on a fresh stack, both ways.
     for (const int deepLength : {2000, 40000}) {
         SCOPED_TRACE(deepLength);
-        auto deep = chain(deepLength);
+        auto deep = linkChain(deepLength);
         std::string bytes = Archiver::archivedDataWithRootObject(deep.get());
         auto back = Unarchiver::unarchiveObjectWithData<Link>(bytes);
-        EXPECT_EQ(lengthOf(back.get()), deepLength);
+        EXPECT_EQ(chainLength(back.get()), deepLength);
     }
 
     // On a thread whose stack holds only a few levels.
@@ -1752,7 +1773,7 @@ TEST_F(ArchiverTest, NestingIsBoundedWhenWritingAndReading)
         std::unique_ptr<Link> deep;
         int length = 0;
         std::string error;
-    } run{chain(3000), 0, {}};
+    } run{linkChain(3000), 0, {}};
     pthread_attr_t attributes;
     ASSERT_EQ(pthread_attr_init(&attributes), 0);
     ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
@@ -1776,7 +1797,7 @@ TEST_F(ArchiverTest, NestingIsBoundedWhenWritingAndReading)
     EXPECT_EQ(run.length, 3000);
 
     // The bound itself, thrown from deep inside and caught here.
-    auto tooDeep = chain(Coder::MaxObjectNesting + 1);
+    auto tooDeep = linkChain(Coder::MaxObjectNesting + 1);
     try {
         Archiver::archivedDataWithRootObject(tooDeep.get());
         ADD_FAILURE() << "a chain past the bound was archived";
@@ -1784,6 +1805,69 @@ TEST_F(ArchiverTest, NestingIsBoundedWhenWritingAndReading)
         EXPECT_NE(e.reason().find("nested deeper than " + std::to_string(Coder::MaxObjectNesting)), std::string::npos)
             << e.reason();
     }
+}
+
+// The crash save runs on the signal's own stack and measures it at every
+// object: asking the system for it each time made the crash copy of a
+// document of thousands of pages overrun the time it is given.
+struct SignalRun {
+    const Object* wide = nullptr;
+    const Object* deep = nullptr;
+    std::string wideBytes;
+    std::string deepBytes;
+    std::string error;
+    int queries = -1;
+};
+SignalRun* signalRun = nullptr;
+
+void archiveInHandler(int)
+{
+    SignalRun& r = *signalRun;
+    const int before = signalStackQueries;
+    try {
+        r.wideBytes = Archiver::archivedDataWithRootObject(r.wide);
+        r.deepBytes = Archiver::archivedDataWithRootObject(r.deep);
+    } catch (const std::exception& e) {
+        r.error = e.what();
+    }
+    r.queries = signalStackQueries - before;
+}
+
+// Thousands of objects coded on the signal's stack itself, and a chain
+// that goes on on fresh stacks from there.
+TEST_F(ArchiverTest, AHandlerOnItsOwnStackArchivesAsItsThreadDoesAskingForThatStackOnce)
+{
+    Node wide("wide");
+    for (int i = 0; i < 5000; ++i)
+        wide.add("child " + std::to_string(i));
+    auto deep = linkChain(20000);
+    const std::string expectedWide = Archiver::archivedDataWithRootObject(&wide);
+    const std::string expectedDeep = Archiver::archivedDataWithRootObject(deep.get());
+    std::vector<char> room(std::size_t(2) << 20);
+    stack_t own{};
+    own.ss_sp = room.data();
+    own.ss_size = room.size();
+    stack_t previous{};
+    ASSERT_EQ(::sigaltstack(&own, &previous), 0);
+    struct sigaction action {};
+    struct sigaction old {};
+    action.sa_handler = &archiveInHandler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK;
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &old), 0);
+    SignalRun run;
+    run.wide = &wide;
+    run.deep = deep.get();
+    signalRun = &run;
+    ::raise(SIGUSR1);
+    ::sigaction(SIGUSR1, &old, nullptr);
+    ::sigaltstack(&previous, nullptr);
+    signalRun = nullptr;
+    EXPECT_EQ(run.error, "");
+    EXPECT_EQ(run.wideBytes, expectedWide);
+    EXPECT_EQ(run.deepBytes, expectedDeep);
+    EXPECT_GE(run.queries, 0);
+    EXPECT_LE(run.queries, 1);
 }
 
 // ---- Damaged input
