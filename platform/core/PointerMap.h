@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -109,9 +110,7 @@ private:
         std::vector<Slot> old = std::move(slots_);
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
-        shift_ = 64;
-        for (std::size_t c = capacity; c > 1; c >>= 1)
-            --shift_;
+        shift_ = 64 - unsigned(std::countr_zero(capacity));
         for (const Slot& s : old) {
             if (!s.key)
                 continue;
