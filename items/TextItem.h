@@ -68,6 +68,8 @@ public:
     // flow is let go.
     TextFlow* initFlow();
 
+    kit::Object* asObject() override { return this; }
+
     // ---- Chain (not owned).
     // The chain's neighbours; nil once they are gone.
     TextItem* nextColumn() const override { return nextColumn_.get(); }

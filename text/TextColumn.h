@@ -31,6 +31,11 @@ public:
     // next column, is left over, or ends.
     enum class ContinueMarker { Next, Plus, None };
 
+    // The object the column is. A cast across the classes is dear, and a
+    // save asks it four times of every paragraph: a column's class answers.
+    virtual kit::Object* asObject() { return dynamic_cast<kit::Object*>(this); }
+    const kit::Object* asObject() const { return const_cast<TextColumn*>(this)->asObject(); }
+
     // ---- The chain: the layout walks it column by column.
     virtual TextColumn* nextColumn() const = 0;
     virtual TextColumn* prevColumn() const = 0;
@@ -132,5 +137,5 @@ protected:
 };
 
 // The column as the object it is: stored with the flow, named in notices.
-inline kit::Object* columnObject(TextColumn* column) { return dynamic_cast<kit::Object*>(column); }
-inline const kit::Object* columnObject(const TextColumn* column) { return dynamic_cast<const kit::Object*>(column); }
+inline kit::Object* columnObject(TextColumn* column) { return column ? column->asObject() : nullptr; }
+inline const kit::Object* columnObject(const TextColumn* column) { return column ? column->asObject() : nullptr; }

@@ -134,15 +134,6 @@ private:
     WordBlocks& blocks_;
 };
 
-std::vector<const kit::Object*> listOf(const auto& owned)
-{
-    std::vector<const kit::Object*> list;
-    list.reserve(owned.size());
-    for (const auto& element : owned)
-        list.push_back(element.get());
-    return list;
-}
-
 } // namespace
 
 void TextFlow::initialize()
@@ -166,14 +157,14 @@ void TableDefinition::initialize()
 
 void TextFlow::encodeWithCoder(kit::Coder& coder) const
 {
-    coder.encodeArray(listOf(paragraphList_));
+    coder.encodeArray(paragraphList_);
     coder.encodeConditionalObject(currentParagraph_);
     coder.encodeConditionalObject(columnObject(firstTextItem_));
     // No tables: nil, as flows without tables always stored.
     if (tables_.empty())
         coder.encodeObject(nullptr);
     else
-        coder.encodeArray(listOf(tables_));
+        coder.encodeArray(tables_);
 }
 
 kit::Object* TextFlow::initWithCoder(kit::Coder& coder)
@@ -263,7 +254,7 @@ void TextFlow::adoptTablesOfCells(kit::Coder& coder)
 
 void TextParagraph::encodeWithCoder(kit::Coder& coder) const
 {
-    coder.encodeArray(listOf(wordList_));
+    coder.encodeArray(wordList_);
     coder.encodeObject(paragraphStyle_.get());
     coder.encodeConditionalObject(flow_);
     coder.encodeConditionalObject(currentWord_);
@@ -471,7 +462,7 @@ void TableDefinition::encodeWithCoder(kit::Coder& coder) const
 {
     ColumnDefinition::encodeWithCoder(coder);
     coder.encodeValuesOfObjCTypes("c", justification_);
-    coder.encodeArray(listOf(rows_));
+    coder.encodeArray(rows_);
 }
 
 kit::Object* TableDefinition::initWithCoder(kit::Coder& coder)

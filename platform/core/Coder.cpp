@@ -635,13 +635,46 @@ std::optional<std::string> Coder::decodeString()
     return s->value();
 }
 
+namespace {
+
+// Written as an Array of the elements is, without holding them.
+class ArrayView final : public Object {
+public:
+    ArrayView(std::size_t count, const void* list, const Object* (*at)(const void*, std::size_t))
+        : count_(count), list_(list), at_(at)
+    {
+    }
+    std::string className() const override { return "Array"; }
+    void encodeWithCoder(Coder& coder) const override
+    {
+        int n = int(count_);
+        coder.encodeValueOfObjCType("i", &n);
+        for (std::size_t i = 0; i < count_; ++i)
+            coder.encodeObject(at_(list_, i));
+    }
+
+private:
+    std::size_t count_;
+    const void* list_;
+    const Object* (*at_)(const void*, std::size_t);
+};
+
+} // namespace
+
+void Coder::encodeArrayOf(std::size_t count, const void* list, const Object* (*at)(const void*, std::size_t))
+{
+    // Refused before a byte is written, as an Array refuses to hold nil.
+    for (std::size_t i = 0; i < count; ++i)
+        if (!at(list, i))
+            throw std::logic_error("Array: nil cannot be added");
+    encodeTemporaryObject(ArrayView(count, list, at));
+}
+
 void Coder::encodeArray(const std::vector<const Object*>& elements)
 {
-    Array array;
-    array.reserve(elements.size());
-    for (const Object* e : elements)
-        array.addObject(const_cast<Object*>(e));
-    encodeTemporaryObject(array);
+    encodeArrayOf(elements.size(), &elements, [](const void* list, std::size_t i) {
+        return (*static_cast<const std::vector<const Object*>*>(list))[i];
+    });
 }
 
 std::optional<std::vector<Object*>> Coder::decodeArray()

@@ -527,6 +527,15 @@ public:
     // An Array object unit of these elements (not owned by anyone after
     // decoding: they stay in the pool until claimed).
     void encodeArray(const std::vector<const Object*>& elements);
+    // The same unit for a list the caller owns, written as it stands: a
+    // document's words are written without a list made of them first.
+    template <class Element>
+    void encodeArray(const std::vector<std::unique_ptr<Element>>& owned)
+    {
+        encodeArrayOf(owned.size(), &owned, [](const void* list, std::size_t i) -> const Object* {
+            return (*static_cast<const std::vector<std::unique_ptr<Element>>*>(list))[i].get();
+        });
+    }
     std::optional<std::vector<Object*>> decodeArray();
     // A colour object unit; shared named colours stay the very same object.
     void encodeColor(const ColorRef& color);
@@ -683,6 +692,7 @@ private:
     void encodeValuesImpl(const char* types, std::span<const coder_detail::ArgRef> values);
     void decodeValuesImpl(const char* types, std::span<const coder_detail::OutRef> out);
     void encodeArrayImpl(const char* type, std::size_t count, const coder_detail::ArgRef& elements);
+    void encodeArrayOf(std::size_t count, const void* list, const Object* (*at)(const void*, std::size_t));
     void decodeArrayImpl(const char* type, std::size_t count, const coder_detail::OutRef& elements);
     [[noreturn]] static void wrongClass(const Object* object, const char* expected);
 

@@ -349,13 +349,25 @@ public:
     const Object* linked = nullptr;
     // How many elements the reader made itself.
     int made = 0;
+    // How the list is handed to the coder: as pointers, as the owned list
+    // itself, or as an Array object made of it.
+    enum class Written { Pointers, Owned, AsArray } written = Written::Pointers;
     std::string className() const override { return "ArchTestListOwner"; }
     void encodeWithCoder(Coder& c) const override
     {
-        std::vector<const Object*> list;
-        for (const auto& e : elements)
-            list.push_back(e.get());
-        c.encodeArray(list);
+        if (written == Written::Owned) {
+            c.encodeArray(elements);
+        } else if (written == Written::AsArray) {
+            kit::Array array;
+            for (const auto& e : elements)
+                array.addObject(e.get());
+            c.encodeTemporaryObject(array);
+        } else {
+            std::vector<const Object*> list;
+            for (const auto& e : elements)
+                list.push_back(e.get());
+            c.encodeArray(list);
+        }
         c.encodeConditionalObject(linked);
     }
     Object* initWithCoder(Coder& c) override
@@ -1124,6 +1136,51 @@ TEST_F(ArchiverTest, AListReadByItsOwnerGivesEveryElementOnceInOrder)
             } catch (const kit::Exception&) {
             }
         }
+}
+
+// However the list reaches the coder, its bytes are an Array's: the stored
+// form does not depend on how the owner keeps its list.
+TEST_F(ArchiverTest, AListWrittenFromItsOwnerIsWrittenAsAnArrayOfItIs)
+{
+    for (std::size_t count : {0u, 1u, 3u}) {
+        std::map<ListOwner::Written, std::string> written;
+        for (auto how : {ListOwner::Written::AsArray, ListOwner::Written::Pointers, ListOwner::Written::Owned}) {
+            kit::Array root;
+            ListOwner owner, other;
+            owner.written = how;
+            for (std::size_t i = 0; i < count; ++i)
+                owner.elements.push_back(std::make_unique<Leaf>("leaf" + std::to_string(i), i == 1 ? &other : &owner));
+            other.elements.push_back(std::make_unique<Leaf>("other", &owner));
+            owner.linked = count ? owner.elements.back().get() : nullptr;
+            other.linked = count ? owner.elements.front().get() : nullptr;
+            root.addObject(&owner);
+            root.addObject(&other);
+            written[how] = Archiver::archivedDataWithRootObject(&root);
+        }
+        EXPECT_EQ(written[ListOwner::Written::Pointers], written[ListOwner::Written::AsArray]) << count;
+        EXPECT_EQ(written[ListOwner::Written::Owned], written[ListOwner::Written::AsArray]) << count;
+
+        std::vector<std::unique_ptr<Object>> unclaimed;
+        auto back = Unarchiver::unarchiveObjectWithData<kit::Array>(written[ListOwner::Written::Owned], unclaimed);
+        ASSERT_NE(back, nullptr);
+        auto* owner = dynamic_cast<ListOwner*>(back->objectAt(0));
+        ASSERT_NE(owner, nullptr);
+        ASSERT_EQ(owner->elements.size(), count);
+        for (std::size_t i = 0; i < count; ++i)
+            EXPECT_EQ(static_cast<Leaf&>(*owner->elements[i]).letters, "leaf" + std::to_string(i));
+        EXPECT_EQ(owner->linked, count ? owner->elements.back().get() : nullptr);
+    }
+
+    // A list with a hole in it is refused before anything of it is written,
+    // as an Array refuses to hold nil.
+    for (auto how : {ListOwner::Written::Pointers, ListOwner::Written::Owned}) {
+        ListOwner owner;
+        owner.written = how;
+        owner.elements.push_back(std::make_unique<Leaf>("before"));
+        owner.elements.push_back(nullptr);
+        Archiver archiver;
+        EXPECT_THROW(archiver.encodeObject(&owner), std::logic_error);
+    }
 }
 
 // A list that fails part way, inside an element its reader reads or one
