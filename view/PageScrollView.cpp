@@ -732,15 +732,43 @@ void PageScrollView::notifyUpdatePageStatus()
     if (!doc->pageList().activePage()) {
         pageNumberField_->setIntValue(0);
         pageCountField_->setIntValue(doc->pageList().numPages());
+        const std::string zero = pageNumberField_->stringValue();
+        fitPageFields(&zero, pageCountField_->stringValue());
         return;
     }
+    std::optional<std::string> number;
     if (!doc->textServices().isDispatching()) {
-        std::string text = pageNumberString(doc->pageList().activePageNumber(), 0);
+        number = pageNumberString(doc->pageList().activePageNumber(), 0);
         if (doc->pageList().firstPageNum() != 1)
-            text += "(" + pageNumberString(doc->pageList().activePageIndex() + 1, 0) + ")";
-        pageNumberField_->setStringValue(text);
+            *number += "(" + pageNumberString(doc->pageList().activePageIndex() + 1, 0) + ")";
+        pageNumberField_->setStringValue(*number);
     }
-    pageCountField_->setStringValue(pageNumberString(doc->pageList().numPages(), 0));
+    const std::string count = pageNumberString(doc->pageList().numPages(), 0);
+    pageCountField_->setStringValue(count);
+    fitPageFields(number ? &*number : nullptr, count);
+}
+
+void PageScrollView::fitPageFields(const std::string* number, const std::string& count)
+{
+    if (!pageBox_ || !pageNumberField_ || !pageCountField_)
+        return;
+    const kit::Rect numberFrame = pageNumberField_->frame();
+    const kit::Rect countFrame = pageCountField_->frame();
+    if (!pageBoxMade_)
+        pageBoxMade_ = PageBoxWidths{kit::width(numberFrame), kit::minX(countFrame), kit::width(countFrame),
+                                     kit::width(pageBox_->frame())};
+    const PageBoxWidths& made = *pageBoxMade_;
+    const float numberWidth =
+        number ? std::max(made.number, pageNumberField_->widthToShow(*number)) : kit::width(numberFrame);
+    const float countWidth = std::max(made.count, pageCountField_->widthToShow(count));
+    if (numberWidth == kit::width(numberFrame) && countWidth == kit::width(countFrame))
+        return;
+    const float countX = made.countX + (numberWidth - made.number);
+    pageNumberField_->setFrameSize(kit::makeSize(numberWidth, kit::height(numberFrame)));
+    pageCountField_->setFrame(kit::makeRect(countX, kit::minY(countFrame), countWidth, kit::height(countFrame)));
+    pageBox_->setFrameSize(
+        kit::makeSize(made.box + (countX - made.countX) + (countWidth - made.count), kit::height(pageBox_->frame())));
+    tile();
 }
 
 void PageScrollView::setStatus(const std::string& text)

@@ -11,6 +11,7 @@
 #include "appkit/ScrollView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,11 @@ private:
     void holdOut(kit::View* view);
     void putIn(kit::View* view);
     kit::Window* flushWindow() const;
+    // The page box widens its fields to show their numbers whole (a count
+    // of five digits does not fit the box as drawn) and goes back to the
+    // widths it was made with once they fit again. Nil: the number field
+    // keeps what it shows.
+    void fitPageFields(const std::string* number, const std::string& count);
 
     kit::Control* pageButtons_ = nullptr;
     kit::PopUpButton* zoomPopup_ = nullptr;
@@ -160,6 +166,11 @@ private:
     kit::Box* pageBox_ = nullptr;
     kit::TextField* pageNumberField_ = nullptr;
     kit::TextField* pageCountField_ = nullptr;
+    // The fields' widths as the box was made, taken before they first change.
+    struct PageBoxWidths {
+        float number = 0, countX = 0, count = 0, box = 0;
+    };
+    std::optional<PageBoxWidths> pageBoxMade_;
     InfoBarInset* infoBar_ = nullptr;
     InfoBarInset* loadedInfoBar_ = nullptr;
     kit::ClipView* hClipRuler_ = nullptr;

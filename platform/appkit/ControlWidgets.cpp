@@ -194,6 +194,12 @@ float buttonTitleWidth(const std::string& title, const Font* font)
     return float(QFontMetricsF(qf).horizontalAdvance(qtTitle(title)));
 }
 
+float lineTextWidth(const std::string& text, const Font* font, const QWidget& widget)
+{
+    const QFont qf = font ? qtFont(*font) : widget.font();
+    return float(QFontMetricsF(qf).horizontalAdvance(QString::fromStdString(text)));
+}
+
 void applyFont(QWidget* widget, const Font* font)
 {
     if (!font)

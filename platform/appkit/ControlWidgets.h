@@ -33,5 +33,8 @@ void applyFont(QWidget* widget, const Font* font);
 // The width a button widget gives its title in the font (nil: the widgets'
 // own); 0 without a running application.
 float buttonTitleWidth(const std::string& title, const Font* font);
+// The advance of a line of text as the widget draws it: in the font given,
+// else in the widget's own.
+float lineTextWidth(const std::string& text, const Font* font, const QWidget& widget);
 
 } // namespace kit::detail

@@ -5,7 +5,11 @@
 #include "appkit/WidgetHost.h"
 #include "appkit/Window.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QStyle>
+
+#include <cmath>
 
 namespace kit {
 
@@ -49,6 +53,21 @@ std::unique_ptr<TextField> TextField::makeLabel(const Rect& frame, const std::st
 }
 
 TextField::~TextField() = default;
+
+float TextField::widthToShow(const std::string& text) const
+{
+    const QLineEdit* edit = lineEdit(*this);
+    if (!edit || !QGuiApplication::instance())
+        return 0;
+    const int frame =
+        isBezeled() || isBordered() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    // Inside its frame the line keeps two pixels either side of the text,
+    // and the caret after it takes one.
+    constexpr int lineMargins = 2 * 2 + 1;
+    return std::ceil(detail::lineTextWidth(text, font(), *edit)) + float(2 * frame + margins.left() + margins.right() +
+                                                                      lineMargins);
+}
 
 TextFieldCell* TextField::textFieldCell() const
 {

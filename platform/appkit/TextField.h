@@ -44,6 +44,9 @@ public:
     void setBackgroundColor(ColorRef color);
     std::string placeholderString() const;
     void setPlaceholderString(const std::string& text);
+    // The width the field needs to show the text whole, in its font and
+    // with its frame; 0 where nothing draws it.
+    float widthToShow(const std::string& text) const;
 
     // While first responder: whether the text was changed since.
     bool isEditing() const { return editor_.isEditing(); }

@@ -5,6 +5,7 @@
 
 #include "ScrollViewTestSupport.h"
 
+#include "appkit/Box.h"
 #include "appkit/ButtonCell.h"
 #include "appkit/CellMatrix.h"
 #include "appkit/ClipView.h"
@@ -713,6 +714,50 @@ TEST_F(ScrollViewTest, ThePageFieldFollowsThePageInViewAndThePageKeysStepFromIt)
     scroll_->tile();
     EXPECT_EQ(document_->pageList().activePage(), pages_[3]);
     EXPECT_EQ(field->stringValue(), "4");
+}
+
+// A count or a page number longer than the page box was made for widens its
+// field, and the box with it, so that no digit is cut off; the box takes its
+// room from the scroller and goes back to its own widths once they fit.
+TEST_F(ScrollViewTest, ThePageBoxWidensToShowItsNumbersWholeAndNarrowsAgain)
+{
+    makePages(10001);
+    openScrollWindow({640, 300});
+    document_->pageList().setActivePage(pages_[0]);
+    kit::Box* box = scroll_->pageBox();
+    kit::TextField* number = scroll_->pageNumberField();
+    kit::TextField* count = scroll_->pageCountField();
+    // The box as "Page.nib" makes it.
+    const float madeBox = 76, madeNumber = 40, madeCount = 34;
+    ASSERT_GT(count->widthToShow("10001"), madeCount) << "five digits fit the count as made: nothing to show here";
+
+    const auto placed = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (kit::TextField* field : {number, count})
+            EXPECT_GE(kit::width(field->frame()), field->widthToShow(field->stringValue())) << field->stringValue();
+        EXPECT_LE(kit::maxX(number->frame()), kit::minX(count->frame()));
+        EXPECT_LE(kit::maxX(count->frame()), kit::width(box->contentView()->bounds()) + 0.01f);
+        EXPECT_NEAR(kit::maxX(box->frame()), kit::minX(scroll_->layerPopup()->frame()), 0.01f);
+        EXPECT_NEAR(kit::maxX(scroll_->horizontalScroller()->frame()), kit::minX(box->frame()), 0.01f);
+    };
+    scroll_->notifyUpdatePageStatus();
+    EXPECT_EQ(count->stringValue(), "10001");
+    EXPECT_GT(kit::width(box->frame()), madeBox);
+    placed("five digits of pages");
+
+    const float withCount = kit::width(box->frame());
+    ASSERT_TRUE(document_->pageList().setFirstPageNum(32760));
+    document_->pageList().setActivePage(pages_[1]);
+    EXPECT_EQ(number->stringValue(), "32761(2)");
+    EXPECT_GT(kit::width(number->frame()), madeNumber);
+    placed("a first page number of five digits");
+
+    document_->pageList().setFirstPageNum(1);
+    document_->pageList().setActivePage(pages_[0]);
+    EXPECT_EQ(number->stringValue(), "1");
+    EXPECT_FLOAT_EQ(kit::width(number->frame()), madeNumber);
+    EXPECT_FLOAT_EQ(kit::width(box->frame()), withCount);
+    placed("the first page number back to 1");
 }
 
 // Zoomed out through the panel until the page is smaller than the view:
