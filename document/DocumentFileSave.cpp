@@ -101,23 +101,40 @@ bool removeOldBackup(const LayoutDocument& document, const std::string& backup)
 
 bool DocumentFile::writeArchive(const std::string& path)
 {
-    std::optional<kit::Archiver> archiver;
-    try {
-        archiver.emplace();
-        archiver->encodeRootObject(&document_);
-        if (archiver->readContext<TokenArchiving>().hasUpdatingTokens)
-            hasUpdatingTokens_ = true;
-        archiver->finish();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Saving %s failed: %s\n", path.c_str(), e.what());
-        return false;
+    // The archive of the document, its bytes handed to put as they are
+    // written when there is one; false once it failed.
+    const auto archive = [&](kit::Archiver& archiver) {
+        try {
+            // Nearly every object of a long document is a word or a paragraph.
+            std::size_t objects = 0;
+            for (const TextFlow* flow : document_.flows())
+                for (const auto& paragraph : flow->paragraphList())
+                    objects += 1 + paragraph->wordList().size();
+            archiver.expectObjects(objects);
+            archiver.encodeRootObject(&document_);
+            if (archiver.readContext<TokenArchiving>().hasUpdatingTokens)
+                hasUpdatingTokens_ = true;
+            archiver.finish();
+            return true;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Saving %s failed: %s\n", path.c_str(), e.what());
+            return false;
+        }
+    };
+    if (!ownPackageAt(document_, path).empty()) {
+        // A package may have to be written twice over: its bytes are kept.
+        kit::Archiver archiver;
+        return archive(archiver) && writePackageAsFile(path, document_.docEmbeddedFilename(), archiver.bytes());
     }
-    const std::string_view data = archiver->bytes();
-    if (!ownPackageAt(document_, path).empty())
-        return writePackageAsFile(path, document_.docEmbeddedFilename(), data);
     // Any other folder, and whatever else is not a plain file, stays what it
-    // is: the atomic write refuses it.
-    return kit::FileManager::writeFileAtomically(path, data);
+    // is: the atomic write refuses it. The archive goes to the new file as
+    // it is made: a long document's bytes are never all in memory at once.
+    constexpr std::size_t pieceSize = 1 << 20;
+    return kit::FileManager::writeFileAtomically(path, [&](const kit::FileManager::PutBytes& put) {
+        kit::Archiver archiver;
+        archiver.handBytesTo(put, pieceSize);
+        return archive(archiver) && put(archiver.bytes());
+    });
 }
 
 bool DocumentFile::saveFile(const std::string& path, bool keepBackup)

@@ -3,6 +3,7 @@
 #include "core/FileManager.h"
 #include "core/Values.h"
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -103,8 +104,22 @@ std::optional<int> Archiver::versionForClassName(const std::string& className) c
     return ClassRegistry::versionOf(className);
 }
 
+void Archiver::handBytesTo(std::function<bool(std::string_view)> put, std::size_t pieceSize)
+{
+    put_ = std::move(put);
+    pieceSize_ = pieceSize;
+}
+
 void Archiver::grow(std::size_t n)
 {
+    if (put_ && size_ > 0 && size_ + n > pieceSize_) {
+        if (!put_(bytes()))
+            Exception::raise(FileHandleOperationException,
+                             std::string("the archive could not be written: ") + std::strerror(errno));
+        size_ = 0;
+        if (capacity_ >= n)
+            return;
+    }
     if (n > std::numeric_limits<std::size_t>::max() / 2 - size_)
         throw std::bad_alloc();
     const std::size_t capacity = std::max(capacity_ * 2, size_ + std::max<std::size_t>(n, 256));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -53,7 +54,7 @@ public:
     // its whole graph. Not from inside an encodeWithCoder.
     void encodeRootObject(const Object* root);
 
-    // The bytes written so far.
+    // The bytes written so far (since the last piece handed on).
     const std::string& data() const
     {
         out_.assign(bytes_.get(), size_);
@@ -61,6 +62,16 @@ public:
     }
     // The same, without a copy: valid until the next write.
     std::string_view bytes() const { return {bytes_.get(), size_}; }
+    // From here on the bytes go on to put in pieces of about pieceSize as
+    // they are written, and leave memory: a long document's archive need
+    // never be held whole. What is left after finish() is bytes(). A put
+    // that fails throws kit::Exception (FileHandleOperationException) out
+    // of the encoding, which is then to be dropped.
+    void handBytesTo(std::function<bool(std::string_view)> put, std::size_t pieceSize);
+    // About how many objects the archive will hold: the table is made that
+    // size at once, not grown to it, each growth holding the old table
+    // beside the new (hundreds of MB for a long document).
+    void expectObjects(std::size_t count) { objects_.reserve(count); }
     // Nothing more is to be written: what found the objects already written
     // goes, and only the bytes stay. A long document's table is hundreds of
     // MB, no use while its bytes go to disk. Encoding an object after it
@@ -203,6 +214,9 @@ private:
     std::unique_ptr<char, FreeBytes> bytes_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
+    // Where full pieces go, when anywhere.
+    std::function<bool(std::string_view)> put_;
+    std::size_t pieceSize_ = 0;
     // What data() answered last.
     mutable std::string out_;
     StringIndex strings_;

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <sys/mman.h>
@@ -566,6 +567,27 @@ bool FileManager::writeFileAtomically(const std::string& path, std::span<const s
             return true;
         },
         durability);
+}
+
+bool FileManager::writeFileAtomically(const std::string& path, const std::function<bool(const PutBytes&)>& produce,
+                                      Durability durability)
+{
+    // Thrown through the write, the temporary file would stay behind.
+    std::exception_ptr thrown;
+    const bool written = writeAtomically(
+        path,
+        [&](int fd) {
+            try {
+                return produce([fd](std::string_view piece) { return writeAllToDescriptor(fd, piece); });
+            } catch (...) {
+                thrown = std::current_exception();
+                return false;
+            }
+        },
+        durability);
+    if (thrown)
+        std::rethrow_exception(thrown);
+    return written;
 }
 
 bool FileManager::writeFileAtomically(const std::string& path, std::string_view head, FileStretch middle,

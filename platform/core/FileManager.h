@@ -119,6 +119,13 @@ public:
     // The file made of the pieces one after another, written as above.
     static bool writeFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
                                     Durability durability);
+    // The file made of what produce hands to put, piece by piece as it is
+    // made, written as above: a long file is never in memory whole. False
+    // from produce, or a put that failed, leaves the old file as it was; so
+    // does an exception from produce, which goes on to the caller.
+    using PutBytes = std::function<bool(std::string_view)>;
+    static bool writeFileAtomically(const std::string& path, const std::function<bool(const PutBytes&)>& produce,
+                                    Durability durability = Durability::Synced);
     // The first length bytes of an open file, taken into a file written as
     // above by the system, not through memory.
     struct FileStretch {

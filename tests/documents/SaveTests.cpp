@@ -556,18 +556,24 @@ TEST_F(FailingWrites, ADiskThatFillsUpLeavesTheOldFileWholeWhateverTheSave)
         const char* what;
         bool named;
         bool dos;
+        int words;
+        // The file is larger than this.
+        std::size_t atLeast;
     };
     const Case cases[] = {
-        {"over its own file", true, false},
-        {"an untitled document over an existing file", false, false},
-        {"over its own file without a backup, the user said Save", true, true},
+        {"over its own file", true, false, 2000, 1000},
+        {"an untitled document over an existing file", false, false, 2000, 1000},
+        {"over its own file without a backup, the user said Save", true, true, 2000, 1000},
+        // An archive larger than a megabyte goes to the file in pieces while
+        // it is made: the disk fills up before the archive is finished.
+        {"a document whose archive is written while it is made", true, false, 60000, 1 << 20},
     };
     for (const Case& c : cases) {
         const std::string file = path("full.lvb");
         kit::FileManager::removeFileAtPath(file);
-        LayoutDocument* document = savedDocument(file, 2000);
+        LayoutDocument* document = savedDocument(file, c.words);
         const std::string before = fileBytes(file);
-        ASSERT_GT(before.size(), 1000u);
+        ASSERT_GT(before.size(), c.atLeast) << c.what;
         if (!c.named)
             document->setFilename(text("Untitled") + "-2");
         edit(*document);

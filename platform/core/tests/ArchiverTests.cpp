@@ -1183,6 +1183,69 @@ TEST_F(ArchiverTest, AListWrittenFromItsOwnerIsWrittenAsAnArrayOfItIs)
     }
 }
 
+// Handed on in pieces as they are written, an archive is the same bytes as
+// one kept whole, whatever the pieces' size and however many objects were
+// expected; a piece that cannot be handed on stops the encoding.
+TEST_F(ArchiverTest, AnArchiveHandedOnInPiecesIsTheArchiveKeptWhole)
+{
+    kit::Array root;
+    std::vector<std::unique_ptr<ListOwner>> owners;
+    for (int i = 0; i < 40; ++i) {
+        owners.push_back(std::make_unique<ListOwner>());
+        for (int j = 0; j < 30; ++j)
+            owners.back()->elements.push_back(
+                std::make_unique<Leaf>(std::string(std::size_t(j % 9), char('a' + i % 26)), owners.back().get()));
+        owners.back()->linked = owners.front()->elements[std::size_t(i % 30)].get();
+        root.addObject(owners.back().get());
+    }
+    const std::string whole = Archiver::archivedDataWithRootObject(&root);
+    for (std::size_t pieceSize : {std::size_t(1), std::size_t(100), std::size_t(4096), whole.size() * 2}) {
+        for (std::size_t expected : {std::size_t(0), std::size_t(10), std::size_t(100000)}) {
+            SCOPED_TRACE(std::to_string(pieceSize) + " " + std::to_string(expected));
+            std::string handed;
+            std::size_t pieces = 0, largest = 0;
+            Archiver archiver;
+            archiver.expectObjects(expected);
+            archiver.handBytesTo(
+                [&](std::string_view piece) {
+                    handed += piece;
+                    ++pieces;
+                    largest = std::max(largest, piece.size());
+                    return true;
+                },
+                pieceSize);
+            archiver.encodeRootObject(&root);
+            archiver.finish();
+            EXPECT_EQ(handed + std::string(archiver.bytes()), whole);
+            if (pieceSize < whole.size()) {
+                EXPECT_GT(pieces, 1u);
+                // About the size asked: the buffer grows by doubling up to it.
+                EXPECT_LE(largest, 2 * std::max<std::size_t>(pieceSize, 256));
+            } else {
+                EXPECT_EQ(pieces, 0u);
+            }
+        }
+    }
+
+    Archiver refused;
+    int tries = 0;
+    refused.handBytesTo(
+        [&](std::string_view) {
+            ++tries;
+            errno = ENOSPC;
+            return false;
+        },
+        100);
+    try {
+        refused.encodeRootObject(&root);
+        ADD_FAILURE() << "a piece that could not be handed on was let pass";
+    } catch (const kit::Exception& e) {
+        EXPECT_EQ(e.name(), kit::FileHandleOperationException);
+        EXPECT_NE(e.reason().find(std::strerror(ENOSPC)), std::string::npos) << e.reason();
+    }
+    EXPECT_EQ(tries, 1);
+}
+
 // A list that fails part way, inside an element its reader reads or one
 // read the general way, leaves a decoder that refuses every later read and
 // still hands out what it holds: no element's reading is left going on.

@@ -237,6 +237,53 @@ TEST(FileManager, FailedAtomicWriteLeavesOldFileAndRemovesTemporary)
     }
 }
 
+// What a producer hands over piece by piece, as it makes it: the file is
+// those pieces in order; a producer that gives up, a piece that cannot be
+// written or an exception leave the old file and no temporary, and the
+// exception reaches the caller.
+TEST(FileManager, AtomicWriteTakesPiecesAsTheyAreMade)
+{
+    TempFolder dir;
+    const std::string path = dir / "doc.syb";
+    put(path, "old contents");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    std::string whole;
+    ASSERT_TRUE(FileManager::writeFileAtomically(path, [&](const FileManager::PutBytes& putBytes) {
+        for (int i = 0; i < 2000; ++i) {
+            const std::string piece = "piece " + std::to_string(i) + (i % 7 ? "\n" : std::string("\0", 1));
+            whole += piece;
+            if (!putBytes(piece) || !putBytes(""))
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_EQ(get(path), whole);
+    EXPECT_EQ(FileManager::fileAttributesAtPath(path)->permissions, 0640u);
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"doc.syb"});
+
+    put(path, "old contents");
+    EXPECT_FALSE(FileManager::writeFileAtomically(path, [](const FileManager::PutBytes& putBytes) {
+        return putBytes("a first piece") && false;
+    }));
+    {
+        FileSizeLimit limit(1024);
+        bool refused = false;
+        EXPECT_FALSE(FileManager::writeFileAtomically(path, [&](const FileManager::PutBytes& putBytes) {
+            refused = !putBytes(std::string(64 * 1024, 'x'));
+            return !refused;
+        }));
+        EXPECT_TRUE(refused);
+    }
+    EXPECT_THROW(FileManager::writeFileAtomically(path,
+                                                  [](const FileManager::PutBytes& putBytes) -> bool {
+                                                      (void)putBytes("part of it");
+                                                      throw std::runtime_error("cut short");
+                                                  }),
+                 std::runtime_error);
+    EXPECT_EQ(get(path), "old contents");
+    EXPECT_EQ(names(dir.path()), std::vector<std::string>{"doc.syb"});
+}
+
 // A stretch of an open file between a head and a tail: copied by the
 // system from a file beside the target, read and written from one on
 // another file system; a stretch the file cannot give leaves the old file.
