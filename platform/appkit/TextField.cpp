@@ -65,8 +65,8 @@ float TextField::widthToShow(const std::string& text) const
     // Inside its frame the line keeps two pixels either side of the text,
     // and the caret after it takes one.
     constexpr int lineMargins = 2 * 2 + 1;
-    return std::ceil(detail::lineTextWidth(text, font(), *edit)) + float(2 * frame + margins.left() + margins.right() +
-                                                                      lineMargins);
+    const int around = 2 * frame + margins.left() + margins.right() + lineMargins;
+    return std::ceil(detail::lineTextWidth(text, font(), *edit)) + float(around);
 }
 
 TextFieldCell* TextField::textFieldCell() const

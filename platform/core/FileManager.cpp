@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <sys/mman.h>
