@@ -425,7 +425,7 @@ Pasteboard& Pasteboard::pasteboardByFilteringTypesInPasteboard(Pasteboard& pboar
         auto d = pboard.dataForType(t);
         if (!d)
             continue;
-        data[t] = *d;
+        data[t] = std::move(*d);
         types.push_back(t);
     }
     // Every convertible type, made now: the source pasteboard may change later.
