@@ -649,8 +649,14 @@ public:
     {
         int n = int(count_);
         coder.encodeValueOfObjCType("i", &n);
-        for (std::size_t i = 0; i < count_; ++i)
-            coder.encodeObject(at_(list_, i));
+        for (std::size_t i = 0; i < count_; ++i) {
+            // As an Array refuses to hold nil. A root archive meets it in its
+            // noting pass, before a byte is written.
+            const Object* element = at_(list_, i);
+            if (!element)
+                throw std::logic_error("Array: nil cannot be added");
+            coder.encodeObject(element);
+        }
     }
 
 private:
@@ -663,10 +669,6 @@ private:
 
 void Coder::encodeArrayOf(std::size_t count, const void* list, const Object* (*at)(const void*, std::size_t))
 {
-    // Refused before a byte is written, as an Array refuses to hold nil.
-    for (std::size_t i = 0; i < count; ++i)
-        if (!at(list, i))
-            throw std::logic_error("Array: nil cannot be added");
     encodeTemporaryObject(ArrayView(count, list, at));
 }
 

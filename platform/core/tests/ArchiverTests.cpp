@@ -1171,8 +1171,8 @@ TEST_F(ArchiverTest, AListWrittenFromItsOwnerIsWrittenAsAnArrayOfItIs)
         EXPECT_EQ(owner->linked, count ? owner->elements.back().get() : nullptr);
     }
 
-    // A list with a hole in it is refused before anything of it is written,
-    // as an Array refuses to hold nil.
+    // A list with a hole in it is refused, as an Array refuses to hold nil;
+    // in a root archive before a byte of the graph is handed on.
     for (auto how : {ListOwner::Written::Pointers, ListOwner::Written::Owned}) {
         ListOwner owner;
         owner.written = how;
@@ -1180,6 +1180,18 @@ TEST_F(ArchiverTest, AListWrittenFromItsOwnerIsWrittenAsAnArrayOfItIs)
         owner.elements.push_back(nullptr);
         Archiver archiver;
         EXPECT_THROW(archiver.encodeObject(&owner), std::logic_error);
+        Archiver root;
+        std::size_t handed = 0;
+        root.handBytesTo(
+            [&](std::string_view piece) {
+                handed += piece.size();
+                return true;
+            },
+            1);
+        const std::size_t header = root.bytes().size();
+        EXPECT_THROW(root.encodeRootObject(&owner), std::logic_error);
+        EXPECT_EQ(handed, 0u);
+        EXPECT_EQ(root.bytes().size(), header);
     }
 }
 
