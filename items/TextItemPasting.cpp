@@ -187,7 +187,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         if (offers(filtered, LayvanePboardTypeTEXT)) {
             if (link) {
                 kit::beep();
-            } else if (std::optional<std::string> data = filtered.dataForType(LayvanePboardTypeTEXT)) {
+            } else if (std::shared_ptr<const std::string> data = filtered.sharedDataForType(LayvanePboardTypeTEXT)) {
                 insert(TextSelection::selectionFromData(*data, &filtered, document));
             } else {
                 failed(services, "Paste Error", "PasteInternal");
@@ -195,13 +195,14 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         } else if (imported) {
             if (link)
                 kit::beep();
-            else if (std::optional<std::string> data = pasteboardOf(*imported).dataForType(importedType))
+            else if (std::shared_ptr<const std::string> data = pasteboardOf(*imported).sharedDataForType(importedType))
                 runImport([&] { return imported->read(*target, importedType, *data, &lostData); });
         } else if (offers(pboard, kit::StringPboardType)) {
             // The text is UTF-8. The RTF reader converts each character to
             // the documents' set once, leaves out those the set lacks and
             // says so; HTML goes to its reader as it came.
-            std::optional<std::string> utf8 = link ? std::nullopt : pboard.stringForType(kit::StringPboardType);
+            const std::shared_ptr<const std::string> utf8 =
+                link ? nullptr : pboard.sharedDataForType(kit::StringPboardType);
             if (link) {
                 kit::beep();
             } else if (!utf8) {

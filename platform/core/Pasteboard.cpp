@@ -217,7 +217,7 @@ bool Pasteboard::setData(const std::string& data, const std::string& type)
 {
     if (!hasType(type))
         return false;
-    data_[type] = data;
+    data_[type] = std::make_shared<std::string>(data);
     return true;
 }
 
@@ -225,7 +225,7 @@ bool Pasteboard::setData(std::string&& data, const std::string& type)
 {
     if (!hasType(type))
         return false;
-    data_[type] = std::move(data);
+    data_[type] = std::make_shared<std::string>(std::move(data));
     return true;
 }
 
@@ -234,36 +234,40 @@ bool Pasteboard::setString(const std::string& string, const std::string& type)
     return setData(string, type);
 }
 
-std::optional<std::string> Pasteboard::filteredData(const std::string& type)
+std::shared_ptr<const std::string> Pasteboard::filteredData(const std::string& type)
 {
     if (std::find(filteredTypes_.begin(), filteredTypes_.end(), type) == filteredTypes_.end())
-        return std::nullopt;
+        return nullptr;
     auto source = data_.find(filterSourceType_);
     if (source == data_.end()) {
         if (filterSourcePath_.empty())
-            return std::nullopt;
+            return nullptr;
         auto contents = readWholeFile(filterSourcePath_);
         if (!contents)
-            return std::nullopt;
-        source = data_.emplace(filterSourceType_, std::move(*contents)).first;
+            return nullptr;
+        source = data_.emplace(filterSourceType_, std::make_shared<std::string>(std::move(*contents))).first;
     }
     if (type == filterSourceType_)
         return source->second;
-    std::optional<std::string> current = source->second;
+    const std::shared_ptr<std::string> from = source->second;
+    std::optional<std::string> current;
     for (const ConverterEntry* c : converterPath(filterSourceType_, type)) {
-        current = c->fn(*current);
+        current = c->fn(current ? *current : *from);
         if (!current)
-            return std::nullopt;
+            return nullptr;
     }
-    data_[type] = *current;
-    return current;
+    if (!current)
+        return nullptr;
+    auto made = std::make_shared<std::string>(std::move(*current));
+    data_[type] = made;
+    return made;
 }
 
-std::optional<std::string> Pasteboard::dataForType(const std::string& type)
+std::shared_ptr<const std::string> Pasteboard::sharedDataForType(const std::string& type)
 {
     bridgeWillRead();
     if (!hasType(type))
-        return std::nullopt;
+        return nullptr;
     auto it = data_.find(type);
     if (it != data_.end())
         return it->second;
@@ -276,6 +280,13 @@ std::optional<std::string> Pasteboard::dataForType(const std::string& type)
         if (it != data_.end())
             return it->second;
     }
+    return nullptr;
+}
+
+std::optional<std::string> Pasteboard::dataForType(const std::string& type)
+{
+    if (std::shared_ptr<const std::string> data = sharedDataForType(type))
+        return *data;
     return std::nullopt;
 }
 
@@ -285,9 +296,12 @@ std::optional<std::string> Pasteboard::takeDataForType(const std::string& type)
     if (!hasType(type))
         return std::nullopt;
     if (auto it = data_.find(type); it != data_.end()) {
-        std::optional<std::string> taken(std::move(it->second));
+        std::shared_ptr<std::string> held = std::move(it->second);
         data_.erase(it);
-        return taken;
+        // Bytes another pasteboard or reader still shares are copied, not taken.
+        if (held.use_count() > 1)
+            return *held;
+        return std::optional<std::string>(std::move(*held));
     }
     return dataForType(type);
 }
@@ -400,7 +414,7 @@ Pasteboard& Pasteboard::makeFiltered(const std::string& sourceType)
 Pasteboard& Pasteboard::pasteboardByFilteringData(const std::string& data, const std::string& type)
 {
     Pasteboard& pb = makeFiltered(type);
-    pb.data_[type] = data;
+    pb.data_[type] = std::make_shared<std::string>(data);
     return pb;
 }
 
@@ -420,12 +434,15 @@ Pasteboard& Pasteboard::pasteboardByFilteringTypesInPasteboard(Pasteboard& pboar
 {
     Pasteboard& pb = pasteboardWithUniqueName();
     std::vector<std::string> types;
-    std::map<std::string, std::string> data;
+    // The bytes are shared, not copied: the source may change later, but
+    // what it held stays as it was.
+    std::map<std::string, std::shared_ptr<std::string>> data;
     for (const auto& t : std::vector<std::string>(pboard.types())) {
-        auto d = pboard.dataForType(t);
-        if (!d)
+        pboard.sharedDataForType(t);
+        auto held = pboard.data_.find(t);
+        if (held == pboard.data_.end())
             continue;
-        data[t] = std::move(*d);
+        data[t] = held->second;
         types.push_back(t);
     }
     // Every convertible type, made now: the source pasteboard may change later.
@@ -434,21 +451,22 @@ Pasteboard& Pasteboard::pasteboardByFilteringTypesInPasteboard(Pasteboard& pboar
         for (const auto& target : typesFilterableTo(t)) {
             if (std::find(all.begin(), all.end(), target) != all.end())
                 continue;
-            std::optional<std::string> cur = data[t];
+            const std::shared_ptr<std::string> from = data[t];
+            std::optional<std::string> cur;
             for (const ConverterEntry* c : converterPath(t, target)) {
-                cur = c->fn(*cur);
+                cur = c->fn(cur ? *cur : *from);
                 if (!cur)
                     break;
             }
             if (cur) {
                 all.push_back(target);
-                data[target] = std::move(*cur);
+                data[target] = std::make_shared<std::string>(std::move(*cur));
             }
         }
     }
     pb.declareTypes(all, nullptr);
     for (auto& [t, d] : data)
-        pb.setData(std::move(d), t);
+        pb.data_[t] = std::move(d);
     return pb;
 }
 

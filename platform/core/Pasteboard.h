@@ -87,6 +87,9 @@ public:
     // The same, taken out of the pasteboard rather than copied: for a
     // pasteboard made for one request, whose large answer is read once.
     std::optional<std::string> takeDataForType(const std::string& type);
+    // The same bytes without a copy, kept alive however the pasteboard
+    // changes: for large data read once, such as pasted text.
+    std::shared_ptr<const std::string> sharedDataForType(const std::string& type);
     std::optional<std::string> stringForType(const std::string& type);
 
     const std::vector<std::string>& types() const;
@@ -129,12 +132,14 @@ private:
     bool hasType(const std::string& type) const;
     void bridgeDidDeclare();
     void bridgeWillRead() const;
-    std::optional<std::string> filteredData(const std::string& type);
+    std::shared_ptr<const std::string> filteredData(const std::string& type);
     static Pasteboard& makeFiltered(const std::string& sourceType);
 
     std::string name_;
     std::vector<std::string> types_;
-    std::map<std::string, std::string> data_;
+    // Shared, so that a filtered pasteboard and a reader hold the bytes
+    // without copying them.
+    std::map<std::string, std::shared_ptr<std::string>> data_;
     PasteboardOwner* owner_ = nullptr;
     int changeCount_ = 0;
     // Types made on demand by the converters from the one source type.

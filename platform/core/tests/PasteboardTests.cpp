@@ -146,6 +146,40 @@ TEST(Pasteboard, AnAnswerTakenIsTakenOnce)
     Pasteboard::removeAllConverters();
 }
 
+// Filtering a pasteboard shares its bytes rather than copying them, yet
+// keeps what it was given when the source changes or is emptied; taking
+// shared bytes out of one leaves the other whole.
+TEST(Pasteboard, AFilteredPasteboardSharesTheBytesItWasGiven)
+{
+    Pasteboard::removeAllConverters();
+    Pasteboard::registerConverter("A", "B", [](const std::string& d) { return std::optional<std::string>(d + "!"); });
+    Pasteboard& source = Pasteboard::pasteboardWithUniqueName();
+    source.declareTypes({"A", "T"}, nullptr);
+    const std::string large(1 << 20, 'x');
+    source.setData(std::string(large), "A");
+    source.setString("text", "T");
+    Pasteboard& filtered = Pasteboard::pasteboardByFilteringTypesInPasteboard(source);
+    EXPECT_EQ(filtered.types(), (std::vector<std::string>{"A", "T", "B"}));
+    const std::shared_ptr<const std::string> held = source.sharedDataForType("A");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(filtered.sharedDataForType("A").get(), held.get());
+    EXPECT_EQ(*filtered.sharedDataForType("B"), large + "!");
+    EXPECT_FALSE(filtered.sharedDataForType("Q"));
+
+    EXPECT_EQ(filtered.takeDataForType("A"), large);
+    EXPECT_EQ(source.dataForType("A"), large);
+    source.declareTypes({"A"}, nullptr);
+    source.setString("other", "A");
+    EXPECT_EQ(*held, large);
+    EXPECT_EQ(filtered.dataForType("T"), "text");
+    EXPECT_EQ(source.dataForType("A"), "other");
+    EXPECT_EQ(source.takeDataForType("A"), "other");
+    EXPECT_FALSE(source.dataForType("A").has_value());
+    filtered.releaseGlobally();
+    source.releaseGlobally();
+    Pasteboard::removeAllConverters();
+}
+
 TEST(Alert, ScriptedAnswersAndFormatting)
 {
     auto scripted = std::make_shared<ScriptedAlertHandler>();
