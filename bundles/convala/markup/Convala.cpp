@@ -221,9 +221,10 @@ void Convala::registerFormats(FormatRegistry& formats)
     if (rtfReader)
         plain.read = [](FormatTarget& target, const std::string&, const std::string& data, bool* lostData) {
             LayoutDocument* document = documentOf(target);
+            // The wrapped text is handed over, not copied again.
             return document &&
                    LayoutDocumentIOMethods::dispatchRTFStream(*document, PlainTextRTF::wrap("{\\rtf1\\ansi ", data),
-                                                              lostData);
+                                                              lostData, ZynImportOptions{});
         };
     plain.write = saveForeignFile;
     formats.addFormat(std::move(plain));
