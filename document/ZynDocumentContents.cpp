@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -253,7 +254,14 @@ std::unique_ptr<ZynDocumentContents> ZynDocumentContents::forceReadDocumentFrom(
 std::unique_ptr<ZynDocumentContents> ZynDocumentContents::forceReadDocumentFrom(const std::string& path,
                                                                                  const std::string& data)
 {
-    Scratch filtered(kit::Pasteboard::pasteboardByFilteringData(data, kit::typeForFileExtension("unk")));
+    const std::string unknown = kit::typeForFileExtension("unk");
+    // Without a filter that makes the interchange format of any data there
+    // is nothing to ask, and the bytes (a whole text file) are not copied.
+    const std::string interchange(ZynICFPboardType);
+    const std::vector<std::string> made = kit::Pasteboard::typesFilterableTo(unknown);
+    if (unknown != interchange && std::find(made.begin(), made.end(), interchange) == made.end())
+        return nullptr;
+    Scratch filtered(kit::Pasteboard::pasteboardByFilteringData(data, unknown));
     std::unique_ptr<ZynDocumentContents> contents = readDocumentFromServicePasteboard(filtered.get(), ZynICFPboardType);
     if (contents)
         noteConverterOutput(contents.get(), path, contents->interchangeFileIsTemporary_);

@@ -183,10 +183,18 @@ TEST_F(Contents, ForeignFilesGoThroughTheConvertersBothWays)
     EXPECT_EQ(contents->writeDocumentType("bad", path("out.bad"), false), ZynDocumentContents::NoConverter);
     EXPECT_FALSE(kit::FileManager::fileExistsAtPath(path("out.none")));
 
-    // Any file, taken as of unknown type.
+    // Any file, taken as of unknown type: nothing while no converter makes
+    // the interchange format of it, through another type or at once.
+    kit::FileManager::writeFileAtomically(path("mystery.bin"), "???");
+    EXPECT_EQ(ZynDocumentContents::forceReadDocumentFrom(path("mystery.bin")), nullptr);
+    kit::Pasteboard::registerConverter(kit::typeForFileExtension("unk"), "between",
+                                       [](const std::string& data) { return "between:" + data; });
+    kit::Pasteboard::registerConverter("between", ZynICFPboardType, [](const std::string& data) { return data; });
+    auto chained = ZynDocumentContents::forceReadDocumentFrom(path("mystery.bin"));
+    ASSERT_NE(chained, nullptr);
+    EXPECT_EQ(chained->documentFilename(), "between:???");
     kit::Pasteboard::registerConverter(kit::typeForFileExtension("unk"), ZynICFPboardType,
                                        [](const std::string& data) { return "sniffed:" + data; });
-    kit::FileManager::writeFileAtomically(path("mystery.bin"), "???");
     auto forced = ZynDocumentContents::forceReadDocumentFrom(path("mystery.bin"));
     ASSERT_NE(forced, nullptr);
     EXPECT_EQ(forced->documentFilename(), "sniffed:???");
