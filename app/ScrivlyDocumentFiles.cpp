@@ -150,7 +150,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         data = kit::FileManager::regularFileContentsAtPath(path);
         const Format* sniffed = data && formats ? formats->formatForContents(*data) : nullptr;
         if (sniffed && sniffed == formats->formatForPboardType(kit::RTFPboardType)) {
-            document->file().setActiveDocumentContents(ZynDocumentContents::initRTF(*data));
+            document->file().setActiveDocumentContents(ZynDocumentContents::initRTF(std::move(*data)));
         } else if (sniffed && sniffed == formats->formatForPboardType(kit::HTMLPboardType)) {
             document->file().setActiveDocumentContents(htmlContents(*data, path));
         } else if (auto forced = data ? ZynDocumentContents::forceReadDocumentFrom(path, *data) : nullptr) {
