@@ -241,11 +241,20 @@ std::optional<std::string> unknownFileData(const std::string& path)
     return kit::FileManager::regularFileContentsAtPath(path);
 }
 
+// Whether any converter makes the interchange format of data of unknown
+// type: without one there is nothing to ask, and a whole file need not be
+// read or copied to ask it.
+bool convertersMakeInterchange()
+{
+    const std::vector<std::string> made = kit::Pasteboard::typesFilterableTo(kit::typeForFileExtension("unk"));
+    return std::find(made.begin(), made.end(), std::string(ZynICFPboardType)) != made.end();
+}
+
 } // namespace
 
 std::unique_ptr<ZynDocumentContents> ZynDocumentContents::forceReadDocumentFrom(const std::string& path)
 {
-    if (path.empty())
+    if (path.empty() || !convertersMakeInterchange())
         return nullptr;
     std::optional<std::string> data = unknownFileData(path);
     return data ? forceReadDocumentFrom(path, *data) : nullptr;
@@ -254,14 +263,9 @@ std::unique_ptr<ZynDocumentContents> ZynDocumentContents::forceReadDocumentFrom(
 std::unique_ptr<ZynDocumentContents> ZynDocumentContents::forceReadDocumentFrom(const std::string& path,
                                                                                  const std::string& data)
 {
-    const std::string unknown = kit::typeForFileExtension("unk");
-    // Without a filter that makes the interchange format of any data there
-    // is nothing to ask, and the bytes (a whole text file) are not copied.
-    const std::string interchange(ZynICFPboardType);
-    const std::vector<std::string> made = kit::Pasteboard::typesFilterableTo(unknown);
-    if (unknown != interchange && std::find(made.begin(), made.end(), interchange) == made.end())
+    if (!convertersMakeInterchange())
         return nullptr;
-    Scratch filtered(kit::Pasteboard::pasteboardByFilteringData(data, unknown));
+    Scratch filtered(kit::Pasteboard::pasteboardByFilteringData(data, kit::typeForFileExtension("unk")));
     std::unique_ptr<ZynDocumentContents> contents = readDocumentFromServicePasteboard(filtered.get(), ZynICFPboardType);
     if (contents)
         noteConverterOutput(contents.get(), path, contents->interchangeFileIsTemporary_);
@@ -270,7 +274,7 @@ std::unique_ptr<ZynDocumentContents> ZynDocumentContents::forceReadDocumentFrom(
 
 kit::Pasteboard* ZynDocumentContents::pasteboardFromDocument(const std::string& path)
 {
-    if (path.empty())
+    if (path.empty() || !convertersMakeInterchange())
         return nullptr;
     std::optional<std::string> data = unknownFileData(path);
     if (!data)

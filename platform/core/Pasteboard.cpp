@@ -68,6 +68,19 @@ std::vector<const ConverterEntry*> converterPath(const std::string& from, const 
     return path;
 }
 
+// The data converted from one type to another along that chain; nothing
+// without a chain, or when a converter on it gives nothing.
+std::optional<std::string> convertedData(const std::string& data, const std::string& from, const std::string& to)
+{
+    std::optional<std::string> current;
+    for (const ConverterEntry* c : converterPath(from, to)) {
+        current = c->fn(current ? *current : data);
+        if (!current)
+            return std::nullopt;
+    }
+    return current;
+}
+
 std::optional<std::string> readWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -234,7 +247,7 @@ bool Pasteboard::setString(const std::string& string, const std::string& type)
     return setData(string, type);
 }
 
-std::shared_ptr<const std::string> Pasteboard::filteredData(const std::string& type)
+std::shared_ptr<std::string> Pasteboard::filteredData(const std::string& type)
 {
     if (std::find(filteredTypes_.begin(), filteredTypes_.end(), type) == filteredTypes_.end())
         return nullptr;
@@ -249,13 +262,7 @@ std::shared_ptr<const std::string> Pasteboard::filteredData(const std::string& t
     }
     if (type == filterSourceType_)
         return source->second;
-    const std::shared_ptr<std::string> from = source->second;
-    std::optional<std::string> current;
-    for (const ConverterEntry* c : converterPath(filterSourceType_, type)) {
-        current = c->fn(current ? *current : *from);
-        if (!current)
-            return nullptr;
-    }
+    std::optional<std::string> current = convertedData(*source->second, filterSourceType_, type);
     if (!current)
         return nullptr;
     auto made = std::make_shared<std::string>(std::move(*current));
@@ -264,6 +271,11 @@ std::shared_ptr<const std::string> Pasteboard::filteredData(const std::string& t
 }
 
 std::shared_ptr<const std::string> Pasteboard::sharedDataForType(const std::string& type)
+{
+    return heldData(type);
+}
+
+std::shared_ptr<std::string> Pasteboard::heldData(const std::string& type)
 {
     bridgeWillRead();
     if (!hasType(type))
@@ -438,11 +450,10 @@ Pasteboard& Pasteboard::pasteboardByFilteringTypesInPasteboard(Pasteboard& pboar
     // what it held stays as it was.
     std::map<std::string, std::shared_ptr<std::string>> data;
     for (const auto& t : std::vector<std::string>(pboard.types())) {
-        pboard.sharedDataForType(t);
-        auto held = pboard.data_.find(t);
-        if (held == pboard.data_.end())
+        std::shared_ptr<std::string> held = pboard.heldData(t);
+        if (!held)
             continue;
-        data[t] = held->second;
+        data[t] = std::move(held);
         types.push_back(t);
     }
     // Every convertible type, made now: the source pasteboard may change later.
@@ -451,13 +462,7 @@ Pasteboard& Pasteboard::pasteboardByFilteringTypesInPasteboard(Pasteboard& pboar
         for (const auto& target : typesFilterableTo(t)) {
             if (std::find(all.begin(), all.end(), target) != all.end())
                 continue;
-            const std::shared_ptr<std::string> from = data[t];
-            std::optional<std::string> cur;
-            for (const ConverterEntry* c : converterPath(t, target)) {
-                cur = c->fn(cur ? *cur : *from);
-                if (!cur)
-                    break;
-            }
+            std::optional<std::string> cur = convertedData(*data[t], t, target);
             if (cur) {
                 all.push_back(target);
                 data[target] = std::make_shared<std::string>(std::move(*cur));

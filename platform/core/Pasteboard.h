@@ -132,7 +132,9 @@ private:
     bool hasType(const std::string& type) const;
     void bridgeDidDeclare();
     void bridgeWillRead() const;
-    std::shared_ptr<const std::string> filteredData(const std::string& type);
+    // sharedDataForType, as held: a filtered pasteboard shares it.
+    std::shared_ptr<std::string> heldData(const std::string& type);
+    std::shared_ptr<std::string> filteredData(const std::string& type);
     static Pasteboard& makeFiltered(const std::string& sourceType);
 
     std::string name_;

@@ -187,6 +187,7 @@ TEST_F(Contents, ForeignFilesGoThroughTheConvertersBothWays)
     // the interchange format of it, through another type or at once.
     kit::FileManager::writeFileAtomically(path("mystery.bin"), "???");
     EXPECT_EQ(ZynDocumentContents::forceReadDocumentFrom(path("mystery.bin")), nullptr);
+    EXPECT_EQ(ZynDocumentContents::pasteboardFromDocument(path("mystery.bin")), nullptr);
     kit::Pasteboard::registerConverter(kit::typeForFileExtension("unk"), "between",
                                        [](const std::string& data) { return "between:" + data; });
     kit::Pasteboard::registerConverter("between", ZynICFPboardType, [](const std::string& data) { return data; });
