@@ -247,7 +247,7 @@ std::optional<std::string> unknownFileData(const std::string& path)
 bool convertersMakeInterchange()
 {
     const std::vector<std::string> made = kit::Pasteboard::typesFilterableTo(kit::typeForFileExtension("unk"));
-    return std::find(made.begin(), made.end(), std::string(ZynICFPboardType)) != made.end();
+    return std::find(made.begin(), made.end(), ZynICFPboardType) != made.end();
 }
 
 } // namespace

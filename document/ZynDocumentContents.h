@@ -7,6 +7,7 @@
 // type and written.
 
 #include "core/Object.h"
+#include "foundation/PboardTypes.h"
 
 #include <memory>
 #include <optional>
@@ -18,11 +19,9 @@ class FileWrapper;
 class Pasteboard;
 }
 
-// The interchange format, the type foreign files are read into; its value
-// on a pasteboard is the name of the interchange file.
-inline constexpr const char* ZynICFPboardType = "ZYN ICF pasteboard type";
-// A web page: a folder holding the page as "TXT.rtf".
-inline constexpr const char* ZynHTMLPboardType = "ZYN HTML pasteboard type";
+// ZynICFPboardType is the interchange format, the type foreign files are
+// read into (its value on a pasteboard is the name of the interchange file);
+// ZynHTMLPboardType a web page, a folder holding the page as "TXT.rtf".
 
 // "ZYNDocumentContentsV3:" and the file type: the type under which contents
 // of that file type travel.
