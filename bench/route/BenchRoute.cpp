@@ -40,9 +40,10 @@
 //                                            Returns that split the paragraph
 //                                            (each followed by the Backspace
 //                                            that joins it again), the same
-//   bench_route paste FILE.txt               File > New, the file's text put
+//   bench_route paste FILE.txt|FILE.rtf      File > New, the file's text put
 //                                            on the general pasteboard as
-//                                            another program's copy, Edit >
+//                                            another program's copy (RTF for
+//                                            a file named .rtf), Edit >
 //                                            Paste at the caret, and the idle
 //                                            layout it leaves
 //
@@ -130,7 +131,8 @@ int usage()
 {
     std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
-               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
+               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf\n"
+               "                   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "                   [--defaults FOLDER]\n"
                "       bench_route make-merge N LETTER.syb DATA.csv | merge LETTER.syb DATA.csv\n",
@@ -565,8 +567,9 @@ void typeKeys(Program& program, LayoutDocument& document, const Options& options
 }
 
 // Edit > Paste of the text as another program copies it (a string on the
-// general pasteboard) at the caret of a new document, timed with its
-// redraw, and the idle layout it leaves timed apart.
+// general pasteboard, or RTF for a file named .rtf) at the caret of a new
+// document, timed with its redraw, and the idle layout it leaves timed
+// apart.
 LayoutDocument* pasteText(Program& program, const std::string& path, Report& report)
 {
     const std::optional<std::string> text = kit::FileManager::regularFileContentsAtPath(path);
@@ -581,8 +584,13 @@ LayoutDocument* pasteText(Program& program, const std::string& path, Report& rep
         return nullptr;
     view->beginEditingItem(column);
     kit::Pasteboard& pboard = kit::Pasteboard::generalPasteboard();
-    pboard.declareTypes({kit::StringPboardType}, nullptr);
-    pboard.setString(*text, kit::StringPboardType);
+    if (kit::FileManager::pathExtension(path) == "rtf") {
+        pboard.declareTypes({kit::RTFPboardType}, nullptr);
+        pboard.setData(*text, kit::RTFPboardType);
+    } else {
+        pboard.declareTypes({kit::StringPboardType}, nullptr);
+        pboard.setString(*text, kit::StringPboardType);
+    }
     auto start = Clock::now();
     if (!program.choose("paste:"))
         return nullptr;
