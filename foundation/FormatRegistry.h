@@ -8,6 +8,7 @@
 // adds its rows when the delegate takes in the bundle.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +25,11 @@ public:
 
 struct Format {
     // Reads data, as it came under the pasteboard type, at the target's
-    // insertion point (paste, Place). lostData tells whether the target
-    // could not hold all of it.
-    using Read =
-        std::function<bool(FormatTarget& target, const std::string& type, const std::string& data, bool* lostData)>;
+    // insertion point (paste, Place); nil data reads nothing. The bytes are
+    // shared with the pasteboard, not copied: a large paste is held once.
+    // lostData tells whether the target could not hold all of it.
+    using Read = std::function<bool(FormatTarget& target, const std::string& type,
+                                    const std::shared_ptr<const std::string>& data, bool* lostData)>;
     // Reads the file at path into the target: a document being opened (it
     // holds the file's contents already) or the records of a merge.
     using Open = std::function<bool(FormatTarget& target, const std::string& path, bool* lostData)>;

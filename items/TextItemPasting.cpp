@@ -196,7 +196,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             if (link)
                 kit::beep();
             else if (std::shared_ptr<const std::string> data = pasteboardOf(*imported).sharedDataForType(importedType))
-                runImport([&] { return imported->read(*target, importedType, *data, &lostData); });
+                runImport([&] { return imported->read(*target, importedType, data, &lostData); });
         } else if (offers(pboard, kit::StringPboardType)) {
             // The text is UTF-8. The RTF reader converts each character to
             // the documents' set once, leaves out those the set lacks and
@@ -208,9 +208,9 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
             } else if (!utf8) {
                 failed(services, "Paste Error", "PasteInternal");
             } else if (const Format* html = startsAsHTML(*utf8) ? reader(kit::HTMLPboardType) : nullptr) {
-                runImport([&] { return html->read(*target, kit::HTMLPboardType, *utf8, &lostData); });
+                runImport([&] { return html->read(*target, kit::HTMLPboardType, utf8, &lostData); });
             } else if (const Format* plain = reader(kit::StringPboardType)) {
-                runImport([&] { return plain->read(*target, kit::StringPboardType, *utf8, &lostData); });
+                runImport([&] { return plain->read(*target, kit::StringPboardType, utf8, &lostData); });
             } else {
                 std::size_t lost = 0;
                 const std::string bytes = documentBytes(*utf8, &lost);

@@ -218,7 +218,9 @@ void useReaders(FormatRegistry& formats, PasteReader html, PasteReader rtf, Past
         Format format;
         format.name = name;
         format.pboardTypes = {type};
-        format.read = [read](FormatTarget&, const std::string&, const std::string& data, bool*) { return read(data); };
+        format.read = [read](FormatTarget&, const std::string&, const std::shared_ptr<const std::string>& data, bool*) {
+            return data && read(*data);
+        };
         formats.addFormat(std::move(format));
     };
     row("RTF", kit::RTFPboardType, std::move(rtf));
@@ -316,6 +318,45 @@ TEST_F(PasteTest, AWebPageOnThePasteboardGoesToTheHTMLReader)
         if (!c.withReader && c.pasted) {
             EXPECT_EQ(dump(), "apage");
         }
+        delegate_->formatRegistry() = FormatRegistry();
+    }
+}
+
+// A reader is handed the bytes the pasteboard holds, not a copy of them:
+// a large paste is held once while it is read.
+TEST_F(PasteTest, AReaderIsHandedThePasteboardsOwnBytes)
+{
+    const struct {
+        const char* type;
+        const char* data;
+    } cases[] = {
+        {kit::RTFPboardType, "{\\rtf1 x}"},
+        {kit::HTMLPboardType, "<p>page</p>"},
+        {kit::StringPboardType, "plain words"},
+        {kit::StringPboardType, "<html>a page as text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        std::shared_ptr<const std::string> handed;
+        for (const char* type : {kit::RTFPboardType, kit::HTMLPboardType, kit::StringPboardType}) {
+            Format format;
+            format.name = type;
+            format.pboardTypes = {type};
+            format.read = [&handed](FormatTarget&, const std::string&, const std::shared_ptr<const std::string>& data,
+                                    bool*) {
+                handed = data;
+                return true;
+            };
+            delegate_->formatRegistry().addFormat(std::move(format));
+        }
+        fill({{"a"}});
+        caretAt({0, 0, 1});
+        pboard_->declareTypes({c.type}, nullptr);
+        pboard_->setData(c.data, c.type);
+        EXPECT_TRUE(column_->paste(*pboard_, false, nullptr));
+        ASSERT_NE(handed, nullptr);
+        EXPECT_EQ(*handed, c.data);
+        EXPECT_EQ(handed.get(), pboard_->sharedDataForType(c.type).get());
         delegate_->formatRegistry() = FormatRegistry();
     }
 }

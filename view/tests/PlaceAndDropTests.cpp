@@ -226,9 +226,9 @@ TEST_F(PlaceAndDropTest, AnInterchangeFileDroppedOnAFrameGoesToItsReaderByName)
     icf.pboardTypes = {ZynICFPboardType};
     icf.throughFilters = true;
     icf.extensions = {"icf"};
-    icf.read = [&](FormatTarget&, const std::string& t, const std::string& d, bool*) {
+    icf.read = [&](FormatTarget&, const std::string& t, const std::shared_ptr<const std::string>& d, bool*) {
         type = t;
-        data = d;
+        data = d ? *d : std::string();
         return true;
     };
     formats->addFormat(std::move(icf));

@@ -124,10 +124,11 @@ Format row(std::string name, std::vector<std::string> pboardTypes, std::vector<s
     return format;
 }
 
-bool pasteMarkup(FormatTarget& target, const std::string& type, const std::string& data, bool* lostData)
+bool pasteMarkup(FormatTarget& target, const std::string& type, const std::shared_ptr<const std::string>& data,
+                 bool* lostData)
 {
     LayoutDocument* document = documentOf(target);
-    return document && LayoutDocumentIOMethods::dispatchMarkup(*document, type, data, lostData);
+    return document && data && LayoutDocumentIOMethods::dispatchMarkup(*document, type, *data, lostData);
 }
 
 } // namespace
@@ -167,9 +168,11 @@ void Convala::registerFormats(FormatRegistry& formats)
     Format rtf = row("RTF", {kit::RTFPboardType}, {"rtf"}, {ScrivlyDocumentSaveMethods::RTFFormat});
     rtf.sniff = [](std::string_view head) { return startsWith(head, "{\\rtf"); };
     if (rtfReader)
-        rtf.read = [](FormatTarget& target, const std::string&, const std::string& data, bool* lostData) {
+        rtf.read = [](FormatTarget& target, const std::string&, const std::shared_ptr<const std::string>& data,
+                      bool* lostData) {
             LayoutDocument* document = documentOf(target);
-            return document && LayoutDocumentIOMethods::dispatchRTFStream(*document, data, lostData);
+            return document &&
+                   LayoutDocumentIOMethods::dispatchRTFStream(*document, data, lostData, ZynImportOptions{});
         };
     // The file's bytes are handed to the read, which owns them: the
     // contents may go with a document closed while it is read, and a large
@@ -191,11 +194,11 @@ void Convala::registerFormats(FormatRegistry& formats)
     // opened page is.
     Format html = row("HTML", {kit::HTMLPboardType}, {"html", "htm"}, {});
     html.sniff = startsAsHTMLPage;
-    html.read = [](FormatTarget& target, const std::string&, const std::string& data, bool* lostData) {
+    html.read = [](FormatTarget& target, const std::string&, const std::shared_ptr<const std::string>& data,
+                   bool* lostData) {
         LayoutDocument* document = documentOf(target);
-        return document && LayoutDocumentIOMethods::dispatchHTMLStream(
-                               *document, std::make_shared<const std::string>(data), lostData, ZynImportOptions{},
-                               std::string("UTF-8"));
+        return document && LayoutDocumentIOMethods::dispatchHTMLStream(*document, data, lostData, ZynImportOptions{},
+                                                                      std::string("UTF-8"));
     };
     // An opened page is held once: its folder hands the page over.
     html.open = [](FormatTarget& target, const std::string&, bool* lostData) {
@@ -219,11 +222,12 @@ void Convala::registerFormats(FormatRegistry& formats)
     // and says so; saved through the RTF-to-text filter.
     Format plain = row("Plain text", {kit::StringPboardType}, {"txt"}, {ScrivlyDocumentSaveMethods::ASCIIFormat});
     if (rtfReader)
-        plain.read = [](FormatTarget& target, const std::string&, const std::string& data, bool* lostData) {
+        plain.read = [](FormatTarget& target, const std::string&, const std::shared_ptr<const std::string>& data,
+                        bool* lostData) {
             LayoutDocument* document = documentOf(target);
             // The wrapped text is handed over, not copied again.
-            return document &&
-                   LayoutDocumentIOMethods::dispatchRTFStream(*document, PlainTextRTF::wrap("{\\rtf1\\ansi ", data),
+            return document && data &&
+                   LayoutDocumentIOMethods::dispatchRTFStream(*document, PlainTextRTF::wrap("{\\rtf1\\ansi ", *data),
                                                               lostData, ZynImportOptions{});
         };
     plain.write = saveForeignFile;

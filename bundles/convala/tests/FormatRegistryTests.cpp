@@ -125,7 +125,7 @@ TEST_F(FormatRegistryTest, ARowReadsOnlyTheTargetItKnows)
     bool lost = false;
     const Format* rtf = formats().formatNamed("RTF");
     ASSERT_TRUE(rtf && rtf->read && rtf->open && rtf->write);
-    EXPECT_FALSE(rtf->read(records, kit::RTFPboardType, "{\\rtf1 x}", &lost));
+    EXPECT_FALSE(rtf->read(records, kit::RTFPboardType, std::make_shared<const std::string>("{\\rtf1 x}"), &lost));
     EXPECT_FALSE(rtf->open(records, "/nonexistent.rtf", &lost));
     EXPECT_EQ(rtf->write(records, folder_ + "/never.rtf", false, &lost), ScrivlyDocumentSaveMethods::NoConverter);
     EXPECT_FALSE(kit::FileManager::fileExistsAtPath(folder_ + "/never.rtf"));
@@ -146,7 +146,9 @@ TEST(FormatRegistry, ARowOfTheSameNameTakesThePlaceOfTheOld)
         Format format;
         format.name = name;
         format.pboardTypes = std::move(types);
-        format.read = [](FormatTarget&, const std::string&, const std::string&, bool*) { return true; };
+        format.read = [](FormatTarget&, const std::string&, const std::shared_ptr<const std::string>&, bool*) {
+            return true;
+        };
         return format;
     };
     formats.addFormat(row("A", {"a"}));
