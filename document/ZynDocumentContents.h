@@ -19,9 +19,10 @@ class FileWrapper;
 class Pasteboard;
 }
 
-// ZynICFPboardType is the interchange format, the type foreign files are
-// read into (its value on a pasteboard is the name of the interchange file);
-// ZynHTMLPboardType a web page, a folder holding the page as "TXT.rtf".
+// The types these contents travel under are the foundation's:
+// ZynICFPboardType, the interchange format foreign files are read into (on a
+// pasteboard, the name of the interchange file), and ZynHTMLPboardType, a web
+// page as a folder holding the page as "TXT.rtf".
 
 // "ZYNDocumentContentsV3:" and the file type: the type under which contents
 // of that file type travel.
