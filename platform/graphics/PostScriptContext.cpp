@@ -771,16 +771,45 @@ void PostScriptContext::font(const FontState& f)
     // A font known only by name is one the output defines itself.
     const std::string& name = f.font ? usedFontName(f) : f.name;
     const Matrix& m = f.matrix;
-    std::string key = name;
-    key += ' ';
-    key += m.description();
-    if (written_.font == key)
-        return;
+    // The matrix as Matrix::description writes it, made on the stack: a
+    // page's every paragraph asks again for the font just written.
+    const float values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+    char text[1 + 6 * (kNumberRoom + 1)];
+    char* end = text;
+    *end++ = '[';
+    for (float v : values) {
+        end = end ? putNumber(end, v) : nullptr;
+        if (end)
+            *end++ = ' ';
+    }
+    std::string key;
+    std::string_view matrix;
+    if (end) {
+        end[-1] = ']';
+        matrix = std::string_view(text, std::size_t(end - text));
+        const std::string_view written = written_.font;
+        if (written.size() == name.size() + 1 + matrix.size() && written.starts_with(name) &&
+            written[name.size()] == ' ' && written.ends_with(matrix))
+            return;
+        key.reserve(name.size() + 1 + matrix.size());
+        key = name;
+        key += ' ';
+        key += matrix;
+    } else {
+        key = name + ' ' + m.description();
+        if (written_.font == key)
+            return;
+    }
     out_->push_back('/');
     out_->append(name);
     out_->push_back(' ');
     if (m.a == m.d && m.b == 0 && m.c == 0 && m.tx == 0 && m.ty == 0) {
         number(m.a);
+    } else if (!matrix.empty() && out_->size() - lineStart_ + matrix.size() <= kWrapColumn) {
+        // The array as numbers() and closeArray() write it on a line with
+        // room for it whole.
+        out_->append(matrix);
+        out_->push_back(' ');
     } else {
         out_->push_back('[');
         numbers({m.a, m.b, m.c, m.d, m.tx, m.ty});

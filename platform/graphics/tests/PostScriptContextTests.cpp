@@ -676,6 +676,70 @@ TEST(PostScript, StateCacheDropsOnlyOperatorsThatChangeNothing)
     EXPECT_TRUE(ps.lastError().empty()) << ps.lastError();
 }
 
+// A font is written again only when what would be written differs: the
+// same name at a matrix that prints the same is dropped, whether the font
+// is a real one (re-encoded under its own name) or known by name alone.
+TEST(PostScript, FontIsWrittenOnlyWhenItsTextChanges)
+{
+    const kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
+    ASSERT_NE(times, nullptr);
+    PostScriptContext ps;
+    ps.beginPage("1", 1, kLetter);
+    ps.setfont(times, Matrix{12, 0, 0, 12, 0, 0});        // "/Sc-Times-Roman 12 sf"
+    ps.setfont(times, Matrix{12.00001f, 0, 0, 12, 0, 0}); // prints the same: dropped
+    ps.setfont(times, Matrix{12, 0, 2, 12, 0, 0});        // sheared: an array
+    ps.setfont(times, Matrix{12, 0, 2, 12, 0, 0});        // dropped
+    ps.gsave();
+    ps.setfont(times, Matrix{9, 0, 0, 9, 0, 0});          // "/Sc-Times-Roman 9 sf"
+    ps.grestore();
+    ps.setfont(times, Matrix{12, 0, 2, 12, 0, 0});        // restored by gr: dropped
+    ps.selectfont("KnobFont", 12);                        // known by name alone
+    ps.selectfont("KnobFont", 12);                        // dropped
+    ps.setfont(times, Matrix{1e15f, 0, 0, 1e15f, 0, 0});  // no fixed decimals
+    ps.setfont(times, Matrix{1e15f, 0, 0, 1e15f, 0, 0});  // dropped all the same
+    ps.endDocument();
+
+    std::vector<std::string> fonts;
+    for (const std::string& line : pageBody(ps.output()))
+        if (line.ends_with(" sf"))
+            fonts.push_back(line);
+    const std::vector<std::string> expected = {
+        "/Sc-Times-Roman 12 sf", "/Sc-Times-Roman [12 0 2 12 0 0] sf", "/Sc-Times-Roman 9 sf",
+        "/KnobFont 12 sf",       "/Sc-Times-Roman 999999986991104 sf",
+    };
+    EXPECT_EQ(fonts, expected);
+}
+
+// A sheared font whose name leaves the line no room for its matrix: the
+// array is broken where the line is long, its numbers all there.
+TEST(PostScript, FontMatrixBreaksALongLine)
+{
+    const std::string name(127, 'F'); // the longest name PostScript reads
+    PostScriptContext ps;
+    ps.beginPage("1", 1, kLetter);
+    ps.selectfont(name, 12);
+    ps.makefont(Matrix{1e12f, 0, 1e12f, 1e12f, 1e12f, 1e12f});
+    const Matrix m = ps.currentfont().matrix;
+    ps.endDocument();
+    const std::string out = ps.output();
+    const std::size_t at = out.find("/" + name + " [");
+    ASSERT_NE(at, std::string::npos);
+    const std::string written = out.substr(at, out.find(" sf\n", at) + 3 - at);
+    EXPECT_NE(written.find('\n'), std::string::npos) << "the line was not broken: " << written;
+    // The numbers between the brackets, wherever the line broke.
+    std::string array = written.substr(name.size() + 2);
+    ASSERT_EQ(array.front(), '[');
+    ASSERT_NE(array.find(']'), std::string::npos);
+    std::istringstream tokens(array.substr(1, array.find(']') - 1));
+    std::vector<std::string> numbers;
+    for (std::string number; tokens >> number;)
+        numbers.push_back(number);
+    const std::vector<std::string> expected = {kit::postScriptNumber(m.a),  kit::postScriptNumber(m.b),
+                                               kit::postScriptNumber(m.c),  kit::postScriptNumber(m.d),
+                                               kit::postScriptNumber(m.tx), kit::postScriptNumber(m.ty)};
+    EXPECT_EQ(numbers, expected);
+}
+
 TEST(PostScript, DrawingOutsideAPageIsRefused)
 {
     PostScriptContext ps;
