@@ -356,6 +356,29 @@ bool DocumentPrinter::sendPrintFile(const std::string& name)
 
 void DocumentPrinter::sendPrePrintProlog() { sendPrintFile("preprint"); }
 
+const DocumentPrinter::PageTexts& DocumentPrinter::pageTextsFor(float pw, float ph, float sw, float sh, float s)
+{
+    const bool bleed = accessory_ && accessory_->bleed();
+    if (pageTexts_.fits(pw, ph, sw, sh, s, bleed))
+        return pageTexts_;
+    std::string ps = "%% BEGIN Layvane page setup\n";
+    ps += " " + g(pw / 2) + " " + g(ph / 2) + " translate\n";
+    if (s > 0)
+        ps += " " + g(s) + " " + g(s) + " scale\n";
+    ps += " " + g(-pw / 2) + " " + g(-ph / 2) + " translate\n";
+    ps += " gsave\n";
+    ps += "  " + g(-(sw - pw) / 2) + " " + g(-(sh - ph) / 2) + " translate\n";
+    ps += "  /QK_startmatrix matrix currentmatrix def\n";
+    ps += " grestore\n";
+    ps += bleed ? " true setbleed\n" : " false setbleed\n";
+    ps += "%% END Layvane page setup\n";
+    pageTexts_ = {true, {pw, ph}, {sw, sh}, s, bleed, std::move(ps), std::string()};
+    pageTexts_.cleanup = "%% BEGIN Layvane page cleanup\ngsave\n initclip %% guarantee that crops aren't "
+                         "clipped\n QK_startmatrix setmatrix %% crops in right place\n " +
+                         g((sw - pw) / 2) + " " + g((sh - ph) / 2) + " translate\n";
+    return pageTexts_;
+}
+
 void DocumentPrinter::addToPageSetup()
 {
     kit::Printable::addToPageSetup();
@@ -371,19 +394,7 @@ void DocumentPrinter::addToPageSetup()
     // The scale the print panel shows (the document's unless the user
     // changed it there) is the scale this print is made at.
     const float s = info ? float(info->scalingFactor()) : document_->settings().pageScale();
-    const float pw = page.width, ph = page.height, sw = paper.width, sh = paper.height;
-    std::string ps = "%% BEGIN Layvane page setup\n";
-    ps += " " + g(pw / 2) + " " + g(ph / 2) + " translate\n";
-    if (s > 0)
-        ps += " " + g(s) + " " + g(s) + " scale\n";
-    ps += " " + g(-pw / 2) + " " + g(-ph / 2) + " translate\n";
-    ps += " gsave\n";
-    ps += "  " + g(-(sw - pw) / 2) + " " + g(-(sh - ph) / 2) + " translate\n";
-    ps += "  /QK_startmatrix matrix currentmatrix def\n";
-    ps += " grestore\n";
-    ps += accessory_ && accessory_->bleed() ? " true setbleed\n" : " false setbleed\n";
-    ps += "%% END Layvane page setup\n";
-    context->sendPostScript(ps);
+    context->sendPostScript(pageTextsFor(page.width, page.height, paper.width, paper.height, s).setup);
 }
 
 void DocumentPrinter::endPage()
@@ -393,12 +404,10 @@ void DocumentPrinter::endPage()
         const kit::Size page = document_->canvas().pageRectAt(0).size;
         const kit::PrintInfo* info = runningSettings();
         const kit::Size paper = info ? info->paperSize() : document_->pageList().paperRect().size;
-        const float pw = page.width, ph = page.height, sw = paper.width, sh = paper.height;
-        context->sendPostScript("%% BEGIN Layvane page cleanup\ngsave\n initclip %% guarantee that crops aren't "
-                                "clipped\n QK_startmatrix setmatrix %% crops in right place\n " +
-                                g((sw - pw) / 2) + " " + g((sh - ph) / 2) + " translate\n");
+        const float s = info ? float(info->scalingFactor()) : document_->settings().pageScale();
+        context->sendPostScript(pageTextsFor(page.width, page.height, paper.width, paper.height, s).cleanup);
         if (accessory_ && accessory_->cropMarks())
-            drawCropMarks(*context, pw, ph);
+            drawCropMarks(*context, page.width, page.height);
         context->sendPostScript("grestore %% after destroying the world\n%% END Layvane page cleanup\n");
     }
     kit::Printable::endPage();

@@ -113,4 +113,21 @@ private:
     short plateCode_ = 0;
     bool separating_ = false;
     bool previewing_ = false;
+    // Every page of a print is set up and cleaned up alike: the texts are
+    // made once for the sizes they were made for.
+    struct PageTexts {
+        bool made = false;
+        float page[2] = {-1, -1};
+        float paper[2] = {-1, -1};
+        float scale = -1;
+        bool bleed = false;
+        std::string setup;
+        std::string cleanup;
+        bool fits(float pw, float ph, float sw, float sh, float s, bool bled) const
+        {
+            return made && page[0] == pw && page[1] == ph && paper[0] == sw && paper[1] == sh && scale == s && bleed == bled;
+        }
+    };
+    PageTexts pageTexts_;
+    const PageTexts& pageTextsFor(float pw, float ph, float sw, float sh, float s);
 };

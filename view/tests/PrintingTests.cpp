@@ -413,6 +413,21 @@ TEST_F(PrintTest, PageSetUpScalesAboutThePageCentreOnTheMiddleOfThePaper)
     accessory_.bleeds = 1;
     view_->printing().printDocument(nullptr);
     EXPECT_NE(printtest::readFile(out_).find(" true setbleed\n"), std::string::npos);
+
+    // Printed again at full size on paper of the page's size: every page
+    // says so, none keeps the last print's set-up.
+    accessory_.bleeds = 0;
+    document_->pageList().setPaperSize(kit::makeSize(612, 792));
+    document_->settings().setPageScale(1.0f);
+    view_->printing().printDocument(nullptr);
+    ASSERT_TRUE(view_->printing().printer().lastPrintSuccessful()) << view_->printing().printer().lastPrintError();
+    const std::string again = printtest::readFile(out_);
+    EXPECT_EQ(countOf(again, "%% BEGIN Layvane page setup\n 306 396 translate\n 1 1 scale\n -306 -396 translate\n"
+                             " gsave\n  0 0 translate\n  /QK_startmatrix matrix currentmatrix def\n grestore\n"
+                             " false setbleed\n%% END Layvane page setup\n"),
+              3u)
+        << again.substr(again.find("%%BeginPageSetup"), 600);
+    EXPECT_EQ(countOf(again, " QK_startmatrix setmatrix %% crops in right place\n 0 0 translate\n"), 3u);
 }
 
 TEST_F(PrintTest, CropMarksLieOutsideThePagesTrimBox)
