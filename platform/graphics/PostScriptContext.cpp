@@ -1202,10 +1202,16 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
         out_->append(" [");
     };
     const std::size_t n = bytes.size();
-    // The glyphs that move the point down (line ends).
+    // The glyphs that move the point down (line ends), and where the first
+    // of them are: the lines are then cut there without a second look.
     std::size_t moves = 0;
+    std::array<std::size_t, 64> movesAt;
     for (std::size_t i = 0; i < n; ++i)
-        moves += offsets[2 * i + 1] != 0 ? 1 : 0;
+        if (offsets[2 * i + 1] != 0) {
+            if (moves < movesAt.size())
+                movesAt[moves] = i;
+            ++moves;
+        }
     if (moves * 8 > n) {
         string(bytes);
         numbers(offsets);
@@ -1216,11 +1222,17 @@ void PostScriptContext::emitXyshow(std::string_view bytes, std::span<const float
     // Text set in lines moves down only from the end of one line to the
     // start of the next: each line is shown with its advances alone, and
     // the move down follows it.
+    const bool known = moves <= movesAt.size();
+    std::size_t line = 0;
     for (std::size_t start = 0; start < n;) {
         // The line's last glyph: the one that moves down, or the batch's last.
         std::size_t i = start;
-        while (i + 1 < n && offsets[2 * i + 1] == 0)
-            ++i;
+        if (known) {
+            i = line < moves ? movesAt[line++] : n - 1;
+        } else {
+            while (i + 1 < n && offsets[2 * i + 1] == 0)
+                ++i;
+        }
         const float down = offsets[2 * i + 1];
         string(bytes.substr(start, i + 1 - start));
         numbers(offsets.subspan(2 * start, 2 * (i + 1 - start)), 2);

@@ -300,17 +300,18 @@ ShownText readShownText(const std::string& out)
     return shown;
 }
 
-// 300 letters shown by xyshow, their x advances cycling through `values`,
-// each `downEvery`-th moving down 14 points.
+// Letters (300 unless said) shown by xyshow, their x advances cycling
+// through `values`, each `downEvery`-th moving down 14 points.
 struct ShownRun {
-    std::string text = std::string(300, 'a');
+    std::string text;
     std::vector<float> offsets;
     std::string out;
 };
 
-ShownRun showRun(const kit::Font* font, const std::vector<float>& values, int downEvery)
+ShownRun showRun(const kit::Font* font, const std::vector<float>& values, int downEvery, std::size_t length = 300)
 {
     ShownRun run;
+    run.text.assign(length, 'a');
     PostScriptContext ps;
     ps.beginPage("1", 1, kLetter);
     ps.selectfont(font);
@@ -336,11 +337,13 @@ TEST(PostScript, XyshowWritesEveryAdvanceAsANumberAndBreaksLongLines)
     // their pairs.
     const struct {
         int downEvery;
+        std::size_t length;
         int xyshows;
         int xshows;
-    } cases[] = {{50, 0, 6}, {3, 1, 0}};
+    } cases[] = {{50, 300, 0, 6}, {3, 300, 1, 0}, {10, 800, 0, 80}};
     for (const auto& c : cases) {
-        const ShownRun run = showRun(times, {5.328f, -0.00005f, 0, -468.18f, 12345.6789f, 1e15f}, c.downEvery);
+        const ShownRun run =
+            showRun(times, {5.328f, -0.00005f, 0, -468.18f, 12345.6789f, 1e15f}, c.downEvery, c.length);
         const std::string& text = run.text;
         const std::vector<float>& offsets = run.offsets;
         const std::string& out = run.out;
