@@ -125,7 +125,8 @@ private:
         std::string cleanup;
         bool fits(float pw, float ph, float sw, float sh, float s, bool bled) const
         {
-            return made && page[0] == pw && page[1] == ph && paper[0] == sw && paper[1] == sh && scale == s && bleed == bled;
+            return made && page[0] == pw && page[1] == ph && paper[0] == sw && paper[1] == sh && scale == s &&
+                   bleed == bled;
         }
     };
     PageTexts pageTexts_;
