@@ -356,8 +356,17 @@ bool DocumentPrinter::sendPrintFile(const std::string& name)
 
 void DocumentPrinter::sendPrePrintProlog() { sendPrintFile("preprint"); }
 
-const DocumentPrinter::PageTexts& DocumentPrinter::pageTextsFor(float pw, float ph, float sw, float sh, float s)
+const DocumentPrinter::PageTexts& DocumentPrinter::currentPageTexts()
 {
+    const kit::Size page = document_->canvas().pageRectAt(0).size;
+    const kit::PrintInfo* info = runningSettings();
+    // The paper the job is printed on (the document's, unless the print
+    // panel chose another).
+    const kit::Size paper = info ? info->paperSize() : document_->pageList().paperRect().size;
+    // The scale the print panel shows (the document's unless the user
+    // changed it there) is the scale this print is made at.
+    const float s = info ? float(info->scalingFactor()) : document_->settings().pageScale();
+    const float pw = page.width, ph = page.height, sw = paper.width, sh = paper.height;
     const bool bleed = accessory_ && accessory_->bleed();
     if (pageTexts_.fits(pw, ph, sw, sh, s, bleed))
         return pageTexts_;
@@ -386,28 +395,17 @@ void DocumentPrinter::addToPageSetup()
     if (!context || !document_ || document_->canvas().numDisplayedPages() < 1)
         return;
     Item::resetAll(*context);
-    const kit::Size page = document_->canvas().pageRectAt(0).size;
-    const kit::PrintInfo* info = runningSettings();
-    // The paper the job is printed on (the document's, unless the print
-    // panel chose another).
-    const kit::Size paper = info ? info->paperSize() : document_->pageList().paperRect().size;
-    // The scale the print panel shows (the document's unless the user
-    // changed it there) is the scale this print is made at.
-    const float s = info ? float(info->scalingFactor()) : document_->settings().pageScale();
-    context->sendPostScript(pageTextsFor(page.width, page.height, paper.width, paper.height, s).setup);
+    context->sendPostScript(currentPageTexts().setup);
 }
 
 void DocumentPrinter::endPage()
 {
     kit::DrawContext* context = kit::DrawContext::current();
     if (context && document_ && document_->canvas().numDisplayedPages() >= 1) {
-        const kit::Size page = document_->canvas().pageRectAt(0).size;
-        const kit::PrintInfo* info = runningSettings();
-        const kit::Size paper = info ? info->paperSize() : document_->pageList().paperRect().size;
-        const float s = info ? float(info->scalingFactor()) : document_->settings().pageScale();
-        context->sendPostScript(pageTextsFor(page.width, page.height, paper.width, paper.height, s).cleanup);
+        const PageTexts& texts = currentPageTexts();
+        context->sendPostScript(texts.cleanup);
         if (accessory_ && accessory_->cropMarks())
-            drawCropMarks(*context, page.width, page.height);
+            drawCropMarks(*context, texts.page[0], texts.page[1]);
         context->sendPostScript("grestore %% after destroying the world\n%% END Layvane page cleanup\n");
     }
     kit::Printable::endPage();

@@ -130,5 +130,6 @@ private:
         }
     };
     PageTexts pageTexts_;
-    const PageTexts& pageTextsFor(float pw, float ph, float sw, float sh, float s);
+    // The texts for the sizes, scale and bleed of the print being made.
+    const PageTexts& currentPageTexts();
 };
