@@ -290,6 +290,9 @@ constexpr int CollapseToHugePage = MADV_COLLAPSE;
 constexpr int CollapseToHugePage = 25; // Linux 6.1's value; older systems refuse it
 #endif
 
+// Held for the process's life, never written: see prepareProcess.
+void* skippedStretch = nullptr;
+
 } // namespace
 
 void Scrivly::prepareProcess()
@@ -325,6 +328,20 @@ void Scrivly::prepareProcess()
     if (before == reinterpret_cast<char*>(-1) || probe == nullptr || to <= from)
         return;
     madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    // Below the first huge page the heap is on small pages, which it would
+    // fill first: a fault each (up to 512 of them, dear on a virtual machine).
+    // A block over that stretch, never written, keeps the allocator out of
+    // it. The probe's block began where the free top of the heap begins;
+    // the block stays only if it lies there too.
+    const std::uintptr_t topStart = reinterpret_cast<std::uintptr_t>(probe) - 2 * sizeof(std::size_t);
+    constexpr std::uintptr_t fewPages = 64 << 10;
+    if (from > topStart + fewPages && !skippedStretch) {
+        skippedStretch = std::malloc(from - topStart - sizeof(std::size_t));
+        if (skippedStretch != probe) {
+            std::free(skippedStretch);
+            skippedStretch = nullptr;
+        }
+    }
     // The mark the allocator left just past the probe, written before the
     // reserve was asked for on huge pages, keeps its 2 MB on small pages:
     // each first write there a fault of its own (512 of them, dear on a
