@@ -331,11 +331,13 @@ void Scrivly::prepareProcess()
     // Below the first huge page the heap is on small pages, which it would
     // fill first: a fault each (up to 512 of them, dear on a virtual machine).
     // A block over that stretch, never written, keeps the allocator out of
-    // it. The probe's block began where the free top of the heap begins;
-    // the block stays only if it lies there too.
+    // it. The probe's block began where the free top of the heap begins
+    // (less than a huge page below the old end of the heap, else the block
+    // is not made); the block stays only if it lies there too.
     const std::uintptr_t topStart = reinterpret_cast<std::uintptr_t>(probe) - 2 * sizeof(std::size_t);
+    const auto oldEnd = reinterpret_cast<std::uintptr_t>(before);
     constexpr std::uintptr_t fewPages = 64 << 10;
-    if (from > topStart + fewPages && !skippedStretch) {
+    if (from > topStart + fewPages && topStart <= oldEnd && oldEnd - topStart < huge && !skippedStretch) {
         skippedStretch = std::malloc(from - topStart - sizeof(std::size_t));
         if (skippedStretch != probe) {
             std::free(skippedStretch);
