@@ -368,7 +368,7 @@ const DocumentPrinter::PageTexts& DocumentPrinter::currentPageTexts()
     const float s = info ? float(info->scalingFactor()) : document_->settings().pageScale();
     const float pw = page.width, ph = page.height, sw = paper.width, sh = paper.height;
     const bool bleed = accessory_ && accessory_->bleed();
-    if (pageTexts_.fits(pw, ph, sw, sh, s, bleed))
+    if (pageTexts_.fits(page, paper, s, bleed))
         return pageTexts_;
     std::string ps = "%% BEGIN Layvane page setup\n";
     ps += " " + g(pw / 2) + " " + g(ph / 2) + " translate\n";
@@ -381,7 +381,7 @@ const DocumentPrinter::PageTexts& DocumentPrinter::currentPageTexts()
     ps += " grestore\n";
     ps += bleed ? " true setbleed\n" : " false setbleed\n";
     ps += "%% END Layvane page setup\n";
-    pageTexts_ = {true, {pw, ph}, {sw, sh}, s, bleed, std::move(ps), std::string()};
+    pageTexts_ = {true, page, paper, s, bleed, std::move(ps), std::string()};
     pageTexts_.cleanup = "%% BEGIN Layvane page cleanup\ngsave\n initclip %% guarantee that crops aren't "
                          "clipped\n QK_startmatrix setmatrix %% crops in right place\n " +
                          g((sw - pw) / 2) + " " + g((sh - ph) / 2) + " translate\n";
@@ -405,7 +405,7 @@ void DocumentPrinter::endPage()
         const PageTexts& texts = currentPageTexts();
         context->sendPostScript(texts.cleanup);
         if (accessory_ && accessory_->cropMarks())
-            drawCropMarks(*context, texts.page[0], texts.page[1]);
+            drawCropMarks(*context, texts.page.width, texts.page.height);
         context->sendPostScript("grestore %% after destroying the world\n%% END Layvane page cleanup\n");
     }
     kit::Printable::endPage();

@@ -117,16 +117,15 @@ private:
     // made once for the sizes they were made for.
     struct PageTexts {
         bool made = false;
-        float page[2] = {-1, -1};
-        float paper[2] = {-1, -1};
+        kit::Size page{};
+        kit::Size paper{};
         float scale = -1;
         bool bleed = false;
         std::string setup;
         std::string cleanup;
-        bool fits(float pw, float ph, float sw, float sh, float s, bool bled) const
+        bool fits(kit::Size pageSize, kit::Size paperSize, float s, bool bled) const
         {
-            return made && page[0] == pw && page[1] == ph && paper[0] == sw && paper[1] == sh && scale == s &&
-                   bleed == bled;
+            return made && page == pageSize && paper == paperSize && scale == s && bleed == bled;
         }
     };
     PageTexts pageTexts_;
