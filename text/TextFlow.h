@@ -167,6 +167,11 @@ public:
     // the last paragraph whose layout changed, or one left for later: the
     // edited paragraph only when no other changed.
     TextParagraph* recomputeUnsettled(TextParagraph* edited, bool trackDamage);
+    // A long read's paragraphs from index `from` on, up to the one before
+    // `to`, that the layout has settled keep their words packed until they
+    // are asked for (TextParagraph::packWords); answers where the next call
+    // starts. The reader holds no pointer to a word of theirs.
+    int packSettledWords(int from, int to);
     // True while paragraphs wait for layout.
     bool hasPendingLayout() const;
     // True when every paragraph is laid out in a column where it stands in

@@ -254,10 +254,10 @@ void TextFlow::adoptTablesOfCells(kit::Coder& coder)
 
 void TextParagraph::encodeWithCoder(kit::Coder& coder) const
 {
-    coder.encodeArray(wordList_);
+    coder.encodeArray(ownWords());
     coder.encodeObject(paragraphStyle_.get());
     coder.encodeConditionalObject(flow_);
-    coder.encodeConditionalObject(currentWord_);
+    coder.encodeConditionalObject(currentWord());
     coder.encodeConditionalObject(columnObject(currentItem_));
     coder.encodeConditionalObject(columnObject(firstItem_));
     coder.encodeConditionalObject(columnObject(lastItem_));
@@ -276,11 +276,11 @@ void TextParagraph::takeWordList(kit::Coder& coder, kit::Object* list)
 
 void TextParagraph::takeWords(std::vector<std::unique_ptr<TextWord>> words)
 {
-    currentWord_ = nullptr;
-    wordList_ = std::move(words);
+    setCurrentWord(nullptr);
+    ownWords() = std::move(words);
     lastFoundWord_ = 0;
     noteWordsChangedFrom(0);
-    for (const auto& word : wordList_)
+    for (const auto& word : ownWords())
         word->setParagraph(this);
 }
 
@@ -334,8 +334,8 @@ kit::Object* TextParagraph::initWithCoder(kit::Coder& coder)
     }
     auto* stored = decodeLink<TextWord>(current, "paragraph");
     if (stored && stored->paragraph() == this)
-        currentWord_ = stored;
-    if (wordList_.empty())
+        setCurrentWord(stored);
+    if (ownWords().empty())
         createCurrentWord();
     // Reached first through a word of this paragraph (a header or footer
     // marker's frame), the flow was read, and measured its paragraphs,
@@ -406,24 +406,24 @@ void TextParagraph::readOlderForm(kit::Coder& coder, float v)
     flow_ = nullptr;
     auto* stored = decodeLink<TextWord>(current, "paragraph");
     if (stored && stored->paragraph() == this)
-        currentWord_ = stored;
+        setCurrentWord(stored);
 
     // Type-4 special words are no longer kept (files before 2.2).
     if (v < 2.2f)
         for (int i = wordCount() - 1; i >= 0; --i) {
-            TextWord* word = wordList_[std::size_t(i)].get();
+            TextWord* word = ownWords()[std::size_t(i)].get();
             if (!word->isSpecialType(4))
                 continue;
-            if (currentWord_ == word)
-                currentWord_ = nullptr;
+            if (currentWord() == word)
+                setCurrentWord(nullptr);
             removeWord(word);
         }
     // The style after a word's last letter ended where the next word set
     // none; it now carries on, so it is spelled out (files before 2.3).
     if (v < 2.3f)
-        for (std::size_t i = 0; i + 1 < wordList_.size(); ++i) {
-            TextWord* word = wordList_[i].get();
-            const TextWord* next = wordList_[i + 1].get();
+        for (std::size_t i = 0; i + 1 < ownWords().size(); ++i) {
+            TextWord* word = ownWords()[i].get();
+            const TextWord* next = ownWords()[i + 1].get();
             if (!word->hasStyles() || word->styleAt(word->textLength()))
                 continue;
             if (next->hasStyles() && next->styleAt(0))

@@ -134,6 +134,19 @@ TextParagraph* TextFlow::recomputeUnsettled(TextParagraph* edited, bool trackDam
     return layOut(edited, trackDamage, nullptr, 0);
 }
 
+int TextFlow::packSettledWords(int from, int to)
+{
+    const int settled = std::min(to, firstUnsettled());
+    int i = std::max(from, 0);
+    for (; i < settled; ++i) {
+        TextParagraph* paragraph = paragraphList_[std::size_t(i)].get();
+        // A table's cells and the caret's paragraph are worked on as a whole.
+        if (typeid(*paragraph) == typeid(TextParagraph) && paragraph != currentParagraph_)
+            paragraph->packWords();
+    }
+    return std::max(i, from);
+}
+
 void TextFlow::completeLayout()
 {
     if (hasPendingLayout())

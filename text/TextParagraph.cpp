@@ -2,6 +2,7 @@
 
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
+#include "text/PackedWords.h"
 #include "text/TextColumn.h"
 #include "text/TextFlow.h"
 #include "text/TextWord.h"
@@ -38,6 +39,28 @@ TextParagraph::~TextParagraph()
     wordList_.clear();
     for (const auto& word : words)
         word->setParagraph(nullptr);
+}
+
+bool TextParagraph::packWords()
+{
+    if (packed_)
+        return true;
+    packed_ = PackedWords::pack(wordList_, *this, currentWord_);
+    if (!packed_)
+        return false;
+    currentWord_ = nullptr;
+    lastFoundWord_ = 0;
+    noteWordsChangedFrom(0);
+    return true;
+}
+
+void TextParagraph::unpackWords() const
+{
+    std::vector<std::unique_ptr<TextWord>> words;
+    TextWord* caret = packed_->unpack(words, const_cast<TextParagraph&>(*this));
+    wordList_ = std::move(words);
+    currentWord_ = caret;
+    packed_.reset();
 }
 
 void TextParagraph::audit(int x) const
@@ -129,11 +152,11 @@ int TextParagraph::indexOfWord(const TextWord* word) const
 {
     if (!word || word->paragraph() != this)
         return -1;
-    for (std::size_t i = lastFoundWord_; i < wordList_.size() && i <= lastFoundWord_ + 1; ++i)
-        if (wordList_[i].get() == word)
+    for (std::size_t i = lastFoundWord_; i < ownWords().size() && i <= lastFoundWord_ + 1; ++i)
+        if (ownWords()[i].get() == word)
             return int(lastFoundWord_ = i);
-    for (std::size_t i = 0; i < wordList_.size(); ++i)
-        if (wordList_[i].get() == word)
+    for (std::size_t i = 0; i < ownWords().size(); ++i)
+        if (ownWords()[i].get() == word)
             return int(lastFoundWord_ = i);
     return -1;
 }
@@ -153,11 +176,11 @@ TextWord* TextParagraph::previousWord(const TextWord* word) const
 
 bool TextParagraph::isEmpty() const
 {
-    if (wordList_.empty())
+    if (ownWords().empty())
         return true;
-    if (wordList_.size() > 1)
+    if (ownWords().size() > 1)
         return false;
-    const TextWord* only = wordList_.front().get();
+    const TextWord* only = ownWords().front().get();
     return !only->isSpecial() && only->length() == 0;
 }
 
@@ -175,7 +198,7 @@ TextWord* TextParagraph::insertWord(std::unique_ptr<TextWord> word, int index)
         return nullptr;
     index = std::clamp(index, 0, wordCount());
     TextWord* added = word.get();
-    wordList_.insert(wordList_.begin() + index, std::move(word));
+    ownWords().insert(ownWords().begin() + index, std::move(word));
     noteWordsChangedFrom(index);
     added->insertInParagraph(this);
     added->setParagraph(this);
@@ -186,12 +209,12 @@ void TextParagraph::insertWords(std::vector<std::unique_ptr<TextWord>> words, in
 {
     std::erase(words, nullptr);
     index = std::clamp(index, 0, wordCount());
-    wordList_.insert(wordList_.begin() + index, std::make_move_iterator(words.begin()),
+    ownWords().insert(ownWords().begin() + index, std::make_move_iterator(words.begin()),
                      std::make_move_iterator(words.end()));
     noteWordsChangedFrom(index);
     for (std::size_t k = std::size_t(index); k < std::size_t(index) + words.size(); ++k) {
-        wordList_[k]->insertInParagraph(this);
-        wordList_[k]->setParagraph(this);
+        ownWords()[k]->insertInParagraph(this);
+        ownWords()[k]->setParagraph(this);
     }
 }
 
@@ -200,7 +223,7 @@ std::unique_ptr<TextWord> TextParagraph::removeWord(const TextWord* word)
     const int at = indexOfWord(word);
     if (at < 0)
         return nullptr;
-    TextWord* w = wordList_[std::size_t(at)].get();
+    TextWord* w = ownWords()[std::size_t(at)].get();
     TextWord* next = wordAtIndex(at + 1);
     // The style in force after the word keeps applying to the next word.
     if (w->hasStyles() && next && !next->styleAt(0)) {
@@ -211,21 +234,21 @@ std::unique_ptr<TextWord> TextParagraph::removeWord(const TextWord* word)
                 break;
             }
     }
-    if (currentWord_ == w) {
+    if (currentWord() == w) {
         if (next) {
-            currentWord_ = next;
+            setCurrentWord(next);
             next->setInsertToStart();
         } else if (TextWord* previous = wordAtIndex(at - 1)) {
-            currentWord_ = previous;
+            setCurrentWord(previous);
             previous->setInsertToEnd();
         } else {
-            currentWord_ = nullptr;
+            setCurrentWord(nullptr);
         }
     }
     w->removeFromDocument(flow_ ? flow_->document() : nullptr);
     w->setParagraph(nullptr);
-    std::unique_ptr<TextWord> removed = std::move(wordList_[std::size_t(at)]);
-    wordList_.erase(wordList_.begin() + at);
+    std::unique_ptr<TextWord> removed = std::move(ownWords()[std::size_t(at)]);
+    ownWords().erase(ownWords().begin() + at);
     noteWordsChangedFrom(at);
     return removed;
 }
@@ -234,9 +257,9 @@ int TextParagraph::lastStyledWordAtOrBefore(int index) const
 {
     if (index < 0)
         return -1;
-    const std::size_t through = std::min(std::size_t(index) + 1, wordList_.size());
+    const std::size_t through = std::min(std::size_t(index) + 1, ownWords().size());
     for (; styledScanned_ < through; ++styledScanned_)
-        if (wordList_[styledScanned_]->hasStyles())
+        if (ownWords()[styledScanned_]->hasStyles())
             styledWords_.push_back(int(styledScanned_));
     const auto after = std::upper_bound(styledWords_.begin(), styledWords_.end(), index);
     return after == styledWords_.begin() ? -1 : *(after - 1);
@@ -255,11 +278,11 @@ void TextParagraph::recomputeAllWords()
 {
     // Each word starts from the style the one before it ended in, so no word
     // looks back through the paragraph for it.
-    TextWord::computeAllWithStyle(wordList_, charStyle());
+    TextWord::computeAllWithStyle(ownWords(), charStyle());
     laidLines_.clear();
 }
 
-void TextParagraph::trimWordList() { wordList_.shrink_to_fit(); }
+void TextParagraph::trimWordList() { ownWords().shrink_to_fit(); }
 
 // ---- Caret.
 
@@ -267,16 +290,16 @@ void TextParagraph::setInsertToStart()
 {
     if (flow_)
         flow_->setCurrentParagraph(this, true);
-    currentWord_ = firstWord();
-    if (currentWord_)
-        currentWord_->setInsertToStart();
+    setCurrentWord(firstWord());
+    if (currentWord())
+        currentWord()->setInsertToStart();
 }
 
 void TextParagraph::setInsertToEnd()
 {
-    currentWord_ = lastWord();
-    if (currentWord_)
-        currentWord_->setInsertToEnd();
+    setCurrentWord(lastWord());
+    if (currentWord())
+        currentWord()->setInsertToEnd();
 }
 
 std::unique_ptr<TextWord> TextParagraph::newPlainWord() const
@@ -291,7 +314,7 @@ TextWord* TextParagraph::createCurrentWord()
     TextWord* word = insertWord(newPlainWord(), wordCount());
     word->setInsertToStart();
     word->computeWithStyle(nullptr);
-    currentWord_ = word;
+    setCurrentWord(word);
     return word;
 }
 
@@ -301,8 +324,8 @@ int TextParagraph::index() const { return flow_ ? flow_->indexOfParagraph(this) 
 
 textPoint* TextParagraph::getCurrentTextPoint(textPoint* tp) const
 {
-    const int w = currentWord_ ? indexOfWord(currentWord_) : -1;
-    return setTextPoint(tp, index(), std::max(w, 0), w >= 0 ? currentWord_->insertPoint() : 0);
+    const int w = currentWord() ? indexOfWord(currentWord()) : -1;
+    return setTextPoint(tp, index(), std::max(w, 0), w >= 0 ? currentWord()->insertPoint() : 0);
 }
 
 textPoint* TextParagraph::firstTextPoint(textPoint* tp) const { return setTextPoint(tp, index(), 0, 0); }
@@ -317,9 +340,9 @@ bool TextParagraph::isLastPoint(const textPoint* tp) const
 {
     if (!tp)
         return false;
-    if (wordList_.empty())
+    if (ownWords().empty())
         return true;
-    return tp->word == wordCount() - 1 && tp->letter >= wordList_.back()->length();
+    return tp->word == wordCount() - 1 && tp->letter >= ownWords().back()->length();
 }
 
 textPoint* TextParagraph::nextTextPoint(textPoint* tp) const
@@ -364,12 +387,12 @@ textPoint* TextParagraph::prevTextPoint(textPoint* tp) const
 
 bool TextParagraph::isCurrentAtLogicalFirstPoint() const
 {
-    const int w = currentWord_ ? indexOfWord(currentWord_) : 0;
-    const int l = currentWord_ ? currentWord_->insertPoint() : 0;
+    const int w = currentWord() ? indexOfWord(currentWord()) : 0;
+    const int l = currentWord() ? currentWord()->insertPoint() : 0;
     if (w <= 0 && l == 0)
         return true;
     for (int i = l > 0 ? w : w - 1; i >= 0; --i) {
-        const TextWord* word = wordList_[std::size_t(i)].get();
+        const TextWord* word = ownWords()[std::size_t(i)].get();
         if (word->isVisible() && word->length() > 0)
             return false;
     }
@@ -382,7 +405,7 @@ TextWordSpecial* TextParagraph::autonumberWord()
 {
     if (autonumberLevel() == 0)
         return nullptr;
-    for (const auto& word : wordList_)
+    for (const auto& word : ownWords())
         if (word->isSpecialType(TextWordAutonumber))
             return static_cast<TextWordSpecial*>(word.get());
     auto word = std::make_unique<TextWordSpecial>(TextWordAutonumber);
@@ -403,6 +426,6 @@ void TextParagraph::setAutonumberLevel(short level)
 
 void TextParagraph::resolveInDocument(TextDocument* document)
 {
-    for (const auto& word : wordList_)
+    for (const auto& word : ownWords())
         word->resolveInDocument(document);
 }

@@ -21,6 +21,7 @@ namespace kit {
 class Font;
 }
 class Item;
+class PackedWords;
 class TextDocument;
 class DocumentView;
 class StyleChar;
@@ -144,14 +145,23 @@ public:
     TextWord* hitWordAtPoint(int* letter, TextColumn* column, kit::Point point, bool* inDeadspace);
 
     // ---- The word list, which owns its words.
-    const std::vector<std::unique_ptr<TextWord>>& wordList() const { return wordList_; }
-    int wordCount() const { return int(wordList_.size()); }
+    const std::vector<std::unique_ptr<TextWord>>& wordList() const { return ownWords(); }
+    int wordCount() const { return int(ownWords().size()); }
     int indexOfWord(const TextWord* word) const;
     // nil for an index outside the list.
     TextWord* wordAtIndex(int index) const
     {
-        return unsigned(index) < wordList_.size() ? wordList_[std::size_t(index)].get() : nullptr;
+        const auto& words = ownWords();
+        return unsigned(index) < words.size() ? words[std::size_t(index)].get() : nullptr;
     }
+    // The list as it is held now, empty while the words are packed: for
+    // looking ahead at it without making them.
+    const std::vector<std::unique_ptr<TextWord>>& heldWords() const { return wordList_; }
+    // A paragraph a long read has laid out keeps its words packed
+    // (PackedWords) until something asks for them; true when they now are.
+    // Nothing may hold a pointer to one of its words meanwhile.
+    bool packWords();
+    bool wordsPacked() const { return packed_ != nullptr; }
     TextWord* firstWord() const { return wordAtIndex(0); }
     TextWord* lastWord() const { return wordAtIndex(wordCount() - 1); }
     TextWord* nextWord(const TextWord* word) const;
@@ -189,8 +199,18 @@ public:
     void walkWordsForObject(const std::function<void(TextWord*)>& performSelector) const;
 
     // ---- Caret.
-    TextWord* currentWord() const { return currentWord_; }
-    void setCurrentWord(TextWord* word) { currentWord_ = word; }
+    TextWord* currentWord() const
+    {
+        if (packed_)
+            unpackWords();
+        return currentWord_;
+    }
+    void setCurrentWord(TextWord* word)
+    {
+        if (packed_)
+            unpackWords();
+        currentWord_ = word;
+    }
     void setInsertToStart();
     void setInsertToEnd();
     TextWord* createCurrentWord();
@@ -289,6 +309,20 @@ public:
 private:
     friend class TextFlow;
     class LineLayout;
+    // The word list, its words made again first when they are packed.
+    std::vector<std::unique_ptr<TextWord>>& ownWords()
+    {
+        if (packed_)
+            unpackWords();
+        return wordList_;
+    }
+    const std::vector<std::unique_ptr<TextWord>>& ownWords() const
+    {
+        if (packed_)
+            unpackWords();
+        return wordList_;
+    }
+    void unpackWords() const;
     std::unique_ptr<TextWord> newPlainWord() const;
     // Puts a new special word at the caret, as typing one does.
     TextWord* insertSpecialWord(std::unique_ptr<TextWordSpecial> word);
@@ -329,10 +363,12 @@ private:
         bool operator==(const LineTerms&) const = default;
     };
 
-    std::vector<std::unique_ptr<TextWord>> wordList_;
+    // Empty while packed_ holds the words.
+    mutable std::vector<std::unique_ptr<TextWord>> wordList_;
+    mutable std::unique_ptr<PackedWords> packed_;
     std::unique_ptr<StyleParagraph> paragraphStyle_;
-    TextFlow* flow_ = nullptr;        // not owned
-    TextWord* currentWord_ = nullptr; // an element of wordList_
+    TextFlow* flow_ = nullptr;                // not owned
+    mutable TextWord* currentWord_ = nullptr; // an element of wordList_
     TextColumn* currentItem_ = nullptr; // columns: not owned
     TextColumn* firstItem_ = nullptr;
     TextColumn* lastItem_ = nullptr;

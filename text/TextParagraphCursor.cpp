@@ -47,10 +47,10 @@ TextParagraph* TextParagraph::removeLoneAutonumberParagraph()
 
 void TextParagraph::deleteBackward(bool* redraw, TextParagraph** result)
 {
-    if (!currentWord_) {
-        if (!wordList_.empty()) {
-            currentWord_ = firstWord();
-            currentWord_->setInsertToStart();
+    if (!currentWord()) {
+        if (!ownWords().empty()) {
+            setCurrentWord(firstWord());
+            currentWord()->setInsertToStart();
         } else {
             TextParagraph* previous = flow_ ? flow_->previousParagraph(this) : nullptr;
             if (previous && previous != this && crossesCell(previous, this)) {
@@ -65,7 +65,7 @@ void TextParagraph::deleteBackward(bool* redraw, TextParagraph** result)
             return;
         }
     }
-    TextWord* w = currentWord_;
+    TextWord* w = currentWord();
     const int ip = w->insertPoint();
     const bool firstParagraph = !flow_ || flow_->firstParagraph() == this;
     auto autonumberBefore = [&](TextWord* number) {
@@ -73,7 +73,7 @@ void TextParagraph::deleteBackward(bool* redraw, TextParagraph** result)
             kit::beep();
         } else if (wordCount() > 1) {
             kit::beep();
-            currentWord_ = number;
+            setCurrentWord(number);
             number->setInsertToStart();
         } else {
             *result = removeLoneAutonumberParagraph();
@@ -94,12 +94,12 @@ void TextParagraph::deleteBackward(bool* redraw, TextParagraph** result)
             removeWord(w);
             if (at == 0) {
                 *redraw = true;
-                currentWord_ = firstWord();
-                if (currentWord_)
-                    currentWord_->setInsertToStart();
+                setCurrentWord(firstWord());
+                if (currentWord())
+                    currentWord()->setInsertToStart();
             } else {
                 TextWord* before = wordAtIndex(at - 1);
-                currentWord_ = before;
+                setCurrentWord(before);
                 before->setInsertToEnd();
                 TextWord* after = wordAtIndex(at);
                 if (isPlain(before) && isPlain(after) &&
@@ -137,12 +137,12 @@ void TextParagraph::deleteBackward(bool* redraw, TextParagraph** result)
         if (isPlain(w)) {
             const int join = v->length();
             v->append(w);
-            currentWord_ = v;
+            setCurrentWord(v);
             v->setInsertPoint(join);
         } else if (v->length() == 0) {
             removeWord(v);
         } else {
-            currentWord_ = v;
+            setCurrentWord(v);
             v->setInsertToEnd();
         }
         return;
@@ -159,20 +159,20 @@ void TextParagraph::deleteBackward(bool* redraw, TextParagraph** result)
     if (isPlain(w) && isPlain(u)) {
         const int join = u->length();
         u->append(w);
-        currentWord_ = u;
+        setCurrentWord(u);
         u->setInsertPoint(join);
     } else if (u && u->length() > 0 && (!isPlain(w) || !isPlain(u))) {
-        currentWord_ = u;
+        setCurrentWord(u);
         u->setInsertToEnd();
     }
 }
 
 void TextParagraph::deleteForward(bool* redraw, TextParagraph** result)
 {
-    if (!currentWord_) {
-        if (!wordList_.empty()) {
-            currentWord_ = firstWord();
-            currentWord_->setInsertToEnd();
+    if (!currentWord()) {
+        if (!ownWords().empty()) {
+            setCurrentWord(firstWord());
+            currentWord()->setInsertToEnd();
         } else {
             TextParagraph* next = flow_ ? flow_->nextParagraph(this) : nullptr;
             if (next && next != this && crossesCell(this, next)) {
@@ -180,16 +180,16 @@ void TextParagraph::deleteForward(bool* redraw, TextParagraph** result)
             } else if (next && next != this) {
                 TextFlow* flow = flow_;
                 flow->setCurrentParagraph(next, false);
-                next->currentWord_ = next->firstWord();
-                if (next->currentWord_)
-                    next->currentWord_->setInsertToStart();
+                next->setCurrentWord(next->firstWord());
+                if (next->currentWord())
+                    next->currentWord()->setInsertToStart();
                 std::unique_ptr<TextParagraph> gone = flow->removeParagraph(this);
             }
             *result = nullptr;
             return;
         }
     }
-    TextWord* w = currentWord_;
+    TextWord* w = currentWord();
     const int ip = w->insertPoint();
     TextParagraph* next = flow_ ? flow_->nextParagraph(this) : nullptr;
     if (next == this)
@@ -214,7 +214,7 @@ void TextParagraph::deleteForward(bool* redraw, TextParagraph** result)
             return;
         removeWord(w);
         if (TextWord* now = wordAtIndex(at)) {
-            currentWord_ = now;
+            setCurrentWord(now);
             now->setInsertToStart();
         } else if (wasLast && next) {
             *redraw = true;
@@ -250,10 +250,10 @@ void TextParagraph::deleteForward(bool* redraw, TextParagraph** result)
     if (isPlain(w) && isPlain(m)) {
         const int join = w->length();
         w->append(m);
-        currentWord_ = w;
+        setCurrentWord(w);
         w->setInsertPoint(join);
     } else if (m && (!isPlain(w) || !isPlain(m))) {
-        currentWord_ = m;
+        setCurrentWord(m);
         m->setInsertToStart();
     }
 }

@@ -187,7 +187,7 @@ bool TextParagraph::drawSelfInView(const Paint& paint, TextColumn* column, const
 
     if (containsWordTokens_) {
         bool changed = false, perPage = false;
-        for (const auto& word : wordList_) {
+        for (const auto& word : ownWords()) {
             if (!word->isPageDependent())
                 continue;
             auto* special = dynamic_cast<TextWordSpecial*>(word.get());

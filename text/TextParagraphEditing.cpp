@@ -19,9 +19,9 @@ void TextParagraph::prepareForAddByte(char c)
         hook(*this, c);
         return;
     }
-    if (!currentWord_)
+    if (!currentWord())
         createCurrentWord();
-    TextWord* special = currentWord_;
+    TextWord* special = currentWord();
     if (!special->isSpecial())
         return;
     const bool returnKey = c == 13 || c == 10;
@@ -33,7 +33,7 @@ void TextParagraph::prepareForAddByte(char c)
             next = insertWord(newPlainWord(), at >= 0 ? at + 1 : wordCount());
             next->computeWithStyle(nullptr);
         }
-        currentWord_ = next;
+        setCurrentWord(next);
         next->setInsertToStart();
         return;
     }
@@ -43,7 +43,7 @@ void TextParagraph::prepareForAddByte(char c)
         previous = insertWord(newPlainWord(), std::max(at, 0));
         previous->computeWithStyle(nullptr);
     }
-    currentWord_ = previous;
+    setCurrentWord(previous);
     previous->setInsertToEnd();
 }
 
@@ -56,13 +56,13 @@ void TextParagraph::addByte(unsigned char c, bool recomputeWord, bool ignoreFenc
         return;
     }
     prepareForAddByte(static_cast<char>(c));
-    TextWord* word = currentWord_;
+    TextWord* word = currentWord();
     if (c == 10 || c == 13) {
         if (word->insertPoint() < word->length())
             word->breakAt(word->insertPoint());
         breakAtPoint(indexOfWord(word), true);
-        if (wordCount() >= 2 && currentWord_ == lastWord() && currentWord_->length() == 0)
-            removeWord(currentWord_);
+        if (wordCount() >= 2 && currentWord() == lastWord() && currentWord()->length() == 0)
+            removeWord(currentWord());
     } else if (c == 32) {
         if (recomputeWord || word->hasStyles())
             word->addByte(c, recomputeWord);
@@ -72,7 +72,7 @@ void TextParagraph::addByte(unsigned char c, bool recomputeWord, bool ignoreFenc
         const bool made = !next;
         if (made)
             next = insertWord(newPlainWord(), indexOfWord(word) + 1);
-        currentWord_ = next;
+        setCurrentWord(next);
         next->setInsertToStart();
         word->stripTrailingSpaces();
         // A word left empty takes its measures (its word space) from the
@@ -87,11 +87,11 @@ void TextParagraph::addByte(unsigned char c, bool recomputeWord, bool ignoreFenc
         // A character typed over a selected word ends the word, unless what
         // follows it is a paste fence (closing punctuation) that belongs to it.
         if (!ignoreFence) {
-            TextWord* typed = currentWord_;
+            TextWord* typed = currentWord();
             const int at = typed->insertPoint();
             if (at < typed->length() && !TextSelection::isCharAPasteFence(SelectionWordTail, typed->text()[at]))
                 if (typed->breakAt(at, recomputeWord)) {
-                    currentWord_ = typed;
+                    setCurrentWord(typed);
                     typed->setInsertPoint(at);
                 }
         }
@@ -104,7 +104,7 @@ void TextParagraph::addString(const char* s, bool worryAboutStyle)
     if (!s)
         return;
     prepareForAddByte(s[0]);
-    currentWord_->addString(s, worryAboutStyle);
+    currentWord()->addString(s, worryAboutStyle);
 }
 
 void TextParagraph::addPlainRun(std::string_view text)
@@ -132,18 +132,18 @@ void TextParagraph::addPlainRun(std::string_view text)
     if (gated) {
         // Every space makes a word: room for them all at once, and a
         // paragraph read in one run keeps no more room than its words take.
-        const std::size_t need = wordList_.size() + std::size_t(std::count(bytes + end, bytes + size, ' '));
-        if (need > wordList_.capacity())
-            wordList_.reserve(std::max(need, 2 * wordList_.capacity()));
+        const std::size_t need = ownWords().size() + std::size_t(std::count(bytes + end, bytes + size, ' '));
+        if (need > ownWords().capacity())
+            ownWords().reserve(std::max(need, 2 * ownWords().capacity()));
     }
     // insertWord at the end, for a plain word just made.
     auto append = [this](std::unique_ptr<TextWord> word) {
         const int at = wordCount();
         TextWord* added = word.get();
-        wordList_.push_back(std::move(word));
+        ownWords().push_back(std::move(word));
         noteWordsChangedFrom(at);
         added->TextWord::insertInParagraph(this);
-        currentWord_ = added;
+        setCurrentWord(added);
     };
     bool made = false;
     // The caret ends the word the last step appended: plain, unstyled, no
@@ -167,13 +167,13 @@ void TextParagraph::addPlainRun(std::string_view text)
             continue;
         }
         // Whichever prepareForAddByte runs, it leaves a plain word as it is.
-        TextWord* word = currentWord_;
+        TextWord* word = currentWord();
         if (word && !word->isSpecial() && !word->hasStyles() && word->insertPoint() == word->length()) {
-            const bool last = !wordList_.empty() && wordList_.back().get() == word;
+            const bool last = !ownWords().empty() && ownWords().back().get() == word;
             if (last)
                 append(TextWord::wordOfLetters(piece, langId, blocks));
             else
-                currentWord_ = insertWord(TextWord::wordOfLetters(piece, langId, blocks), indexOfWord(word) + 1);
+                setCurrentWord(insertWord(TextWord::wordOfLetters(piece, langId, blocks), indexOfWord(word) + 1));
             steady = last;
             if (const int n = word->textLength(); n > 0 && word->text()[n - 1] == ' ')
                 word->stripTrailingSpaces();
@@ -234,7 +234,7 @@ TextWord* TextParagraph::insertSpecialWord(std::unique_ptr<TextWordSpecial> owne
     TextWordSpecial* special = owned.get();
     special->setParagraph(this);
     special->setInsertToEnd();
-    if (!currentWord_) {
+    if (!currentWord()) {
         createCurrentWord();
         insertWord(std::move(owned), 0);
         special->computeWithStyle(nullptr);
@@ -242,16 +242,16 @@ TextWord* TextParagraph::insertSpecialWord(std::unique_ptr<TextWordSpecial> owne
     }
     const bool endsWord = type == TextWordLineBreak || type == TextWordPageBreak || type == TextWordGraphic ||
                           type == TextWordTab;
-    if (endsWord && !currentWord_->isSpecial() && currentWord_->insertPoint() > 0)
+    if (endsWord && !currentWord()->isSpecial() && currentWord()->insertPoint() > 0)
         addByte(32, true, true);
-    TextWord* word = currentWord_;
+    TextWord* word = currentWord();
     const int i = indexOfWord(word);
     const int p = word->insertPoint();
     if (p > 0 && p < word->length() && !word->isSpecial()) {
         TextWord* tail = word->breakAt(p);
         insertWord(std::move(owned), i + 1);
         if (tail) {
-            currentWord_ = tail;
+            setCurrentWord(tail);
             tail->setInsertToStart();
         }
         special->computeWithStyle(nullptr);
@@ -260,10 +260,10 @@ TextWord* TextParagraph::insertSpecialWord(std::unique_ptr<TextWordSpecial> owne
     if (p > 0) {
         insertWord(std::move(owned), i + 1);
         special->setInsertToEnd();
-        currentWord_ = special;
+        setCurrentWord(special);
     } else if (flow_ && flow_->isDispatching()) {
         insertWord(std::move(owned), i + 1);
-        currentWord_ = special;
+        setCurrentWord(special);
     } else {
         insertWord(std::move(owned), i);
     }
@@ -296,9 +296,9 @@ TextParagraph* TextParagraph::breakAtPoint(int i, bool carryStyle, std::unique_p
     // The style to carry: the typing style when the split is at the caret.
     const TextWord* at = wordAtIndex(i);
     StyleChar* carried = nullptr;
-    const bool atCaret = (!currentWord_ && i == 0 && at && at->insertPoint() == 0) ||
-                         (currentWord_ && i == indexOfWord(currentWord_) && at &&
-                          at->insertPoint() == currentWord_->insertPoint());
+    const bool atCaret = (!currentWord() && i == 0 && at && at->insertPoint() == 0) ||
+                         (currentWord() && i == indexOfWord(currentWord()) && at &&
+                          at->insertPoint() == currentWord()->insertPoint());
     if (atCaret) {
         carried = flow_->charStyle();
     } else {
@@ -307,13 +307,13 @@ TextParagraph* TextParagraph::breakAtPoint(int i, bool carryStyle, std::unique_p
     }
     std::unique_ptr<StyleChar> carriedCopy = carried ? carried->copy() : nullptr;
 
-    if (currentWord_ && indexOfWord(currentWord_) > i)
-        currentWord_ = nullptr;
-    for (std::size_t k = std::size_t(i) + 1; k < wordList_.size(); ++k) {
-        wordList_[k]->setParagraph(n);
-        n->wordList_.push_back(std::move(wordList_[k]));
+    if (currentWord() && indexOfWord(currentWord()) > i)
+        setCurrentWord(nullptr);
+    for (std::size_t k = std::size_t(i) + 1; k < ownWords().size(); ++k) {
+        ownWords()[k]->setParagraph(n);
+        n->ownWords().push_back(std::move(ownWords()[k]));
     }
-    wordList_.resize(std::min(wordList_.size(), std::size_t(i) + 1));
+    ownWords().resize(std::min(ownWords().size(), std::size_t(i) + 1));
     noteWordsChangedFrom(i + 1);
     n->noteWordsChangedFrom(0);
 
@@ -331,7 +331,7 @@ TextParagraph* TextParagraph::breakAtPoint(int i, bool carryStyle, std::unique_p
     TextWord* first = n->wordAtIndex(n->isNumbered() ? 1 : 0);
     if (!first)
         first = n->createCurrentWord();
-    n->currentWord_ = first;
+    n->setCurrentWord(first);
     first->setInsertToStart();
 
     if (carryStyle && carriedCopy && !n->paragraphStyle()->isBasedOnNamedStyle() &&
@@ -354,17 +354,17 @@ void TextParagraph::join(TextParagraph* p, bool recompute)
 {
     if (!p || p == this || !flow_ || p->flow() != flow_)
         return;
-    if (isEmpty() && !p->wordList_.empty() && firstWord() && firstWord()->length() == 0)
+    if (isEmpty() && !p->ownWords().empty() && firstWord() && firstWord()->length() == 0)
         removeWord(firstWord());
     const bool pNumbered = p->isNumbered();
     if (pNumbered)
         for (int k = p->wordCount() - 1; k >= 0; --k)
-            if (p->wordList_[std::size_t(k)]->isSpecialType(TextWordAutonumber))
-                p->removeWord(p->wordList_[std::size_t(k)].get());
+            if (p->ownWords()[std::size_t(k)]->isSpecialType(TextWordAutonumber))
+                p->removeWord(p->ownWords()[std::size_t(k)].get());
     // Only the page break goes: words an import put after it stay.
     for (int k = wordCount() - 1; k >= 0; --k)
-        if (wordList_[std::size_t(k)]->isSpecialType(TextWordPageBreak)) {
-            removeWord(wordList_[std::size_t(k)].get());
+        if (ownWords()[std::size_t(k)]->isSpecialType(TextWordPageBreak)) {
+            removeWord(ownWords()[std::size_t(k)].get());
             endsWithHardPage_ = false;
             break;
         }
@@ -372,21 +372,21 @@ void TextParagraph::join(TextParagraph* p, bool recompute)
         last->stripTrailingStyle();
     const bool pEmpty = p->isEmpty();
     TextWord* pFirst = p->firstWord();
-    for (auto& word : p->wordList_) {
+    for (auto& word : p->ownWords()) {
         word->setParagraph(this);
-        wordList_.push_back(std::move(word));
+        ownWords().push_back(std::move(word));
     }
-    p->wordList_.clear();
+    p->ownWords().clear();
     p->noteWordsChangedFrom(0);
-    p->currentWord_ = nullptr;
+    p->setCurrentWord(nullptr);
     if (pEmpty && wordCount() >= 2 && pFirst && pFirst->length() == 0) {
-        wordList_.back()->setParagraph(nullptr);
-        wordList_.pop_back();
+        ownWords().back()->setParagraph(nullptr);
+        ownWords().pop_back();
         noteWordsChangedFrom(wordCount());
-        currentWord_ = lastWord();
-        currentWord_->setInsertToEnd();
+        setCurrentWord(lastWord());
+        currentWord()->setInsertToEnd();
     } else if (pFirst) {
-        currentWord_ = pFirst;
+        setCurrentWord(pFirst);
         pFirst->setInsertToStart();
     }
     if (flow_->currentParagraph() == p)
@@ -407,10 +407,10 @@ std::unique_ptr<TextWord> TextParagraph::releaseWord(const TextWord* word)
     const int at = indexOfWord(word);
     if (at < 0)
         return nullptr;
-    if (currentWord_ == word)
-        currentWord_ = nullptr;
-    std::unique_ptr<TextWord> released = std::move(wordList_[std::size_t(at)]);
-    wordList_.erase(wordList_.begin() + at);
+    if (currentWord() == word)
+        setCurrentWord(nullptr);
+    std::unique_ptr<TextWord> released = std::move(ownWords()[std::size_t(at)]);
+    ownWords().erase(ownWords().begin() + at);
     noteWordsChangedFrom(at);
     released->setParagraph(nullptr);
     return released;
@@ -427,13 +427,13 @@ std::vector<std::unique_ptr<TextWord>> TextParagraph::releaseWords(std::span<Tex
         if (at < 0)
             continue;
         firstTaken = std::min(firstTaken, at);
-        if (currentWord_ == words[i])
-            currentWord_ = nullptr;
-        released[i] = std::move(wordList_[std::size_t(at)]);
+        if (currentWord() == words[i])
+            setCurrentWord(nullptr);
+        released[i] = std::move(ownWords()[std::size_t(at)]);
         released[i]->setParagraph(nullptr);
     }
     if (firstTaken < wordCount()) {
-        std::erase(wordList_, nullptr);
+        std::erase(ownWords(), nullptr);
         noteWordsChangedFrom(firstTaken);
     }
     return released;

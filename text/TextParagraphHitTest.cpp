@@ -64,7 +64,7 @@ TextWord* TextParagraph::hitWordAtPoint(int* letterOut, TextColumn* column, kit:
     letter = 0;
     dead = false;
     exact = false;
-    if (!column || wordList_.empty())
+    if (!column || ownWords().empty())
         return nullptr;
     const textPoint& startPoint = column->startPoint();
     const textPoint& endPoint = column->endPoint();

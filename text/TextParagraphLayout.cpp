@@ -544,7 +544,7 @@ void TextParagraph::LineLayout::damage(TextWord* word, int piece, float oldX, fl
 {
     const float newX = word->xOriginForPiece(piece), newY = word->yOriginForPiece(piece);
     const bool unchanged = samePoint(oldX, newX) && samePoint(oldY, newY);
-    if (unchanged && word != p_.currentWord_)
+    if (unchanged && word != p_.currentWord())
         return;
     // A word broken over lines gets its later pieces anew at each layout,
     // with no place of their own before: where one stands now is damage.
@@ -1276,7 +1276,7 @@ void TextParagraph::moveBy(float delta, TextColumn* column)
     box_.origin.y += delta;
     box_.size.height += delta;
     prevParaLastItem_ = currentItem_ = firstItem_ = lastItem_ = column;
-    for (const auto& word : wordList_)
+    for (const auto& word : ownWords())
         word->moveBy(0, delta);
     setDirty(false);
     if (flow_ && column && index() == flow_->paragraphCount() - 1)

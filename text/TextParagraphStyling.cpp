@@ -170,7 +170,7 @@ void TextParagraph::walkWordsForObject(const std::function<void(TextWord*)>& per
 {
     if (!performSelector)
         return;
-    for (const auto& word : wordList_)
+    for (const auto& word : ownWords())
         performSelector(word.get());
 }
 
@@ -235,7 +235,7 @@ void TextParagraph::redoLigatures(bool ligatures)
     const int flags = paragraphStyle_->definedFlags();
     paragraphStyle_->setLigatures(ligatures);
     paragraphStyle_->setDefinedFlags(flags);
-    for (const auto& word : wordList_)
+    for (const auto& word : ownWords())
         word->adjustLigaturesFrom(0, TextWord::WholeWord);
 }
 
@@ -243,7 +243,7 @@ void TextParagraph::followCharacterStyles(const StyleChar* oldBase, const StyleC
 {
     if (!oldBase || !newBase || !take)
         return;
-    for (const auto& word : wordList_) {
+    for (const auto& word : ownWords()) {
         if (!word->hasStyles())
             continue;
         auto& styles = word->createStylesIfNeeded();
@@ -287,7 +287,7 @@ void TextParagraph::setFont(kit::Font* font, kit::Font* oldFont, bool update)
     if (update)
         manager.setSelectedFont(font, false);
 
-    for (const auto& word : wordList_) {
+    for (const auto& word : ownWords()) {
         if (!word->hasStyles())
             continue;
         auto& styles = word->createStylesIfNeeded();

@@ -43,10 +43,10 @@ inline void ahead(const TextFlow& flow, int index, int step, bool words)
     if (const TextParagraph* then = flow.paragraphAtIndex(index + 2 * step)) {
         object(then->paragraphStyle(), sizeof(StyleParagraph));
         if (words)
-            object(then->wordList().data(), then->wordList().size() * sizeof(then->wordList()[0]));
+            object(then->heldWords().data(), then->heldWords().size() * sizeof(then->heldWords()[0]));
     }
     if (const TextParagraph* next = flow.paragraphAtIndex(index + step); next && words)
-        for (const auto& word : next->wordList())
+        for (const auto& word : next->heldWords())
             object(word.get(), sizeof(TextWord));
 }
 

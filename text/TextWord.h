@@ -292,6 +292,7 @@ public:
     void operator delete(TextWord* word, std::destroying_delete_t);
 
 protected:
+    friend class PackedWords;
     struct HyphensLater {};
     // One piece, no text yet, hyphen points not computed.
     explicit TextWord(HyphensLater);

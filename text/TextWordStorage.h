@@ -67,6 +67,7 @@ public:
     void dropStyles();
 
 private:
+    friend class PackedWords;
     struct More {
         std::vector<WordPiece> pieces; // after the first
         StyleSlots styles;
@@ -322,6 +323,7 @@ public:
     }
 
 private:
+    friend class PackedWords;
     // A byte holds it and gives the same float back (not -0, not NaN).
     static bool isPixel(float v) { return v >= 0.0f && v <= 255.0f && float(int(v)) == v && !std::signbit(v); }
 

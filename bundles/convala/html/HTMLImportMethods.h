@@ -51,6 +51,9 @@ public:
     // The flow's paragraphs when its text was last laid out as the page
     // was read.
     int paragraphsLaidOut = -1;
+    // The paragraphs before this one that the layout has settled may keep
+    // their words packed.
+    int packFrom = 0;
 
     // ---- Block structure. A block's edge ends the paragraph only once
     // something was written in it, and the break is made when the next

@@ -167,8 +167,10 @@ void showProgress(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
     run.growHeapInHugePages();
     LayoutDocument& document = run.document();
     document.textServices().setDispatchingSuspended(true);
-    if (state.openingFile)
+    if (state.openingFile) {
         flow.recomputeUnsettled(nullptr, false);
+        state.packFrom = flow.packSettledWords(state.packFrom, flow.indexOfParagraph(flow.currentParagraph()));
+    }
     // How far the reading is, as the other readers show it.
     if (const long length = long(reader->length()); length > 0)
         if (const auto& hook = RTFImportMethods::statusHook()) {

@@ -47,6 +47,9 @@ public:
     ICFImportFormat format = ICFImportFormat::ICF;
     LayoutDocument* activeDocument = nullptr;
     bool openingFile = false;
+    // Opening a file: the paragraphs before this one that the layout has
+    // settled may keep their words packed.
+    int packFrom = 0;
     long documentFilterID = 0;
     int documentFilterVersion = 0;
     int underlineMode = 2;

@@ -152,6 +152,9 @@ public:
 
     LayoutDocument* document = nullptr;
     bool openingFile = false;
+    // Opening a file: the paragraphs before this one that the layout has
+    // settled may keep their words packed.
+    int packFrom = 0;
     // Files of the "wn" filter take one point less of automatic leading.
     bool wnFilter = false;
     const kit::FileWrapper* contents = nullptr;

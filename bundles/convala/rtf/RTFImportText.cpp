@@ -338,8 +338,12 @@ void showProgress(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
     run.growHeapInHugePages();
     LayoutDocument& document = run.document();
     document.textServices().setDispatchingSuspended(true);
-    if (state.openingFile)
+    if (state.openingFile) {
         flow.recomputeUnsettled(nullptr, false);
+        // An open note holds a word of the paragraph it interrupts.
+        if (state.openNotes.empty())
+            state.packFrom = flow.packSettledWords(state.packFrom, flow.indexOfParagraph(flow.currentParagraph()));
+    }
     const std::int64_t length = std::max<std::int64_t>(1, std::int64_t(stream->length()));
     char status[32];
     std::snprintf(status, sizeof status, "%lld%%", static_cast<long long>(offset * 100 / length));

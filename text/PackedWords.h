@@ -1,0 +1,62 @@
+#pragma once
+
+// The words of a paragraph that a long read has laid out and left behind,
+// kept as their letters and the places the layout gave them. A word object
+// takes about fifteen times the room of its letters, and a file of millions
+// of words would otherwise hold one for each while nobody looks at most of
+// them. Only plain words in the form a read leaves them (one piece, no style
+// entries, advances read from one font) are kept this way; the paragraph
+// makes them again, field for field as they were, as soon as anything asks
+// for its words.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kit {
+struct LetterAdvances;
+}
+class TextParagraph;
+class TextWord;
+class WordLetters;
+
+class PackedWords {
+public:
+    using WordList = std::vector<std::unique_ptr<TextWord>>;
+
+    // The paragraph's words packed and the list emptied; null, with the list
+    // as it was, when any word is not of the kind kept here. `current` is
+    // the paragraph's caret word (null or one of the words).
+    static std::unique_ptr<PackedWords> pack(WordList& words, const TextParagraph& paragraph,
+                                             const TextWord* current);
+    // The words made again, in order, into the empty list, each in the
+    // paragraph; answers the caret's word (null when there was none).
+    TextWord* unpack(WordList& words, TextParagraph& paragraph) const;
+
+    std::size_t wordCount() const { return count_; }
+
+private:
+    // True when hyphen points from `from` on are all 0.
+    static bool hyphensZeroFrom(const WordLetters& letters, int from);
+
+    // What every word of the paragraph shares.
+    const kit::LetterAdvances* advances_ = nullptr;
+    float descent_ = 0, spaceWidth_ = 0, screenSpaceWidth_ = 0, height_ = 0;
+    short langId_ = 0;
+    std::uint32_t count_ = 0;
+    std::int32_t current_ = -1;
+    // Per word: its length, its spare entries, its caret, its flags, its
+    // measured letters, its hyphen count plus one and points, its letters.
+    std::unique_ptr<unsigned char[]> bytes_;
+    // Per word: x, screen x, width, screen width.
+    std::unique_ptr<float[]> places_;
+    // The words of a line share its baseline and its box: one entry for
+    // each run of words that share them.
+    struct Line {
+        std::uint32_t words;
+        float y, lineStart, lineHeight;
+    };
+    std::unique_ptr<Line[]> lines_;
+    std::uint32_t lineCount_ = 0;
+};

@@ -1,0 +1,221 @@
+// A paragraph that keeps its words packed gives them back exactly as they
+// were: every field the layout, the drawing and the stored form read.
+
+#include "HigherLayers.h"
+#include "TextTestSupport.h"
+
+#include "ColumnChainSupport.h"
+
+#include "core/Archiver.h"
+
+#include <bit>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
+
+// Everything a reader can ask of each word of the paragraph, floats as bits.
+std::string wordsOf(const TextParagraph& paragraph)
+{
+    std::ostringstream out;
+    out << "caret " << paragraph.indexOfWord(paragraph.currentWord()) << "\n";
+    for (const auto& owned : paragraph.wordList()) {
+        const TextWord& w = *owned;
+        out << w.className() << " '" << w.text() << "' " << w.length() << '/' << w.maxlength() << " at "
+            << w.insertPoint() << " lang " << w.langId() << " plain " << w.isPlainWord() << " selected "
+            << w.isSelected() << " own " << (w.paragraph() == &paragraph) << " derived "
+            << w.charWidthArray().readsFontAdvances() << " descent " << bits(w.descent()) << " space "
+            << bits(w.spaceWidth()) << '/' << bits(w.screenSpaceWidth()) << " hyphens " << w.hyphenCount() << ':';
+        for (int h = 0; h < w.hyphenCount(); ++h)
+            out << ' ' << w.hyphenAt(h);
+        out << " pieces " << w.numWordPieces() << ':';
+        for (int p = 0; p < w.numWordPieces(); ++p) {
+            const WordPiece& piece = w.piece(p);
+            out << " [" << bits(piece.x) << ' ' << bits(piece.y) << ' ' << bits(piece.width) << ' '
+                << bits(piece.height) << ' ' << bits(piece.lineStart) << ' ' << bits(piece.lineHeight) << ' '
+                << bits(piece.screenX) << ' ' << bits(piece.screenWidth) << ' ' << piece.lastChar << ']';
+        }
+        out << " advances:";
+        for (int i = 0; i < w.maxlength(); ++i)
+            out << ' ' << bits(w.widthOfCharAtIdx(i)) << '/' << bits(w.screenWidthOfCharAtIdx(i));
+        out << "\n";
+    }
+    return out.str();
+}
+
+class PackedWordsTest : public TextTest {
+protected:
+    void SetUp() override
+    {
+        TextTest::SetUp();
+        setSmartPunctuation(false);
+        document_ = std::make_unique<LayoutDocument>(delegate_.get());
+        document_->settings().setDefaultTabSpacing(0);
+        columns_.clear();
+    }
+
+    void TearDown() override
+    {
+        // The columns leave their flow as they go: the flow must outlive them.
+        document_.reset();
+        flow_.reset();
+        TextTest::TearDown();
+    }
+
+    // The text typed into a chain of columns of the width given, measured
+    // as a read measures it, and laid out; the caret left at the start of
+    // the first paragraph.
+    void layOut(const char* text, float width)
+    {
+        appendColumnChain(*document_, *flow_, columns_, 3, width, 400);
+        typeInto(*flow_, text);
+        for (int p = 0; p < flow_->paragraphCount(); ++p)
+            flow_->paragraphAtIndex(p)->recomputeAllWords();
+        flow_->setCurrentParagraph(flow_->firstParagraph());
+        flow_->firstParagraph()->setInsertToStart();
+        flow_->recomputeAll();
+    }
+
+    std::string everyWord() const
+    {
+        std::string all;
+        for (int p = 0; p < flow_->paragraphCount(); ++p)
+            all += wordsOf(*flow_->paragraphAtIndex(p)) + "--\n";
+        return all;
+    }
+
+    std::unique_ptr<LayoutDocument> document_;
+    std::vector<TextItem*> columns_;
+};
+
+TEST_F(PackedWordsTest, EveryWordComesBackAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        float width;
+    };
+    const Case cases[] = {
+        {"one line", "a few short words\nend", 600},
+        {"many lines", "words that run over several lines of a narrow column and on\nend", 60},
+        // Longer than a word keeps inside itself: its letters are a block.
+        {"long words", "internationalisation counterrevolutionaries and x\nend", 200},
+        {"numbers and punctuation", "1,234.5 (quoted) -- dashes; semi: colon!\nend", 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        layOut(c.text, c.width);
+        // The caret's paragraph is the second: the first may pack.
+        flow_->setCurrentParagraph(flow_->lastParagraph());
+        TextParagraph* first = flow_->firstParagraph();
+        first->setCurrentWord(first->wordAtIndex(1));
+        const std::string before = everyWord();
+        const std::string stored = kit::Archiver::archivedDataWithRootObject(flow_.get());
+
+        ASSERT_TRUE(first->packWords());
+        EXPECT_TRUE(first->wordsPacked());
+        EXPECT_TRUE(first->heldWords().empty());
+        EXPECT_EQ(everyWord(), before);
+        EXPECT_FALSE(first->wordsPacked());
+
+        ASSERT_TRUE(first->packWords());
+        EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), stored);
+        EXPECT_TRUE(flow_->isSettled());
+    }
+}
+
+TEST_F(PackedWordsTest, WordsOfAnotherFormStayAsTheyAre)
+{
+    layOut("plain words here\nmore\nlast", 600);
+    flow_->setCurrentParagraph(flow_->lastParagraph());
+    TextParagraph* first = flow_->firstParagraph();
+    TextParagraph* second = flow_->paragraphAtIndex(1);
+
+    // A word with letters of another look keeps its style entries.
+    auto style = std::make_unique<StyleChar>();
+    style->setFont(fixtureFont(14));
+    first->wordAtIndex(1)->addCharStyle(std::move(style), 1);
+    // A selected word is drawn as one.
+    second->wordAtIndex(0)->setSelected(true);
+    const std::string before = everyWord();
+    TextWord* kept = first->wordAtIndex(0);
+
+    EXPECT_FALSE(first->packWords());
+    EXPECT_FALSE(second->packWords());
+    EXPECT_FALSE(first->wordsPacked());
+    EXPECT_EQ(first->wordAtIndex(0), kept);
+    EXPECT_EQ(everyWord(), before);
+}
+
+TEST_F(PackedWordsTest, EditsInAPackedParagraphGoAsInOneNeverPacked)
+{
+    const char* text = "the quick brown fox jumps over the lazy dog and runs\nsecond paragraph\nthird";
+    // Two flows of the same text, one of them with its words packed; then
+    // the same edits in each.
+    layOut(text, 90);
+    auto packedFlow = std::move(flow_);
+    auto packedDocument = std::move(document_);
+    columns_.clear();
+    flow_ = std::make_unique<TextFlow>();
+    flow_->firstParagraph()->paragraphStyle()->setFont(font_);
+    auto typing = std::make_unique<StyleChar>();
+    typing->setFont(font_);
+    flow_->setCharStyle(std::move(typing));
+    document_ = std::make_unique<LayoutDocument>(delegate_.get());
+    document_->settings().setDefaultTabSpacing(0);
+    layOut(text, 90);
+
+    packedFlow->setCurrentParagraph(packedFlow->lastParagraph());
+    flow_->setCurrentParagraph(flow_->lastParagraph());
+    EXPECT_EQ(packedFlow->packSettledWords(0, packedFlow->paragraphCount()), 3);
+    EXPECT_TRUE(packedFlow->firstParagraph()->wordsPacked());
+    EXPECT_TRUE(packedFlow->paragraphAtIndex(1)->wordsPacked());
+    // The caret's paragraph is worked on: it keeps its words.
+    EXPECT_FALSE(packedFlow->lastParagraph()->wordsPacked());
+
+    for (TextFlow* flow : {packedFlow.get(), flow_.get()}) {
+        TextParagraph* first = flow->firstParagraph();
+        flow->setCurrentParagraph(first);
+        first->setCurrentWord(first->wordAtIndex(2));
+        first->currentWord()->setInsertPoint(2);
+        typeInto(*flow, "XY ");
+        TextParagraph* second = flow->paragraphAtIndex(1);
+        flow->setCurrentParagraph(second);
+        second->setInsertToEnd();
+        typeInto(*flow, " added\n");
+        flow->recomputeUnsettled(nullptr, false);
+    }
+    const std::string edited = everyWord();
+    std::swap(flow_, packedFlow);
+    EXPECT_EQ(everyWord(), edited);
+    EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()),
+              kit::Archiver::archivedDataWithRootObject(packedFlow.get()));
+    std::swap(flow_, packedFlow);
+
+    // The columns leave their flow as they go.
+    packedDocument.reset();
+    packedFlow.reset();
+}
+
+TEST_F(PackedWordsTest, OnlySettledParagraphsPack)
+{
+    layOut("one\ntwo\nthree\nfour", 600);
+    flow_->setCurrentParagraph(flow_->lastParagraph());
+    flow_->paragraphAtIndex(2)->setDirty(true);
+    // Up to the one waiting for layout, and no further than asked.
+    EXPECT_EQ(flow_->packSettledWords(0, 1), 1);
+    EXPECT_TRUE(flow_->firstParagraph()->wordsPacked());
+    EXPECT_FALSE(flow_->paragraphAtIndex(1)->wordsPacked());
+    EXPECT_EQ(flow_->packSettledWords(1, 4), 2);
+    EXPECT_TRUE(flow_->paragraphAtIndex(1)->wordsPacked());
+    EXPECT_FALSE(flow_->paragraphAtIndex(2)->wordsPacked());
+    EXPECT_FALSE(flow_->lastParagraph()->wordsPacked());
+}
+
+} // namespace
