@@ -52,9 +52,7 @@ protected:
     void SetUp() override
     {
         TextTest::SetUp();
-        setSmartPunctuation(false);
-        document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->settings().setDefaultTabSpacing(0);
+        document_ = plainLayoutDocument();
         columns_.clear();
     }
 
@@ -167,8 +165,7 @@ TEST_F(PackedWordsTest, EditsInAPackedParagraphGoAsInOneNeverPacked)
     auto typing = std::make_unique<StyleChar>();
     typing->setFont(font_);
     flow_->setCharStyle(std::move(typing));
-    document_ = std::make_unique<LayoutDocument>(delegate_.get());
-    document_->settings().setDefaultTabSpacing(0);
+    document_ = plainLayoutDocument();
     layOut(text, 90);
 
     packedFlow->setCurrentParagraph(packedFlow->lastParagraph());

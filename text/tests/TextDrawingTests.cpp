@@ -37,9 +37,7 @@ protected:
     void SetUp() override
     {
         TextTest::SetUp();
-        setSmartPunctuation(false);
-        document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->settings().setDefaultTabSpacing(0);
+        document_ = plainLayoutDocument();
         view_.setDocument(document_.get());
         recording_.setDrawingToScreen(true);
     }

@@ -17,9 +17,7 @@ protected:
     void SetUp() override
     {
         TextTest::SetUp();
-        setSmartPunctuation(false);
-        document_ = std::make_unique<LayoutDocument>(delegate_.get());
-        document_->settings().setDefaultTabSpacing(0);
+        document_ = plainLayoutDocument();
     }
 
     void TearDown() override

@@ -94,6 +94,15 @@ protected:
         flow_->setFirstTextItem(raw);
     }
     void setSmartPunctuation(bool on) { preferences().setNewSmartPunctuation(on); }
+    // Typing as the layout and drawing tests type: no smart punctuation, and
+    // a document for their columns without default tab stops.
+    std::unique_ptr<LayoutDocument> plainLayoutDocument()
+    {
+        setSmartPunctuation(false);
+        auto document = std::make_unique<LayoutDocument>(delegate_.get());
+        document->settings().setDefaultTabSpacing(0);
+        return document;
+    }
     void setLigatures(bool on) { paragraph_->paragraphStyle()->setLigatures(on); }
 
     // A word of the paragraph (appended), measured.
