@@ -150,7 +150,7 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
 TextWord* PackedWords::unpack(WordList& words, TextParagraph& paragraph) const
 {
     words.reserve(count_);
-    WordBlocks blocks;
+    WordBlocks blocks(count_);
     const unsigned char* b = bytes_.get();
     const float* place = places_.get();
     const Line* line = lines_.get();

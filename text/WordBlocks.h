@@ -16,6 +16,8 @@
 class WordBlocks {
 public:
     WordBlocks() = default;
+    // For a known number of words: the blocks hold them with no room over.
+    explicit WordBlocks(std::size_t words) : expected_(words) {}
     ~WordBlocks();
     WordBlocks(const WordBlocks&) = delete;
     WordBlocks& operator=(const WordBlocks&) = delete;
@@ -39,4 +41,6 @@ private:
     Block* filling_ = nullptr;
     std::size_t used_ = 0;
     std::size_t rooms_ = 0;
+    // Words still to come when the caller said how many.
+    std::size_t expected_ = 0;
 };

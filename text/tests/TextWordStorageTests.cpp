@@ -629,3 +629,42 @@ TEST_F(TextTest, WordsMadeInBlocksGoBackToTheirBlocksInAnyOrder)
         EXPECT_EQ(bytes(word.get()), text);
     words.clear();
 }
+
+// Told how many words come, the blocks take them in as few blocks as can
+// hold them, side by side, where a read that does not know starts small;
+// the rooms go back as any others do.
+TEST_F(TextTest, BlocksForAKnownCountOfWordsHoldThemSideBySide)
+{
+    // The blocks each room lies in, and the most rooms one held.
+    auto take = [](WordBlocks& blocks, std::size_t count, std::size_t* most) {
+        std::vector<WordBlocks::Room> rooms;
+        std::size_t used = 0;
+        *most = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            rooms.push_back(blocks.take());
+            if (rooms.back().place == 0) {
+                ++used;
+            } else {
+                EXPECT_EQ(rooms.back().place, rooms[i - 1].place + 1);
+            }
+            *most = std::max<std::size_t>(*most, rooms.back().place + 1);
+        }
+        for (const WordBlocks::Room& room : rooms)
+            WordBlocks::giveBack(room.at, room.place);
+        return used;
+    };
+    std::size_t most = 0;
+    {
+        WordBlocks unknown;
+        EXPECT_GT(take(unknown, 60, &most), 1u);
+    }
+    for (const std::size_t count : {std::size_t(2), std::size_t(60), std::size_t(400), std::size_t(1500)}) {
+        SCOPED_TRACE(count);
+        WordBlocks known(count);
+        const std::size_t used = take(known, count, &most);
+        EXPECT_EQ(used, (count + most - 1) / most);
+        if (count <= 400) {
+            EXPECT_EQ(used, 1u);
+        }
+    }
+}

@@ -119,7 +119,9 @@ void showProgress(TextFlow& flow, ZynImportRun& run, HTMLImportState& state)
                 paragraph->recomputeAllWords();
         flow.recomputeUnsettled(nullptr, false);
         state.paragraphsLaidOut = flow.paragraphCount();
-        state.packFrom = flow.packSettledWords(state.packFrom, flow.indexOfParagraph(flow.currentParagraph()));
+        if (offset > ZynImportRun::PackWordsFrom)
+            state.packFrom =
+                flow.packSettledWords(state.packFrom, flow.indexOfParagraph(flow.currentParagraph()));
     }
     const long length = std::max<long>(1, static_cast<long>(stream->length()));
     char status[32];

@@ -169,7 +169,9 @@ void showProgress(TextFlow& flow, ZynImportRun& run, ICFImportState& state)
     document.textServices().setDispatchingSuspended(true);
     if (state.openingFile) {
         flow.recomputeUnsettled(nullptr, false);
-        state.packFrom = flow.packSettledWords(state.packFrom, flow.indexOfParagraph(flow.currentParagraph()));
+        if (offset > ZynImportRun::PackWordsFrom)
+            state.packFrom =
+                flow.packSettledWords(state.packFrom, flow.indexOfParagraph(flow.currentParagraph()));
     }
     // How far the reading is, as the other readers show it.
     if (const long length = long(reader->length()); length > 0)

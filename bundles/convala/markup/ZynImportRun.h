@@ -49,6 +49,11 @@ public:
     // The read position at which the text handlers first lay out the text
     // read so far and show progress.
     static constexpr long InitialDispatchThreshold = 8192;
+    // Opening a file read this far, the text handlers pack the words of the
+    // paragraphs laid out (TextFlow::packSettledWords). A shorter file's
+    // words take a few tens of MB as objects: packing them would cost its
+    // open more time than that memory is worth.
+    static constexpr long PackWordsFrom = 2L << 20;
 
     ZynImportRun(LayoutDocument& document, RTFContext& context, int kind)
         : document_(document), context_(context), kind_(kind)

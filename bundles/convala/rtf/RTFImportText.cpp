@@ -341,7 +341,7 @@ void showProgress(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
     if (state.openingFile) {
         flow.recomputeUnsettled(nullptr, false);
         // An open note holds a word of the paragraph it interrupts.
-        if (state.openNotes.empty())
+        if (offset > ZynImportRun::PackWordsFrom && state.openNotes.empty())
             state.packFrom = flow.packSettledWords(state.packFrom, flow.indexOfParagraph(flow.currentParagraph()));
     }
     const std::int64_t length = std::max<std::int64_t>(1, std::int64_t(stream->length()));

@@ -27,6 +27,10 @@
 #include "view/PageScrollView.h"
 #include "view/PageView.h"
 
+#include <bit>
+#include <cstdint>
+#include <string>
+
 namespace {
 
 class ScrivlyDocumentImport : public ConvalaWordProcessorTest {
@@ -310,6 +314,60 @@ TEST_F(ScrivlyDocumentImport, ALongReadShowsHowFarItIsAndItsCloseBoxStopsIt)
         EXPECT_EQ(seen.size(), 2u);
         kit::RunLoop::currentRunLoop().runUntilDate(kit::Date{kit::Clock::now() + 1});
         EXPECT_EQ(delegate_->documents().size(), open);
+        document->setEdited(false);
+        document->close(nullptr);
+    }
+}
+
+// A long file keeps the words of what it has laid out packed while it is
+// read: they come back whole, in order, and placed as a layout from scratch
+// places them.
+TEST_F(ScrivlyDocumentImport, ALongFileKeepsItsWordsPackedAndGivesThemBackWhole)
+{
+    std::string rtf = "{\\rtf1\\ansi ", html = "<!DOCTYPE html><html><body>", icf, text;
+    for (int n = 0; rtf.size() < std::size_t(ZynImportRun::PackWordsFrom) + 200000; ++n) {
+        const std::string sentence = "Paragraph " + std::to_string(n) + " of a long file, its words wrapping " +
+                                     "over lines of a column as any long text does.";
+        rtf += sentence + "\\par\n";
+        html += "<p>" + sentence + "</p>\n";
+        icf += sentence + "\x1b\x1dHNL\x1e";
+        text += sentence + "\n";
+    }
+    rtf += "}";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } files[] = {{"long.rtf", rtf}, {"long.html", html}, {"long.icf", icf}};
+    // Where every word stands, as bits.
+    auto places = [](const TextFlow& flow) {
+        std::string all;
+        for (const auto& paragraph : flow.paragraphList())
+            for (const auto& word : paragraph->wordList())
+                for (const float v : {word->xOriginForPiece(0), word->yOriginForPiece(0), word->xWidthForPiece(0),
+                                      word->screenOriginForPiece(0), word->lineStartForPiece(0)})
+                    all += std::to_string(std::bit_cast<std::uint32_t>(v)) + ' ';
+        return all;
+    };
+
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::string file = path(f.name);
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(file, f.bytes));
+        ScrivlyDocument* document = open(file);
+        ASSERT_NE(document, nullptr);
+        TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
+        ASSERT_GT(flow->paragraphCount(), 1000);
+        EXPECT_TRUE(flow->firstParagraph()->wordsPacked());
+        EXPECT_TRUE(flow->paragraphAtIndex(flow->paragraphCount() / 2)->wordsPacked());
+
+        EXPECT_EQ(textOf(*document).substr(0, text.size()), text);
+        EXPECT_FALSE(flow->firstParagraph()->wordsPacked());
+        const std::string read = places(*flow);
+        const int pages = document->pageList().numPages();
+        flow->recomputeAll();
+        flow->completeLayout();
+        EXPECT_EQ(document->pageList().numPages(), pages);
+        EXPECT_TRUE(places(*flow) == read);
         document->setEdited(false);
         document->close(nullptr);
     }
