@@ -129,21 +129,22 @@ void TextParagraph::addPlainRun(std::string_view text)
         return;
     // A NUL is rare: only a run that holds one asks of each piece.
     const bool anyNul = std::memchr(bytes, 0, size) != nullptr;
+    std::vector<std::unique_ptr<TextWord>>& words = ownWords();
     if (gated) {
         // Every space makes a word: room for them all at once, and a
         // paragraph read in one run keeps no more room than its words take.
-        const std::size_t need = ownWords().size() + std::size_t(std::count(bytes + end, bytes + size, ' '));
-        if (need > ownWords().capacity())
-            ownWords().reserve(std::max(need, 2 * ownWords().capacity()));
+        const std::size_t need = words.size() + std::size_t(std::count(bytes + end, bytes + size, ' '));
+        if (need > words.capacity())
+            words.reserve(std::max(need, 2 * words.capacity()));
     }
     // insertWord at the end, for a plain word just made.
-    auto append = [this](std::unique_ptr<TextWord> word) {
-        const int at = wordCount();
+    auto append = [this, &words](std::unique_ptr<TextWord> word) {
+        const int at = int(words.size());
         TextWord* added = word.get();
-        ownWords().push_back(std::move(word));
+        words.push_back(std::move(word));
         noteWordsChangedFrom(at);
         added->TextWord::insertInParagraph(this);
-        setCurrentWord(added);
+        currentWord_ = added;
     };
     bool made = false;
     // The caret ends the word the last step appended: plain, unstyled, no
@@ -169,7 +170,7 @@ void TextParagraph::addPlainRun(std::string_view text)
         // Whichever prepareForAddByte runs, it leaves a plain word as it is.
         TextWord* word = currentWord();
         if (word && !word->isSpecial() && !word->hasStyles() && word->insertPoint() == word->length()) {
-            const bool last = !ownWords().empty() && ownWords().back().get() == word;
+            const bool last = !words.empty() && words.back().get() == word;
             if (last)
                 append(TextWord::wordOfLetters(piece, langId, blocks));
             else

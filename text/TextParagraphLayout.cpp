@@ -81,10 +81,17 @@ float TextParagraph::spaceBetween() const { return paragraphStyle_->spaceBetween
 // The state of one paragraph's layout through the chain of columns.
 class TextParagraph::LineLayout {
 public:
-    LineLayout(TextParagraph& paragraph, bool trackDamage) : p_(paragraph), track_(trackDamage) {}
+    LineLayout(TextParagraph& paragraph, bool trackDamage)
+        : p_(paragraph), words_(paragraph.ownWords()), track_(trackDamage)
+    {
+    }
     bool run();
 
 private:
+    // The paragraph's word w; nil past its words. The list is made once for
+    // the whole layout, which asks for every word again and again.
+    TextWord* wordAt(int w) const { return unsigned(w) < words_.size() ? words_[std::size_t(w)].get() : nullptr; }
+
     struct LineStart {
         int word = 0;
         int letter = 0;
@@ -122,9 +129,10 @@ private:
     float screenGapOf(const TextWord* word) const { return screenWordSpaceDelta_ + word->screenSpaceWidth(); }
     // Word w has no gap after it (a merge token a word follows without a
     // blank), and none of a justified line's stretch.
-    bool glued(int w) const { return typedspaces::gluedToNext(p_.wordAtIndex(w), p_.wordAtIndex(w + 1)); }
+    bool glued(int w) const { return typedspaces::gluedToNext(wordAt(w), wordAt(w + 1)); }
 
     TextParagraph& p_;
+    const std::vector<std::unique_ptr<TextWord>>& words_;
     StyleParagraph* style_ = nullptr;
     const bool track_;
     // A page break ends the column, except in a table cell, whose row would
@@ -219,7 +227,7 @@ void TextParagraph::LineLayout::applyHungLeft()
 {
     if (!hung_ || (alignment_ != Left && alignment_ != Justified))
         return;
-    TextWord* word = p_.wordAtIndex(start_.word);
+    TextWord* word = wordAt(start_.word);
     if (!word || word->isSpecial() || start_.letter >= word->textLength())
         return;
     const unsigned char c = static_cast<unsigned char>(word->text()[start_.letter]);
@@ -261,7 +269,7 @@ void TextParagraph::LineLayout::measureWords()
     };
     int w = start_.word;
     for (; w < count_; ++w) {
-        TextWord* word = p_.wordAtIndex(w);
+        TextWord* word = wordAt(w);
         const bool plain = word->isPlainWord();
         const int type = plain ? 0 : word->wordType();
         const int piece = w == start_.word ? start_.piece : 0;
@@ -291,7 +299,7 @@ void TextParagraph::LineLayout::measureWords()
             }
             tab->setTab(0, x_, 0);
             const bool first = wordsOnLine_ == 0;
-            const bool afterTab = w > start_.word && p_.wordAtIndex(w - 1)->wordType() == TextWordTab;
+            const bool afterTab = w > start_.word && wordAt(w - 1)->wordType() == TextWordTab;
             const bool hanging = style_->indentDeltaFirst() < 0;
             float stop = 0;
             short kind = 0;
@@ -455,7 +463,7 @@ void TextParagraph::LineLayout::lineMetrics()
 void TextParagraph::LineLayout::giveBackSplit()
 {
     if (split_ > 0)
-        if (TextWord* word = p_.wordAtIndex(lastWord_))
+        if (TextWord* word = wordAt(lastWord_))
             word->removeLastWordPiece();
     split_ = 0;
 }
@@ -514,7 +522,7 @@ float TextParagraph::LineLayout::runWidth(int from, bool keepLastGap, bool toDec
     float width = 0, gap = 0;
     bool endedByWord = false;
     for (int w = from; w <= lastWord_; ++w) {
-        TextWord* word = p_.wordAtIndex(w);
+        TextWord* word = wordAt(w);
         const int type = word->wordType();
         if (type == TextWordTab || isBreakWord(type)) {
             endedByWord = true;
@@ -560,7 +568,7 @@ void TextParagraph::LineLayout::damage(TextWord* word, int piece, float oldX, fl
 
 void TextParagraph::LineLayout::placeLine()
 {
-    const TextWord* ending = p_.wordAtIndex(lastWord_);
+    const TextWord* ending = wordAt(lastWord_);
     const bool lastLine = ((ranPastEnd_ || lastWord_ >= count_ - 1) && split_ == 0)
         || (ending && ending->wordType() == TextWordPageBreak && pageBreaks_);
     float usedX = x_, usedSX = sx_;
@@ -575,7 +583,7 @@ void TextParagraph::LineLayout::placeLine()
     float slack = rightLimit_ - usedX, screenSlack = rightLimit_ - usedSX;
 
     if (hung_ && (alignment_ == Right || alignment_ == Justified) && lastWord_ >= 0) {
-        const TextWord* last = p_.wordAtIndex(lastWord_);
+        const TextWord* last = wordAt(lastWord_);
         float hang = 0;
         if (split_ > 0) {
             hang = font_ ? font_->advancementForGlyph('-').width : 0.0f;
@@ -596,7 +604,7 @@ void TextParagraph::LineLayout::placeLine()
     }
     if (!(lastLine && alignment_ == Justified && rightLimit_ != 0)) {
         for (int w = lastWord_; w > start_.word; --w) {
-            const TextWord* word = p_.wordAtIndex(w);
+            const TextWord* word = wordAt(w);
             if (word->isSpecial() || word->length() != 0)
                 break;
             slack += gapOf(word);
@@ -658,7 +666,7 @@ void TextParagraph::LineLayout::placeLine()
     float widest = std::numeric_limits<float>::lowest();
     lineHangRight_ = lineScreenHangRight_ = 0;
     for (int w = firstWord; w <= lastWord_; ++w) {
-        TextWord* word = p_.wordAtIndex(w);
+        TextWord* word = wordAt(w);
         const bool plain = word->isPlainWord();
         if (!plain)
             lineKept_ = false;
@@ -787,7 +795,7 @@ bool TextParagraph::LineLayout::takeLaidLine(LaidLine* line)
     baseline_ = laid.baseline;
     // The cut measureWords makes, so that the next line starts on its piece.
     if (split_ > 0)
-        p_.wordAtIndex(lastWord_)->hyphenateAt(split_);
+        wordAt(lastWord_)->hyphenateAt(split_);
     return true;
 }
 
@@ -799,7 +807,7 @@ void TextParagraph::LineLayout::placeLaidLine(const LaidLine& line)
     // Every word but a continued first piece stands where it stood across
     // the line: the pieces were cut again, with no place of their own.
     for (int w = line.word; w <= line.lastWord; ++w) {
-        TextWord* word = p_.wordAtIndex(w);
+        TextWord* word = wordAt(w);
         const int piece = w == line.word ? line.piece : 0;
         if (piece > 0) {
             word->setOrigin({line.pieceX, baseY}, piece);
@@ -849,7 +857,7 @@ void TextParagraph::LineLayout::keepLine(const LineStart& start, bool taken)
     line.hangRight = lineHangRight_;
     line.screenHangRight = lineScreenHangRight_;
     if (start.piece > 0) {
-        const TextWord* word = p_.wordAtIndex(start.word);
+        const TextWord* word = wordAt(start.word);
         line.pieceX = word->xOriginForPiece(start.piece);
         line.pieceScreenX = word->screenOriginForPiece(start.piece);
     }
@@ -859,7 +867,7 @@ bool TextParagraph::LineLayout::emptyMultiPieceWords(int from, bool askStyles)
 {
     bool styled = false;
     for (int w = std::max(from, 0); w < count_; ++w) {
-        TextWord* word = p_.wordAtIndex(w);
+        TextWord* word = wordAt(w);
         if (word->numWordPieces() > 1)
             word->emptyWordPieces();
         if (askStyles && !styled)
@@ -870,7 +878,7 @@ bool TextParagraph::LineLayout::emptyMultiPieceWords(int from, bool askStyles)
 
 void TextParagraph::LineLayout::restartAt(const LineStart& start)
 {
-    TextWord* word = p_.wordAtIndex(start.word);
+    TextWord* word = wordAt(start.word);
     if (word)
         while (word->numWordPieces() > start.piece + 1)
             word->removeLastWordPiece();
@@ -1095,7 +1103,7 @@ bool TextParagraph::LineLayout::run()
     display_ = column_ && column_->textType() == 2;
     if (display_)
         pageBreaks_ = false;
-    count_ = p_.wordCount();
+    count_ = int(words_.size());
     // An edit measures the words it touched; a word measured from the style
     // another word ended in goes stale when that word changes. The edited
     // paragraph's words are measured again in order, as reading a file
@@ -1192,7 +1200,7 @@ bool TextParagraph::LineLayout::run()
             lineStarts_.push_back(lineStart);
             ++linesInColumn_;
             y_ += advance_;
-            const TextWord* last = p_.wordAtIndex(lastWord_);
+            const TextWord* last = wordAt(lastWord_);
             const bool pageBreak = last && last->wordType() == TextWordPageBreak && pageBreaks_;
             if (split_ > 0) {
                 start_ = {lastWord_, split_, last->numWordPieces() - 1};

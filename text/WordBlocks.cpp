@@ -35,8 +35,10 @@ WordBlocks::Room WordBlocks::take()
 {
     if (!filling_ || used_ == rooms_) {
         std::size_t rooms = filling_ ? std::min(rooms_ * 2, WordsPerBlock) : WordsInFirstBlock;
-        if (expected_ > 0)
+        if (expected_ > 0) {
             rooms = std::min(expected_, WordsPerBlock);
+            expected_ -= rooms;
+        }
         auto* block = new (::operator new(FirstRoomAt + rooms * RoomBytes)) Block;
         if (filling_)
             release(filling_);
@@ -45,8 +47,6 @@ WordBlocks::Room WordBlocks::take()
         rooms_ = rooms;
     }
     ++filling_->holders;
-    if (expected_ > 0)
-        --expected_;
     const std::size_t place = used_++;
     return {reinterpret_cast<unsigned char*>(filling_) + FirstRoomAt + place * RoomBytes, unsigned(place)};
 }

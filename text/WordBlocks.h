@@ -41,6 +41,7 @@ private:
     Block* filling_ = nullptr;
     std::size_t used_ = 0;
     std::size_t rooms_ = 0;
-    // Words still to come when the caller said how many.
+    // Words still to come, when the caller said how many, past the blocks
+    // made for them so far.
     std::size_t expected_ = 0;
 };
