@@ -21,6 +21,13 @@ bool zero(const unsigned char* from, std::size_t count)
     return count <= sizeof zeros && std::memcmp(from, zeros, count) == 0;
 }
 
+// The piece stands on another line than the one before it (none: the first).
+bool startsLine(const WordPiece& piece, const WordPiece* previous)
+{
+    return !previous || !same(piece.y, previous->y) || !same(piece.lineStart, previous->lineStart) ||
+           !same(piece.lineHeight, previous->lineHeight);
+}
+
 constexpr unsigned char WholeMeasured = 1;
 constexpr unsigned char ReadsAdvances = 2;
 // Length, spare entries, caret, flags, measured letters, hyphen count + 1.
@@ -95,8 +102,7 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
                    w.langId_ != packed->langId_) {
             return nullptr;
         }
-        if (!previous || !same(piece.y, previous->y) || !same(piece.lineStart, previous->lineStart) ||
-            !same(piece.lineHeight, previous->lineHeight))
+        if (startsLine(piece, previous))
             ++lines;
         previous = &piece;
         bytes += WordHeader + std::size_t(std::max<int>(w.hyphenCount_, 0)) + std::size_t(length);
@@ -133,8 +139,7 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
         place[2] = piece.width;
         place[3] = piece.screenWidth;
         place += 4;
-        if (!previous || !same(piece.y, previous->y) || !same(piece.lineStart, previous->lineStart) ||
-            !same(piece.lineHeight, previous->lineHeight)) {
+        if (startsLine(piece, previous)) {
             line = line ? line + 1 : packed->lines_.get();
             *line = Line{0, piece.y, piece.lineStart, piece.lineHeight};
         }

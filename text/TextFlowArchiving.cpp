@@ -420,10 +420,11 @@ void TextParagraph::readOlderForm(kit::Coder& coder, float v)
         }
     // The style after a word's last letter ended where the next word set
     // none; it now carries on, so it is spelled out (files before 2.3).
-    if (v < 2.3f)
-        for (std::size_t i = 0; i + 1 < ownWords().size(); ++i) {
-            TextWord* word = ownWords()[i].get();
-            const TextWord* next = ownWords()[i + 1].get();
+    if (v < 2.3f) {
+        const auto& list = ownWords();
+        for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+            TextWord* word = list[i].get();
+            const TextWord* next = list[i + 1].get();
             if (!word->hasStyles() || word->styleAt(word->textLength()))
                 continue;
             if (next->hasStyles() && next->styleAt(0))
@@ -433,6 +434,7 @@ void TextParagraph::readOlderForm(kit::Coder& coder, float v)
             if (at < styles.size() && charStyle())
                 styles[at] = charStyle()->copy();
         }
+    }
 }
 
 // ---- Tables.

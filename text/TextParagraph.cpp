@@ -152,11 +152,12 @@ int TextParagraph::indexOfWord(const TextWord* word) const
 {
     if (!word || word->paragraph() != this)
         return -1;
-    for (std::size_t i = lastFoundWord_; i < ownWords().size() && i <= lastFoundWord_ + 1; ++i)
-        if (ownWords()[i].get() == word)
+    const auto& list = ownWords();
+    for (std::size_t i = lastFoundWord_; i < list.size() && i <= lastFoundWord_ + 1; ++i)
+        if (list[i].get() == word)
             return int(lastFoundWord_ = i);
-    for (std::size_t i = 0; i < ownWords().size(); ++i)
-        if (ownWords()[i].get() == word)
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == word)
             return int(lastFoundWord_ = i);
     return -1;
 }
@@ -176,11 +177,12 @@ TextWord* TextParagraph::previousWord(const TextWord* word) const
 
 bool TextParagraph::isEmpty() const
 {
-    if (ownWords().empty())
+    const auto& list = ownWords();
+    if (list.empty())
         return true;
-    if (ownWords().size() > 1)
+    if (list.size() > 1)
         return false;
-    const TextWord* only = ownWords().front().get();
+    const TextWord* only = list.front().get();
     return !only->isSpecial() && only->length() == 0;
 }
 
@@ -198,7 +200,8 @@ TextWord* TextParagraph::insertWord(std::unique_ptr<TextWord> word, int index)
         return nullptr;
     index = std::clamp(index, 0, wordCount());
     TextWord* added = word.get();
-    ownWords().insert(ownWords().begin() + index, std::move(word));
+    auto& list = ownWords();
+    list.insert(list.begin() + index, std::move(word));
     noteWordsChangedFrom(index);
     added->insertInParagraph(this);
     added->setParagraph(this);
@@ -209,12 +212,12 @@ void TextParagraph::insertWords(std::vector<std::unique_ptr<TextWord>> words, in
 {
     std::erase(words, nullptr);
     index = std::clamp(index, 0, wordCount());
-    ownWords().insert(ownWords().begin() + index, std::make_move_iterator(words.begin()),
-                     std::make_move_iterator(words.end()));
+    auto& list = ownWords();
+    list.insert(list.begin() + index, std::make_move_iterator(words.begin()), std::make_move_iterator(words.end()));
     noteWordsChangedFrom(index);
     for (std::size_t k = std::size_t(index); k < std::size_t(index) + words.size(); ++k) {
-        ownWords()[k]->insertInParagraph(this);
-        ownWords()[k]->setParagraph(this);
+        list[k]->insertInParagraph(this);
+        list[k]->setParagraph(this);
     }
 }
 
@@ -247,8 +250,9 @@ std::unique_ptr<TextWord> TextParagraph::removeWord(const TextWord* word)
     }
     w->removeFromDocument(flow_ ? flow_->document() : nullptr);
     w->setParagraph(nullptr);
-    std::unique_ptr<TextWord> removed = std::move(ownWords()[std::size_t(at)]);
-    ownWords().erase(ownWords().begin() + at);
+    auto& list = ownWords();
+    std::unique_ptr<TextWord> removed = std::move(list[std::size_t(at)]);
+    list.erase(list.begin() + at);
     noteWordsChangedFrom(at);
     return removed;
 }
@@ -257,9 +261,10 @@ int TextParagraph::lastStyledWordAtOrBefore(int index) const
 {
     if (index < 0)
         return -1;
-    const std::size_t through = std::min(std::size_t(index) + 1, ownWords().size());
+    const auto& list = ownWords();
+    const std::size_t through = std::min(std::size_t(index) + 1, list.size());
     for (; styledScanned_ < through; ++styledScanned_)
-        if (ownWords()[styledScanned_]->hasStyles())
+        if (list[styledScanned_]->hasStyles())
             styledWords_.push_back(int(styledScanned_));
     const auto after = std::upper_bound(styledWords_.begin(), styledWords_.end(), index);
     return after == styledWords_.begin() ? -1 : *(after - 1);
@@ -340,9 +345,10 @@ bool TextParagraph::isLastPoint(const textPoint* tp) const
 {
     if (!tp)
         return false;
-    if (ownWords().empty())
+    const auto& list = ownWords();
+    if (list.empty())
         return true;
-    return tp->word == wordCount() - 1 && tp->letter >= ownWords().back()->length();
+    return tp->word == int(list.size()) - 1 && tp->letter >= list.back()->length();
 }
 
 textPoint* TextParagraph::nextTextPoint(textPoint* tp) const

@@ -310,11 +310,13 @@ TextParagraph* TextParagraph::breakAtPoint(int i, bool carryStyle, std::unique_p
 
     if (currentWord() && indexOfWord(currentWord()) > i)
         setCurrentWord(nullptr);
-    for (std::size_t k = std::size_t(i) + 1; k < ownWords().size(); ++k) {
-        ownWords()[k]->setParagraph(n);
-        n->ownWords().push_back(std::move(ownWords()[k]));
+    auto& list = ownWords();
+    auto& moved = n->ownWords();
+    for (std::size_t k = std::size_t(i) + 1; k < list.size(); ++k) {
+        list[k]->setParagraph(n);
+        moved.push_back(std::move(list[k]));
     }
-    ownWords().resize(std::min(ownWords().size(), std::size_t(i) + 1));
+    list.resize(std::min(list.size(), std::size_t(i) + 1));
     noteWordsChangedFrom(i + 1);
     n->noteWordsChangedFrom(0);
 
@@ -373,16 +375,18 @@ void TextParagraph::join(TextParagraph* p, bool recompute)
         last->stripTrailingStyle();
     const bool pEmpty = p->isEmpty();
     TextWord* pFirst = p->firstWord();
-    for (auto& word : p->ownWords()) {
+    auto& list = ownWords();
+    auto& joined = p->ownWords();
+    for (auto& word : joined) {
         word->setParagraph(this);
-        ownWords().push_back(std::move(word));
+        list.push_back(std::move(word));
     }
-    p->ownWords().clear();
+    joined.clear();
     p->noteWordsChangedFrom(0);
     p->setCurrentWord(nullptr);
     if (pEmpty && wordCount() >= 2 && pFirst && pFirst->length() == 0) {
-        ownWords().back()->setParagraph(nullptr);
-        ownWords().pop_back();
+        list.back()->setParagraph(nullptr);
+        list.pop_back();
         noteWordsChangedFrom(wordCount());
         setCurrentWord(lastWord());
         currentWord()->setInsertToEnd();
@@ -410,8 +414,9 @@ std::unique_ptr<TextWord> TextParagraph::releaseWord(const TextWord* word)
         return nullptr;
     if (currentWord() == word)
         setCurrentWord(nullptr);
-    std::unique_ptr<TextWord> released = std::move(ownWords()[std::size_t(at)]);
-    ownWords().erase(ownWords().begin() + at);
+    auto& list = ownWords();
+    std::unique_ptr<TextWord> released = std::move(list[std::size_t(at)]);
+    list.erase(list.begin() + at);
     noteWordsChangedFrom(at);
     released->setParagraph(nullptr);
     return released;
