@@ -299,6 +299,41 @@ inline std::uint8_t combinedCoverage(unsigned a, unsigned b)
     return static_cast<std::uint8_t>(a + b - (a * b + 127) / 255);
 }
 
+// One row of a glyph's coverage into a run's. Overlapping glyphs combine as
+// two fills over each other would; where nothing lies yet (most of a line)
+// the row is copied, in windows of 8, 4 or 2 bytes that may overlap each
+// other but never pass the row: text on screen is mostly glyphs a few
+// pixels wide.
+template <typename Word>
+bool copyIntoBareRow(std::uint8_t* dst, const std::uint8_t* src, int count)
+{
+    constexpr int n = int(sizeof(Word));
+    Word under = 0, part;
+    for (int x = 0; x + n <= count; x += n) {
+        std::memcpy(&part, dst + x, n);
+        under |= part;
+    }
+    std::memcpy(&part, dst + count - n, n);
+    if ((under | part) != 0)
+        return false;
+    for (int x = 0; x + n <= count; x += n)
+        std::memcpy(dst + x, src + x, n);
+    std::memcpy(dst + count - n, src + count - n, n);
+    return true;
+}
+
+void placeCoverageRow(std::uint8_t* dst, const std::uint8_t* src, int count)
+{
+    const bool copied = count >= 8   ? copyIntoBareRow<std::uint64_t>(dst, src, count)
+                        : count >= 4 ? copyIntoBareRow<std::uint32_t>(dst, src, count)
+                        : count >= 2 ? copyIntoBareRow<std::uint16_t>(dst, src, count)
+                                     : false;
+    if (copied)
+        return;
+    for (int x = 0; x < count; ++x)
+        dst[x] = dst[x] == 0 ? src[x] : combinedCoverage(dst[x], src[x]);
+}
+
 QColor colorOf(const ColorValue& value, float alpha)
 {
     float r, g, b;
@@ -892,23 +927,8 @@ void RasterContext::Impl::composeGlyphs(std::span<const PlacedGlyph> run, const 
                                       static_cast<std::size_t>(g.box.left() - g.x);
             std::uint8_t* dst = runCoverage.data() + static_cast<std::size_t>(from - top) * dstStride +
                                 static_cast<std::size_t>(g.box.left() - box.left());
-            for (int y = from; y <= to; ++y, src += srcStride, dst += dstStride) {
-                // Overlapping glyphs combine as two fills over each other would;
-                // where nothing lies yet (most of a line) the glyph is copied.
-                int x = 0;
-                for (; x + 8 <= count; x += 8) {
-                    std::uint64_t under;
-                    std::memcpy(&under, dst + x, sizeof under);
-                    if (under == 0) {
-                        std::memcpy(dst + x, src + x, sizeof under);
-                        continue;
-                    }
-                    for (int k = x; k < x + 8; ++k)
-                        dst[k] = combinedCoverage(dst[k], src[k]);
-                }
-                for (; x < count; ++x)
-                    dst[x] = dst[x] == 0 ? src[x] : combinedCoverage(dst[x], src[x]);
-            }
+            for (int y = from; y <= to; ++y, src += srcStride, dst += dstStride)
+                placeCoverageRow(dst, src, count);
         }
         const QRgb clear = shades[0];
         for (int y = 0; y < rows; ++y) {

@@ -1041,12 +1041,21 @@ TEST(RasterText, FontsWithoutAFileAdvanceButDrawNothing)
 
 // Glyphs of one string that overlap share their pixels as two fills would
 // (up to rounding), at sizes whose glyph rows are narrower and wider than the
-// eight pixels composed at a time; and a string composed after another, in
-// the same scratch, shows nothing of it.
+// eight pixels composed at a time, and for glyphs two or three pixels wide;
+// and a string composed after another, in the same scratch, shows nothing of
+// it.
 TEST(RasterText, OverlappingGlyphsCombineAndRunsLeaveNothingBehind)
 {
-    for (const float size : {9.0f, 23.0f, 61.0f}) {
-        SCOPED_TRACE(size);
+    struct Pair {
+        float size;
+        const char* glyphs;
+        float step; // from the first glyph to the second, in sizes
+    };
+    // "A" starts halfway across "W"; "i" stands on the stem of "l".
+    const Pair pairs[] = {{9, "WA", 0.5f}, {23, "WA", 0.5f}, {61, "WA", 0.5f}, {9, "li", 0.08f}, {12, "li", 0.1f}};
+    for (const Pair& pair : pairs) {
+        const float size = pair.size;
+        SCOPED_TRACE(std::to_string(size) + " " + pair.glyphs);
         Font* times = font("Times-Bold", size);
         ASSERT_NE(times, nullptr);
         const int w = static_cast<int>(size * 4), h = static_cast<int>(size * 3);
@@ -1057,29 +1066,28 @@ TEST(RasterText, OverlappingGlyphsCombineAndRunsLeaveNothingBehind)
             ctx->selectfont(times);
             return ctx;
         };
-        // "A" starts halfway across "W": the two overlap.
-        const float x = size * 0.3f + 0.37f, y = size * 1.9f, step = size * 0.5f;
+        const float x = size * 0.3f + 0.37f, y = size * 1.9f, step = size * pair.step;
         auto together = paper();
         together->moveto(x, y);
         const float offsets[] = {step, 0, 0, 0};
-        together->xyshow("WA", offsets);
+        together->xyshow(pair.glyphs, offsets);
         auto apart = paper();
-        auto w1 = paper();
-        auto a1 = paper();
-        for (RasterContext* ctx : {apart.get(), w1.get()}) {
+        auto firstAlone = paper();
+        auto secondAlone = paper();
+        for (RasterContext* ctx : {apart.get(), firstAlone.get()}) {
             ctx->moveto(x, y);
-            ctx->show("W");
+            ctx->show(std::string_view(pair.glyphs, 1));
         }
-        for (RasterContext* ctx : {apart.get(), a1.get()}) {
+        for (RasterContext* ctx : {apart.get(), secondAlone.get()}) {
             ctx->moveto(x + step, y);
-            ctx->show("A");
+            ctx->show(std::string_view(pair.glyphs + 1, 1));
         }
         int overlapping = 0, worst = 0;
         for (int py = 0; py < h; ++py)
             for (int px = 0; px < w; ++px) {
                 const std::uint32_t a = together->pixel(px, py), b = apart->pixel(px, py);
                 worst = std::max({worst, std::abs(redOf(a) - redOf(b)), std::abs(alphaOf(a) - alphaOf(b))});
-                overlapping += w1->pixel(px, py) != kWhite && a1->pixel(px, py) != kWhite;
+                overlapping += firstAlone->pixel(px, py) != kWhite && secondAlone->pixel(px, py) != kWhite;
             }
         EXPECT_LE(worst, 3) << "overlapping glyphs lost coverage";
         EXPECT_GT(overlapping, 0) << "the glyphs do not overlap: the case tests nothing";
