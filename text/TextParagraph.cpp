@@ -54,6 +54,11 @@ bool TextParagraph::packWords()
     return true;
 }
 
+int TextParagraph::wordCount() const
+{
+    return packed_ ? int(packed_->wordCount()) : int(wordList_.size());
+}
+
 void TextParagraph::unpackWords() const
 {
     std::vector<std::unique_ptr<TextWord>> words;

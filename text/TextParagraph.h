@@ -146,7 +146,8 @@ public:
 
     // ---- The word list, which owns its words.
     const std::vector<std::unique_ptr<TextWord>>& wordList() const { return ownWords(); }
-    int wordCount() const { return int(ownWords().size()); }
+    // Answered while the words are packed, without making them.
+    int wordCount() const;
     int indexOfWord(const TextWord* word) const;
     // nil for an index outside the list.
     TextWord* wordAtIndex(int index) const

@@ -115,10 +115,14 @@ TEST_F(PackedWordsTest, EveryWordComesBackAsItWas)
         first->setCurrentWord(first->wordAtIndex(1));
         const std::string before = everyWord();
         const std::string stored = kit::Archiver::archivedDataWithRootObject(flow_.get());
+        const int count = first->wordCount();
 
         ASSERT_TRUE(first->packWords());
         EXPECT_TRUE(first->wordsPacked());
         EXPECT_TRUE(first->heldWords().empty());
+        // Counting the words does not make them again.
+        EXPECT_EQ(first->wordCount(), count);
+        EXPECT_TRUE(first->wordsPacked());
         EXPECT_EQ(everyWord(), before);
         EXPECT_FALSE(first->wordsPacked());
 
