@@ -675,7 +675,7 @@ void PostScriptContext::numbers(std::span<const float> values, std::size_t strid
             const float v = values[k * stride];
             std::uint32_t bits;
             std::memcpy(&bits, &v, sizeof bits);
-            WrittenNumber& memo = numberMemo_[(bits * 2654435761u) >> 23];
+            WrittenNumber& memo = numberMemo_[(bits * 2654435761u) >> (32 - NumberMemoBits)];
             if (memo.length != 0 && memo.bits == bits) {
                 std::memcpy(end, memo.text, sizeof memo.text);
                 end += memo.length;

@@ -208,13 +208,16 @@ private:
     std::vector<Written> writtenStack_;
     std::vector<UsedFont> fonts_;
     // The last numbers written for glyph advances, by their bits: text uses
-    // the same few widths again and again.
+    // the same widths again and again. Kerned pairs and justified spaces
+    // make thousands of them in a long document; fewer places lose most to
+    // collisions.
     struct WrittenNumber {
         std::uint32_t bits = 0;
         std::uint8_t length = 0; // 0: empty
         char text[11] = {};
     };
-    std::array<WrittenNumber, 512> numberMemo_{};
+    static constexpr int NumberMemoBits = 12;
+    std::array<WrittenNumber, std::size_t(1) << NumberMemoBits> numberMemo_{};
 };
 
 } // namespace kit

@@ -363,6 +363,25 @@ TEST(PostScript, XyshowWritesEveryAdvanceAsANumberAndBreaksLongLines)
     }
 }
 
+TEST(PostScript, ManyDistinctAdvancesAreWrittenAlikeTheFirstTimeAndAgain)
+{
+    // More distinct advances than the writer keeps written, twice over:
+    // what it writes again is each number's own text, never another's.
+    const kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
+    ASSERT_NE(times, nullptr);
+    std::vector<float> values;
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(2.0f + 0.0037f * float(i));
+    const ShownRun run = showRun(times, values, 40, 2 * values.size());
+    const ShownText shown = readShownText(run.out);
+    ASSERT_EQ(shown.error, "");
+    ASSERT_EQ(shown.advances.size(), run.text.size());
+    int wrong = 0;
+    for (std::size_t i = 0; i < run.text.size(); ++i)
+        wrong += shown.advances[i].first != kit::postScriptNumber(run.offsets[2 * i]);
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(PostScript, AdvanceArraysBreakTheirLinesWhereNumberByNumberWritingWould)
 {
     const kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
