@@ -54,10 +54,7 @@ bool TextParagraph::packWords()
     return true;
 }
 
-int TextParagraph::wordCount() const
-{
-    return packed_ ? int(packed_->wordCount()) : int(wordList_.size());
-}
+int TextParagraph::packedWordCount() const { return int(packed_->wordCount()); }
 
 void TextParagraph::unpackWords() const
 {

@@ -147,7 +147,7 @@ public:
     // ---- The word list, which owns its words.
     const std::vector<std::unique_ptr<TextWord>>& wordList() const { return ownWords(); }
     // Answered while the words are packed, without making them.
-    int wordCount() const;
+    int wordCount() const { return packed_ ? packedWordCount() : int(wordList_.size()); }
     int indexOfWord(const TextWord* word) const;
     // nil for an index outside the list.
     TextWord* wordAtIndex(int index) const
@@ -324,6 +324,7 @@ private:
         return wordList_;
     }
     void unpackWords() const;
+    int packedWordCount() const;
     std::unique_ptr<TextWord> newPlainWord() const;
     // Puts a new special word at the caret, as typing one does.
     TextWord* insertSpecialWord(std::unique_ptr<TextWordSpecial> word);
