@@ -163,8 +163,16 @@ void WidgetHost::place(const View& view)
         widget_->clearMask();
     else
         widget_->setMask(QRegion(visibleRect));
-    // Later views lie over earlier ones, as the window draws them.
-    widget_->raise();
+    // Later views lie over earlier ones, as the window draws them. Raising
+    // paints the widget again even where it is on top already, so it is
+    // raised only when the one placed before it lies over it.
+    QWidget* previous = screen->lastPlacedWidget();
+    if (previous && previous != widget_ && previous->parentWidget() == parent) {
+        const QObjectList& children = parent->children();
+        if (children.indexOf(widget_) < children.indexOf(previous))
+            widget_->raise();
+    }
+    screen->setLastPlacedWidget(widget_);
     widget_->show();
     selections.restore();
 }

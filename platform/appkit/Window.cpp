@@ -11,6 +11,7 @@
 #include "graphics/RasterContext.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -376,7 +377,7 @@ void Window::orderFront(Object*)
         // A screen side made after the window drew (first ordered in, or
         // made again) starts blank, and no view asks to be drawn again.
         if (screen_ && flushCount_ > 0)
-            screen_->showImage(*flushed_);
+            screen_->showImage(*flushed_, flushed_->rect());
     }
     placeViewsOnScreen();
     if (screen_)
@@ -799,6 +800,8 @@ void Window::placeViewsOnScreen()
 {
     if (!contentView_)
         return;
+    if (screen_)
+        screen_->setLastPlacedWidget(nullptr);
     std::vector<View*> order{contentView_.get()};
     for (size_t i = 0; i < order.size(); ++i) {
         order[i]->placeOnScreen();
@@ -870,22 +873,45 @@ void Window::flushWindow()
     // three times over). An image still held elsewhere is not written over.
     if (screen_ && flushed_)
         screen_->releaseImage();
+    bool whole = false;
     if (!flushed_ || !flushed_->isDetached() || flushed_->width() != w || flushed_->height() != h) {
         auto fresh = std::make_unique<QImage>();
         if (w > 0 && h > 0) {
             *fresh = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
             if (fresh->isNull()) {
                 if (screen_ && flushed_)
-                    screen_->showImage(*flushed_);
+                    screen_->showImage(*flushed_, flushed_->rect());
                 throw std::bad_alloc();
             }
         }
         flushed_ = std::move(fresh);
+        whole = true;
     }
-    for (int y = 0; y < h; ++y)
-        std::memcpy(flushed_->scanLine(y), backing_->scanLine(y), static_cast<size_t>(w) * sizeof(std::uint32_t));
+    // Only the rows that differ from the image the screen last showed are
+    // copied and painted again: a key redraws a few lines, and repainting
+    // the whole window (and every control in it) for them costs more than
+    // the lines.
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+    QRegion changed;
+    int bandTop = -1;
+    for (int y = 0; w > 0 && y <= h; ++y) {
+        bool differs = false;
+        if (y < h) {
+            std::uint32_t* to = reinterpret_cast<std::uint32_t*>(flushed_->scanLine(y));
+            const std::uint32_t* from = backing_->scanLine(y);
+            differs = whole || std::memcmp(to, from, rowBytes) != 0;
+            if (differs)
+                std::memcpy(to, from, rowBytes);
+        }
+        if (differs && bandTop < 0) {
+            bandTop = y;
+        } else if (!differs && bandTop >= 0) {
+            changed += QRect(0, bandTop, w, y - bandTop);
+            bandTop = -1;
+        }
+    }
     if (screen_)
-        screen_->showImage(*flushed_);
+        screen_->showImage(*flushed_, changed);
 }
 
 void Window::update()

@@ -318,10 +318,11 @@ public:
         Application::sharedApplication().endMouseTracking(window_.windowNumber());
     }
 
-    void setImage(QImage image)
+    void setImage(QImage image, const QRegion& changed)
     {
         image_ = std::move(image);
-        update();
+        if (!changed.isEmpty())
+            update(changed);
     }
 
     // No paint can come before the image is handed back (no event is
@@ -382,11 +383,12 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* e) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.drawImage(0, 0, image_);
+        const QRect r = e->rect();
+        p.fillRect(r, Qt::white);
+        p.drawImage(r.topLeft(), image_, r);
     }
 
     // Moved by the desktop (the user, a window manager placing the window):
@@ -790,10 +792,12 @@ public:
         }
     }
 
-    void showImage(const QImage& image) override { widget_->setImage(image); }
+    void showImage(const QImage& image, const QRegion& changed) override { widget_->setImage(image, changed); }
     void releaseImage() override { widget_->releaseImage(); }
 
     QWidget* widget() const override { return widget_; }
+    QWidget* lastPlacedWidget() const override { return lastPlaced_; }
+    void setLastPlacedWidget(QWidget* widget) override { lastPlaced_ = widget; }
 
     void setFloating(bool flag) override
     {
@@ -811,6 +815,8 @@ public:
 private:
     Window& window_;
     QPointer<WindowWidget> widget_;
+    // Watched: a control's widget goes when its control does.
+    QPointer<QWidget> lastPlaced_;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QImage;
+class QRegion;
 class QWidget;
 
 namespace kit {
@@ -71,8 +72,9 @@ public:
     // rows, top first); no pixels: the program's own.
     virtual void setIcon(const std::uint32_t* pixels, int width, int height) = 0;
     // Premultiplied 0xAARRGGBB rows, top first. The widget keeps a shared
-    // copy of the image, not of its pixels.
-    virtual void showImage(const QImage& image) = 0;
+    // copy of the image, not of its pixels, and paints again only what
+    // changed since the image it showed last (all of a new image).
+    virtual void showImage(const QImage& image, const QRegion& changed) = 0;
     // Lets go of the image last shown, just before the window hands it
     // over again refilled: without it the window would make another
     // window-sized image for every flush. Nothing is painted in between.
@@ -80,6 +82,10 @@ public:
     // The widget that shows the window; the Qt widgets of its controls are
     // its children.
     virtual QWidget* widget() const = 0;
+    // The control's widget placed last since the window began placing its
+    // views (none at the start): the next one lies over it.
+    virtual QWidget* lastPlacedWidget() const { return nullptr; }
+    virtual void setLastPlacedWidget(QWidget* widget) { (void)widget; }
     // A floating window stays above the others of the program.
     virtual void setFloating(bool flag) = 0;
 

@@ -1,10 +1,13 @@
 #include "AppKitTesting.h"
 
+#include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "appkit/WindowScreen.h"
 #include "graphics/DrawContext.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPoint>
 #include <QSize>
@@ -182,6 +185,91 @@ TEST_F(WindowSurfaceTest, TheScreenShowsEveryPixelOfTheLastFlush)
                     ADD_FAILURE() << "first differing pixel at " << x << "," << y;
         EXPECT_EQ(wrong, 0);
     }
+    window.close();
+}
+
+// A flush paints again only what changed: the controls' widgets of rows the
+// drawing left as they were are not painted again, whether the window was
+// drawn whole or in part, and overlapping controls keep the later one on
+// top through every flush. What did change reaches the screen.
+TEST_F(WindowSurfaceTest, AFlushPaintsAgainOnlyWhatChangedAndKeepsTheControlsStacked)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    };
+    Window window(makeRect(100, 100, 200, 120));
+    window.setContentView(std::make_unique<SquareView>());
+    auto* earlier = static_cast<TextField*>(
+        window.contentView()->addSubview(std::make_unique<TextField>(makeRect(10, 80, 90, 24), "earlier")));
+    auto* later = static_cast<TextField*>(
+        window.contentView()->addSubview(std::make_unique<TextField>(makeRect(60, 85, 90, 24), "later")));
+    // Below the fields' rows.
+    auto* strip = static_cast<FilledView*>(
+        window.contentView()->addSubview(std::make_unique<FilledView>(makeRect(120, 10, 40, 40), 0.0f)));
+    window.orderFront(nullptr);
+    window.display();
+    QCoreApplication::processEvents();
+    ASSERT_NE(window.screen(), nullptr);
+    QWidget* shown = window.screen()->widget();
+    ASSERT_NE(earlier->widget(), nullptr);
+    ASSERT_NE(later->widget(), nullptr);
+    auto laterOnTop = [&] {
+        const QObjectList& children = shown->children();
+        return children.indexOf(later->widget()) > children.indexOf(earlier->widget());
+    };
+    ASSERT_TRUE(laterOnTop());
+
+    PaintCounter counter;
+    earlier->widget()->installEventFilter(&counter);
+    later->widget()->installEventFilter(&counter);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::uint32_t strip;
+    } steps[] = {
+        {"drawn whole, the same pixels", [&] { window.display(); }, 0xFF000000u},
+        {"drawn whole again", [&] { window.display(); }, 0xFF000000u},
+        {"a view below the fields redrawn",
+         [&] {
+             strip->setGray(1.0f);
+             strip->setNeedsDisplay(true);
+             window.displayIfNeeded();
+         },
+         0xFFFFFFFFu},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int flushes = window.flushCount();
+        counter.paints = 0;
+        step.change();
+        QCoreApplication::processEvents();
+        ASSERT_GT(window.flushCount(), flushes);
+        // Counted before the checks below grab the window, which paints all.
+        EXPECT_EQ(counter.paints, 0);
+        EXPECT_TRUE(laterOnTop());
+        EXPECT_EQ(window.flushedPixel(140, 30), step.strip);
+        EXPECT_EQ(shownPixel(window, 140, 30), step.strip);
+        EXPECT_EQ(shownPixel(window, 40, 40), 0xFF0000FFu);
+    }
+
+    // A field whose view comes before one already on the screen, though its
+    // widget came last, goes under it.
+    auto* box = window.contentView()->addSubview(std::make_unique<View>(makeRect(0, 40, 200, 40)));
+    auto* deep = static_cast<TextField*>(box->addSubview(std::make_unique<TextField>(makeRect(10, 5, 90, 24), "deep")));
+    window.display();
+    auto* shallow = static_cast<TextField*>(
+        window.contentView()->addSubview(std::make_unique<TextField>(makeRect(60, 50, 90, 24), "shallow")));
+    window.display();
+    ASSERT_NE(shallow->widget(), nullptr);
+    const QObjectList& children = shown->children();
+    EXPECT_GT(children.indexOf(deep->widget()), children.indexOf(shallow->widget()));
+    EXPECT_TRUE(laterOnTop());
     window.close();
 }
 
