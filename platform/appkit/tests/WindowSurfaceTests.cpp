@@ -67,6 +67,13 @@ unsigned shownPixel(Window& window, int x, int y)
     return shown.pixel(x, shown.height() - 1 - y);
 }
 
+// A change to a window, and the colour a strip of it has after it.
+struct FlushStep {
+    const char* name;
+    std::function<void()> change;
+    std::uint32_t strip;
+};
+
 } // namespace
 
 using WindowSurfaceTest = AppKitTest;
@@ -142,11 +149,7 @@ TEST_F(WindowSurfaceTest, TheScreenShowsEveryPixelOfTheLastFlush)
     QWidget* widget = window.screen()->widget();
     ASSERT_NE(widget, nullptr);
     window.display();
-    struct Step {
-        const char* name;
-        std::function<void()> change;
-        std::uint32_t strip;
-    } steps[] = {
+    const FlushStep steps[] = {
         {"the whole window", [&] { window.display(); }, 0xFF000000u},
         {"one view redrawn",
          [&] {
@@ -157,7 +160,7 @@ TEST_F(WindowSurfaceTest, TheScreenShowsEveryPixelOfTheLastFlush)
          0xFFFFFFFFu},
         {"a new size", [&] { window.setContentSize({150, 90}); window.display(); }, 0xFFFFFFFFu},
     };
-    for (const Step& step : steps) {
+    for (const FlushStep& step : steps) {
         SCOPED_TRACE(step.name);
         const int flushes = window.flushCount();
         const QImage* image = window.flushedImage();
@@ -228,11 +231,7 @@ TEST_F(WindowSurfaceTest, AFlushPaintsAgainOnlyWhatChangedAndKeepsTheControlsSta
     PaintCounter counter;
     earlier->widget()->installEventFilter(&counter);
     later->widget()->installEventFilter(&counter);
-    struct Step {
-        const char* name;
-        std::function<void()> change;
-        std::uint32_t strip;
-    } steps[] = {
+    const FlushStep steps[] = {
         {"drawn whole, the same pixels", [&] { window.display(); }, 0xFF000000u},
         {"drawn whole again", [&] { window.display(); }, 0xFF000000u},
         {"a view below the fields redrawn",
@@ -243,7 +242,7 @@ TEST_F(WindowSurfaceTest, AFlushPaintsAgainOnlyWhatChangedAndKeepsTheControlsSta
          },
          0xFFFFFFFFu},
     };
-    for (const Step& step : steps) {
+    for (const FlushStep& step : steps) {
         SCOPED_TRACE(step.name);
         const int flushes = window.flushCount();
         counter.paints = 0;
