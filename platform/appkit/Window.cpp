@@ -800,6 +800,8 @@ void Window::placeViewsOnScreen()
 {
     if (!contentView_)
         return;
+    // The widgets' stacking is set in this pass only: a control placed on
+    // its own (its frame changed) is not raised over the ones after it.
     if (screen_)
         screen_->setLastPlacedWidget(nullptr);
     std::vector<View*> order{contentView_.get()};
@@ -808,6 +810,8 @@ void Window::placeViewsOnScreen()
         for (const auto& sub : order[i]->subviews())
             order.push_back(sub.get());
     }
+    if (screen_)
+        screen_->setLastPlacedWidget(nullptr);
 }
 
 void Window::display()
@@ -894,22 +898,20 @@ void Window::flushWindow()
     const std::size_t rowBytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
     QRegion changed;
     int bandTop = -1;
-    for (int y = 0; w > 0 && y <= h; ++y) {
-        bool differs = false;
-        if (y < h) {
-            std::uint32_t* to = reinterpret_cast<std::uint32_t*>(flushed_->scanLine(y));
-            const std::uint32_t* from = backing_->scanLine(y);
-            differs = whole || std::memcmp(to, from, rowBytes) != 0;
-            if (differs)
-                std::memcpy(to, from, rowBytes);
-        }
-        if (differs && bandTop < 0) {
-            bandTop = y;
-        } else if (!differs && bandTop >= 0) {
+    for (int y = 0; w > 0 && y < h; ++y) {
+        std::uint32_t* to = reinterpret_cast<std::uint32_t*>(flushed_->scanLine(y));
+        const std::uint32_t* from = backing_->scanLine(y);
+        if (whole || std::memcmp(to, from, rowBytes) != 0) {
+            std::memcpy(to, from, rowBytes);
+            if (bandTop < 0)
+                bandTop = y;
+        } else if (bandTop >= 0) {
             changed += QRect(0, bandTop, w, y - bandTop);
             bandTop = -1;
         }
     }
+    if (bandTop >= 0)
+        changed += QRect(0, bandTop, w, h - bandTop);
     if (screen_)
         screen_->showImage(*flushed_, changed);
 }

@@ -82,8 +82,8 @@ public:
     // The widget that shows the window; the Qt widgets of its controls are
     // its children.
     virtual QWidget* widget() const = 0;
-    // The control's widget placed last since the window began placing its
-    // views (none at the start): the next one lies over it.
+    // While the window places its views, the control's widget placed last
+    // (none at the start and outside a pass): the next one lies over it.
     virtual QWidget* lastPlacedWidget() const { return nullptr; }
     virtual void setLastPlacedWidget(QWidget* widget) { (void)widget; }
     // A floating window stays above the others of the program.

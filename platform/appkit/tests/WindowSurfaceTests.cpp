@@ -257,6 +257,13 @@ TEST_F(WindowSurfaceTest, AFlushPaintsAgainOnlyWhatChangedAndKeepsTheControlsSta
         EXPECT_EQ(shownPixel(window, 40, 40), 0xFF0000FFu);
     }
 
+    // A field moved on its own stays under the later one, before and after
+    // the window is drawn again.
+    earlier->setFrameOrigin({12, 80});
+    EXPECT_TRUE(laterOnTop());
+    window.display();
+    EXPECT_TRUE(laterOnTop());
+
     // A field whose view comes before one already on the screen, though its
     // widget came last, goes under it.
     auto* box = window.contentView()->addSubview(std::make_unique<View>(makeRect(0, 40, 200, 40)));
