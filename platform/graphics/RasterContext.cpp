@@ -75,6 +75,15 @@ QPainterPath toQPath(const DevicePath& path, FillRule rule)
 
 // The path as whole device pixels when it is one upright rectangle, of some
 // area, whose edges all lie on pixel boundaries.
+// An edge a hair off a pixel's edge (a sum in single precision, a point
+// taken to device space and back) lies on it: Qt sets a path's outline on
+// 1/64 of a pixel, and fills or clips it there too.
+bool onPixelEdge(double edge)
+{
+    constexpr double hair = 1.0 / 1024;
+    return std::abs(edge - std::round(edge)) <= hair;
+}
+
 bool wholePixelRectPath(const DevicePath& path, QRect& out)
 {
     using Verb = DevicePath::Verb;
@@ -98,11 +107,11 @@ bool wholePixelRectPath(const DevicePath& path, QRect& out)
     if (!(left >= -limit && right <= limit && top >= -limit && bottom <= limit) || left == right || top == bottom)
         return false;
     for (const double edge : {left, right, top, bottom})
-        if (edge != std::floor(edge))
+        if (!onPixelEdge(edge))
             return false;
-    out = QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
-                QPoint(static_cast<int>(right) - 1, static_cast<int>(bottom) - 1));
-    return true;
+    out = QRect(QPoint(static_cast<int>(std::round(left)), static_cast<int>(std::round(top))),
+                QPoint(static_cast<int>(std::round(right)) - 1, static_cast<int>(std::round(bottom)) - 1));
+    return !out.isEmpty();
 }
 
 // The inverse of a matrix in double, so that a path taken back to user
@@ -551,21 +560,22 @@ DevicePath devicePathForRects(std::span<const Rect> rects, const Matrix& m)
 
 // The rectangles as whole device pixels within `bounds` when the matrix
 // keeps them upright and every edge lands on a pixel boundary or outside
-// `bounds` (the only pixels anything reaches), no two sharing a pixel; false
-// otherwise. An empty rectangle gives an empty QRect.
-bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, const QRect& bounds, QRect* out)
+// `bounds` (the only pixels anything reaches), no two sharing a pixel
+// unless `opaque` (a pixel filled twice in an opaque colour is as filled
+// once); false otherwise. An empty rectangle gives an empty QRect.
+bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, const QRect& bounds, bool opaque, QRect* out)
 {
     if (m.b != 0 || m.c != 0)
         return false;
     // An edge off the pixel grid beyond the bounds covers every pixel of
     // the bounds on its side whole.
     auto low = [](double edge, int bound, int& at) {
-        at = edge == std::floor(edge) ? static_cast<int>(edge) : bound;
-        return edge == std::floor(edge) || edge < bound;
+        at = onPixelEdge(edge) ? static_cast<int>(std::round(edge)) : bound;
+        return onPixelEdge(edge) || edge < bound;
     };
     auto high = [](double edge, int bound, int& at) {
-        at = edge == std::floor(edge) ? static_cast<int>(edge) : bound;
-        return edge == std::floor(edge) || edge > bound;
+        at = onPixelEdge(edge) ? static_cast<int>(std::round(edge)) : bound;
+        return onPixelEdge(edge) || edge > bound;
     };
     for (std::size_t i = 0; i < rects.size(); ++i) {
         const Rect& r = rects[i];
@@ -588,7 +598,7 @@ bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, const QRect& 
             continue;
         }
         out[i] = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & bounds;
-        for (std::size_t j = 0; j < i; ++j)
+        for (std::size_t j = 0; j < i && !opaque; ++j)
             if (out[j].intersects(out[i]))
                 return false;
     }
@@ -676,11 +686,11 @@ void RasterContext::emitRectfill(std::span<const Rect> rects)
         return;
     impl_->applyClip(state().clips);
     const QColor color = colorOf(state().color, state().alpha);
-    // Rectangles on whole pixels, none over another, cover their pixels
-    // wholly and once: Qt fills them as rectangles, far faster than as a
-    // path, to the same pixels.
+    // Rectangles on whole pixels, none over another (or any, in an opaque
+    // colour), cover their pixels wholly and as once: Qt fills them as
+    // rectangles, far faster than as a path, to the same pixels.
     std::array<QRect, 8> whole;
-    if (rects.size() <= whole.size() && wholePixelRects(rects, state().ctm, impl_->wholeBounds, whole.data())) {
+    if (rects.size() <= whole.size() && wholePixelRects(rects, state().ctm, impl_->wholeBounds, color.alpha() == 255, whole.data())) {
         QPainter& p = impl_->painter;
         p.resetTransform();
         for (std::size_t i = 0; i < rects.size(); ++i)

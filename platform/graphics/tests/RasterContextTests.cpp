@@ -282,6 +282,11 @@ TEST(RasterFill, RectanglesFillAsTheirPathsWouldUnderAnyClip)
         {"past the image on fractions", 1, {makeRect(-0.5f, -0.25f, 48.75f, 44.5f)}},
         {"one edge on a fraction inside", 1, {makeRect(5.5f, 2.5f, 20.25f, 36.5f)}},
         {"over each other only past the clip", 1, {makeRect(1.5f, 10, 4.5f, 10), makeRect(4.5f, 12, 7.5f, 10)}},
+        // Edges a hair off whole pixels, as sums in single precision leave them.
+        {"a hair off whole pixels", 1, {makeRect(2.9999f, 4.0003f, 30.0002f, 20.9996f)}},
+        {"three a hair off whole pixels", 1,
+         {makeRect(2.0001f, 1.9998f, 1, 40.0003f), makeRect(9.9997f, 5, 7.0002f, 3), makeRect(20.0004f, 20, 6, 9)}},
+        {"scaled a hair off them", 2, {makeRect(1.50004f, 1.99998f, 10, 6.50003f)}},
     };
     enum class Clip { None, Rectangle, FractionalRectangle, Pentagon, Ring };
     const Clip clips[] = {Clip::None, Clip::Rectangle, Clip::FractionalRectangle, Clip::Pentagon, Clip::Ring};
@@ -679,6 +684,8 @@ TEST(RasterClip, RectanglesOnWholePixelsClipAsTheirPathsWould)
         {"within a pentagon", 1, 6, 3, 41, 37, false, false, true, false},
         {"before a pentagon", 1, 6, 3, 41, 37, true, false, false, true},
         {"past the image", 1, -20, -9, 70, 30, false, false, false, false},
+        {"a hair off whole pixels", 1, 5.9999f, 3.0003f, 41.0002f, 36.9998f, false, false, false, false},
+        {"a hair off, within a pentagon", 1, 6.0002f, 2.9999f, 40.9997f, 37.0001f, false, false, true, false},
     };
     auto draw = [&](const Case& c, bool kept) {
         auto ctx = std::make_unique<RasterContext>(48, 44);
