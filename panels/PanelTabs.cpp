@@ -50,6 +50,23 @@ WorkingState& working()
     return state;
 }
 
+// What a ruler draws of the state: the indents, the stops, and whether the
+// stops are absolute (as a last record).
+std::vector<StyleTabStop> stopsShown(const WorkingState& state)
+{
+    std::vector<StyleTabStop> stops(std::begin(state.indents), std::end(state.indents));
+    stops.insert(stops.end(), state.tabs.begin(), state.tabs.end());
+    stops.push_back({0, static_cast<short>(state.absoluteTabs), 0});
+    return stops;
+}
+
+bool sameStops(const std::vector<StyleTabStop>& a, const std::vector<StyleTabStop>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const StyleTabStop& x, const StyleTabStop& y) {
+        return x.location == y.location && x.type == y.type && x.leader == y.leader;
+    });
+}
+
 } // namespace
 
 bool PanelTabs::editingText() const
@@ -229,8 +246,11 @@ void PanelTabs::apply(RulerViewInset* ruler, bool isIndent, bool adjustAutonumbe
 
 void PanelTabs::redisplayRuler()
 {
-    if (ruler_)
-        ruler_->setNeedsDisplay(true);
+    if (!ruler_)
+        return;
+    ruler_->setNeedsDisplay(true);
+    shownStops_ = stopsShown(working());
+    shownRuler_ = ruler_;
 }
 
 StyleTabStop* PanelTabs::tabs() { return working().tabs.empty() ? nullptr : working().tabs.data(); }
@@ -333,6 +353,8 @@ void PanelTabs::updateFromParagraphStyle(const StyleParagraph* style)
 {
     if (style) {
         WorkingState& state = working();
+        const bool unchangedSinceShown =
+            ruler_ && ruler_ == shownRuler_ && sameStops(stopsShown(state), shownStops_);
         LayoutDocument* document = mainDocument();
         kit::Rect frame{};
         if (TextItem* item = document ? document->selection().activeTextItem() : nullptr)
@@ -349,6 +371,11 @@ void PanelTabs::updateFromParagraphStyle(const StyleParagraph* style)
         state.tabs.clear();
         for (const StyleTabStop& tab : style->tabs())
             state.tabs.push_back({state.absoluteTabs ? tab.location : tab.location + left, tab.type, tab.leader});
+        // The caret moves with every key typed: a ruler drawn with these
+        // very stops, which nothing (a drag, another panel) changed since,
+        // is not drawn again.
+        if (unchangedSinceShown && sameStops(stopsShown(state), shownStops_))
+            return;
     }
     redisplayRuler();
 }

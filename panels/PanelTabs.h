@@ -170,6 +170,10 @@ private:
     void stepRightEdge(bool out, kit::Object* sender);
 
     kit::View* ruler_ = nullptr; // not owned
+    // The stops and indents (with whether the stops are absolute, last)
+    // this panel last had its ruler drawn with, and that ruler.
+    std::vector<StyleTabStop> shownStops_;
+    const kit::View* shownRuler_ = nullptr;
     // The panel's own ruler (in its content view), told when the panel goes.
     kit::WeakRef<kit::View> ownRuler_;
     kit::TextField* positionField_ = nullptr;

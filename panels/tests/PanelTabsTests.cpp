@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -325,6 +326,28 @@ TEST_F(PanelTabsTest, TheCaretEnteringAParagraphLoadsItIntoTheRegistrysPanel)
     EXPECT_EQ(tabs->tabs()[0].leader, '.');
     EXPECT_FLOAT_EQ(tabs->tabs()[1].location, 90);
     EXPECT_FLOAT_EQ(tabs->indents()[0].location, 20);
+
+    // Its ruler is drawn again only when what it shows changes: not for a
+    // caret moving within the paragraph (every key typed), nor into one
+    // with the same stops; but after a stop was dragged away, and for
+    // another paragraph's stops.
+    kit::View* ruler = tabs->ruler();
+    ASSERT_NE(ruler, nullptr);
+    const auto drawnAgainAfter = [&](const std::function<void()>& step) {
+        ruler->setNeedsDisplay(false);
+        step();
+        return ruler->needsDisplay();
+    };
+    EXPECT_FALSE(drawnAgainAfter([&] { enter(1); }));
+    StyleParagraph* third = flow_->paragraphAtIndex(2)->paragraphStyle();
+    third->setTabs(stops, 2);
+    third->setIndentLeft(20);
+    EXPECT_FALSE(drawnAgainAfter([&] { enter(2); }));
+    EXPECT_TRUE(drawnAgainAfter([&] { enter(0); }));
+    EXPECT_TRUE(drawnAgainAfter([&] { enter(2); }));
+    tabs->tabs()[1].location = 120;
+    EXPECT_TRUE(drawnAgainAfter([&] { enter(2); })) << "the ruler shows the dragged stop";
+    EXPECT_FLOAT_EQ(tabs->tabs()[1].location, 90);
 }
 
 // ---- The panel's window.
