@@ -73,8 +73,6 @@ QPainterPath toQPath(const DevicePath& path, FillRule rule)
     return q;
 }
 
-// The path as whole device pixels when it is one upright rectangle, of some
-// area, whose edges all lie on pixel boundaries.
 // An edge a hair off a pixel's edge (a sum in single precision, a point
 // taken to device space and back) lies on it: Qt sets a path's outline on
 // 1/64 of a pixel, and fills or clips it there too.
@@ -84,6 +82,8 @@ bool onPixelEdge(double edge)
     return std::abs(edge - std::round(edge)) <= hair;
 }
 
+// The path as whole device pixels when it is one upright rectangle, of some
+// area, whose edges all lie on pixel boundaries (or a hair off them).
 bool wholePixelRectPath(const DevicePath& path, QRect& out)
 {
     using Verb = DevicePath::Verb;
@@ -367,6 +367,9 @@ struct RasterContext::Impl {
     // The pixels the applied clip lets through when it is whole pixels of
     // upright rectangles, else the image's: no pixel outside them is drawn.
     QRect wholeBounds;
+    // The clip is none or such rectangles: every pixel it lets through, it
+    // lets through whole.
+    bool clipIsWhole = true;
     // Text: the glyphs, and the buffers a run of them is composed in.
     detail::GlyphCache glyphs;
     struct PlacedGlyph {
@@ -395,6 +398,7 @@ struct RasterContext::Impl {
         painter.resetTransform();
         clipBox = image.rect();
         wholeBounds = image.rect();
+        clipIsWhole = true;
         if (clips.empty()) {
             painter.setClipping(false);
         } else {
@@ -424,6 +428,7 @@ struct RasterContext::Impl {
             }
             if (whole)
                 wholeBounds = rectangles;
+            clipIsWhole = whole;
         }
         appliedClip = clips;
         clipKnown = true;
@@ -561,9 +566,10 @@ DevicePath devicePathForRects(std::span<const Rect> rects, const Matrix& m)
 // The rectangles as whole device pixels within `bounds` when the matrix
 // keeps them upright and every edge lands on a pixel boundary or outside
 // `bounds` (the only pixels anything reaches), no two sharing a pixel
-// unless `opaque` (a pixel filled twice in an opaque colour is as filled
-// once); false otherwise. An empty rectangle gives an empty QRect.
-bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, const QRect& bounds, bool opaque, QRect* out)
+// unless `overlapAllowed`; false otherwise. An empty rectangle gives an empty
+// QRect.
+bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, const QRect& bounds, bool overlapAllowed,
+                     QRect* out)
 {
     if (m.b != 0 || m.c != 0)
         return false;
@@ -598,7 +604,7 @@ bool wholePixelRects(std::span<const Rect> rects, const Matrix& m, const QRect& 
             continue;
         }
         out[i] = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)) & bounds;
-        for (std::size_t j = 0; j < i && !opaque; ++j)
+        for (std::size_t j = 0; j < i && !overlapAllowed; ++j)
             if (out[j].intersects(out[i]))
                 return false;
     }
@@ -686,11 +692,14 @@ void RasterContext::emitRectfill(std::span<const Rect> rects)
         return;
     impl_->applyClip(state().clips);
     const QColor color = colorOf(state().color, state().alpha);
-    // Rectangles on whole pixels, none over another (or any, in an opaque
-    // colour), cover their pixels wholly and as once: Qt fills them as
-    // rectangles, far faster than as a path, to the same pixels.
+    // Rectangles on whole pixels, none over another, cover their pixels
+    // wholly and once: Qt fills them as rectangles, far faster than as a
+    // path, to the same pixels. In an opaque colour through a clip that
+    // lets whole pixels through, a pixel filled twice is as filled once.
     std::array<QRect, 8> whole;
-    if (rects.size() <= whole.size() && wholePixelRects(rects, state().ctm, impl_->wholeBounds, color.alpha() == 255, whole.data())) {
+    const bool overlapAllowed = color.alpha() == 255 && impl_->clipIsWhole;
+    if (rects.size() <= whole.size() &&
+        wholePixelRects(rects, state().ctm, impl_->wholeBounds, overlapAllowed, whole.data())) {
         QPainter& p = impl_->painter;
         p.resetTransform();
         for (std::size_t i = 0; i < rects.size(); ++i)

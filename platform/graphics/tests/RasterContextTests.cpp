@@ -273,6 +273,7 @@ TEST(RasterFill, RectanglesFillAsTheirPathsWouldUnderAnyClip)
         {"three apart, one empty", 1, {makeRect(2, 2, 1, 40), makeRect(10, 5, 7, 3), makeRect(20, 20, 0, 9)}},
         {"two touching", 1, {makeRect(5, 5, 10, 10), makeRect(15, 5, 10, 10)}},
         {"two overlapping", 1, {makeRect(5, 5, 20, 20), makeRect(15, 15, 20, 20)}},
+        {"two overlapping across slanted clip edges", 1, {makeRect(30, 20, 14, 14), makeRect(34, 24, 12, 12)}},
         {"on fractions of a pixel", 1, {makeRect(4.25f, 3, 20, 17.5f)}},
         {"scaled onto whole pixels", 2, {makeRect(1.5f, 2, 10, 6.5f)}},
         {"scaled off them", 1.5f, {makeRect(1, 1, 11, 11)}},
