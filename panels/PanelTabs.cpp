@@ -50,13 +50,11 @@ WorkingState& working()
     return state;
 }
 
-// What a ruler draws of the state: the indents, the stops, and whether the
-// stops are absolute (as a last record).
+// What a ruler draws of the state: the indents, then the stops.
 std::vector<StyleTabStop> stopsShown(const WorkingState& state)
 {
     std::vector<StyleTabStop> stops(std::begin(state.indents), std::end(state.indents));
     stops.insert(stops.end(), state.tabs.begin(), state.tabs.end());
-    stops.push_back({0, static_cast<short>(state.absoluteTabs), 0});
     return stops;
 }
 

@@ -170,8 +170,8 @@ private:
     void stepRightEdge(bool out, kit::Object* sender);
 
     kit::View* ruler_ = nullptr; // not owned
-    // The stops and indents (with whether the stops are absolute, last)
-    // this panel last had its ruler drawn with, and that ruler.
+    // The indents and stops this panel last had its ruler drawn with, and
+    // that ruler.
     std::vector<StyleTabStop> shownStops_;
     const kit::View* shownRuler_ = nullptr;
     // The panel's own ruler (in its content view), told when the panel goes.
