@@ -214,9 +214,8 @@ void addItemCommands(std::vector<PageViewCommand>& table)
     // Deleting is the canvas's own operation, which a view may take over.
     table.push_back({"delete:", viewCommand(&PageView::delete_), withSelection});
     table.push_back({"printDocument:", roleCommand(&PageView::printing, &PagePrinting::printDocument)});
-    // The document carries these out; the view only says when they may be.
-    table.push_back({"group:", {}, withSelection});
-    table.push_back({"ungroup:", {}, withSelection});
+    table.push_back({"group:", itemCommand(&PageItemCommands::group), withSelection});
+    table.push_back({"ungroup:", itemCommand(&PageItemCommands::ungroup), withSelection});
 
     table.push_back({"undo:", itemCommand(&PageItemCommands::undo),
                      [](PageView& view, kit::MenuItem* item) {

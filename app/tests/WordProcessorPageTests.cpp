@@ -13,11 +13,16 @@
 #include "document/DocumentPanels.h"
 #include "document/Guide.h"
 #include "document/Page.h"
+#include "document/Undo.h"
 #include "document/UndoInfo.h"
 #include "foundation/CMGeometry.h"
 #include "foundation/Paint.h"
 #include "graphics/RecordingContext.h"
+#include "appkit/Menu.h"
+#include "items/ItemGroup.h"
+#include "items/PlacedItem.h"
 #include "items/TextItem.h"
+#include "text/tests/LayoutInvariant.h"
 #include "text/DocumentView.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -31,6 +36,7 @@
 #include "panels/PanelTabs.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -502,6 +508,141 @@ TEST_F(WordProcessorTest, TheTabRulerAddsAStopInItsStripAndLosesItOffTheLeftEnd)
         post(kit::EventType::LeftMouseUp, at(300, y));
         press(at(300, y));
         EXPECT_EQ(stops(), 0u) << y;
+    }
+}
+
+// Two pictures on a word-processor page, picked with a click and a
+// Shift-click, are grouped by Arrange > Group of the program's own menus
+// and by Command-Shift-G, and ungrouped by Arrange > Ungroup; each leaves
+// one record, and undoing them gives back the page as it was: its items in
+// their places and its text laid out around the pictures as before.
+TEST_F(WordProcessorTest, ArrangeGroupsAndUngroupsTwoPicturesFromTheProgramsMenus)
+{
+    delegate_->preferences()->setWindowFrame(kit::makeRect(0, 0, 900, 1000));
+    delegate_->preferences()->setZoom(1.0f);
+    ScrivlyDocument* document = newDocument();
+    ASSERT_NE(document, nullptr);
+    std::string words;
+    for (int i = 0; i < 60; ++i)
+        words += "words around the pictures ";
+    typeText(*document, words);
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
+    ASSERT_NE(view, nullptr);
+    view->endEditingIfNeeded();
+    kit::Window* window = view->window();
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(view);
+    window->display();
+    std::unique_ptr<kit::Menu> menu = delegate_->makeMainMenu();
+    kit::MenuItem* group = nullptr;
+    kit::MenuItem* ungroup = nullptr;
+    std::function<void(kit::Menu*)> walk = [&](kit::Menu* m) {
+        for (kit::MenuItem* item : m->itemArray()) {
+            if (item->submenu())
+                walk(item->submenu());
+            else if (item->action() == "group:")
+                group = item;
+            else if (item->action() == "ungroup:")
+                ungroup = item;
+        }
+    };
+    walk(menu.get());
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(ungroup, nullptr);
+
+    Page* page = document->pageList().pageAt(0);
+    TextFlow* flow = document->mainTextItemForPage(page)->flow();
+    const auto picture = [&](const kit::Rect& frame) {
+        auto placed = std::make_shared<PlacedItem>(PlacedItem::Defaults::None);
+        placed->setFrame(frame, false);
+        placed->setRunaround(true, 0, 0, 0, 0, 0);
+        Item* raw = placed.get();
+        page->addItems(std::move(placed));
+        return raw;
+    };
+    Item* a = picture(kit::makeRect(100, 120, 120, 80));
+    Item* b = picture(kit::makeRect(300, 200, 120, 80));
+    flow->completeLayout();
+    const auto itemsNow = [&] {
+        std::vector<Item*> list;
+        for (const auto& item : page->pageItems())
+            list.push_back(item.get());
+        return list;
+    };
+    const auto shapes = [&] {
+        std::string all;
+        for (const auto& item : page->pageItems())
+            all += item->className() + " " + kit::stringFromRect(item->frame()) + ";";
+        return all;
+    };
+    const std::vector<Item*> before = itemsNow();
+    const std::string shapeBefore = shapes();
+    const layoutcheck::LayoutRecord layoutBefore = layoutcheck::recordLayout(*flow);
+    const auto sameAsBefore = [&] {
+        EXPECT_EQ(itemsNow(), before);
+        EXPECT_EQ(shapes(), shapeBefore);
+        flow->completeLayout();
+        EXPECT_EQ(layoutcheck::layoutDifferences(layoutcheck::recordLayout(*flow), layoutBefore), "");
+    };
+
+    // Nothing picked: neither may be chosen.
+    document->selection().setSelection({}, view);
+    EXPECT_FALSE(group->menu()->validateItem(group));
+    EXPECT_FALSE(ungroup->menu()->validateItem(ungroup));
+
+    kit::Application& app = kit::Application::sharedApplication();
+    const auto click = [&](const Item* item, unsigned flags) {
+        const kit::Rect f = item->frame();
+        kit::Point at = kit::makePoint(kit::midX(f), kit::midY(f));
+        page->convertToView(&at);
+        at = view->convertPointToView(at, nullptr);
+        app.postEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseUp, at, flags, kit::Clock::now(),
+                                                     window->windowNumber()),
+                      false);
+        window->sendEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, at, flags, kit::Clock::now(),
+                                                         window->windowNumber()));
+    };
+    const auto superShiftG = [&] {
+        const std::u16string g(1, u'G');
+        return kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, kit::CommandKeyMask | kit::ShiftKeyMask,
+                                            kit::Clock::now(), window->windowNumber(), g, g, false);
+    };
+    struct Way {
+        const char* name;
+        std::function<bool()> choose;
+    };
+    const Way ways[] = {{"menu item", [&] { return group->menu()->performActionForItem(group); }},
+                        {"key", [&] { return menu->performKeyEquivalent(superShiftG()); }}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        click(a, 0);
+        click(b, kit::ShiftKeyMask);
+        ASSERT_EQ(document->selection().selected(), (std::vector<Item*>{a, b}));
+        ASSERT_TRUE(group->menu()->validateItem(group));
+        const int records = document->undoInfo()->undoCount();
+        ASSERT_TRUE(way.choose());
+        ASSERT_EQ(document->undoInfo()->undoCount(), records + 1);
+        EXPECT_EQ(document->undoInfo()->currentRecord()->undoType(), Undo::Grouped);
+        ASSERT_EQ(document->selection().selected().size(), 1u);
+        auto* made = dynamic_cast<ItemGroup*>(document->selection().selected().front());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->items().size(), 2u);
+        EXPECT_EQ(itemsNow().size(), before.size() - 1);
+
+        ASSERT_TRUE(ungroup->menu()->validateItem(ungroup));
+        ASSERT_TRUE(ungroup->menu()->performActionForItem(ungroup));
+        ASSERT_EQ(document->undoInfo()->undoCount(), records + 2);
+        EXPECT_EQ(document->undoInfo()->currentRecord()->undoType(), Undo::Ungrouped);
+        EXPECT_EQ(document->selection().selected(), (std::vector<Item*>{a, b}));
+
+        ASSERT_TRUE(document->undoInfo()->undo());
+        EXPECT_EQ(document->selection().selected(), std::vector<Item*>{made});
+        ASSERT_TRUE(document->undoInfo()->undo());
+        sameAsBefore();
+        ASSERT_TRUE(document->undoInfo()->redo());
+        ASSERT_TRUE(document->undoInfo()->undo());
+        sameAsBefore();
+        document->selection().setSelection({}, view);
     }
 }
 

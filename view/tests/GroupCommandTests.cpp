@@ -4,6 +4,7 @@
 
 #include "ItemLoopTestSupport.h"
 
+#include "appkit/Menu.h"
 #include "core/EventState.h"
 #include "document/Guide.h"
 #include "document/ItemArrayEdits.h"
@@ -106,6 +107,80 @@ TEST_F(GroupCommandTest, GroupingTakesEachSelectedUnlockedItemOnceInPageOrder)
     view_->itemCommands().group(nullptr);
     EXPECT_EQ(itemsOf(0).size(), 3u);
     EXPECT_EQ(stack().count(), 1);
+}
+
+// Arrange > Group and Ungroup as the menu sends them: validated and
+// performed through the responder chain from the key window, by the item
+// and by Command-Shift-G; each leaves one record, and undo gives the page
+// back as it was.
+TEST_F(GroupCommandTest, ArrangeGroupAndUngroupReachTheViewThroughTheMenu)
+{
+    kit::Menu arrange("Arrange");
+    kit::MenuItem* group = arrange.addItemWithTitle("Group", "group:", "G");
+    kit::MenuItem* ungroup = arrange.addItemWithTitle("Ungroup", "ungroup:");
+    window_->makeKeyAndOrderFront();
+    window_->makeFirstResponder(view_);
+    const auto placed = [&](const kit::Rect& frame) {
+        auto picture = std::make_shared<PlacedItem>(PlacedItem::Defaults::None);
+        picture->setFrame(frame, false);
+        Item* raw = picture.get();
+        pages_[0]->addItems(std::move(picture));
+        return raw;
+    };
+    Item* a = placed(kit::makeRect(100, 100, 80, 60));
+    ItemBox* x = addBox(0, kit::makeRect(300, 300, 50, 50));
+    Item* b = placed(kit::makeRect(200, 150, 80, 60));
+    const std::vector<Item*> before{a, x, b};
+    const std::vector<Geometry> shape = geometry(before);
+    const auto superShiftG = [&] {
+        const std::u16string g(1, u'G');
+        return kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, kit::CommandKeyMask | kit::ShiftKeyMask,
+                                            kit::Clock::now(), window_->windowNumber(), g, g, false);
+    };
+
+    // Nothing selected: neither may be chosen.
+    document_->selection().setSelection({}, nullptr);
+    EXPECT_FALSE(arrange.validateItem(group));
+    EXPECT_FALSE(arrange.validateItem(ungroup));
+
+    struct Way {
+        const char* name;
+        std::function<bool()> choose;
+    };
+    const Way ways[] = {{"menu item", [&] { return arrange.performActionForItem(group); }},
+                        {"key", [&] { return arrange.performKeyEquivalent(superShiftG()); }}};
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        document_->selection().setSelection({a, b}, nullptr);
+        ASSERT_TRUE(arrange.validateItem(group));
+        const int records = stack().undoCount();
+        ASSERT_TRUE(way.choose());
+        ASSERT_EQ(stack().undoCount(), records + 1);
+        EXPECT_EQ(stack().currentRecord()->undoType(), Undo::Grouped);
+        ASSERT_EQ(itemsOf(0).size(), 2u);
+        auto* made = dynamic_cast<ItemGroup*>(itemsOf(0)[1]);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(document_->selection().selected(), std::vector<Item*>{made});
+
+        // Ungroup from the menu: one record more; both undone, the page is
+        // as it was, the members selected.
+        ASSERT_TRUE(arrange.validateItem(ungroup));
+        ASSERT_TRUE(arrange.performActionForItem(ungroup));
+        ASSERT_EQ(stack().undoCount(), records + 2);
+        EXPECT_EQ(stack().currentRecord()->undoType(), Undo::Ungrouped);
+        EXPECT_EQ(itemsOf(0), (std::vector<Item*>{x, a, b}));
+        ASSERT_TRUE(stack().undo());
+        EXPECT_EQ(itemsOf(0), (std::vector<Item*>{x, made}));
+        ASSERT_TRUE(stack().undo());
+        EXPECT_EQ(itemsOf(0), before);
+        expectSame(geometry(itemsOf(0)), shape);
+        EXPECT_EQ(document_->selection().selected(), (std::vector<Item*>{a, b}));
+        // Redo groups again, and undo takes it back once more.
+        ASSERT_TRUE(stack().redo());
+        EXPECT_EQ(itemsOf(0), (std::vector<Item*>{x, made}));
+        ASSERT_TRUE(stack().undo());
+        EXPECT_EQ(itemsOf(0), before);
+    }
 }
 
 TEST_F(GroupCommandTest, InTheMasterLayerTheGroupTakesItsFirstMembersPages)
