@@ -8,6 +8,7 @@
 #include "appkit/Panel.h"
 #include "appkit/ScrollView.h"
 #include "appkit/Window.h"
+#include "core/Alert.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/Units.h"
@@ -595,14 +596,44 @@ void RulerViewInset::mouseDown(const kit::Event& event)
 {
     LayoutDocument* doc = document();
     if (tabRuler_) {
-        if (!doc || !doc->isReadOnly())
+        if (doc && doc->isReadOnly())
+            return;
+        // The window's tab ruler is its measuring ruler too: a press that no
+        // stop or marker takes pulls a horizontal guide down onto the page,
+        // as the left ruler pulls a vertical one. A click that goes nowhere
+        // beeps as before while no text is edited.
+        if (!embeddedTabs_ || takesTabPress(event)) {
             mouseDownInTabRuler(event);
+            return;
+        }
+        PageView* view = pageView();
+        if (!followIntoPageView() && !(view && view->isEditing()))
+            kit::beep();
         return;
     }
+    if (!doc || doc->isReadOnly())
+        return;
+    followIntoPageView();
+}
+
+bool RulerViewInset::takesTabPress(const kit::Event& event)
+{
+    TabRulerPanel* panel = tabRulerPanel();
+    PageView* view = pageView();
+    if (!panel || (!(view && view->isEditing()) && !panel->isStyleEditor(this)))
+        return false;
+    const kit::Point at = convertPointFromView(event.locationInWindow(), nullptr);
+    const float x = static_cast<float>(double(at.x) - tabZero());
+    return (at.y >= 1.0f && at.y <= 10.0f) || hitTabAt(kit::makePoint(x / scale(), at.y)) != nullptr;
+}
+
+bool RulerViewInset::followIntoPageView()
+{
     PageView* view = pageView();
     kit::Window* w = window();
-    if (!doc || doc->isReadOnly() || !view || !w)
-        return;
+    // Only a ruler of the page view's own window reaches it.
+    if (!view || !w || view->window() != w)
+        return false;
     w->setAcceptsMouseMovedEvents(true);
     for (;;) {
         // A loop whose mouse-up never comes (the queue ran dry) ends here
@@ -617,8 +648,9 @@ void RulerViewInset::mouseDown(const kit::Event& event)
                 view->gestures().addOrigin(*e);
             else
                 view->gestures().addGuide(*e, tall_ ? 2 : 1);
-            return;
+            return true;
         }
     }
     w->setAcceptsMouseMovedEvents(false);
+    return false;
 }

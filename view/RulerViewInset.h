@@ -186,6 +186,14 @@ private:
     class TabDrag;
     // The widest number this ruler may draw, in digits.
     int widestLabelDigits() const;
+    // Whether a press on the tab ruler is the tabs' own: on a stop or
+    // marker, or in the strip where a click adds a stop, while the stops
+    // are shown (text edited, or the style editor).
+    bool takesTabPress(const kit::Event& event);
+    // Follows the drag begun by the press until it enters the page view,
+    // where it becomes a guide drag (from the corner box an origin drag);
+    // false when the button went up before.
+    bool followIntoPageView();
 
     float tickUnits_ = 1.0f;
     std::vector<float> lengths_;

@@ -646,6 +646,115 @@ TEST_F(WordProcessorTest, ArrangeGroupsAndUngroupsTwoPicturesFromTheProgramsMenu
     }
 }
 
+// The tab ruler above the page is the window's measuring ruler too: a press
+// on it that no stop or marker takes, dragged down onto the page, leaves a
+// horizontal guide there (one record; undo takes it away). While no text is
+// edited the whole ruler does; while text is edited, the press above the
+// stop strip, off the markers, and the editing ends. A stop pressed and
+// dragged onto the page is still only dragged.
+TEST_F(WordProcessorTest, AGuidePulledDownFromTheTabRulerLandsOnThePage)
+{
+    delegate_->preferences()->setWindowFrame(kit::makeRect(0, 0, 900, 1000));
+    delegate_->preferences()->setZoom(1.0f);
+    PanelTabs::initialize();
+    PanelTabs::resetWorkingState();
+    ScrivlyDocument* document = newDocument();
+    ASSERT_NE(document, nullptr);
+    typeText(*document, "Some words");
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
+    ASSERT_NE(view, nullptr);
+    auto* scroll = dynamic_cast<PageScrollView*>(view->enclosingScrollView());
+    ASSERT_NE(scroll, nullptr);
+    if (!scroll->horizontalRulerIsVisible())
+        scroll->toggleRulers(nullptr);
+    scroll->tile();
+    kit::Window* window = view->window();
+    RulerViewInset* ruler = scroll->horizontalRuler();
+    ASSERT_NE(ruler, nullptr);
+    ASSERT_TRUE(ruler->isEmbeddedTabRuler());
+    Page* page = document->pageList().pageAt(0);
+    TextItem* text = document->mainTextItemForPage(page);
+    TextFlow* flow = text->flow();
+    kit::Application& app = kit::Application::sharedApplication();
+    const auto post = [&](kit::EventType type, kit::Point at) {
+        app.postEvent(kit::Event::mouseEventWithType(type, at, 0, kit::Clock::now(), window->windowNumber()), false);
+    };
+    const auto onPage = [&](float x, float y) {
+        return view->convertPointToView(kit::makePoint(page->pageRect().origin.x + x, page->pageRect().origin.y + y),
+                                        nullptr);
+    };
+    const auto stops = [&] { return flow->currentParagraph()->paragraphStyle()->tabs().size(); };
+
+    // A stop at 200, put there by a click in the strip while the text is
+    // edited.
+    text->beginEditing(nullptr, view);
+    window->display();
+    const auto onRuler = [&](float x, float y) {
+        return ruler->convertPointToView(kit::makePoint(static_cast<float>(ruler->tabZero()) + x, y), nullptr);
+    };
+    EXPECT_FLOAT_EQ(static_cast<float>(ruler->tabZero()), page->pageRect().origin.x);
+    post(kit::EventType::LeftMouseUp, onRuler(200, 5));
+    window->sendEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, onRuler(200, 5), 0,
+                                                     kit::Clock::now(), window->windowNumber()));
+    ASSERT_EQ(stops(), 1u);
+    const float stopAt = flow->currentParagraph()->paragraphStyle()->tabs().front().location;
+
+    struct Case {
+        const char* name;
+        bool editing;
+        float x, y; // on the ruler, from the page's left edge
+        bool guide;
+    };
+    const Case cases[] = {
+        {"not editing, on the stop", false, 200, 5, true},
+        {"not editing, higher up", false, 300, 20, true},
+        {"editing, higher up off the markers", true, 300, 20, true},
+        {"editing, on the stop", true, 201, 5, false},
+    };
+    float dropAt = 150;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.editing)
+            text->beginEditing(nullptr, view);
+        else
+            view->endEditingIfNeeded();
+        ASSERT_EQ(view->isEditing(), c.editing);
+        window->display();
+        const kit::Point start = onRuler(c.x, c.y);
+        ASSERT_EQ(window->contentView()->hitTest(start), ruler);
+        const std::size_t guides = page->guides().size();
+        const int records = document->undoInfo()->undoCount();
+        post(kit::EventType::LeftMouseDragged, onPage(c.x, 40));
+        post(kit::EventType::LeftMouseDragged, onPage(c.x, dropAt));
+        post(kit::EventType::LeftMouseUp, onPage(c.x, dropAt));
+        window->sendEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, start, 0, kit::Clock::now(),
+                                                         window->windowNumber()));
+        // The stop stays one stop, where it was.
+        ASSERT_EQ(stops(), 1u);
+        EXPECT_NEAR(flow->currentParagraph()->paragraphStyle()->tabs().front().location, stopAt, 1.5f);
+        if (!c.guide) {
+            EXPECT_EQ(page->guides().size(), guides);
+            continue;
+        }
+        ASSERT_EQ(page->guides().size(), guides + 1);
+        const Guide* made = page->guides().back().get();
+        EXPECT_EQ(made->orientation(), Guide::Horizontal);
+        EXPECT_NEAR(made->location(), dropAt, 0.5f);
+        EXPECT_FALSE(view->isEditing());
+        ASSERT_EQ(document->undoInfo()->undoCount(), records + 1);
+        EXPECT_EQ(document->undoInfo()->currentRecord()->undoType(), Undo::GuideAdded);
+        // The guide is the page's: a point dragged near it snaps to it.
+        kit::Point near = kit::makePoint(300, dropAt + 2);
+        EXPECT_EQ(page->snapPointToGuides(&near), 2);
+        EXPECT_NEAR(near.y, dropAt, 0.5f);
+        ASSERT_TRUE(document->undoInfo()->undo());
+        EXPECT_EQ(page->guides().size(), guides);
+        ASSERT_TRUE(document->undoInfo()->redo());
+        EXPECT_EQ(page->guides().size(), guides + 1);
+        dropAt += 100;
+    }
+}
+
 // Select All and a delete over several pages drops the automatic pages; the
 // letters typed next go in at once, at the caret the page shows, through the
 // page view's own key route.

@@ -1,7 +1,7 @@
 // The document window's scroll view as "Page.nib" builds it: tiling of
 // scrollers, controls, rulers and info bar; the zoom commands; the page
-// field; rulers that count each page from its own zero; a ruler drag that
-// ends outside the page view.
+// field; rulers that count each page from its own zero; ruler drags that end
+// outside the page view and on the page.
 
 #include "ScrollViewTestSupport.h"
 
@@ -20,6 +20,8 @@
 #include "appkit/TextField.h"
 #include "document/CanvasView.h"
 #include "document/DocumentPanels.h"
+#include "document/Guide.h"
+#include "document/UndoInfo.h"
 #include "foundation/Preferences.h"
 #include "foundation/UnitsInfo.h"
 #include "graphics/RecordingContext.h"
@@ -378,6 +380,54 @@ TEST_F(ScrollViewTest, ARulerDragReleasedOutsideThePageViewMakesNoGuide)
     ruler->mouseDown(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, onRuler, 0, kit::Clock::now(),
                                                     window_->windowNumber()));
     EXPECT_EQ(pages_[0]->guides().size(), guides);
+}
+
+// A drag from the measuring rulers of a page-layout window onto the page
+// leaves a guide where it is let go: horizontal from the ruler above,
+// vertical from the ruler at the side; one record each, which undo takes
+// away.
+TEST_F(ScrollViewTest, ARulerDraggedOntoThePageLeavesAGuideThere)
+{
+    makePages(1);
+    openScrollWindow({600, 500});
+    scroll_->toggleRulers(nullptr);
+    scroll_->tile();
+    window_->display();
+    const kit::Point origin = pages_[0]->pageRect().origin;
+    page_->scrollPoint(origin);
+    const auto onPage = [&](float x, float y) {
+        return page_->convertPointToView(kit::makePoint(origin.x + x, origin.y + y), nullptr);
+    };
+    struct Case {
+        const char* name;
+        RulerViewInset* ruler;
+        char orientation;
+        kit::Point drop; // page coordinates
+    };
+    const Case cases[] = {{"from the ruler above", scroll_->horizontalRuler(), 1, {150, 120}},
+                          {"from the ruler at the side", scroll_->verticalRuler(), 2, {130, 160}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.ruler, nullptr);
+        const kit::Rect bounds = c.ruler->visibleRect();
+        const kit::Point onRuler =
+            c.ruler->convertPointToView(kit::makePoint(kit::midX(bounds), kit::midY(bounds)), nullptr);
+        ASSERT_EQ(window_->contentView()->hitTest(onRuler), c.ruler);
+        const std::size_t guides = pages_[0]->guides().size();
+        const int records = document_->undoInfo()->undoCount();
+        post(kit::EventType::LeftMouseDragged, onPage(c.drop.x / 2, c.drop.y / 2));
+        post(kit::EventType::LeftMouseDragged, onPage(c.drop.x, c.drop.y));
+        post(kit::EventType::LeftMouseUp, onPage(c.drop.x, c.drop.y));
+        window_->sendEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, onRuler, 0, kit::Clock::now(),
+                                                          window_->windowNumber()));
+        ASSERT_EQ(pages_[0]->guides().size(), guides + 1);
+        const Guide* made = pages_[0]->guides().back().get();
+        EXPECT_EQ(made->orientation(), c.orientation);
+        EXPECT_NEAR(made->location(), c.orientation == 1 ? c.drop.y : c.drop.x, 0.5f);
+        ASSERT_EQ(document_->undoInfo()->undoCount(), records + 1);
+        ASSERT_TRUE(document_->undoInfo()->undo());
+        EXPECT_EQ(pages_[0]->guides().size(), guides);
+    }
 }
 
 TEST_F(ScrollViewTest, PositionMarksFollowARectangleAndClear)
