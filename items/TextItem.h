@@ -33,7 +33,8 @@ class TextWordSpecial;
 struct Paint;
 
 // What the sender of a text command may answer: a menu item's or a
-// control's tag and title. Views answer their tag without it.
+// control's tag and title. Views and the menu bar's own items answer their
+// tag without it.
 class CommandSender {
 public:
     virtual ~CommandSender() = default;

@@ -4,6 +4,7 @@
 #include "items/TextItem.h"
 
 #include "appkit/Cursor.h"
+#include "appkit/MenuItem.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "core/Alert.h"
@@ -39,6 +40,11 @@ bool TextItem::senderTag(const kit::Object* sender, int* tag)
 {
     if (auto* command = dynamic_cast<const CommandSender*>(sender)) {
         *tag = command->tag();
+        return true;
+    }
+    // What the menu bar sends: its own item.
+    if (auto* item = dynamic_cast<const kit::MenuItem*>(sender)) {
+        *tag = item->tag();
         return true;
     }
     if (auto* view = dynamic_cast<const kit::View*>(sender)) {
