@@ -166,7 +166,12 @@ void addViewToggles(std::vector<PageViewCommand>& table)
                          if (PageScrollView* scroll = view.pageScrollView())
                              scroll->toggleRulers(sender);
                      },
-                     toggle, {}, true});
+                     toggle,
+                     [](PageView& view, kit::MenuItem*) -> const char* {
+                         PageScrollView* scroll = view.pageScrollView();
+                         return scroll ? choose(scroll->rulerIsVisible(), "ShowRulers", "HideRulers") : nullptr;
+                     },
+                     true});
     table.push_back({"toggleInfoBar:",
                      [](PageView& view, kit::Object* sender) {
                          if (PageScrollView* scroll = view.pageScrollView())
