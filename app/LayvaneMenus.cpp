@@ -175,19 +175,31 @@ std::unique_ptr<kit::Menu> Layvane::makeMainMenu()
                                              {"Footer", "insertFooter:"},
                                              {"Merge Token...", "insertMergeToken:"},
                                          });
+    // Tag -3 is a hairline, -1 and -2 a step thinner or thicker; the
+    // others are a width of their title.
     fill(*addSubmenu(*format, "Line"), {
                                            {"Hairline", "changeLineWidth:", "", -3},
-                                           {"Thin", "changeLineWidth:", "", -2},
-                                           {"Thick", "changeLineWidth:", "", -1},
-                                           {"Other...", "changeLineWidth:", "", 0},
+                                           {"Thinner", "changeLineWidth:", "", -1},
+                                           {"Thicker", "changeLineWidth:", "", -2},
+                                           {"", ""},
+                                           {"1", "changeLineWidth:"},
+                                           {"2", "changeLineWidth:"},
+                                           {"4", "changeLineWidth:"},
+                                           {"8", "changeLineWidth:"},
                                        });
+    // The tag names the colour: 1 black, 2 light and 3 dark grey, 4 cyan,
+    // 5 magenta, 6 yellow, any other white.
     fill(*addSubmenu(*format, "Color"), {
                                             {"Black", "changeColor:", "", 1},
-                                            {"Dark Gray", "changeColor:", "", 2},
-                                            {"Light Gray", "changeColor:", "", 3},
-                                            {"White", "changeColor:", "", 4},
-                                            {"Reverse", "changeColor:", "", 5},
-                                            {"None", "changeColor:", "", 6},
+                                            {"Dark Gray", "changeColor:", "", 3},
+                                            {"Light Gray", "changeColor:", "", 2},
+                                            {"White", "changeColor:", "", 0},
+                                            {"Cyan", "changeColor:", "", 4},
+                                            {"Magenta", "changeColor:", "", 5},
+                                            {"Yellow", "changeColor:", "", 6},
+                                            {"", ""},
+                                            {"Reverse", "reverseColor:"},
+                                            {"None", "removeColor:"},
                                         });
 
     fill(*addSubmenu(*main, "Arrange"), {
@@ -209,8 +221,7 @@ std::unique_ptr<kit::Menu> Layvane::makeMainMenu()
                                         });
 
     fill(*addSubmenu(*main, "View"), {
-                                         {"Zoom In", "zoom:", "=", 1},
-                                         {"Zoom Out", "zoom:", "_", -1},
+                                         {"Zoom...", "zoom:", "="},
                                          {"Fit Selection", "fitSelection:"},
                                          {"Shrink Wrap", "shrinkWrap:"},
                                          {"", ""},

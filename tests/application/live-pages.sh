@@ -46,7 +46,7 @@ TEXT=$("$DOCSHOW" text pages.syb)
 
 # View > Pages…
 menuAgain 295 8 || fail "the View menu did not open"
-click 328 319
+click 328 297
 waitFor "^Pages\$" || fail "no pages navigator"
 PANEL=$(visibleWindow "^Pages\$")
 placeOf "$PANEL" || fail "no place of the navigator"
@@ -96,7 +96,7 @@ docshowSays pages pages.syb "3 3" || fail "after Super-Z: $("$DOCSHOW" pages pag
 # View > Go to Page… 3.
 focusWindow "$WINDOW" "pages.syb"
 menuAgain 295 8 || fail "the View menu did not open"
-click 343 341
+click 343 319
 waitFor "^Go to Page\$" || fail "no go-to dialog"
 keep 9-goto
 xdotool key ctrl+a

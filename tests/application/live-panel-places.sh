@@ -89,7 +89,7 @@ click 275 297
 placed "^Links\$"
 focusWindow "$WINDOW" "Untitled-1"
 menuAgain 295 8 || fail "the View menu did not open"
-click 328 319
+click 328 297
 placed "^Pages\$"
 focusWindow "$WINDOW" "Untitled-1"
 menuAgain 183 8 || fail "the Format menu did not open"

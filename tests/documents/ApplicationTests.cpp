@@ -565,8 +565,10 @@ TEST_F(Application, TheMenusCarryTheCommandsTagsAndValidation)
     };
     walk(menu.get());
     EXPECT_EQ(tags["changeFontAttribute:"], (std::vector<int>{0x10, 0x20, 0x800, 0x100, 0x80}));
-    EXPECT_EQ(tags["changeLineWidth:"], (std::vector<int>{-3, -2, -1, 0}));
-    EXPECT_EQ(tags["changeColor:"], (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    // Line: hairline, thinner, thicker, then widths by their titles.
+    EXPECT_EQ(tags["changeLineWidth:"], (std::vector<int>{-3, -1, -2, 0, 0, 0, 0}));
+    // Color: black, dark and light grey, white, cyan, magenta, yellow.
+    EXPECT_EQ(tags["changeColor:"], (std::vector<int>{1, 3, 2, 0, 4, 5, 6}));
     EXPECT_EQ(tags["undo:"], std::vector<int>{0});
     EXPECT_EQ(tags["redo:"], std::vector<int>{1});
     for (const char* action : {"new:", "open:", "save:", "saveAs:", "close:", "revert:", "terminate:", "zoom:",
