@@ -1045,10 +1045,9 @@ const std::vector<Row>& table()
         {"Arrange/Send to Back", WithSelection, {{LayoutOne, S{"document"}, {}, boxIsAt(0)}}},
         {"Arrange/Bring Forward", WithSelection, {{LayoutOne, S{"document"}, {}, boxIsAt(2)}}},
         {"Arrange/Send Backward", WithSelection, {{LayoutOne, S{"document"}, {}, boxIsAt(0)}}},
-        {"Arrange/Group", WithSelection, {{LayoutTwo, S{"document", "selection"}, {}, isGroupOf(2)}}, true},
+        {"Arrange/Group", WithSelection, {{LayoutTwo, S{"document", "selection"}, {}, isGroupOf(2)}}},
         {"Arrange/Ungroup", WithSelection,
-         {{LayoutTwo, S{"document", "selection"}, first({"Arrange/Group"}), isGroupOf(0)}},
-         true},
+         {{LayoutTwo, S{"document", "selection"}, first({"Arrange/Group"}), isGroupOf(0)}}},
         {"Arrange/Lock", WithSelection, {{LayoutOne, S{"document"}, {}, selectedBoxIsLocked}}},
         {"Arrange/Unlock", WithSelection,
          {{LayoutOne, S{"document"}, first({"Arrange/Lock"}), not_(selectedBoxIsLocked, "the box is still locked")}}},
@@ -1330,7 +1329,6 @@ TEST_F(MenuTable, EachRowIsEnabledAsThePartsSay)
 
 // The rows (and uses) marked broken in the table, to be mended on other
 // branches:
-// - Arrange > Group and Ungroup: never enabled;
 // - Format > Insert > Header and Footer: the first page shows no column;
 // - Windows > Inspector... once the inspector was closed, by its close box
 //   or by Windows > Close All Panels: it does not come back;
