@@ -171,8 +171,13 @@ std::unique_ptr<kit::Menu> Layvane::makeMainMenu()
                                              {"Page Number", "insertPageNumber:"},
                                              {"Last Page Number", "insertLastPageNumber:"},
                                              {"Page Break", "insertPageBreak:"},
-                                             {"Header", "insertHeader:"},
-                                             {"Footer", "insertFooter:"},
+                                             // The tag is where the column shows: 3 every page, 2 odd, 1 even.
+                                             {"Header", "insertHeader:", "", 3},
+                                             {"Header on Odd Pages", "insertHeader:", "", 2},
+                                             {"Header on Even Pages", "insertHeader:", "", 1},
+                                             {"Footer", "insertFooter:", "", 3},
+                                             {"Footer on Odd Pages", "insertFooter:", "", 2},
+                                             {"Footer on Even Pages", "insertFooter:", "", 1},
                                              {"Merge Token...", "insertMergeToken:"},
                                          });
     // Tag -3 is a hairline, -1 and -2 a step thinner or thicker; the

@@ -7,6 +7,7 @@
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "items/Item.h"
+#include "text/TextColumn.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWordSpecial.h"
@@ -76,6 +77,31 @@ bool unlist(std::vector<TextWordSpecial*>& list, TextWordSpecial* marker)
     return true;
 }
 
+// A header or footer placed on no page is never shown, so its text could
+// be neither seen, edited nor printed: one that comes so (from a file or a
+// paste) shows on every page.
+void placeOnSomePage(const TextWordSpecial* word)
+{
+    auto* frame = word ? dynamic_cast<Item*>(word->objectReference()) : nullptr;
+    if (frame && frame->masterFlags() == 0)
+        frame->setMasterFlags(3);
+}
+
+// The text of a header or footer begun afresh has no font: its words could
+// be neither measured, drawn nor printed. It is typed in the body font, as a
+// new main text is; a text that names a font anywhere keeps its own.
+void typeInBodyFontIfNoFont(const DocumentMasters& masters, const TextWordSpecial* word)
+{
+    auto* column = word ? dynamic_cast<TextColumn*>(word->objectReference()) : nullptr;
+    TextFlow* flow = column ? column->flow() : nullptr;
+    if (!flow || flow->font())
+        return;
+    for (const auto& paragraph : flow->paragraphList())
+        if (paragraph->font())
+            return;
+    masters.giveBodyFont(flow);
+}
+
 } // namespace
 
 DocumentMasters::DocumentMasters(LayoutDocument& document) : document_(document) {}
@@ -108,6 +134,11 @@ void DocumentMasters::addMarkerFrame(const TextWordSpecial* word)
     std::shared_ptr<Item> frame = word ? word->heldItem() : nullptr;
     if (!frame)
         return;
+    // Inserted, pasted or read, a header or footer is one that can be seen.
+    if (word->wordType() == TextWordHeaderMarker || word->wordType() == TextWordFooterMarker) {
+        placeOnSomePage(word);
+        typeInBodyFontIfNoFont(*this, word);
+    }
     const bool listed = std::any_of(theMasterItems_.begin(), theMasterItems_.end(),
                                     [&](const auto& item) { return item == frame; });
     if (listed)

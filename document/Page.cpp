@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 namespace {
 
@@ -286,13 +287,29 @@ Item* Page::hitAt(kit::Point point, const DocumentView* view, std::string_view m
     auto qualifies = [&](const Item& item) {
         return (memberOf.empty() || item.className() == memberOf) && item.isHitAt(point, view);
     };
+    const int number = absolutePageNumber();
     if (!inMasterLayer(document_)) {
         for (auto at = theItems_.rbegin(); at != theItems_.rend(); ++at)
             if (qualifies(**at))
                 return at->get();
+        // With automatic text, the master columns that show on the page as
+        // they are (headers and footers, not the flowing masters the page
+        // has copies of) are hit there too, whatever class was asked for.
+        if (!document_ || !document_->prefersAutomaticTextItems())
+            return nullptr;
+        const auto& masters = document_->masters().masterItems();
+        for (auto at = masters.rbegin(); at != masters.rend(); ++at) {
+            auto* column = dynamic_cast<TextItem*>(at->get());
+            if (!column || typeid(*column) != typeid(TextItem) || column->autoFlowMaster() ||
+                column->manualFlowMaster())
+                continue;
+            if (column->isHitAt(point, view) && column->canAppearOnPageNumber(number, DocumentPages::PagesLayer)) {
+                column->setPage(this);
+                return column;
+            }
+        }
         return nullptr;
     }
-    const int number = absolutePageNumber();
     const auto& masters = document_->masters().masterItems();
     for (auto at = masters.rbegin(); at != masters.rend(); ++at)
         if (qualifies(**at) && (*at)->canAppearOnPageNumber(number, DocumentPages::MasterLayer)) {

@@ -124,15 +124,18 @@ TextWordSpecial* TextItem::insertMarker(int type, kit::Object* sender, DocumentV
     std::shared_ptr<TextItem> column = newHeaderOrFooterTextItem_(
         header ? document->headerFrame() : document->footerFrame(), services ? services->preferences() : nullptr);
     TextItem* frame = column.get();
+    // The sender's tag says where the column shows (3 every page, 2 odd, 1
+    // even); it is placed before the document lists it, which puts one that
+    // names no pages on every page.
+    int tag = 0;
+    if (senderTag(sender, &tag))
+        frame->setMasterFlags(tag);
     marker->setObjectReference(std::shared_ptr<kit::Object>(std::move(column)));
     if (header)
         document->addHeader(marker);
     else
         document->addFooter(marker);
     frame->setMyMaster(marker);
-    int tag = 0;
-    if (senderTag(sender, &tag))
-        frame->setMasterFlags(tag);
     return marker;
 }
 

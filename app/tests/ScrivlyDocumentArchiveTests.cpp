@@ -230,6 +230,60 @@ TEST_F(WordProcessorArchiveTest, AParagraphWithAMarkerIsMeasuredWhenReadBack)
     }
 }
 
+// A header or footer stored placed on no page and with no font (as Insert
+// once made them) is read back on every page and in the body font: its text
+// would otherwise never be seen, edited or printed again.
+TEST_F(WordProcessorArchiveTest, AHeaderOrFooterStoredOnNoPageAndWithoutAFontIsReadBackShown)
+{
+    for (const bool header : {true, false}) {
+        SCOPED_TRACE(header ? "header" : "footer");
+        ScrivlyDocument* document = newDocument();
+        typeText(*document, "Some words");
+        TextFlow* flow = document->mainTextItemForPage(document->pageList().pageAt(0))->flow();
+        auto* marker = dynamic_cast<TextWordSpecial*>(
+            flow->currentParagraph()->addSpecialWord(header ? TextWordHeaderMarker : TextWordFooterMarker));
+        ASSERT_NE(marker, nullptr);
+        auto frame = std::make_shared<TextItem>();
+        frame->setFrame(header ? DocumentMasters::defaultHeaderFrame() : DocumentMasters::defaultFooterFrame(), false);
+        marker->setObjectReference(std::shared_ptr<kit::Object>(frame));
+        if (header)
+            document->masters().addHeader(marker);
+        else
+            document->masters().addFooter(marker);
+        frame->setMyMaster(marker);
+        frame->setMasterFlags(0);
+        // Typed with no font anywhere in the column's text.
+        TextFlow* text = frame->flow();
+        text->setCharStyle(std::make_unique<StyleChar>());
+        for (const auto& paragraph : text->paragraphList())
+            paragraph->paragraphStyle()->setFont(nullptr);
+        for (char c : std::string("Head"))
+            text->currentParagraph()->addByte(static_cast<unsigned char>(c));
+        flow->recomputeAll();
+        flow->completeLayout();
+
+        // Read as the program reads it, with its preferences' body font.
+        std::unique_ptr<LayoutDocument> read =
+            readDocumentData(writeDocumentData(*document).value_or(""), false, delegate_.get());
+        ASSERT_NE(dynamic_cast<ScrivlyDocument*>(read.get()), nullptr);
+        ASSERT_NE(delegate_->preferences()->bodyFont(), nullptr);
+        const std::vector<TextWordSpecial*>& markers = header ? read->masters().headers() : read->masters().footers();
+        ASSERT_EQ(markers.size(), 1u);
+        const auto* column = dynamic_cast<TextItem*>(markers[0]->heldItem().get());
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->masterFlags(), 3);
+        EXPECT_EQ(header ? read->masters().headerItemForPageNumber(1) : read->masters().footerItemForPageNumber(1),
+                  column);
+        const TextParagraph* paragraph = column->flow()->paragraphAtIndex(0);
+        ASSERT_NE(paragraph, nullptr);
+        EXPECT_NE(paragraph->font(), nullptr);
+        const TextWord* word = paragraph->wordAtIndex(0);
+        ASSERT_NE(word, nullptr);
+        EXPECT_EQ(std::string(word->text(), std::size_t(word->length())), "Head");
+        EXPECT_GT(word->xWidthForPiece(0), 0.0f);
+    }
+}
+
 TEST_F(WordProcessorArchiveTest, StoredCountsAndGuttersThatCannotBeLaidOutArePutRight)
 {
     ScrivlyDocument* document = newDocument();

@@ -28,11 +28,11 @@ DOCNAME="Untitled-1"
 focusWindow "$WINDOW" "Untitled-1"
 xdotool type --delay 30 "Dear "
 
-# Format > Insert > Merge Token..., the submenu's eighth item.
+# Format > Insert > Merge Token..., the submenu's twelfth item.
 menuAgain 183 8 || fail "the Format menu did not open"
 click 198 73
 keep 1-insert-menu
-click 323 227
+click 323 315
 waitFor "^Merge Tokens\$" || fail "no merge tokens panel"
 PANEL=$(visibleWindow "^Merge Tokens\$")
 placeOf "$PANEL" || fail "no place of the panel"

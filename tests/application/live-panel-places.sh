@@ -94,7 +94,7 @@ placed "^Pages\$"
 focusWindow "$WINDOW" "Untitled-1"
 menuAgain 183 8 || fail "the Format menu did not open"
 click 198 73
-click 323 227
+click 323 315
 placed "^Merge Tokens\$"
 keep 1-opened
 

@@ -732,6 +732,25 @@ Check showsOnThePage(bool header)
     };
 }
 
+// The header (or footer) column made goes on odd (2) or even (1) pages:
+// the first page, odd, shows it only then.
+Check goesOnPages(bool header, int placement)
+{
+    return [header, placement](Program&, LayoutDocument* document) -> std::string {
+        if (!document)
+            return "no document";
+        const DocumentMasters& masters = document->masters();
+        const std::vector<TextWordSpecial*>& markers = header ? masters.headers() : masters.footers();
+        const Item* made = markers.empty() ? nullptr : dynamic_cast<Item*>(markers.back()->objectReference());
+        if (!made)
+            return "no column was made";
+        if (made->masterFlags() != placement)
+            return "the column goes on pages of code " + std::to_string(made->masterFlags());
+        const Item* shown = header ? masters.headerItemForPageNumber(1) : masters.footerItemForPageNumber(1);
+        return (shown == made) == (placement == 2) ? "" : "the first page shows it wrongly";
+    };
+}
+
 Check lineWidthCheck(float width, int sign)
 {
     return [width, sign](Program&, LayoutDocument* document) -> std::string {
@@ -1005,11 +1024,17 @@ const std::vector<Row>& table()
         {"Format/Insert/Page Break", WordsEditing,
          {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection", "view"}}}},
         {"Format/Insert/Header", WordsEditing,
-         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, showsOnThePage(true)}},
-         true},
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, showsOnThePage(true)}}},
+        {"Format/Insert/Header on Odd Pages", WordsEditing,
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, goesOnPages(true, 2)}}},
+        {"Format/Insert/Header on Even Pages", WordsEditing,
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, goesOnPages(true, 1)}}},
         {"Format/Insert/Footer", WordsEditing,
-         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, showsOnThePage(false)}},
-         true},
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, showsOnThePage(false)}}},
+        {"Format/Insert/Footer on Odd Pages", WordsEditing,
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, goesOnPages(false, 2)}}},
+        {"Format/Insert/Footer on Even Pages", WordsEditing,
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, goesOnPages(false, 1)}}},
         {"Format/Insert/Merge Token...", WordsEditing, {{WordsEditing, S{"shows tokenPanel", "key tokenPanel"}}}},
 
         // ---- Format > Line: the page view does not answer
@@ -1329,7 +1354,6 @@ TEST_F(MenuTable, EachRowIsEnabledAsThePartsSay)
 
 // The rows (and uses) marked broken in the table, to be mended on other
 // branches:
-// - Format > Insert > Header and Footer: the first page shows no column;
 // - Windows > Inspector... once the inspector was closed, by its close box
 //   or by Windows > Close All Panels: it does not come back;
 // - Format > Line (every row) and Format > Color > Reverse: the page view

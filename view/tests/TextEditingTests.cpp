@@ -266,12 +266,14 @@ TEST_F(EditingTest, AHeaderMarkerGoesBeforeTheWordTheCaretIsIn)
                             [&](const auto& item) { return item.get() == frame; }));
 }
 
-TEST_F(EditingTest, TheSendersTagPlacesAFooterOnOddEvenOrAllPages)
+TEST_F(EditingTest, TheSendersTagPlacesAFooterOnOddEvenOrAllPagesAndNeverOnNone)
 {
     const struct {
         int tag;
         bool shown[3];
-    } cases[] = {{2, {true, false, true}}, {1, {false, true, false}}, {3, {true, true, true}}};
+    } cases[] = {{2, {true, false, true}}, {1, {false, true, false}}, {3, {true, true, true}},
+                 // A tag that names no pages: every page, never none.
+                 {0, {true, true, true}}, {7, {true, true, true}}};
     for (const auto& c : cases) {
         TextItem* column = addColumn(0, kit::makeRect(72, 300, 300, 100));
         TextFlow* flow = column->flow();
@@ -283,7 +285,7 @@ TEST_F(EditingTest, TheSendersTagPlacesAFooterOnOddEvenOrAllPages)
         ASSERT_NE(marker, nullptr);
         Item* frame = dynamic_cast<Item*>(marker->objectReference());
         ASSERT_NE(frame, nullptr);
-        EXPECT_EQ(frame->masterFlags(), c.tag);
+        EXPECT_EQ(frame->masterFlags(), c.tag >= 1 && c.tag <= 3 ? c.tag : 3);
         for (int n = 1; n <= 3; ++n)
             EXPECT_EQ(document_->masters().footerItemForPageNumber(n) == frame, c.shown[n - 1])
                 << c.tag << " page " << n;

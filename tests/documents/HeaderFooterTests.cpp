@@ -1,0 +1,379 @@
+// Headers and footers as a user makes them, in a document window on the
+// offscreen screen: Format > Insert rows chosen from the menu bar (the menu
+// item, with its tag, sent along the responder chain), clicks and drags on
+// the page and keys typed into the window. Where each row's column shows,
+// the header typed into, numbered on every page, printed, saved and read
+// back.
+
+#include "app/Scrivly.h"
+#include "app/ScrivlyDocument.h"
+#include "appkit/Application.h"
+#include "appkit/Clock.h"
+#include "appkit/Event.h"
+#include "appkit/EventScript.h"
+#include "appkit/FilePanelHandler.h"
+#include "appkit/Menu.h"
+#include "appkit/MenuItem.h"
+#include "appkit/PopUpButton.h"
+#include "appkit/PrintOperation.h"
+#include "appkit/RunLoop.h"
+#include "appkit/Window.h"
+#include "core/Alert.h"
+#include "core/FileManager.h"
+#include "core/UserDefaults.h"
+#include "document/Page.h"
+#include "foundation/Preferences.h"
+#include "foundation/StyleChar.h"
+#include "foundation/StyleParagraph.h"
+#include "graphics/Font.h"
+#include "items/TextItem.h"
+#include "text/TextFlow.h"
+#include "text/TextParagraph.h"
+#include "text/TextWord.h"
+#include "text/TextWordSpecial.h"
+#include "view/PagePrinting.h"
+#include "view/PageScrollView.h"
+#include "view/PageView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The words of a flow, a space between words, "|" between paragraphs; a
+// page number shows as "#".
+std::string textOf(const TextFlow* flow)
+{
+    std::string text;
+    if (!flow)
+        return text;
+    for (const auto& paragraph : flow->paragraphList()) {
+        if (!text.empty())
+            text += "|";
+        std::string line;
+        for (int i = 0; i < paragraph->wordCount(); ++i) {
+            const TextWord* word = paragraph->wordAtIndex(i);
+            if (!word)
+                continue;
+            const auto* special = dynamic_cast<const TextWordSpecial*>(word);
+            if (special && special->wordType() == TextWordPageNumber) {
+                line += line.empty() ? "#" : " #";
+                continue;
+            }
+            if (word->isSpecial() || word->length() <= 0)
+                continue;
+            if (!line.empty())
+                line += ' ';
+            line.append(word->text(), std::size_t(word->length()));
+        }
+        text += line;
+    }
+    return text;
+}
+
+class HeaderFooterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        Scrivly::initialize();
+        TextWord::initialize();
+        kit::Font::initialize();
+    }
+
+    void SetUp() override
+    {
+        folder_ = kit::FileManager::uniqueTemporaryPath("headers");
+        ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(folder_));
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+        setenv("HOME", (folder_ + "/home").c_str(), 1);
+        kit::FileManager::createDirectoryAtPath(folder_ + "/home");
+        kit::UserDefaults::resetStandardUserDefaults();
+        alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
+        kit::setAlertHandler(alerts_);
+        panels_ = std::make_shared<kit::ScriptedFilePanelHandler>();
+        kit::setFilePanelHandler(panels_);
+        app_.resetForTesting();
+        kit::Clock::useVirtualClock();
+        delegate_ = std::make_unique<Scrivly>();
+        delegate_->preferences()->setNewSmartPunctuation(false);
+        // The whole first page in the window, at half size.
+        delegate_->preferences()->setWindowFrame(kit::makeRect(0, 0, 900, 1000));
+        delegate_->preferences()->setZoom(0.5f);
+        app_.setDelegate(delegate_.get());
+        app_.setMainMenu(delegate_->makeMainMenu());
+    }
+
+    void TearDown() override
+    {
+        for (LayoutDocument* document : delegate_->documents())
+            document->setEdited(false);
+        kit::PrintOperation::setPanelRunner(nullptr);
+        app_.setMainMenu(nullptr);
+        app_.setDelegate(nullptr);
+        delegate_.reset();
+        app_.resetForTesting();
+        kit::setFilePanelHandler(nullptr);
+        kit::setAlertHandler(nullptr);
+        kit::Clock::useRealClock();
+        kit::FileManager::removeFileAtPath(folder_);
+    }
+
+    // File > New: the document in its window, key.
+    ScrivlyDocument* newDocument()
+    {
+        auto* document = dynamic_cast<ScrivlyDocument*>(delegate_->new_(true));
+        settle();
+        return document;
+    }
+
+    // Lets the program take what is queued and what that leads to.
+    void settle(double seconds = 0.3)
+    {
+        auto stop = kit::Timer::scheduledTimerWithTimeInterval(seconds, [this](kit::Timer&) { app_.stop(); }, false);
+        app_.run();
+        stop->invalidate();
+    }
+
+    static PageView* viewOf(LayoutDocument& document)
+    {
+        return dynamic_cast<PageView*>(document.display().mainView());
+    }
+
+    // The menu bar's item of that action and tag.
+    kit::MenuItem* menuItem(const std::string& action, int tag = 0) const
+    {
+        std::function<kit::MenuItem*(kit::Menu*)> walk = [&](kit::Menu* menu) -> kit::MenuItem* {
+            for (kit::MenuItem* item : menu->itemArray()) {
+                if (item->submenu()) {
+                    if (kit::MenuItem* found = walk(item->submenu()))
+                        return found;
+                } else if (item->action() == action && item->tag() == tag) {
+                    return item;
+                }
+            }
+            return nullptr;
+        };
+        return app_.mainMenu() ? walk(app_.mainMenu()) : nullptr;
+    }
+
+    // A menu item chosen with the mouse: the screen's menu reports it, and
+    // the item goes along the responder chain of the key window.
+    void choose(kit::MenuItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        app_.postEvent(kit::Event::otherEventWithType(kit::EventType::AppKitDefined, {}, 0, kit::Clock::now(), 0,
+                                                      kit::MenuItemChosenSubtype, long(item->serial())),
+                       false);
+        settle();
+    }
+
+    // A point of a page, in its window's coordinates.
+    static kit::Point inWindow(LayoutDocument& document, int page, float x, float y)
+    {
+        PageView* view = viewOf(document);
+        const kit::Rect rect = document.pageList().pageAt(page)->pageRect();
+        return view->convertPointToView(kit::makePoint(rect.origin.x + x, rect.origin.y + y), nullptr);
+    }
+
+    void click(LayoutDocument& document, int page, float x, float y)
+    {
+        const kit::Point at = inWindow(document, page, x, y);
+        kit::EventScript(*viewOf(document)->window()).mouseDown(at).mouseUp(at).schedule();
+        settle();
+    }
+
+    // A press at one point of the page, dragged to another.
+    void drag(LayoutDocument& document, int page, kit::Point from, kit::Point to)
+    {
+        const kit::Point a = inWindow(document, page, from.x, from.y);
+        const kit::Point b = inWindow(document, page, to.x, to.y);
+        const kit::Point middle = kit::makePoint((a.x + b.x) / 2, (a.y + b.y) / 2);
+        kit::EventScript(*viewOf(document)->window())
+            .mouseDown(a)
+            .after(0.05)
+            .mouseDragged(middle)
+            .after(0.05)
+            .mouseDragged(b)
+            .after(0.05)
+            .mouseUp(b)
+            .schedule();
+        settle();
+    }
+
+    void type(LayoutDocument& document, const std::u16string& keys)
+    {
+        kit::EventScript script(*viewOf(document)->window());
+        for (char16_t c : keys) {
+            const std::u16string one(1, c);
+            script.after(0.01).keyDown(one).keyUp(one);
+        }
+        script.schedule();
+        settle(0.3 + 0.01 * double(keys.size()));
+    }
+
+    // The main text typed at once, as the program lays it out: many pages
+    // without a key for each letter.
+    static void fillMainText(ScrivlyDocument& document, const std::string& text)
+    {
+        TextFlow* flow = document.mainTextItemForPage(document.pageList().pageAt(0))->flow();
+        kit::Font* font = kit::Font::fontWithName("Times-Roman", 12);
+        for (const auto& paragraph : flow->paragraphList())
+            paragraph->paragraphStyle()->setFont(font);
+        auto typing = std::make_unique<StyleChar>();
+        typing->setFont(font);
+        flow->setCharStyle(std::move(typing));
+        for (char c : text)
+            flow->currentParagraph()->addByte(static_cast<unsigned char>(c));
+        flow->recomputeAll();
+        flow->completeLayout();
+    }
+
+    static TextFlow* mainFlow(ScrivlyDocument& document)
+    {
+        return document.mainTextItemForPage(document.pageList().pageAt(0))->flow();
+    }
+
+    // The column of the document's last header or footer marker.
+    static TextItem* lastColumn(LayoutDocument& document, bool header)
+    {
+        const std::vector<TextWordSpecial*>& markers =
+            header ? document.masters().headers() : document.masters().footers();
+        return markers.empty() ? nullptr : dynamic_cast<TextItem*>(markers.back()->objectReference());
+    }
+
+    std::string folder_;
+    kit::Application& app_ = kit::Application::sharedApplication();
+    std::shared_ptr<kit::ScriptedAlertHandler> alerts_;
+    std::shared_ptr<kit::ScriptedFilePanelHandler> panels_;
+    std::unique_ptr<Scrivly> delegate_;
+};
+
+// Each Insert row makes a column that shows on the pages its title names,
+// found for those pages and no other.
+TEST_F(HeaderFooterTest, EachInsertRowPlacesItsColumnOnThePagesItNames)
+{
+    const struct Case {
+        const char* row;
+        const char* action;
+        int tag;
+        bool header;
+        bool shown[4];
+    } cases[] = {
+        {"Header", "insertHeader:", 3, true, {true, true, true, true}},
+        {"Header on Odd Pages", "insertHeader:", 2, true, {true, false, true, false}},
+        {"Header on Even Pages", "insertHeader:", 1, true, {false, true, false, true}},
+        {"Footer", "insertFooter:", 3, false, {true, true, true, true}},
+        {"Footer on Odd Pages", "insertFooter:", 2, false, {true, false, true, false}},
+        {"Footer on Even Pages", "insertFooter:", 1, false, {false, true, false, true}},
+    };
+    std::string text;
+    for (int i = 0; i < 2500; ++i)
+        text += "words ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ScrivlyDocument* document = newDocument();
+        ASSERT_NE(document, nullptr);
+        fillMainText(*document, text);
+        ASSERT_GE(document->pageList().numPages(), 4);
+        // The caret at the start of the text.
+        click(*document, 0, 73, 78);
+        ASSERT_TRUE(viewOf(*document)->isEditing());
+        kit::MenuItem* item = menuItem(c.action, c.tag);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->title(), c.row);
+        choose(item);
+        TextItem* column = lastColumn(*document, c.header);
+        ASSERT_NE(column, nullptr);
+        for (int n = 1; n <= 4; ++n) {
+            Item* found = c.header ? document->masters().headerItemForPageNumber(n)
+                                   : document->masters().footerItemForPageNumber(n);
+            EXPECT_EQ(found == column, c.shown[n - 1]) << "page " << n;
+            EXPECT_EQ(column->canAppearOnPageNumber(n, DocumentPages::PagesLayer), c.shown[n - 1]) << "page " << n;
+        }
+        document->setEdited(false);
+        document->close(nullptr);
+        settle();
+    }
+}
+
+// Insert > Header, a click in the header band, a title and Insert > Page
+// Number typed there, the main text run over three pages: every page shows
+// the header with its own number, on the screen's pages, in the printed
+// PostScript and once the document is read back.
+TEST_F(HeaderFooterTest, AHeaderTypedIntoIsNumberedOnEveryPagePrintedAndKept)
+{
+    ScrivlyDocument* document = newDocument();
+    ASSERT_NE(document, nullptr);
+    PageView* view = viewOf(*document);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(app_.keyWindow(), view->window());
+    type(*document, u"Body");
+    choose(menuItem("insertHeader:", 3));
+    TextItem* header = lastColumn(*document, true);
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(document->masters().headerItemForPageNumber(1), header);
+
+    // The header band of the first page, away from the text.
+    click(*document, 0, 300, 50);
+    ASSERT_TRUE(view->isEditing());
+    ASSERT_EQ(document->selection().activeTextItem(), header);
+    type(*document, u"Minutes page ");
+    choose(menuItem("insertPageNumber:"));
+    EXPECT_EQ(textOf(header->flow()), "Minutes page #");
+    EXPECT_EQ(textOf(mainFlow(*document)), "Body");
+
+    // Back in the main text, after "Body": empty lines until three pages.
+    click(*document, 0, 300, 78);
+    ASSERT_EQ(document->selection().activeTextItem(), document->mainTextItemForPage(document->pageList().pageAt(0)));
+    type(*document, std::u16string(120, u'\r'));
+    mainFlow(*document)->completeLayout();
+    const int pages = document->pageList().numPages();
+    ASSERT_GE(pages, 3);
+    for (int n = 1; n <= pages; ++n)
+        EXPECT_EQ(document->masters().headerItemForPageNumber(n), header) << "page " << n;
+
+    // Printed: each page's header carries its number.
+    const std::string out = folder_ + "/printed.ps";
+    kit::PrintOperation::setPanelRunner([out](kit::PrintOperation& op) {
+        op.printInfo().setSavePath(out);
+        return true;
+    });
+    choose(menuItem("printDocument:"));
+    ASSERT_TRUE(view->printing().printer().lastPrintSuccessful()) << view->printing().printer().lastPrintError();
+    const std::string ps = kit::FileManager::regularFileContentsAtPath(out).value_or("");
+    for (int n = 1; n <= pages; ++n) {
+        const std::size_t from = ps.find("\n%%Page: " + std::to_string(n) + " ");
+        ASSERT_NE(from, std::string::npos) << "page " << n;
+        const std::size_t to = ps.find("\n%%Page: ", from + 1);
+        const std::string page = ps.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        EXPECT_NE(page.find("(Minutes"), std::string::npos) << "page " << n;
+        EXPECT_NE(page.find("(" + std::to_string(n) + ")"), std::string::npos) << "page " << n;
+    }
+
+    // Saved and read back: the header and its number are there again.
+    const std::string saved = folder_ + "/minutes.syb";
+    ASSERT_TRUE(document->saveFile(saved, false));
+    document->close(nullptr);
+    settle();
+    delegate_->applicationOpenFile(saved);
+    settle();
+    ScrivlyDocument* read = nullptr;
+    for (LayoutDocument* open : delegate_->documents())
+        if (open->filename() == saved)
+            read = dynamic_cast<ScrivlyDocument*>(open);
+    ASSERT_NE(read, nullptr);
+    TextItem* again = lastColumn(*read, true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(textOf(again->flow()), "Minutes page #");
+    EXPECT_EQ(read->pageList().numPages(), pages);
+    for (int n = 1; n <= pages; ++n)
+        EXPECT_EQ(read->masters().headerItemForPageNumber(n), again) << "page " << n;
+}
+
+} // namespace
