@@ -10,6 +10,7 @@
 #include "document/DocumentDelegate.h"
 #include "document/DocumentPanels.h"
 #include "document/Guide.h"
+#include "document/LayerText.h"
 #include "document/Page.h"
 #include "items/TextItem.h"
 #include "text/DocumentView.h"
@@ -588,7 +589,7 @@ void ScrivlyDocument::toggleTextEditing(DocumentView* view)
         Page* page = pageList().activePage();
         if (!page && !pageList().pages().empty())
             page = pageList().pages().front().get();
-        if (TextItem* main = mainTextItemForPage(page)) {
+        if (TextItem* main = mainTextItemForPage(page); main && showsTextOf(*this, main)) {
             view->beginEditingItem(main);
             return;
         }

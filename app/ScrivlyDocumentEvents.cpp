@@ -10,6 +10,7 @@
 #include "core/Alert.h"
 #include "document/CanvasView.h"
 #include "document/DocumentPanels.h"
+#include "document/LayerText.h"
 #include "document/Page.h"
 #include "document/UndoInfo.h"
 #include "items/TextItem.h"
@@ -59,6 +60,10 @@ void ScrivlyDocument::mouseDown(const kit::Event& event, CanvasView* view)
     DocumentView* shown = view->documentView();
     const kit::Point point = view->pointOfEvent(event);
     Item* hit = shown->hitItemAt(point);
+    // A column whose text the layer does not show takes no clicks: what
+    // would be typed there could not be seen.
+    if (auto* column = dynamic_cast<TextItem*>(hit); column && !showsTextOf(*this, column))
+        hit = nullptr;
 
     if (shown->isEditing())
         if (auto* column = dynamic_cast<TextItem*>(hit)) {
@@ -98,19 +103,31 @@ void ScrivlyDocument::mouseDown(const kit::Event& event, CanvasView* view)
     kit::Point onPage = point;
     page->convertToPage(&onPage);
     const int position = pageList().indexOfPage(page) + 1;
+    const auto seen = [this](Item* item) {
+        auto* column = dynamic_cast<TextItem*>(item);
+        return column && showsTextOf(*this, column) ? column : nullptr;
+    };
     TextItem* target = nullptr;
     if (onPage.y <= headerBottomLocation())
-        target = dynamic_cast<TextItem*>(masters().headerItemForPageNumber(position));
+        target = seen(masters().headerItemForPageNumber(position));
     if (!target && onPage.y >= footerTopLocation())
-        target = dynamic_cast<TextItem*>(masters().footerItemForPageNumber(position));
+        target = seen(masters().footerItemForPageNumber(position));
     if (!target)
-        target = mainTextItemForPage(page);
-    if (!target)
-        return;
-    if (target->isEditing() && shown->isEditing())
+        target = seen(mainTextItemForPage(page));
+    if (target && target->isEditing() && shown->isEditing()) {
         target->continueEditing(&event, shown);
-    else if (target->flow())
+        return;
+    }
+    if (target && target->flow()) {
         target->beginEditing(&event, shown);
+        return;
+    }
+    // No text of this layer lies there (the master layer shows no page's
+    // text): the drag makes nothing, and the keys have no caret to go to.
+    shown->endEditingIfNeeded();
+    selection().setSelection({}, shown);
+    pageList().setActivePage(page);
+    kit::beep();
 }
 
 bool ScrivlyDocument::keyDown(const kit::Event& event, CanvasView* view)
@@ -128,6 +145,13 @@ bool ScrivlyDocument::keyDown(const kit::Event& event, CanvasView* view)
     }
     if (shown->isEditing()) {
         if (isReadOnly()) {
+            kit::beep();
+            return true;
+        }
+        // The column's text went out of sight (another layer or visibility
+        // chosen): the caret shows nowhere the key could be seen.
+        if (!showsTextOf(*this, selection().activeTextItem())) {
+            shown->endEditingIfNeeded();
             kit::beep();
             return true;
         }

@@ -6,6 +6,7 @@
 #include "text/TextPoint.h"
 
 #include "document/Guide.h"
+#include "document/LayerText.h"
 #include "document/Page.h"
 #include "document/PageSet.h"
 #include "document/UndoInfo.h"
@@ -184,8 +185,9 @@ void LayoutDocument::toggleTextEditing(DocumentView* view)
         flow->getCurrentTextPoint(&point);
         column = textItemOf(flow->item(flow->firstTextItem(), &point));
     }
-    // Nothing to edit: no flow was edited, or no column holds its caret.
-    if (!column) {
+    // Nothing to edit: no flow was edited, no column holds its caret, or
+    // the layer does not show that column's text.
+    if (!column || !showsTextOf(*this, column)) {
         kit::beep();
         return;
     }

@@ -116,7 +116,12 @@ Item* TextTool::editInView(CanvasView* canvas, const kit::Event& mouseDown)
         if (!item)
             item = view->hitItemAt(kit::makePoint(point.x - 32, point.y));
     }
-    if (auto* column = dynamic_cast<TextItem*>(item)) {
+    auto* column = dynamic_cast<TextItem*>(item);
+    if (!column) {
+        // The text tool makes no column: a press off every column says so
+        // and leaves the text and its caret as they were.
+        kit::beep();
+    } else {
         if (!editing) {
             if (document->pageList().getEditingLayer() == DocumentPages::MasterLayer && !column->flow()) {
                 kit::beep();

@@ -367,6 +367,36 @@ TEST_F(WordProcessorTest, EscapeSwitchesEditingAndKeysGoToTheTextOrTheItems)
     EXPECT_EQ(textOf(*document), "a\n");
 }
 
+// Escape in the master layer begins no editing of the main text, which that
+// layer does not show, whether or not a flow was edited last (none is, in a
+// document emptied for a revert): it beeps. In the pages layer it begins.
+TEST_F(WordProcessorTest, EscapeInTheMasterLayerBeginsNoEditingOfTheHiddenText)
+{
+    for (const bool editedBefore : {true, false}) {
+        SCOPED_TRACE(editedBefore ? "a flow edited last" : "none edited last");
+        ScrivlyDocument* document = newDocument();
+        DocumentView* view = document->display().mainView();
+        auto* canvas = dynamic_cast<CanvasView*>(view);
+        ASSERT_NE(canvas, nullptr);
+        view->endEditingIfNeeded();
+        if (!editedBefore)
+            document->selection().forgetLastActiveTextFlow();
+        ASSERT_TRUE(document->pageList().setEditingLayer(DocumentPages::MasterLayer));
+        const int beeps = alerts_->beeps();
+        EXPECT_TRUE(document->keyDown(key(u"\x1b"), canvas));
+        EXPECT_FALSE(view->isEditing());
+        EXPECT_EQ(alerts_->beeps(), beeps + 1);
+        EXPECT_FALSE(document->keyDown(key(u"a"), canvas));
+        EXPECT_EQ(textOf(*document), "\n");
+
+        ASSERT_TRUE(document->pageList().setEditingLayer(DocumentPages::PagesLayer));
+        EXPECT_TRUE(document->keyDown(key(u"\x1b"), canvas));
+        EXPECT_TRUE(view->isEditing());
+        EXPECT_EQ(document->selection().activeTextItem(),
+                  document->mainTextItemForPage(document->pageList().pageAt(0)));
+    }
+}
+
 TEST_F(WordProcessorTest, DeletingInTheMasterLayerKeepsTheMainColumns)
 {
     ScrivlyDocument* document = newDocument();

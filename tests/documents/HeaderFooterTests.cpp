@@ -3,7 +3,7 @@
 // item, with its tag, sent along the responder chain), clicks and drags on
 // the page and keys typed into the window. Where each row's column shows,
 // the header typed into, numbered on every page, printed, saved and read
-// back.
+// back; and where the keys land after a press in either layer.
 
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
@@ -374,6 +374,101 @@ TEST_F(HeaderFooterTest, AHeaderTypedIntoIsNumberedOnEveryPagePrintedAndKept)
     EXPECT_EQ(read->pageList().numPages(), pages);
     for (int n = 1; n <= pages; ++n)
         EXPECT_EQ(read->masters().headerItemForPageNumber(n), again) << "page " << n;
+}
+
+// Where the keys go after a press on the page: into the column the caret
+// shows in, or, with no caret shown, nowhere and with a beep.
+TEST_F(HeaderFooterTest, KeysGoWhereTheCaretIsShownOrNowhere)
+{
+    enum class Press { Click, Drag, Escape };
+    enum class Lands { Main, Header, Nowhere };
+    const struct Case {
+        const char* name;
+        bool withHeader;
+        int layerTag;      // the layer popup's tag: 1 pages, 0 master
+        int visibilityTag; // the visibility popup's: 0 all, 1 this layer
+        Press press;
+        kit::Point from, to; // page points
+        Lands lands;
+        bool pressFirst = false; // the press before the popups are chosen
+        bool typedFirst = true;  // text typed before, so that a flow was edited last
+    } cases[] = {
+        {"pages layer, a click on the header", true, 1, 0, Press::Click, {300, 50}, {300, 50}, Lands::Header},
+        {"pages layer, a drag in the empty header band", false, 1, 0, Press::Drag, {200, 40}, {260, 60},
+         Lands::Main},
+        {"master layer, a click on the header", true, 0, 0, Press::Click, {300, 50}, {300, 50}, Lands::Header},
+        {"master layer, a drag in the empty header band", false, 0, 0, Press::Drag, {200, 40}, {260, 60},
+         Lands::Nowhere},
+        {"master layer, a drag in the margin beside the text", false, 0, 0, Press::Drag, {20, 100}, {60, 160},
+         Lands::Nowhere},
+        {"master layer, a drag in the header band of a page with a header", true, 0, 0, Press::Drag, {20, 40},
+         {60, 60}, Lands::Header},
+        {"master layer, Escape", false, 0, 0, Press::Escape, {}, {}, Lands::Nowhere},
+        {"master layer, Escape before anything was typed", false, 0, 0, Press::Escape, {}, {}, Lands::Nowhere,
+         false, false},
+        {"pages layer showing only itself, a click on the header", true, 1, 1, Press::Click, {300, 50}, {300, 50},
+         Lands::Nowhere},
+        {"the header clicked, then the pages layer shown alone", true, 1, 1, Press::Click, {300, 50}, {300, 50},
+         Lands::Nowhere, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrivlyDocument* document = newDocument();
+        ASSERT_NE(document, nullptr);
+        PageView* view = viewOf(*document);
+        if (c.typedFirst)
+            type(*document, u"The association's meeting");
+        TextItem* header = nullptr;
+        if (c.withHeader) {
+            choose(menuItem("insertHeader:", 3));
+            header = lastColumn(*document, true);
+            ASSERT_NE(header, nullptr);
+        }
+        PageScrollView* scroll = view->pageScrollView();
+        ASSERT_NE(scroll, nullptr);
+        const auto choosePopups = [&] {
+            scroll->visiblePopup()->selectItemWithTag(c.visibilityTag);
+            scroll->visibilityAction(scroll->visiblePopup());
+            scroll->layerPopup()->selectItemWithTag(c.layerTag);
+            scroll->layerAction(scroll->layerPopup());
+            settle();
+        };
+        if (!c.pressFirst)
+            choosePopups();
+
+        const std::string mainBefore = textOf(mainFlow(*document));
+        const int beeps = alerts_->beeps();
+        switch (c.press) {
+        case Press::Click:
+            click(*document, 0, c.from.x, c.from.y);
+            break;
+        case Press::Drag:
+            drag(*document, 0, c.from, c.to);
+            break;
+        case Press::Escape:
+            view->endEditingIfNeeded();
+            type(*document, u"\x1b");
+            break;
+        }
+        if (c.pressFirst)
+            choosePopups();
+        ASSERT_EQ(document->pageList().getEditingLayer(), c.layerTag == 0 ? 2 : 1);
+        type(*document, u"Q");
+        const bool inMain = textOf(mainFlow(*document)).find('Q') != std::string::npos;
+        const bool inHeader = header && textOf(header->flow()).find('Q') != std::string::npos;
+        EXPECT_EQ(inMain, c.lands == Lands::Main) << textOf(mainFlow(*document));
+        EXPECT_EQ(inHeader, c.lands == Lands::Header);
+        if (c.lands == Lands::Nowhere) {
+            EXPECT_EQ(textOf(mainFlow(*document)), mainBefore);
+            EXPECT_FALSE(view->isEditing());
+            EXPECT_GT(alerts_->beeps(), beeps);
+        } else {
+            EXPECT_TRUE(view->isEditing());
+        }
+        document->setEdited(false);
+        document->close(nullptr);
+        settle();
+    }
 }
 
 } // namespace

@@ -722,6 +722,54 @@ TEST_F(CanvasTest, TheTextToolEditsTheColumnClickedAndBesideIt)
     EXPECT_FALSE(view_->isEditing());
 }
 
+// The text tool makes no column: a press on no column (on a box, or on the
+// bare page far from the text) beeps and leaves the caret and the text
+// where they were, so the next key goes where the caret still shows.
+TEST_F(CanvasTest, TheTextToolOffEveryColumnBeepsAndLeavesTheCaret)
+{
+    registry_.toolbar_.setActiveTool(registry_.toolbar_.textTool());
+    click(inWindow(0, centre(first_)));
+    ASSERT_TRUE(view_->isEditing());
+    textPoint caret{};
+    flow_->getCurrentTextPoint(&caret);
+    const struct {
+        const char* name;
+        kit::Point at;
+    } presses[] = {{"on a box", centre(boxes_[3])}, {"on the bare page", kit::makePoint(450, 650)}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        const int beeps = alerts_->beeps();
+        click(inWindow(0, press.at));
+        EXPECT_EQ(alerts_->beeps(), beeps + 1);
+        EXPECT_TRUE(view_->isEditing());
+        EXPECT_EQ(document_->selection().activeTextItem(), first_);
+        textPoint now{};
+        flow_->getCurrentTextPoint(&now);
+        EXPECT_TRUE(EqualTextPoints(&now, &caret));
+    }
+    registry_.toolbar_.setActiveTool(registry_.toolbar_.selectTool());
+}
+
+// Editing begins again only in text the layer shows: in the master layer
+// the pages' columns are not drawn, so nothing there takes the keys.
+TEST_F(CanvasTest, EditingBeginsAgainOnlyInTextTheLayerShows)
+{
+    registry_.toolbar_.setActiveTool(registry_.toolbar_.textTool());
+    click(inWindow(0, centre(first_)));
+    ASSERT_TRUE(view_->isEditing());
+    ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::MasterLayer));
+    ASSERT_FALSE(view_->isEditing());
+    const int beeps = alerts_->beeps();
+    document_->toggleTextEditing(view_);
+    EXPECT_FALSE(view_->isEditing());
+    EXPECT_EQ(alerts_->beeps(), beeps + 1);
+    ASSERT_TRUE(document_->pageList().setEditingLayer(DocumentPages::PagesLayer));
+    document_->toggleTextEditing(view_);
+    EXPECT_TRUE(view_->isEditing());
+    EXPECT_EQ(document_->selection().activeTextItem(), first_);
+    registry_.toolbar_.setActiveTool(registry_.toolbar_.selectTool());
+}
+
 TEST_F(CanvasTest, GoToPageShowsPagesInTheDocumentAndBeepsOutsideIt)
 {
     const int beeps = alerts_->beeps();
