@@ -4,6 +4,7 @@
 
 #include "view/PageItemCommands.h"
 
+#include "appkit/MenuItem.h"
 #include "core/Alert.h"
 #include "core/Pasteboard.h"
 #include "document/DocumentPanels.h"
@@ -15,6 +16,7 @@
 #include "document/UndoComposite.h"
 #include "document/UndoInfo.h"
 #include "document/UndoParagraphs.h"
+#include "foundation/CommonHelpers.h"
 #include "foundation/Services.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -29,6 +31,8 @@
 #include "view/StyleSource.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -346,6 +350,22 @@ std::vector<Item*> unlockedOf(const LayoutDocument* document)
     return items;
 }
 
+// The same change on each unlocked selected item. No record holds it: the
+// document is marked edited here, or a close would not offer to save it.
+template <class Change>
+void changeEachUnlocked(PageView& view, LayoutDocument* document, Change change)
+{
+    std::vector<Item*> items = unlockedOf(document);
+    if (items.empty())
+        return;
+    document->display().invalidate(&view, items);
+    for (Item* item : items)
+        change(*item);
+    std::vector<kit::Object*> shown(items.begin(), items.end());
+    document->display().notifyUpdate(&view, &shown);
+    document->setEdited(true);
+}
+
 } // namespace
 
 void PageItemCommands::makeNatural(kit::Object* sender)
@@ -396,27 +416,13 @@ void PageItemCommands::centerOnPage(int mode)
 
 void PageItemCommands::offsetDropShadow(float dx, float dy)
 {
-    std::vector<Item*> items = unlockedOf(document_);
-    if (items.empty())
-        return;
-    document_->display().invalidate(&view_, items);
-    for (Item* item : items)
-        item->bumpShadow(dx, dy);
-    std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->display().notifyUpdate(&view_, &shown);
+    changeEachUnlocked(view_, document_, [dx, dy](Item& item) { item.bumpShadow(dx, dy); });
 }
 
 void PageItemCommands::toggleDropShadow(kit::Object* sender)
 {
     (void)sender;
-    std::vector<Item*> items = unlockedOf(document_);
-    if (items.empty())
-        return;
-    document_->display().invalidate(&view_, items);
-    for (Item* item : items)
-        item->setDropShadow(!item->dropShadow());
-    std::vector<kit::Object*> shown(items.begin(), items.end());
-    document_->display().notifyUpdate(&view_, &shown);
+    changeEachUnlocked(view_, document_, [](Item& item) { item.setDropShadow(!item.dropShadow()); });
 }
 
 kit::ColorRef PageItemCommands::getColorValue(int tag)
@@ -471,6 +477,51 @@ void PageItemCommands::removeLine(kit::Object* sender)
         return;
     document_->display().invalidate(&view_, items);
     runItemEdit(*document_, &view_, items, [&] { return modifyFlag(items, false, 74, true); });
+}
+
+namespace {
+
+// The value the sending menu item stands for (the menu bar's own item, or
+// one that carries a tag and a title); none for any other sender.
+std::optional<float> menuValue(const kit::Object* sender)
+{
+    if (const auto* item = dynamic_cast<const kit::MenuItem*>(sender))
+        return getValueFromMenu(item->tag(), std::optional<std::string>(item->title()));
+    if (const auto* command = dynamic_cast<const CommandSender*>(sender))
+        return getValueFromMenu(command->tag(), std::optional<std::string>(command->title()));
+    return std::nullopt;
+}
+
+} // namespace
+
+void PageItemCommands::changeLineWidth(kit::Object* sender)
+{
+    const std::optional<float> value = menuValue(sender);
+    // -1 and -2 are the steps; any other value below 0 (an item of another
+    // menu, a title of a negative number) is no width.
+    if (!value || !(*value >= 0.0f || *value == -1.0f || *value == -2.0f))
+        return;
+    const float width = *value;
+    std::vector<Item*> items = unlockedOf(document_);
+    if (items.empty())
+        return;
+    document_->display().invalidate(&view_, items);
+    runItemEdit(*document_, &view_, items, [&] { return modifyLineWidth(items, width, true); });
+}
+
+void PageItemCommands::reverseColor(kit::Object* sender)
+{
+    changeEachUnlocked(view_, document_, [sender](Item& item) { item.reverseColor(sender); });
+}
+
+void PageItemCommands::removeColorLine(kit::Object* sender)
+{
+    changeEachUnlocked(view_, document_, [sender](Item& item) { item.removeColorLine(sender); });
+}
+
+void PageItemCommands::removeColorFill(kit::Object* sender)
+{
+    changeEachUnlocked(view_, document_, [sender](Item& item) { item.removeColorFill(sender); });
 }
 
 void PageItemCommands::redisplayKnobs()

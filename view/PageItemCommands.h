@@ -48,6 +48,13 @@ public:
     void changeColor(int tag);
     void removeColor(kit::Object* sender);
     void removeLine(kit::Object* sender);
+    // The width the sending menu item stands for: tag -1 a step thinner, -2
+    // a step thicker, -3 a hairline, 0 the width its title names.
+    void changeLineWidth(kit::Object* sender);
+    // Handed to each unlocked selected item; they leave no record.
+    void reverseColor(kit::Object* sender);
+    void removeColorLine(kit::Object* sender);
+    void removeColorFill(kit::Object* sender);
     // The colours of the colour menu by tag: 1 black, 2 light grey, 3 dark
     // grey, 4 cyan, 5 magenta, 6 yellow, any other white.
     static kit::ColorRef getColorValue(int tag);

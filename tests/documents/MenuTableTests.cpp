@@ -901,6 +901,7 @@ const std::vector<Row>& table()
         // while editing the row is Undelete with nothing deleted.
         {"Edit/Undo", Never,
          {{LayoutOne, S{"document"}, first({"Arrange/Lock"}), not_(selectedBoxIsLocked, "the box is still locked")},
+          {LayoutOne, S{"document"}, first({"Format/Line/8", "Format/Line/Thicker"}), lineWidthIs(8.0f)},
           // Undelete: the deleted word comes back.
           {WordsEditing, S{"document"}, first({"Edit/Delete"}), textIs("Hello world")}}},
         {"Edit/Redo", Never,
@@ -1037,18 +1038,16 @@ const std::vector<Row>& table()
          {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, goesOnPages(false, 1)}}},
         {"Format/Insert/Merge Token...", WordsEditing, {{WordsEditing, S{"shows tokenPanel", "key tokenPanel"}}}},
 
-        // ---- Format > Line: the page view does not answer
-        // changeLineWidth: yet.
-        {"Format/Line/Hairline", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(0.15f)}}, true},
+        // ---- Format > Line: the selected box's line.
+        {"Format/Line/Hairline", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(0.15f)}}},
         {"Format/Line/Thinner", WithDocument,
-         {{LayoutOne, S{"document"}, first({"Format/Line/4"}), lineWidthBelow(4.0f)}}, true},
+         {{LayoutOne, S{"document"}, first({"Format/Line/4"}), lineWidthBelow(4.0f)}}},
         {"Format/Line/Thicker", WithDocument,
-         {{LayoutOne, S{"document"}, first({"Format/Line/4"}), lineWidthAbove(4.0f)}}, true},
-        {"Format/Line/1", WithDocument,
-         {{LayoutOne, S{"document"}, first({"Format/Line/4"}), lineWidthIs(1.0f)}}, true},
-        {"Format/Line/2", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(2.0f)}}, true},
-        {"Format/Line/4", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(4.0f)}}, true},
-        {"Format/Line/8", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(8.0f)}}, true},
+         {{LayoutOne, S{"document"}, first({"Format/Line/4"}), lineWidthAbove(4.0f)}}},
+        {"Format/Line/1", WithDocument, {{LayoutOne, S{"document"}, first({"Format/Line/4"}), lineWidthIs(1.0f)}}},
+        {"Format/Line/2", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(2.0f)}}},
+        {"Format/Line/4", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(4.0f)}}},
+        {"Format/Line/8", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(8.0f)}}},
 
         // ---- Format > Color: the selected box is filled.
         {"Format/Color/Black", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(0, 0, 0)}}},
@@ -1060,8 +1059,9 @@ const std::vector<Row>& table()
         {"Format/Color/Cyan", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(0, 1, 1)}}},
         {"Format/Color/Magenta", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(1, 0, 1)}}},
         {"Format/Color/Yellow", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(1, 1, 0)}}},
-        // The page view does not answer reverseColor: yet.
-        {"Format/Color/Reverse", WithDocument, {{LayoutOne, S{"document"}, first({"Format/Color/Black"})}}, true},
+        {"Format/Color/Reverse", WithDocument,
+         {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), fillIs(1, 1, 1)},
+          {LayoutOne, S{"document"}, first({"Format/Color/Magenta"}), fillIs(0, 1, 0)}}},
         {"Format/Color/None", WithDocument,
          {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), isNotFilled}}},
 
@@ -1355,10 +1355,7 @@ TEST_F(MenuTable, EachRowIsEnabledAsThePartsSay)
 // The rows (and uses) marked broken in the table, to be mended on other
 // branches:
 // - Windows > Inspector... once the inspector was closed, by its close box
-//   or by Windows > Close All Panels: it does not come back;
-// - Format > Line (every row) and Format > Color > Reverse: the page view
-//   answers neither changeLineWidth: nor reverseColor:, so the rows are
-//   never enabled.
+//   or by Windows > Close All Panels: it does not come back.
 TEST_F(MenuTable, DISABLED_BrokenRowsAreEnabledAsThePartsSay)
 {
     validateRows(true);

@@ -40,6 +40,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include "view/PageClipboardCommands.h"
 #include "view/PageViewCommands.h"
 #include "view/PageItemCommands.h"
@@ -547,6 +548,87 @@ TEST_F(CanvasTest, UndoGivesBackEachItemsOwnGraphicState)
         EXPECT_TRUE(box->hasFill());
         EXPECT_TRUE(box->graphicStyle()->fillColor()->isEqual(*kit::Color::grayColor()));
     }
+}
+
+// The Line menu's rows reach the view by their action, with the menu item:
+// the unlocked selected box takes the width the item stands for, in one
+// record that Undo takes back; the locked one keeps its line. An item of
+// no width the menu knows changes nothing.
+TEST_F(CanvasTest, LineRowsSetTheUnlockedItemsWidthInOneRecord)
+{
+    for (Item* box : {boxes_[0], boxes_[1]}) {
+        box->setHasLine(true);
+        box->setLineWidth(3.0f);
+    }
+    boxes_[1]->lock();
+    document_->selection().setSelection({boxes_[0], boxes_[1]}, view_);
+    UndoInfo* stack = document_->undoInfo();
+    const struct {
+        const char* title;
+        int tag;
+        int sign; // 0: the width given, else above or below 3
+        float width;
+    } cases[] = {
+        {"Hairline", -3, 0, 0.15f}, {"Thinner", -1, -1, 0}, {"Thicker", -2, 1, 0},
+        {"8", 0, 0, 8.0f},          {"Other", 5, 0, 3.0f},      {"-4", 0, 0, 3.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        kit::MenuItem item(c.title, "changeLineWidth:");
+        item.setTag(c.tag);
+        const int records = stack->undoCount();
+        view_->performSelector("changeLineWidth:", &item);
+        const float now = boxes_[0]->lineWidth();
+        if (c.sign == 0)
+            EXPECT_FLOAT_EQ(now, c.width);
+        else
+            EXPECT_TRUE(c.sign < 0 ? now < 3.0f : now > 3.0f) << now;
+        EXPECT_FLOAT_EQ(boxes_[1]->lineWidth(), 3.0f);
+        const bool changed = now != 3.0f;
+        EXPECT_EQ(stack->undoCount(), records + (changed ? 1 : 0));
+        if (changed)
+            view_->itemCommands().undo(nullptr);
+        EXPECT_FLOAT_EQ(boxes_[0]->lineWidth(), 3.0f);
+    }
+}
+
+// Reverse, the removal of a line or a fill and the drop shadow act on the
+// unlocked selected boxes only. They keep no record: each marks the
+// document edited itself, so that closing it offers to save the change.
+TEST_F(CanvasTest, ChangesWithoutARecordReachTheUnlockedItemsAndMarkTheDocument)
+{
+    for (Item* box : {boxes_[0], boxes_[1]}) {
+        box->setFillColor(kit::Color::redColor());
+        box->setHasLine(true);
+    }
+    boxes_[1]->lock();
+    document_->selection().setSelection({boxes_[0], boxes_[1]}, view_);
+    // As an opened document has, through which its mark is kept.
+    document_->display().setHasViewList(true);
+    const auto marksEdited = [&](const char* action) {
+        document_->setEdited(false);
+        view_->performSelector(action, nullptr);
+        return document_->isEdited();
+    };
+    EXPECT_TRUE(marksEdited("reverseColor:"));
+    float r = 0, g = 0, b = 0;
+    boxes_[0]->graphicStyle()->fillColor()->getRed(r, g, b);
+    EXPECT_EQ((std::tuple{r, g, b}), (std::tuple{0.0f, 1.0f, 1.0f}));
+    EXPECT_TRUE(boxes_[1]->graphicStyle()->fillColor()->isEqual(*kit::Color::redColor()));
+    EXPECT_TRUE(marksEdited("removeColorLine:"));
+    EXPECT_TRUE(marksEdited("removeColorFill:"));
+    EXPECT_FALSE(boxes_[0]->hasLine());
+    EXPECT_FALSE(boxes_[0]->hasFill());
+    EXPECT_TRUE(boxes_[1]->hasLine());
+    EXPECT_TRUE(boxes_[1]->hasFill());
+    const bool shadow = boxes_[0]->dropShadow();
+    EXPECT_TRUE(marksEdited("toggleDropShadow:"));
+    EXPECT_NE(boxes_[0]->dropShadow(), shadow);
+    EXPECT_EQ(boxes_[1]->dropShadow(), shadow);
+    EXPECT_TRUE(marksEdited("dropShadowXincrease:"));
+    // Nothing unlocked selected: nothing changes.
+    document_->selection().setSelection({boxes_[1]}, view_);
+    EXPECT_FALSE(marksEdited("reverseColor:"));
 }
 
 // A box dragged from the bottom of its page's stack to another page comes
