@@ -22,6 +22,8 @@
 #include "view/InfoBarInset.h"
 #include "view/PageDropTarget.h"
 #include "view/PagePrinting.h"
+#include "view/PageScrollView.h"
+#include "view/RulerViewInset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,17 @@
 namespace {
 
 kit::Rect grown(const kit::Rect& r, float d) { return kit::insetRect(r, -d, -d); }
+
+// The window's tab ruler shows the indent markers only while its text is
+// edited: it is drawn again when editing begins or ends. Its panel redraws
+// it only when the stops change.
+void redisplayTabRuler(PageView& view)
+{
+    PageScrollView* scroll = view.pageScrollView();
+    RulerViewInset* ruler = scroll ? scroll->horizontalRuler() : nullptr;
+    if (ruler && ruler->isTabRuler())
+        ruler->setNeedsDisplay(true);
+}
 
 } // namespace
 
@@ -87,6 +100,7 @@ void PageView::notifyItemIsEditing(TextColumn* textColumn)
         killChangeAtEditing_ = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL).changeCount();
         UndoInfo* stack = document_->undoInfo();
         undoCountAtEditing_ = stack ? stack->undoCount() : 0;
+        redisplayTabRuler(*this);
     }
     editing_ = true;
     document_->selection().setActiveTextItem(column);
@@ -109,6 +123,7 @@ void PageView::endEditingIfNeeded()
             document_->selection().setSelection(selected, this);
         }
         editing_ = false;
+        redisplayTabRuler(*this);
     }
     eraseTextCursor();
     if (document_->selection().activeTextItem())

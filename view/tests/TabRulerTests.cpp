@@ -13,6 +13,7 @@
 #include "view/TabRulerPanel.h"
 #include "view/ThumbView.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -315,6 +316,42 @@ TEST_F(EmbeddedTabRulerTest, WhileNoTextIsEditedAClickOnlyBeeps)
     press(100, 5);
     EXPECT_EQ(alerts_->beeps(), beeps + 1);
     EXPECT_TRUE(panel_.tabs_.empty());
+}
+
+// The markers show only while text is edited: the ruler is drawn again as
+// editing begins and as it ends, and then draws them or leaves them out.
+TEST_F(EmbeddedTabRulerTest, EditingBeginningOrEndingDrawsTheRulerAgain)
+{
+    auto column = std::make_shared<TextItem>();
+    column->setFrame(kit::makeRect(72, 72, 300, 100), false);
+    TextItem* edited = column.get();
+    pages_[0]->addItems(column, false);
+    delegate_->setMainDocument(document_.get());
+    delegate_->setMainPageView(page_);
+    panel_.styleEditor = false;
+    // The rectangles the ruler fills where it stands now.
+    const auto filled = [&] {
+        kit::RecordingContext context;
+        ruler_->cacheDisplayInRect(ruler_->visibleRect(), context);
+        return std::count_if(context.ops().begin(), context.ops().end(),
+                             [](const kit::RecordedOp& op) { return op.name == "rectfill"; });
+    };
+    window_->display();
+    const auto idle = filled();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_FALSE(ruler_->needsDisplay());
+        edited->beginEditing(nullptr, page_);
+        ASSERT_TRUE(page_->isEditing());
+        EXPECT_TRUE(ruler_->needsDisplay()) << "the markers come with the editing";
+        window_->display();
+        EXPECT_GT(filled(), idle);
+        page_->endEditingIfNeeded();
+        ASSERT_FALSE(page_->isEditing());
+        EXPECT_TRUE(ruler_->needsDisplay()) << "the markers go with the editing";
+        window_->display();
+        EXPECT_EQ(filled(), idle);
+    }
 }
 
 // The stops count from the left edge of the page whose text is edited,
