@@ -6,7 +6,6 @@
 #include "text/TextPanels.h"
 
 #include "appkit/MenuItem.h"
-#include "core/Alert.h"
 #include "core/Pasteboard.h"
 #include "document/DocumentPanels.h"
 #include "document/LayoutDocument.h"
@@ -99,14 +98,10 @@ void PageTextCommands::findNext(kit::Object* sender)
 {
     if (FindPanel* panel = DocumentPanels::shared().findPanel(false))
         panel->findNext(sender);
-    else
-        kit::beep();
 }
 
 void PageTextCommands::findPrevious(kit::Object* sender)
 {
     if (FindPanel* panel = DocumentPanels::shared().findPanel(false))
         panel->findPrevious(sender);
-    else
-        kit::beep();
 }

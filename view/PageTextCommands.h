@@ -34,7 +34,8 @@ public:
     // edited text.
     void copyFont(kit::Object* sender);
     void pasteFont(kit::Object* sender);
-    // To the find panel; a beep while it does not exist.
+    // To the find panel; nothing while it does not exist (nothing was
+    // looked for yet).
     void findNext(kit::Object* sender);
     void findPrevious(kit::Object* sender);
 

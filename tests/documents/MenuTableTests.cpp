@@ -940,12 +940,14 @@ const std::vector<Row>& table()
         {"Edit/Find...", Always, {{WordsIdle, S{"shows findPanel", "key findPanel"}}}},
         // The selected word is looked for again from the start of the text
         // (the paragraph stores the word its caret is in) and from its end.
+        // Before the find panel is made there is nothing to look for.
         {"Edit/Find Next", WithDocument,
          {{WordsEditing, S{"document", "selection"},
-           steps({first({"Edit/Enter Selection"}), keys(std::u16string(11, Left))})}}},
+           steps({first({"Edit/Enter Selection"}), keys(std::u16string(11, Left))})},
+          {WordsEditing, S{}}}},
         {"Edit/Find Previous", WithDocument,
-         {{WordsEditing, S{"selection"},
-           steps({first({"Edit/Enter Selection"}), keys(std::u16string(1, Right))})}}},
+         {{WordsEditing, S{"selection"}, steps({first({"Edit/Enter Selection"}), keys(std::u16string(1, Right))})},
+          {LayoutOne, S{}}}},
         {"Edit/Enter Selection", WithDocument, {{WordsEditing, S{}, {}, findTextIs("world")}}},
         {"Edit/Jump to Selection", WithDocument, {{WordsEditing, S{"view"}, scrollAway}}},
         {"Edit/Spelling...", Always, {{WordsIdle, S{"shows spellPanel", "key spellPanel"}}}},

@@ -909,13 +909,13 @@ TEST_F(CanvasTest, TheGoToDialogShowsThePageChosenAndNothingOnCancel)
     EXPECT_TRUE(registry_.createdGoto) << "the dialog is made on request";
 }
 
-TEST_F(CanvasTest, FindCommandsGoToAnExistingFindPanelAndBeepWithoutOne)
+TEST_F(CanvasTest, FindCommandsGoToAnExistingFindPanelAndDoNothingWithoutOne)
 {
     const int beeps = alerts_->beeps();
     kit::MenuItem next("Find Next", "findNext:");
     view_->performSelector("findNext:", &next);
     view_->performSelector("findPrevious:", &next);
-    EXPECT_EQ(alerts_->beeps(), beeps + 2);
+    EXPECT_EQ(alerts_->beeps(), beeps);
     EXPECT_FALSE(registry_.createdFind) << "the commands do not make the panel";
     EXPECT_TRUE(registry_.find_.calls.empty());
     registry_.createdFind = true;
@@ -923,7 +923,7 @@ TEST_F(CanvasTest, FindCommandsGoToAnExistingFindPanelAndBeepWithoutOne)
     view_->performSelector("findNext:", nullptr);
     const std::vector<std::pair<int, kit::Object*>> expected = {{-1, &next}, {1, nullptr}};
     EXPECT_EQ(registry_.find_.calls, expected);
-    EXPECT_EQ(alerts_->beeps(), beeps + 2);
+    EXPECT_EQ(alerts_->beeps(), beeps);
 }
 
 TEST_F(CanvasTest, CopyFontAndPasteFontCarryTheEditedTextsFontThroughTheFontPasteboard)
