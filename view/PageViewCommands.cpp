@@ -431,7 +431,9 @@ void addFontCommands(std::vector<PageViewCommand>& table)
                      },
                      whileEditing});
     // The font menu's traits and sizes go through the font manager, which
-    // sends changeFont: back along the responder chain with its change.
+    // sends changeFont: back along the responder chain with its change. They
+    // are enabled without editing too: a paragraph font being set in the
+    // inspector takes the change then.
     static const struct {
         const char* action;
         void (kit::FontManager::*send)(int);
@@ -442,8 +444,7 @@ void addFontCommands(std::vector<PageViewCommand>& table)
         table.push_back({entry.action,
                          [send = entry.send](PageView&, kit::Object* sender) {
                              (kit::FontManager::sharedFontManager().*send)(tagOf(sender));
-                         },
-                         whileEditing});
+                         }});
     table.push_back({"increasePointSize:", textRoleCommand(&PageTextCommands::increasePointSize)});
     table.push_back({"decreasePointSize:", textRoleCommand(&PageTextCommands::decreasePointSize)});
     table.push_back({"copyFont:", textRoleCommand(&PageTextCommands::copyFont)});

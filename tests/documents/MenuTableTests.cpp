@@ -957,8 +957,10 @@ const std::vector<Row>& table()
 
         // ---- Format > Font
         {"Format/Font/Font Panel...", Always, {{WordsIdle, S{"shows NSFontPanel"}}}},
-        {"Format/Font/Bold", WordsEditing, {{WordsEditing, S{"document"}}}},
-        {"Format/Font/Italic", WordsEditing, {{WordsEditing, S{"document"}}}},
+        // The traits go through the font manager whether text is edited or
+        // not; without edited text nothing takes them.
+        {"Format/Font/Bold", WithDocument, {{WordsEditing, S{"document"}}, {WordsIdle, S{}}, {LayoutOne, S{}}}},
+        {"Format/Font/Italic", WithDocument, {{WordsEditing, S{"document"}}, {LayoutOne, S{}}}},
         {"Format/Font/Bigger", WithDocument, {{WordsEditing, S{"document"}}}},
         {"Format/Font/Smaller", WithDocument, {{WordsEditing, S{"document"}}}},
         // Two-state rows: the next opening shows the other state.
