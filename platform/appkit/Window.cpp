@@ -345,15 +345,25 @@ void Window::screenDidMoveWindow(Point frameOrigin)
 
 void Window::orderFront(Object*)
 {
-    if (closed_)
-        return;
+    if (closed_) {
+        // Closed, not gone: it joins the application again.
+        closed_ = false;
+        Application::sharedApplication().registerWindow(this);
+    }
     if (!visible_) {
         // Under a desktop's task bar the window's bottom (its scroller, the
         // page field) could not be reached.
         const Rect visible = visibleScreenFrame();
         const Rect wanted = placed_ ? frame() : firstFrame(visible);
-        const Rect kept = constrainFrameRectHook() ? constrainFrameRectHook()(wanted, visible)
-                                                   : constrainFrameRect(wanted, styleMask_, visible);
+        // The window manager's frame around it must be on the screen too
+        // (its handle below, its borders).
+        const Rect framed = screenAreaForFrame(frame(), styleMask_);
+        const Rect inside = makeRect(minX(visible) + (minX(frame()) - minX(framed)),
+                                     minY(visible) + (minY(frame()) - minY(framed)),
+                                     std::max(1.0f, width(visible) - (width(framed) - width(frame()))),
+                                     std::max(1.0f, height(visible) - (height(framed) - height(frame()))));
+        const Rect kept = constrainFrameRectHook() ? constrainFrameRectHook()(wanted, inside)
+                                                   : constrainFrameRect(wanted, styleMask_, inside);
         if (kept != frame())
             setFrame(kept, false);
         // From now on it is where the program or the user put it.

@@ -66,6 +66,24 @@ public:
     // A frame worth restoring: finite, with an area, and meeting some
     // screen (a stored frame may come from a screen that is gone).
     static bool frameMeetsAScreen(const Rect& frame);
+    // What a window manager puts around a titled window beyond its frame
+    // (its borders, a title bar taller than ours, a handle below), as the
+    // desktop last showed it; nothing where no window manager frames
+    // windows, or before one was framed.
+    struct FrameMargins {
+        float left = 0;
+        float top = 0;
+        float right = 0;
+        float bottom = 0;
+    };
+    static FrameMargins desktopFrameMargins();
+    // The part of the screen a window of that frame and style covers once
+    // the desktop has framed it.
+    static Rect screenAreaForFrame(const Rect& frame, unsigned styleMask);
+    // Tests: the desktop's margins, and the main screen's frame and its
+    // visible part, as a desktop would have them (nullopt: the real ones).
+    static void setDesktopFrameMarginsForTesting(std::optional<FrameMargins> margins);
+    static void setScreenForTesting(std::optional<Rect> frame, std::optional<Rect> visible);
 
     int windowNumber() const { return windowNumber_; }
     unsigned styleMask() const { return styleMask_; }
@@ -155,7 +173,8 @@ public:
     bool isKeyWindow() const;
     bool isMainWindow() const;
     // Takes the window off the screen and out of the application: its
-    // queued and future events go nowhere. The object stays usable.
+    // queued and future events go nowhere. The object stays usable: ordered
+    // front again, it comes back (a panel kept by its program reopens).
     void close();
     // Asks the delegate ("windowShouldClose:") and closes unless it answers NO.
     void performClose(Object* sender = nullptr);

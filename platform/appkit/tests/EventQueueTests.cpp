@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 using namespace kit;
@@ -230,6 +231,33 @@ TEST_F(EventQueueTest, EventsForAClosedWindowGoNowhereAndBlockNothing)
     EXPECT_EQ(e->characters(), u"z");
     EXPECT_EQ(e->window(), &other);
     EXPECT_EQ(app->queuedEventCount(), 0u);
+}
+
+// A window its program keeps comes back when ordered front after its close
+// box closed it (a panel reopened from its menu), with its events and its
+// place in the application's list of windows.
+TEST_F(EventQueueTest, AClosedWindowOrderedFrontAgainComesBack)
+{
+    Window panel(makeRect(0, 0, 50, 50));
+    panel.makeKeyAndOrderFront();
+    panel.performClose();
+    ASSERT_TRUE(panel.isClosed());
+    EXPECT_FALSE(panel.isVisible());
+    const auto listed = [&] {
+        const std::vector<Window*> windows = app->windows();
+        return std::find(windows.begin(), windows.end(), &panel) != windows.end();
+    };
+    EXPECT_FALSE(listed());
+
+    panel.makeKeyAndOrderFront();
+    EXPECT_FALSE(panel.isClosed());
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_TRUE(panel.isKeyWindow());
+    EXPECT_TRUE(listed());
+    EventScript(panel).keyDown(u"k").schedule();
+    auto e = app->nextEventMatchingMask(KeyDownMask, Date::distantFuture(), DefaultRunLoopMode, true);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->window(), &panel);
 }
 
 TEST_F(EventQueueTest, CurrentEventCarriesTheModifierFlags)
