@@ -6,6 +6,7 @@
 #include "appkit/FontPanel.h"
 #include "appkit/Menu.h"
 #include "appkit/MenuItem.h"
+#include "appkit/Panel.h"
 #include "appkit/RunLoop.h"
 #include "appkit/SystemClipboard.h"
 #include "appkit/TextField.h"
@@ -48,6 +49,18 @@ bool isUserInput(EventType t)
     return carriesLocation(t) || t == EventType::KeyDown || t == EventType::KeyUp ||
            t == EventType::FlagsChanged;
 }
+
+// Whether input for the window reaches it while another runs modally: the
+// modal window's own, and a panel that works when modal (the font panel
+// beside a dialog that chooses a font).
+bool takesInputDuringModal(const Application& app, int windowNumber, int modalNumber)
+{
+    if (windowNumber == modalNumber)
+        return true;
+    auto* panel = dynamic_cast<Panel*>(app.windowWithWindowNumber(windowNumber));
+    return panel && panel->worksWhenModal() && panel->isVisible() && !panel->isClosed();
+}
+
 } // namespace
 
 Application& Application::sharedApplication()
@@ -520,7 +533,7 @@ int Application::runModalForWindow(Window* window)
                 nextEventMatchingMask(AnyEventMask, Date::distantFuture(), ModalPanelRunLoopMode, true);
             if (!e) // nothing can end the session any more
                 return modal_[index].stopped ? modal_[index].code : RunAbortedResponse;
-            if (isUserInput(e->type()) && e->windowNumber() != modal_[index].windowNumber) {
+            if (isUserInput(e->type()) && !takesInputDuringModal(*this, e->windowNumber(), modal_[index].windowNumber)) {
                 if (e->type() == EventType::LeftMouseDown)
                     beep();
                 continue;
@@ -580,7 +593,7 @@ int Application::runModalSession(int session)
         Event e = queue_.front();
         queue_.pop_front();
         setCurrentEvent(e);
-        if (isUserInput(e.type()) && e.windowNumber() != windowNumber) {
+        if (isUserInput(e.type()) && !takesInputDuringModal(*this, e.windowNumber(), windowNumber)) {
             if (e.type() == EventType::LeftMouseDown)
                 beep();
             continue;
@@ -780,7 +793,8 @@ void Application::windowActivated(const Event& event)
         return;
     // While a panel runs modally it keeps the keys; a palette becomes key
     // only when a click in it needs the keyboard (the click decides).
-    if (Window* modal = modalWindow(); modal && modal != window)
+    if (Window* modal = modalWindow();
+        modal && !takesInputDuringModal(*this, window->windowNumber(), modal->windowNumber()))
         return;
     if (window->becomesKeyOnlyIfNeeded() || !window->canBecomeKeyWindow())
         return;
@@ -820,7 +834,12 @@ Receiver* Application::targetForAction(const std::string& action) const
     };
     Window* key = keyWindow();
     Window* main = mainWindow();
-    for (Window* w : {key, main == key ? nullptr : main}) {
+    // A panel that works beside a modal window serves that window, not the
+    // document behind it.
+    Window* modal = modalWindow();
+    if (modal == key)
+        modal = nullptr;
+    for (Window* w : {key, modal, main == key || main == modal ? nullptr : main}) {
         if (!w)
             continue;
         if (Receiver* r = searchChain(w->firstResponder()))

@@ -71,6 +71,8 @@ FontPanel::FontPanel() : Panel(makeRect(100, 300, PanelWidth, ControlsHeight))
     setTitle("Font");
     setFloatingPanel(true);
     setBecomesKeyOnlyIfNeeded(true);
+    // A dialog run modally (the style editor) chooses its fonts here.
+    setWorksWhenModal(true);
     build();
     auto forward = [this](const char* action, auto call) {
         setAction(action, [call](Object* sender) -> Object* {

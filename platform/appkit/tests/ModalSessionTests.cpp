@@ -1,6 +1,7 @@
 #include "AppKitTesting.h"
 
 #include "appkit/Button.h"
+#include "appkit/Panel.h"
 #include "appkit/ProgressPie.h"
 #include "appkit/Window.h"
 
@@ -83,6 +84,64 @@ TEST_F(ModalSessionTest, ClicksInOtherWindowsAreDroppedWithABeep)
     EXPECT_EQ(alerts->beeps(), 1);
     EXPECT_EQ(app->queuedEventCount(), 0u);
     app->endModalSession(session);
+}
+
+// A panel that works when modal (the font panel beside a dialog that
+// chooses a font) takes its clicks and may take the keys while another
+// window runs modally; the actions it sends with no target reach the modal
+// window before the main one behind it. A panel that does not work when
+// modal stays shut out.
+TEST_F(ModalSessionTest, APanelThatWorksWhenModalTakesInputAndServesTheModalWindow)
+{
+    Window document(makeRect(0, 0, 300, 200));
+    Target documentTarget({"pick:"});
+    document.setNextResponder(&documentTarget);
+    document.makeKeyAndOrderFront();
+    ASSERT_EQ(app->mainWindow(), &document);
+
+    Panel dialog(makeRect(320, 0, 200, 100));
+    Target dialogTarget({"pick:"});
+    dialog.setNextResponder(&dialogTarget);
+
+    struct Case {
+        bool worksWhenModal;
+        int clicks;       // the palette's button, clicked during the run
+        bool becomesKey;  // the desktop activates the palette
+        int dialogPicks;  // pick: sent with no target from the palette
+        int documentPicks;
+    };
+    const Case cases[] = {
+        {true, 1, true, 1, 0},
+        {false, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.worksWhenModal);
+        Panel palette(makeRect(540, 0, 200, 100));
+        palette.setWorksWhenModal(c.worksWhenModal);
+        auto* button = static_cast<Button*>(
+            palette.contentView()->addSubview(std::make_unique<Button>(makeRect(20, 20, 80, 24), "Go")));
+        Target target({"go:"});
+        button->setTarget(&target);
+        button->setAction("go:");
+        palette.orderFront();
+        documentTarget.calls.clear();
+        dialogTarget.calls.clear();
+
+        const int session = app->beginModalSessionForWindow(&dialog);
+        click(*app, palette, centre(*button));
+        EXPECT_EQ(app->runModalSession(session), RunContinuesResponse);
+        EXPECT_EQ(target.count("go:"), c.clicks);
+        app->postEvent(Event::otherEventWithType(EventType::AppKitDefined, {}, 0, Clock::now(), palette.windowNumber(),
+                                                 WindowActivatedSubtype, palette.windowNumber()),
+                       false);
+        EXPECT_EQ(app->runModalSession(session), RunContinuesResponse);
+        EXPECT_EQ(palette.isKeyWindow(), c.becomesKey);
+        if (c.becomesKey)
+            app->sendAction("pick:", nullptr, &palette);
+        EXPECT_EQ(dialogTarget.count("pick:"), c.dialogPicks);
+        EXPECT_EQ(documentTarget.count("pick:"), c.documentPicks);
+        app->endModalSession(session);
+    }
 }
 
 TEST_F(ModalSessionTest, WhatAStepPostsOrSchedulesWaitsForTheNextStep)
