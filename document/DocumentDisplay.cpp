@@ -12,6 +12,8 @@
 
 #include "document/DocumentDisplay.h"
 
+#include "appkit/Application.h"
+
 #include "document/LayoutDocument.h"
 
 #include "appkit/NibLoader.h"
@@ -214,6 +216,21 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
             frame.origin = kit::makePoint(topLeft.x, topLeft.y - frame.size.height);
             if (!hasStoredPlace_ && preferences && preferences->zoom() > 0.0f)
                 zoom = preferences->zoom();
+        }
+        // Never exactly over another document's window (a file saved from
+        // the untitled window it now opens beside): down the cascade until
+        // its corner is its own.
+        const auto cornerTaken = [&](const kit::Rect& at) {
+            for (kit::Window* other : kit::Application::sharedApplication().windows())
+                if (other != window && other->isVisible() && other->canBecomeMainWindow() &&
+                    std::fabs(kit::minX(other->frame()) - kit::minX(at)) < 4.0f &&
+                    std::fabs(kit::maxY(other->frame()) - kit::maxY(at)) < 4.0f)
+                    return true;
+            return false;
+        };
+        for (int step = 0; step < 10 && cornerTaken(frame); ++step) {
+            frame.origin.x += 22.0f;
+            frame.origin.y -= 24.0f;
         }
         window->setFrame(frame, false);
         view->setZoom(zoom);

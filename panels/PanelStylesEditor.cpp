@@ -304,13 +304,8 @@ void PanelStylesEditor::runModalForStyle(StyleParagraph* style)
         return;
     setDocumentEdited(false);
     inspectStyle(style);
-    if (!placed_) {
-        // The first run shows it in the middle of the screen, not where
-        // the windows start (over the styles list); later runs where it was.
-        const kit::Rect screen = kit::Window::mainScreenFrame();
-        setFrameOrigin({kit::midX(screen) - kit::width(frame()) / 2, kit::midY(screen) - kit::height(frame()) / 2});
-        placed_ = true;
-    }
+    // The first run takes a free place on the screen (not over the styles
+    // list or another panel); later runs come where it was.
     makeKeyAndOrderFront(nullptr);
     nameField_->selectText(this);
     const int response = kit::Application::sharedApplication().runModalForWindow(this);

@@ -4,6 +4,7 @@
 #include "appkit/WindowScreen.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace kit {
@@ -33,37 +34,74 @@ Rect Panel::firstFrame(const Rect& visible) const
     const Rect own = frame();
     const float w = width(own), h = height(own);
     constexpr float Gap = 8;
-    constexpr float Step = 24;
-    std::vector<Rect> taken;
-    for (Window* other : Application::sharedApplication().windows())
-        if (other != this && other->isVisible() && dynamic_cast<Panel*>(other))
-            taken.push_back(other->frame());
+    constexpr float Step = 8;
+    // What each window covers of the screen, the window manager's frame
+    // around it included.
+    const auto area = [](const Window& window) { return screenAreaForFrame(window.frame(), window.styleMask()); };
+    std::vector<Rect> panels;
+    std::vector<Rect> documents;
+    for (Window* other : Application::sharedApplication().windows()) {
+        if (other == this || !other->isVisible() || other->isClosed())
+            continue;
+        (dynamic_cast<Panel*>(other) ? panels : documents).push_back(insetRect(area(*other), -Gap, -Gap));
+    }
     // Clear of the screen's edges, where a window manager's border would
-    // hang over, and of every panel shown.
+    // hang over.
     const Rect inner = insetRect(visible, Gap, Gap);
-    auto free = [&](const Rect& r) {
-        if (minX(r) < minX(inner) || maxX(r) > maxX(inner) || minY(r) < minY(inner) || maxY(r) > maxY(inner))
-            return false;
-        return std::none_of(taken.begin(), taken.end(), [&](const Rect& t) { return intersectsRect(t, r); });
+    const auto onScreen = [&](const Rect& r) {
+        const Rect a = screenAreaForFrame(r, styleMask());
+        return minX(a) >= minX(inner) && maxX(a) <= maxX(inner) && minY(a) >= minY(inner) && maxY(a) <= maxY(inner);
+    };
+    const auto overlap = [&](const Rect& r, const std::vector<Rect>& others) {
+        const Rect a = screenAreaForFrame(r, styleMask());
+        float covered = 0;
+        for (const Rect& o : others)
+            if (const Rect both = intersectionRect(a, o); !isEmptyRect(both))
+                covered += width(both) * height(both);
+        return covered;
+    };
+    const auto freeOf = [&](const Rect& r, const std::vector<Rect>& others) {
+        return onScreen(r) && overlap(r, others) == 0;
     };
     // Beside the document window it serves, level with its top or lower
     // down, on the right first.
     Window* served = Application::sharedApplication().mainWindow();
     if (served && served != this && served->isVisible()) {
-        const Rect beside = served->frame();
-        const float top = std::min(maxY(beside), maxY(inner));
-        for (const float x : {maxX(beside) + Gap, minX(beside) - Gap - w})
+        const Rect beside = area(*served);
+        const FrameMargins m = desktopFrameMargins();
+        const float top = std::min(maxY(served->frame()), maxY(inner) - m.top);
+        for (const float x : {maxX(beside) + Gap + m.left, minX(beside) - Gap - m.right - w})
             for (float y = top - h; y >= minY(inner); y -= Step)
-                if (const Rect r = makeRect(x, y, w, h); free(r))
+                if (const Rect r = makeRect(x, y, w, h); freeOf(r, panels))
                     return r;
     }
-    // Else the middle of the screen, stepping down from panels there.
-    Rect wanted = makeRect(midX(visible) - w / 2, midY(visible) - h / 2, w, h);
-    for (int tries = 0; tries < 20 && !free(wanted) && minY(wanted) - Step >= minY(visible); ++tries) {
-        wanted.origin.x += Step;
-        wanted.origin.y -= Step;
+    // Else the first free place from the top right, clear of the document
+    // windows when there is room, else over them; with no free place left
+    // anywhere, where it covers the least of the other panels.
+    std::vector<Rect> everything = panels;
+    everything.insert(everything.end(), documents.begin(), documents.end());
+    std::optional<Rect> leastCovering;
+    float least = 0;
+    for (const std::vector<Rect>* avoided : {&everything, &panels}) {
+        for (float y = maxY(inner) - h; y >= minY(inner); y -= Step) {
+            for (float x = maxX(inner) - w; x >= minX(inner); x -= Step) {
+                const Rect r = makeRect(x, y, w, h);
+                if (!onScreen(r))
+                    continue;
+                const float covered = overlap(r, *avoided);
+                if (covered == 0)
+                    return r;
+                if (avoided == &panels && (!leastCovering || covered < least)) {
+                    leastCovering = r;
+                    least = covered;
+                }
+            }
+        }
     }
-    return wanted;
+    if (leastCovering)
+        return *leastCovering;
+    // Larger than the screen: its top left corner on it.
+    return makeRect(minX(visible), maxY(visible) - h, w, h);
 }
 
 int Panel::runModal()

@@ -44,6 +44,7 @@
 #include <QSessionManager>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -188,6 +189,33 @@ public:
 };
 
 class WindowWidget;
+
+// What the window manager puts around a titled window's frame, as it last
+// framed one; nothing until then. The desktop's, not one window's: every
+// titled window of the program gets the same frame.
+std::optional<Window::FrameMargins>& learnedFrameMargins()
+{
+    static std::optional<Window::FrameMargins> margins;
+    return margins;
+}
+
+std::optional<Window::FrameMargins>& testedFrameMargins()
+{
+    static std::optional<Window::FrameMargins> margins;
+    return margins;
+}
+
+std::optional<Rect>& testedScreenFrame()
+{
+    static std::optional<Rect> frame;
+    return frame;
+}
+
+std::optional<Rect>& testedVisibleFrame()
+{
+    static std::optional<Rect> frame;
+    return frame;
+}
 
 std::vector<WindowWidget*>& liveWidgets()
 {
@@ -398,6 +426,7 @@ protected:
         QWidget::moveEvent(e);
         if (!isWindow() || !isVisible())
             return;
+        noteFrameMargins();
         QScreen* screen = QGuiApplication::primaryScreen();
         if (!screen)
             return;
@@ -407,6 +436,20 @@ protected:
         window_.screenDidMoveWindow(
             {static_cast<float>(at.x() - area.left()),
              static_cast<float>(area.top() + area.height() - at.y()) - frameHeight});
+    }
+
+    // The window manager's frame around this titled window, beyond ours (a
+    // title bar of our height is ours already).
+    void noteFrameMargins()
+    {
+        if (!isWindow() || !(window_.styleMask() & TitledWindowMask) || !windowHandle())
+            return;
+        const QMargins m = windowHandle()->frameMargins();
+        if (m.isNull())
+            return;
+        const float ownTitle = height(Window::frameRectForContentRect(makeRect(0, 0, 1, 1), TitledWindowMask)) - 1;
+        learnedFrameMargins() = Window::FrameMargins{float(m.left()), std::max(0.0f, float(m.top()) - ownTitle),
+                                                     float(m.right()), float(m.bottom())};
     }
 
     void resizeEvent(QResizeEvent*) override
@@ -1006,8 +1049,37 @@ void WindowScreen::applyCursor(const Cursor* cursor)
 
 namespace kit {
 
+Window::FrameMargins Window::desktopFrameMargins()
+{
+    if (const auto& tested = detail::testedFrameMargins())
+        return *tested;
+    return detail::learnedFrameMargins().value_or(FrameMargins{});
+}
+
+Rect Window::screenAreaForFrame(const Rect& frame, unsigned styleMask)
+{
+    if (!(styleMask & TitledWindowMask))
+        return frame;
+    const FrameMargins m = desktopFrameMargins();
+    return makeRect(minX(frame) - m.left, minY(frame) - m.bottom, width(frame) + m.left + m.right,
+                    height(frame) + m.top + m.bottom);
+}
+
+void Window::setDesktopFrameMarginsForTesting(std::optional<FrameMargins> margins)
+{
+    detail::testedFrameMargins() = margins;
+}
+
+void Window::setScreenForTesting(std::optional<Rect> frame, std::optional<Rect> visible)
+{
+    detail::testedScreenFrame() = frame;
+    detail::testedVisibleFrame() = visible;
+}
+
 Rect Window::mainScreenFrame()
 {
+    if (const auto& tested = detail::testedScreenFrame())
+        return *tested;
     Application::sharedApplication(); // the connection to the screens
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -1037,6 +1109,10 @@ void Window::setMainScreenDepthForTesting(int depth) { screenDepthForTesting() =
 
 Rect Window::visibleScreenFrame()
 {
+    if (const auto& tested = detail::testedVisibleFrame())
+        return *tested;
+    if (const auto& tested = detail::testedScreenFrame())
+        return *tested;
     Application::sharedApplication();
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
@@ -1054,6 +1130,8 @@ Rect Window::visibleScreenFrame()
 
 std::vector<Rect> Window::screenFrames()
 {
+    if (const auto& tested = detail::testedScreenFrame())
+        return {*tested};
     Application::sharedApplication();
     QScreen* primary = QGuiApplication::primaryScreen();
     if (!primary)
