@@ -271,10 +271,6 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
     // No template, or data without a record: nothing to merge.
     if (!templateDocument || rowMax_ < 2 || columnMax_ < 1 || !owner_)
         return nullptr;
-    // The copy is opened from the template's file: an unsaved template
-    // (the save cancelled or failed) ends the merge.
-    if (!templateDocument->save(nullptr) || !templateDocument->named() || templateDocument->isEdited())
-        return nullptr;
     if (templateDocument->pageList().pages().size() != std::size_t(templateDocument->canvas().numDisplayedPages())) {
         runAlert(13);
         abortMerge_ = true;

@@ -101,7 +101,8 @@ public:
     // The field names of the data loaded last (UTF-8, sorted).
     const std::vector<std::string>& mergeTokens() const override { return mergeTokens_; }
     void setMergeTokens(std::vector<std::string> names);
-    // A second, untitled copy of a saved document, opened from its file.
+    // A second, untitled copy of a document as it stands, unsaved changes
+    // included; the document and its file are left as they are.
     LayoutDocument* cloneDocument(LayoutDocument* document) { return cloneDocument(document, true); }
     LayoutDocument* cloneDocument(LayoutDocument* document, bool display);
     // The insert-merge panel (a row of the panels registry), made on the

@@ -4,6 +4,7 @@
 #include "app/Scrivly.h"
 
 #include "app/PanelMergeData.h"
+#include "core/FileManager.h"
 #include "document/LayoutDocument.h"
 #include "text/DocumentView.h"
 #include "view/PageView.h"
@@ -39,15 +40,17 @@ LayoutDocument* Scrivly::cloneDocument(LayoutDocument* document, bool display)
         return nullptr;
     if (PageView* view = mainPageView())
         view->endEditingIfNeeded();
-    // Renamed meanwhile, so that opening its file does not find it open;
-    // its name comes back on every path.
-    struct Rename {
-        LayoutDocument* document;
-        std::string name;
-        ~Rename() { document->setFilename(name); }
-    } rename{document, document->filename()};
-    document->setFilename("Temporary");
-    LayoutDocument* copy = openFile(rename.name, display);
+    // The copy is read from the document as it stands, written aside: the
+    // document's own file is never written (a merge must not save the
+    // user's template behind their back), and what was not saved yet is in
+    // the copy too. The file aside goes on every path.
+    struct Aside {
+        std::string path;
+        ~Aside() { (void)kit::FileManager::removeFileAtPath(path); }
+    } aside{kit::FileManager::uniqueTemporaryPath("copy") + "." + document->documentExtension()};
+    if (!document->writeToPath(aside.path))
+        return nullptr;
+    LayoutDocument* copy = openFile(aside.path, display);
     if (copy == document)
         copy = nullptr;
     if (copy) {

@@ -35,6 +35,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -383,7 +384,7 @@ TEST_F(MailMergeTest, AHiddenLoadIsWhatTheMergeReads)
     EXPECT_EQ(panel_->makeNewDocument(nullptr, false, false), nullptr);
 }
 
-TEST_F(MailMergeTest, StoppedCollapsedAndUnsavedTemplatesMakeNothing)
+TEST_F(MailMergeTest, AStopLeftFromARunBeforeStopsNothing)
 {
     panel_->loadDataFromString("Name\nA\nB\n", false);
     ScrivlyDocument* letter = makeTemplate("«Name»");
@@ -400,14 +401,63 @@ TEST_F(MailMergeTest, StoppedCollapsedAndUnsavedTemplatesMakeNothing)
     merged->setEdited(false);
     merged->close(nullptr);
     EXPECT_EQ(delegate_->documents().size(), documents);
+}
 
-    // An unnamed template whose save is cancelled.
-    ScrivlyDocument* unsaved = newDocument();
-    typeText(*unsaved, "x");
-    // The save panel is cancelled.
-    panel_->_setTemplate(unsaved);
-    EXPECT_EQ(panel_->makeNewDocument(nullptr, false, false), nullptr);
-    EXPECT_EQ(letter->filename(), path("letter.syb"));
+// Mended: a merge saved the template first and read its copies from the
+// file, writing the user's template (and its unsaved changes) behind their
+// back. The copies now come from the template as it stands: its file keeps
+// its bytes and its time, changes not saved yet reach every copy and stay
+// unsaved in the template, and an untitled template merges as well.
+TEST_F(MailMergeTest, AMergeTakesTheTemplateAsItStandsAndNeverWritesIt)
+{
+    panel_->loadDataFromString("Name\nA\nB\n", false);
+    ScrivlyDocument* letter = makeTemplate("«Name»");
+    const std::string file = letter->filename();
+    const std::optional<std::string> before = kit::FileManager::contentsAtPath(file);
+    ASSERT_TRUE(before);
+    // A time the file could not get by being written again now.
+    const struct timespec long_ago[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), long_ago, 0), 0);
+    typeText(*letter, " dear");
+    letter->setEdited(true);
+    ScrivlyDocument* untitled = newDocument();
+    typeText(*untitled, "x");
+    ASSERT_FALSE(untitled->named());
+
+    struct Case {
+        const char* name;
+        ScrivlyDocument* document;
+        const char* unsaved; // typed and not saved: in each of the two copies
+    };
+    const Case cases[] = {
+        {"edited since saved", letter, "dear"},
+        {"untitled", untitled, "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> shown = linesOf(*c.document);
+        const std::string name = c.document->filename();
+        panel_->_setTemplate(c.document);
+        auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
+        ASSERT_NE(merged, nullptr);
+        EXPECT_NE(merged, c.document);
+        EXPECT_FALSE(merged->named());
+        EXPECT_FALSE(merged->isTemplate());
+        const std::vector<std::string> lines = linesOf(*merged);
+        ASSERT_EQ(lines.size(), 2u);
+        for (const std::string& line : lines)
+            EXPECT_NE(line.find(c.unsaved), std::string::npos) << line;
+        EXPECT_EQ(c.document->filename(), name);
+        EXPECT_TRUE(c.document->isEdited());
+        EXPECT_EQ(linesOf(*c.document), shown);
+        merged->setEdited(false);
+        merged->close(nullptr);
+    }
+    EXPECT_TRUE(alerts_->shown().empty());
+    EXPECT_EQ(kit::FileManager::contentsAtPath(file), before);
+    const std::optional<kit::FileAttributes> after = kit::FileManager::fileAttributesAtPath(file);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->modificationDate, 1000000000.0);
 }
 
 TEST_F(MailMergeTest, AGraphicOfPageTwoShowsOnPagesTwoFourAndSix)
