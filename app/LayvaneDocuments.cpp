@@ -60,6 +60,27 @@ void bringToFront(LayoutDocument* document)
         window->makeKeyAndOrderFront(nullptr);
 }
 
+// The one document open, untitled and not edited since it was made (the
+// one a launch or New made, never typed into): a file the user opens next
+// takes its place, as it was only there to be written in.
+LayoutDocument* untouchedUntitled(const std::vector<LayoutDocument*>& documents)
+{
+    if (documents.size() != 1)
+        return nullptr;
+    LayoutDocument* only = documents.front();
+    return only->named() || only->isEdited() || only->isTemplate() ? nullptr : only;
+}
+
+// Closes the untouched document once another came: only while it is still
+// open and still untouched.
+void replaceUntouched(LayoutDocument* untouched, LayoutDocument* opened, const std::vector<LayoutDocument*>& documents)
+{
+    if (!untouched || !opened || opened == untouched || untouched->isEdited() ||
+        std::find(documents.begin(), documents.end(), untouched) == documents.end())
+        return;
+    (void)untouched->close(nullptr);
+}
+
 } // namespace
 
 LayoutDocument* Layvane::findDocumentNamed(const std::string& name) const
@@ -147,12 +168,14 @@ LayoutDocument* Layvane::openWithPanel(bool display, bool fromTemplate)
     if (answer == 1) {
         if (mainPageView_)
             mainPageView()->endEditingIfNeeded();
+        LayoutDocument* untouched = untouchedUntitled(documents());
         const std::vector<std::string> chosen = panel->filenames();
         for (const std::string& file : chosen) {
             last = fromTemplate ? readTemplate(file, display) : openFile(file, display);
             if (last && (fromTemplate || last->isTemplate() || last->isForeign()))
                 last->transformToNewUntitled();
         }
+        replaceUntouched(untouched, last, documents());
     }
     documentDidCreate(nullptr);
     return last;
@@ -194,9 +217,11 @@ void Layvane::saveAll(kit::Object* sender)
 
 bool Layvane::applicationOpenFile(const std::string& path)
 {
+    LayoutDocument* untouched = untouchedUntitled(documents());
     LayoutDocument* document = openFile(path, true);
     if (!document)
         return false;
+    replaceUntouched(untouched, document, documents());
     openPanel(true)->setDirectory(kit::FileManager::stringByDeletingLastPathComponent(document->filename()));
     if (document->isForeign())
         document->transformToNewUntitled();

@@ -446,10 +446,10 @@ bool PanelInsertMerge::insertNamed(const std::string& name)
         return false;
     const bool inserted = frame->insertMergeTokenNamed(*bytes, view) != nullptr;
     rebuildDocumentTokens();
-    // Typing goes on in the text, as after the other panels that put
-    // something into it.
+    // Typing goes on in the text, its window in front where the token went
+    // in, as after the other panels that put something into it.
     if (kit::Window* window = inserted ? view->window() : nullptr; window && window->isVisible())
-        window->makeKeyWindow();
+        window->makeKeyAndOrderFront(nullptr);
     return inserted;
 }
 

@@ -470,6 +470,38 @@ TEST_F(PanelInsertMergeTest, ArrowKeysWalkTheNamesAndShowEachOne)
 
 // A token inserted with the mouse, as with a key, gives the keyboard back to
 // the document window, so that typing goes on in the text.
+// A name typed into the field as a user types it (a click in the field,
+// keys) and added with the Add button stays in the field, its row chosen,
+// ready for Insert.
+TEST_F(PanelInsertMergeTest, AnAddedNameStaysTypedAndChosen)
+{
+    editDocument(document_);
+    delegate_->setMergeTokens({"Age"});
+    PanelInsertMerge* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto& c = panel->controls();
+    struct Case {
+        const char* typed;
+        const char* chosenBefore; // "" chooses nothing
+    };
+    const Case cases[] = {{"City", ""}, {"Town", "Age"}, {"Zone", "City"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.typed);
+        if (*k.chosenBefore)
+            choose(*panel, k.chosenBefore);
+        kit::EventScript script(*panel);
+        script.at(0.1).mouseDown(centre(*c.textfield)).after(0.05).mouseUp(centre(*c.textfield));
+        for (const char* letter = k.typed; *letter; ++letter)
+            script.after(0.05).keyDown(std::u16string(1, char16_t(*letter)));
+        script.after(0.1).mouseDown(centre(*c.addButton)).after(0.05).mouseUp(centre(*c.addButton));
+        play(script, 1.5);
+        EXPECT_EQ(c.textfield->stringValue(), k.typed);
+        ASSERT_NE(c.browser->selectedCell(), nullptr);
+        EXPECT_EQ(c.browser->selectedCell()->stringValue(), k.typed);
+        EXPECT_TRUE(c.insertButton->isEnabled());
+    }
+}
+
 TEST_F(PanelInsertMergeTest, AfterAnInsertTheDocumentWindowHasTheKeyboardAgain)
 {
     editDocument(document_);
@@ -491,6 +523,12 @@ TEST_F(PanelInsertMergeTest, AfterAnInsertTheDocumentWindowHasTheKeyboardAgain)
     EXPECT_EQ(tokenTexts(*document_), Names{token("Name")});
     EXPECT_TRUE(text->isKeyWindow());
     EXPECT_FALSE(panel->isKeyWindow());
+    // Mended: the panel stayed in front of the text typed into.
+    const auto inFront = [&](kit::Window* window) {
+        const std::vector<kit::Window*> order = kit::Application::sharedApplication().orderedWindows();
+        return !order.empty() && order.front() == window;
+    };
+    EXPECT_TRUE(inFront(text));
     // The control tokens too.
     for (const auto& [button, name] : {std::pair{panel->controls().endifButton, "ENDIF"},
                                        std::pair{panel->controls().nextrecButton, "NEXTREC"}}) {

@@ -11,7 +11,7 @@
 # its own, as it needs one. SCRIVLY_LIVE_DEPTH sets the screen's depth (24
 # unless set: 16 is a common older one); SCRIVLY_LIVE_NESTED=Xephyr runs the
 # session on that server nested in the private one, as in a desktop's
-# window.
+# window. SCRIVLY_LIVE_SCREEN sets the screen's size (1280x900 unless set).
 # The tools every live test needs, and those the test names in LIVE_TOOLS.
 for tool in Xvfb xdotool xwd xwininfo xwdtopnm ${SCRIVLY_LIVE_NESTED:-} ${LIVE_TOOLS:-}; do
     command -v "$tool" >/dev/null 2>&1 || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -67,7 +67,7 @@ waitDisplayNumber() {
 for attempt in 1 2 3 4 5 6; do
     : >"$WORK/display"
     number=$((100 + ($$ * 7 + attempt * 131) % 30000))
-    Xvfb ":$number" -displayfd 3 -screen 0 "1280x900x${SCRIVLY_LIVE_DEPTH:-24}" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb ":$number" -displayfd 3 -screen 0 "${SCRIVLY_LIVE_SCREEN:-1280x900}x${SCRIVLY_LIVE_DEPTH:-24}" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     XVFB_PID=$!
     waitDisplayNumber "$XVFB_PID" "$WORK/display"
     if kill -0 "$XVFB_PID" 2>/dev/null && grep -q '^[0-9][0-9]*$' "$WORK/display"; then
@@ -82,7 +82,7 @@ if [ -n "${SCRIVLY_LIVE_NESTED:-}" ]; then
     # The nested server is a window of the private one; the session runs on it.
     : >"$WORK/nested-display"
     number=$((100 + ($$ * 7 + 977) % 30000))
-    "$SCRIVLY_LIVE_NESTED" ":$number" -displayfd 3 -screen "1280x900x${SCRIVLY_LIVE_DEPTH:-24}" -nolisten tcp -noreset \
+    "$SCRIVLY_LIVE_NESTED" ":$number" -displayfd 3 -screen "${SCRIVLY_LIVE_SCREEN:-1280x900}x${SCRIVLY_LIVE_DEPTH:-24}" -nolisten tcp -noreset \
         3>"$WORK/nested-display" >"$WORK/nested.log" 2>&1 &
     NESTED_PID=$!
     waitDisplayNumber "$NESTED_PID" "$WORK/nested-display"

@@ -1,0 +1,524 @@
+// The word processor's panels as a user meets them, each opened through its
+// menu row as the menu sends it: Close All Panels leaves every panel ready
+// to come back from its row and its key; panels opened one after another
+// without frames of their own take free places on the screen, none over
+// another and all of them whole on it, the window manager's frame included;
+// document windows never sit exactly over one another; a file opened over
+// the untouched untitled document takes its place; and every text the
+// panels' interface files show comes from the string table.
+
+#include "app/Scrivly.h"
+#include "appkit/Application.h"
+#include "appkit/Box.h"
+#include "appkit/Button.h"
+#include "appkit/CellMatrix.h"
+#include "appkit/Clock.h"
+#include "appkit/Control.h"
+#include "appkit/Event.h"
+#include "appkit/EventScript.h"
+#include "appkit/FilePanelHandler.h"
+#include "appkit/FontPanel.h"
+#include "appkit/Menu.h"
+#include "appkit/MenuItem.h"
+#include "appkit/Panel.h"
+#include "appkit/PopUpButton.h"
+#include "appkit/RunLoop.h"
+#include "appkit/View.h"
+#include "appkit/Window.h"
+#include "core/Alert.h"
+#include "core/FileManager.h"
+#include "core/UserDefaults.h"
+#include "document/LayoutDocument.h"
+#include "foundation/FontAccessoryValues.h"
+#include "foundation/Preferences.h"
+#include "foundation/StyleInfo.h"
+#include "foundation/StyleParagraph.h"
+#include "graphics/Font.h"
+#include "panels/FontAccessory.h"
+#include "panels/PanelInterfaceFiles.h"
+#include "panels/PanelStyles.h"
+#include "panels/PanelStylesEditor.h"
+#include "text/DocumentView.h"
+#include "text/TextWord.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The word processor, remembering every key its string table lacked.
+class KeyRecordingScrivly : public Scrivly {
+public:
+    const std::string& valueForStringKey(const std::string& key) const override
+    {
+        const std::string& value = Scrivly::valueForStringKey(key);
+        if (value == "Missing String Key")
+            missing.insert(key);
+        return value;
+    }
+    mutable std::set<std::string> missing;
+};
+
+class ProgramPanels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        Scrivly::initialize();
+        registerPanelInterfaceFiles();
+        TextWord::initialize();
+        kit::Font::initialize();
+    }
+
+    void SetUp() override
+    {
+        folder_ = kit::FileManager::uniqueTemporaryPath("program-panels");
+        kit::FileManager::createDirectoryAtPath(folder_);
+        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
+        setenv("HOME", (folder_ + "/home").c_str(), 1);
+        kit::FileManager::createDirectoryAtPath(folder_ + "/home");
+        kit::UserDefaults::resetStandardUserDefaults();
+        alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
+        kit::setAlertHandler(alerts_);
+        files_ = std::make_shared<kit::ScriptedFilePanelHandler>();
+        kit::setFilePanelHandler(files_);
+        app_.resetForTesting();
+        kit::Clock::useVirtualClock();
+    }
+
+    // The program started on a screen of that size (its own without one),
+    // with the window manager's frame around each titled window.
+    void start(std::optional<kit::Rect> screen = std::nullopt,
+               std::optional<kit::Window::FrameMargins> margins = std::nullopt)
+    {
+        kit::Window::setScreenForTesting(screen, std::nullopt);
+        kit::Window::setDesktopFrameMarginsForTesting(margins);
+        delegate_ = std::make_unique<KeyRecordingScrivly>();
+        delegate_->preferences()->setNewSmartPunctuation(false);
+        app_.setDelegate(delegate_.get());
+        app_.setMainMenu(delegate_->makeMainMenu());
+        document_ = delegate_->new_(true);
+        settle();
+    }
+
+    void TearDown() override
+    {
+        if (kit::FontPanel* fonts = kit::FontPanel::sharedFontPanel(false))
+            fonts->close();
+        if (delegate_)
+            for (kit::Window* window : app_.windows())
+                if (dynamic_cast<kit::Panel*>(window))
+                    window->close();
+        app_.setMainMenu(nullptr);
+        app_.setDelegate(nullptr);
+        delegate_.reset();
+        app_.resetForTesting();
+        kit::Window::setScreenForTesting(std::nullopt, std::nullopt);
+        kit::Window::setDesktopFrameMarginsForTesting(std::nullopt);
+        kit::setFilePanelHandler(nullptr);
+        kit::setAlertHandler(nullptr);
+        kit::Clock::useRealClock();
+        kit::FileManager::removeFileAtPath(folder_);
+    }
+
+    void settle(double seconds = 0.3)
+    {
+        auto stop = kit::Timer::scheduledTimerWithTimeInterval(seconds, [this](kit::Timer&) { app_.stop(); }, false);
+        app_.run();
+        stop->invalidate();
+    }
+
+    kit::MenuItem* menuItem(const std::string& action) const
+    {
+        std::function<kit::MenuItem*(kit::Menu*)> walk = [&](kit::Menu* menu) -> kit::MenuItem* {
+            for (kit::MenuItem* item : menu->itemArray()) {
+                if (item->submenu()) {
+                    if (kit::MenuItem* found = walk(item->submenu()))
+                        return found;
+                } else if (item->action() == action) {
+                    return item;
+                }
+            }
+            return nullptr;
+        };
+        return app_.mainMenu() ? walk(app_.mainMenu()) : nullptr;
+    }
+
+    // The row chosen with the mouse, as the screen's menu reports it.
+    void choose(const std::string& action)
+    {
+        kit::MenuItem* item = menuItem(action);
+        ASSERT_NE(item, nullptr) << action;
+        app_.postEvent(kit::Event::otherEventWithType(kit::EventType::AppKitDefined, {}, 0, kit::Clock::now(), 0,
+                                                      kit::MenuItemChosenSubtype, long(item->serial())),
+                       false);
+        settle();
+    }
+
+    // Command and the key, typed in the document window.
+    void commandKey(const std::u16string& key)
+    {
+        kit::Window* to = documentWindow();
+        unsigned flags = kit::CommandKeyMask;
+        if (key.size() == 1 && key[0] >= u'A' && key[0] <= u'Z')
+            flags |= kit::ShiftKeyMask;
+        app_.queueEventFromSource(kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, flags, kit::Clock::now(),
+                                                               to ? to->windowNumber() : 0, key, key, false));
+        settle();
+    }
+
+    kit::Window* documentWindow() const
+    {
+        DocumentView* view = document_ ? document_->display().mainView() : nullptr;
+        return view ? view->window() : nullptr;
+    }
+
+    std::vector<kit::Panel*> shownPanels() const
+    {
+        std::vector<kit::Panel*> shown;
+        for (kit::Window* window : app_.windows())
+            if (auto* panel = dynamic_cast<kit::Panel*>(window); panel && panel->isVisible() && !panel->isClosed())
+                shown.push_back(panel);
+        return shown;
+    }
+
+    // The panel a step brought on the screen (nil: none, or more than one).
+    kit::Panel* shownBy(const std::function<void()>& step)
+    {
+        const std::vector<kit::Panel*> before = shownPanels();
+        step();
+        kit::Panel* shown = nullptr;
+        for (kit::Panel* panel : shownPanels())
+            if (std::find(before.begin(), before.end(), panel) == before.end()) {
+                if (shown)
+                    return nullptr;
+                shown = panel;
+            }
+        return shown;
+    }
+
+    kit::Application& app_ = kit::Application::sharedApplication();
+    std::string folder_;
+    std::shared_ptr<kit::ScriptedAlertHandler> alerts_;
+    std::shared_ptr<kit::ScriptedFilePanelHandler> files_;
+    std::unique_ptr<KeyRecordingScrivly> delegate_;
+    LayoutDocument* document_ = nullptr;
+};
+
+// The panels of the menus: the action of the row, and the key that does
+// the same (none: the row alone).
+struct PanelRowCase {
+    const char* action;
+    const char16_t* key;
+};
+const PanelRowCase kPanelRows[] = {
+    {"inspect:", u"I"},
+    {"runFind:", u"f"},
+    {"runParaStyles:", u"y"},
+    {"runFontPanel:", u"t"},
+    {"runSpellCheck:", u":"},
+    {"showCharacterSetPanel:", nullptr},
+    {"runPages:", nullptr},
+    {"runLinksPanel:", nullptr},
+    {"runMergeData:", nullptr},
+    {"insertMergeToken:", nullptr},
+    {"runPreferences:", u","},
+};
+
+// Mended: a panel that Windows > Close All Panels had closed never came
+// back: its row and its key did nothing until the program started again.
+TEST_F(ProgramPanels, AfterCloseAllPanelsEveryPanelComesBackFromItsRowAndItsKey)
+{
+    start();
+    std::vector<kit::Panel*> panels;
+    for (const PanelRowCase& row : kPanelRows) {
+        SCOPED_TRACE(row.action);
+        kit::Panel* panel = shownBy([&] { choose(row.action); });
+        ASSERT_NE(panel, nullptr) << "no panel came";
+        panels.push_back(panel);
+    }
+    for (const bool byKey : {false, true}) {
+        choose("closeAllPanels:");
+        for (kit::Panel* panel : panels)
+            EXPECT_FALSE(panel->isVisible()) << panel->title();
+        EXPECT_TRUE(documentWindow() && documentWindow()->isVisible());
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            const PanelRowCase& row = kPanelRows[i];
+            if (byKey && !row.key)
+                continue;
+            SCOPED_TRACE(std::string(row.action) + (byKey ? " by its key" : " by its row"));
+            if (byKey)
+                commandKey(row.key);
+            else
+                choose(row.action);
+            EXPECT_TRUE(panels[i]->isVisible());
+            EXPECT_FALSE(panels[i]->isClosed());
+        }
+    }
+}
+
+// What each shown panel covers of the screen, the window manager's frame
+// included: whole on the visible screen, and (when asked) over no other.
+void expectPlaced(const std::vector<kit::Panel*>& panels, bool apart, const std::string& after)
+{
+    const kit::Rect visible = kit::Window::visibleScreenFrame();
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        const kit::Rect a = kit::Window::screenAreaForFrame(panels[i]->frame(), panels[i]->styleMask());
+        EXPECT_TRUE(kit::containsRect(visible, a))
+            << panels[i]->title() << " reaches off the screen after " << after << ": " << kit::minX(a) << ","
+            << kit::minY(a) << " " << kit::width(a) << "x" << kit::height(a);
+        for (std::size_t j = 0; apart && j < i; ++j) {
+            const kit::Rect b = kit::Window::screenAreaForFrame(panels[j]->frame(), panels[j]->styleMask());
+            EXPECT_TRUE(kit::isEmptyRect(kit::intersectionRect(a, b)))
+                << panels[i]->title() << " lies over " << panels[j]->title() << " after " << after;
+        }
+    }
+}
+
+// Mended: panels opened one after another came over one another (Spelling
+// over Find, Character Set over Spelling, the styles list over the merge
+// panel) and reached below the screen by their window manager's frame. On
+// a 1000-point-high screen framed as a window manager frames, every panel
+// finds a free place whole on the screen; on the test's own screen, every
+// panel stays on it.
+TEST_F(ProgramPanels, PanelsOpenedOneAfterAnotherTakeFreePlacesOnTheScreen)
+{
+    struct Screen {
+        const char* name;
+        std::optional<kit::Rect> frame;
+        std::optional<kit::Window::FrameMargins> margins;
+        bool apart;
+    };
+    const Screen screens[] = {
+        {"1280x1000 framed", kit::makeRect(0, 0, 1280, 1000), kit::Window::FrameMargins{1, 0, 1, 5}, true},
+        {"the test's own", std::nullopt, std::nullopt, false},
+    };
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        start(screen.frame, screen.margins);
+        for (const char* action : {"runFind:", "runSpellCheck:", "runParaStyles:", "runFontPanel:",
+                                   "showCharacterSetPanel:", "runLinksPanel:", "runPages:", "runMergeData:",
+                                   "insertMergeToken:", "inspect:"}) {
+            choose(action);
+            expectPlaced(shownPanels(), screen.apart, action);
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// Document windows cascade within the screen, the window manager's frame
+// included, and a document saved from a window opens beside it, not
+// exactly over it.
+TEST_F(ProgramPanels, DocumentWindowsCascadeWithinTheScreenAndNeverShareACorner)
+{
+    start(kit::makeRect(0, 0, 1280, 1000), kit::Window::FrameMargins{1, 0, 1, 5});
+    // Typed into, so that opening a file does not take its place.
+    document_->setEdited(true);
+    const std::string file = folder_ + "/letter.syb";
+    ASSERT_TRUE(document_->saveFile(file, false));
+    // A copy of the file under another name: the same place stored.
+    ASSERT_TRUE(kit::FileManager::copyPath(file, folder_ + "/copy.syb"));
+    files_->pushAnswer({1, {folder_ + "/copy.syb"}, {}});
+    choose("open:");
+    for (int i = 0; i < 6; ++i)
+        choose("new:");
+    const kit::Rect visible = kit::Window::visibleScreenFrame();
+    std::vector<kit::Window*> windows;
+    for (LayoutDocument* document : delegate_->documents())
+        for (DocumentView* view : document->display().views())
+            if (view->window() && view->window()->isVisible())
+                windows.push_back(view->window());
+    ASSERT_EQ(windows.size(), 8u);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const kit::Rect a = kit::Window::screenAreaForFrame(windows[i]->frame(), windows[i]->styleMask());
+        EXPECT_TRUE(kit::containsRect(visible, a)) << windows[i]->title();
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(kit::minX(windows[i]->frame()) == kit::minX(windows[j]->frame()) &&
+                         kit::maxY(windows[i]->frame()) == kit::maxY(windows[j]->frame()))
+                << windows[i]->title() << " lies exactly over " << windows[j]->title();
+    }
+}
+
+// Mended (by choice): a file opened from the Open panel came exactly over
+// the untitled document the program had made and nobody had typed into. It
+// now takes that document's place; an untitled document typed into stays.
+TEST_F(ProgramPanels, AFileOpenedOverTheUntouchedUntitledDocumentTakesItsPlace)
+{
+    struct Case {
+        const char* name;
+        bool typedInto;
+        std::size_t documentsAfter;
+    };
+    const Case cases[] = {{"untouched", false, 1u}, {"typed into", true, 2u}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        // A file saved from the same first place the untitled window has.
+        LayoutDocument* saved = delegate_->new_(true);
+        const std::string file = folder_ + "/letter.syb";
+        ASSERT_TRUE(saved->saveFile(file, false));
+        saved->close(nullptr);
+        settle();
+        ASSERT_EQ(delegate_->documents().size(), 1u);
+        LayoutDocument* untitled = delegate_->documents().front();
+        ASSERT_FALSE(untitled->named());
+        if (c.typedInto)
+            untitled->setEdited(true);
+        files_->pushAnswer({1, {file}, {}});
+        choose("open:");
+        EXPECT_EQ(delegate_->documents().size(), c.documentsAfter);
+        LayoutDocument* opened = delegate_->documents().back();
+        EXPECT_TRUE(opened->named());
+        if (c.typedInto) {
+            kit::Window* a = untitled->display().mainView()->window();
+            kit::Window* b = opened->display().mainView()->window();
+            EXPECT_FALSE(kit::minX(a->frame()) == kit::minX(b->frame()) && kit::maxY(a->frame()) == kit::maxY(b->frame()));
+            untitled->setEdited(false);
+        }
+        EXPECT_TRUE(alerts_->shown().empty());
+        TearDown();
+        SetUp();
+    }
+}
+
+// Every text a panel's interface file shows, and the messages the style
+// editor puts in the font accessory, come from the string table: no key a
+// panel looks up is missing, and no view shows "Missing String Key".
+TEST_F(ProgramPanels, NoPanelShowsAMissingStringKey)
+{
+    start();
+    std::vector<std::string> rows;
+    for (const PanelRow& row : delegate_->panelRegistry().rows())
+        if (!row.file.empty() || !row.group.empty())
+            rows.push_back(row.name);
+    for (const std::string& name : rows)
+        (void)delegate_->panel(name, true);
+    (void)delegate_->inspectorPanel();
+    (void)delegate_->mergePanel(true);
+    (void)delegate_->tokenPanel(true);
+    kit::Object* accessory = delegate_->fontAccessory(true);
+    auto* values = dynamic_cast<FontAccessoryValues*>(accessory);
+    ASSERT_NE(values, nullptr);
+    for (const short language : {short(0), short(255), short(3)})
+        values->setLangId(language);
+    // The style editor's font field and bullet text tell the accessory
+    // what the font panel sets.
+    auto* styles = dynamic_cast<PanelStyles*>(delegate_->paragraphStylesPanel(true));
+    ASSERT_NE(styles, nullptr);
+    auto* editor = dynamic_cast<PanelStylesEditor*>(styles->editPanel());
+    ASSERT_NE(editor, nullptr);
+    editor->runFontPanel(nullptr);
+    if (auto* bullet = dynamic_cast<kit::Responder*>(editor->control("bulletText")))
+        editor->makeFirstResponder(bullet);
+    EXPECT_EQ(delegate_->missing, std::set<std::string>{});
+
+    std::vector<std::string> shown;
+    std::function<void(kit::View*)> walk = [&](kit::View* view) {
+        if (!view)
+            return;
+        if (auto* control = dynamic_cast<kit::Control*>(view)) {
+            shown.push_back(control->stringValue());
+            shown.push_back(control->title());
+        }
+        if (auto* popup = dynamic_cast<kit::PopUpButton*>(view))
+            for (int i = 0; i < popup->numberOfItems(); ++i)
+                shown.push_back(popup->itemTitleAtIndex(i));
+        if (auto* matrix = dynamic_cast<kit::CellMatrix*>(view))
+            for (int r = 0; r < matrix->numberOfRows(); ++r)
+                for (int c = 0; c < matrix->numberOfColumns(); ++c)
+                    if (kit::Cell* cell = matrix->cellAtRow(r, c)) {
+                        shown.push_back(cell->stringValue());
+                        shown.push_back(cell->title());
+                    }
+        if (auto* box = dynamic_cast<kit::Box*>(view))
+            shown.push_back(box->title());
+        for (const auto& subview : view->subviews())
+            walk(subview.get());
+    };
+    for (kit::Window* window : app_.windows()) {
+        shown.push_back(window->title());
+        walk(window->contentView());
+    }
+    walk(values ? dynamic_cast<FontAccessory*>(accessory)->viewSmall() : nullptr);
+    walk(values ? dynamic_cast<FontAccessory*>(accessory)->viewLarge() : nullptr);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Missing String Key"), 0);
+    EXPECT_GT(shown.size(), 100u);
+}
+
+// Mended: the style editor's Set… showed the font panel, which took no
+// click while the editor ran: the paragraph font of a style could not be
+// chosen. The font panel's Set now reaches the editor, not the document
+// behind it.
+TEST_F(ProgramPanels, TheStyleEditorsFontComesFromTheFontPanel)
+{
+    start();
+    choose("runParaStyles:");
+    auto* styles = dynamic_cast<PanelStyles*>(delegate_->paragraphStylesPanel(false));
+    ASSERT_NE(styles, nullptr);
+    auto* editor = dynamic_cast<PanelStylesEditor*>(styles->editPanel());
+    ASSERT_NE(editor, nullptr);
+    StyleInfo* sheet = document_->styleInfo();
+    auto* style = dynamic_cast<StyleParagraph*>(sheet->addNewStyleInStyles(sheet->paragraphStyles()));
+    ASSERT_NE(style, nullptr);
+    kit::FontPanel* fonts = kit::FontPanel::sharedFontPanel(true);
+    const std::string family = "Courier";
+    ASSERT_GE(fonts->familyPopUp()->indexOfItemWithTitle(family), 0);
+
+    const auto centre = [](kit::View* view) {
+        const kit::Rect r = view->convertRectToView(view->bounds(), nullptr);
+        return kit::makePoint(kit::midX(r), kit::midY(r));
+    };
+    kit::Control* set = nullptr;
+    kit::Control* save = nullptr;
+    std::function<void(kit::View*)> find = [&](kit::View* view) {
+        if (auto* button = dynamic_cast<kit::Button*>(view)) {
+            if (button->action() == "runFontPanel:")
+                set = button;
+            if (button->action() == "saveOnly:")
+                save = button;
+        }
+        for (const auto& subview : view->subviews())
+            find(subview.get());
+    };
+    find(editor->contentView());
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(save, nullptr);
+    // Set… in the editor; a family chosen in the font panel and its Set
+    // clicked; Save in the editor.
+    auto pickFamily = kit::Timer::timerWithTimeInterval(
+        0.4,
+        [&](kit::Timer&) {
+            fonts->familyPopUp()->selectItemWithTitle(family);
+            fonts->familyPopUp()->sendAction();
+        },
+        false);
+    kit::RunLoop::currentRunLoop().addTimer(pickFamily, kit::ModalPanelRunLoopMode);
+    kit::EventScript inEditor(*editor);
+    inEditor.at(0.2).mouseDown(centre(set)).after(0.05).mouseUp(centre(set));
+    inEditor.at(1.0).mouseDown(centre(save)).after(0.05).mouseUp(centre(save));
+    kit::EventScript inFonts(*fonts);
+    inFonts.at(0.6).mouseDown(centre(fonts->setButton())).after(0.05).mouseUp(centre(fonts->setButton()));
+    inEditor.schedule();
+    inFonts.schedule();
+    auto guard = kit::Timer::timerWithTimeInterval(30.0, [](kit::Timer&) { kit::Application::sharedApplication().abortModal(); },
+                                                   false);
+    kit::RunLoop::currentRunLoop().addTimer(guard, kit::ModalPanelRunLoopMode);
+    editor->runModalForStyle(style);
+    guard->invalidate();
+    EXPECT_TRUE(fonts->isVisible());
+    ASSERT_NE(style->font(), nullptr);
+    EXPECT_NE(style->font()->familyName().find(family), std::string::npos) << style->font()->fontName();
+    EXPECT_TRUE(style->definedFlags() & 1);
+    EXPECT_EQ(delegate_->missing, std::set<std::string>{});
+}
+
+} // namespace
