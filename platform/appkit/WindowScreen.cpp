@@ -447,7 +447,7 @@ protected:
         const QMargins m = windowHandle()->frameMargins();
         if (m.isNull())
             return;
-        const float ownTitle = height(Window::frameRectForContentRect(makeRect(0, 0, 1, 1), TitledWindowMask)) - 1;
+        const float ownTitle = kit::height(Window::frameRectForContentRect(makeRect(0, 0, 1, 1), TitledWindowMask)) - 1;
         learnedFrameMargins() = Window::FrameMargins{float(m.left()), std::max(0.0f, float(m.top()) - ownTitle),
                                                      float(m.right()), float(m.bottom())};
     }

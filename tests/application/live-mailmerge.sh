@@ -4,7 +4,8 @@
 # for Paris) opens from an interchange file and is saved, Document > Mail
 # Merge… shows the merge panel, Load File… and the open panel load a CSV
 # file with "Zoë Müller", the letter is chosen in the panel's list, Merge to
-# New makes a new document of three letters, which is saved and read back;
+# New makes a new document of three letters, which is saved and read back,
+# the letter's file keeping its bytes and time;
 # then Merge to Printer writes one PostScript file through the print panel's
 # "Save to File", which Ghostscript reads as three pages with the names in
 # order and the greeting once. Skipped (status 77) when no X server can be
@@ -50,6 +51,13 @@ xdotool type --delay 30 "letter"
 xdotool key Return
 waitFor "letter\.[is][cy][fb]" || { keepShot mailmerge-0-save; fail "the letter was not saved"; }
 DOCNAME="letter\.[is][cy][fb]"
+# The letter's file, its bytes and a time long past: a merge must write
+# neither.
+for i in $(seq 1 100); do LETTER=$(ls "$WORK"/docs/letter.* 2>/dev/null | head -n1); [ -s "$LETTER" ] && break; sleep 0.1; done
+[ -s "$LETTER" ] || fail "no letter file"
+touch -d "2001-09-09 01:46:40" "$LETTER"
+LETTER_SUM=$(md5sum < "$LETTER")
+LETTER_TIME=$(stat -c %Y "$LETTER")
 
 # Document > Mail Merge…, the menu's last item.
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
@@ -89,6 +97,9 @@ Greetings to Lyon
 Dear Al,
 Greetings to Nice"
 [ "$(printf '%s\n' "$text" | grep -v '^$')" = "$expected" ] || fail "merged.syb holds \"$text\""
+# The template was not written by the merge.
+[ "$(md5sum < "$LETTER")" = "$LETTER_SUM" ] || fail "Merge to New wrote the letter's file"
+[ "$(stat -c %Y "$LETTER")" = "$LETTER_TIME" ] || fail "Merge to New touched the letter's file"
 
 # Merge to Printer: the panel (behind the new document) comes forward from
 # the menu again; the print panel shows once, the file's name goes into its

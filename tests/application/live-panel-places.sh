@@ -1,11 +1,13 @@
 #!/bin/sh
 # Where panels come onto the screen the first time, in the built program on
-# a private X server (with a window manager when SCRIVLY_LIVE_WM names
-# one): Find, Spelling, Paragraph Styles, Tabs, Character Set, Links, Pages
-# and Merge Tokens each show whole on the screen, none over another's place
-# and none at the screen's bottom-left corner, the first beside the
-# document window. Started again, each comes back where it was. Skipped
-# (status 77) when no X server can be started here.
+# a private X server 1000 pixels high (with a window manager when
+# SCRIVLY_LIVE_WM names one): Find, Spelling, Paragraph Styles, Font, Tabs,
+# Character Set, Links, Pages and Merge Tokens each show whole on the
+# screen with the window manager's frame, none over another panel and none
+# at the screen's bottom-left corner, the first beside the document window.
+# Windows > Close All Panels closes them, and each comes back by its key or
+# menu row. Started again, each comes back where it was. Skipped (status
+# 77) when no X server can be started here.
 #
 #   live-panel-places.sh <program>
 #
@@ -13,6 +15,7 @@
 set -u
 PROGRAM=$1
 
+SCRIVLY_LIVE_SCREEN=${SCRIVLY_LIVE_SCREEN:-1280x1000}
 . "$(dirname "$0")/live-session.sh"
 
 keep() { keepShot "panel-places-$1"; }
@@ -55,6 +58,33 @@ placedWindow() {
     echo "$1 $X $Y" >> "$WORK/named-places.txt"
 }
 
+# Every panel shown (each program window but the menu bar and the
+# documents'): what it covers with the window manager's frame around it is
+# whole on the screen and over no other panel's.
+apart() {
+    : > "$WORK/frames.txt"
+    for id in $(programWindows); do
+        name=$(xdotool getwindowname "$id" 2>/dev/null)
+        case "$name" in Scrivly | *"Scrivly Document"* | "") continue ;; esac
+        areaOf "$id" || continue
+        set -- $(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr ',' ' ') 0 0 0 0
+        echo "$((X - $1)) $((Y - $3)) $((X + WIDTH + $2)) $((Y + HEIGHT + $4)) $name" >> "$WORK/frames.txt"
+    done
+    awk -v w="$SW" -v h="$SH" '
+        { l[NR] = $1; t[NR] = $2; r[NR] = $3; b[NR] = $4; $1 = $2 = $3 = $4 = ""; n[NR] = $0 }
+        END {
+            for (i = 1; i <= NR; i++) {
+                if (l[i] < 0 || t[i] < 0 || r[i] > w || b[i] > h)
+                    printf "%s reaches off the screen: %d,%d to %d,%d\n", n[i], l[i], t[i], r[i], b[i]
+                for (j = 1; j < i; j++)
+                    if (l[i] < r[j] && l[j] < r[i] && t[i] < b[j] && t[j] < b[i])
+                        printf "%s lies over%s\n", n[i], n[j]
+            }
+        }' "$WORK/frames.txt" > "$WORK/apart.txt"
+    [ -s "$WORK/apart.txt" ] && return 1
+    return 0
+}
+
 "$PROGRAM" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 waitFor "Untitled-1" || fail "no untitled document window"
@@ -75,6 +105,11 @@ placed "^Spelling\$"
 focusWindow "$WINDOW" "Untitled-1"
 xdotool key super+y
 placed "^Paragraph Styles\$"
+apart || fail "$(cat "$WORK/apart.txt")"
+focusWindow "$WINDOW" "Untitled-1"
+xdotool key super+t
+placed "^Font\$"
+apart || fail "$(cat "$WORK/apart.txt")"
 listWindows
 textItem 389
 newWindow || fail "the tabs panel did not show"
@@ -96,7 +131,28 @@ menuAgain 183 8 || fail "the Format menu did not open"
 click 198 73
 click 323 315
 placed "^Merge Tokens\$"
+apart || fail "$(cat "$WORK/apart.txt")"
 keep 1-opened
+
+# Windows > Close All Panels; then Find, Spelling, Paragraph Styles and
+# Font by their keys and Links by its menu row come back.
+focusWindow "$WINDOW" "Untitled-1"
+menuAgain 350 8 || fail "the Windows menu did not open"
+click 380 51
+hidden "^Find\$" || fail "Close All Panels left the find panel"
+hidden "^Links\$" || fail "Close All Panels left the links panel"
+keep 2-closed
+for key in "super+f ^Find\$" "super+colon ^Spelling\$" "super+y ^Paragraph Styles\$" "super+t ^Font\$"; do
+    focusWindow "$WINDOW" "Untitled-1"
+    xdotool key "${key%% *}"
+    waitFor "${key#* }" || fail "${key#* } did not come back by its key after Close All Panels"
+done
+focusWindow "$WINDOW" "Untitled-1"
+menuAgain 243 8 || fail "the Arrange menu did not open"
+click 275 297
+waitFor "^Links\$" || fail "the links panel did not come back by its menu row after Close All Panels"
+apart || fail "$(cat "$WORK/apart.txt")"
+keep 3-again
 
 # Started again: each panel where it was.
 focusWindow "$WINDOW" "Untitled-1"
@@ -111,7 +167,7 @@ waitFor "^Find\$" || fail "no find panel after the restart"
 areaOf "$(visibleWindow "^Find\$")" || fail "no place of the find panel"
 grep -q "^\^Find\\\$ $X $Y\$" "$WORK/named-places.txt" ||
     fail "the find panel came back at $X,$Y, not $(grep Find "$WORK/named-places.txt")"
-keep 2-again
+keep 4-restarted
 focusWindow "$WINDOW" "Untitled-1"
 quitProgram
 echo "PASS"
