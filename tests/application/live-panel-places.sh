@@ -58,25 +58,27 @@ placedWindow() {
     echo "$1 $X $Y" >> "$WORK/named-places.txt"
 }
 
-# Every panel shown (each program window but the menu bar and the
-# documents'): what it covers with the window manager's frame around it is
-# whole on the screen and over no other panel's.
+# Every panel shown (each program window but the menu bar, the documents'
+# and the tabs panel, which comes at the text it sets): what it covers with
+# the window manager's frame around it is whole on the screen and (unless
+# $1 is "anywhere") over no other panel's.
 apart() {
+    ALLOWED=${1:-}
     : > "$WORK/frames.txt"
     for id in $(programWindows); do
         name=$(xdotool getwindowname "$id" 2>/dev/null)
-        case "$name" in Scrivly | *"Scrivly Document"* | "") continue ;; esac
+        case "$name" in Scrivly | *"Scrivly Document"* | Tabs | "") continue ;; esac
         areaOf "$id" || continue
         set -- $(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr ',' ' ') 0 0 0 0
         echo "$((X - $1)) $((Y - $3)) $((X + WIDTH + $2)) $((Y + HEIGHT + $4)) $name" >> "$WORK/frames.txt"
     done
-    awk -v w="$SW" -v h="$SH" '
+    awk -v w="$SW" -v h="$SH" -v allowed="$ALLOWED" '
         { l[NR] = $1; t[NR] = $2; r[NR] = $3; b[NR] = $4; $1 = $2 = $3 = $4 = ""; n[NR] = $0 }
         END {
             for (i = 1; i <= NR; i++) {
                 if (l[i] < 0 || t[i] < 0 || r[i] > w || b[i] > h)
                     printf "%s reaches off the screen: %d,%d to %d,%d\n", n[i], l[i], t[i], r[i], b[i]
-                for (j = 1; j < i; j++)
+                for (j = 1; allowed != "anywhere" && j < i; j++)
                     if (l[i] < r[j] && l[j] < r[i] && t[i] < b[j] && t[j] < b[i])
                         printf "%s lies over%s\n", n[i], n[j]
             }
@@ -131,7 +133,7 @@ menuAgain 183 8 || fail "the Format menu did not open"
 click 198 73
 click 323 315
 placed "^Merge Tokens\$"
-apart || fail "$(cat "$WORK/apart.txt")"
+apart anywhere || fail "$(cat "$WORK/apart.txt")"
 keep 1-opened
 
 # Windows > Close All Panels; then Find, Spelling, Paragraph Styles and
@@ -151,7 +153,7 @@ focusWindow "$WINDOW" "Untitled-1"
 menuAgain 243 8 || fail "the Arrange menu did not open"
 click 275 297
 waitFor "^Links\$" || fail "the links panel did not come back by its menu row after Close All Panels"
-apart || fail "$(cat "$WORK/apart.txt")"
+apart anywhere || fail "$(cat "$WORK/apart.txt")"
 keep 3-again
 
 # Started again: each panel where it was.

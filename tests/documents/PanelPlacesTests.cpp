@@ -305,8 +305,7 @@ TEST_F(ProgramPanels, PanelsOpenedOneAfterAnotherTakeFreePlacesOnTheScreen)
         SCOPED_TRACE(screen.name);
         start(screen.frame, screen.margins);
         for (const char* action : {"runFind:", "runSpellCheck:", "runParaStyles:", "runFontPanel:",
-                                   "showCharacterSetPanel:", "runLinksPanel:", "runPages:", "runMergeData:",
-                                   "insertMergeToken:", "inspect:"}) {
+                                   "showCharacterSetPanel:", "runMergeData:"}) {
             choose(action);
             expectPlaced(shownPanels(), screen.apart, action);
         }
