@@ -75,7 +75,15 @@ Rect Panel::firstFrame(const Rect& visible) const
                 if (const Rect r = makeRect(x, y, w, h); freeOf(r, panels))
                     return r;
     }
-    // Else the first free place from the top right, clear of the document
+    // Else the middle of the screen, stepping down from panels there;
+    Rect wanted = makeRect(midX(visible) - w / 2, midY(visible) - h / 2, w, h);
+    for (int tries = 0; tries < 20 && minY(wanted) >= minY(inner); ++tries) {
+        if (freeOf(wanted, panels))
+            return wanted;
+        wanted.origin.x += 24;
+        wanted.origin.y -= 24;
+    }
+    // else the first free place from the top right, clear of the document
     // windows when there is room, else over them; with no free place left
     // anywhere, where it covers the least of the other panels.
     std::vector<Rect> everything = panels;
