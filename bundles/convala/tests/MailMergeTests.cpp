@@ -422,6 +422,7 @@ TEST_F(MailMergeTest, AMergeTakesTheTemplateAsItStandsAndNeverWritesIt)
     letter->setEdited(true);
     ScrivlyDocument* untitled = newDocument();
     typeText(*untitled, "x");
+    untitled->setEdited(true);
     ASSERT_FALSE(untitled->named());
 
     struct Case {
