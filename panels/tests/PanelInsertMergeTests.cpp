@@ -468,11 +468,10 @@ TEST_F(PanelInsertMergeTest, ArrowKeysWalkTheNamesAndShowEachOne)
     EXPECT_TRUE(panel->userTokenList().empty());
 }
 
-// A token inserted with the mouse, as with a key, gives the keyboard back to
-// the document window, so that typing goes on in the text.
-// A name typed into the field as a user types it (a click in the field,
-// keys) and added with the Add button stays in the field, its row chosen,
-// ready for Insert.
+// A name typed into the field as a user types it (a click in the empty
+// field, or the chosen name in it selected as Tab selects it; keys) and
+// added with the Add button stays in the field, its row chosen, ready for
+// Insert.
 TEST_F(PanelInsertMergeTest, AnAddedNameStaysTypedAndChosen)
 {
     editDocument(document_);
@@ -487,10 +486,15 @@ TEST_F(PanelInsertMergeTest, AnAddedNameStaysTypedAndChosen)
     const Case cases[] = {{"City", ""}, {"Town", "Age"}, {"Zone", "City"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.typed);
-        if (*k.chosenBefore)
-            choose(*panel, k.chosenBefore);
         kit::EventScript script(*panel);
-        script.at(0.1).mouseDown(centre(*c.textfield)).after(0.05).mouseUp(centre(*c.textfield));
+        if (*k.chosenBefore) {
+            choose(*panel, k.chosenBefore);
+            ASSERT_EQ(c.textfield->stringValue(), k.chosenBefore);
+            c.textfield->selectText(nullptr);
+            script.at(0.1);
+        } else {
+            script.at(0.1).mouseDown(centre(*c.textfield)).after(0.05).mouseUp(centre(*c.textfield));
+        }
         for (const char* letter = k.typed; *letter; ++letter)
             script.after(0.05).keyDown(std::u16string(1, char16_t(*letter)));
         script.after(0.1).mouseDown(centre(*c.addButton)).after(0.05).mouseUp(centre(*c.addButton));
@@ -502,6 +506,8 @@ TEST_F(PanelInsertMergeTest, AnAddedNameStaysTypedAndChosen)
     }
 }
 
+// A token inserted with the mouse, as with a key, gives the keyboard back to
+// the document window, so that typing goes on in the text.
 TEST_F(PanelInsertMergeTest, AfterAnInsertTheDocumentWindowHasTheKeyboardAgain)
 {
     editDocument(document_);
