@@ -12,10 +12,9 @@
 
 #include "document/DocumentDisplay.h"
 
-#include "appkit/Application.h"
-
 #include "document/LayoutDocument.h"
 
+#include "appkit/Application.h"
 #include "appkit/NibLoader.h"
 #include "appkit/Receiver.h"
 #include "appkit/RunLoop.h"
@@ -218,17 +217,31 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
                 zoom = preferences->zoom();
         }
         // Never exactly over another document's window (a file saved from
-        // the untitled window it now opens beside): down the cascade until
-        // its corner is its own.
+        // the untitled window it now opens beside, or a cascade held at the
+        // screen's bottom): down the cascade until its corner, where it will
+        // be shown, is its own. Where it is shown: kept on the screen with
+        // its window manager's frame, as it will be when ordered front.
+        const kit::Rect visible = kit::Window::visibleScreenFrame();
+        const auto shownAt = [&](const kit::Rect& at) {
+            const kit::Rect framed = kit::Window::screenAreaForFrame(at, window->styleMask());
+            const kit::Rect inside = kit::makeRect(
+                kit::minX(visible) + (kit::minX(at) - kit::minX(framed)),
+                kit::minY(visible) + (kit::minY(at) - kit::minY(framed)),
+                std::max(1.0f, kit::width(visible) - (kit::width(framed) - kit::width(at))),
+                std::max(1.0f, kit::height(visible) - (kit::height(framed) - kit::height(at))));
+            return kit::Window::constrainFrameRectHook() ? kit::Window::constrainFrameRectHook()(at, inside)
+                                                         : kit::Window::constrainFrameRect(at, window->styleMask(), inside);
+        };
         const auto cornerTaken = [&](const kit::Rect& at) {
+            const kit::Rect shown = shownAt(at);
             for (kit::Window* other : kit::Application::sharedApplication().windows())
                 if (other != window && other->isVisible() && other->canBecomeMainWindow() &&
-                    std::fabs(kit::minX(other->frame()) - kit::minX(at)) < 4.0f &&
-                    std::fabs(kit::maxY(other->frame()) - kit::maxY(at)) < 4.0f)
+                    std::fabs(kit::minX(other->frame()) - kit::minX(shown)) < 4.0f &&
+                    std::fabs(kit::maxY(other->frame()) - kit::maxY(shown)) < 4.0f)
                     return true;
             return false;
         };
-        for (int step = 0; step < 10 && cornerTaken(frame); ++step) {
+        for (int step = 0; step < 40 && cornerTaken(frame); ++step) {
             frame.origin.x += 22.0f;
             frame.origin.y -= 24.0f;
         }
