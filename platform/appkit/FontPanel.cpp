@@ -50,6 +50,12 @@ FontPanel* FontPanel::sharedFontPanel(bool create)
     return sharedPanel();
 }
 
+void FontPanel::discardSharedFontPanelForTesting()
+{
+    delete sharedPanel();
+    sharedPanel() = nullptr;
+}
+
 void FontPanel::installFontManagerHooks()
 {
     FontManager& fm = FontManager::sharedFontManager();

@@ -33,6 +33,9 @@ public:
     // ordered front (made when needed). The application installs them
     // when it starts; installing again is harmless.
     static void installFontManagerHooks();
+    // Tests: the shared panel goes (made again on next use, as at the
+    // program's start, never placed). Its accessory's owner must be gone.
+    static void discardSharedFontPanelForTesting();
 
     std::string className() const override { return "NSFontPanel"; }
 

@@ -2,11 +2,13 @@
 
 #include "appkit/Application.h"
 #include "appkit/MenuValidation.h"
+#include "appkit/Window.h"
 #include "core/ProcessInfo.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -305,6 +307,21 @@ void Menu::setMenuBarVisible(bool flag)
 bool Menu::isMenuBarVisible() const
 {
     return menuBar_ != nullptr;
+}
+
+Rect Menu::menuBarFrame() const
+{
+    if (!menuBar_ || !menuBar_->window || !menuBar_->window->isVisible())
+        return {};
+    // Placed from the screen's top: measured from the top of the screen the
+    // windows are placed on.
+    const QRect bar = menuBar_->window->frameGeometry();
+    const QScreen* screen = menuBar_->window->screen();
+    const int top = screen ? screen->geometry().top() : 0;
+    const int left = screen ? screen->geometry().left() : 0;
+    const Rect main = Window::mainScreenFrame();
+    return makeRect(minX(main) + float(bar.left() - left), maxY(main) - float(bar.top() - top + bar.height()),
+                    float(bar.width()), float(bar.height()));
 }
 
 } // namespace kit

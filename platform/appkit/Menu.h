@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appkit/MenuItem.h"
+#include "core/Geometry.h"
 
 #include <memory>
 #include <string>
@@ -83,6 +84,10 @@ public:
     // top left of the screen).
     void setMenuBarVisible(bool flag);
     bool isMenuBarVisible() const;
+    // What the menu bar covers of the screen, its window manager's frame
+    // included, in the windows' coordinates (running up from the screen's
+    // bottom left); empty while it is not shown.
+    Rect menuBarFrame() const;
 
 private:
     friend class MenuItem;

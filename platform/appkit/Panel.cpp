@@ -1,9 +1,11 @@
 #include "appkit/Panel.h"
 
 #include "appkit/Application.h"
+#include "appkit/Menu.h"
 #include "appkit/WindowScreen.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -36,15 +38,20 @@ Rect Panel::firstFrame(const Rect& visible) const
     constexpr float Gap = 8;
     constexpr float Step = 8;
     // What each window covers of the screen, the window manager's frame
-    // around it included.
+    // around it included. The menu bar is never covered, as a panel is not.
+    Application& app = Application::sharedApplication();
     const auto area = [](const Window& window) { return screenAreaForFrame(window.frame(), window.styleMask()); };
     std::vector<Rect> panels;
     std::vector<Rect> documents;
-    for (Window* other : Application::sharedApplication().windows()) {
+    for (Window* other : app.windows()) {
         if (other == this || !other->isVisible() || other->isClosed())
             continue;
         (dynamic_cast<Panel*>(other) ? panels : documents).push_back(insetRect(area(*other), -Gap, -Gap));
     }
+    if (const Menu* menu = app.mainMenu())
+        if (const Rect bar = menu->menuBarFrame(); !isEmptyRect(bar))
+            panels.push_back(insetRect(bar, -Gap, -Gap));
+    const FrameMargins m = desktopFrameMargins();
     // Clear of the screen's edges, where a window manager's border would
     // hang over.
     const Rect inner = insetRect(visible, Gap, Gap);
@@ -60,52 +67,71 @@ Rect Panel::firstFrame(const Rect& visible) const
                 covered += width(both) * height(both);
         return covered;
     };
-    const auto freeOf = [&](const Rect& r, const std::vector<Rect>& others) {
-        return onScreen(r) && overlap(r, others) == 0;
-    };
     // Beside the document window it serves, level with its top or lower
     // down, on the right first.
-    Window* served = Application::sharedApplication().mainWindow();
+    Window* served = app.mainWindow();
     if (served && served != this && served->isVisible()) {
         const Rect beside = area(*served);
-        const FrameMargins m = desktopFrameMargins();
         const float top = std::min(maxY(served->frame()), maxY(inner) - m.top);
         for (const float x : {maxX(beside) + Gap + m.left, minX(beside) - Gap - m.right - w})
             for (float y = top - h; y >= minY(inner); y -= Step)
-                if (const Rect r = makeRect(x, y, w, h); freeOf(r, panels))
+                if (const Rect r = makeRect(x, y, w, h); onScreen(r) && overlap(r, panels) == 0)
                     return r;
     }
-    // Else the middle of the screen, stepping down from panels there;
-    Rect wanted = makeRect(midX(visible) - w / 2, midY(visible) - h / 2, w, h);
-    for (int tries = 0; tries < 20 && minY(wanted) >= minY(inner); ++tries) {
-        if (freeOf(wanted, panels))
-            return wanted;
-        wanted.origin.x += 24;
-        wanted.origin.y -= 24;
-    }
-    // else the first free place from the top right, clear of the document
-    // windows when there is room, else over them; with no free place left
-    // anywhere, where it covers the least of the other panels.
-    std::vector<Rect> everything = panels;
-    everything.insert(everything.end(), documents.begin(), documents.end());
+    // Else the place over no other panel that hides the least of the
+    // document windows (the margins of the screen around them before their
+    // middle), nearest the middle of the screen; with no such place, where
+    // it covers the least of the other panels. The places tried run from
+    // the middle in steps, so that the middle itself is one, and also lie
+    // against each edge of the screen and of the other windows, so that a
+    // free place is found wherever there is one.
+    const float midLeft = midX(visible) - w / 2, midBottom = midY(visible) - h / 2;
+    std::vector<float> xs, ys;
+    for (float x = midLeft - std::floor((midLeft - minX(inner)) / Step) * Step; x + w <= maxX(inner); x += Step)
+        xs.push_back(x);
+    for (float y = midBottom - std::floor((midBottom - minY(inner)) / Step) * Step; y + h <= maxY(inner); y += Step)
+        ys.push_back(y);
+    const auto against = [&](const Rect& r) {
+        xs.push_back(minX(r) + m.left);
+        xs.push_back(maxX(r) + m.left);
+        xs.push_back(minX(r) - w - m.right);
+        xs.push_back(maxX(r) - w - m.right);
+        ys.push_back(minY(r) + m.bottom);
+        ys.push_back(maxY(r) + m.bottom);
+        ys.push_back(minY(r) - h - m.top);
+        ys.push_back(maxY(r) - h - m.top);
+    };
+    against(inner);
+    for (const std::vector<Rect>* others : {&panels, &documents})
+        for (const Rect& o : *others)
+            against(o);
+    std::optional<Rect> best;
+    float bestHidden = 0, bestDistance = 0;
     std::optional<Rect> leastCovering;
     float least = 0;
-    for (const std::vector<Rect>* avoided : {&everything, &panels}) {
-        for (float y = maxY(inner) - h; y >= minY(inner); y -= Step) {
-            for (float x = maxX(inner) - w; x >= minX(inner); x -= Step) {
-                const Rect r = makeRect(x, y, w, h);
-                if (!onScreen(r))
-                    continue;
-                const float covered = overlap(r, *avoided);
-                if (covered == 0)
-                    return r;
-                if (avoided == &panels && (!leastCovering || covered < least)) {
+    for (const float y : ys) {
+        for (const float x : xs) {
+            const Rect r = makeRect(x, y, w, h);
+            if (!onScreen(r))
+                continue;
+            const float distance = std::hypot(x - midLeft, y - midBottom);
+            if (const float covered = overlap(r, panels); covered > 0) {
+                if (!best && (!leastCovering || covered < least)) {
                     leastCovering = r;
                     least = covered;
                 }
+                continue;
+            }
+            const float hidden = overlap(r, documents);
+            if (!best || hidden < bestHidden || (hidden == bestHidden && distance < bestDistance)) {
+                best = r;
+                bestHidden = hidden;
+                bestDistance = distance;
             }
         }
     }
+    if (best)
+        return *best;
     if (leastCovering)
         return *leastCovering;
     // Larger than the screen: its top left corner on it.

@@ -34,12 +34,11 @@ public:
 protected:
     std::unique_ptr<detail::WindowScreen> makeScreen() override;
     // A panel nothing placed comes beside the document window it serves,
-    // on the side with room and level with its top, else in the middle of
-    // the screen, else at the first free place from the screen's top right
-    // (clear of the document windows when there is room): never over
-    // another panel shown, off the screen nor against its edge, its window
-    // manager's frame counted; with no free place anywhere, where it covers
-    // the least of the others.
+    // on the side with room and level with its top, else where it hides the
+    // least of the document windows, nearest the middle of the screen:
+    // never over another panel shown or the menu bar, off the screen nor
+    // against its edge, its window manager's frame counted; with no free
+    // place anywhere, where it covers the least of the others.
     Rect firstFrame(const Rect& visibleScreen) const override;
 
 private:

@@ -90,6 +90,8 @@ protected:
         kit::setAlertHandler(alerts_);
         files_ = std::make_shared<kit::ScriptedFilePanelHandler>();
         kit::setFilePanelHandler(files_);
+        // Not the font panel a test before placed.
+        kit::FontPanel::discardSharedFontPanelForTesting();
         app_.resetForTesting();
         kit::Clock::useVirtualClock();
     }
@@ -120,6 +122,8 @@ protected:
         app_.setMainMenu(nullptr);
         app_.setDelegate(nullptr);
         delegate_.reset();
+        // The program's next start has a font panel nothing placed yet.
+        kit::FontPanel::discardSharedFontPanelForTesting();
         app_.resetForTesting();
         kit::Window::setScreenForTesting(std::nullopt, std::nullopt);
         kit::Window::setDesktopFrameMarginsForTesting(std::nullopt);
@@ -265,49 +269,115 @@ TEST_F(ProgramPanels, AfterCloseAllPanelsEveryPanelComesBackFromItsRowAndItsKey)
     }
 }
 
-// What each shown panel covers of the screen, the window manager's frame
-// included: whole on the visible screen, and (when asked) over no other.
-void expectPlaced(const std::vector<kit::Panel*>& panels, bool apart, const std::string& after)
+std::string describe(const kit::Rect& r)
 {
-    const kit::Rect visible = kit::Window::visibleScreenFrame();
-    for (std::size_t i = 0; i < panels.size(); ++i) {
-        const kit::Rect a = kit::Window::screenAreaForFrame(panels[i]->frame(), panels[i]->styleMask());
-        EXPECT_TRUE(kit::containsRect(visible, a))
-            << panels[i]->title() << " reaches off the screen after " << after << ": " << kit::minX(a) << ","
-            << kit::minY(a) << " " << kit::width(a) << "x" << kit::height(a);
-        for (std::size_t j = 0; apart && j < i; ++j) {
-            const kit::Rect b = kit::Window::screenAreaForFrame(panels[j]->frame(), panels[j]->styleMask());
-            EXPECT_TRUE(kit::isEmptyRect(kit::intersectionRect(a, b)))
-                << panels[i]->title() << " lies over " << panels[j]->title() << " after " << after;
+    return std::to_string(int(kit::minX(r))) + "," + std::to_string(int(kit::minY(r))) + " " +
+           std::to_string(int(kit::width(r))) + "x" + std::to_string(int(kit::height(r)));
+}
+
+kit::Rect areaOf(const kit::Window& window) { return kit::Window::screenAreaForFrame(window.frame(), window.styleMask()); }
+
+// Whether a place of that size was free on the visible screen: clear of its
+// edge and of each of the others by a panel's gap, looked for in steps of
+// two points.
+bool freePlaceFor(const kit::Size& size, const std::vector<kit::Rect>& others)
+{
+    constexpr float Gap = 8;
+    const kit::Rect inner = kit::insetRect(kit::Window::visibleScreenFrame(), Gap, Gap);
+    for (float y = kit::minY(inner); y + size.height <= kit::maxY(inner); y += 2)
+        for (float x = kit::minX(inner); x + size.width <= kit::maxX(inner); x += 2) {
+            const kit::Rect r = kit::makeRect(x, y, size.width, size.height);
+            if (std::none_of(others.begin(), others.end(), [&](const kit::Rect& o) {
+                    return kit::intersectsRect(kit::insetRect(o, -Gap, -Gap), r);
+                }))
+                return true;
         }
+    return false;
+}
+
+// The panel just shown: whole on the visible screen with its window
+// manager's frame, and over no other panel shown (nor the menu bar) unless
+// no free place was left for it.
+void expectPlacedFreely(kit::Panel* panel, const std::string& name)
+{
+    ASSERT_NE(panel, nullptr) << name << " showed no panel";
+    const kit::Rect visible = kit::Window::visibleScreenFrame();
+    const kit::Rect a = areaOf(*panel);
+    std::string all = "screen " + describe(visible);
+    std::vector<kit::Rect> others;
+    kit::Application& app = kit::Application::sharedApplication();
+    for (kit::Window* window : app.windows()) {
+        if (!window->isVisible())
+            continue;
+        all += "; " + window->title() + " " + describe(areaOf(*window));
+        if (window != panel && dynamic_cast<kit::Panel*>(window))
+            others.push_back(areaOf(*window));
+    }
+    if (app.mainMenu() && !kit::isEmptyRect(app.mainMenu()->menuBarFrame()))
+        others.push_back(app.mainMenu()->menuBarFrame());
+    SCOPED_TRACE(all);
+    EXPECT_TRUE(kit::containsRect(visible, a)) << name << " reaches off the screen: " << describe(a);
+    const bool over = std::any_of(others.begin(), others.end(),
+                                  [&](const kit::Rect& o) { return !kit::isEmptyRect(kit::intersectionRect(a, o)); });
+    if (over) {
+        EXPECT_FALSE(freePlaceFor(a.size, others)) << name << " " << describe(a) << " lies over another panel";
     }
 }
 
 // Mended: panels opened one after another came over one another (Spelling
-// over Find, Character Set over Spelling, the styles list over the merge
-// panel) and reached below the screen by their window manager's frame. On
-// a 1000-point-high screen framed as a window manager frames, every panel
-// finds a free place whole on the screen; on the test's own screen, every
-// panel stays on it.
+// over Find, Character Set over Spelling, Paragraph Styles over the merge
+// panel and the style editor) and reached below the screen by their window
+// manager's frame. Each now takes a free place whole on the screen while
+// there is one, on a 1000-point-high screen framed as a window manager
+// frames and on the test's own.
 TEST_F(ProgramPanels, PanelsOpenedOneAfterAnotherTakeFreePlacesOnTheScreen)
 {
     struct Screen {
         const char* name;
         std::optional<kit::Rect> frame;
         std::optional<kit::Window::FrameMargins> margins;
-        bool apart;
     };
     const Screen screens[] = {
-        {"1280x1000 framed", kit::makeRect(0, 0, 1280, 1000), kit::Window::FrameMargins{1, 0, 1, 5}, true},
-        {"the test's own", std::nullopt, std::nullopt, false},
+        {"1280x1000 framed", kit::makeRect(0, 0, 1280, 1000), kit::Window::FrameMargins{1, 0, 1, 5}},
+        {"the test's own", std::nullopt, std::nullopt},
     };
     for (const Screen& screen : screens) {
         SCOPED_TRACE(screen.name);
         start(screen.frame, screen.margins);
+        int apart = 0;
         for (const char* action : {"runFind:", "runSpellCheck:", "runParaStyles:", "runFontPanel:",
-                                   "showCharacterSetPanel:", "runMergeData:"}) {
-            choose(action);
-            expectPlaced(shownPanels(), screen.apart, action);
+                                   "showCharacterSetPanel:", "runMergeData:", "insertMergeToken:"}) {
+            kit::Panel* panel = shownBy([&] { choose(action); });
+            expectPlacedFreely(panel, action);
+            const std::vector<kit::Panel*> shown = shownPanels();
+            if (panel && std::none_of(shown.begin(), shown.end(), [&](kit::Panel* other) {
+                    return other != panel && kit::intersectsRect(areaOf(*other), areaOf(*panel));
+                }))
+                ++apart;
+        }
+        // The style editor, run from the styles list, as it first shows.
+        auto* styles = dynamic_cast<PanelStyles*>(delegate_->paragraphStylesPanel(false));
+        ASSERT_NE(styles, nullptr);
+        auto* editor = dynamic_cast<PanelStylesEditor*>(styles->editPanel());
+        ASSERT_NE(editor, nullptr);
+        StyleInfo* sheet = document_->styleInfo();
+        auto* style = dynamic_cast<StyleParagraph*>(sheet->addNewStyleInStyles(sheet->paragraphStyles()));
+        ASSERT_NE(style, nullptr);
+        bool looked = false;
+        auto look = kit::Timer::timerWithTimeInterval(
+            0.2,
+            [&](kit::Timer&) {
+                looked = editor->isVisible();
+                expectPlacedFreely(editor, "the style editor");
+                app_.abortModal();
+            },
+            false);
+        kit::RunLoop::currentRunLoop().addTimer(look, kit::ModalPanelRunLoopMode);
+        editor->runModalForStyle(style);
+        EXPECT_TRUE(looked);
+        // On the framed screen there is room for the first five.
+        if (screen.frame) {
+            EXPECT_GE(apart, 5);
         }
         TearDown();
         SetUp();
@@ -343,7 +413,8 @@ TEST_F(ProgramPanels, DocumentWindowsCascadeWithinTheScreenAndNeverShareACorner)
         for (std::size_t j = 0; j < i; ++j)
             EXPECT_FALSE(kit::minX(windows[i]->frame()) == kit::minX(windows[j]->frame()) &&
                          kit::maxY(windows[i]->frame()) == kit::maxY(windows[j]->frame()))
-                << windows[i]->title() << " lies exactly over " << windows[j]->title();
+                << windows[i]->title() << " " << describe(windows[i]->frame()) << " lies exactly over "
+                << windows[j]->title();
     }
 }
 
@@ -468,7 +539,12 @@ TEST_F(ProgramPanels, TheStyleEditorsFontComesFromTheFontPanel)
     StyleInfo* sheet = document_->styleInfo();
     auto* style = dynamic_cast<StyleParagraph*>(sheet->addNewStyleInStyles(sheet->paragraphStyles()));
     ASSERT_NE(style, nullptr);
-    kit::FontPanel* fonts = kit::FontPanel::sharedFontPanel(true);
+    // The font panel as the program shows it (with its accessory, which
+    // moves its buttons up), then put away: the editor's Set… brings it.
+    delegate_->runFontPanel(nullptr);
+    kit::FontPanel* fonts = kit::FontPanel::sharedFontPanel(false);
+    ASSERT_NE(fonts, nullptr);
+    fonts->orderOut(nullptr);
     const std::string family = "Courier";
     ASSERT_GE(fonts->familyPopUp()->indexOfItemWithTitle(family), 0);
 

@@ -153,7 +153,8 @@ TEST_F(WindowLayoutTest, APanelNothingPlacedComesBesideTheDocumentWindowOrInTheM
         third.orderFront(nullptr);
         EXPECT_NEAR(midX(third.frame()), midX(visible), 1);
         // A place the program gave, and one the user left, are kept; a
-        // stored frame partly off the screen comes back onto it.
+        // stored frame partly off the screen comes back onto it, with the
+        // window manager's frame around it.
         Panel given(makeRect(0, 0, 150, 80));
         given.setFrameOrigin({minX(visible) + 5, minY(visible) + 7});
         given.orderFront(nullptr);
@@ -163,7 +164,7 @@ TEST_F(WindowLayoutTest, APanelNothingPlacedComesBesideTheDocumentWindowOrInTheM
         Panel half(makeRect(0, 0, 150, 80));
         EXPECT_TRUE(half.setFrameUsingName("Half"));
         half.orderFront(nullptr);
-        EXPECT_EQ(maxX(half.frame()), maxX(visible));
+        EXPECT_EQ(maxX(Window::screenAreaForFrame(half.frame(), half.styleMask())), maxX(visible));
         EXPECT_EQ(minY(half.frame()), minY(visible) + 10);
         for (Window* w : std::initializer_list<Window*>{&first, &second, &third, &given, &half, &document})
             w->orderOut(nullptr);
