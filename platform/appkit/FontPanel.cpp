@@ -338,10 +338,13 @@ void FontPanel::apply()
     fm.setPendingChange(c);
     fm.sendAction();
     // The panel took the keys only for its size field: the text it set goes
-    // on being typed in, and only the key window shows its caret.
-    Window* main = Application::sharedApplication().mainWindow();
-    if (isKeyWindow() && main && main != this && main->isVisible())
-        main->makeKeyWindow();
+    // on being typed in, and only the key window shows its caret. While a
+    // dialog runs modally (the style editor) the keys go back to it, not to
+    // the document behind it, which a desktop would bring over the dialog.
+    Application& app = Application::sharedApplication();
+    Window* back = app.modalWindow() ? app.modalWindow() : app.mainWindow();
+    if (isKeyWindow() && back && back != this && back->isVisible())
+        back->makeKeyWindow();
     // What was set is now what the panel shows.
     Font* shown = panelConvertFont(font_);
     if (shown)

@@ -23,6 +23,7 @@
 #include "appkit/Panel.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/RunLoop.h"
+#include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "core/Alert.h"
@@ -567,8 +568,10 @@ TEST_F(ProgramPanels, TheStyleEditorsFontComesFromTheFontPanel)
     find(editor->contentView());
     ASSERT_NE(set, nullptr);
     ASSERT_NE(save, nullptr);
-    // Set… in the editor; a family chosen in the font panel and its Set
-    // clicked; Save in the editor.
+    // Set… in the editor; a family chosen in the font panel, a size typed
+    // into it (a click in the field gives it the keys) and its Set clicked; Save in the
+    // editor. After Set the keys are the editor's again, not the
+    // document's behind it.
     auto pickFamily = kit::Timer::timerWithTimeInterval(
         0.4,
         [&](kit::Timer&) {
@@ -577,11 +580,29 @@ TEST_F(ProgramPanels, TheStyleEditorsFontComesFromTheFontPanel)
         },
         false);
     kit::RunLoop::currentRunLoop().addTimer(pickFamily, kit::ModalPanelRunLoopMode);
+    kit::Window* keyDuringTyping = nullptr;
+    kit::Window* keyAfterSet = nullptr;
+    const auto keyAt = [&](double seconds, kit::Window** into) {
+        auto look = kit::Timer::timerWithTimeInterval(
+            seconds, [into](kit::Timer&) { *into = kit::Application::sharedApplication().keyWindow(); }, false);
+        kit::RunLoop::currentRunLoop().addTimer(look, kit::ModalPanelRunLoopMode);
+    };
+    keyAt(0.9, &keyDuringTyping);
+    keyAt(1.3, &keyAfterSet);
     kit::EventScript inEditor(*editor);
     inEditor.at(0.2).mouseDown(centre(set)).after(0.05).mouseUp(centre(set));
-    inEditor.at(1.0).mouseDown(centre(save)).after(0.05).mouseUp(centre(save));
+    inEditor.at(1.5).mouseDown(centre(save)).after(0.05).mouseUp(centre(save));
     kit::EventScript inFonts(*fonts);
-    inFonts.at(0.6).mouseDown(centre(fonts->setButton())).after(0.05).mouseUp(centre(fonts->setButton()));
+    inFonts.at(0.6).mouseDown(centre(fonts->sizeField())).after(0.05).mouseUp(centre(fonts->sizeField()));
+    auto typeSize = kit::Timer::timerWithTimeInterval(
+        0.8,
+        [&](kit::Timer&) {
+            fonts->sizeField()->setStringValue("18");
+            fonts->sizeField()->sendAction();
+        },
+        false);
+    kit::RunLoop::currentRunLoop().addTimer(typeSize, kit::ModalPanelRunLoopMode);
+    inFonts.at(1.1).mouseDown(centre(fonts->setButton())).after(0.05).mouseUp(centre(fonts->setButton()));
     inEditor.schedule();
     inFonts.schedule();
     auto guard = kit::Timer::timerWithTimeInterval(30.0, [](kit::Timer&) { kit::Application::sharedApplication().abortModal(); },
@@ -592,7 +613,10 @@ TEST_F(ProgramPanels, TheStyleEditorsFontComesFromTheFontPanel)
     EXPECT_TRUE(fonts->isVisible());
     ASSERT_NE(style->font(), nullptr);
     EXPECT_NE(style->font()->familyName().find(family), std::string::npos) << style->font()->fontName();
+    EXPECT_EQ(style->font()->pointSize(), 18.0f);
     EXPECT_TRUE(style->definedFlags() & 1);
+    EXPECT_EQ(keyDuringTyping, fonts);
+    EXPECT_EQ(keyAfterSet, editor);
     EXPECT_EQ(delegate_->missing, std::set<std::string>{});
 }
 
