@@ -350,6 +350,7 @@ void FontPanel::apply()
     if (shown)
         font_ = shown;
     familyChanged_ = faceChanged_ = sizeChanged_ = false;
+    updatePreview();
 }
 
 void FontPanel::revert()

@@ -94,6 +94,7 @@ TEST_F(FontPanelTest, SetChangesOnlyWhatTheUserChanged)
         const char* what;
         std::function<void(FontPanelTest&)> act;
         std::vector<std::string> after; // of Times-Roman 12, Courier 10, Helvetica-Bold 9
+        const char* previewed = "12 pt"; // what the panel shows after Set
     } cases[] = {
         {"family",
          [](FontPanelTest& t) { t.choose(t.panel->familyPopUp(), "Helvetica"); },
@@ -111,10 +112,17 @@ TEST_F(FontPanelTest, SetChangesOnlyWhatTheUserChanged)
              t.panel->sizeField()->setStringValue("18");
              t.panel->sizeField()->performClick();
          },
-         {"Times-Roman 18", "Courier 18", "Helvetica-Bold 18"}},
+         {"Times-Roman 18", "Courier 18", "Helvetica-Bold 18"},
+         "18 pt"},
+        // Typed and not entered: Set takes it, and shows what it set.
+        {"size typed alone",
+         [](FontPanelTest& t) { t.panel->sizeField()->setStringValue("18"); },
+         {"Times-Roman 18", "Courier 18", "Helvetica-Bold 18"},
+         "18 pt"},
         {"size picked",
          [](FontPanelTest& t) { t.choose(t.panel->sizePopUp(), "24"); },
-         {"Times-Roman 24", "Courier 24", "Helvetica-Bold 24"}},
+         {"Times-Roman 24", "Courier 24", "Helvetica-Bold 24"},
+         "24 pt"},
         {"nothing", [](FontPanelTest&) {}, {"Times-Roman 12", "Courier 10", "Helvetica-Bold 9"}},
     };
     for (const Case& c : cases) {
@@ -127,6 +135,8 @@ TEST_F(FontPanelTest, SetChangesOnlyWhatTheUserChanged)
         for (Font* f : user->fonts)
             names.push_back(f->fontName() + " " + std::to_string(static_cast<int>(f->pointSize())));
         EXPECT_EQ(names, c.after) << c.what;
+        EXPECT_NE(panel->preview()->stringValue().find(c.previewed), std::string::npos)
+            << c.what << ": " << panel->preview()->stringValue();
         if (std::string(c.what) == "nothing")
             EXPECT_TRUE(user->senders.empty());
         else
