@@ -2,7 +2,8 @@
 # A user works with paragraph styles in the built program on a private X
 # server: Paragraph Styles opens from Format > Text and by Super-Y; New
 # defines a style from the caret's paragraph and names it, Apply gives it to
-# another paragraph, Edit centres it and applies, Delete removes it. The
+# another paragraph, Edit centres it, sets its font to 18 points through
+# the font panel that its Set... shows, and applies, Delete removes it. The
 # document saved after each step is read back: which paragraph has which
 # style and alignment, and every word still there. A style's icon dragged
 # onto a paragraph styles it. Skipped (status 77) when
@@ -98,18 +99,31 @@ saveAs applied
 [ "$(styleOf applied.syb 1)" = "Quote 0" ] || fail "Apply gave Alpha \"$(styleOf applied.syb 1)\""
 "$DOCSHOW" styles applied.syb | grep -q "Quote;" || fail "Quote is not in the sheet"
 
-# Edit: centred, then Apply (save and apply to the paragraphs of the style).
+# Edit: centred; the font's Set... shows the font panel beside the editor,
+# which takes a size typed into it and its own Set while the editor waits;
+# then Apply (save and apply to the paragraphs of the style).
 inPanel 100 $((ROW0 + 18))
 inPanel $EDIT_X $LOWER_Y
 waitEditor
 keepShot edit
 click $((EX + 180)) $((EY + 81))
+click $((EX + 256)) $((EY + 107))
+waitFor "^Font\$" || fail "Set... of the editor's font did not show the font panel"
+FONTS=$(visibleWindow "^Font\$")
+placeOf "$FONTS" || fail "no place of the font panel"
+click $((X + 115)) $((Y + 75))
+xdotool key ctrl+a
+xdotool type --delay 30 "18"
+click $((X + 270)) $((Y + 148))
+keepShot font-set
 click $((EX + 388)) $((EY + 536))
 gone "^Paragraph Style\$" || fail "Apply did not end the editor"
 sleep 1
 keepShot edited
 saveAs edited
 [ "$(styleOf edited.syb 1)" = "Quote 2" ] || fail "the edited style left Alpha \"$(styleOf edited.syb 1)\""
+"$DOCSHOW" stylefonts edited.syb | grep -q "^Quote [^ ]* 18\$" ||
+    fail "the font panel gave Quote no font of 18 points: $("$DOCSHOW" stylefonts edited.syb)"
 
 # A drag: Quote's icon (beside its name, the two centred in the row) onto
 # Beta styles that paragraph. The drag enters the document window at its

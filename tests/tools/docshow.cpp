@@ -6,6 +6,10 @@
 //   docshow styles <document>
 //       prints the names of the sheet's named paragraph styles on one
 //       line, each followed by ";";
+//   docshow stylefonts <document>
+//       prints each named paragraph style on a line of its own: its name,
+//       the PostScript name and size of the font it defines ("- 0" for
+//       none);
 //   docshow columns <document>
 //       prints the word processor's column count, the gutter in points
 //       and the number of master columns, on one line;
@@ -106,6 +110,24 @@ std::string stylesOf(const LayoutDocument& document)
             if (style->isNamedStyle())
                 out += style->styleName().value_or("") + ";";
     return out + "\n";
+}
+
+// Each named paragraph style with the font it defines: name, font, size;
+// "- 0" where it defines none.
+std::string styleFontsOf(const LayoutDocument& document)
+{
+    std::string out;
+    if (const StyleInfo* sheet = document.styleInfo())
+        for (const auto& style : *sheet->paragraphStyles())
+            if (const auto* paragraph = dynamic_cast<const StyleParagraph*>(style.get());
+                paragraph && style->isNamedStyle()) {
+                const kit::Font* font = (paragraph->definedFlags() & 1) ? paragraph->font() : nullptr;
+                char size[32];
+                std::snprintf(size, sizeof size, "%g", font ? double(font->pointSize()) : 0.0);
+                out += style->styleName().value_or("") + " " + (font ? font->fontName() : std::string("-")) + " " +
+                       size + "\n";
+            }
+    return out;
 }
 
 std::string paragraphsOf(const LayoutDocument& document)
@@ -429,12 +451,14 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (!(((mode == "text" || mode == "columns" || mode == "margins" || mode == "paragraphs" || mode == "styles" ||
+            mode == "stylefonts" ||
             mode == "pages" || mode == "numbering" || mode == "tokens" || mode == "sample" || mode == "lines" ||
             mode == "items" || mode == "plain" || mode == "links") &&
            argc == 3) ||
           (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
                              "       docshow styles <document>\n"
+                             "       docshow stylefonts <document>\n"
                              "       docshow columns <document>\n"
                              "       docshow margins <document>\n"
                              "       docshow paragraphs <document>\n"
@@ -472,6 +496,10 @@ int main(int argc, char** argv)
     }
     if (mode == "styles") {
         std::fputs(kit::toUTF8(kit::Encoding::NeXTSTEP, stylesOf(*document)).c_str(), stdout);
+        return 0;
+    }
+    if (mode == "stylefonts") {
+        std::fputs(kit::toUTF8(kit::Encoding::NeXTSTEP, styleFontsOf(*document)).c_str(), stdout);
         return 0;
     }
     if (mode == "numbering") {
