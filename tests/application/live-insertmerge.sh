@@ -4,9 +4,11 @@
 # SCRIVLY_LIVE_WM names one): Format > Insert > Merge Token... shows the
 # panel, the name "City" is typed and added, a double click on its row puts
 # «City» at the caret, the IF button's dialog builds IF City == Paris, and
-# ENDIF closes it; after each insert the document window has the keyboard,
-# and a comma typed after «City» sits right after it; the saved letter holds
-# the three tokens in that order.
+# ENDIF closes it; "Town" typed and added stays in the name field, and the
+# Insert button puts «Town» in, the document window in front of the panel
+# again; after each insert the document window has the keyboard, and a
+# comma typed after «City» sits right after it; the saved letter holds the
+# four tokens in that order.
 # Skipped (status 77) when no X server can be started here.
 #
 #   live-insertmerge.sh <program> <docshow>
@@ -16,9 +18,28 @@ set -u
 PROGRAM=$1
 DOCSHOW=$2
 
+LIVE_TOOLS="pamcut pnmtoplainpnm"
 . "$(dirname "$0")/live-session.sh"
 
 keep() { keepShot "insertmerge-$1"; }
+# How many dark pixels (text) the screen shows in the panel's name field,
+# the panel's top left at X, Y.
+nameFieldInk() {
+    xwd -root -silent | xwdtopnm 2>/dev/null | pamcut -left $((X + 14)) -top $((Y + 283)) -width 150 -height 16 |
+        pnmtoplainpnm | tail -n +4 | tr -s ' \n' '\n\n' | awk 'NF { v[n++ % 3] = $1; if (n % 3 == 0 && v[0] + v[1] + v[2] < 200) ink++ } END { print ink + 0 }'
+}
+# Whether window $1 lies above window $2 on the screen: in the window
+# manager's list from the bottom up, else in the root's children (which
+# xwininfo lists from the top down).
+stackedAbove() {
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | sed -n 's/.*# //p' | tr ',' '\n' |
+        while read -r id; do [ -n "$id" ] && printf '%d\n' "$id"; done)
+    [ -n "$order" ] || order=$(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p' | tac |
+        while read -r id; do printf '%d\n' "$id"; done)
+    a=$(printf '%s\n' "$order" | grep -n -x "$1" | tail -n1 | cut -d: -f1)
+    b=$(printf '%s\n' "$order" | grep -n -x "$2" | tail -n1 | cut -d: -f1)
+    [ -n "$a" ] && [ -n "$b" ] && [ "$a" -gt "$b" ]
+}
 
 "$PROGRAM" >"$WORK/app.log" 2>&1 &
 APP_PID=$!
@@ -43,6 +64,7 @@ click $((X + 105)) $((Y + 291))
 xdotool type --delay 30 "City"
 click $((X + 265)) $((Y + 23))
 keep 3-added
+[ "$(nameFieldInk)" -gt 20 ] || fail "the name field was emptied by Add"
 # The list's one row, double-clicked: the token goes in at the caret.
 xdotool mousemove $((X + 105)) $((Y + 19)) click --repeat 2 --delay 80 1
 # The document window has the keyboard again: a comma typed goes right
@@ -73,15 +95,35 @@ placeOf "$PANEL" || fail "no place of the panel"
 click $((X + 265)) $((Y + 203))
 keep 6-endif
 
+# A name typed and added stays in the field, chosen; Insert (clicked) puts
+# it in, and the document window comes in front of the panel with the
+# keyboard. The panel is raised first, as a click on it raises it: without
+# a window manager the keyboard alone does not.
+focusWindow "$PANEL" "Merge Tokens"
+xdotool windowraise "$PANEL"
+for i in $(seq 1 50); do stackedAbove "$PANEL" "$WINDOW" && break; sleep 0.1; done
+placeOf "$PANEL" || fail "no place of the panel"
+click $((X + 105)) $((Y + 291))
+xdotool type --delay 30 "Town"
+click $((X + 265)) $((Y + 23))
+keep 7-town-added
+[ "$(nameFieldInk)" -gt 20 ] || fail "the name field was emptied by Add"
+click $((X + 265)) $((Y + 139))
+waitFocus "Untitled-1" || fail "the document window did not get the keyboard back after Insert"
+for i in $(seq 1 50); do stackedAbove "$WINDOW" "$PANEL" && break; sleep 0.1; done
+keep 8-town-inserted
+stackedAbove "$WINDOW" "$PANEL" || fail "the merge tokens panel stayed in front of the document after Insert"
+
 saveAs letter
 for i in $(seq 1 100); do [ -s letter.syb ] && break; sleep 0.1; done
-keep 7-saved
+keep 9-saved
 expected="merge City
 merge IF City == Paris
-merge ENDIF"
+merge ENDIF
+merge Town"
 docshowSays tokens letter.syb "$expected" || fail "letter.syb holds the tokens \"$("$DOCSHOW" tokens letter.syb)\""
 text=$("$DOCSHOW" plain letter.syb) || fail "letter.syb cannot be read"
-[ "$(printf '%s' "$text" | head -n1)" = "Dear «City», «IF City == Paris» «ENDIF»" ] || fail "letter.syb holds \"$text\""
+printf '%s' "$text" | head -n1 | grep -q "^Dear «City», «IF City == Paris» «ENDIF» *«Town»" || fail "letter.syb holds \"$text\""
 
 focusWindow "$(visibleWindow "letter.syb")" "letter.syb"
 quitProgram
