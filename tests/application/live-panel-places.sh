@@ -6,8 +6,10 @@
 # screen with the window manager's frame, none over another panel and none
 # at the screen's bottom-left corner, the first beside the document window.
 # Windows > Close All Panels closes them, and each comes back by its key or
-# menu row. Started again, each comes back where it was. Skipped (status
-# 77) when no X server can be started here.
+# menu row. Started again, each comes back where it was, and a document
+# opened from the Open panel takes the place of the untitled document
+# nobody typed into. Skipped (status 77) when no X server can be started
+# here.
 #
 #   live-panel-places.sh <program>
 #
@@ -16,6 +18,7 @@ set -u
 PROGRAM=$1
 
 SCRIVLY_LIVE_SCREEN=${SCRIVLY_LIVE_SCREEN:-1280x1000}
+FIXTURES=$(cd "$(dirname "$0")/fixtures" && pwd)
 . "$(dirname "$0")/live-session.sh"
 
 keep() { keepShot "panel-places-$1"; }
@@ -170,6 +173,19 @@ areaOf "$(visibleWindow "^Find\$")" || fail "no place of the find panel"
 grep -q "^\^Find\\\$ $X $Y\$" "$WORK/named-places.txt" ||
     fail "the find panel came back at $X,$Y, not $(grep Find "$WORK/named-places.txt")"
 keep 4-restarted
+
+# File > Open... over the untitled document, untouched: the file's window
+# takes its place, and the untitled one goes.
+cp "$FIXTURES/box.syb" "$WORK/docs/box.syb" || fail "no document to open"
 focusWindow "$WINDOW" "Untitled-1"
+xdotool key super+o
+waitFor "^Open\$" || fail "no open panel"
+focusWindow "$(visibleWindow "^Open\$")" "^Open\$"
+xdotool type --delay 30 "box.syb"
+xdotool key Return
+waitFor "box\.syb" || fail "box.syb did not open"
+gone "Untitled-1" || fail "the untouched untitled document stayed under the file opened"
+keep 5-opened-over-untitled
+focusWindow "$(visibleWindow "box\.syb")" "box.syb"
 quitProgram
 echo "PASS"
