@@ -895,12 +895,19 @@ std::shared_ptr<AlertHandler> WindowScreen::makeAlertHandler() { return std::mak
 void WindowScreen::setActivationHandler(std::function<void()> handler)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || !handler)
+    if (!app)
         return;
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [handler](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            handler();
-    });
+    // One handler at a time: the one it replaces (a delegate's that is
+    // gone) is never called again.
+    static QMetaObject::Connection connection;
+    QObject::disconnect(connection);
+    if (!handler)
+        return;
+    connection = QObject::connect(app, &QGuiApplication::applicationStateChanged, app,
+                                  [handler](Qt::ApplicationState state) {
+                                      if (state == Qt::ApplicationActive)
+                                          handler();
+                                  });
 }
 
 bool WindowScreen::isApplicationActive()
@@ -912,9 +919,13 @@ bool WindowScreen::isApplicationActive()
 void WindowScreen::setSessionEndHandler(std::function<bool()> handler)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app || !handler)
+    if (!app)
         return;
-    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [handler](QSessionManager& manager) {
+    static QMetaObject::Connection connection;
+    QObject::disconnect(connection);
+    if (!handler)
+        return;
+    connection = QObject::connect(app, &QGuiApplication::commitDataRequest, app, [handler](QSessionManager& manager) {
         if (!handler())
             manager.cancel();
     });

@@ -8,6 +8,7 @@
 #include "core/Exception.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -324,4 +325,24 @@ TEST_F(EventQueueTest, LongWorkAnswersTheCloseBoxBetweenItsStepsAndTakesNoInput)
     // Without a close box the work goes on.
     EXPECT_NO_THROW(app.displayDuringWork());
     window.setDelegate(nullptr);
+}
+
+// Mended: each handler set stayed connected, so a program that set a new
+// delegate's handler (a second start in one process) still called the
+// old delegate's, gone by then, when it became active.
+TEST_F(EventQueueTest, OnlyTheLastActivationHandlerSetHearsTheProgramBecomeActive)
+{
+    auto* qt = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    ASSERT_NE(qt, nullptr);
+    Application& app = Application::sharedApplication();
+    int first = 0, second = 0;
+    app.setDidBecomeActiveHandler([&first] { ++first; });
+    app.setDidBecomeActiveHandler([&second] { ++second; });
+    emit qt->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+    // None set: no one hears it.
+    app.setDidBecomeActiveHandler(nullptr);
+    emit qt->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(second, 1);
 }
