@@ -51,8 +51,16 @@ void Scrivly::registerMainInterface()
         application->setMainMenu(delegate->makeMainMenu());
         if (kit::Menu* menu = application->mainMenu())
             menu->setMenuBarVisible(true);
-        application->setDidBecomeActiveHandler([delegate] { delegate->applicationDidBecomeActive(); });
-        application->setSessionEndHandler([delegate] { return delegate->appPowerOff(); });
+        // The application's delegate when the notice comes, not this one,
+        // which may be gone by then.
+        application->setDidBecomeActiveHandler([application] {
+            if (auto* current = dynamic_cast<Scrivly*>(application->delegate()))
+                current->applicationDidBecomeActive();
+        });
+        application->setSessionEndHandler([application] {
+            auto* current = dynamic_cast<Scrivly*>(application->delegate());
+            return !current || current->appPowerOff();
+        });
         return true;
     });
 }

@@ -20,6 +20,7 @@
 #include "appkit/FontPanel.h"
 #include "appkit/Menu.h"
 #include "appkit/MenuItem.h"
+#include "appkit/NibLoader.h"
 #include "appkit/Panel.h"
 #include "appkit/PopUpButton.h"
 #include "appkit/RunLoop.h"
@@ -42,6 +43,7 @@
 #include "text/DocumentView.h"
 #include "text/TextWord.h"
 
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -618,6 +620,27 @@ TEST_F(ProgramPanels, TheStyleEditorsFontComesFromTheFontPanel)
     EXPECT_EQ(keyDuringTyping, fonts);
     EXPECT_EQ(keyAfterSet, editor);
     EXPECT_EQ(delegate_->missing, std::set<std::string>{});
+}
+
+// Mended: the program's notice that it became active went to the delegate
+// its main interface file made, still after that delegate was gone and
+// another started in its place.
+TEST_F(ProgramPanels, BecomingActiveReachesTheDelegateThereIsNotAGoneOne)
+{
+    {
+        std::vector<std::unique_ptr<kit::Object>> made;
+        ASSERT_TRUE(kit::NibLoader::loadNibFile("Scrivly.nib", &app_, &made));
+        ASSERT_NE(dynamic_cast<Scrivly*>(app_.delegate()), nullptr);
+        app_.setMainMenu(nullptr);
+        app_.setDelegate(nullptr);
+    }
+    start();
+    auto* qt = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    ASSERT_NE(qt, nullptr);
+    emit qt->applicationStateChanged(Qt::ApplicationActive);
+    settle();
+    EXPECT_EQ(app_.delegate(), delegate_.get());
+    EXPECT_EQ(delegate_->documents().size(), 1u);
 }
 
 } // namespace
