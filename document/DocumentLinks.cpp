@@ -104,7 +104,13 @@ DataLink* DocumentLinks::destinationLinkForSelection(const std::string& selectio
 
 void DocumentLinks::dropLinksToItemsGone()
 {
-    std::erase_if(destinationLinks_, [this](const DataLink& link) { return !linkedItemAt(link.destinationSelection); });
+    std::erase_if(departed_, [](const auto& entry) { return !entry.second; });
+    std::erase_if(destinationLinks_, [this](const DataLink& link) {
+        if (linkedItemAt(link.destinationSelection))
+            return false;
+        const std::optional<int> number = serialNumberIn(link.destinationSelection);
+        return !number || !departed_.contains(*number);
+    });
 }
 
 void DocumentLinks::assignSerialNumberToObjectLinkItem(Item* item)
@@ -123,6 +129,7 @@ void DocumentLinks::clearSerialNumberOnObjectLinkItem(Item* item)
     if (!item || !item->itemSerialNumber())
         return;
     serialNumbersToItems_.erase(*item->itemSerialNumber());
+    departed_.erase(*item->itemSerialNumber());
     item->setItemSerialNumber(std::nullopt);
 }
 
@@ -134,6 +141,8 @@ void DocumentLinks::addedObjectLinkItem(Item* item)
     auto [at, added] = serialNumbersToItems_.try_emplace(*item->itemSerialNumber(), item);
     if (!added && !at->second)
         at->second = item;
+    if (at->second == item)
+        departed_.erase(*item->itemSerialNumber());
 }
 
 void DocumentLinks::removedObjectLinkItem(Item* item)
@@ -141,8 +150,10 @@ void DocumentLinks::removedObjectLinkItem(Item* item)
     if (!item || !item->itemSerialNumber())
         return;
     auto at = serialNumbersToItems_.find(*item->itemSerialNumber());
-    if (at != serialNumbersToItems_.end() && (at->second == item || !at->second))
+    if (at != serialNumbersToItems_.end() && (at->second == item || !at->second)) {
         serialNumbersToItems_.erase(at);
+        departed_[*item->itemSerialNumber()] = item;
+    }
 }
 
 void DocumentLinks::setSerialNumber(Item* item, int number)
@@ -151,13 +162,19 @@ void DocumentLinks::setSerialNumber(Item* item, int number)
     item->setItemSerialNumber(number);
 }
 
-Item* DocumentLinks::linkedItemAt(std::string_view selection) const
+std::optional<int> DocumentLinks::serialNumberIn(std::string_view selection)
 {
     int kind = 0, version = 0, number = 0;
     if (!readNumber(selection, &kind) || kind != 1 || !readNumber(selection, &version) || version != 1 ||
         !readNumber(selection, &number))
-        return nullptr;
-    return itemWithSerialNumber(number);
+        return std::nullopt;
+    return number;
+}
+
+Item* DocumentLinks::linkedItemAt(std::string_view selection) const
+{
+    const std::optional<int> number = serialNumberIn(selection);
+    return number ? itemWithSerialNumber(*number) : nullptr;
 }
 
 Item* DocumentLinks::itemWithSerialNumber(int number) const
@@ -179,6 +196,7 @@ void DocumentLinks::forgetItems()
 {
     namedItems_.clear();
     serialNumbersToItems_.clear();
+    departed_.clear();
 }
 
 void DocumentLinks::audit() const

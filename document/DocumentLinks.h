@@ -55,7 +55,8 @@ public:
     const std::vector<DataLink>& destinationLinks() const { return destinationLinks_; }
     // nil when no link names the selection.
     DataLink* destinationLinkForSelection(const std::string& selection);
-    // Links whose item is gone are broken.
+    // Links whose item is gone for good are broken. An item off its page
+    // that an undo record holds may come back: its link stays.
     void dropLinksToItemsGone();
     void clearDestinationLinks() { destinationLinks_.clear(); }
 
@@ -81,11 +82,17 @@ public:
     void audit() const;
 
 private:
+    // The serial number an object link's description data names.
+    static std::optional<int> serialNumberIn(std::string_view selection);
+
     LayoutDocument& document_;
     // Declared first, so it goes last, as it did when it was the document's.
     LinksInfo linksInfo_;
     std::vector<kit::WeakLink<Item>> namedItems_;
     std::vector<DataLink> destinationLinks_;
     std::map<int, kit::WeakLink<Item>> serialNumbersToItems_;
+    // Numbered items that left the document (by Delete or Undo) and may
+    // come back: their links are kept while they live.
+    std::map<int, kit::WeakLink<Item>> departed_;
     int lastItemSerialNumber_ = 1;
 };

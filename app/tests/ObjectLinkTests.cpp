@@ -6,7 +6,9 @@
 
 #include "core/Pasteboard.h"
 #include "document/DataLink.h"
+#include "document/DocumentFiles.h"
 #include "document/Page.h"
+#include "document/UndoInfo.h"
 #include "foundation/PboardTypes.h"
 #include "items/ItemBox.h"
 #include "items/PlacedItem.h"
@@ -131,6 +133,63 @@ TEST_F(ObjectLinkTest, APictureLinkedToAnotherDocumentsItemsIsKeptAndFollowsThei
     EXPECT_TRUE(reopened->links().destinationLinks().empty());
     ASSERT_NE(onlyPicture(*reopened), nullptr);
     EXPECT_FALSE(onlyPicture(*reopened)->isObjectLinked());
+}
+
+// A linked picture taken away by Undo or Delete may come back by Redo or
+// Undo: a save meanwhile, which cannot hold the picture, keeps the link in
+// the document all the same. Back, the picture follows its source again,
+// and the next save keeps the link in the file.
+TEST_F(ObjectLinkTest, ALinkWhosePictureIsUndoneAwayOutlivesASave)
+{
+    const struct {
+        const char* what;
+        // Takes the picture away; the stack then gives it back.
+        std::function<void(ScrivlyDocument&, PlacedItem*)> takeAway;
+        bool redoGivesBack;
+    } cases[] = {
+        {"Paste and Link undone, Save, Redo",
+         [](ScrivlyDocument& document, PlacedItem*) { ASSERT_TRUE(document.undoInfo()->undo()); }, true},
+        {"the picture deleted, Save, Undo",
+         [](ScrivlyDocument& document, PlacedItem* picture) {
+             document.selection().setSelection(std::vector<Item*>{picture}, document.display().mainView());
+             viewOf(document)->delete_(nullptr);
+         },
+         false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrivlyDocument* destination = nullptr;
+        PlacedItem* picture = copyAndPasteLinked(&destination);
+        ASSERT_NE(picture, nullptr);
+        const std::string name = "destination" + std::to_string(round++) + ".syb";
+        c.takeAway(*destination, picture);
+        ASSERT_EQ(onlyPicture(*destination), nullptr);
+        ASSERT_TRUE(save(*destination, name));
+        // The file holds no picture, so no link either.
+        std::unique_ptr<LayoutDocument> read = readDocumentFile(path(name), destination->services());
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(read->links().destinationLinks().empty());
+
+        ASSERT_TRUE(c.redoGivesBack ? destination->undoInfo()->redo() : destination->undoInfo()->undo());
+        ASSERT_EQ(onlyPicture(*destination), picture);
+        EXPECT_TRUE(picture->isObjectLinked());
+        // It follows its source.
+        const float narrow = picture->frame().size.width;
+        box_->setFrame(kit::makeRect(100, 100, 120, 40), false);
+        ASSERT_TRUE(save(*source_, "source.syb"));
+        EXPECT_NEAR(picture->frame().size.width - narrow, 70, 2);
+        box_->setFrame(kit::makeRect(100, 100, 50, 40), false);
+        ASSERT_TRUE(save(*source_, "source.syb"));
+        // And the file keeps the link.
+        ASSERT_TRUE(save(*destination, name));
+        read = readDocumentFile(path(name), destination->services());
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->links().destinationLinks().size(), 1u);
+        for (const DataLink& link : read->links().destinationLinks())
+            EXPECT_EQ(link.sourcePath, path("source.syb"));
+        destination->close(nullptr);
+    }
 }
 
 // What cannot be linked is refused with a beep, and nothing is pasted: a
