@@ -9,6 +9,7 @@
 #include "document/UndoInfo.h"
 #include "document/UndoPage.h"
 #include "foundation/CMGeometry.h"
+#include "items/TextItem.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -109,6 +110,12 @@ bool Page::addPageForText(const Item* master, const std::function<bool()>& tookT
     // overflow.
     if (at == LayoutDocument::PageNotFound || at < 0 || at >= document->pageList().numPages()) {
         kit::beep();
+        return false;
+    }
+    // While an undo or redo runs, the records bring back the pages of
+    // their step: the text waits for them rather than take a page of its own.
+    if (UndoInfo* undo = document->undoInfo(); undo && undo->isReplaying()) {
+        undo->layoutWaits(copyOfMaster(dynamic_cast<const TextItem*>(master)));
         return false;
     }
     const int index = at + 1;

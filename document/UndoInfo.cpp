@@ -8,6 +8,8 @@
 #include "document/UndoComposite.h"
 #include "document/UndoPage.h"
 #include "foundation/Defaults.h"
+#include "items/TextItem.h"
+#include "text/TextFlow.h"
 
 #include <algorithm>
 
@@ -156,10 +158,21 @@ std::unique_ptr<Undo> UndoInfo::recordOf(const Edit& edit)
     const bool outer = markedInEdit_;
     markedInEdit_ = false;
     std::unique_ptr<Undo> record;
+    std::vector<std::unique_ptr<Undo>> made;
     {
         // The text marks the document edited as it changes; with a record,
         // undoing it reaches the saved state again.
         const Working working(*this);
+        struct Collect {
+            Collect(std::vector<std::unique_ptr<Undo>>*& to, std::vector<std::unique_ptr<Undo>>* mine)
+                : to_(to), was_(to)
+            {
+                to_ = mine;
+            }
+            ~Collect() { to_ = was_; }
+            std::vector<std::unique_ptr<Undo>>*& to_;
+            std::vector<std::unique_ptr<Undo>>* was_;
+        } collect(madeInEdit_, &made);
         record = edit();
     }
     const bool marked = markedInEdit_;
@@ -167,6 +180,25 @@ std::unique_ptr<Undo> UndoInfo::recordOf(const Edit& edit)
     // Changed without a record: unlike the file at every point of the stack.
     if (!record && marked)
         documentMarkedEdited(true);
+    if (!record) {
+        // Pages the layout added for a change no record holds.
+        for (auto& page : made)
+            pushFromLayout(std::move(page));
+        return record;
+    }
+    // Pages the layout added for the edit go and come back with it: undone
+    // first, redone last.
+    if (!made.empty()) {
+        auto* composite = dynamic_cast<UndoComposite*>(record.get());
+        if (!composite) {
+            auto whole = std::make_unique<UndoComposite>();
+            whole->addUndo(std::move(record));
+            composite = whole.get();
+            record = std::move(whole);
+        }
+        for (auto& page : made)
+            composite->addUndo(std::move(page));
+    }
     return record;
 }
 
@@ -202,6 +234,10 @@ void UndoInfo::pushFromLayout(std::unique_ptr<Undo> record)
             push(std::move(record));
         return;
     }
+    if (madeInEdit_) {
+        madeInEdit_->push_back(std::move(record));
+        return;
+    }
     Undo& made = *record;
     const bool joins =
         open_ && current_ >= 0 && current_ < count() && list_[static_cast<std::size_t>(current_)].get() == open_;
@@ -224,6 +260,33 @@ void UndoInfo::pushFromLayout(std::unique_ptr<Undo> record)
     if (document_)
         document_->setEdited(true);
     notifyPagesPanel(made);
+}
+
+void UndoInfo::layoutWaits(TextItem* column)
+{
+    const std::shared_ptr<TextFlow> flow = column ? column->sharedFlow() : nullptr;
+    if (!flow)
+        return;
+    const int from = std::max(column->startParagraph(), 0);
+    for (auto& [waiting, paragraph] : waiting_)
+        if (waiting.lock() == flow) {
+            paragraph = std::min(paragraph, from);
+            return;
+        }
+    waiting_.emplace_back(flow, from);
+}
+
+void UndoInfo::resumeLayout()
+{
+    std::vector<std::pair<std::weak_ptr<TextFlow>, int>> waiting;
+    waiting.swap(waiting_);
+    for (const auto& [ref, from] : waiting) {
+        const std::shared_ptr<TextFlow> flow = ref.lock();
+        if (!flow || flow->paragraphCount() == 0)
+            continue;
+        flow->dirtyFrom(std::min(from, flow->paragraphCount() - 1), flow->paragraphCount() - 1);
+        flow->layOutLater();
+    }
 }
 
 void UndoInfo::join(std::size_t index, std::unique_ptr<Undo> record)
@@ -270,6 +333,8 @@ bool UndoInfo::undo()
         record.undoInDocument(document_);
         undoing_ = was;
     }
+    if (!replaying_)
+        resumeLayout();
     dropPagesLeftEmpty();
     notifyPagesPanel(record);
     --current_;
@@ -303,6 +368,8 @@ bool UndoInfo::redo()
     open_ = &record;
     for (auto& made : madeNow)
         join(static_cast<std::size_t>(current_), std::move(made));
+    if (!replaying_)
+        resumeLayout();
     dropPagesLeftEmpty();
     markEditedByIndex();
     notifyPagesPanel(record);

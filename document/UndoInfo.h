@@ -22,6 +22,8 @@ class Array;
 }
 class LayoutDocument;
 class Page;
+class TextFlow;
+class TextItem;
 class Undo;
 
 class UndoInfo : public kit::Object {
@@ -78,6 +80,11 @@ public:
     // held for that one as above. Only text the stack holds no record of
     // (typing) makes it a step of its own.
     void pushFromLayout(std::unique_ptr<Undo> record);
+    // The text of the column ran past the end of its chain while an undo
+    // or redo ran. The layout adds no page then: the records being replayed
+    // take away or bring back the pages their step had, and a page made
+    // meanwhile would stay beside them. The text goes on once they are done.
+    void layoutWaits(TextItem* column);
     // The user goes on to something the stack holds no record of (a key
     // for the text): what the layout does from now on comes of that.
     void endStep() { open_ = nullptr; }
@@ -122,8 +129,11 @@ private:
     void append(std::unique_ptr<Undo> record);
     // Makes the record part of the step at the index.
     void join(std::size_t index, std::unique_ptr<Undo> record);
-    // Runs the edit; what it marks edited is its record's to take back.
+    // Runs the edit; what it marks edited is its record's to take back,
+    // and the pages the layout adds meanwhile are its record's too.
     std::unique_ptr<Undo> recordOf(const Edit& edit);
+    // Lays out again the text that waited for a replay to end.
+    void resumeLayout();
 
     LayoutDocument* document_ = nullptr; // not owned
     std::vector<std::unique_ptr<Undo>> list_;
@@ -149,5 +159,10 @@ private:
     // join it once it is done.
     bool redoing_ = false;
     std::vector<std::unique_ptr<Undo>> madeWhileRedone_;
+    // While an edit runs: the records of what the layout did meanwhile.
+    std::vector<std::unique_ptr<Undo>>* madeInEdit_ = nullptr;
+    // Text that waits for a replay to end: each flow with the paragraph
+    // from which it is laid out again.
+    std::vector<std::pair<std::weak_ptr<TextFlow>, int>> waiting_;
     mutable std::unique_ptr<kit::Array> codedList_;
 };

@@ -7,6 +7,7 @@
 #include "core/UserDefaults.h"
 #include "core/Values.h"
 #include "document/LayoutDocument.h"
+#include "document/ItemArrayEdits.h"
 #include "document/Page.h"
 #include "document/Undo.h"
 #include "document/UndoInfo.h"
@@ -23,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -266,6 +269,99 @@ TEST_F(TextMasterTest, UndoingADeletedRunOfPagesLeavesNoPagesAddedForItsText)
     EXPECT_EQ(document_.pageList().numPages(), pages);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(document_.pageList().pageAt(3 + i), run[std::size_t(i)]) << i;
+}
+
+// Pages the layout adds for the text belong to the step whose change made
+// the text run over, whenever the layout runs: during the edit (a larger
+// font applied), after it (Replace All), or in the time after (a page
+// deleted). Undo of everything gives back the pages the document had, Redo
+// of everything those it had after the steps, each time, and the steps
+// alone are the stack's.
+TEST_F(TextMasterTest, PagesTheLayoutAddsComeAndGoWithTheirStep)
+{
+    using Step = std::function<bool(LayoutDocument&, TextFlow&)>;
+    const Step largerFont = [](LayoutDocument& doc, TextFlow& flow) {
+        std::unique_ptr<StyleParagraph> style = flow.firstParagraph()->paragraphStyle()->copy();
+        style->setFont(kit::Font::fontWithName("Times-Roman", 18));
+        const std::vector<Item*> columns{doc.pageList().pageAt(0)->pageItems().front().get()};
+        return doc.undoInfo()->execute([&] { return applyParagraphStyle(columns, style.get(), false); });
+    };
+    const Step longerWords = [](LayoutDocument& doc, TextFlow& flow) {
+        return doc.paragraphs().replaceAllInFlow(flow, "running", "running on", false, nullptr) > 0;
+    };
+    const Step firstPageDeleted = [](LayoutDocument& doc, TextFlow&) {
+        return doc.undoInfo()->execute(UndoPage::deletingRuns({{1, 0}}));
+    };
+    const Step lastPageDeleted = [](LayoutDocument& doc, TextFlow&) {
+        return doc.undoInfo()->execute(UndoPage::deletingRuns({{1, doc.pageList().numPages() - 1}}));
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"a larger font", {largerFont}},
+        {"longer words", {longerWords}},
+        {"the first page deleted", {firstPageDeleted}},
+        {"the last page deleted", {lastPageDeleted}},
+        {"a larger font, then longer words", {largerFont, longerWords}},
+        {"a larger font, then the first page deleted", {largerFont, firstPageDeleted}},
+    };
+    kit::Font* font = kit::Font::fontWithName("Times-Roman", 12);
+    ASSERT_NE(font, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutDocument doc;
+        doc.pageList().setPageSize(kit::makeSize(612, 792));
+        doc.pageList().setFirstPageNum(1);
+        doc.pageList().setMasterPage(std::make_unique<Page>());
+        auto master = std::make_unique<TextItem>();
+        master->setFrame(kit::makeRect(72, 72, 468, 648), false);
+        master->setAutoFlowText(true);
+        master->setMasterFlags(3);
+        doc.masters().addMasterItem(std::move(master));
+        ASSERT_TRUE(doc.pageList().addPages(1, 0));
+        TextFlow* flow = dynamic_cast<TextItem*>(doc.pageList().pageAt(0)->pageItems().front().get())->flow();
+        ASSERT_NE(flow, nullptr);
+        TextParagraph* paragraph = flow->firstParagraph();
+        paragraph->paragraphStyle()->setFont(font);
+        for (int w = 0; w < 1800; ++w)
+            paragraph->addWord(std::make_unique<TextWord>())->setText(w % 2 ? "running" : "text");
+        paragraph->setCurrentWord(paragraph->lastWord());
+        paragraph->recomputeAllWords();
+        const auto settle = [&] {
+            for (int round = 0; round < 4; ++round)
+                for (TextFlow* each : doc.flows())
+                    each->completeLayout();
+        };
+        flow->recomputeAll();
+        settle();
+        doc.undoInfo()->empty();
+        const auto pages = [&] {
+            std::vector<Page*> list;
+            for (const auto& page : doc.pageList().pages())
+                list.push_back(page.get());
+            return list;
+        };
+        const std::vector<Page*> first = pages();
+        ASSERT_GE(first.size(), 3u);
+        for (const Step& step : c.steps) {
+            ASSERT_TRUE(step(doc, *flow));
+            settle();
+        }
+        const std::vector<Page*> last = pages();
+        ASSERT_NE(last, first) << "the steps should change the pages";
+        EXPECT_EQ(doc.undoInfo()->count(), int(c.steps.size()));
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            while (doc.undoInfo()->undo())
+                settle();
+            EXPECT_EQ(pages(), first) << "undo of everything";
+            while (doc.undoInfo()->redo())
+                settle();
+            EXPECT_EQ(pages(), last) << "redo of everything";
+        }
+        doc.undoInfo()->empty();
+    }
 }
 
 TEST_F(TextMasterTest, ColumnsThatDoNotFlowAutomaticallyAddNoPage)
