@@ -318,6 +318,13 @@ bool DocumentPages::insertPages(std::vector<std::unique_ptr<Page>> pages, int in
         // the paper changed: every page of a document has its page size.
         if (pageSize_.width > 0.0f && pageSize_.height > 0.0f)
             page->setSize(pageSize_);
+        // Its copies of the master columns take their masters' frames, as
+        // the document's pages took them when the margins or the columns
+        // changed while it was away.
+        for (const auto& item : document_.masters().masterItems())
+            if (auto* master = dynamic_cast<TextItem*>(item.get());
+                master && (master->autoFlowMaster() || master->manualFlowMaster()) && page->copyOfMaster(master))
+                page->pushTextMaster(&document_, master, true);
         Page* returning = page.get();
         pages_.insert(pages_.begin() + index++, std::move(page));
         pageReturns(returning);

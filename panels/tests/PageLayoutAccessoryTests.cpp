@@ -12,6 +12,9 @@
 #include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "document/Guide.h"
+#include "document/Page.h"
+#include "document/UndoInfo.h"
+#include "document/UndoPage.h"
 #include "foundation/Units.h"
 #include "foundation/UnitsInfo.h"
 #include "graphics/PrintInfo.h"
@@ -322,6 +325,81 @@ TEST_F(PageLayoutAccessoryTest, TheDefaultTabSpacingIsShownAndReadInTheDocuments
 // Document > Page Layout… as a user meets it: the accessory shows below
 // the panel's controls, a left margin of 3 cm typed, the accessory's OK.
 // The view comes back to the accessory after the run, for the next one.
+// A page an undo record holds while the margins change comes back with them.
+// The first page of a long text is deleted (the layout adds a page at the
+// end for the text it held), and the margins change while it is away; or
+// it comes back by Undo (which takes the added page away again) before the
+// margins change, and Redo brings that page back. Every page's text then
+// runs between the new margins, in the window and in the file.
+TEST_F(PageLayoutAccessoryTest, APageAnUndoRecordHeldComesBackWithTheMarginsSetMeanwhile)
+{
+    setUnits(UNITS_POINTS);
+    std::string text;
+    while (text.size() < 7000)
+        text += "Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor. ";
+    typeText(*document_, text);
+    const auto settle = [&] {
+        for (int round = 0; round < 4; ++round) {
+            for (TextFlow* flow : document_->flows())
+                flow->completeLayout();
+            kit::RunLoop::currentRunLoop().fireDueTimers(kit::DefaultRunLoopMode);
+        }
+    };
+    settle();
+    ASSERT_GE(document_->pageList().numPages(), 2);
+    UndoInfo* undo = document_->undoInfo();
+    float left = 100;
+    const auto newMargins = [&] {
+        left += 10;
+        runWith([&] { accessory_->leftMarginField()->setStringValue(std::to_string(int(left))); });
+        ASSERT_FLOAT_EQ(document_->leftMargin(), left);
+    };
+    const struct {
+        const char* name;
+        // After the first page was deleted: the margins change and the page
+        // comes back.
+        std::function<void()> steps;
+    } cases[] = {
+        {"new margins, then Undo", [&] {
+             newMargins();
+             ASSERT_TRUE(undo->undo());
+         }},
+        {"Undo, new margins, then Redo", [&] {
+             ASSERT_TRUE(undo->undo());
+             settle();
+             newMargins();
+             ASSERT_TRUE(undo->redo());
+         }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(undo->execute(UndoPage::deletingRuns({{1, 0}})));
+        settle();
+        c.steps();
+        settle();
+        const kit::Rect wanted = document_->mainTextItem()->frame();
+        ASSERT_FLOAT_EQ(wanted.origin.x, left);
+        // Each page's main text, in the window and in the file.
+        const auto columns = [](LayoutDocument& doc) {
+            std::vector<kit::Rect> frames;
+            for (const auto& page : doc.pageList().pages())
+                frames.push_back(doc.mainTextItemForPage(page.get())->frame());
+            return frames;
+        };
+        const std::vector<kit::Rect> shown = columns(*document_);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], wanted) << "page " << i + 1;
+        const std::string file = path("margins" + std::to_string(round++) + ".syb");
+        ASSERT_TRUE(document_->saveFile(file, false));
+        std::unique_ptr<LayoutDocument> prototype = document_->makeDocument();
+        LayoutDocument* opened = prototype->file().initFromFile(file, true);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(columns(*opened), shown);
+        (void)delegate_->removeDocument(opened);
+    }
+}
+
 TEST_F(PageLayoutAccessoryTest, ThePageLayoutCommandShowsTheAccessoryAndAppliesIt)
 {
     setUnits(UNITS_CENTIMETERS);
