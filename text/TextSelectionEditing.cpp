@@ -340,6 +340,11 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
         else
             flow->completeLayout();
         TextFlow::redrawQuickFrom(startColumn);
+    } else if (TextParagraph* paragraph = flow->paragraphAtIndex(remembered.paragraph)) {
+        // Laid out by whoever goes on (a replacement typed in, or nothing):
+        // what is left of the paragraph takes its lines afresh, not the
+        // places of the words that were there.
+        paragraph->setDirty(true);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "text/TableDefinition.h"
 #include "text/TableParagraph.h"
 #include "text/TableRow.h"
+#include "text/TextFinder.h"
 
 #include <cstdlib>
 #include <functional>
@@ -600,6 +601,51 @@ TEST_F(LayoutAfterEditsTest, EditsPastTheEndOfTheChainLeaveTheLastColumnsEnd)
     const textPoint after = columns_[0]->endPoint();
     EXPECT_TRUE(EqualTextPoints(&after, &end)) << after.paragraph << "," << after.word << "," << after.letter;
     EXPECT_EQ(fromScratch(), "");
+}
+
+// Replace All with nothing for a replacement deletes what it finds and types
+// nothing: each paragraph it shortens is laid out again, not left with the
+// room of the text taken away.
+TEST_F(LayoutAfterEditsTest, ReplaceAllWithNothingLaysOutWhatItShortened)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        const char* find;
+        const char* words; // left
+    } cases[] = {
+        {"a whole word", "aa bb cc dd\nee", "bb", "aa cc dd|ee"},
+        {"part of a word", "aa bbbbc cc dd\nee", "bb", "aa c cc dd|ee"},
+        {"two words", "aa bb cc dd ee\nff", "bb cc", "aa dd ee|ff"},
+        {"in several paragraphs", "aa xx bb\ncc xx dd\nxx", "xx", "aa bb|cc dd|"},
+    };
+    // The words left, paragraphs parted by "|".
+    const auto words = [this] {
+        std::string text;
+        for (int p = 0; p < flow_->paragraphCount(); ++p) {
+            std::string line;
+            for (const auto& word : para(p)->wordList())
+                if (!word->isSpecial() && word->length() > 0)
+                    line += (line.empty() ? "" : " ") + std::string(word->text(), std::size_t(word->length()));
+            text += (p ? "|" : "") + line;
+        }
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        columns_.clear();
+        SetUp();
+        TextSelection::initialize();
+        makeColumns(1, 40, 500);
+        setText(c.text);
+        ASSERT_EQ(fromScratch(), "");
+        const TextFinder::ReplaceAll done = TextFinder(*flow_).replaceAll(c.find, "", false, columns_[0], &view_);
+        EXPECT_GT(done.replaced, 0);
+        flow_->completeLayout();
+        EXPECT_EQ(words(), c.words);
+        EXPECT_EQ(fromScratch(), "");
+    }
 }
 
 TEST_F(LayoutAfterEditsTest, AParagraphMovedOnToOtherColumnsBreaksItsLinesForWhatDecidesThemNow)
