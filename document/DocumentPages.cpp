@@ -3,6 +3,7 @@
 #include "document/LayoutDocument.h"
 
 #include "document/UndoInfo.h"
+#include "document/UndoPage.h"
 #include "text/DocumentView.h"
 
 #include "appkit/RunLoop.h"
@@ -12,6 +13,7 @@
 #include "document/PageSet.h"
 #include "foundation/Services.h"
 #include "items/Item.h"
+#include "items/ItemArray.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -360,12 +362,20 @@ std::vector<std::unique_ptr<Page>> DocumentPages::deletePages(int count, int ind
     ChainChanges chains;
     for (int k = 0; k < count; ++k) {
         auto at = pages_.begin() + index;
-        const auto& items = (*at)->pageItems();
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (auto* column = dynamic_cast<TextItem*>(items[i].get()); column && !column->isDisconnected())
+        // Columns in groups too: they come back into their chains with the
+        // page (Undo), so they must leave them with it.
+        std::vector<Item*> items;
+        for (const auto& item : (*at)->pageItems())
+            items.push_back(item.get());
+        // Weakly: a master taken off every page takes its copies with it.
+        std::vector<kit::WeakLink<TextItem>> columns;
+        for (TextItem* column : textColumnsWithin(items)) {
+            columns.emplace_back(column);
+            if (!column->isDisconnected())
                 chains.note(column);
-        for (std::size_t i = items.size(); i-- > 0;) {
-            auto* column = dynamic_cast<TextItem*>(items[i].get());
+        }
+        for (auto each = columns.rbegin(); each != columns.rend(); ++each) {
+            TextItem* column = each->get();
             if (!column || column->isDisconnected())
                 continue;
             if (column->autoFlowMaster())
@@ -426,8 +436,20 @@ void DocumentPages::deleteTrailingEmptyPages(const std::function<bool(const Page
         // it): the text goes on being edited where its caret now is, or what
         // is typed next would go nowhere until a click.
         TextFlow* edited = document_.selection().activeTextFlow();
-        for (auto& page : deletePages(1, index))
-            retiredPages_.push_back(std::move(page));
+        std::vector<std::unique_ptr<Page>> removed = deletePages(1, index);
+        UndoInfo* undo = document_.undoInfo();
+        if (!removed.empty() && undo && undo->joinsLayoutRecords()) {
+            // Emptied by an edit of the stack (pages added in front of the
+            // text, a page deleted): the page goes with its step, and Undo
+            // puts it back.
+            auto record =
+                std::make_unique<UndoPage>(std::vector<Page*>{removed.front().get()}, index, 1, Undo::PagesRemoved);
+            record->hold(std::move(removed));
+            undo->pushFromLayout(std::move(record));
+        } else {
+            for (auto& page : removed)
+                retiredPages_.push_back(std::move(page));
+        }
         if (!document_.selection().activeTextItem() && edited)
             if (TextItem* holder = document_.selection().columnHoldingCaret(edited)) {
                 document_.selection().setActiveTextItem(holder);

@@ -110,6 +110,8 @@ void UndoInfo::push(std::unique_ptr<Undo> record)
         return;
     }
     const Working working(*this);
+    // What the layout does from here on comes of this record's edit.
+    open_ = nullptr;
     const bool droppedTail = list_.size() > static_cast<std::size_t>(current_ + 1);
     while (list_.size() > static_cast<std::size_t>(current_ + 1))
         list_.pop_back();
@@ -221,6 +223,14 @@ bool UndoInfo::execute(const Edit& edit)
         return false;
     push(std::move(record));
     return true;
+}
+
+bool UndoInfo::joinsLayoutRecords() const
+{
+    if (replaying_)
+        return false;
+    return madeInEdit_ ||
+           (open_ && current_ >= 0 && current_ < count() && list_[static_cast<std::size_t>(current_)].get() == open_);
 }
 
 void UndoInfo::pushFromLayout(std::unique_ptr<Undo> record)

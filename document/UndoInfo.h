@@ -80,6 +80,11 @@ public:
     // held for that one as above. Only text the stack holds no record of
     // (typing) makes it a step of its own.
     void pushFromLayout(std::unique_ptr<Undo> record);
+    // Whether a record of the layout would join an edit now: one that runs,
+    // or the step last pushed or redone. Pages the text leaves empty are
+    // taken away for good otherwise (after typing); for an edit they go
+    // with its step, and Undo puts them back.
+    bool joinsLayoutRecords() const;
     // The text of the column ran past the end of its chain while an undo
     // or redo ran. The layout adds no page then: the records being replayed
     // take away or bring back the pages their step had, and a page made

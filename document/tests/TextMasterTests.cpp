@@ -295,11 +295,23 @@ TEST_F(TextMasterTest, PagesTheLayoutAddsComeAndGoWithTheirStep)
     const Step lastPageDeleted = [](LayoutDocument& doc, TextFlow&) {
         return doc.undoInfo()->execute(UndoPage::deletingRuns({{1, doc.pageList().numPages() - 1}}));
     };
+    const Step twoPagesAtTheEnd = [](LayoutDocument& doc, TextFlow&) {
+        return doc.undoInfo()->execute(UndoPage::adding(2, doc.pageList().numPages()));
+    };
+    const Step secondLastPageDeleted = [](LayoutDocument& doc, TextFlow&) {
+        return doc.undoInfo()->execute(UndoPage::deletingRuns({{1, doc.pageList().numPages() - 2}}));
+    };
+    const Step secondPageDeleted = [](LayoutDocument& doc, TextFlow&) {
+        return doc.undoInfo()->execute(UndoPage::deletingRuns({{1, 1}}));
+    };
     const struct {
         const char* name;
         std::vector<Step> steps;
     } cases[] = {
         {"a larger font", {largerFont}},
+        {"the second page deleted", {secondPageDeleted}},
+        {"two pages added at the end, the last of them deleted", {twoPagesAtTheEnd, lastPageDeleted}},
+        {"two pages added at the end, the first of them deleted", {twoPagesAtTheEnd, secondLastPageDeleted}},
         {"longer words", {longerWords}},
         {"the first page deleted", {firstPageDeleted}},
         {"the last page deleted", {lastPageDeleted}},
@@ -530,6 +542,80 @@ TEST_F(EmptyPagesTest, PagesAddedAfterTheTextWithoutItsColumnsGo)
         const int incremental = document_.pageList().numPages();
         flow->recomputeAll();
         EXPECT_EQ(document_.pageList().numPages(), incremental);
+    }
+}
+
+// Pages the text leaves empty after an edit of the stack go with its step:
+// pages added in front of the text take it over, and the pages it filled
+// before, empty now, go. Undo of everything gives back the pages the text
+// had, and Redo of everything the pages it had after the steps.
+TEST_F(EmptyPagesTest, PagesTheTextLeavesEmptyAfterAnEditComeBackWithItsUndo)
+{
+    const struct {
+        const char* name;
+        std::vector<UndoPage::Run> steps; // a count of 0 adds one page, -1 two
+    } cases[] = {
+        {"the first page deleted", {{1, 0}}},
+        {"the second page deleted", {{1, 1}}},
+        {"the second page deleted, two added in front", {{1, 1}, {-1, 0}}},
+        {"a page added after the first, the first deleted, two added in front", {{0, 1}, {1, 0}, {-1, 0}}},
+    };
+    kit::Font* font = kit::Font::fontWithName("Times-Roman", 12);
+    ASSERT_NE(font, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LayoutDocument doc;
+        doc.setServices(delegate_.get());
+        doc.pageList().setPageSize(kit::makeSize(612, 792));
+        doc.pageList().setFirstPageNum(1);
+        doc.pageList().setMasterPage(std::make_unique<Page>());
+        auto master = std::make_unique<TextItem>();
+        master->setFrame(kit::makeRect(72, 72, 468, 648), false);
+        master->setAutoFlowText(true);
+        master->setMasterFlags(3);
+        doc.masters().addMasterItem(std::move(master));
+        ASSERT_TRUE(doc.pageList().addPages(1, 0));
+        TextFlow* flow = dynamic_cast<TextItem*>(doc.pageList().pageAt(0)->pageItems().front().get())->flow();
+        ASSERT_NE(flow, nullptr);
+        TextParagraph* paragraph = flow->firstParagraph();
+        paragraph->paragraphStyle()->setFont(font);
+        for (int w = 0; w < 900; ++w)
+            paragraph->addWord(std::make_unique<TextWord>())->setText(w % 2 ? "running" : "text");
+        paragraph->setCurrentWord(paragraph->lastWord());
+        paragraph->recomputeAllWords();
+        const auto settle = [&] {
+            for (int round = 0; round < 4; ++round)
+                for (TextFlow* each : doc.flows())
+                    each->completeLayout();
+        };
+        flow->recomputeAll();
+        settle();
+        doc.undoInfo()->empty();
+        const auto pages = [&] {
+            std::vector<Page*> list;
+            for (const auto& page : doc.pageList().pages())
+                list.push_back(page.get());
+            return list;
+        };
+        const std::vector<Page*> first = pages();
+        ASSERT_EQ(first.size(), 2u);
+        for (const UndoPage::Run& step : c.steps) {
+            ASSERT_TRUE(doc.undoInfo()->execute(step.count > 0 ? UndoPage::deletingRuns({step})
+                                                                : UndoPage::adding(1 - step.count, step.index)));
+            settle();
+        }
+        const std::vector<Page*> last = pages();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            while (doc.undoInfo()->undo())
+                settle();
+            EXPECT_EQ(pages(), first) << "undo of everything";
+            while (doc.undoInfo()->redo())
+                settle();
+            EXPECT_EQ(pages(), last) << "redo of everything";
+        }
+        doc.undoInfo()->empty();
+        doc.setServices(nullptr);
     }
 }
 

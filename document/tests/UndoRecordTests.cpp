@@ -6,6 +6,7 @@
 #include "UndoTestSupport.h"
 
 #include "document/ItemArrayEdits.h"
+#include "document/ItemGrouping.h"
 #include "document/UndoComposite.h"
 #include "document/UndoGuide.h"
 #include "document/UndoOrder.h"
@@ -602,6 +603,73 @@ TEST_F(UndoRecordTest, RecordsOfItemsThatAreGoneLeaveTheRestAlone)
     ASSERT_TRUE(undo_->undo());
     EXPECT_TRUE(kit::equalRects(kept->frame(), kit::makeRect(10, 10, 10, 10)));
     EXPECT_EQ(undo_->list().front()->items(), std::vector<Item*>{kept});
+}
+
+// A column in a group leaves its chain with its page as a column of the
+// page itself does, and comes back into it between the same neighbours:
+// the chain of three columns over three pages, the second grouped with a
+// box, and the pages deleted in runs that take it.
+TEST_F(UndoRecordTest, AGroupedColumnLeavesAndRejoinsItsChainWithItsPage)
+{
+    const struct {
+        const char* name;
+        UndoPage::Run run;
+    } cases[] = {
+        {"its page", {1, 1}},
+        {"its page and the one before", {2, 0}},
+        {"its page and the one after", {2, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        TextItem* first = addColumn(0);
+        TextItem* middle = addColumn(1, first);
+        TextItem* last = addColumn(2, middle);
+        ItemBox* box = addBox(1, kit::makeRect(300, 300, 40, 40));
+        bool refused = false;
+        ASSERT_TRUE(undo_->execute([&] { return groupItems(*document_, *page(1), {middle, box}, &refused); }));
+        ASSERT_EQ(placeOf(page(1), middle), -1) << "the column is in the group";
+        const auto chained = [&](bool whole) {
+            if (whole) {
+                EXPECT_EQ(first->nextColumn(), middle);
+                EXPECT_EQ(middle->prevColumn(), first);
+                EXPECT_EQ(middle->nextColumn(), last);
+                EXPECT_EQ(last->prevColumn(), middle);
+            } else {
+                EXPECT_TRUE(middle->isDisconnected()) << "the grouped column left with its page";
+                for (TextItem* column : {first, last})
+                    if (!column->isDisconnected()) {
+                        EXPECT_NE(column->nextColumn(), middle) << "the grouped column left with its page";
+                        EXPECT_NE(column->prevColumn(), middle) << "the grouped column left with its page";
+                    }
+            }
+            // A column out of its chain keeps its neighbours to come back
+            // between; those in it are linked both ways.
+            for (TextItem* column : {first, middle, last}) {
+                if (column->isDisconnected())
+                    continue;
+                if (column->nextColumn()) {
+                    EXPECT_EQ(column->nextColumn()->prevColumn(), column);
+                }
+                if (column->prevColumn()) {
+                    EXPECT_EQ(column->prevColumn()->nextColumn(), column);
+                }
+            }
+        };
+        chained(true);
+        ASSERT_TRUE(undo_->execute(UndoPage::deletingRuns({c.run})));
+        chained(false);
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(undo_->undo());
+            chained(true);
+            ASSERT_TRUE(undo_->redo());
+            chained(false);
+        }
+        ASSERT_TRUE(undo_->undo());
+        ASSERT_TRUE(undo_->undo());
+        chained(true);
+    }
 }
 
 // Page commands are their own edit: executing one changes the page list and
