@@ -4,8 +4,10 @@
 # program on a private X server: text of several pages is
 # typed into a new document, Find... (Super-F) opens the panel, Return
 # finds the word, Replace All changes every "cat" into "dog", and Undo
-# (Super-Z) in the document window brings every "cat" back. The text is
-# read back from the document saved after each step. Skipped (status 77)
+# (Super-Z) in the document window brings every "cat" back; Replace All of
+# "cat" with nothing closes the lines up where the cats stood, in the window
+# as in the file. The text is read back from the document saved after each
+# step. Skipped (status 77)
 # when no X server can be started here.
 #
 #   live-find.sh <program> <docshow>
@@ -15,6 +17,7 @@ set -u
 PROGRAM=$1
 DOCSHOW=$2
 
+LIVE_TOOLS="pamcut pamarith"
 . "$(dirname "$0")/live-session.sh"
 
 count() { "$DOCSHOW" text "$1" | grep -o "$2" | wc -l; }
@@ -68,6 +71,21 @@ saveAs undone
 [ "$(count undone.syb cat)" -eq 150 ] || fail "Undo brought $(count undone.syb cat) cats back, not 150"
 [ "$(count undone.syb dog)" -eq 0 ] || fail "Undo left $(count undone.syb dog) dogs"
 [ "$(count undone.syb zebra)" -eq 1 ] || fail "the zebra is gone"
+
+# Replace All with nothing for a replacement: every cat goes, and each line
+# closes up where its cat stood, in the window as in the file.
+focusWindow "$PANEL" "^Find$"
+placeOf "$PANEL" || fail "no place of the find panel"
+click $((X + 200)) $((Y + 53))
+xdotool key ctrl+a BackSpace
+click $((X + 55)) $((Y + 137))
+sleep 1
+saveAs emptied
+[ "$(count emptied.syb cat)" -eq 0 ] || fail "Replace All with nothing left $(count emptied.syb cat) cats"
+[ "$(count emptied.syb zebra)" -eq 1 ] || fail "the zebra is gone"
+focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
+xdotool key ctrl+Home 2>/dev/null
+showsDocument "$DOCNAME" emptied.syb emptied || fail "the window does not show the first page as the file holds it"
 
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
 quitProgram

@@ -2,7 +2,7 @@
 # Object links in the built program, on a private X server (with a window
 # manager when SCRIVLY_LIVE_WM names one): a box copied in a saved document
 # is pasted with Edit > Paste and Link into a new one; the saved document
-# keeps the link. The box's line made 4 points wide and its document saved,
+# keeps the link, also after Undo, Save and Redo. The box's line made 4 points wide and its document saved,
 # the picture follows; Arrange > Links... breaks the link, and the picture
 # stays. Skipped (status 77) when no X server can be started here.
 #
@@ -81,6 +81,20 @@ saveAs dest
 docshowSays links dest.syb "$WORK/docs/source.syb 1" || fail "dest.syb keeps the links \"$("$DOCSHOW" links dest.syb)\""
 BEFORE=$(pictureWidth dest.syb)
 [ -n "$BEFORE" ] || fail "dest.syb holds no picture: $("$DOCSHOW" items dest.syb)"
+
+# Undo takes the picture away and a save keeps no picture; Redo brings it
+# back linked, and the next save keeps the link again.
+focusWindow "$(visibleWindow "dest.syb")" "dest.syb"
+xdotool key super+z
+xdotool key super+s
+docshowSays links dest.syb "" || fail "after Undo dest.syb keeps the links \"$("$DOCSHOW" links dest.syb)\""
+[ -z "$(pictureWidth dest.syb)" ] || fail "after Undo dest.syb holds a picture: $("$DOCSHOW" items dest.syb)"
+xdotool key super+shift+z
+keep 1b-redone
+xdotool key super+s
+docshowSays links dest.syb "$WORK/docs/source.syb 1" ||
+    fail "after Undo, Save and Redo dest.syb keeps the links \"$("$DOCSHOW" links dest.syb)\""
+[ "$(pictureWidth dest.syb)" = "$BEFORE" ] || fail "the picture came back $(pictureWidth dest.syb) wide, not $BEFORE"
 
 # The box's line 4 points wide, from the inspector's Graphics pane, and the
 # source saved: the picture follows.

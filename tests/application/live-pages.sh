@@ -4,7 +4,8 @@
 # three pages shows three thumbnails; two of them collapse into one entry
 # and expand again, as the saved document says; the add dialog and the
 # delete alert come and go; a deleted page comes back with Super-Z and the
-# text is whole; Go to Page 3 closes its dialog.
+# text is whole; Go to Page 3 closes its dialog; the first page deleted and
+# the margins changed while it is away, Super-Z brings it back with them.
 # Skipped (status 77) when no X server can be started here.
 #
 #   live-pages.sh <program> <docshow>
@@ -14,6 +15,7 @@ set -u
 PROGRAM=$1
 DOCSHOW=$2
 
+LIVE_TOOLS="pamcut pamarith"
 . "$(dirname "$0")/live-session.sh"
 
 keep() { keepShot "pages-$1"; }
@@ -104,6 +106,47 @@ xdotool type --delay 30 "3"
 xdotool key Return
 hidden "^Go to Page\$" || fail "the go-to dialog stayed up"
 keep 10-page-3
+
+# Page 1 deleted, and while it is away a left margin of 2 (inches) set in
+# Document > Page Layout…; Super-Z brings the page back with the new
+# margin, in the window as in the file.
+thumbnail 1
+button 180
+waitFor "^Delete Pages\$" || fail "no delete alert for page 1"
+xdotool key Return
+hidden "^Delete Pages\$" || fail "the delete alert stayed up"
+focusWindow "$WINDOW" "pages.syb"
+xdotool key shift+super+p
+waitFor "^Page Layout\$" || fail "Shift-Super-P showed no page layout panel"
+waitFocus "^Page Layout\$" || fail "the page layout panel does not take the keyboard"
+placeOf "$(xdotool search --onlyvisible --name "^Page Layout\$" | head -n1)" || fail "no place of the page layout panel"
+click $((X + 160)) $((Y + 292))
+xdotool key End
+for i in $(seq 1 12); do xdotool key BackSpace; done
+xdotool type --delay 40 "2"
+keep 11-margin
+click $((X + 380)) $((Y + 541))
+hidden "^Page Layout\$" || fail "the page layout panel stayed up after OK"
+focusWindow "$WINDOW" "pages.syb"
+xdotool key super+z
+keep 12-back
+save
+docshowSays pages pages.syb "3 3" || fail "after Super-Z: $("$DOCSHOW" pages pages.syb 2>&1), not 3 pages"
+# Every page's text column stands at the new margin.
+LEFTS=$("$DOCSHOW" items pages.syb | awk '$2 == "TextItem" { print $3 }' | sort -u)
+[ "$LEFTS" = "144.0" ] || fail "the pages' text columns stand at \"$LEFTS\", not at the new margin 144"
+# A word typed at the top of page 1 shows where its column stands: the
+# window draws it where the file has it. The navigator floats over the
+# page: it moves aside for the look.
+xdotool windowmove "$PANEL" 780 620
+focusWindow "$WINDOW" "pages.syb"
+placeOf "$WINDOW" || fail "no place of the document window"
+click $((X + 27 + 250)) $((Y + 27 + 90))
+xdotool key ctrl+Home
+xdotool type --delay 30 "Start"
+save
+docshowSays text pages.syb "$(printf 'Start%s' "$TEXT")" || fail "Start was not typed at the top: $("$DOCSHOW" text pages.syb | head -c 80)"
+showsDocument pages.syb pages.syb pages-13-shown || fail "the window does not show the page the file holds"
 
 quitProgram
 echo "PASS"
