@@ -25,6 +25,8 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
+#include "text/TextWordSpecial.h"
+#include "document/DocumentMasters.h"
 #include "view/LayvaneTool.h"
 #include "view/PageGestures.h"
 #include "view/PageNavigation.h"
@@ -42,6 +44,11 @@
 #include "foundation/StyleSheetEntry.h"
 #include "appkit/RunLoop.h"
 #include "appkit/CellMatrix.h"
+#include "appkit/Clock.h"
+#include "appkit/FilePanelHandler.h"
+#include "core/FileManager.h"
+#include "document/DocumentPanels.h"
+#include "panels/PanelMoveBy.h"
 #include "view/ThumbView.h"
 
 #include <algorithm>
@@ -98,6 +105,13 @@ enum Op : std::uint8_t {
     ParagraphStyle,
     ParagraphFormat,
     PageLayout,
+    MoveBy,
+    ReplaceAllEmpty,
+    PasteAndLink,
+    ChangeSource,
+    Save,
+    Margins,
+    HeaderText,
     OpCount
 };
 
@@ -110,12 +124,14 @@ constexpr int Weights[OpCount] = {
     /*Group*/ 3, /*Ungroup*/ 2,   /*Lock*/ 2,        /*Unlock*/ 2,     /*Order*/ 3,     /*Colour*/ 3,
     /*Natural*/ 1, /*Centre*/ 1,  /*Delete*/ 3,      /*Cut*/ 2,        /*Copy*/ 2,      /*Paste*/ 3,
     /*Clone*/ 2, /*CopyDims*/ 1,  /*PullGuide*/ 2,   /*DragGuide*/ 2,  /*GoToPage*/ 2,  /*Type*/ 4,
-    /*Returns*/ 3, /*Backspaces*/ 2, /*PageBreak*/ 1, /*Marker*/ 1,    /*Undo*/ 2,      /*Redo*/ 1,
+    /*Returns*/ 3, /*Backspaces*/ 2, /*PageBreak*/ 1, /*Marker*/ 2,    /*Undo*/ 2,      /*Redo*/ 1,
     /*Inspector*/ 1,
     // The seeds' sequences stay as they were: the pane has sequences of its own.
     /*GraphicsPane*/ 0,
     /*RemovePages*/ 3, /*AddPages*/ 2, /*ReplaceAll*/ 2,
     /*ParagraphStyle*/ 6, /*ParagraphFormat*/ 4, /*PageLayout*/ 2,
+    /*MoveBy*/ 3, /*ReplaceAllEmpty*/ 2, /*PasteAndLink*/ 3, /*ChangeSource*/ 1, /*Save*/ 2, /*Margins*/ 3,
+    /*HeaderText*/ 3,
 };
 
 // The sequences of the Graphics pane: items made, selected, moved, rotated,
@@ -129,6 +145,8 @@ constexpr int PaneWeights[OpCount] = {
     /*Returns*/ 0, /*Backspaces*/ 0, /*PageBreak*/ 0, /*Marker*/ 0,    /*Undo*/ 2,      /*Redo*/ 1,
     /*Inspector*/ 0, /*GraphicsPane*/ 10, /*RemovePages*/ 0,
     /*AddPages*/ 0, /*ReplaceAll*/ 0, /*ParagraphStyle*/ 0, /*ParagraphFormat*/ 0, /*PageLayout*/ 0,
+    /*MoveBy*/ 3, /*ReplaceAllEmpty*/ 0, /*PasteAndLink*/ 3, /*ChangeSource*/ 1, /*Save*/ 2, /*Margins*/ 0,
+    /*HeaderText*/ 0,
 };
 
 std::string num(float value)
@@ -207,8 +225,8 @@ public:
                                          : view_.itemCommands().flipHorizontal(nullptr);
                            });
             break;
-        case Group: group(); break;
-        case Ungroup: command("ungroup", [&] { view_.itemCommands().ungroup(nullptr); }); break;
+        case Group: menuCommand("group", "group:"); break;
+        case Ungroup: menuCommand("ungroup", "ungroup:"); break;
         case Lock: command("lock", [&] { view_.itemCommands().lock(nullptr); }); break;
         case Unlock:
             if (a_[0] & 1)
@@ -246,6 +264,13 @@ public:
         case ParagraphStyle: paragraphStyle(); break;
         case ParagraphFormat: paragraphFormat(); break;
         case PageLayout: pageLayout(); break;
+        case MoveBy: moveBy(); break;
+        case ReplaceAllEmpty: replaceAllEmpty(); break;
+        case PasteAndLink: pasteAndLink(); break;
+        case ChangeSource: changeSource(); break;
+        case Save: save(); break;
+        case Margins: margins(); break;
+        case HeaderText: headerText(); break;
         default: break;
         }
         s_.completeLayout();
@@ -333,6 +358,16 @@ private:
         note(name + " (" + std::to_string(selected) + " selected)");
         s_.endEditing();
         body();
+    }
+
+    // A row of the menus chosen over the selection: Arrange > Group and the
+    // like.
+    void menuCommand(const std::string& name, const std::string& action, int tag = Session::AnyTag)
+    {
+        command(name, [&] {
+            if (!s_.chooseMenuRow(action, tag))
+                aside("the menu row is disabled");
+        });
     }
 
     // ---- Making items.
@@ -584,7 +619,6 @@ private:
         command("rotate by " + num(angle), [&] { view_.gestures().doRotateNudge(angle); });
     }
 
-    void group() { command("group", [&] { view_.itemCommands().group(nullptr); }); }
 
     void order()
     {
@@ -845,6 +879,252 @@ private:
         view_.navigation().gotoPage(doc_.pageList().firstPageNum() + number - 1);
     }
 
+
+    // ---- Arrange > Move By…
+
+    // Offsets typed in the document's unit, then Move; or Clone, after
+    // which the panel comes back for the next copy: a second Clone now and
+    // then, and Cancel.
+    void moveBy()
+    {
+        const float x = float(int(a_[0] % 33) - 16) / 8, y = float(int(a_[1] % 33) - 16) / 8;
+        const int clones = a_[2] % 3 == 0 ? 1 + a_[3] % 2 : 0;
+        char offsets[64];
+        std::snprintf(offsets, sizeof offsets, "%.3f, %.3f", double(x), double(y));
+        const std::string what = clones ? "clone x" + std::to_string(clones) : std::string("move");
+        auto* panel = dynamic_cast<PanelMoveBy*>(DocumentPanels::shared().moveByPanel(true));
+        if (!panel) {
+            note("move by (no panel)");
+            return;
+        }
+        kit::Application& app = kit::Application::sharedApplication();
+        int answered = 0;
+        // The panel runs modally: each time it is up, the offsets are typed
+        // and the next button clicked.
+        auto answer = kit::Timer::timerWithTimeInterval(
+            0.05,
+            [&](kit::Timer&) {
+                if (app.modalWindow() != panel || !panel->xField() || !panel->yField())
+                    return;
+                char text[32];
+                std::snprintf(text, sizeof text, "%.3f", double(x));
+                panel->xField()->setStringValue(text);
+                std::snprintf(text, sizeof text, "%.3f", double(y));
+                panel->yField()->setStringValue(text);
+                if (answered < clones)
+                    panel->clone(nullptr);
+                else if (clones)
+                    panel->cancel(nullptr);
+                else
+                    panel->ok(nullptr);
+                ++answered;
+            },
+            true);
+        kit::RunLoop::currentRunLoop().addTimer(answer, kit::ModalPanelRunLoopMode);
+        auto guard = kit::Timer::timerWithTimeInterval(30.0, [&app](kit::Timer&) { app.abortModal(); }, false);
+        kit::RunLoop::currentRunLoop().addTimer(guard, kit::ModalPanelRunLoopMode);
+        command("move by " + std::string(offsets) + ": " + what, [&] {
+            if (!s_.chooseMenuRow("runMoveBy:")) {
+                aside("the menu row is disabled");
+                return;
+            }
+            // After a clone the panel comes back from the run loop.
+            for (int round = 0; round < 40 && answered > 0 && answered <= clones; ++round) {
+                auto stop = kit::Timer::scheduledTimerWithTimeInterval(0.05, [&app](kit::Timer&) { app.stop(); }, false);
+                app.run();
+                stop->invalidate();
+            }
+        });
+        answer->invalidate();
+        guard->invalidate();
+    }
+
+    // ---- Edit > Find… Replace All with an empty replacement.
+
+    void replaceAllEmpty()
+    {
+        static const char* const finds[] = {"alpha", "be", "x", "gamma", "Words", "e", "The", "one"};
+        TextEdit edit;
+        edit.kind = TextEdit::ReplaceAll;
+        edit.find = finds[a_[7] % 8];
+        textEdit("replace all \"" + edit.find + "\" with nothing", edit);
+    }
+
+    // ---- Object links: items of another document, kept in a file.
+
+    // A second window's document, saved, with a picture or two on its first
+    // page; nil when it cannot be made.
+    PageView* source()
+    {
+        if (sourceView_ && std::find(s_.delegate().documents().begin(), s_.delegate().documents().end(), source_) ==
+                               s_.delegate().documents().end())
+            sourceView_ = nullptr;
+        if (sourceView_)
+            return sourceView_;
+        source_ = s_.delegate().new_(false);
+        sourceView_ = source_ && !source_->display().views().empty()
+                          ? dynamic_cast<PageView*>(source_->display().views().front())
+                          : nullptr;
+        if (!sourceView_)
+            return nullptr;
+        Page* page = source_->pageList().pageAt(0);
+        for (const kit::Point at : {kit::makePoint(90, 110), kit::makePoint(300, 160)})
+            (void)sourceView_->clipboardCommands()._importFiles({pictureFile(false)}, false, page, nullptr, false, at);
+        source_->selection().setSelection({}, sourceView_);
+        const std::string path = folder_ + "/source." + source_->documentExtension();
+        kit::FileManager::removeFileAtPath(path);
+        if (!source_->saveFile(path, false))
+            sourceView_ = nullptr;
+        s_.bringToFront();
+        return sourceView_;
+    }
+
+    std::vector<Item*> sourceItems() const
+    {
+        std::vector<Item*> list;
+        if (Page* page = source_->pageList().pageAt(0))
+            for (const auto& item : page->pageItems())
+                if (!dynamic_cast<TextItem*>(item.get()))
+                    list.push_back(item.get());
+        return list;
+    }
+
+    // The source's window in front, the items picked by a click and
+    // Shift-clicks there.
+    void pickInSource(const std::vector<Item*>& items)
+    {
+        kit::Window* window = sourceView_->window();
+        s_.delegate().setMainPageView(sourceView_);
+        window->makeKeyAndOrderFront();
+        window->makeFirstResponder(sourceView_);
+        kit::Application& app = kit::Application::sharedApplication();
+        for (std::size_t k = 0; k < items.size(); ++k) {
+            Page* page = items[k]->page();
+            if (!page)
+                continue;
+            sourceView_->scrollRectToVisible(sourceView_->scrollRectForPage(page));
+            kit::Point at = kit::makePoint(kit::midX(items[k]->frame()), kit::midY(items[k]->frame()));
+            page->convertToView(&at);
+            at = sourceView_->convertPointToView(at, nullptr);
+            const unsigned flags = k ? kit::ShiftKeyMask : 0;
+            app.postEvent(kit::Event::mouseEventWithType(kit::EventType::LeftMouseUp, at, flags, kit::Clock::now(),
+                                                         window->windowNumber()),
+                          false);
+            kit::setCurrentEventModifierFlags(flags);
+            sourceView_->mouseDown(kit::Event::mouseEventWithType(kit::EventType::LeftMouseDown, at, flags,
+                                                                  kit::Clock::now(), window->windowNumber()));
+            kit::setCurrentEventModifierFlags(0);
+            app.discardEventsMatchingMask(kit::LeftMouseUpMask | kit::LeftMouseDraggedMask, nullptr);
+        }
+    }
+
+    // Edit > Copy of one or both of the source's pictures, then Edit >
+    // Paste and Link in this window.
+    void pasteAndLink()
+    {
+        s_.endEditing();
+        if (!source()) {
+            note("paste and link (no source document)");
+            return;
+        }
+        std::vector<Item*> items = sourceItems();
+        if (a_[0] % 3 != 0 && items.size() > 1)
+            items = {items[a_[1] % items.size()]};
+        note("copy " + std::to_string(items.size()) + " of the source's pictures, paste and link (" +
+             std::to_string(doc_.selection().selected().size()) + " selected here)");
+        pickInSource(items);
+        if (!s_.chooseMenuRow("copy:"))
+            aside("copy is disabled in the source");
+        s_.bringToFront();
+        UndoInfo* stack = doc_.undoInfo();
+        const int before = stack ? stack->undoCount() : 0;
+        if (!s_.chooseMenuRow("pasteAndLink:")) {
+            aside("paste and link is disabled");
+            return;
+        }
+        const std::vector<Item*> pasted = doc_.selection().selected();
+        if (stack && stack->undoCount() > before && pasted.size() == 1) {
+            s_.linkedPictures().emplace_back(pasted.front());
+            aside("linked as " + itemName(pasted.front()));
+        } else {
+            aside("nothing linked");
+        }
+    }
+
+    // A source picture moved by arrow keys, then Document > Save there: the
+    // pictures linked to it are made again from its file.
+    void changeSource()
+    {
+        if (!sourceView_ || !source_) {
+            note("change the source (none yet)");
+            return;
+        }
+        s_.endEditing();
+        const std::vector<Item*> items = sourceItems();
+        if (items.empty()) {
+            note("change the source (no picture there)");
+            return;
+        }
+        static const char16_t arrows[] = {kit::UpArrowFunctionKey, kit::DownArrowFunctionKey,
+                                          kit::LeftArrowFunctionKey, kit::RightArrowFunctionKey};
+        const int times = 1 + a_[2] % 4;
+        note("move a source picture by " + std::to_string(times) + " arrow keys and save the source");
+        pickInSource({items[a_[1] % items.size()]});
+        for (int i = 0; i < times; ++i) {
+            const std::u16string key(1, arrows[a_[0] % 4]);
+            sourceView_->keyDown(kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, 0, kit::Clock::now(),
+                                                               sourceView_->window()->windowNumber(), key, key,
+                                                               false));
+        }
+        kit::Application::sharedApplication().discardEventsMatchingMask(kit::KeyDownMask | kit::KeyUpMask, nullptr);
+        if (!s_.chooseMenuRow("save:"))
+            aside("save is disabled in the source");
+        s_.bringToFront();
+    }
+
+    // ---- Document > Save, the first one through the save panel.
+
+    void save()
+    {
+        s_.endEditing();
+        s_.bringToFront();
+        const bool named = doc_.named();
+        note(named ? "save" : "save (the panel asked a name)");
+        if (!named)
+            if (auto* script = dynamic_cast<kit::ScriptedFilePanelHandler*>(&kit::filePanelHandler())) {
+                kit::ScriptedFilePanelHandler::Answer answer;
+                answer.paths = {folder_ + "/saved." + doc_.documentExtension()};
+                kit::FileManager::removeFileAtPath(answer.paths.front());
+                script->pushAnswer(answer);
+            }
+        if (!s_.chooseMenuRow("save:"))
+            aside("the menu row is disabled");
+    }
+
+    // ---- Document > Page Layout… in the word processor: a margin, or a
+    // header or footer distance, changed.
+
+    void margins()
+    {
+        if (!s_.wordProcessor()) {
+            note("margins (page layout: left out)");
+            return;
+        }
+        static const char* const fields[] = {"left margin",     "right margin",  "top margin",
+                                             "bottom margin",   "header margin", "header height",
+                                             "footer margin",   "footer height"};
+        static const char* const steps[] = {"+0.5", "-0.5", "+1", "-0.25"};
+        TextEdit edit;
+        edit.kind = TextEdit::PageLayout;
+        edit.tag = Session::MarginChoice + a_[6];
+        note(std::string("page layout: ") + fields[a_[6] % 8] + " " + steps[a_[6] / 8 % 4]);
+        s_.endEditing();
+        if (s_.edit(edit))
+            edits_.push_back(edit);
+        else
+            aside("the panel did not take it");
+    }
+
     // ---- Text.
 
     void textEdit(const std::string& what, TextEdit edit)
@@ -931,6 +1211,44 @@ private:
                  edit);
     }
 
+    // Words typed into a header's or footer's column, or Format > Insert >
+    // Page Number there; the column clicked where a page shows it.
+    void headerText()
+    {
+        if (!s_.wordProcessor()) {
+            note("header or footer text (page layout: left out)");
+            return;
+        }
+        const bool footer = a_[5] & 1;
+        const std::vector<TextWordSpecial*>& markers =
+            footer ? doc_.masters().footers() : doc_.masters().headers();
+        const char* const kind = footer ? "footer" : "header";
+        if (markers.empty()) {
+            note(std::string(kind) + " text (none in the document)");
+            return;
+        }
+        TextEdit edit;
+        edit.kind = TextEdit::MarkerText;
+        edit.tag = footer ? 1 : 0;
+        edit.which = a_[4] % int(markers.size());
+        auto* column = dynamic_cast<TextItem*>(markers[std::size_t(edit.which)]->objectReference());
+        if (!column || !column->flow()) {
+            note(std::string(kind) + " text (the marker holds no column)");
+            return;
+        }
+        edit.from = edit.to = pointIn(*column->flow(), a_[0], a_[1], a_[2]);
+        static const char* const words[] = {"Running head ", "x", "Chapter one ", "- "};
+        if (a_[3] % 3 != 0)
+            for (const char* c = words[a_[7] % 4]; *c; ++c)
+                edit.keys.push_back(char16_t(*c));
+        note(std::string(edit.keys.empty() ? "insert page number" : "type \"" + std::string(words[a_[7] % 4]) + "\"") +
+             " in " + kind + " " + std::to_string(edit.which + 1) + " at " + textPointText(edit.from));
+        if (s_.edit(edit))
+            edits_.push_back(edit);
+        else
+            aside("the " + std::string(kind) + " could not be edited");
+    }
+
     void undoRedo(bool undo)
     {
         UndoInfo* info = doc_.undoInfo();
@@ -939,30 +1257,28 @@ private:
              std::to_string(info ? info->undoCount() : 0) + " to undo, " +
              std::to_string(info ? info->redoCount() : 0) + " to redo)");
         s_.endEditing();
+        // Edit > Undo (Redo) as many times.
         for (int i = 0; i < times; ++i) {
             if (info)
                 noteReplay(*info, undo, edits_);
-            undo ? view_.itemCommands().undo(nullptr) : view_.itemCommands().redo(nullptr);
+            (void)s_.chooseMenuRow(undo ? "undo:" : "redo:");
         }
     }
 
     // The inspector's Graphics pane changes the selection: the changes that
-    // carry undo records, and OK with rotation and scale (over items
-    // without runaround, which OK would set without a record).
+    // carry undo records, runaround (its switch and its standoff arrows),
+    // and OK with rotation and scale (which sets runaround too). Runaround
+    // keeps no record: where it reaches items of the first document, which
+    // Undo of everything leaves, it is one of the edits made again.
     void graphicsPane()
     {
         const std::vector<Item*> selection = doc_.selection().selected();
-        if (!pane_) {
-            GraphicsInspector::initialize();
-            paneHost_ = std::make_unique<PaneHost>(doc_, view_);
-            pane_ = std::make_unique<GraphicsInspector>();
-            pane_->setPanelHost(paneHost_.get());
-            pane_->init(nullptr);
-        }
-        GraphicsInspector& g = *pane_;
-        const int which = a_[0] % 6;
+        GraphicsInspector& g = s_.graphicsPane();
+        const int which = a_[0] % 8;
         const std::uint8_t value = a_[1];
-        static const char* const names[] = {"fill", "fill colour", "line", "line colour", "width", "OK"};
+        static const char* const names[] = {"fill",  "fill colour", "line",      "line colour",
+                                            "width", "OK",          "runaround", "standoff"};
+        const std::vector<TextEdit> before = runaroundOfFirstItems();
         command(std::string("graphics pane: ") + names[which] + " " + std::to_string(value), [&] {
             g.inspectSelection(&selection);
             switch (which) {
@@ -986,40 +1302,67 @@ private:
                 g.widthField()->setStringValue(std::to_string(value % 64) + "." + std::to_string(value % 10));
                 g.changeLineWidth(g.widthField());
                 break;
-            default:
-                if (std::any_of(selection.begin(), selection.end(), [](Item* i) { return i->hasRunaround(); }))
-                    return;
+            case 5:
                 g.widthField()->setStringValue("");
                 g.rotationField()->setStringValue(std::to_string(value * 7 % 360));
                 g.scaleField()->setStringValue(std::to_string(40 + value % 120) + "/" + std::to_string(60 + value / 3));
                 g.ok(nullptr);
                 break;
+            case 6:
+                g.standoffLeft()->setStringValue(std::to_string(value % 24));
+                g.runaround()->setState(value & 1);
+                g.runaroundToggle(g.runaround());
+                break;
+            default:
+                value & 1 ? g.increaseStandoffLeft(nullptr) : g.decreaseStandoffLeft(nullptr);
+                break;
             }
         });
+        const std::vector<TextEdit> after = runaroundOfFirstItems();
+        for (std::size_t k = 0; k < after.size() && k < before.size(); ++k) {
+            const TextEdit &was = before[k], &now = after[k];
+            if (now.which < 0 || (was.flag == now.flag && std::equal(now.standoffs, now.standoffs + 4, was.standoffs) &&
+                                  was.flowSide == now.flowSide))
+                continue;
+            aside("runaround of the first document's item " + std::to_string(k) + " set " +
+                  (now.flag ? "on, " + num(now.standoffs[0]) : std::string("off")));
+            edits_.push_back(now);
+        }
     }
 
-    class PaneHost : public PanelHost {
-    public:
-        PaneHost(LayoutDocument& document, PageView& view) : document_(document), view_(view) {}
-        LayoutDocument* mainDocument() const override { return &document_; }
-        PageView* mainPageView() const override { return &view_; }
-        StyleInfo* styleInfo() const override { return document_.styleInfo(); }
-        bool prefersEmbeddedTabRulers() const override { return false; }
-
-    private:
-        LayoutDocument& document_;
-        PageView& view_;
-    };
+    // The runaround of each item the first document had, as an edit that
+    // sets it (which -1 for an item gone or on no page).
+    std::vector<TextEdit> runaroundOfFirstItems() const
+    {
+        std::vector<TextEdit> list;
+        for (std::size_t k = 0; k < s_.firstItems().size(); ++k) {
+            TextEdit edit;
+            edit.kind = TextEdit::Runaround;
+            edit.which = int(k);
+            const Item* item = s_.firstItems()[k].get();
+            if (!item || !item->page()) {
+                edit.which = -1;
+            } else {
+                edit.flag = item->hasRunaround();
+                item->getRunaroundValues(nullptr, &edit.standoffs[0], &edit.standoffs[1], &edit.standoffs[2],
+                                         &edit.standoffs[3], &edit.flowSide);
+            }
+            list.push_back(edit);
+        }
+        return list;
+    }
 
     Session& s_;
     LayoutDocument& doc_;
     PageView& view_;
-    std::unique_ptr<PaneHost> paneHost_;
-    std::unique_ptr<GraphicsInspector> pane_;
     std::vector<std::string>& trace_;
     std::vector<TextEdit>& edits_;
     const std::string& folder_;
     const std::uint8_t* a_ = nullptr;
+    // The source of object links: a document of the delegate's list, and
+    // its page view.
+    LayoutDocument* source_ = nullptr;
+    PageView* sourceView_ = nullptr;
 };
 
 } // namespace

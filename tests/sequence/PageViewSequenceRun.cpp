@@ -11,6 +11,8 @@
 #include "app/Layvane.h"
 #include "app/Scrivly.h"
 #include "panels/PanelFind.h"
+#include "panels/PanelInterfaceFiles.h"
+#include "appkit/PageLayout.h"
 #include "panels/PanelPages.h"
 #include "panels/PanelPagesAdd.h"
 #include "panels/PanelStyles.h"
@@ -19,6 +21,8 @@
 #include "appkit/Clock.h"
 #include "core/FileManager.h"
 #include "core/UserDefaults.h"
+#include "document/DataLink.h"
+#include "document/DocumentLinks.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
@@ -129,10 +133,116 @@ std::string layoutOf(const LayoutDocument& document)
     return out.str();
 }
 
+// Where an item lies: on a page (a group's member there too) or among the
+// master items; empty when it lies nowhere in the document.
+std::string placeOf(const LayoutDocument& document, const Item* item)
+{
+    std::function<bool(const Item*)> holds = [&](const Item* in) {
+        if (in == item)
+            return true;
+        if (const auto* group = dynamic_cast<const ItemGroup*>(in))
+            for (const auto& member : group->items())
+                if (holds(member.get()))
+                    return true;
+        return false;
+    };
+    const auto& pages = document.pageList().pages();
+    for (std::size_t p = 0; p < pages.size(); ++p)
+        for (std::size_t i = 0; i < pages[p]->pageItems().size(); ++i)
+            if (holds(pages[p]->pageItems()[i].get()))
+                return "page " + std::to_string(p) + " item " + std::to_string(i);
+    const auto& masters = document.masters().masterItems();
+    for (std::size_t i = 0; i < masters.size(); ++i)
+        if (holds(masters[i].get()))
+            return "master item " + std::to_string(i);
+    return {};
+}
+
+// The object links whose pictures lie in the document, one a line: where
+// the picture lies, and the file and items it shows. A link whose picture
+// an undo record holds waits for it, unseen.
+std::string objectLinksOf(const LayoutDocument& document)
+{
+    std::vector<std::string> lines;
+    for (const DataLink& link : document.links().destinationLinks()) {
+        const std::string place = placeOf(document, document.links().linkedItemAt(link.destinationSelection));
+        if (place.empty())
+            continue;
+        std::string line = "  " + place + " shows " + kit::FileManager::lastPathComponent(link.sourcePath) + " items";
+        for (int serial : link.sourceSerials)
+            line += " " + std::to_string(serial);
+        lines.push_back(line + "\n");
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out = "object links\n";
+    for (const std::string& line : lines)
+        out += line;
+    return out;
+}
+
 std::string snapshot(const LayoutDocument& document)
 {
-    return fuzz::ops::describeDocument(document, true) + "layout\n" + layoutOf(document);
+    return fuzz::ops::describeDocument(document, true) + objectLinksOf(document) + "layout\n" + layoutOf(document);
 }
+
+} // namespace
+
+// A picture Paste and Link made, where it lies in the document, is found
+// through its link.
+std::string unlinkedPictures(Session& session)
+{
+    const LayoutDocument& document = session.document();
+    for (const auto& link : session.linkedPictures()) {
+        const Item* picture = link.get();
+        const std::string place = picture ? placeOf(document, picture) : std::string();
+        if (place.empty())
+            continue;
+        const auto& links = document.links().destinationLinks();
+        if (std::none_of(links.begin(), links.end(), [&](const DataLink& l) {
+                return document.links().linkedItemAt(l.destinationSelection) == picture;
+            }))
+            return "the picture pasted and linked at " + place + " is no longer linked";
+    }
+    return {};
+}
+
+// What every step must leave: back references to living objects, an audit
+// without stale entries, every held picture with its data, every picture
+// Paste and Link made linked, and each flow laid out as a layout from
+// scratch lays it out.
+std::string stepProblems(Session& session)
+{
+    LayoutDocument& document = session.document();
+    for (const auto& check : {fuzz::ops::linkProblems, fuzz::ops::auditProblems, fuzz::ops::pictureProblems})
+        if (std::string problem = check(document); !problem.empty())
+            return problem;
+    if (std::string problem = unlinkedPictures(session); !problem.empty())
+        return problem;
+    // Held by shared pointer: a layout from scratch may take pages, and their
+    // columns, away.
+    std::vector<std::shared_ptr<TextFlow>> flows;
+    std::function<void(const Item*)> visit = [&](const Item* item) {
+        if (const auto* column = dynamic_cast<const TextItem*>(item)) {
+            if (std::shared_ptr<TextFlow> flow = column->sharedFlow();
+                flow && std::find(flows.begin(), flows.end(), flow) == flows.end())
+                flows.push_back(flow);
+        } else if (const auto* group = dynamic_cast<const ItemGroup*>(item)) {
+            for (const auto& member : group->items())
+                visit(member.get());
+        }
+    };
+    for (const auto& page : document.pageList().pages())
+        for (const auto& item : page->pageItems())
+            visit(item.get());
+    for (const auto& item : document.masters().masterItems())
+        visit(item.get());
+    for (std::size_t f = 0; f < flows.size(); ++f)
+        if (const std::string wrong = layoutcheck::differenceFromFullLayout(*flows[f]); !wrong.empty())
+            return "flow " + std::to_string(f) + ": the layout differs from a layout from scratch:\n" + wrong;
+    return {};
+}
+
+namespace {
 
 std::string differenceBetween(const std::string& expected, const std::string& found)
 {
@@ -197,6 +307,8 @@ void initializeProcess()
     PanelPagesAdd::initialize();
     PanelFind::initialize();
     PanelStyles::initialize();
+    registerPanelInterfaceFiles();
+    kit::PageLayout::initialize();
 }
 
 Result run(const Sequence& sequence, const std::string& folder)
@@ -211,10 +323,12 @@ Result run(const Sequence& sequence, const std::string& folder)
     };
     result.trace.push_back(sequence.wordProcessor ? "word-processor document" : "page-layout document");
 
-    Session session(sequence.wordProcessor, folder);
-    const std::string first = snapshot(session.document());
-    runSteps(session, sequence, result.trace, edits, folder, [&](std::size_t) {
-        if (const std::string problem = fuzz::ops::linkProblems(session.document()); !problem.empty()) {
+    // The document made again from the text edits is made once this
+    // window's program has gone: one program runs at a time, as a user's.
+    auto session = std::make_unique<Session>(sequence.wordProcessor, folder);
+    const std::string first = snapshot(session->document());
+    runSteps(*session, sequence, result.trace, edits, folder, [&](std::size_t) {
+        if (const std::string problem = stepProblems(*session); !problem.empty()) {
             fail("step", problem);
             return false;
         }
@@ -223,24 +337,65 @@ Result run(const Sequence& sequence, const std::string& folder)
     if (result.failed())
         return result;
 
-    session.endEditing();
-    session.completeLayout();
-    const std::string last = snapshot(session.document());
+    session->endEditing();
+    session->completeLayout();
+    const std::string last = snapshot(session->document());
     // Records undone by the sequence's own Undo stay undone in the last
     // document: Redo goes back as far as the sequence had gone.
-    const int depth = session.document().undoInfo() ? session.document().undoInfo()->undoCount() : 0;
+    const int depth = session->document().undoInfo() ? session->document().undoInfo()->undoCount() : 0;
 
-    const int undone = undoAll(session, true, edits);
+    const int undone = undoAll(*session, true, edits);
     result.trace.push_back("undo everything (" + std::to_string(undone) + ")");
-    if (const std::string problem = fuzz::ops::linkProblems(session.document()); !problem.empty()) {
+    if (const std::string problem = fuzz::ops::linkProblems(session->document()); !problem.empty()) {
         fail("undo", problem);
         return result;
     }
+    const std::string undoneState = snapshot(session->document());
+    // What the text edits are once everything is undone.
+    const std::vector<TextEdit> editsUndone = edits;
+
+    const int redone = undoAll(*session, false, edits, depth);
+    result.trace.push_back("redo everything (" + std::to_string(redone) + ")");
+    std::string redoProblem = fuzz::ops::linkProblems(session->document());
+    if (redoProblem.empty())
+        redoProblem = unlinkedPictures(*session);
+    const std::string redoneState = snapshot(session->document());
+
+    const std::string path = folder + (sequence.wordProcessor ? "/sequence.syb" : "/sequence.lvb");
+    result.trace.push_back("save and open");
+    kit::FileManager::removeFileAtPath(path);
+    std::string reopenProblem;
+    std::string reopened;
+    if (!session->document().saveFile(path, false)) {
+        reopenProblem = "the document was not saved";
+    } else {
+        std::unique_ptr<LayoutDocument> prototype = session->document().makeDocument();
+        LayoutDocument* opened = prototype->file().initFromFile(path, true);
+        if (!opened) {
+            reopenProblem = "the saved document does not open";
+        } else {
+            opened->setShowGuides(true);
+            for (int round = 0; round < 8; ++round) {
+                bool pending = false;
+                for (TextFlow* flow : opened->flows())
+                    if (flow->hasPendingLayout()) {
+                        flow->completeLayout();
+                        pending = true;
+                    }
+                if (!pending)
+                    break;
+            }
+            reopened = snapshot(*opened);
+            (void)session->delegate().removeDocument(opened);
+        }
+    }
+    session.reset();
+
     std::string expected = first;
-    if (!edits.empty()) {
+    if (!editsUndone.empty()) {
         // The text edits stay: the first document with them made again.
         Session again(sequence.wordProcessor, folder);
-        for (const TextEdit& edit : edits) {
+        for (const TextEdit& edit : editsUndone) {
             // A Replace All that Undo took back is not made again.
             if (edit.reverted)
                 continue;
@@ -253,56 +408,24 @@ Result run(const Sequence& sequence, const std::string& folder)
         expected = snapshot(again.document());
         if (std::getenv("SCRIVLY_VIEW_SEQUENCE_TRACE"))
             std::fprintf(stderr, "  the first document with the text edits:\n%s\n", expected.c_str());
-        session.delegate().setMainPageView(&session.view());
     }
-    const std::string undoneState = snapshot(session.document());
     if (undoneState != expected) {
         fail("undo", "undo of everything does not give back the first document (with the text edits) at " +
                          differenceBetween(expected, undoneState));
         return result;
     }
-
-    const int redone = undoAll(session, false, edits, depth);
-    result.trace.push_back("redo everything (" + std::to_string(redone) + ")");
-    if (const std::string problem = fuzz::ops::linkProblems(session.document()); !problem.empty()) {
-        fail("redo", problem);
+    if (!redoProblem.empty()) {
+        fail("redo", redoProblem);
         return result;
     }
-    const std::string redoneState = snapshot(session.document());
     if (redoneState != last) {
         fail("redo", "redo of everything does not give back the last document at " +
                          differenceBetween(last, redoneState));
         return result;
     }
-
-    const std::string path = folder + (sequence.wordProcessor ? "/sequence.syb" : "/sequence.lvb");
-    result.trace.push_back("save and open");
-    kit::FileManager::removeFileAtPath(path);
-    if (!session.document().saveFile(path, false)) {
-        fail("reopen", "the document was not saved");
-        return result;
-    }
-    std::unique_ptr<LayoutDocument> prototype = session.document().makeDocument();
-    LayoutDocument* opened = prototype->file().initFromFile(path, true);
-    if (!opened) {
-        fail("reopen", "the saved document does not open");
-        return result;
-    }
-    opened->setShowGuides(true);
-    for (int round = 0; round < 8; ++round) {
-        bool pending = false;
-        for (TextFlow* flow : opened->flows())
-            if (flow->hasPendingLayout()) {
-                flow->completeLayout();
-                pending = true;
-            }
-        if (!pending)
-            break;
-    }
-    const std::string reopened = snapshot(*opened);
-    (void)session.delegate().removeDocument(opened);
-    session.delegate().setMainPageView(&session.view());
-    if (reopened != redoneState)
+    if (!reopenProblem.empty())
+        fail("reopen", reopenProblem);
+    else if (reopened != redoneState)
         fail("reopen", "the document saved and opened again differs at " + differenceBetween(redoneState, reopened));
     return result;
 }

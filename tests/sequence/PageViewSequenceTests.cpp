@@ -1,9 +1,11 @@
 // The page-view sequence over many seeds. Each block of the suite runs every
 // seed of its residue; SCRIVLY_VIEW_SEQUENCE_SEEDS sets how many seeds in
 // all (a few hundred by default), SCRIVLY_VIEW_SEQUENCE_FROM the first and
-// SCRIVLY_VIEW_SEQUENCE_STEPS the length of each sequence. A failure shrinks
-// to the shortest sequence that still breaks the same invariant and is
-// reported with its steps.
+// SCRIVLY_VIEW_SEQUENCE_STEPS the length of each sequence; the Graphics
+// pane's sequences take SCRIVLY_VIEW_SEQUENCE_PANE_SEEDS and _PANE_FROM. A
+// failure shrinks to the shortest sequence that still breaks the same
+// invariant and is reported with its steps; with SCRIVLY_VIEW_SEQUENCE_SURVEY
+// set each failure is one line, unshrunk.
 
 #include "PageViewSequence.h"
 #include "SequenceSandbox.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -71,11 +74,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, PageViewSequenceTest, ::testing::Range(0, Blocks
 TEST_F(PageViewSequenceTest, GraphicsPaneChangesUndoAndReopen)
 {
     const long seeds = setting("SCRIVLY_VIEW_SEQUENCE_PANE_SEEDS", 24);
+    const long from = setting("SCRIVLY_VIEW_SEQUENCE_PANE_FROM", 0);
     const int steps = int(setting("SCRIVLY_VIEW_SEQUENCE_STEPS", 30));
     int failures = 0;
     // The pane must have had items to change.
     int paneChanges = 0;
-    for (long seed = 0; seed < seeds; ++seed) {
+    for (long seed = from; seed < from + seeds; ++seed) {
         const viewsequence::Sequence sequence = viewsequence::graphicsPaneSequenceForSeed(std::uint64_t(seed), steps);
         const viewsequence::Result result = viewsequence::run(sequence, folder_);
         for (const std::string& line : result.trace)
@@ -83,6 +87,11 @@ TEST_F(PageViewSequenceTest, GraphicsPaneChangesUndoAndReopen)
                 ++paneChanges;
         if (!result.failed())
             continue;
+        if (setting("SCRIVLY_VIEW_SEQUENCE_SURVEY", 0)) {
+            ADD_FAILURE() << "seed " << seed << ": " << result.invariant << ": "
+                          << result.failure.substr(0, result.failure.find('\n'));
+            continue;
+        }
         viewsequence::Result shrunk;
         const viewsequence::Sequence shortest = viewsequence::shrink(sequence, folder_, &shrunk);
         ADD_FAILURE() << "seed " << seed << ": " << viewsequence::report(shortest, shrunk);
@@ -117,3 +126,26 @@ TEST_F(PageViewSequenceTest, ANamedParagraphStyleMadeAppliedAndDeleted)
 }
 
 } // namespace
+
+// A sequence as a failure report gives it ("as code: {op,b1,...,b8} ..."),
+// in SCRIVLY_VIEW_SEQUENCE_CODE, run once with its trace; the document is a
+// word processor's unless SCRIVLY_VIEW_SEQUENCE_LAYOUT is set. Nothing runs
+// without it.
+TEST_F(PageViewSequenceTest, TheSequenceGivenAsCode)
+{
+    const char* code = std::getenv("SCRIVLY_VIEW_SEQUENCE_CODE");
+    if (!code || !*code)
+        GTEST_SKIP() << "no SCRIVLY_VIEW_SEQUENCE_CODE";
+    viewsequence::Sequence sequence;
+    sequence.wordProcessor = !setting("SCRIVLY_VIEW_SEQUENCE_LAYOUT", 0);
+    for (const char* at = std::strchr(code, '{'); at; at = std::strchr(at + 1, '{')) {
+        viewsequence::Step step;
+        char* end = nullptr;
+        step.op = std::uint8_t(std::strtol(at + 1, &end, 10));
+        for (int i = 0; i < 8 && end && *end == ','; ++i)
+            step.arg[i] = std::uint8_t(std::strtol(end + 1, &end, 10));
+        sequence.steps.push_back(step);
+    }
+    const viewsequence::Result result = viewsequence::run(sequence, folder_);
+    EXPECT_FALSE(result.failed()) << viewsequence::report(sequence, result);
+}

@@ -6,6 +6,8 @@
 #include "appkit/Application.h"
 #include "appkit/Clock.h"
 #include "appkit/Event.h"
+#include "appkit/Menu.h"
+#include "appkit/MenuItem.h"
 #include "appkit/Window.h"
 #include "core/EventState.h"
 #include "document/LayoutDocument.h"
@@ -19,9 +21,16 @@
 #include "graphics/Font.h"
 #include "items/ItemGroup.h"
 #include "items/TextItem.h"
+#include "panels/GraphicsInspector.h"
 #include "panels/PanelFind.h"
+#include "panels/ScrivlyPageLayoutAccessory.h"
+#include "appkit/Button.h"
+#include "appkit/PageLayout.h"
+#include "appkit/RunLoop.h"
 #include "panels/ParagraphInspector.h"
+#include "document/DocumentMasters.h"
 #include "document/DocumentPanels.h"
+#include "text/TextWordSpecial.h"
 #include "graphics/PrintInfo.h"
 #include "panels/PanelStyles.h"
 #include "appkit/CellMatrix.h"
@@ -66,6 +75,20 @@ void giveFont(TextFlow* flow)
 
 // The first text the document holds: a few paragraphs, so that there is
 // something to edit and lay out around items.
+// The Graphics pane's host: the session's document and view.
+class PaneHost : public PanelHost {
+public:
+    PaneHost(LayoutDocument& document, PageView& view) : document_(document), view_(view) {}
+    LayoutDocument* mainDocument() const override { return &document_; }
+    PageView* mainPageView() const override { return &view_; }
+    StyleInfo* styleInfo() const override { return document_.styleInfo(); }
+    bool prefersEmbeddedTabRulers() const override { return false; }
+
+private:
+    LayoutDocument& document_;
+    PageView& view_;
+};
+
 constexpr const char* FirstText =
     "The first paragraph holds some words.\rA second one is longer and goes on for a while, long enough to "
     "wrap.\rThird.";
@@ -122,17 +145,58 @@ Session::Session(bool wordProcessor, const std::string& folder)
     if (UndoInfo* undo = document_->undoInfo())
         undo->empty();
     document_->setEdited(false);
+    for (const auto& page : document_->pageList().pages())
+        for (const auto& item : page->pageItems())
+            firstItems_.emplace_back(item.get());
+    for (const auto& item : document_->masters().masterItems())
+        firstItems_.emplace_back(item.get());
+    menu_ = delegate_->makeMainMenu();
+    bringToFront();
     show(document_->pageList().pageAt(0));
     window().displayIfNeeded();
 }
 
 Session::~Session()
 {
+    pane_.reset();
+    menu_.reset();
+    kit::Application& app = kit::Application::sharedApplication();
+    if (app.delegate() == delegate_.get())
+        app.setDelegate(nullptr);
     delegate_.reset();
     kit::Application::sharedApplication().resetForTesting();
 }
 
 kit::Window& Session::window() const { return *view_->window(); }
+
+bool Session::chooseMenuRow(const std::string& action, int tag)
+{
+    std::function<kit::MenuItem*(kit::Menu&)> find = [&](kit::Menu& menu) -> kit::MenuItem* {
+        for (kit::MenuItem* item : menu.itemArray()) {
+            if (kit::Menu* submenu = item->submenu()) {
+                if (kit::MenuItem* found = find(*submenu))
+                    return found;
+            } else if (item->action() == action && (tag == AnyTag || item->tag() == tag)) {
+                return item;
+            }
+        }
+        return nullptr;
+    };
+    kit::MenuItem* row = menu_ ? find(*menu_) : nullptr;
+    const bool chosen = row && row->menu()->performActionForItem(row);
+    window().displayIfNeeded();
+    return chosen;
+}
+
+void Session::bringToFront()
+{
+    // The document commands (Save, Page Layout…) are the delegate's.
+    kit::Application::sharedApplication().setDelegate(delegate_.get());
+    delegate_->setMainPageView(view_);
+    if (!window().isKeyWindow())
+        window().makeKeyAndOrderFront();
+    window().makeFirstResponder(view_);
+}
 
 TextItem* Session::mainColumn() const
 {
@@ -234,10 +298,64 @@ void noteReplay(const UndoInfo& stack, bool undo, std::vector<TextEdit>& edits)
         }
 }
 
+GraphicsInspector& Session::graphicsPane()
+{
+    if (!pane_) {
+        GraphicsInspector::initialize();
+        paneHost_ = std::make_unique<PaneHost>(*document_, *view_);
+        pane_ = std::make_unique<GraphicsInspector>();
+        pane_->setPanelHost(paneHost_.get());
+        pane_->init(nullptr);
+    }
+    return *pane_;
+}
+
+bool Session::margins(int choice)
+{
+    auto* accessory = dynamic_cast<ScrivlyPageLayoutAccessory*>(DocumentPanels::shared().pageLayoutAccessory(true));
+    kit::PageLayout* panel = kit::PageLayout::pageLayout();
+    if (!accessory || !panel)
+        return false;
+    kit::TextField* const fields[] = {accessory->leftMarginField(),    accessory->rightMarginField(),
+                                      accessory->topMarginField(),     accessory->bottomMarginField(),
+                                      accessory->headersMarginField(), accessory->headersHeightField(),
+                                      accessory->footersMarginField(), accessory->footersHeightField()};
+    static const float steps[] = {0.5f, -0.5f, 1.0f, -0.25f};
+    kit::TextField* field = fields[choice % 8];
+    const float step = steps[choice / 8 % 4];
+    kit::Application& app = kit::Application::sharedApplication();
+    bool typed = false;
+    // The panel runs modally: the field is retyped and OK clicked once it
+    // is up.
+    auto answer = kit::Timer::timerWithTimeInterval(
+        0.05,
+        [&](kit::Timer&) {
+            if (typed || app.modalWindow() != panel || !field || !panel->okButton())
+                return;
+            typed = true;
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3f", double(field->floatValue() + step));
+            field->setStringValue(text);
+            panel->okButton()->performClick(nullptr);
+        },
+        true);
+    kit::RunLoop::currentRunLoop().addTimer(answer, kit::ModalPanelRunLoopMode);
+    auto guard = kit::Timer::timerWithTimeInterval(30.0, [&app](kit::Timer&) { app.abortModal(); }, false);
+    kit::RunLoop::currentRunLoop().addTimer(guard, kit::ModalPanelRunLoopMode);
+    const bool chosen = chooseMenuRow("runPageLayout:");
+    answer->invalidate();
+    guard->invalidate();
+    return chosen && typed;
+}
+
 // Format > Page Layout as the user leaves the panel: the paper turned or
 // changed, or the first page number, then OK.
 void Session::pageLayout(int choice)
 {
+    if (choice >= MarginChoice) {
+        (void)margins(choice - MarginChoice);
+        return;
+    }
     PageLayoutAccessory* accessory = DocumentPanels::shared().pageLayoutAccessory(true);
     bool follows = false;
     document_->setupPageLayout(nullptr, accessory, &follows);
@@ -268,8 +386,8 @@ void Session::pageLayout(int choice)
 // edited: an alignment, or a step of space before, left indent or leading.
 bool Session::paragraphFormat(int choice)
 {
-    if (!delegate_->outlet("paragraphInspector"))
-        (void)delegate_->panel("inspectorPanel", true);
+    // Windows > Inspector: the pane shows the paragraph before it changes it.
+    delegate_->performSelector("inspect:", nullptr);
     auto* inspector = dynamic_cast<ParagraphInspector*>(delegate_->outlet("paragraphInspector"));
     if (!inspector)
         return false;
@@ -290,7 +408,23 @@ bool Session::paragraphFormat(int choice)
 bool Session::edit(const TextEdit& edit)
 {
     if (edit.kind == TextEdit::PageLayout) {
+        if (edit.tag >= MarginChoice)
+            return margins(edit.tag - MarginChoice);
         pageLayout(edit.tag);
+        return true;
+    }
+    if (edit.kind == TextEdit::MarkerText)
+        return editMarkerText(edit);
+    if (edit.kind == TextEdit::Runaround) {
+        // The item picked and the pane's switch set as it was.
+        Item* item = edit.which < int(firstItems_.size()) ? firstItems_[std::size_t(edit.which)].get() : nullptr;
+        if (!item || !item->page())
+            return false;
+        view_->endEditingIfNeeded();
+        document_->selection().setSelection({item}, view_);
+        graphicsPane().setRunaround(edit.flag, edit.standoffs[0], edit.standoffs[1], edit.standoffs[2],
+                                    edit.standoffs[3], edit.flowSide);
+        document_->selection().setSelection({}, view_);
         return true;
     }
     TextItem* column = mainColumn();
@@ -346,14 +480,11 @@ bool Session::edit(const TextEdit& edit)
         }
         break;
     case TextEdit::Header:
-    case TextEdit::Footer: {
-        TaggedSender sender(edit.tag);
-        if (edit.kind == TextEdit::Header)
-            (void)edited->insertHeader(&sender, view_);
-        else
-            (void)edited->insertFooter(&sender, view_);
+    case TextEdit::Footer:
+        // Format > Insert > Header (Footer) of the row for the pages named.
+        if (!chooseMenuRow(edit.kind == TextEdit::Header ? "insertHeader:" : "insertFooter:", edit.tag))
+            return false;
         break;
-    }
     case TextEdit::PageBreak:
         edited->insertPageBreak(nullptr, view_);
         break;
@@ -379,7 +510,9 @@ bool Session::edit(const TextEdit& edit)
         if (!paragraphFormat(edit.tag))
             return false;
         break;
-    case TextEdit::PageLayout: break;
+    case TextEdit::PageLayout:
+    case TextEdit::Runaround:
+    case TextEdit::MarkerText: break;
     case TextEdit::ApplyStyle:
     case TextEdit::DeleteStyle: {
         // The style's row chosen in the styles list, then Apply or Delete
@@ -399,6 +532,44 @@ bool Session::edit(const TextEdit& edit)
         break;
     }
     }
+    window().displayIfNeeded();
+    return true;
+}
+
+bool Session::editMarkerText(const TextEdit& edit)
+{
+    const DocumentMasters& masters = document_->masters();
+    const std::vector<TextWordSpecial*>& markers = edit.tag ? masters.footers() : masters.headers();
+    if (edit.which < 0 || edit.which >= int(markers.size()))
+        return false;
+    auto* column = dynamic_cast<TextItem*>(markers[std::size_t(edit.which)]->objectReference());
+    TextFlow* flow = column ? column->flow() : nullptr;
+    if (!flow)
+        return false;
+    const auto editing = [&] { return view_->isEditing() && document_->selection().activeTextFlow() == flow; };
+    if (!editing()) {
+        // A click in the middle of the column, on the first page it shows on.
+        Page* on = nullptr;
+        for (int n = 1; n <= document_->pageList().numPages() && !on; ++n)
+            if ((edit.tag ? masters.footerItemForPageNumber(n) : masters.headerItemForPageNumber(n)) == column)
+                on = document_->pageList().pageAt(n - 1);
+        if (!on)
+            return false;
+        view_->endEditingIfNeeded();
+        show(on);
+        const kit::Rect frame = column->frame();
+        press({on, kit::makePoint(kit::midX(frame), kit::midY(frame))}, {});
+        if (!editing())
+            return false;
+    }
+    textPoint from = edit.from;
+    flow->removeSelectionInViews(view_);
+    flow->setCurrentPoint(&from);
+    flow->updateFontPanelFromPoint(&from, document_->selection().activeTextItem());
+    if (edit.keys.empty())
+        return chooseMenuRow("insertPageNumber:");
+    for (char16_t c : edit.keys)
+        key(std::u16string(1, c));
     window().displayIfNeeded();
     return true;
 }
