@@ -10,10 +10,31 @@
 // SCRIVLY_WINDOW_SEQUENCE_SEEDS sets how many seeds run (default 30: a seed
 // takes seconds under the sanitizers),
 // SCRIVLY_WINDOW_SEQUENCE_SEED the first one. A failing sequence is shrunk
-// to its shortest failing form, which the failure prints.
+// to its shortest failing form, which the failure prints; with
+// SCRIVLY_WINDOW_SEQUENCE_SURVEY set each failing seed is one line, unshrunk,
+// and the seeds go on.
 
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
+#include "document/DataLink.h"
+#include "document/DocumentLinks.h"
+#include "document/DocumentMasters.h"
+#include "document/DocumentPanels.h"
+#include "document/Page.h"
+#include "document/UndoInfo.h"
+#include "graphics/BitmapImageRep.h"
+#include "core/Pasteboard.h"
+#include "items/ItemGroup.h"
+#include "items/TextItem.h"
+#include "panels/PanelFind.h"
+#include "panels/PanelInterfaceFiles.h"
+#include "panels/PanelMoveBy.h"
+#include "panels/PanelPages.h"
+#include "panels/ScrivlyPageLayoutAccessory.h"
+#include "text/TextWordSpecial.h"
+#include "appkit/CellMatrix.h"
+#include "appkit/PageLayout.h"
+#include "view/ThumbView.h"
 #include "appkit/Application.h"
 #include "appkit/Button.h"
 #include "appkit/Clock.h"
@@ -51,6 +72,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -74,6 +96,17 @@ enum class Op {
     NewDocument,     // Command-N
     SecondLaunch,    // a second launch hands a file over
     CloseDocument,   // Command-W (an edited document is closed unsaved)
+    PastePicture,    // another program's picture pasted with Command-V
+    Group,           // pictures clicked, Arrange > Group (a group: Ungroup)
+    MoveBy,          // a picture clicked, Arrange > Move By... and OK
+    Header,          // Format > Insert > Header or Footer in the main text
+    HeaderText,      // a click on a header or footer, a key, Insert > Page Number
+    ReplaceAll,      // Edit > Find..., Replace All with nothing
+    CopyPicture,     // a picture clicked, Command-C
+    PasteAndLink,    // Edit > Paste and Link
+    PageEdit,        // View > Pages...: Add or Delete
+    UndoRedo,        // Command-Z or Shift-Command-Z
+    Margins,         // Document > Page Layout... by its key, a margin typed, OK
 };
 
 const char* nameOf(Op op)
@@ -92,6 +125,17 @@ const char* nameOf(Op op)
     case Op::NewDocument: return "new document";
     case Op::SecondLaunch: return "second launch";
     case Op::CloseDocument: return "close document";
+    case Op::PastePicture: return "paste picture";
+    case Op::Group: return "group";
+    case Op::MoveBy: return "move by";
+    case Op::Header: return "header";
+    case Op::HeaderText: return "header text";
+    case Op::ReplaceAll: return "replace all";
+    case Op::CopyPicture: return "copy picture";
+    case Op::PasteAndLink: return "paste and link";
+    case Op::PageEdit: return "page edit";
+    case Op::UndoRedo: return "undo or redo";
+    case Op::Margins: return "margins";
     }
     return "?";
 }
@@ -119,6 +163,9 @@ std::vector<Step> randomSteps(unsigned seed, int count)
         {Op::ZoomPanel, 1},  {Op::TabsPanel, 1},       {Op::FontPanel, 1},    {Op::ClickPanelField, 2},
         {Op::ClickPanelButton, 2}, {Op::ClosePanel, 2}, {Op::NewDocument, 1}, {Op::SecondLaunch, 2},
         {Op::CloseDocument, 1},
+        {Op::PastePicture, 2}, {Op::Group, 2},      {Op::MoveBy, 1},       {Op::Header, 1},
+        {Op::HeaderText, 2},   {Op::ReplaceAll, 2}, {Op::CopyPicture, 2},  {Op::PasteAndLink, 2},
+        {Op::PageEdit, 2},     {Op::UndoRedo, 2},   {Op::Margins, 1},
     };
     int total = 0;
     for (const auto& w : weights)
@@ -618,8 +665,409 @@ private:
             // A panel that had the keys keeps them.
             break;
         }
+        case Op::PastePicture:
+        case Op::Group:
+        case Op::MoveBy:
+        case Op::Header:
+        case Op::HeaderText:
+        case Op::ReplaceAll:
+        case Op::CopyPicture:
+        case Op::PasteAndLink:
+        case Op::PageEdit:
+        case Op::UndoRedo:
+        case Op::Margins: {
+            std::optional<std::string> broken = editInFront(s);
+            forgetClosed();
+            return broken;
+        }
         }
         forgetClosed();
+        return std::nullopt;
+    }
+
+    // ---- Edits of the document in front, through its menus, keys and
+    // panels: each changes that document (where it can) and no other.
+
+    static PageView* viewOf(kit::Window* window)
+    {
+        auto* delegate = window ? dynamic_cast<PageWindowDelegate*>(window->delegate()) : nullptr;
+        return delegate ? &delegate->view() : nullptr;
+    }
+
+    // What a document holds that these edits change, in one line.
+    static std::string factsOf(const LayoutDocument& document)
+    {
+        std::ostringstream out;
+        out << "pages " << document.pageList().numPages() << " items";
+        for (const auto& page : document.pageList().pages()) {
+            out << " [";
+            for (const auto& item : page->pageItems())
+                out << item->className() << " " << item->frame().origin.x << "," << item->frame().origin.y << ";";
+            out << "]";
+        }
+        const DocumentMasters& masters = document.masters();
+        out << " masters " << masters.masterItems().size() << " headers " << masters.headers().size() << " footers "
+            << masters.footers().size() << " links " << document.links().destinationLinks().size();
+        if (const UndoInfo* undo = document.undoInfo())
+            out << " undo " << undo->undoCount() << " redo " << undo->redoCount();
+        out << " letters " << lettersOf(document);
+        // Header and footer text, page numbers among it.
+        for (const auto* list : {&masters.headers(), &masters.footers()})
+            for (const TextWordSpecial* marker : *list)
+                if (const auto* column = dynamic_cast<const TextItem*>(marker->objectReference()); column && column->flow())
+                    for (const auto& paragraph : column->flow()->paragraphList())
+                        out << " |" << paragraph->wordCount();
+        if (const auto* words = dynamic_cast<const ScrivlyDocument*>(&document))
+            out << " margins " << words->leftMargin() << " " << words->rightMargin() << " " << words->topMargin()
+                << " " << words->bottomMargin();
+        return out.str();
+    }
+
+    // The window of the document in front takes the keys, as a click on its
+    // title bar gives them.
+    void activate(kit::Window& window)
+    {
+        app_.queueEventFromSource(kit::Event::otherEventWithType(kit::EventType::AppKitDefined, {}, 0,
+                                                                 kit::Clock::now(), 0, kit::WindowActivatedSubtype,
+                                                                 window.windowNumber()));
+        settle();
+        keyPanel_ = nullptr;
+    }
+
+    // Escape ends the text editing, where there is some.
+    void endEditing(kit::Window& window, PageView& view)
+    {
+        if (!view.isEditing())
+            return;
+        kit::EventScript(window).keyDown(u"\x1b").keyUp(u"\x1b").schedule();
+        settle();
+    }
+
+    // A click (Shift-click) on the item where no other item lies over it;
+    // false when no point of it shows.
+    bool clickItem(kit::Window& window, PageView& view, Item* item, unsigned flags)
+    {
+        Page* page = item->page();
+        if (!page)
+            return false;
+        const kit::Rect frame = item->frame();
+        std::vector<kit::Point> tries = {kit::makePoint(kit::midX(frame), kit::midY(frame))};
+        for (float fx : {0.2f, 0.8f})
+            for (float fy : {0.2f, 0.8f})
+                tries.push_back(kit::makePoint(frame.origin.x + frame.size.width * fx,
+                                               frame.origin.y + frame.size.height * fy));
+        for (kit::Point at : tries) {
+            kit::Point inView = at;
+            page->convertToView(&inView);
+            view.scrollRectToVisible(kit::makeRect(inView.x - 20, inView.y - 20, 40, 40));
+            int knob = -1;
+            if (view.hitItemAt(inView) != item || view.hitKnobAt(inView, &knob))
+                continue;
+            const kit::Point inWindow = view.convertPointToView(inView, nullptr);
+            kit::EventScript(window).mouseDown(inWindow, flags).mouseUp(inWindow, flags).schedule();
+            settle();
+            return true;
+        }
+        return false;
+    }
+
+    // The items on the document's pages that are not text columns.
+    static std::vector<Item*> picturesOf(const LayoutDocument& document)
+    {
+        std::vector<Item*> found;
+        for (const auto& page : document.pageList().pages())
+            for (const auto& item : page->pageItems())
+                if (!dynamic_cast<const TextItem*>(item.get()))
+                    found.push_back(item.get());
+        return found;
+    }
+
+    // The action runs while a modal panel that comes up is answered (after
+    // a moment, as a user reads it first); stopped if the answer leaves it up.
+    void withModalAnswer(const std::function<void()>& action, const std::function<void(kit::Window&)>& answer)
+    {
+        int ticks = 0;
+        kit::Window* seen = nullptr;
+        auto watch = kit::Timer::timerWithTimeInterval(
+            0.05,
+            [&](kit::Timer&) {
+                kit::Window* modal = app_.modalWindow();
+                if (!modal)
+                    return;
+                if (modal != seen) {
+                    seen = modal;
+                    ticks = 0;
+                }
+                if (++ticks == 2)
+                    answer(*modal);
+                else if (ticks > 40)
+                    app_.abortModal();
+            },
+            true);
+        kit::RunLoop::currentRunLoop().addTimer(watch, kit::ModalPanelRunLoopMode);
+        action();
+        settle();
+        watch->invalidate();
+    }
+
+    static kit::Button* buttonWithAction(kit::Window& window, const std::string& action)
+    {
+        return dynamic_cast<kit::Button*>(findView(window.contentView(), [&](kit::View* v) {
+            auto* button = dynamic_cast<kit::Button*>(v);
+            return button && button->action() == action;
+        }));
+    }
+
+    // A row of the menus by its action and tag, chosen with the mouse; false
+    // when the menus have no such row.
+    bool chooseMenuItem(const std::string& action, int tag)
+    {
+        std::function<kit::MenuItem*(kit::Menu*)> walk = [&](kit::Menu* menu) -> kit::MenuItem* {
+            for (kit::MenuItem* item : menu->itemArray()) {
+                if (item->submenu()) {
+                    if (kit::MenuItem* found = walk(item->submenu()))
+                        return found;
+                } else if (item->action() == action && item->tag() == tag) {
+                    return item;
+                }
+            }
+            return nullptr;
+        };
+        kit::MenuItem* item = app_.mainMenu() ? walk(app_.mainMenu()) : nullptr;
+        if (!item)
+            return false;
+        app_.postEvent(kit::Event::otherEventWithType(kit::EventType::AppKitDefined, {}, 0, kit::Clock::now(), 0,
+                                                      kit::MenuItemChosenSubtype, long(item->serial())),
+                       false);
+        settle();
+        return true;
+    }
+
+    void shiftCommandKey(const std::u16string& key)
+    {
+        kit::Window* to = visibleWindows().empty() ? nullptr : visibleWindows().front();
+        app_.queueEventFromSource(kit::Event::keyEventWithType(kit::EventType::KeyDown, {},
+                                                               kit::CommandKeyMask | kit::ShiftKeyMask,
+                                                               kit::Clock::now(), to ? to->windowNumber() : 0, key,
+                                                               key, false));
+        settle();
+    }
+
+    std::optional<std::string> editInFront(const Step& s)
+    {
+        kit::Window* window = front();
+        LayoutDocument* document = documentOf(window);
+        PageView* view = viewOf(window);
+        if (!document || !view)
+            return std::nullopt;
+        activate(*window);
+        std::map<LayoutDocument*, std::string> before;
+        for (LayoutDocument* d : delegate_->documents())
+            before[d] = factsOf(*d);
+        // Whether the edit can change the document in front, and so must.
+        bool changes = false;
+        const std::vector<Item*> pictures = picturesOf(*document);
+        Item* picked = pictures.empty() ? nullptr : pictures[s.pick % pictures.size()];
+        switch (s.op) {
+        case Op::PastePicture: {
+            endEditing(*window, *view);
+            // Another program's picture on the pasteboard.
+            kit::BitmapImageRep rep(30 + int(s.pick % 40), 20 + int(s.pick % 30), kit::BitmapImageRep::ColorModel::RGB,
+                                    false);
+            kit::Pasteboard& pasteboard = kit::Pasteboard::generalPasteboard();
+            pasteboard.declareTypes({kit::TIFFPboardType}, nullptr);
+            pasteboard.setData(rep.TIFFRepresentation(), kit::TIFFPboardType);
+            commandKey(u"v");
+            changes = true;
+            break;
+        }
+        case Op::Group: {
+            endEditing(*window, *view);
+            Item* group = nullptr;
+            for (Item* item : pictures)
+                if (dynamic_cast<ItemGroup*>(item))
+                    group = item;
+            if (group && s.pick % 2 == 0) {
+                changes = clickItem(*window, *view, group, 0) &&
+                          document->selection().selected() == std::vector<Item*>{group};
+                chooseMenuItem("ungroup:");
+            } else if (pictures.size() >= 2) {
+                Item* other = pictures[(s.pick + 1) % pictures.size()];
+                changes = clickItem(*window, *view, picked, 0) && clickItem(*window, *view, other, kit::ShiftKeyMask) &&
+                          document->selection().selected().size() == 2;
+                chooseMenuItem("group:");
+            }
+            break;
+        }
+        case Op::MoveBy: {
+            endEditing(*window, *view);
+            if (!picked || !clickItem(*window, *view, picked, 0) || document->selection().selected().empty())
+                break;
+            changes = true;
+            withModalAnswer([&] { chooseMenuItem("runMoveBy:"); },
+                            [this](kit::Window& modal) {
+                                auto* panel = dynamic_cast<PanelMoveBy*>(&modal);
+                                if (!panel || !panel->xField() || !panel->yField()) {
+                                    app_.abortModal();
+                                    return;
+                                }
+                                panel->xField()->setStringValue("0.5");
+                                panel->yField()->setStringValue("-0.25");
+                                if (kit::Button* ok = buttonWithAction(modal, "ok:"))
+                                    ok->performClick(nullptr);
+                            });
+            break;
+        }
+        case Op::Header: {
+            // A click in the main text, then the row for the pages named.
+            clickAt(*window, kit::makePoint(300, 450));
+            const bool editing = view->isEditing();
+            const int tag = 1 + int(s.pick % 3);
+            if (chooseMenuItem(s.pick / 3 % 2 ? "insertFooter:" : "insertHeader:", tag))
+                changes = editing;
+            break;
+        }
+        case Op::HeaderText: {
+            const DocumentMasters& masters = document->masters();
+            const bool footer = s.pick % 2 != 0;
+            const std::vector<TextWordSpecial*>& markers = footer ? masters.footers() : masters.headers();
+            if (markers.empty())
+                break;
+            auto* column = dynamic_cast<TextItem*>(markers[s.pick / 2 % markers.size()]->objectReference());
+            Page* on = nullptr;
+            for (int n = 1; column && n <= document->pageList().numPages() && !on; ++n)
+                if ((footer ? masters.footerItemForPageNumber(n) : masters.headerItemForPageNumber(n)) == column)
+                    on = document->pageList().pageAt(n - 1);
+            if (!on)
+                break;
+            endEditing(*window, *view);
+            kit::Point at = kit::makePoint(kit::midX(column->frame()), kit::midY(column->frame()));
+            on->convertToView(&at);
+            view->scrollRectToVisible(kit::makeRect(at.x - 20, at.y - 20, 40, 40));
+            clickAt(*window, view->convertPointToView(at, nullptr));
+            if (!view->isEditing() || document->selection().activeTextFlow() != column->flow())
+                return std::string("a click on the ") + (footer ? "footer" : "header") +
+                       " of the document in front does not edit it";
+            changes = true;
+            kit::EventScript(*window).keyDown(u"k").keyUp(u"k").schedule();
+            settle();
+            if (s.pick / 2 % 2)
+                chooseMenuItem("insertPageNumber:");
+            break;
+        }
+        case Op::ReplaceAll: {
+            clickAt(*window, kit::makePoint(300, 450));
+            bool found = false;
+            for (TextFlow* flow : document->flows())
+                for (const auto& paragraph : flow->paragraphList())
+                    for (int w = 0; w < paragraph->wordCount(); ++w)
+                        if (const TextWord* word = paragraph->wordAtIndex(w); word && !word->isSpecial())
+                            found = found || std::string(word->text(), std::size_t(std::max(0, int(word->length()))))
+                                                     .find('k') != std::string::npos;
+            chooseMenuItem("runFind:");
+            auto* find = dynamic_cast<PanelFind*>(delegate_->findPanel(false));
+            if (!find || !find->isVisible() || !find->findField() || !find->replaceField())
+                return std::string("Edit > Find... shows no find panel");
+            find->findField()->setStringValue("k");
+            find->replaceField()->setStringValue("");
+            kit::Button* all = buttonWithAction(*find, "replaceAll:");
+            if (!all)
+                return std::string("the find panel has no Replace All");
+            all->performClick(nullptr);
+            settle();
+            if (app_.keyWindow() == find)
+                keyPanel_ = find;
+            // The letters were in the main text, which the click opened.
+            changes = found && view->isEditing();
+            break;
+        }
+        case Op::CopyPicture:
+            endEditing(*window, *view);
+            if (picked && clickItem(*window, *view, picked, 0))
+                commandKey(u"c");
+            break;
+        case Op::PasteAndLink: {
+            endEditing(*window, *view);
+            kit::Pasteboard& pasteboard = kit::Pasteboard::generalPasteboard();
+            const bool linkable = !pasteboard.availableTypeFromArray({LayvaneLinkPboardType}).empty();
+            const std::optional<std::string> data = linkable ? pasteboard.dataForType(LayvaneLinkPboardType)
+                                                             : std::nullopt;
+            const std::optional<DataLink> source = data ? DataLink::fromSourceData(*data) : std::nullopt;
+            chooseMenuItem("pasteAndLink:");
+            changes = source && source->sourcePath != document->filename() &&
+                      kit::FileManager::fileExistsAtPath(source->sourcePath);
+            break;
+        }
+        case Op::PageEdit: {
+            chooseMenuItem("runPages:");
+            auto* navigator = dynamic_cast<PanelPages*>(delegate_->pagesPanel(false));
+            if (!navigator || !navigator->isVisible())
+                return std::string("View > Pages... shows no pages panel");
+            const int pages = document->pageList().numPages();
+            if (s.pick % 2 == 0 || pages < 2) {
+                kit::Button* add = buttonWithAction(*navigator, "addPages:");
+                if (!add)
+                    return std::string("the pages panel has no Add");
+                changes = true;
+                withModalAnswer([&] { add->performClick(nullptr); },
+                                [](kit::Window& modal) {
+                                    if (kit::Button* ok = buttonWithAction(modal, "ok:"))
+                                        ok->performClick(nullptr);
+                                });
+            } else {
+                kit::Button* remove = buttonWithAction(*navigator, "deletePages:");
+                ThumbView* thumbs = navigator->thumbView();
+                if (!remove || !thumbs || thumbs->numberOfColumns() != document->canvas().numDisplayedPages())
+                    return std::string("the pages panel does not show the document in front");
+                thumbs->deselectAllCells();
+                thumbs->cellAtRow(0, int(s.pick / 2 % unsigned(thumbs->numberOfColumns())))->setState(kit::OnState);
+                alerts_->pushAnswer(kit::AlertDefaultReturn);
+                changes = true;
+                remove->performClick(nullptr);
+                settle();
+            }
+            break;
+        }
+        case Op::UndoRedo: {
+            endEditing(*window, *view);
+            const UndoInfo* stack = document->undoInfo();
+            const bool undo = s.pick % 3 != 0;
+            changes = stack && (undo ? stack->undoCount() : stack->redoCount()) > 0;
+            if (undo)
+                commandKey(u"z");
+            else
+                shiftCommandKey(u"Z");
+            break;
+        }
+        case Op::Margins: {
+            if (!dynamic_cast<ScrivlyDocument*>(document))
+                break;
+            changes = true;
+            withModalAnswer([&] { shiftCommandKey(u"P"); },
+                            [](kit::Window& modal) {
+                                auto* accessory = dynamic_cast<ScrivlyPageLayoutAccessory*>(
+                                    DocumentPanels::shared().pageLayoutAccessory(false));
+                                kit::TextField* left = accessory ? accessory->leftMarginField() : nullptr;
+                                if (left)
+                                    left->setStringValue(std::to_string(left->floatValue() + 0.5f));
+                                if (kit::Button* ok = buttonWithAction(modal, "ok:"))
+                                    ok->performClick(nullptr);
+                            });
+            break;
+        }
+        default:
+            break;
+        }
+        const std::vector<LayoutDocument*> now = delegate_->documents();
+        for (const auto& [other, facts] : before) {
+            if (other == document || std::find(now.begin(), now.end(), other) == now.end())
+                continue;
+            if (factsOf(*other) != facts)
+                return std::string(nameOf(s.op)) + " changed " + other->filename() + ", not the document in front " +
+                       document->filename();
+        }
+        if (changes && std::find(now.begin(), now.end(), document) != now.end() && factsOf(*document) == before[document])
+            return std::string(nameOf(s.op)) + " did not reach the document in front " + document->filename();
         return std::nullopt;
     }
 
@@ -683,6 +1131,8 @@ protected:
     static void SetUpTestSuite()
     {
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        registerPanelInterfaceFiles();
+        kit::PageLayout::initialize();
         Scrivly::initialize();
         TextWord::initialize();
         kit::Font::initialize();
@@ -776,8 +1226,13 @@ TEST_P(WindowSequenceSeeds, RandomSwitchesKeepTheCommandsOnTheDocumentInFront)
     const unsigned seeds = environmentNumber("SCRIVLY_WINDOW_SEQUENCE_SEEDS", 30);
     for (unsigned seed = first + GetParam(); seed < first + seeds; seed += SeedBlocks) {
         const std::vector<Step> steps = randomSteps(seed, 30);
-        if (!play(steps))
+        const std::optional<std::string> failed = play(steps);
+        if (!failed)
             continue;
+        if (environmentNumber("SCRIVLY_WINDOW_SEQUENCE_SURVEY", 0)) {
+            ADD_FAILURE() << "seed " << seed << ": " << failed->substr(0, failed->find('\n'));
+            continue;
+        }
         const std::vector<Step> shortest = shrink(steps);
         const std::optional<std::string> broken = play(shortest);
         FAIL() << "seed " << seed << ": " << broken.value_or("(no longer fails when shrunk)") << "\n"
