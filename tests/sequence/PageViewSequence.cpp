@@ -135,18 +135,20 @@ constexpr int Weights[OpCount] = {
 };
 
 // The sequences of the Graphics pane: items made, selected, moved, rotated,
-// grouped, coloured and deleted, and the pane's changes and OK among them.
+// grouped, coloured and deleted, and the pane's changes and OK among them;
+// now and then headers, Replace All with nothing and pages added or deleted
+// around margin changes.
 constexpr int PaneWeights[OpCount] = {
     /*Draw*/ 6,  /*Place*/ 2,     /*Click*/ 6,       /*ShiftClick*/ 3, /*Marquee*/ 3,   /*SelectAll*/ 3,
     /*Nudge*/ 2, /*Drag*/ 2,      /*DragToPage*/ 0,  /*KnobDrag*/ 2,   /*Rotate*/ 2,    /*Flip*/ 1,
     /*Group*/ 2, /*Ungroup*/ 1,   /*Lock*/ 1,        /*Unlock*/ 1,     /*Order*/ 1,     /*Colour*/ 2,
     /*Natural*/ 0, /*Centre*/ 0,  /*Delete*/ 2,      /*Cut*/ 0,        /*Copy*/ 0,      /*Paste*/ 0,
     /*Clone*/ 1, /*CopyDims*/ 0,  /*PullGuide*/ 0,   /*DragGuide*/ 0,  /*GoToPage*/ 0,  /*Type*/ 0,
-    /*Returns*/ 0, /*Backspaces*/ 0, /*PageBreak*/ 0, /*Marker*/ 0,    /*Undo*/ 2,      /*Redo*/ 1,
-    /*Inspector*/ 0, /*GraphicsPane*/ 10, /*RemovePages*/ 0,
-    /*AddPages*/ 0, /*ReplaceAll*/ 0, /*ParagraphStyle*/ 0, /*ParagraphFormat*/ 0, /*PageLayout*/ 0,
-    /*MoveBy*/ 3, /*ReplaceAllEmpty*/ 0, /*PasteAndLink*/ 3, /*ChangeSource*/ 1, /*Save*/ 2, /*Margins*/ 0,
-    /*HeaderText*/ 0,
+    /*Returns*/ 0, /*Backspaces*/ 0, /*PageBreak*/ 0, /*Marker*/ 1,    /*Undo*/ 2,      /*Redo*/ 1,
+    /*Inspector*/ 0, /*GraphicsPane*/ 10, /*RemovePages*/ 1,
+    /*AddPages*/ 1, /*ReplaceAll*/ 0, /*ParagraphStyle*/ 0, /*ParagraphFormat*/ 0, /*PageLayout*/ 0,
+    /*MoveBy*/ 3, /*ReplaceAllEmpty*/ 1, /*PasteAndLink*/ 3, /*ChangeSource*/ 1, /*Save*/ 2, /*Margins*/ 1,
+    /*HeaderText*/ 1,
 };
 
 std::string num(float value)
