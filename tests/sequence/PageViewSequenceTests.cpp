@@ -41,6 +41,17 @@ protected:
     PageViewSequenceTest() : SequenceSandbox("view-sequence") {}
 };
 
+// A failure in one line: the invariant, how it broke and, where a step
+// broke it, the step's last line.
+std::string surveyLine(long seed, const viewsequence::Result& result)
+{
+    std::string line = "seed " + std::to_string(seed) + ": " + result.invariant + ": " +
+                       result.failure.substr(0, result.failure.find('\n'));
+    if (result.invariant == "step" && !result.trace.empty())
+        line += " [after: " + result.trace.back() + "]";
+    return line;
+}
+
 TEST_P(PageViewSequenceTest, UndoRedoAndReopenGiveBackTheDocument)
 {
     const long seeds = setting("SCRIVLY_VIEW_SEQUENCE_SEEDS", 240);
@@ -54,8 +65,7 @@ TEST_P(PageViewSequenceTest, UndoRedoAndReopenGiveBackTheDocument)
             continue;
         // A survey of many seeds: each failure in one line, unshrunk.
         if (setting("SCRIVLY_VIEW_SEQUENCE_SURVEY", 0)) {
-            ADD_FAILURE() << "seed " << seed << ": " << result.invariant << ": "
-                          << result.failure.substr(0, result.failure.find('\n'));
+            ADD_FAILURE() << surveyLine(seed, result);
             continue;
         }
         viewsequence::Result shrunk;
@@ -88,8 +98,7 @@ TEST_F(PageViewSequenceTest, GraphicsPaneChangesUndoAndReopen)
         if (!result.failed())
             continue;
         if (setting("SCRIVLY_VIEW_SEQUENCE_SURVEY", 0)) {
-            ADD_FAILURE() << "seed " << seed << ": " << result.invariant << ": "
-                          << result.failure.substr(0, result.failure.find('\n'));
+            ADD_FAILURE() << surveyLine(seed, result);
             continue;
         }
         viewsequence::Result shrunk;
