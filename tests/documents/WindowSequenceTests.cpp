@@ -514,7 +514,8 @@ private:
             if (documentOf(window)) {
                 bringToFront(window);
                 keyPanel_ = nullptr;
-            } else if (!window->becomesKeyOnlyIfNeeded()) {
+            } else if (!window->becomesKeyOnlyIfNeeded() && window->canBecomeKeyWindow()) {
+                // The tabs panel and the pages panel never take the keys.
                 keyPanel_ = dynamic_cast<kit::Panel*>(window);
             }
             break;
@@ -587,6 +588,9 @@ private:
             commandKey(u"=");
             escape->invalidate();
             giveUp->invalidate();
+            // The panel hands the keys back to the window it served, even
+            // when another panel had them before.
+            keyPanel_ = nullptr;
             break;
         }
         case Op::TabsPanel:
@@ -612,7 +616,11 @@ private:
             // but those of a modal panel will do.
             const kit::Rect r = target->convertRectToView(target->bounds(), nullptr);
             clickAt(*panel, kit::makePoint(kit::midX(r), kit::midY(r)));
-            if (field)
+            // A click in a field of a panel that can take the keys gives them
+            // to it, and so does any click in one that is not a palette
+            // (the find panel).
+            const bool takes = panel->canBecomeKeyWindow() && (field || !panel->becomesKeyOnlyIfNeeded());
+            if (takes && panel->isVisible())
                 keyPanel_ = panel;
             else if (!panel->isVisible() && keyPanel_ == panel)
                 keyPanel_ = nullptr;
@@ -957,8 +965,9 @@ private:
         }
         case Op::ReplaceAll: {
             clickAt(*window, kit::makePoint(300, 450));
+            // The find goes through the text the click opened.
             bool found = false;
-            for (TextFlow* flow : document->flows())
+            if (TextFlow* flow = document->selection().activeTextFlow())
                 for (const auto& paragraph : flow->paragraphList())
                     for (int w = 0; w < paragraph->wordCount(); ++w)
                         if (const TextWord* word = paragraph->wordAtIndex(w); word && !word->isSpecial())
