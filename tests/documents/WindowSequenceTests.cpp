@@ -10,7 +10,7 @@
 // SCRIVLY_WINDOW_SEQUENCE_SEEDS sets how many seeds run (default 30: a seed
 // takes seconds under the sanitizers),
 // SCRIVLY_WINDOW_SEQUENCE_SEED the first one. A failing sequence is shrunk
-// to its shortest failing form, which the failure prints; with
+// to its shortest form that fails the same way, which the failure prints; with
 // SCRIVLY_WINDOW_SEQUENCE_SURVEY set each failing seed is one line, unshrunk,
 // and the seeds go on.
 
@@ -1155,8 +1155,22 @@ protected:
 
     // The shortest sequence found that still fails: steps left out one at a
     // time, then pairs, while the failure stays.
+    // What a failure says, without the step's number and the files' names:
+    // a shorter sequence must break the same way.
+    static std::string kindOf(const std::string& failure)
+    {
+        std::string kind = failure.substr(0, failure.find('\n'));
+        if (const std::size_t step = kind.find(" ("); kind.rfind("after step ", 0) == 0 && step != std::string::npos)
+            kind.erase(0, step);
+        if (const std::size_t path = kind.find(" /"); path != std::string::npos)
+            kind.erase(path);
+        return kind;
+    }
+
     std::vector<Step> shrink(std::vector<Step> steps)
     {
+        const std::optional<std::string> first = play(steps);
+        const std::string kind = first ? kindOf(*first) : std::string();
         bool shorter = true;
         while (shorter) {
             shorter = false;
@@ -1164,7 +1178,7 @@ protected:
                 for (std::size_t at = 0; at + width <= steps.size();) {
                     std::vector<Step> tried = steps;
                     tried.erase(tried.begin() + std::ptrdiff_t(at), tried.begin() + std::ptrdiff_t(at + width));
-                    if (play(tried)) {
+                    if (const std::optional<std::string> failed = play(tried); failed && kindOf(*failed) == kind) {
                         steps = std::move(tried);
                         shorter = true;
                     } else {
