@@ -506,8 +506,6 @@ struct Use {
     // While a modal panel of the row is up: the user's answer (nothing:
     // Escape).
     std::function<void(Program&, kit::Window&)> answer = {};
-    // Broken today and mended elsewhere: chosen by the disabled test.
-    bool broken = false;
 };
 
 struct Row {
@@ -515,8 +513,6 @@ struct Row {
     // The preparations in which the row is enabled.
     unsigned enabled;
     std::vector<Use> uses;
-    // Broken today and mended elsewhere: checked by the disabled test.
-    bool broken = false;
 };
 
 // ---- Steps of a use, done before the row is chosen.
@@ -1119,10 +1115,10 @@ const std::vector<Row>& table()
 
         // ---- Windows
         // The launch shows the inspector: the user closed it, by its close
-        // box or with the others. A closed panel does not come back yet.
+        // box or with the others, and it comes back.
         {"Windows/Inspector...", Always,
-         {{WordsIdle, S{"shows inspectorPanel"}, closeThePanel("inspectorPanel"), {}, {}, true},
-          {WordsIdle, S{"shows inspectorPanel"}, first({"Windows/Close All Panels"}), {}, {}, true},
+         {{WordsIdle, S{"shows inspectorPanel"}, closeThePanel("inspectorPanel")},
+          {WordsIdle, S{"shows inspectorPanel"}, first({"Windows/Close All Panels"})},
           {WordsIdle, S{}}}},
         {"Windows/Close All Panels", Always,
          {{WordsIdle, S{"hides findPanel", "hides inspectorPanel", "key document window"}, first({"Edit/Find..."})}}},
@@ -1288,17 +1284,14 @@ protected:
         return problems;
     }
 
-    // Every use of the rows of the table that pass the filter, the broken
-    // ones or the others.
-    void chooseRows(const std::function<bool(std::size_t index)>& wanted, bool broken)
+    // Every use of the rows of the table that pass the filter.
+    void chooseRows(const std::function<bool(std::size_t index)>& wanted)
     {
         for (std::size_t i = 0; i < table().size(); ++i) {
             const Row& row = table()[i];
             if (!wanted(i))
                 continue;
             for (const Use& use : row.uses) {
-                if ((row.broken || use.broken) != broken)
-                    continue;
                 const std::string problems = run(row, use);
                 EXPECT_TRUE(problems.empty()) << row.path << ", chosen with " << nameOf(use.in) << ":" << problems;
             }
@@ -1306,7 +1299,7 @@ protected:
     }
 
     // The state of every row in each preparation against the table.
-    void validateRows(bool broken)
+    void validateRows()
     {
         for (Prep prep : Preps) {
             Program program(folder_);
@@ -1315,12 +1308,9 @@ protected:
                 const auto row = std::find_if(table().begin(), table().end(),
                                               [&](const Row& r) { return path == r.path; });
                 if (row == table().end()) {
-                    if (!broken)
-                        ADD_FAILURE() << path << " (" << item->action() << ") has no expectation in the menu table";
+                    ADD_FAILURE() << path << " (" << item->action() << ") has no expectation in the menu table";
                     continue;
                 }
-                if (row->broken != broken)
-                    continue;
                 EXPECT_EQ(item->isEnabled(), bool(row->enabled & prep))
                     << path << " with " << nameOf(prep) << " is " << (item->isEnabled() ? "enabled" : "disabled");
                 EXPECT_NE(item->title(), "Missing String Key") << path << " with " << nameOf(prep);
@@ -1353,21 +1343,7 @@ TEST_F(MenuTable, EveryRowHasAnExpectation)
 
 TEST_F(MenuTable, EachRowIsEnabledAsThePartsSay)
 {
-    validateRows(false);
-}
-
-// The rows (and uses) marked broken in the table, to be mended on other
-// branches:
-// - Windows > Inspector... once the inspector was closed, by its close box
-//   or by Windows > Close All Panels: it does not come back.
-TEST_F(MenuTable, DISABLED_BrokenRowsAreEnabledAsThePartsSay)
-{
-    validateRows(true);
-}
-
-TEST_F(MenuTable, DISABLED_BrokenRowsDoWhatThePartsSay)
-{
-    chooseRows([](std::size_t) { return true; }, true);
+    validateRows();
 }
 
 // The rows in blocks, each its own test, so that they run side by side.
@@ -1378,7 +1354,7 @@ class MenuTableRows : public MenuTable, public ::testing::WithParamInterface<std
 TEST_P(MenuTableRows, EachRowDoesWhatThePartsSay)
 {
     const std::size_t block = GetParam();
-    chooseRows([block](std::size_t index) { return index % RowBlocks == block; }, false);
+    chooseRows([block](std::size_t index) { return index % RowBlocks == block; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, MenuTableRows, ::testing::Range(std::size_t(0), RowBlocks));
