@@ -436,6 +436,7 @@ void DocumentPages::deleteTrailingEmptyPages(const std::function<bool(const Page
         // it): the text goes on being edited where its caret now is, or what
         // is typed next would go nowhere until a click.
         TextFlow* edited = document_.selection().activeTextFlow();
+        const bool wasActive = activePage_ == page;
         std::vector<std::unique_ptr<Page>> removed = deletePages(1, index);
         UndoInfo* undo = document_.undoInfo();
         if (!removed.empty() && undo && undo->joinsLayoutRecords()) {
@@ -456,6 +457,10 @@ void DocumentPages::deleteTrailingEmptyPages(const std::function<bool(const Page
                 if (!activePage_)
                     activePage_ = holder->page();
             }
+        // The user did not take the page away: a paste or a new item goes on
+        // the page before it, not nowhere.
+        if (wasActive && !activePage_)
+            setActivePage(pages_[std::size_t(index - 1)].get());
         if (!releaseRetired_ || !releaseRetired_->isValid())
             releaseRetired_ =
                 kit::Timer::scheduledTimerWithTimeInterval(0, [this](kit::Timer&) { retiredPages_.clear(); }, false);

@@ -503,6 +503,24 @@ TEST_F(EmptyPagesTest, TheFirstPageStaysAndAnyOtherItemStopsTheWalk)
     EXPECT_EQ(copyOn(0)->flow()->firstTextItem(), copyOn(0));
 }
 
+// The page shown when the layout takes a trailing page away (one just added
+// after the text) was the active one: the page before it takes its place, so
+// that a paste has a page to go on.
+TEST_F(EmptyPagesTest, TheActivePageTakenAwayLeavesThePageBeforeItActive)
+{
+    textEndsOnPage(1);
+    document_.pageList().setActivePage(document_.pageList().pageAt(3));
+    document_.pageList().deleteEmptyPages();
+    ASSERT_EQ(document_.pageList().numPages(), 2);
+    EXPECT_EQ(document_.pageList().activePage(), document_.pageList().pageAt(1));
+
+    document_.pageList().setActivePage(document_.pageList().pageAt(0));
+    ASSERT_TRUE(document_.pageList().addPages(1, 2));
+    textEndsOnPage(1);
+    document_.pageList().deleteEmptyPages();
+    EXPECT_EQ(document_.pageList().activePage(), document_.pageList().pageAt(0));
+}
+
 // Whether a page is empty is a matter of its own items: while the master
 // layer is edited, a trailing page goes as it does in the pages layer.
 TEST_F(EmptyPagesTest, TrailingPagesGoWhileTheMasterLayerIsEdited)
