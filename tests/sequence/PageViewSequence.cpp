@@ -853,9 +853,18 @@ private:
     }
 
     // The paragraph inspector over the caret's paragraph or a selection.
+    // Not once a Replace All or a style applied holds a record: the
+    // inspector keeps none, and what Undo of that record then gives back of
+    // the paragraphs the inspector changed since is not settled, so the text
+    // edits made again would not say what the document should be.
     void paragraphFormat()
     {
         static const char* const what[] = {"alignment", "space before", "left indent", "leading"};
+        for (const TextEdit& earlier : edits_)
+            if ((earlier.kind == TextEdit::ReplaceAll || earlier.kind == TextEdit::ApplyStyle) && earlier.record) {
+                note("paragraph inspector left: a paragraph record is on the stack");
+                return;
+            }
         TextEdit edit;
         edit.kind = TextEdit::ParagraphFormat;
         edit.tag = a_[6];
