@@ -1,5 +1,7 @@
 #include "PageViewSession.h"
 
+#include "core/Pasteboard.h"
+
 #include "app/Layvane.h"
 #include "app/Scrivly.h"
 #include "appkit/TextField.h"
@@ -10,6 +12,7 @@
 #include "appkit/MenuItem.h"
 #include "appkit/Window.h"
 #include "core/EventState.h"
+#include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/UndoComposite.h"
@@ -101,6 +104,9 @@ Session::Session(bool wordProcessor, const std::string& folder)
     (void)folder;
     kit::Application::sharedApplication().resetForTesting();
     kit::setCurrentEventModifierFlags(0);
+    // Each sequence starts with an empty clipboard: what an earlier one left
+    // there made a sequence's outcome depend on the seeds run before it.
+    kit::Pasteboard::generalPasteboard().declareTypes({}, nullptr);
     delegate_ = wordProcessor ? std::make_unique<Scrivly>() : std::make_unique<Layvane>();
     delegate_->setFont(textFont());
     Preferences* preferences = delegate_->preferences();
