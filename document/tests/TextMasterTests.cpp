@@ -271,6 +271,76 @@ TEST_F(TextMasterTest, UndoingADeletedRunOfPagesLeavesNoPagesAddedForItsText)
         EXPECT_EQ(document_.pageList().pageAt(3 + i), run[std::size_t(i)]) << i;
 }
 
+namespace {
+
+// Lays out until the flows are done.
+void settle(LayoutDocument& doc)
+{
+    for (int round = 0; round < 4; ++round)
+        for (TextFlow* each : doc.flows())
+            each->completeLayout();
+}
+
+std::vector<Page*> pagesOf(const LayoutDocument& doc)
+{
+    std::vector<Page*> list;
+    for (const auto& page : doc.pageList().pages())
+        list.push_back(page.get());
+    return list;
+}
+
+// One column over every Letter page, flowing automatically, holding a
+// paragraph of `words` words in Times 12, laid out to its end with nothing
+// to undo: the flow, or nil.
+TextFlow* runningText(LayoutDocument& doc, int words)
+{
+    kit::Font* font = kit::Font::fontWithName("Times-Roman", 12);
+    if (!font)
+        return nullptr;
+    doc.pageList().setPageSize(kit::makeSize(612, 792));
+    doc.pageList().setFirstPageNum(1);
+    doc.pageList().setMasterPage(std::make_unique<Page>());
+    auto master = std::make_unique<TextItem>();
+    master->setFrame(kit::makeRect(72, 72, 468, 648), false);
+    master->setAutoFlowText(true);
+    master->setMasterFlags(3);
+    doc.masters().addMasterItem(std::move(master));
+    if (!doc.pageList().addPages(1, 0))
+        return nullptr;
+    auto* column = dynamic_cast<TextItem*>(doc.pageList().pageAt(0)->pageItems().front().get());
+    TextFlow* flow = column ? column->flow() : nullptr;
+    if (!flow)
+        return nullptr;
+    TextParagraph* paragraph = flow->firstParagraph();
+    paragraph->paragraphStyle()->setFont(font);
+    for (int w = 0; w < words; ++w)
+        paragraph->addWord(std::make_unique<TextWord>())->setText(w % 2 ? "running" : "text");
+    paragraph->setCurrentWord(paragraph->lastWord());
+    paragraph->recomputeAllWords();
+    flow->recomputeAll();
+    settle(doc);
+    doc.undoInfo()->empty();
+    return flow;
+}
+
+// Undo of everything gives back the pages `first`, Redo of everything the
+// pages `last`, and again.
+void expectUndoAndRedoOfEverything(LayoutDocument& doc, const std::vector<Page*>& first,
+                                   const std::vector<Page*>& last)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        while (doc.undoInfo()->undo())
+            settle(doc);
+        EXPECT_EQ(pagesOf(doc), first) << "undo of everything";
+        while (doc.undoInfo()->redo())
+            settle(doc);
+        EXPECT_EQ(pagesOf(doc), last) << "redo of everything";
+    }
+}
+
+} // namespace
+
 // Pages the layout adds for the text belong to the step whose change made
 // the text run over, whenever the layout runs: during the edit (a larger
 // font applied), after it (Replace All), or in the time after (a page
@@ -318,60 +388,21 @@ TEST_F(TextMasterTest, PagesTheLayoutAddsComeAndGoWithTheirStep)
         {"a larger font, then longer words", {largerFont, longerWords}},
         {"a larger font, then the first page deleted", {largerFont, firstPageDeleted}},
     };
-    kit::Font* font = kit::Font::fontWithName("Times-Roman", 12);
-    ASSERT_NE(font, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LayoutDocument doc;
-        doc.pageList().setPageSize(kit::makeSize(612, 792));
-        doc.pageList().setFirstPageNum(1);
-        doc.pageList().setMasterPage(std::make_unique<Page>());
-        auto master = std::make_unique<TextItem>();
-        master->setFrame(kit::makeRect(72, 72, 468, 648), false);
-        master->setAutoFlowText(true);
-        master->setMasterFlags(3);
-        doc.masters().addMasterItem(std::move(master));
-        ASSERT_TRUE(doc.pageList().addPages(1, 0));
-        TextFlow* flow = dynamic_cast<TextItem*>(doc.pageList().pageAt(0)->pageItems().front().get())->flow();
+        TextFlow* flow = runningText(doc, 1800);
         ASSERT_NE(flow, nullptr);
-        TextParagraph* paragraph = flow->firstParagraph();
-        paragraph->paragraphStyle()->setFont(font);
-        for (int w = 0; w < 1800; ++w)
-            paragraph->addWord(std::make_unique<TextWord>())->setText(w % 2 ? "running" : "text");
-        paragraph->setCurrentWord(paragraph->lastWord());
-        paragraph->recomputeAllWords();
-        const auto settle = [&] {
-            for (int round = 0; round < 4; ++round)
-                for (TextFlow* each : doc.flows())
-                    each->completeLayout();
-        };
-        flow->recomputeAll();
-        settle();
-        doc.undoInfo()->empty();
-        const auto pages = [&] {
-            std::vector<Page*> list;
-            for (const auto& page : doc.pageList().pages())
-                list.push_back(page.get());
-            return list;
-        };
-        const std::vector<Page*> first = pages();
+        const std::vector<Page*> first = pagesOf(doc);
         ASSERT_GE(first.size(), 3u);
         for (const Step& step : c.steps) {
             ASSERT_TRUE(step(doc, *flow));
-            settle();
+            settle(doc);
         }
-        const std::vector<Page*> last = pages();
+        const std::vector<Page*> last = pagesOf(doc);
         ASSERT_NE(last, first) << "the steps should change the pages";
         EXPECT_EQ(doc.undoInfo()->count(), int(c.steps.size()));
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(round);
-            while (doc.undoInfo()->undo())
-                settle();
-            EXPECT_EQ(pages(), first) << "undo of everything";
-            while (doc.undoInfo()->redo())
-                settle();
-            EXPECT_EQ(pages(), last) << "redo of everything";
-        }
+        expectUndoAndRedoOfEverything(doc, first, last);
         doc.undoInfo()->empty();
     }
 }
@@ -578,60 +609,21 @@ TEST_F(EmptyPagesTest, PagesTheTextLeavesEmptyAfterAnEditComeBackWithItsUndo)
         {"the second page deleted, two added in front", {{1, 1}, {-1, 0}}},
         {"a page added after the first, the first deleted, two added in front", {{0, 1}, {1, 0}, {-1, 0}}},
     };
-    kit::Font* font = kit::Font::fontWithName("Times-Roman", 12);
-    ASSERT_NE(font, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LayoutDocument doc;
         doc.setServices(delegate_.get());
-        doc.pageList().setPageSize(kit::makeSize(612, 792));
-        doc.pageList().setFirstPageNum(1);
-        doc.pageList().setMasterPage(std::make_unique<Page>());
-        auto master = std::make_unique<TextItem>();
-        master->setFrame(kit::makeRect(72, 72, 468, 648), false);
-        master->setAutoFlowText(true);
-        master->setMasterFlags(3);
-        doc.masters().addMasterItem(std::move(master));
-        ASSERT_TRUE(doc.pageList().addPages(1, 0));
-        TextFlow* flow = dynamic_cast<TextItem*>(doc.pageList().pageAt(0)->pageItems().front().get())->flow();
+        TextFlow* flow = runningText(doc, 900);
         ASSERT_NE(flow, nullptr);
-        TextParagraph* paragraph = flow->firstParagraph();
-        paragraph->paragraphStyle()->setFont(font);
-        for (int w = 0; w < 900; ++w)
-            paragraph->addWord(std::make_unique<TextWord>())->setText(w % 2 ? "running" : "text");
-        paragraph->setCurrentWord(paragraph->lastWord());
-        paragraph->recomputeAllWords();
-        const auto settle = [&] {
-            for (int round = 0; round < 4; ++round)
-                for (TextFlow* each : doc.flows())
-                    each->completeLayout();
-        };
-        flow->recomputeAll();
-        settle();
-        doc.undoInfo()->empty();
-        const auto pages = [&] {
-            std::vector<Page*> list;
-            for (const auto& page : doc.pageList().pages())
-                list.push_back(page.get());
-            return list;
-        };
-        const std::vector<Page*> first = pages();
+        const std::vector<Page*> first = pagesOf(doc);
         ASSERT_EQ(first.size(), 2u);
         for (const UndoPage::Run& step : c.steps) {
             ASSERT_TRUE(doc.undoInfo()->execute(step.count > 0 ? UndoPage::deletingRuns({step})
                                                                 : UndoPage::adding(1 - step.count, step.index)));
-            settle();
+            settle(doc);
         }
-        const std::vector<Page*> last = pages();
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(round);
-            while (doc.undoInfo()->undo())
-                settle();
-            EXPECT_EQ(pages(), first) << "undo of everything";
-            while (doc.undoInfo()->redo())
-                settle();
-            EXPECT_EQ(pages(), last) << "redo of everything";
-        }
+        const std::vector<Page*> last = pagesOf(doc);
+        expectUndoAndRedoOfEverything(doc, first, last);
         doc.undoInfo()->empty();
         doc.setServices(nullptr);
     }
