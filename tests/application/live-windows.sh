@@ -136,10 +136,12 @@ waitFor "third.syb" || fail "third.syb did not open"
 THIRD=$(visibleWindow "third.syb")
 showsDocument third.syb third.syb handed-over || fail "the window handed over by a second launch does not show its page"
 
-# Moved by the desktop, then saved, reverted and saved as: it stays.
+# Moved by the desktop, then saved, reverted and saved as: it stays. Moved
+# towards the left, clear of the inspector, which floats over documents at
+# the screen's right.
 areaOf "$THIRD"
 FROM="$X,$Y"
-TO_X=$((X + 200))
+if [ "$X" -gt 160 ]; then TO_X=$((X - 100)); else TO_X=$((X + 60)); fi
 TO_Y=$((Y - 40))
 xdotool windowmove "$THIRD" "$TO_X" "$TO_Y"
 for i in $(seq 1 100); do
