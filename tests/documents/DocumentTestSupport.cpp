@@ -5,18 +5,25 @@
 #include "appkit/FilePanelHandler.h"
 #include "core/MainQueue.h"
 
+std::tuple<std::shared_ptr<kit::ScriptedAlertHandler>, std::shared_ptr<kit::ScriptedFilePanelHandler>>
+scriptTheUserIn(const std::string& folder)
+{
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    setenv("HOME", (folder + "/home").c_str(), 1);
+    kit::FileManager::createDirectoryAtPath(folder + "/home");
+    kit::UserDefaults::resetStandardUserDefaults();
+    auto alerts = std::make_shared<kit::ScriptedAlertHandler>();
+    kit::setAlertHandler(alerts);
+    auto panels = std::make_shared<kit::ScriptedFilePanelHandler>();
+    kit::setFilePanelHandler(panels);
+    return {alerts, panels};
+}
+
 void DocumentFileTest::SetUp()
 {
     folder_ = kit::FileManager::uniqueTemporaryPath("documents");
     ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(folder_));
-    setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-    setenv("HOME", (folder_ + "/home").c_str(), 1);
-    kit::FileManager::createDirectoryAtPath(folder_ + "/home");
-    kit::UserDefaults::resetStandardUserDefaults();
-    alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
-    kit::setAlertHandler(alerts_);
-    panels_ = std::make_shared<kit::ScriptedFilePanelHandler>();
-    kit::setFilePanelHandler(panels_);
+    std::tie(alerts_, panels_) = scriptTheUserIn(folder_);
     kit::Application::sharedApplication().resetForTesting();
     kit::Clock::useVirtualClock();
     Layvane::initialize();

@@ -22,11 +22,17 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace kit {
 class ScriptedFilePanelHandler;
 }
+
+// The user's defaults and home in `folder`, and the alerts and file panels
+// answered by the scripts it gives back.
+std::tuple<std::shared_ptr<kit::ScriptedAlertHandler>, std::shared_ptr<kit::ScriptedFilePanelHandler>>
+scriptTheUserIn(const std::string& folder);
 
 // Remembers what documents told it.
 class RecordingDelegate : public Layvane {

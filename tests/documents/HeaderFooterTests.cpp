@@ -5,6 +5,8 @@
 // the header typed into, numbered on every page, printed, saved and read
 // back; and where the keys land after a press in either layer.
 
+#include "DocumentTestSupport.h"
+
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
 #include "appkit/Application.h"
@@ -90,14 +92,7 @@ protected:
     {
         folder_ = kit::FileManager::uniqueTemporaryPath("headers");
         ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(folder_));
-        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-        setenv("HOME", (folder_ + "/home").c_str(), 1);
-        kit::FileManager::createDirectoryAtPath(folder_ + "/home");
-        kit::UserDefaults::resetStandardUserDefaults();
-        alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
-        kit::setAlertHandler(alerts_);
-        panels_ = std::make_shared<kit::ScriptedFilePanelHandler>();
-        kit::setFilePanelHandler(panels_);
+        std::tie(alerts_, panels_) = scriptTheUserIn(folder_);
         app_.resetForTesting();
         kit::Clock::useVirtualClock();
         delegate_ = std::make_unique<Scrivly>();

@@ -7,6 +7,8 @@
 // the untouched untitled document takes its place; and every text the
 // panels' interface files show comes from the string table.
 
+#include "DocumentTestSupport.h"
+
 #include "app/Scrivly.h"
 #include "appkit/Application.h"
 #include "appkit/Box.h"
@@ -85,14 +87,7 @@ protected:
     {
         folder_ = kit::FileManager::uniqueTemporaryPath("program-panels");
         kit::FileManager::createDirectoryAtPath(folder_);
-        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-        setenv("HOME", (folder_ + "/home").c_str(), 1);
-        kit::FileManager::createDirectoryAtPath(folder_ + "/home");
-        kit::UserDefaults::resetStandardUserDefaults();
-        alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
-        kit::setAlertHandler(alerts_);
-        files_ = std::make_shared<kit::ScriptedFilePanelHandler>();
-        kit::setFilePanelHandler(files_);
+        std::tie(alerts_, files_) = scriptTheUserIn(folder_);
         // Not the font panel a test before placed.
         kit::FontPanel::discardSharedFontPanelForTesting();
         app_.resetForTesting();

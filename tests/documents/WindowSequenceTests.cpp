@@ -14,6 +14,8 @@
 // SCRIVLY_WINDOW_SEQUENCE_SURVEY set each failing seed is one line, unshrunk,
 // and the seeds go on.
 
+#include "DocumentTestSupport.h"
+
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
 #include "document/DataLink.h"
@@ -229,14 +231,7 @@ public:
     {
         kit::FileManager::removeFileAtPath(folder_);
         kit::FileManager::createDirectoryAtPath(folder_);
-        setenv("XDG_CONFIG_HOME", (folder_ + "/config").c_str(), 1);
-        setenv("HOME", (folder_ + "/home").c_str(), 1);
-        kit::FileManager::createDirectoryAtPath(folder_ + "/home");
-        kit::UserDefaults::resetStandardUserDefaults();
-        alerts_ = std::make_shared<kit::ScriptedAlertHandler>();
-        kit::setAlertHandler(alerts_);
-        panels_ = std::make_shared<kit::ScriptedFilePanelHandler>();
-        kit::setFilePanelHandler(panels_);
+        std::tie(alerts_, panels_) = scriptTheUserIn(folder_);
         app_.resetForTesting();
         kit::Clock::useVirtualClock();
         delegate_ = std::make_unique<Scrivly>();
