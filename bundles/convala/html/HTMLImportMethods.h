@@ -74,9 +74,13 @@ public:
     // Lists and tables nest at most this deep; deeper ones read as their
     // text, and their end tags still pair.
     static constexpr std::size_t MaxNesting = 64;
+    // Items stand at most this many tabs in: deeper ones would leave no room
+    // on the line for their text, so they stay at the deepest indent.
+    static constexpr std::size_t MaxListIndent = 8;
     struct List {
         bool ordered = false;
         int next = 1;     // the next item's number
+        int step = 1;     // -1 where the list counts down
         char type = '1';  // 1, a, A, i or I
     };
     std::vector<List> lists;

@@ -8,6 +8,8 @@
 #include "bundles/convala/html/HTMLImportMethods.h"
 
 #include "bundles/convala/markup/HTMLMarkupElement.h"
+#include "bundles/convala/markup/RTFContext.h"
+#include "bundles/convala/markup/ZynImportRun.h"
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "core/Encoding.h"
@@ -17,7 +19,9 @@
 #include "text/TextWordSpecial.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <string_view>
 
 namespace {
 
@@ -75,11 +79,57 @@ std::optional<int> numberOf(const std::optional<std::string>& text)
     return static_cast<int>(std::clamp(value, -bound, bound));
 }
 
+// The items a list holds before its end tag, those of the lists inside it
+// left out: where a list counts down, its first number. Only the list's
+// own stretch of the page is looked at.
+int itemsAhead(std::string_view page)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    int depth = 0;
+    int count = 0;
+    std::size_t at = 0;
+    while ((at = page.find('<', at)) != std::string_view::npos) {
+        ++at;
+        if (page.substr(at, 3) == "!--") {
+            at = page.find("-->", at + 3);
+            if (at == std::string_view::npos)
+                break;
+            continue;
+        }
+        const bool end = at < page.size() && page[at] == '/';
+        if (end)
+            ++at;
+        std::string name;
+        for (; at < page.size() && name.size() < 5 && std::isalpha(static_cast<unsigned char>(page[at])); ++at)
+            name += lower(page[at]);
+        if (at < page.size() && std::isalnum(static_cast<unsigned char>(page[at])))
+            continue; // a longer name
+        if (name == "ol" || name == "ul" || name == "menu" || name == "dir") {
+            if (!end)
+                ++depth;
+            else if (depth-- == 0)
+                break;
+        } else if (name == "li" && !end && depth == 0 && count < 999999999) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 char listType(const std::optional<std::string>& type)
 {
     if (type && type->size() == 1 && std::string_view("1aAiI").find((*type)[0]) != std::string_view::npos)
         return (*type)[0];
     return '1';
+}
+
+// What a page's structure loses is told as other lost data is.
+void setLostData(const HTMLMarkupElement& element)
+{
+    if (auto* run = dynamic_cast<ZynImportRun*>(element.dispatchRun())) {
+        run->setLostData(true);
+        run->context().setLostDataDuringImport(true);
+    }
 }
 
 void listTag(HTMLMarkupElement& element, HTMLImportState& state, bool ordered)
@@ -99,7 +149,13 @@ void listTag(HTMLMarkupElement& element, HTMLImportState& state, bool ordered)
     HTMLImportState::List list;
     list.ordered = ordered;
     if (ordered) {
-        list.next = numberOf(element.attribute("start")).value_or(1);
+        const std::optional<int> start = numberOf(element.attribute("start"));
+        if (element.attribute("reversed")) {
+            list.step = -1;
+            list.next = start ? *start : itemsAhead(element.following());
+        } else {
+            list.next = start.value_or(1);
+        }
         list.type = listType(element.attribute("type"));
     }
     state.lists.push_back(list);
@@ -110,13 +166,18 @@ void itemTag(TextFlow& flow, HTMLMarkupElement& element, HTMLImportState& state)
     itemEdge(state);
     if (element.isOff())
         return;
-    // Items of a nested list stand a tab further in.
-    std::string label(state.lists.empty() ? 0 : state.lists.size() - 1, '\t');
+    // Items of a nested list stand a tab further in, down to the deepest
+    // indent a line has room for.
+    const std::size_t depth = state.lists.empty() ? 0 : state.lists.size() - 1 + std::size_t(state.listsBeyond);
+    if (depth > HTMLImportState::MaxListIndent)
+        setLostData(element);
+    std::string label(std::min(depth, HTMLImportState::MaxListIndent), '\t');
     HTMLImportState::List* list = state.lists.empty() ? nullptr : &state.lists.back();
     if (list && list->ordered) {
         const int number = numberOf(element.attribute("value")).value_or(list->next);
         label += HTMLImportMethods::itemNumber(number, list->type) + ".";
-        list->next = number < 999999999 ? number + 1 : number;
+        constexpr int bound = 999999999;
+        list->next = std::clamp(number + list->step, -bound, bound);
     } else {
         label += static_cast<char>(kit::fromUnicode(kit::Encoding::NeXTSTEP, 0x2022).value_or('*'));
     }

@@ -345,6 +345,7 @@ private:
             if (!document_.empty())
                 element_.setTextValue(document_);
         }
+        element_.setFollowing(s_.substr(at_));
         dispatcher_.__dispatch(element_);
         // A script, a style sheet, the page's title and a form's text box
         // are no text of the page.

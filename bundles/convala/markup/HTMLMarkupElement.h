@@ -64,6 +64,7 @@ public:
         parameters_.clear();
         split_ = false;
         isOff_ = false;
+        following_ = {};
     }
 
     // HTML knows no groups: these only record what they are told.
@@ -145,6 +146,11 @@ public:
     bool isOff() const { return isOff_; }
     void setOff(bool flag) { isOff_ = flag; }
 
+    // The page after the tag, as the reader sees it, for a handler that
+    // must look ahead; valid while the handler runs, empty when unknown.
+    std::string_view following() const { return following_; }
+    void setFollowing(std::string_view page) { following_ = page; }
+
 private:
     static bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
     static bool sameName(std::string_view a, std::string_view b)
@@ -158,4 +164,5 @@ private:
     std::vector<std::string> parameters_;
     bool split_ = false;
     bool isOff_ = false;
+    std::string_view following_;
 };

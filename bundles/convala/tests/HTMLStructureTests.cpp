@@ -138,7 +138,49 @@ TEST_F(HTMLStructure, ListItemsKeepTheirNumbersAndBullets)
          {"1. a", "\t" + Bullet + " b", "2. c"}},
         {"an item without text", "<ol><li></li><li>x</li></ol>", {"1.", "2. x"}},
         {"an item outside a list", "<li>x", {Bullet + " x"}},
+        {"reversed counts down from its item count", "<ol reversed><li>a<li>b<li>c</ol>", {"3. a", "2. b", "1. c"}},
+        {"reversed from its start", "<OL REVERSED START=10><LI>a<LI>b</OL>", {"10. a", "9. b"}},
+        {"reversed counts its own items only",
+         "<ol reversed><li>a<ol><li>x<li>y</ol><!-- <li>no --><li>b</ol><ol><li>c</ol>",
+         {"2. a", "\t1. x", "\t2. y", "1. b", "1. c"}},
+        {"reversed past an item's own value", "<ol reversed type=i><li value=5>a<li>b</ol>", {"v. a", "iv. b"}},
+        {"reversed down through zero", "<ol reversed start=1><li>a<li>b<li>c</ol>", {"1. a", "0. b", "-1. c"}},
     });
+}
+
+// Lists nested past the deepest indent a line has room for keep their
+// items at that indent, and the user is told that the nesting was not
+// kept; a page's memory stays in proportion to its text.
+TEST_F(HTMLStructure, DeepListsStopAtTheDeepestIndentAndSaySo)
+{
+    const struct {
+        const char* name;
+        int depth;
+        bool lost;
+    } cases[] = {
+        {"as deep as the indent goes", int(HTMLImportState::MaxListIndent) + 1, false},
+        {"one level deeper", int(HTMLImportState::MaxListIndent) + 2, true},
+        {"deeper than lists are followed", int(HTMLImportState::MaxNesting) * 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page;
+        std::vector<std::string> expected;
+        for (int level = 0; level < c.depth; ++level) {
+            page += "<ul><li>item" + std::to_string(level);
+            const std::size_t tabs = std::min<std::size_t>(std::size_t(level), HTMLImportState::MaxListIndent);
+            expected.push_back(std::string(tabs, '\t') + Bullet + " item" + std::to_string(level));
+        }
+        for (int level = 0; level < c.depth; ++level)
+            page += "</ul>";
+        page += "<p>after</p>";
+        expected.push_back("after");
+        fresh();
+        bool lost = false;
+        ASSERT_TRUE(read(page, true, &lost));
+        EXPECT_EQ(join(paragraphs()), join(expected));
+        EXPECT_EQ(lost, c.lost);
+    }
 }
 
 TEST_F(HTMLStructure, TableRowsAreParagraphsWithTabsBetweenCells)
