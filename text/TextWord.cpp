@@ -667,11 +667,13 @@ TextWord* TextWord::breakAt(int k, bool recompute)
         word->setText(rest.c_str());
         word->paragraph_ = keep;
     }
-    if (hasStyles()) {
-        auto& theirs = word->createStylesIfNeeded();
+    std::vector<std::unique_ptr<StyleChar>>* theirs = hasStyles() ? &word->createStylesIfNeeded() : nullptr;
+    // The new word joins the paragraph before this one gives up its end:
+    // memory that runs out on the way leaves the text whole.
+    TextWord* added = paragraph_->addWord(std::move(word), this);
+    if (theirs)
         for (int i = k; i <= length_; ++i)
-            theirs[std::size_t(i - k)] = std::move(styleSlots()[std::size_t(i)]);
-    }
+            (*theirs)[std::size_t(i - k)] = std::move(styleSlots()[std::size_t(i)]);
     if (k < length_) {
         textBuffer()[k] = 0;
         length_ = static_cast<short>(k);
@@ -684,7 +686,6 @@ TextWord* TextWord::breakAt(int k, bool recompute)
         setText(text());
         paragraph_ = keep;
     }
-    TextWord* added = paragraph_->addWord(std::move(word), this);
     if (recompute) {
         computeWithStyle(nullptr);
         added->computeWithStyle(nullptr);
