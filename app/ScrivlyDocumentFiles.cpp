@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -132,40 +134,55 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     // the file's first bytes, last as plain text.
     const FormatRegistry* formats = applicationFormats(Main);
     bool interchange = false;
-    if (_canInitStandardAlienType(path)) {
-        interchange = document->_initFromStandardAlienFile(path);
-    } else if (auto icf = ZynDocumentContents::readDocumentFrom(path, ZynICFPboardType)) {
-        document->file().setActiveDocumentContents(std::move(icf));
-        interchange = true;
-    } else if (auto rtfd = ZynDocumentContents::readDocumentFrom(path, kit::RTFDPboardType)) {
-        document->file().setActiveDocumentContents(std::move(rtfd));
-    } else if (auto rtf = ZynDocumentContents::readDocumentFrom(path, kit::RTFPboardType)) {
-        document->file().setActiveDocumentContents(std::move(rtf));
-    }
-    // Read, never mapped, and only a regular file: a file cut short
-    // meanwhile must not bring the program down. Read once: plain text is
-    // wrapped from the same bytes the sniff saw.
-    std::optional<std::string> data;
-    if (!document->file().activeDocumentContents()) {
-        data = kit::FileManager::regularFileContentsAtPath(path);
-        const Format* sniffed = data && formats ? formats->formatForContents(*data) : nullptr;
-        if (sniffed && sniffed == formats->formatForPboardType(kit::RTFPboardType)) {
-            document->file().setActiveDocumentContents(ZynDocumentContents::initRTF(std::move(*data)));
-        } else if (sniffed && sniffed == formats->formatForPboardType(kit::HTMLPboardType)) {
-            document->file().setActiveDocumentContents(htmlContents(*data, path));
-        } else if (auto forced = data ? ZynDocumentContents::forceReadDocumentFrom(path, *data) : nullptr) {
-            document->file().setActiveDocumentContents(std::move(forced));
+    // Memory that runs out while a file is read fails that file alone.
+    const auto outOfMemory = [&] {
+        document->file().setActiveDocumentContents(nullptr);
+        if (display)
+            kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
+        if (forRevert)
+            delayedCloseAndFree();
+        return nullptr;
+    };
+    try {
+        if (_canInitStandardAlienType(path)) {
+            interchange = document->_initFromStandardAlienFile(path);
+        } else if (auto icf = ZynDocumentContents::readDocumentFrom(path, ZynICFPboardType)) {
+            document->file().setActiveDocumentContents(std::move(icf));
             interchange = true;
+        } else if (auto rtfd = ZynDocumentContents::readDocumentFrom(path, kit::RTFDPboardType)) {
+            document->file().setActiveDocumentContents(std::move(rtfd));
+        } else if (auto rtf = ZynDocumentContents::readDocumentFrom(path, kit::RTFPboardType)) {
+            document->file().setActiveDocumentContents(std::move(rtf));
         }
-    }
-    if (!document->file().activeDocumentContents()) {
-        std::optional<std::string> rtf = ZYNAsciiToRTFStream(data);
-        data.reset();
-        if (rtf) {
-            auto contents = ZynDocumentContents::initRTF(std::move(*rtf));
-            contents->setFileFormat(std::string(ASCIIFormat));
-            document->file().setActiveDocumentContents(std::move(contents));
+        // Read, never mapped, and only a regular file: a file cut short
+        // meanwhile must not bring the program down. Read once: plain text is
+        // wrapped from the same bytes the sniff saw.
+        std::optional<std::string> data;
+        if (!document->file().activeDocumentContents()) {
+            data = kit::FileManager::regularFileContentsAtPath(path);
+            const Format* sniffed = data && formats ? formats->formatForContents(*data) : nullptr;
+            if (sniffed && sniffed == formats->formatForPboardType(kit::RTFPboardType)) {
+                document->file().setActiveDocumentContents(ZynDocumentContents::initRTF(std::move(*data)));
+            } else if (sniffed && sniffed == formats->formatForPboardType(kit::HTMLPboardType)) {
+                document->file().setActiveDocumentContents(htmlContents(*data, path));
+            } else if (auto forced = data ? ZynDocumentContents::forceReadDocumentFrom(path, *data) : nullptr) {
+                document->file().setActiveDocumentContents(std::move(forced));
+                interchange = true;
+            }
         }
+        if (!document->file().activeDocumentContents()) {
+            std::optional<std::string> rtf = ZYNAsciiToRTFStream(data);
+            data.reset();
+            if (rtf) {
+                auto contents = ZynDocumentContents::initRTF(std::move(*rtf));
+                contents->setFileFormat(std::string(ASCIIFormat));
+                document->file().setActiveDocumentContents(std::move(contents));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    } catch (const std::length_error&) {
+        return outOfMemory();
     }
     if (!document->file().activeDocumentContents()) {
         if (forRevert)
@@ -243,6 +260,10 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         try {
             imported = format->open(document->file(), path, &lost);
         } catch (const kit::Exception&) {
+            imported = false;
+        } catch (const std::bad_alloc&) {
+            imported = false;
+        } catch (const std::length_error&) {
             imported = false;
         }
     }

@@ -20,9 +20,13 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
+#include "text/TextWord.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -104,6 +108,56 @@ private:
     bool happened_ = false;
 };
 
+// Where an import into the flow begins, and how much of the text stands
+// after that point: the import adds its text between the two, so what it
+// added can be taken out again when it fails.
+class ImportedText {
+public:
+    explicit ImportedText(TextFlow& flow) : flow_(flow)
+    {
+        flow.getCurrentTextPoint(&start_);
+        following_ = flow.paragraphCount() - 1 - start_.paragraph;
+        if (const TextParagraph* paragraph = flow.paragraphAtIndex(start_.paragraph))
+            for (int w = std::max(start_.word, 0); w < paragraph->wordCount(); ++w)
+                if (const TextWord* word = paragraph->wordAtIndex(w))
+                    remainder_ += std::max(word->length() - (w == start_.word ? start_.letter : 0), 0);
+    }
+
+    // Takes out what the import added.
+    void drop(TextColumn& column) const
+    {
+        const int last = flow_.paragraphCount() - 1 - following_;
+        const TextParagraph* paragraph = flow_.paragraphAtIndex(last);
+        if (!paragraph || last < start_.paragraph)
+            return;
+        // The end: as many letters before the paragraph's end as followed
+        // the start.
+        textPoint end{};
+        paragraph->lastTextPoint(&end);
+        for (int left = remainder_, w = paragraph->wordCount() - 1; w >= 0; --w) {
+            const TextWord* word = paragraph->wordAtIndex(w);
+            const int length = word ? word->length() : 0;
+            end = {last, w, length};
+            if (left <= length) {
+                end.letter = length - left;
+                break;
+            }
+            left -= length;
+        }
+        if (end.paragraph == start_.paragraph && end.word == start_.word && end.letter == start_.letter)
+            return;
+        if (flow_.selectBetween(&start_, &end, false))
+            if (TextSelection* added = flow_.textSelection())
+                added->deleteFromItem(&column, false, false);
+    }
+
+private:
+    TextFlow& flow_;
+    textPoint start_{};
+    int following_ = 0;
+    int remainder_ = 0;
+};
+
 } // namespace
 
 bool TextItem::paste(DocumentView* view) { return paste(kit::Pasteboard::generalPasteboard(), false, view); }
@@ -127,13 +181,22 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
     // Parts the document could not hold, told once the data is in.
     bool lostData = false;
 
-    // An import hook that answers NO has read nothing: the deleted text goes back.
+    // An import that fails, memory running out included, leaves the text
+    // as it was: what it read goes, and the deleted text comes back.
     auto runImport = [&](const std::function<bool()>& import) {
         if (!deletion.allowed())
             return;
         deletion.run();
-        if (!import()) {
+        const ImportedText imported(*flow);
+        bool read = false;
+        try {
+            read = import();
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+        if (!read) {
             lostData = false;
+            imported.drop(*this);
             deletion.undo();
             failed(services, "ImportProblem", "ImportNotifyZyn");
             return;
@@ -258,6 +321,12 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         }
     } catch (const kit::Exception&) {
         failed(services, "Paste Error", "PasteInternal");
+        done = false;
+    } catch (const std::bad_alloc&) {
+        failed(services, "ImportProblem", "ImportNotifyZyn");
+        done = false;
+    } catch (const std::length_error&) {
+        failed(services, "ImportProblem", "ImportNotifyZyn");
         done = false;
     }
 

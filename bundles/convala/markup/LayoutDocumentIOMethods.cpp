@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace {
@@ -69,6 +71,18 @@ private:
     std::unique_ptr<RTFContext> own_;
 };
 
+// A step of putting things back after an import, which memory that ran
+// out must not stop from reaching the next.
+template <class Step>
+void bestEffort(Step&& step) noexcept
+{
+    try {
+        step();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+}
+
 // The document and the class-wide flags as they were before the import,
 // given back on every way out.
 class ImportScope {
@@ -86,8 +100,10 @@ public:
     {
         LayoutDocumentIOMethods::_resetAfterDispatch(document_, runKind_);
         StyleParagraph::setForceParagraphStyleDefinitions(force_);
-        document_.setReadOnly(readOnly_);
-        document_.pageList().reenableCalcPages();
+        // Each goes back even when memory has run out: the flags are set
+        // before the windows and pages are told, which may need memory.
+        bestEffort([&] { document_.setReadOnly(readOnly_); });
+        bestEffort([&] { document_.pageList().reenableCalcPages(); });
     }
     ImportScope(const ImportScope&) = delete;
     ImportScope& operator=(const ImportScope&) = delete;
@@ -128,15 +144,17 @@ bool isExactlyNamed(const Item* item, const char* name)
 // emptied, a run whose registrations go on every way out, the document held
 // while the dispatch reads; then the styles met join the document and lost
 // data is told. registerHandlers answers what must outlive the dispatch
-// (a guard that unregisters, or nothing).
+// (a guard that unregisters, or nothing). False when memory ran out: the
+// import ends there, as one that failed, and the caller drops what it
+// read.
 template <class Register, class Dispatch>
-void runImport(LayoutDocument& document, int runKind, const ZynImportOptions& options, bool* lostData,
+bool runImport(LayoutDocument& document, int runKind, const ZynImportOptions& options, bool* lostData,
                bool withExtension, Register&& registerHandlers, Dispatch&& dispatch)
 {
     ZynDispatchTable* table = LayvaneIOMethods::markupDispatchTable();
     ContextForRun forRun;
     RTFContext& context = forRun.context();
-    {
+    try {
         ImportScope scope(document, runKind);
         beginEditingMainText(document);
         context.empty();
@@ -155,10 +173,17 @@ void runImport(LayoutDocument& document, int runKind, const ZynImportOptions& op
         dispatch(run);
         if (run.lostData())
             context.setLostDataDuringImport(true);
+    } catch (const std::bad_alloc&) {
+        context.empty();
+        return false;
+    } catch (const std::length_error&) {
+        context.empty();
+        return false;
     }
     LayoutDocumentIOMethods::_integrateImportedStyleList(document, context);
     if (lostData)
         *lostData = context.lostDataDuringImport();
+    return true;
 }
 
 } // namespace
@@ -188,14 +213,13 @@ bool LayoutDocumentIOMethods::dispatchICFSource(LayoutDocument& document, ICFByt
     ZynICFMarkupDispatcher* dispatcher = LayvaneIOMethods::icfMarkupDispatcher();
     if (!reader.registerWithMarkupDispatcher || importRunning(document))
         return false;
-    runImport(
+    return runImport(
         document, ZynImportRun::ICFRun, options, lostData, false,
         [&](ZynImportRun& run, ZynDispatchTable& t) {
             reader.registerWithMarkupDispatcher(run, t);
             return 0;
         },
         [&](ZynImportRun& run) { dispatcher->dispatch(source, run); });
-    return true;
 }
 
 bool LayoutDocumentIOMethods::dispatchRTFStream(LayoutDocument& document, const std::optional<std::string>& data)
@@ -243,7 +267,7 @@ bool LayoutDocumentIOMethods::dispatchRTFMarkup(LayoutDocument& document, ZynMar
 {
     const Reader& reader = rtfReader();
     ZynMarkupDispatcher* dispatcher = LayvaneIOMethods::markupDispatcher();
-    runImport(
+    return runImport(
         document, ZynImportRun::RTFRun, options, lostData, false,
         [&](ZynImportRun& run, ZynDispatchTable& t) {
             reader.registerWithMarkupDispatcher(run, t);
@@ -254,7 +278,6 @@ bool LayoutDocumentIOMethods::dispatchRTFMarkup(LayoutDocument& document, ZynMar
             if (ZynReaderState* state = run.readerState())
                 state->dispatchEnded(run);
         });
-    return true;
 }
 
 bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, const std::optional<std::string>& data)
@@ -292,7 +315,7 @@ bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, std::
                 reader.unregisterWithHTMLMarkupDispatcher(run, table);
         }
     };
-    runImport(
+    return runImport(
         document, ZynImportRun::HTMLRun, options, lostData, true,
         [&](ZynImportRun& run, ZynDispatchTable& t) {
             reader.registerWithHTMLMarkupDispatcher(run, t, stream);
@@ -303,7 +326,6 @@ bool LayoutDocumentIOMethods::dispatchHTMLStream(LayoutDocument& document, std::
             if (ZynReaderState* state = run.readerState())
                 state->dispatchEnded(run);
         });
-    return true;
 }
 
 namespace {
