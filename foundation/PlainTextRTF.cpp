@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -112,14 +113,41 @@ std::string utf8FromUTF16(std::string_view units, bool littleEndian)
     return out;
 }
 
+// UTF-16 written without its byte-order mark: Latin text then has a NUL in
+// every other byte, on the odd bytes when little-endian and on the even
+// ones when big-endian. A clear majority of the first kilobytes' units must
+// show it, and the other bytes must hardly ever be NUL, so that neither a
+// binary file nor an 8-bit text with a stray NUL is taken for it.
+std::optional<bool> unmarkedUTF16(std::string_view text)
+{
+    const std::size_t units = std::min<std::size_t>(text.size(), 4096) / 2;
+    if (units < 2)
+        return std::nullopt;
+    std::size_t evenNul = 0, oddNul = 0;
+    for (std::size_t i = 0; i < units; ++i) {
+        evenNul += text[2 * i] == '\0';
+        oddNul += text[2 * i + 1] == '\0';
+    }
+    const auto clear = [units](std::size_t nul, std::size_t other) { return nul * 4 >= units * 3 && other * 16 <= units; };
+    if (clear(oddNul, evenNul))
+        return true;
+    if (clear(evenNul, oddNul))
+        return false;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string PlainTextRTF::wrap(std::string_view header, std::string_view text)
 {
-    // UTF-16 is known by its byte-order mark.
+    // UTF-16 is known by its byte-order mark, or by the NULs of its Latin
+    // letters.
     std::string fromUTF16;
     if (text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")) {
         fromUTF16 = utf8FromUTF16(text.substr(2), text[0] == '\xFF');
+        text = fromUTF16;
+    } else if (const std::optional<bool> little = unmarkedUTF16(text)) {
+        fromUTF16 = utf8FromUTF16(text, *little);
         text = fromUTF16;
     }
     // ASCII alone is UTF-8 with nothing to go as Unicode.

@@ -6,7 +6,8 @@
 // program writes and the desktop's clipboard carries) is read as UTF-8: a
 // leading byte-order mark is dropped and every other character goes as a
 // "\uN" escape under "\uc0", so that no fallback follows it; so is UTF-16
-// that begins with its byte-order mark. Anything else is Windows-1252,
+// that begins with its byte-order mark, or that has none but shows the NUL
+// of Latin letters in every other byte of its first kilobytes. Anything else is Windows-1252,
 // whose bytes the reader takes so under "\ansi". In all, "{", "}" and "\"
 // are escaped, a line feed, a carriage return and line feed, or a carriage
 // return alone ends a paragraph, a form feed breaks the page, NUL and

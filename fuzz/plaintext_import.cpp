@@ -3,9 +3,10 @@
 // into a new document. Whatever the bytes, the wrapper closes the one group
 // it opens, the import reads it, every line is a paragraph (a form feed
 // begins one too, unless a line ends right after it), and the text holds
-// exactly the characters the documents' set has, in order, read as UTF-16
-// after its byte-order mark, as UTF-8 when the bytes are well-formed UTF-8
-// and as Windows-1252 otherwise; the import says it lost data exactly when
+// exactly the characters the documents' set has (Unicode's other spaces
+// parting words, zero-width ones left out), in order, read as UTF-16 after
+// its byte-order mark or where the NULs of every other byte show it, as
+// UTF-8 when the bytes are well-formed UTF-8 and as Windows-1252 otherwise; the import says it lost data exactly when
 // the set lacks one of them or a word was longer than a word may be.
 
 #include "ImportHarness.h"
@@ -24,6 +25,7 @@
 #include "document/ZynDocumentContents.h"
 #include "foundation/StyleChar.h"
 #include "items/TextItem.h"
+#include "text/ForeignCharacters.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,15 +45,39 @@ bool isBlank(char32_t ch) { return ch == ' ' || ch == '\t'; }
 // space or a page break.
 bool endsWord(char32_t ch) { return isBlank(ch) || ch == '\n' || ch == '\r' || ch == 0 || ch == '\v' || ch == '\f'; }
 
-// UTF-16 after its byte-order mark, as UTF-8; what makes no character is
-// U+FFFD. Other text as it is.
+// Whether the bytes are UTF-16 without a byte-order mark, and which end
+// first: in the first 4096 bytes, at least three units in four have a NUL
+// on the one side and at most one in sixteen on the other.
+std::optional<bool> unmarkedLittleEndian(std::string_view bytes)
+{
+    const std::size_t units = std::min<std::size_t>(bytes.size(), 4096) / 2;
+    std::size_t nul[2] = {0, 0};
+    for (std::size_t i = 0; i < 2 * units; ++i)
+        nul[i % 2] += bytes[i] == 0;
+    for (const bool little : {true, false}) {
+        const std::size_t mine = nul[little ? 1 : 0], other = nul[little ? 0 : 1];
+        if (units >= 2 && 4 * mine >= 3 * units && 16 * other <= units)
+            return little;
+    }
+    return std::nullopt;
+}
+
+// UTF-16 after its byte-order mark, or without one where its NULs show it,
+// as UTF-8; what makes no character is U+FFFD. Other text as it is.
 std::string decodedText(std::string_view bytes)
 {
-    if (bytes.size() < 2 || !(bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF"))
+    bool little = false;
+    std::size_t from = 2;
+    if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+        little = bytes[0] == '\xFF';
+    } else if (const std::optional<bool> unmarked = unmarkedLittleEndian(bytes)) {
+        little = *unmarked;
+        from = 0;
+    } else {
         return std::string(bytes);
-    const bool little = bytes[0] == '\xFF';
+    }
     std::u16string units;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
         const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
         units += char16_t(little ? a | b << 8 : a << 8 | b);
     }
@@ -65,7 +92,7 @@ std::string decodedText(std::string_view bytes)
         }
         kit::appendUTF8(text, u >= 0xD800 && u < 0xE000 ? U'\uFFFD' : u);
     }
-    if (bytes.size() % 2 != 0)
+    if ((bytes.size() - from) % 2 != 0)
         kit::appendUTF8(text, U'\uFFFD');
     return text;
 }
@@ -80,9 +107,15 @@ std::string expectedLetters(std::string_view bytes, bool* lost)
     const auto take = [&](char32_t ch) {
         if (endsWord(ch))
             word = 0;
-        if (ch < 0x20 || isBlank(ch))
+        if (ch < 0x20 || isBlank(ch) || foreignchars::leavesNothing(ch))
             return;
-        if (const std::optional<unsigned char> code = kit::fromUnicode(kit::Encoding::NeXTSTEP, ch)) {
+        const std::optional<unsigned char> code = foreignchars::documentCode(ch);
+        // Unicode's other spaces part words as a space does.
+        if (code == ' ') {
+            word = 0;
+            return;
+        }
+        if (code) {
             letters += char(*code);
             // A word longer than a word may be is split, and the user told.
             if (++word > std::size_t(TextWord::MaxWordLength)) {

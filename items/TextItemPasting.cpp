@@ -16,6 +16,7 @@
 #include "graphics/BitmapImageRep.h"
 #include "graphics/Image.h"
 #include "text/DocumentView.h"
+#include "text/ForeignCharacters.h"
 #include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -47,10 +48,10 @@ std::string documentBytes(std::string_view utf8, std::size_t* lost)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::optional<char32_t> ch = kit::nextUTF8(utf8, pos);
-        const std::optional<unsigned char> code = ch ? kit::fromUnicode(kit::Encoding::NeXTSTEP, *ch) : std::nullopt;
+        const std::optional<unsigned char> code = ch ? foreignchars::documentCode(*ch) : std::nullopt;
         if (code)
             bytes += char(*code);
-        else
+        else if (!ch || !foreignchars::leavesNothing(*ch))
             ++*lost;
     }
     return bytes;

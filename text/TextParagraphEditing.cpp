@@ -64,7 +64,9 @@ void TextParagraph::addByte(unsigned char c, bool recomputeWord, bool ignoreFenc
         if (wordCount() >= 2 && currentWord() == lastWord() && currentWord()->length() == 0)
             removeWord(currentWord());
     } else if (c == 32) {
-        if (recomputeWord || word->hasStyles())
+        // The space carries the typing style over the break; a word as long
+        // as a word may be has no room for it, and ends where it stands.
+        if ((recomputeWord || word->hasStyles()) && word->length() < TextWord::MaxWordLength)
             word->addByte(c, recomputeWord);
         TextWord* next = nullptr;
         if (word->insertPoint() < word->length())

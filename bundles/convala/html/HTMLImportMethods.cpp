@@ -239,7 +239,8 @@ void addRun(TextFlow& flow, const std::string& text, const HTMLMarkupElement& el
         const std::size_t end = std::min(text.find('\n', from), text.size());
         if (end > from) {
             beginContent(flow, element);
-            HTMLImportMethods::addText(flow, text.substr(from, end - from));
+            if (HTMLImportMethods::addText(flow, text.substr(from, end - from)))
+                setLostData(element);
         }
         if (end == text.size())
             break;
@@ -375,11 +376,18 @@ void HTMLImportMethods::applyCharacterTag(StyleChar& style, HTMLMarkupElement& e
     }
 }
 
-void HTMLImportMethods::addText(TextFlow& flow, const std::string& text)
+bool HTMLImportMethods::addText(TextFlow& flow, const std::string& given)
 {
     TextParagraph* paragraph = flow.currentParagraph();
-    if (text.empty() || !paragraph)
-        return;
+    if (given.empty() || !paragraph)
+        return false;
+    // A word of more letters than a word may hold goes in as words of the
+    // most it may, as in plain text.
+    const TextWord* caret = paragraph->currentWord();
+    std::string split;
+    const bool wasSplit = rtfimport::splitOverlongWords(
+        given, caret && !caret->isSpecial() ? std::size_t(caret->length()) : 0, split);
+    const std::string& text = wasSplit ? split : given;
     // The run takes the typing format where the text before it has another
     // (or a single symbol's). The format in force is the nearest style entry
     // before the caret, looked for among the last words only: a paragraph
@@ -443,6 +451,7 @@ void HTMLImportMethods::addText(TextFlow& flow, const std::string& text)
             }
     }
     flow.currentParagraph()->setDirty(true);
+    return wasSplit;
 }
 
 float HTMLImportMethods::leadingForLineHeight(int twips, const kit::Font* font, const kit::Font* bodyFont)

@@ -120,7 +120,8 @@ struct HTMLImportMethods {
     static void applyCharacterTag(StyleChar& style, HTMLMarkupElement& element, HTMLImportState* state);
     // A run of text at the flow's caret: pieces between spaces and tabs
     // as words, a tab as a tab word.
-    static void addText(TextFlow& flow, const std::string& text);
+    // The answer says whether a word longer than a word may be was split.
+    static bool addText(TextFlow& flow, const std::string& text);
     // The leading for a line height (twips) with the font (without one,
     // the body font): automatic leading with the height above the font's
     // x-height added.

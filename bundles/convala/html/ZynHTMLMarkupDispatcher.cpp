@@ -10,6 +10,7 @@
 #include "core/Coder.h"
 #include "core/Encoding.h"
 #include "core/Exception.h"
+#include "text/ForeignCharacters.h"
 
 #include <algorithm>
 #include <array>
@@ -62,9 +63,9 @@ void appendDocumentText(std::string_view utf8, std::string& out, bool& lost)
         }
         if (*ch >= 0x80 && *ch <= 0x9F)
             continue;
-        if (const std::optional<unsigned char> code = kit::fromUnicode(kit::Encoding::NeXTSTEP, *ch))
+        if (const std::optional<unsigned char> code = foreignchars::documentCode(*ch))
             out += static_cast<char>(*code);
-        else
+        else if (!foreignchars::leavesNothing(*ch))
             lost = true;
     }
 }
@@ -347,12 +348,35 @@ private:
         }
         element_.setFollowing(s_.substr(at_));
         dispatcher_.__dispatch(element_);
+        if (!off && name_ == "IMG")
+            pictureLeftOut();
         // A script, a style sheet, the page's title and a form's text box
         // are no text of the page.
         if (!off && (name_ == "SCRIPT" || name_ == "STYLE" || name_ == "TITLE" || name_ == "TEXTAREA"))
             skipRawText();
         else if (!off && name_ == "PRE")
             skipFirstLineEnd();
+    }
+
+    // A page's picture is not kept: the user is told, and its "alt" text
+    // stands in its place, among the words as a browser shows it without
+    // the picture.
+    void pictureLeftOut()
+    {
+        run_.setLostData(true);
+        HTMLMarkupElement tag;
+        tag.setTextValue(params_);
+        const std::optional<std::string> alt = tag.attribute("alt");
+        if (!alt)
+            return;
+        for (const char c : *alt) {
+            if (isWhite(c)) {
+                pendingSpace_ = true;
+            } else if (!isControl(c)) {
+                beginWord();
+                text_ += c;
+            }
+        }
     }
 
     // The head lasts until its end tag, the body, text, or a tag that has

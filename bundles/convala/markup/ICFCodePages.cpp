@@ -1,6 +1,7 @@
 #include "bundles/convala/markup/ICFCodePages.h"
 
 #include "core/Encoding.h"
+#include "text/ForeignCharacters.h"
 
 #include <iconv.h>
 
@@ -70,7 +71,7 @@ CodePageTable toNeXT(const UpperHalf& half)
     for (std::size_t i = 0; i < half.size(); ++i) {
         if (!half[i])
             continue;
-        if (const std::optional<unsigned char> code = kit::fromUnicode(kit::Encoding::NeXTSTEP, *half[i]))
+        if (const std::optional<unsigned char> code = foreignchars::documentCode(*half[i]))
             table[i] = *code;
     }
     return table;

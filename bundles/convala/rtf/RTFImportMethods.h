@@ -432,6 +432,10 @@ std::unique_ptr<StyleChar> savedTypingStyle(const TextFlow& flow, const ZynImpor
 // Gives back the format last saved on the run's stack (and takes it off):
 // the typing format, and the paragraph's own while nothing is written in it.
 void restoreTypingStyle(TextFlow& flow, ZynImportRun& run);
+// The run with a space where a word would grow past the limit: the first
+// word goes on from the caret's (`carried` letters long). Nothing is copied,
+// and the answer is false, when no word is that long.
+bool splitOverlongWords(const std::string& bytes, std::size_t carried, std::string& split);
 // Adds document bytes as text to the flow (the text handler's text run).
 // A word longer than a word may be is split where the limit falls; the
 // answer says whether one was.

@@ -18,6 +18,7 @@
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "items/Item.h"
+#include "text/ForeignCharacters.h"
 #include "text/InlineImage.h"
 #include "text/TableParagraph.h"
 #include "text/TextFlow.h"
@@ -42,7 +43,7 @@ std::optional<unsigned char> RTFImportMethods::documentByte(char32_t ch, bool sy
     }
     if (ch == 0)
         return std::nullopt;
-    return kit::fromUnicode(kit::Encoding::NeXTSTEP, ch);
+    return foreignchars::documentCode(ch);
 }
 
 namespace rtfimport {
@@ -143,11 +144,6 @@ bool makeRoomForLetters(TextParagraph& paragraph, std::size_t n)
     return true;
 }
 
-namespace {
-
-// The run with a space where a word would grow past the limit: the first
-// word goes on from the caret's (`carried` letters long). Nothing is copied
-// when no word is that long.
 bool splitOverlongWords(const std::string& bytes, std::size_t carried, std::string& split)
 {
     const std::size_t limit = std::size_t(TextWord::MaxWordLength);
@@ -189,8 +185,6 @@ bool splitOverlongWords(const std::string& bytes, std::size_t carried, std::stri
     split.append(bytes, copied, std::string::npos);
     return true;
 }
-
-} // namespace
 
 bool addTextRun(TextFlow& flow, const std::string& given, bool spacesAsTyped)
 {
@@ -303,7 +297,7 @@ public:
             text += char(ch); // ASCII is the set's own
         else if (const std::optional<unsigned char> code = RTFImportMethods::documentByte(ch, symbolFont_))
             text += char(*code);
-        else
+        else if (!foreignchars::leavesNothing(ch))
             lost = true;
     }
     void characters(std::string_view ascii) override

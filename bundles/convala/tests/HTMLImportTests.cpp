@@ -107,7 +107,9 @@ TEST_F(HTMLImport, TagsAndTextAsTheReaderTakesThem)
     } cases[] = {
         // Mended: a heading is a paragraph of its own.
         {"a heading is its own paragraph", "a<h2>Title</h2>b", "a\nTitle\nb", false},
-        {"pictures leave nothing and no report", "<IMG src=x.png><IGR c:\\x.tif>a", "a", false},
+        // Mended: a page's picture was left out without a word to the user.
+        {"a picture is reported, the interchange code leaves nothing", "<IMG src=x.png><IGR c:\\x.tif>a", "a", true},
+        {"the interchange picture code leaves nothing and no report", "<IGR c:\\x.tif>a", "a", false},
         {"unsupported codes are reported", "<FNT 1>a", "a", true},
         // Mended: list items and line breaks end paragraphs.
         {"items and line breaks end paragraphs", "<ul><li>One<li>Two</ul>a<br>b",

@@ -5,7 +5,7 @@
 // arrives in the document, in order, its accented letters right; nothing
 // of the style sheet shows; emphasis arrives as italic and bold; lost data
 // is reported exactly when the page holds a letter the documents' set
-// lacks.
+// lacks or a picture.
 
 #include "HTMLImportTestSupport.h"
 
@@ -14,6 +14,7 @@
 
 #include "core/Encoding.h"
 #include "core/FileManager.h"
+#include "text/ForeignCharacters.h"
 
 #include <fstream>
 #include <regex>
@@ -44,7 +45,7 @@ std::vector<std::string> wordsOf(const std::string& utf8)
         const std::optional<char32_t> c = kit::nextUTF8(utf8, pos);
         if (!c)
             continue;
-        if (*c >= 0x80 && !kit::fromUnicode(kit::Encoding::NeXTSTEP, *c))
+        if (*c >= 0x80 && !foreignchars::documentCode(*c))
             continue;
         if (isWordChar(*c)) {
             kit::appendUTF8(word, *c);
@@ -58,17 +59,21 @@ std::vector<std::string> wordsOf(const std::string& utf8)
     return words;
 }
 
-// Whether the page's text holds a character the documents' set lacks.
+// Whether the page's text holds a character the documents' set lacks
+// (Unicode's other spaces and the non-breaking hyphen it has in their
+// stead, and the zero-width spaces show nothing).
 bool holdsForeignCharacter(const std::string& utf8)
 {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::optional<char32_t> c = kit::nextUTF8(utf8, pos);
-        if (c && *c >= 0x80 && !kit::fromUnicode(kit::Encoding::NeXTSTEP, *c))
+        if (c && *c >= 0x80 && !foreignchars::documentCode(*c) && !foreignchars::leavesNothing(*c))
             return true;
     }
     return false;
 }
+
+bool holdsPicture(const std::string& page) { return std::regex_search(page, std::regex("<img\\b", std::regex::icase)); }
 
 class HTMLRealPages : public HTMLImportTest {
 protected:
@@ -189,10 +194,12 @@ TEST_F(HTMLRealPages, DebianEduManuals)
             EXPECT_TRUE(found) << tag << " " << first;
         }
 
-        // Lost data only where a character lies outside the set.
+        // Lost data only where a character lies outside the set, or a
+        // picture is left out: the manuals hold screenshots.
         int status = 0;
         const std::string plain = runProgram("pandoc -f html -t plain --wrap=none '" + path + "'", &status);
-        EXPECT_EQ(lost, holdsForeignCharacter(plain));
+        EXPECT_TRUE(holdsPicture(page));
+        EXPECT_EQ(lost, holdsForeignCharacter(plain) || holdsPicture(page));
     }
 }
 
