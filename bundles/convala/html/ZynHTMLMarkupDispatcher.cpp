@@ -348,7 +348,8 @@ private:
         }
         element_.setFollowing(s_.substr(at_));
         dispatcher_.__dispatch(element_);
-        if (!off && name_ == "IMG")
+        // "<img ... />" is a picture too; "</img>" none.
+        if (!endTag && name_ == "IMG")
             pictureLeftOut();
         // A script, a style sheet, the page's title and a form's text box
         // are no text of the page.

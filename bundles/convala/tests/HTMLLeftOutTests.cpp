@@ -79,6 +79,8 @@ TEST_F(HTMLLeftOut, APictureLeftOutIsReportedAndItsAltTextStays)
          true},
         {"alt text between words", "<p>see <img src=\"shot.png\" alt=\"the login  screen\"> here</p>",
          "see the login screen here", true},
+        {"a picture closed in its own tag, as XHTML writes it",
+         "<p>see <img src=\"shot.png\" alt=\"the screen\" /> here</p>", "see the screen here", true},
         {"alt text against a word", "<p>see<img alt=\"[shot]\">here</p>", "see[shot]here", true},
         {"alt text with a reference", "<p><img alt='caf&eacute; &amp; more' src=x.png></p>", "caf\xDD & more",
          true},
