@@ -1,6 +1,7 @@
 #include "text/TextParagraph.h"
 
 #include "core/CharClass.h"
+#include "foundation/ColumnStart.h"
 #include "foundation/Preferences.h"
 #include "foundation/Services.h"
 #include "foundation/StyleChar.h"
@@ -26,7 +27,8 @@ constexpr float NoTabPending = -1234.0f;
 constexpr int Left = 0, Right = 1, Centre = 2, Justified = 3;
 constexpr int KeepLinesTogether = -1;
 constexpr int KeepWithNext = -2;
-constexpr int ColumnStartNext = 3;
+constexpr int ColumnStartNext = StyleColumnStartNextColumn;
+constexpr int ColumnStartNextPage = StyleColumnStartNextPage;
 
 bool isAlignedTab(int type) { return type == 1 || type == 2 || type == 3 || type == 8; }
 bool isBreakWord(int type) { return type == TextWordLineBreak || type == TextWordPageBreak; }
@@ -1040,7 +1042,8 @@ bool TextParagraph::LineLayout::run()
     widow_ = style_->widowControl();
 
     float spaceAbove = 0;
-    if (style_->columnStart() != ColumnStartNext) {
+    const bool startsColumn = style_->columnStart() == ColumnStartNext || style_->columnStart() == ColumnStartNextPage;
+    if (!startsColumn) {
         if (style_->basedOnStyle() && previous && previous->paragraphStyle()->basedOnStyle() == style_->basedOnStyle())
             spaceAbove = p_.spaceBetween();
         else
@@ -1119,9 +1122,15 @@ bool TextParagraph::LineLayout::run()
     // start a column; elsewhere it would cut its row in two.
     const auto* cell = dynamic_cast<const TableParagraph*>(&p_);
     const bool opensColumn = !cell || (cell->column() == 0 && y_ != 0);
-    if (style_->columnStart() == ColumnStartNext && previous && column_ && !display_ && opensColumn) {
+    if (startsColumn && previous && column_ && !display_ && opensColumn) {
         column_->setEndPointVals(index_, -1, -1);
+        const Page* from = column_->page();
         column_ = p_._findNextItem(column_, &p_, 0, 0);
+        // A new page: the columns left on this one stay empty.
+        while (style_->columnStart() == ColumnStartNextPage && column_ && from && column_->page() == from) {
+            column_->setEndPointVals(index_, -1, -1);
+            column_ = p_._findNextItem(column_, &p_, 0, 0);
+        }
         p_.currentItem_ = p_.firstItem_ = p_.lastItem_ = column_;
         if (column_)
             column_->setDirty(true);

@@ -6,6 +6,7 @@
 
 #include "bundles/convala/markup/ICFMemoryStream.h"
 
+#include "foundation/ColumnStart.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -156,7 +157,8 @@ private:
 bool ICFExportMethods::startsNewColumn(const TextParagraph* paragraph)
 {
     return paragraph && typeid(*paragraph) == typeid(TextParagraph) && paragraph->paragraphStyle() &&
-           paragraph->paragraphStyle()->columnStart() == ColumnStartTop;
+           (paragraph->paragraphStyle()->columnStart() == ColumnStartTop ||
+            paragraph->paragraphStyle()->columnStart() == StyleColumnStartNextPage);
 }
 
 // ---- Frames and flows.

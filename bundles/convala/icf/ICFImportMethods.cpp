@@ -19,6 +19,7 @@
 #include "core/Exception.h"
 #include "core/Pasteboard.h"
 #include "core/Color.h"
+#include "foundation/ColumnStart.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -335,8 +336,17 @@ void readText(TextFlow& flow, ZynMarkupElement& element)
             addSpecial(*paragraph, TextWordTab, true);
         }
     } else if (code == "HNP") {
-        addSpecial(*paragraph, TextWordPageBreak, true);
-        endParagraph(flow, *run, *state);
+        // Where the page has several columns a page-break word would only
+        // end the column: the next paragraph begins the next page.
+        const auto* words = dynamic_cast<const ScrivlyDocument*>(&run->document());
+        if (words && words->columnCount() > 1 && typeid(*paragraph) == typeid(TextParagraph)) {
+            endParagraph(flow, *run, *state);
+            if (TextParagraph* next = flow.currentParagraph(); next && next != paragraph && next->paragraphStyle())
+                next->paragraphStyle()->setColumnStart(StyleColumnStartNextPage);
+        } else {
+            addSpecial(*paragraph, TextWordPageBreak, true);
+            endParagraph(flow, *run, *state);
+        }
     } else if (code == "NLN") {
         addSpecial(*paragraph, TextWordLineBreak, true);
     } else if (code == "PPN") {

@@ -28,7 +28,8 @@ constexpr std::string_view NonTextDestinations[] = {
 };
 
 constexpr std::string_view ContentDestinations[] = {
-    "footer", "footerf", "footerl", "footerr", "header", "headerf", "headerl", "headerr", "object", "pict",
+    "annotation", "footer", "footerf", "footerl", "footerr", "header", "headerf", "headerl", "headerr", "object",
+    "pict",
 };
 
 constexpr bool sorted(const std::string_view* first, const std::string_view* last)

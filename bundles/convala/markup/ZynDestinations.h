@@ -18,6 +18,7 @@ struct ZynDestinations {
     // The word begins a destination with no text to read.
     static bool isNonText(std::string_view word);
     // Of those, the ones whose contents the document would show (headers,
-    // footers, pictures, objects): skipping one that held text loses data.
+    // footers, pictures, objects, annotations): skipping one that held text
+    // loses data.
     static bool holdsContent(std::string_view word);
 };

@@ -256,7 +256,10 @@ ZynMarkupDispatcher* ZynMarkupDispatcher::dispatch(ZynMarkupStream* stream, ZynD
                     // document would show (text, a picture), the reader must
                     // say so.
                     const std::string_view skipped = stream->data().substr(from, stream->offset() - from);
-                    if ((!ignorable && found && ZynDestinations::holdsContent(element.text()) &&
+                    // An annotation is written as optional, but its words are
+                    // the author's all the same.
+                    if (((!ignorable || element.text() == "annotation") && found &&
+                         ZynDestinations::holdsContent(element.text()) &&
                          holdsText(skipped, stream->destinationMarker())) ||
                         (found && element.text() != "listpicture" && holdsPicture(skipped)))
                         run.lostData_ = true;

@@ -5,6 +5,7 @@
 
 #include "bundles/convala/rtf/RTFTextEscapes.h"
 
+#include "foundation/ColumnStart.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -257,6 +258,9 @@ void RTFExportMethods::writeRTFCharacteristics(const StyleParagraph& style, RTFE
         else if (style.widowControl() == 0)
             out += "\\nowidctlpar ";
     }
+    // A page break before the paragraph, as read from another writer's file.
+    if (has(StyleColumnStartMask) && style.columnStart() == StyleColumnStartNextPage)
+        out += "\\pagebb ";
     // A bullet and a tab stand where the first line began: the first line
     // starts the bullet's offset and width earlier, and a tab takes the text
     // back to the old start. The style itself is left as it is.

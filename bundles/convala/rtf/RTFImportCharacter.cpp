@@ -175,6 +175,13 @@ void readFlowCharStyle(TextFlow& flow, ZynMarkupElement& element)
     }
     if (element.isIntroducer())
         stack.push_back(savedTypingStyle(flow, *run));
+    const std::string& word = element.text();
+    if (word == "v")
+        state->unshown.hidden = switchOf(element);
+    else if (word == "deleted")
+        state->unshown.deleted = switchOf(element);
+    else if (word == "plain")
+        state->unshown = {};
     StyleParagraph& typing = *flow.paragraphStyle();
     const kit::Font* typingBefore = typing.font();
     readParagraphCharStyle(typing, element);

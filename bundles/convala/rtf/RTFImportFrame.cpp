@@ -11,6 +11,7 @@
 
 #include "app/Layvane.h"
 #include "document/LayoutDocument.h"
+#include "foundation/PageNumbers.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "foundation/UnitsInfo.h"
@@ -127,13 +128,27 @@ void readDocumentInfo(RTFImportState& target, ZynMarkupElement& element)
         if (state->openingFile && element.hasValue())
             if (UnitsInfo* units = Layvane::applicationUnitsInfo())
                 units->setUnits(element.intValue());
-    } else if (word == "sectd" || word == "sbkpage" || word == "sbkcol" || word == "sbkeven" || word == "sbkodd") {
-        // Each begins the next column: where the page has one, the next page.
+    } else if (word == "sectd" || word == "sbkpage" || word == "sbkeven" || word == "sbkodd") {
         state->sectionBreak = RTFImportState::SectionBreak::Page;
+    } else if (word == "sbkcol") {
+        state->sectionBreak = RTFImportState::SectionBreak::Column;
     } else if (word == "sbknone") {
         state->sectionBreak = RTFImportState::SectionBreak::None;
     } else if (word == "zynspaces") {
         state->spacesAsTyped = true;
+    } else if (word == "ftnstart") {
+        if (element.hasValue() && !element.isTerminator())
+            state->footnoteStart = std::clamp(element.intValue(), 1, 9999);
+    } else if (word == "ftnnar") {
+        state->footnoteFormat = PageNumberDecimal;
+    } else if (word == "ftnnrlc") {
+        state->footnoteFormat = PageNumberLowerRoman;
+    } else if (word == "ftnnruc") {
+        state->footnoteFormat = PageNumberUpperRoman;
+    } else if (word == "ftnnalc") {
+        state->footnoteFormat = PageNumberLowerLetters;
+    } else if (word == "ftnnauc") {
+        state->footnoteFormat = PageNumberUpperLetters;
     } else if (word == "deff") {
         if (!element.isTerminator()) {
             int number = numberOf(element);

@@ -195,6 +195,16 @@ public:
 
     // ---- Characters.
     RTFTextDecoder decoder;
+    // Text the author does not show: hidden ("\v") or a deleted revision
+    // ("\deleted"). Character properties, so a group's end gives back what
+    // stood before it, as "\plain" clears them.
+    struct Unshown {
+        bool hidden = false;
+        bool deleted = false;
+        bool any() const { return hidden || deleted; }
+    };
+    Unshown unshown;
+    std::vector<Unshown> unshownOfGroups;
     // Set by "\widowctrl": what "\pard" gives a paragraph's widow control.
     short documentWidowControl = 0;
 
@@ -226,6 +236,16 @@ public:
     std::vector<OpenNote> openNotes;
     // A note inside a note is read as part of it.
     int nestedNotes = 0;
+    // Automatic note numbers ("\chftn"): the document's notes counted in
+    // order from footnoteStart ("\ftnstart"), in a page-number format
+    // ("\ftnnar", "\ftnnrlc", ...). A reference takes the next number; the
+    // mark inside its note repeats it.
+    int footnoteStart = 1;
+    int footnoteFormat = 0;
+    int footnotesNumbered = 0;
+    std::optional<int> referenceNumber;
+    // A note's mark was the last thing read: its words begin after a space.
+    bool afterNoteMark = false;
     // The notes read after `notesAfter` (the last of them `lastNote`): the
     // paragraph that follows it goes after them.
     TextParagraph* notesAfter = nullptr;
@@ -248,9 +268,12 @@ public:
 
     // ---- Sections. A "\sect" ends its section; how the next one begins
     // ("\sbknone", "\sbkpage", ...) is known once its first content comes.
-    enum class SectionBreak { None, Page };
+    enum class SectionBreak { None, Column, Page };
     SectionBreak sectionBreak = SectionBreak::Page;
     TextFlow* sectionEndedIn = nullptr;
+    // A "\page" where the page has several columns: the flow whose next
+    // content begins the next page (a page-break word only ends a column).
+    TextFlow* pageBreakIn = nullptr;
 
     // ---- "\upr": the flow whose text its "\ud" half goes to (none where
     // the group stands outside running text).

@@ -74,6 +74,8 @@ void closeNote(RTFImportState& state, ZynImportRun& run, ZynDispatchTable& table
 {
     RTFImportState::OpenNote note = std::move(state.openNotes.back());
     state.openNotes.pop_back();
+    // The next note's number comes with its own reference.
+    state.referenceNumber.reset();
     if (!note.flow) {
         RTFImportMethods::unregisterTextFlow(table, nullptr);
         return;
@@ -120,7 +122,8 @@ void readFootnote(RTFImportState& state, ZynMarkupElement& element)
             ++state.nestedNotes;
             return;
         }
-        openNote(state, *table, textFlowOf(element));
+        // A note of text left out goes with it.
+        openNote(state, *table, state.unshown.any() ? nullptr : textFlowOf(element));
     } else if (element.isTerminator()) {
         if (state.nestedNotes > 0) {
             --state.nestedNotes;

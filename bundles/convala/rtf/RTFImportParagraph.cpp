@@ -10,6 +10,7 @@
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "document/LayoutDocument.h"
+#include "foundation/ColumnStart.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
@@ -106,7 +107,8 @@ void readParagraphStyle(StyleParagraph& style, StyleParagraph* second, ZynMarkup
     } else if (word == "keepn") {
         each([](StyleParagraph& s) { s.setWidowControl(-2); });
     } else if (word == "pagebb") {
-        each([](StyleParagraph& s) { s.setColumnStart(3); });
+        // A page break before the paragraph, whatever the page's columns.
+        each([](StyleParagraph& s) { s.setColumnStart(StyleColumnStartNextPage); });
     } else if (word == "nowidctlpar") {
         each([](StyleParagraph& s) {
             if (s.widowControl() > 0)
@@ -205,7 +207,7 @@ void readZynParagraphStyle(StyleParagraph& style, ZynMarkupElement& element)
     } else if (word == "zynhpunct") {
         style.setHungPunctuation(std::clamp(n, 0, 3));
     } else if (word == "zyncolstrt") {
-        style.setColumnStart(short(std::clamp(n, 0, 3)));
+        style.setColumnStart(short(std::clamp(n, 0, int(StyleColumnStartNextPage))));
     }
 }
 

@@ -12,6 +12,8 @@
 #include "core/Encoding.h"
 #include "core/FileWrapper.h"
 #include "document/LayoutDocument.h"
+#include "foundation/ColumnStart.h"
+#include "foundation/PageNumbers.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 using namespace std::string_view_literals;
 
@@ -450,12 +453,21 @@ void readListText(TextFlow& flow, ZynImportRun& run, RTFImportState& state, ZynD
 
 void beginSection(TextFlow& flow, RTFImportState& state)
 {
-    if (state.sectionEndedIn != &flow)
-        return;
-    state.sectionEndedIn = nullptr;
+    short start = 0;
+    if (state.sectionEndedIn == &flow) {
+        state.sectionEndedIn = nullptr;
+        if (state.sectionBreak == RTFImportState::SectionBreak::Page)
+            start = StyleColumnStartNextPage;
+        else if (state.sectionBreak == RTFImportState::SectionBreak::Column)
+            start = StyleColumnStartNextColumn;
+    }
+    if (state.pageBreakIn == &flow) {
+        state.pageBreakIn = nullptr;
+        start = StyleColumnStartNextPage;
+    }
     TextParagraph* paragraph = flow.currentParagraph();
-    if (state.sectionBreak == RTFImportState::SectionBreak::Page && paragraph && paragraph->paragraphStyle())
-        paragraph->paragraphStyle()->setColumnStart(3);
+    if (start != 0 && paragraph && paragraph->paragraphStyle())
+        paragraph->paragraphStyle()->setColumnStart(start);
 }
 
 bool atParagraphStart(const TextFlow& flow, const ZynMarkupElement& element)
@@ -475,6 +487,43 @@ bool atParagraphStart(const TextFlow& flow, const ZynMarkupElement& element)
 }
 
 namespace {
+
+// Hidden text and deleted revisions are not the text the author shows: left
+// out (paragraph ends among them too), and the user told.
+void leaveOutUnshown(RTFImportState& state, const ZynMarkupElement& element)
+{
+    const std::string& word = element.text();
+    NoText none;
+    if (word == "zyntext"sv) {
+        if (!element.hasTextValue())
+            return;
+        state.decoder.text(element.textValue(), none);
+    } else if (word == "u"sv) {
+        state.decoder.unicode(numberOf(element), none);
+    } else if (word == ";"sv || word == "tab"sv || namedCharacter(word) >= 0) {
+        (void)state.decoder.consumeFallback();
+    } else {
+        state.decoder.interrupt();
+    }
+    (void)state.decoder.takeLost();
+    setLostData(element);
+}
+
+// An automatic note number, as text: at the reference the next one, in the
+// note the reference's again (or the next, for a note whose reference had
+// none).
+void addNoteNumber(TextFlow& flow, RTFImportState& state, const ZynMarkupElement& element)
+{
+    if (state.openNotes.empty() || !state.referenceNumber) {
+        if (state.footnotesNumbered >= 9999)
+            return;
+        state.referenceNumber = state.footnoteStart + state.footnotesNumbered++;
+    }
+    const std::string number = pageNumberString(*state.referenceNumber, state.footnoteFormat);
+    if (addTextRun(flow, number, state.spacesAsTyped))
+        setLostData(element);
+    state.afterNoteMark = !state.openNotes.empty();
+}
 
 void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
 {
@@ -525,7 +574,13 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
         state->decoder.setUnicodeSkip(numberOf(element));
         return;
     }
+    if (state->unshown.any() && state->swallowDepth == 0 && word != "cell"sv && word != "nestcell"sv &&
+        word != "row"sv) {
+        leaveOutUnshown(*state, element);
+        return;
+    }
     if (word == "u"sv) {
+        state->afterNoteMark = false;
         addUnicode(flow, *state, element);
         return;
     }
@@ -548,6 +603,7 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
         if (fallback)
             return;
     }
+    const bool afterNoteMark = std::exchange(state->afterNoteMark, false);
     if (word == "zyntext"sv) {
         if (!element.hasTextValue())
             return;
@@ -556,6 +612,11 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
                             text.symbolFont() ? RTFTextDecoder::Reading::Symbol : RTFTextDecoder::Reading::Text);
         if (text.lost || state->decoder.takeLost())
             setLostData(element);
+        // A note's mark stands apart from the note's words.
+        if (afterNoteMark && text.text.empty())
+            state->afterNoteMark = true;
+        else if (afterNoteMark && text.text[0] != ' ' && static_cast<unsigned char>(text.text[0]) != 0x80)
+            text.text.insert(text.text.begin(), ' ');
         if (addTextRun(flow, text.text, state->spacesAsTyped))
             setLostData(element);
     } else if (word == ";"sv) {
@@ -564,6 +625,12 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
         paragraph->addByte(';', false);
     } else if (word == "tab"sv) {
         addSpecial(*paragraph, TextWordTab, state->spacesAsTyped);
+    } else if (word == "chftn"sv) {
+        addNoteNumber(flow, *state, element);
+    } else if (word == "-"sv) {
+        // An optional hyphen shows only where a line breaks at it; the
+        // words keep no point of their own, so the line breaks where the
+        // word's own hyphenation allows, and nothing shows mid-line.
     } else if (const int code = namedCharacter(word); code >= 0) {
         if (makeRoomForLetters(*paragraph, 1))
             setLostData(element);
@@ -582,8 +649,16 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
     } else if (word == "chtime"sv) {
         addSpecial(*paragraph, TextWordTime);
     } else if (word == "page"sv) {
-        addSpecial(*paragraph, TextWordPageBreak, state->spacesAsTyped);
-        endParagraph(flow, *run, *state);
+        if (state->pages && state->pages->columnCount() > 1) {
+            // A page-break word would only end the column: the next content
+            // begins the next page.
+            if (holdsText(*paragraph))
+                endParagraph(flow, *run, *state);
+            state->pageBreakIn = &flow;
+        } else {
+            addSpecial(*paragraph, TextWordPageBreak, state->spacesAsTyped);
+            endParagraph(flow, *run, *state);
+        }
         state->pageBreakEnded = true;
         return;
     } else if (word == "par"sv || word == "\n"sv || word == "\r"sv) {

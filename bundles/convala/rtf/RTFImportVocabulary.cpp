@@ -12,6 +12,7 @@
 
 #include "document/LayoutDocument.h"
 #include "text/TextFlow.h"
+#include "foundation/ColumnStart.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
@@ -21,9 +22,11 @@ namespace rtfimport {
 // "ansicpg", "u" and "uc" join RTF's own lists: escapes are read in the
 // declared code page, and Unicode characters are taken with their
 // fallbacks skipped.
-// The section-break words say how the section after a "\sect" begins.
+// The section-break words say how the section after a "\sect" begins;
+// the note words where and how automatic note numbers count.
 const char* const documentKeywordList[] = {"rtf",     "deff",    "deftab",  "sectd",   "info",    "zynunits",
                                            "zynspaces", "sbknone", "sbkcol", "sbkpage", "sbkeven", "sbkodd",
+                                           "ftnstart", "ftnnar", "ftnnrlc", "ftnnruc", "ftnnalc", "ftnnauc",
                                            nullptr};
 const char* const footnoteKeywordList[] = {"footnote", nullptr};
 const char* const charsetKeywordList[] = {"ansi", "mac", "pc", "pca", "nextcset", "ansicpg", nullptr};
@@ -43,9 +46,11 @@ const char* const fontTableKeywordList[] = {"f",     "froman", "fswiss", "fmoder
                                             nullptr};
 const char* const styleTableKeywordList[] = {"s", "sbasedon", "snext", ";", "zyntext", nullptr};
 const char* const colorTableKeywordList[] = {"red", "green", "blue", ";", nullptr};
+// "v" (hidden) and "deleted" (a deleted revision) mark text left out.
 const char* const charStyleKeywordList[] = {"f",     "fs",     "b",  "i",  "cf",    "plain",  "ul",
                                             "ulw",   "uldb",   "ulnone", "uld", "up", "dn", "scaps",
-                                            "strike", "outl",  "shad", "revised", "expnd", nullptr};
+                                            "strike", "outl",  "shad", "revised", "expnd", "v", "deleted",
+                                            nullptr};
 const char* const paragraphStyleKeywordList[] = {"ql", "qc",   "qr",    "qj",     "sa",          "sb",
                                                  "sl", "keep", "keepn", "pagebb", "nowidctlpar", nullptr};
 const char* const zynParagraphKeywordList[] = {"zynbullet", "zynwidow",  "zynkern",   "zynhyph",
@@ -62,7 +67,7 @@ const char* const textKeywordList[] = {"zyntext",     "\n",     "\r",     ";",  
                                        "endash",      "emspace", "enspace", "bullet", "lquote",   "rquote",
                                        "ldblquote",   "rdblquote", "~",    "-",       "_",         "u",
                                        "uc",          "line",    "cell",   "nestcell", "row",      "listtext",
-                                       "pntext",      "sect",    nullptr};
+                                       "pntext",      "sect",    "chftn",  nullptr};
 // A group whose first word nobody reads is read on; the flow gives back at
 // its end the character format the group changed.
 const char* const groupKeywordList[] = {"zyngroup", nullptr};
@@ -122,7 +127,11 @@ int numberOf(const ZynMarkupElement& element) { return element.hasValue() ? elem
 
 } // namespace rtfimport
 
-void RTFImportState::groupOpened(ZynImportRun&) { decoder.groupOpened(); }
+void RTFImportState::groupOpened(ZynImportRun&)
+{
+    decoder.groupOpened();
+    unshownOfGroups.push_back(unshown);
+}
 
 void RTFImportState::dispatchEnded(ZynImportRun&)
 {
@@ -130,7 +139,9 @@ void RTFImportState::dispatchEnded(ZynImportRun&)
     // it, carried over from the paragraph before) makes no page.
     TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
     TextParagraph* last = flow ? flow->currentParagraph() : nullptr;
-    if (!last || !last->paragraphStyle() || last->paragraphStyle()->columnStart() != 3)
+    if (!last || !last->paragraphStyle() ||
+        (last->paragraphStyle()->columnStart() != StyleColumnStartNextColumn &&
+         last->paragraphStyle()->columnStart() != StyleColumnStartNextPage))
         return;
     for (int w = 0; w < last->wordCount(); ++w)
         if (last->wordAtIndex(w)->isSpecial() || last->wordAtIndex(w)->length() > 0)
@@ -141,6 +152,10 @@ void RTFImportState::dispatchEnded(ZynImportRun&)
 void RTFImportState::groupClosed(ZynImportRun& run)
 {
     decoder.groupClosed();
+    if (!unshownOfGroups.empty()) {
+        unshown = unshownOfGroups.back();
+        unshownOfGroups.pop_back();
+    }
     // A character cut off by the group's end.
     if (decoder.takeLost()) {
         run.setLostData(true);

@@ -9,6 +9,8 @@
 
 #include "ImportTestSupport.h"
 
+#include "foundation/ColumnStart.h"
+
 #include "core/Encoding.h"
 #include "document/ZynDocumentContents.h"
 
@@ -147,17 +149,17 @@ TEST_F(RTFImportAsWritten, AFootnoteIsAParagraphOfItsOwnAfterTheOneThatRefersToI
          "{\\pard \\ql \\f0 \\sa180 Body with a note{\\super\\chftn}{\\*\\footnote\\chftn\\~\\plain\\pard {\\pard \\ql "
          "\\f0 \\sa180 \\li0 \\fi0 Footnote words.\\par}\n} and more words.\\par}\n"
          "{\\pard \\ql \\f0 \\sa180 Next paragraph.\\par}",
-         "Body with a note and more words.\n\x80" "Footnote words.\nNext paragraph.\n"},
+         "Body with a note1 and more words.\n1\x80" "Footnote words.\nNext paragraph.\n"},
         {"LibreOffice's",
          "\\pard\\plain \\s87\\loch\\ql{\\loch\nBody with a note}{{\\super \\loch \\chftn{\\*\\footnote \\chftn\\pard"
          "\\plain \\s96\\loch\\ql\\sb0\\sa200{\n }{\\loch\nFootnote words.}\n}}\n}{\\loch\n and more words.}\n"
          "\\par \\pard\\plain Next paragraph.\\par",
-         "Body with a note and more words.\n Footnote words.\nNext paragraph.\n"},
+         "Body with a note1 and more words.\n1 Footnote words.\nNext paragraph.\n"},
         {"the commercial writer's, two in a paragraph and one of two paragraphs",
          "\\pard\\plain First{\\cs15\\super \\chftn {\\footnote \\pard\\plain {\\cs15\\super \\chftn } One.}} and "
          "second{\\cs15\\super \\chftn {\\footnote \\pard\\plain {\\cs15\\super \\chftn } Two a.\\par\\pard Two b.}}."
          "\\par\\pard Last{\\footnote Three.}\\par",
-         "First and second.\n One.\n Two a.\nTwo b.\nLast\nThree.\n"},
+         "First1 and second2.\n1 One.\n2 Two a.\nTwo b.\nLast\nThree.\n"},
         {"in the last paragraph, without its end", "\\pard Only{\\footnote Note.} text", "Only text\nNote."},
     };
     for (const Case& c : cases) {
@@ -230,20 +232,21 @@ TEST_F(RTFImportAsWritten, APageFieldIsThePageNumberAndOtherFieldsKeepTheirResul
 // "\pagebb" over from the paragraph before made a blank page.
 TEST_F(RTFImportAsWritten, ASectionBreakBeginsAPageUnlessTheSectionSaysOtherwise)
 {
+    constexpr short Page = StyleColumnStartNextPage, Column = StyleColumnStartNextColumn;
     struct Case {
         const char* what;
         std::string body;
-        bool newPage;
+        short start;
     } const cases[] = {
         {"the commercial writer's next-page section",
          "\\pard\\plain One\\par\\sect }\\sectd \\sbkpage\\linex0\\endnhere\\sectlinegrid360 \\pard\\plain Two\\par",
-         true},
-        {"a section with no break word begins a page", "\\pard One\\sect\\sectd\\pard Two\\par", true},
+         Page},
+        {"a section with no break word begins a page", "\\pard One\\sect\\sectd\\pard Two\\par", Page},
         {"LibreOffice's", "\\pard One\n\\par \\sect\\sectd\\sftnnar\\pgndec\\sbkpage\\headery1134\\pard\\plain Two\\par",
-         true},
-        {"a continuous section", "\\pard One\\par\\sect\\sectd\\sbknone\\pard Two\\par", false},
-        {"continuous, said before the break", "\\sectd\\sbknone\\pard One\\par\\sect\\pard Two\\par", false},
-        {"a new column is the next column", "\\pard One\\par\\sect\\sectd\\sbkcol\\pard Two\\par", true},
+         Page},
+        {"a continuous section", "\\pard One\\par\\sect\\sectd\\sbknone\\pard Two\\par", 0},
+        {"continuous, said before the break", "\\sectd\\sbknone\\pard One\\par\\sect\\pard Two\\par", 0},
+        {"a new column is the next column", "\\pard One\\par\\sect\\sectd\\sbkcol\\pard Two\\par", Column},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -251,9 +254,9 @@ TEST_F(RTFImportAsWritten, ASectionBreakBeginsAPageUnlessTheSectionSaysOtherwise
         ASSERT_TRUE(import("{\\rtf1\\ansi\\deff0" + Fonts + c.body + "}", nullptr, true));
         EXPECT_EQ(text(), "One\nTwo\n");
         EXPECT_EQ(columnStart(0), 0);
-        EXPECT_EQ(columnStart(1), c.newPage ? 3 : 0);
+        EXPECT_EQ(columnStart(1), c.start);
         EXPECT_EQ(columnStart(2), 0);
-        EXPECT_EQ(pages(), c.newPage ? 2 : 1);
+        EXPECT_EQ(pages(), c.start != 0 ? 2 : 1);
     }
     // A last section break makes no page; nor does the empty paragraph after
     // the last paragraph end when it carries a page break before it.

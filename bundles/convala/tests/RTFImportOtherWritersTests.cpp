@@ -8,6 +8,8 @@
 
 #include "ImportTestSupport.h"
 
+#include "foundation/ColumnStart.h"
+
 using namespace convala_test;
 
 namespace {
@@ -206,7 +208,7 @@ TEST_F(RTFImportOtherWriters, PardResetsEveryParagraphProperty)
     const StyleParagraph* first = flow_->paragraphAtIndex(0)->paragraphStyle();
     EXPECT_FLOAT_EQ(first->spaceBefore(), 12.0f);
     EXPECT_NE(first->charStyle()->leading(), StyleAutoLeading);
-    EXPECT_EQ(first->columnStart(), 3);
+    EXPECT_EQ(first->columnStart(), StyleColumnStartNextPage);
     EXPECT_EQ(first->widowControl(), -2);
     const StyleParagraph* second = flow_->paragraphAtIndex(1)->paragraphStyle();
     EXPECT_EQ(second->alignment(), 0);

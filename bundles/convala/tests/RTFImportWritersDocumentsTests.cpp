@@ -44,7 +44,7 @@ TEST_F(RTFImportWritersDocuments, TheCommercialWordProcessorsDocumentOpensAsWrit
     bool lost = false;
     ASSERT_TRUE(open("word_sections_notes.rtf", &lost));
     expectAsWritten({{{"First heading", 16},
-                      {"Body with a note and more words.", 12},
+                      {"Body with a note1 and more words.", 12},
                       {"Footnote words here.", 10},
                       {"Picture here after picture.", 12},
                       {"Second section", 16, true},
@@ -53,8 +53,9 @@ TEST_F(RTFImportWritersDocuments, TheCommercialWordProcessorsDocumentOpensAsWrit
                      true,
                      true},
                     lost);
-    // The note is its own paragraph, right after the one that refers to it.
-    EXPECT_EQ(paragraphText(2), "Footnote words here.");
+    // The note is its own paragraph, right after the one that refers to it,
+    // and begins with its number.
+    EXPECT_EQ(paragraphText(2), "1 Footnote words here.");
 }
 
 TEST_F(RTFImportWritersDocuments, TheMacTextEditorsDocumentWithALineLongerThanAWordOpens)

@@ -8,6 +8,7 @@
 #include "ImportTestSupport.h"
 
 #include "core/Encoding.h"
+#include "foundation/ColumnStart.h"
 
 #include <optional>
 #include <string>
@@ -63,7 +64,8 @@ protected:
 
     bool pageBegins(int index)
     {
-        if (flow_->paragraphAtIndex(index)->paragraphStyle()->columnStart() == 3)
+        const short start = flow_->paragraphAtIndex(index)->paragraphStyle()->columnStart();
+        if (start == StyleColumnStartNextColumn || start == StyleColumnStartNextPage)
             return true;
         const TextParagraph* previous = index > 0 ? flow_->paragraphAtIndex(index - 1) : nullptr;
         const TextWord* last = previous ? previous->wordAtIndex(previous->wordCount() - 1) : nullptr;
@@ -125,7 +127,7 @@ protected:
 inline WrittenDocument libreOfficeSectionsAndNotes()
 {
     return {{{"First heading", 16},
-             {"Body with a note and more words.", 12},
+             {"Body with a note1 and more words.", 12},
              {"Footnote words here.", 12},
              {"first item", 12},
              {"second item", 12},
@@ -144,7 +146,7 @@ inline WrittenDocument libreOfficeSectionsAndNotes()
 inline WrittenDocument pandocNotes()
 {
     return {{{"First heading", 18},
-             {"Body with a note and more words.", 12},
+             {"Body with a note1 and more words.", 12},
              {"Footnote words.", 12},
              {"first item", 12},
              {"second item", 12},

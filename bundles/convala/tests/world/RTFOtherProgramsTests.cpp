@@ -336,7 +336,7 @@ TEST_F(RTFOtherPrograms, EveryWordArrivesInOrderWithItsLettersAndTheLossOnlyWher
         // The second paragraph begins a new page.
         bool broken = textOf(flow_).find("<break>") != std::string::npos;
         for (int p = 0; p < flow_->paragraphCount(); ++p)
-            broken = broken || flow_->paragraphAtIndex(p)->paragraphStyle()->columnStart() == 3;
+            broken = broken || flow_->paragraphAtIndex(p)->paragraphStyle()->columnStart() >= 3;
         EXPECT_TRUE(broken) << textOf(flow_);
     }
 }
