@@ -62,16 +62,21 @@ bool keepOldFile(const std::string& path, const std::string& backup)
     return kit::FileManager::copyPath(path, backup);
 }
 
-// The document's own file when it is a folder of the older package form,
-// holding its archive: the one folder a save may replace. Empty otherwise.
-std::string ownPackageAt(const LayoutDocument& document, const std::string& path)
+// A folder of the older package form that a save may replace with a plain
+// file: the document's own package, holding its archive, or any package that
+// holds the archive and nothing else (all a save ever put in one). A folder
+// with anything more is the user's. Empty when path is no such folder.
+std::string replaceablePackageAt(const LayoutDocument& document, const std::string& path)
 {
-    if (path != document.filename())
-        return {};
     const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
-    if (!attributes || attributes->type != kit::FileType::Directory ||
-        !kit::FileManager::fileExistsAtPath(
-            kit::FileManager::stringByAppendingPathComponent(path, document.docEmbeddedFilename())))
+    if (!attributes || attributes->type != kit::FileType::Directory)
+        return {};
+    const std::string archive = kit::FileManager::stringByAppendingPathComponent(path, document.docEmbeddedFilename());
+    if (path == document.filename())
+        return kit::FileManager::fileExistsAtPath(archive) ? path : std::string();
+    const auto names = kit::FileManager::directoryContentsAtPath(path);
+    const auto inside = kit::FileManager::fileAttributesAtPath(archive, false);
+    if (!names || names->size() != 1 || !inside || inside->type != kit::FileType::Regular)
         return {};
     return path;
 }
@@ -121,7 +126,7 @@ bool DocumentFile::writeArchive(const std::string& path)
             return false;
         }
     };
-    if (!ownPackageAt(document_, path).empty()) {
+    if (!replaceablePackageAt(document_, path).empty()) {
         // A package may have to be written twice over: its bytes are kept.
         kit::Archiver archiver;
         return archive(archiver) && writePackageAsFile(path, document_.docEmbeddedFilename(), archiver.bytes());
@@ -150,7 +155,7 @@ bool DocumentFile::saveFile(const std::string& path, bool keepBackup)
     int answer = kit::AlertDefaultReturn;
 
     const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
-    if (!kit::FileManager::canSaveToPath(path, ownPackageAt(document, path))) {
+    if (!kit::FileManager::canSaveToPath(path, replaceablePackageAt(document, path))) {
         // Nothing is written, and no backup made, over a file the user may
         // not change or over what is not a document's file at all.
     } else if (saveTo || !document.named() || (!current.empty() && path != current)) {

@@ -4,6 +4,8 @@
 #include "appkit/SavePanel.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 
 namespace kit {
 
@@ -35,13 +37,29 @@ public:
         panel.updateDialogFilters();
         if (!panel.proposedName().empty())
             dialog->selectFile(QString::fromStdString(panel.proposedName()));
+        // A folder of the type a save asks for is a package, a document of
+        // its own: choosing it chooses it as the file to save, where the
+        // dialog would open it as a folder to look in.
+        QString package;
+        auto* files = dialog->findChild<QFileSystemModel*>();
+        if (!open && files)
+            QObject::connect(files, &QFileSystemModel::rootPathChanged, dialog, [&panel, &package, dialog](const QString& folder) {
+                const QString type = QString::fromStdString(panel.requiredFileType());
+                const QFileInfo info(folder);
+                if (type.isEmpty() || info.suffix().compare(type, Qt::CaseInsensitive) != 0)
+                    return;
+                package = info.absoluteFilePath();
+                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            });
         QObject::connect(dialog, &QDialog::finished, [&app](int result) {
             app.stopModalWithCode(result == QDialog::Accepted ? FileHandlingPanelOKButton
                                                               : FileHandlingPanelCancelButton);
         });
         int code = panel.runPanelWindowModally();
         std::vector<std::string> chosen;
-        if (code == FileHandlingPanelOKButton)
+        if (code == FileHandlingPanelOKButton && !package.isEmpty())
+            chosen.push_back(package.toStdString());
+        else if (code == FileHandlingPanelOKButton)
             for (const QString& f : dialog->selectedFiles())
                 chosen.push_back(f.toStdString());
         panel.setDialog(nullptr);

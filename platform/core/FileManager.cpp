@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/ProcessInfo.h"
+#include "core/SaveTemporaries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -119,14 +120,6 @@ std::string parentFolder(const std::string& path)
     return parent.empty() ? std::string(".") : parent;
 }
 
-// A temporary-name pattern beside path; the name is cut so the pattern
-// stays within the usual 255-byte limit of a name.
-std::string temporaryPattern(const std::string& path, const char* tag)
-{
-    std::string name = FileManager::lastPathComponent(path).substr(0, 180);
-    return parentFolder(path) + "/." + name + tag + "XXXXXX";
-}
-
 void syncFolder(const std::string& folder)
 {
     ErrnoKeeper keep;
@@ -226,8 +219,8 @@ bool writeAtomically(const std::string& path, const std::function<bool(int)>& wr
     if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode))
         mode = st.st_mode & 07777;
 
-    std::string temporary = temporaryPattern(target, ".save-");
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    std::string temporary;
+    FileDescriptor fd(SaveTemporaries::makeFile(target, "save", temporary));
     if (fd.get() < 0)
         return false;
     bool ok = ::fchmod(fd.get(), mode) == 0 && writeContents(fd.get()) && (!sync || ::fsync(fd.get()) == 0);
@@ -244,6 +237,7 @@ bool writeAtomically(const std::string& path, const std::function<bool(int)>& wr
     }
     if (sync)
         syncFolder(parentFolder(target));
+    SaveTemporaries::removeStale(target);
     return true;
 }
 
@@ -803,19 +797,17 @@ bool FileManager::copyPath(const std::string& from, const std::string& to)
         }
     }
 
-    std::string temporary = temporaryPattern(target, ".copy-");
+    std::string temporary;
     bool ok = false;
     if (S_ISREG(st.st_mode)) {
-        FileDescriptor out(::mkostemp(temporary.data(), O_CLOEXEC));
+        FileDescriptor out(SaveTemporaries::makeFile(target, "copy", temporary));
         if (out.get() < 0)
             return false;
         ok = copyRegularFile(from, out.get(), st.st_mode & 07777);
         ok = out.close() && ok;
     } else {
-        // A name nobody uses: mkdtemp reserves it, then the copy takes it.
-        if (::mkdtemp(temporary.data()) == nullptr)
+        if (!SaveTemporaries::reserveName(target, "copy", temporary))
             return false;
-        ::rmdir(temporary.c_str());
         ok = copyTree(from, temporary, 0);
     }
     if (ok)
@@ -826,6 +818,7 @@ bool FileManager::copyPath(const std::string& from, const std::string& to)
         return false;
     }
     syncFolder(parentFolder(target));
+    SaveTemporaries::removeStale(target);
     return true;
 }
 

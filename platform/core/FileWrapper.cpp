@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/FileManager.h"
+#include "core/SaveTemporaries.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -95,20 +96,6 @@ bool writeNewFile(const std::string& path, const std::string& contents)
     return ::close(fd) == 0;
 }
 
-// A name beside path that nothing uses right now (mkdtemp reserves it, and
-// it is freed again for the caller to take).
-bool reserveNameBeside(const std::string& path, const char* tag, std::string& name)
-{
-    std::string parent = FileManager::stringByDeletingLastPathComponent(path);
-    if (parent.empty())
-        parent = ".";
-    name = parent + "/." + FileManager::lastPathComponent(path).substr(0, 180) + tag + "XXXXXX";
-    if (::mkdtemp(name.data()) == nullptr)
-        return false;
-    ::rmdir(name.c_str());
-    return true;
-}
-
 void syncFolderOf(const std::string& path)
 {
     ErrnoKeeper keep;
@@ -138,7 +125,7 @@ bool moveIntoPlace(const std::string& temporary, const std::string& path)
     if (!FileManager::exchangeIsUnsupported(errno))
         return false;
     std::string aside;
-    if (!reserveNameBeside(path, ".old-", aside) || ::rename(path.c_str(), aside.c_str()) != 0)
+    if (!SaveTemporaries::reserveName(path, "old", aside) || ::rename(path.c_str(), aside.c_str()) != 0)
         return false;
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         ErrnoKeeper keep;
@@ -507,17 +494,38 @@ bool FileWrapper::writeToFile(const std::string& path, bool atomically, bool upd
     }
 
     std::string temporary;
-    if (!reserveNameBeside(target, ".wrap-", temporary))
-        return false;
-    bool ok = writeTree(*this, temporary);
+    int lock = -1;
+    bool ok = true;
+    if (kind_ == Kind::Directory) {
+        // The folder is made already, and locked while it is written.
+        lock = SaveTemporaries::makeFolder(target, "wrap", temporary);
+        if (lock < 0)
+            return false;
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ok = ::fchmod(lock, 0777 & ~mask) == 0;
+        for (const auto& [childName, child] : wrappers_) {
+            if (!ok)
+                break;
+            ok = writeTree(*child, temporary + "/" + childName);
+        }
+    } else {
+        // A file or a link in place of a folder.
+        if (!SaveTemporaries::reserveName(target, "wrap", temporary))
+            return false;
+        ok = writeTree(*this, temporary);
+    }
     if (ok)
         ok = moveIntoPlace(temporary, target);
+    if (lock >= 0)
+        ::close(lock);
     if (!ok) {
         ErrnoKeeper keep;
         FileManager::removeFileAtPath(temporary);
         return false;
     }
     syncFolderOf(target);
+    SaveTemporaries::removeStale(target);
     // Names are taken only once the write has succeeded.
     if (updateFilenames)
         takeWrittenNames(*this, name);

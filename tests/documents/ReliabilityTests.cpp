@@ -28,6 +28,47 @@ TEST_F(Reliability, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile)
                 report.second, report.leftovers);
 }
 
+// Saves killed half way leave their temporaries; the next save that goes
+// through takes them all.
+TEST_F(Reliability, TheNextSaveRemovesWhatKilledSavesLeft)
+{
+    std::unique_ptr<LayoutDocument> document = makeDocument(6000, true, 28);
+    const std::string file = path("killed.lvb");
+    ASSERT_TRUE(document->saveFile(file, false));
+    const std::string stem = ".killed.lvb.save-";
+    auto leftovers = [&] {
+        int n = 0;
+        for (const std::string& name : listing())
+            n += name.compare(0, stem.size(), stem) == 0;
+        return n;
+    };
+    std::mt19937 random(7);
+    for (int i = 0; i < 200 && leftovers() < 3; ++i) {
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (;;) {
+                document->file().setLastModifyTime(std::nullopt);
+                document->saveFile(file, false);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, 200000)(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0)
+            ;
+    }
+    if (leftovers() == 0)
+        GTEST_SKIP() << "no kill came while a save was writing";
+    document->file().setLastModifyTime(std::nullopt);
+    ASSERT_TRUE(document->saveFile(file, false));
+    EXPECT_EQ(leftovers(), 0);
+    // Nor is a backup or any other file of the save's left.
+    for (const std::string& name : listing())
+        EXPECT_TRUE(name == "killed.lvb" || name.find("killed") == std::string::npos) << name;
+}
+
 } // namespace
 
 namespace {

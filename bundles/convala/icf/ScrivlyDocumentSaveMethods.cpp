@@ -3,6 +3,7 @@
 #include "bundles/convala/icf/ICFExportMethods.h"
 #include "bundles/convala/markup/ICFMemoryStream.h"
 #include "bundles/convala/rtf/RTFExportMethods.h"
+#include "bundles/convala/rtf/RTFTextEscapes.h"
 
 #include "core/FileManager.h"
 #include "core/FileWrapper.h"
@@ -13,6 +14,8 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -27,7 +30,7 @@ std::string documentRTF(const LayoutDocument& document, kit::FileWrapper* conten
 }
 
 // The document's own file when it is a package folder (RTFD, with its main
-// file): the one folder a save may replace. Empty otherwise.
+// file): a folder a save may replace. Empty otherwise.
 std::string ownPackage(const LayoutDocument& document)
 {
     if (!document.named())
@@ -41,10 +44,80 @@ std::string ownPackage(const LayoutDocument& document)
     return own;
 }
 
-int write(kit::FileWrapper& contents, const std::string& path, const LayoutDocument& document)
+bool isRegularFile(const std::string& path)
 {
-    return contents.writeToFile(path, true, false, ownPackage(document)) ? ScrivlyDocumentSaveMethods::Written
-                                                                          : ScrivlyDocumentSaveMethods::WriteFailed;
+    const auto attributes = kit::FileManager::fileAttributesAtPath(path, false);
+    return attributes && attributes->type == kit::FileType::Regular;
+}
+
+// Whether the main file's text names the picture as the writer names it.
+bool namesPicture(std::string_view rtf, const std::string& picture)
+{
+    std::string name;
+    RTFTextEscapes::appendName(name, picture);
+    if (name.empty())
+        return false;
+    constexpr std::string_view word = "\\NeXTGraphic";
+    for (std::size_t at = rtf.find(word); at != std::string_view::npos; at = rtf.find(word, at + 1)) {
+        std::size_t i = at + word.size();
+        while (i < rtf.size() && ((rtf[i] >= '0' && rtf[i] <= '9') || rtf[i] == '-'))
+            ++i;
+        if (i >= rtf.size() || rtf[i] != ' ')
+            continue;
+        ++i;
+        if (rtf.substr(i, name.size()) != name)
+            continue;
+        i += name.size();
+        // The name ends where the group's next word or its end begins.
+        while (i < rtf.size() && rtf[i] == ' ')
+            ++i;
+        if (i == rtf.size() || rtf[i] == '\\' || rtf[i] == '}')
+            return true;
+    }
+    return false;
+}
+
+// A folder holding what an RTFD save writes and nothing else: the main file
+// and the pictures that its text names. Such a package is the save's to
+// replace whoever wrote it; a folder with anything more is the user's.
+bool isRTFDPackage(const std::string& folder)
+{
+    const auto attributes = kit::FileManager::fileAttributesAtPath(folder, true);
+    if (!attributes || attributes->type != kit::FileType::Directory)
+        return false;
+    const auto names = kit::FileManager::directoryContentsAtPath(folder);
+    const std::string main = kit::FileManager::stringByAppendingPathComponent(folder, RTFDMainFile);
+    if (!names || !isRegularFile(main))
+        return false;
+    std::optional<std::string> rtf;
+    for (const std::string& name : *names) {
+        if (name == RTFDMainFile)
+            continue;
+        if (!isRegularFile(kit::FileManager::stringByAppendingPathComponent(folder, name)))
+            return false;
+        if (!rtf && !(rtf = kit::FileManager::regularFileContentsAtPath(main)))
+            return false;
+        if (!namesPicture(*rtf, name))
+            return false;
+    }
+    return true;
+}
+
+// The folder a save to path may replace: the document's own package, and
+// for an RTFD save an RTFD package at path.
+std::string replaceablePackage(const LayoutDocument& document, const std::string& path, bool writesRTFD)
+{
+    if (writesRTFD && isRTFDPackage(path))
+        return path;
+    return ownPackage(document);
+}
+
+int write(kit::FileWrapper& contents, const std::string& path, const LayoutDocument& document,
+          bool writesRTFD = false)
+{
+    return contents.writeToFile(path, true, false, replaceablePackage(document, path, writesRTFD))
+               ? ScrivlyDocumentSaveMethods::Written
+               : ScrivlyDocumentSaveMethods::WriteFailed;
 }
 
 // A pasteboard made for one request, released globally when done.
@@ -79,7 +152,7 @@ int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const 
         std::string rtf = documentRTF(document, folder.get());
         folder->removeFileWrapper(RTFDMainFile);
         folder->addRegularFileWithContents(std::move(rtf), RTFDMainFile);
-        return write(*folder, path, document);
+        return write(*folder, path, document, true);
     }
     if (type == RTFFormat) {
         std::unique_ptr<kit::FileWrapper> file =

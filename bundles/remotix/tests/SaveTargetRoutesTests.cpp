@@ -4,7 +4,7 @@
 // write, or a folder that is not there is refused, told, and left exactly as
 // it was, nothing else made beside it.
 
-#include "RemoteTesting.h"
+#include "SaveRouteTesting.h"
 
 #include "appkit/Button.h"
 #include "appkit/PopUpButton.h"
@@ -52,11 +52,11 @@ void noPreparation(ScrivlyDocument&, const std::string&, const std::string&) {}
 
 } // namespace
 
-class SaveTargetTest : public RemoteTest {
+class SaveTargetTest : public SaveRouteTest {
 protected:
     void SetUp() override
     {
-        RemoteTest::SetUp();
+        SaveRouteTest::SetUp();
         // Print to a file: the path comes from the print panel.
         kit::PrintOperation::setPanelRunner([this](kit::PrintOperation& op) {
             op.printInfo().setSavePath(printPath_);
@@ -68,31 +68,6 @@ protected:
     {
         kit::PrintOperation::setPanelRunner(nullptr);
         RemoteTest::TearDown();
-    }
-
-    // One remote request on the main document, answered YES or NO.
-    bool remote(const std::string& op, std::vector<Value> args)
-    {
-        bool answer = false;
-        withClient([&](Client& c) {
-            const Handle doc = c.call(root(), "activeDocument").value.asHandle();
-            answer = c.call(doc, op, std::move(args)).value.asBool();
-        });
-        return answer;
-    }
-
-    // File > Save To… with the type chosen in the panel's pop-up.
-    bool saveTo(const std::string& type, const std::string& path)
-    {
-        delegate_->setupSaveToAccessory();
-        panels_->pushAnswer({1, {path}, [type](kit::SavePanel& panel) {
-                                 for (const auto& view : panel.accessoryView()->subviews())
-                                     if (auto* popup = dynamic_cast<kit::PopUpButton*>(view.get())) {
-                                         popup->selectItemWithTitle(type);
-                                         popup->sendAction();
-                                     }
-                             }});
-        return delegate_->saveTo(nullptr);
     }
 
     // Info > Preferences…, a setting changed, OK.
