@@ -426,14 +426,31 @@ void writeDateFormat(const std::string& format, ICFExportRun& run)
     endToken(run);
 }
 
+// The left edge on the page of the column a word stands in: a tab's place
+// in its line is measured from it.
+std::optional<float> columnEdgeOf(const TextWord& word)
+{
+    const TextParagraph* paragraph = word.paragraph();
+    const TextColumn* column = paragraph ? paragraph->firstItem() : nullptr;
+    if (column && column != paragraph->lastItem())
+        if (TextFlow* flow = paragraph->flow()) {
+            const textPoint at{flow->indexOfParagraph(paragraph), paragraph->indexOfWord(&word), 0};
+            column = flow->item(paragraph->firstItem(), &at);
+        }
+    if (!column)
+        return std::nullopt;
+    return textItemOf(column)->frame().origin.x;
+}
+
 void writeTab(const TextWordSpecial& word, ICFExportRun& run)
 {
     if (run.lastTabWasRightTab)
         simpleToken("EAT", run);
     const short type = word.tabType();
     if (type == 8 || type == 2) {
-        // From the page's edge: the document being written's left margin.
-        const float L = run.pageSetup().leftMargin;
+        // From the page's edge: that of the tab's column, the document's
+        // left margin for text in no column.
+        const float L = columnEdgeOf(word).value_or(run.pageSetup().leftMargin);
         const float T = word.tabLocation();
         const float X = word.xOriginForPiece(0);
         openToken("AFR", run);

@@ -883,14 +883,23 @@ void readTabAndIndent(StyleParagraph& style, StyleParagraph* second, ZynMarkupEl
             return;
         }
         bool lost = false;
-        const std::vector<StyleTabStop> stops = tabStops(*icf, &lost);
+        std::vector<StyleTabStop> stops = tabStops(*icf, &lost);
         if (lost)
             setLostData(element);
-        // The positions are from the page's edge, for every style that
-        // takes them.
+        // The positions are from the page's edge. The text's stops are
+        // taken from the left margin, as the indents are: a stop kept from
+        // the edge would be measured from each column's own edge, and a
+        // column right of the first would lose it. A style being defined
+        // comes before the file's margins, and keeps the edge.
+        const bool fromMargin = !state->processingStyles;
+        if (fromMargin) {
+            const float leftMargin = documentMargins(*state).first;
+            for (StyleTabStop& stop : stops)
+                stop.location -= leftMargin;
+        }
         each([&](StyleParagraph& s) {
             s.setTabs(stops.data(), int(stops.size()));
-            s.setAbsoluteTabs(true);
+            s.setAbsoluteTabs(!fromMargin);
         });
     } else if (code == "LMR") {
         const std::optional<float> hanging = rulerLength(element, 2, 1, 2);

@@ -559,11 +559,12 @@ TEST_F(ICFImport, RulersSetIndentsTabsAndMargins)
     EXPECT_FLOAT_EQ(first->indentRight(), 0.0f);
     // The stops come sorted, with their kinds.
     ASSERT_EQ(first->numTabs(), 2);
-    // Positions from the page's edge: the paragraph's own tabs are absolute too.
-    EXPECT_TRUE(first->absoluteTabs());
-    EXPECT_FLOAT_EQ(first->tabs()[0].location, 108.0f);
+    // Positions from the page's edge (108 and 216) are the text's from the
+    // left margin, as its indents are, so that every column takes them.
+    EXPECT_FALSE(first->absoluteTabs());
+    EXPECT_FLOAT_EQ(first->tabs()[0].location, 36.0f);
     EXPECT_EQ(first->tabs()[0].type, 0);
-    EXPECT_FLOAT_EQ(first->tabs()[1].location, 216.0f);
+    EXPECT_FLOAT_EQ(first->tabs()[1].location, 144.0f);
     EXPECT_EQ(first->tabs()[1].type, 2);
     // The first paragraph's indents end with it: the second's LRT grows
     // the running margin's indent, none.

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -324,6 +325,145 @@ TEST_F(ICFPagesRoundTrip, HeadersOfTheProgramsOwn)
     ASSERT_NE(back_, nullptr);
     EXPECT_NE(textOf(*back_).find("Running head"), std::string::npos) << textOf(*back_);
     EXPECT_NE(textOf(*back_).find("Typed footer"), std::string::npos) << textOf(*back_);
+}
+
+// Where a line's words and tabs stand: the page, the column (its left
+// edge), the line (its baseline) and the word's place in the column; for
+// a tab, the place its stop took it to. The paragraphs are a line each.
+struct Placed {
+    int page;
+    int column;
+    float y, x, tabEnd;
+    std::string word;
+    // A tab's kind and where its stop stands in the column.
+    int kind = -1;
+    float stop = 0;
+};
+
+std::vector<Placed> placesOf(ScrivlyDocument& document, TextFlow& flow)
+{
+    std::vector<Placed> places;
+    flow.completeLayout();
+    for (const auto& paragraph : flow.paragraphList())
+    {
+        const TextItem* item = textItemOf(paragraph->firstItem());
+        const Page* page = item ? item->page() : nullptr;
+        int index = -1;
+        for (int i = 0; page && i < document.pageList().numPages(); ++i)
+            if (document.pageList().pageAt(i) == page)
+                index = i;
+        for (int w = 0; w < paragraph->wordCount(); ++w) {
+            const TextWord* word = paragraph->wordAtIndex(w);
+            const bool tab = word->wordType() == TextWordTab;
+            if (!tab && (word->isSpecial() || word->length() == 0))
+                continue;
+            for (int k = 0; k < word->numWordPieces(); ++k) {
+                const float x = word->xOriginForPiece(k);
+                places.push_back({index, item ? int(std::lround(item->frame().origin.x)) : -1,
+                                  word->yOriginForPiece(k), x, tab ? x + word->xWidthForPiece(k) : x,
+                                  tab ? std::string("<tab>") : std::string(word->text(), std::size_t(word->length()))});
+                if (tab) {
+                    places.back().kind = static_cast<const TextWordSpecial*>(word)->tabType();
+                    places.back().stop = static_cast<const TextWordSpecial*>(word)->tabLocation();
+                }
+            }
+        }
+    }
+    return places;
+}
+
+// Left, centred, right and decimal stops (and a tab to the column's right
+// edge) in every column of two and of three: saved and opened again, each
+// line of each column where it stood, each tab ending where it ended.
+TEST_F(ICFPagesRoundTrip, TabsKeepTheirPlacesInEveryColumn)
+{
+    struct Case {
+        const char* name;
+        int columns;
+        // The stops from the left margin, in twips: left, centre, right,
+        // decimal.
+        int stops[4];
+    } const cases[] = {
+        {"two columns", 2, {720, 1800, 2880, 3960}},
+        {"three columns", 3, {400, 1000, 1800, 2500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times-Roman;}}\n";
+        for (int i = 0; i < 40 * (c.columns + 1); ++i)
+            rtf += "\\pard\\tx" + std::to_string(c.stops[0]) + "\\tqc\\tx" + std::to_string(c.stops[1]) + "\\tqr\\tx" +
+                   std::to_string(c.stops[2]) + "\\tqdec\\tx" + std::to_string(c.stops[3]) +
+                   "\\plain\\f0\\fs20 a\\tab left\\tab mid\\tab right\\tab " + std::to_string(i) + ".25\\par\n";
+        rtf += "}";
+        ScrivlyDocument* document = opened(std::string("tabs") + std::to_string(c.columns) + ".rtf", rtf);
+        ASSERT_NE(document, nullptr);
+        ASSERT_TRUE(document->resetDocumentColumnCount(c.columns, 18.0f));
+        TextFlow* flow = mainFlow(*document);
+        ASSERT_NE(flow, nullptr);
+        // A tab to the column's right edge ends each line's text.
+        for (const auto& paragraph : flow->paragraphList()) {
+            auto* edge = dynamic_cast<TextWordSpecial*>(paragraph->addSpecialWord(TextWordTab));
+            ASSERT_NE(edge, nullptr);
+            edge->setTab(8, 0, 0);
+            paragraph->addWord(std::make_unique<TextWord>("end"));
+            paragraph->recomputeAllWords();
+            paragraph->setDirty(true);
+        }
+        flow->recomputeAll();
+        const std::vector<Placed> before = placesOf(*document, *flow);
+        std::set<int> columnsUsed;
+        for (const Placed& p : before)
+            columnsUsed.insert(p.column);
+        ASSERT_EQ(int(columnsUsed.size()), c.columns) << "the text does not reach every column";
+        const std::string name = std::string("tabs") + std::to_string(c.columns);
+        expectSamePages(document, name);
+        ASSERT_NE(back_, nullptr);
+        // The file tells each right tab's stop from the page's edge: from
+        // its column's edge, in twips (the fourth argument).
+        std::vector<long> written, expected;
+        const std::optional<std::string> icf = kit::FileManager::contentsAtPath(path(name + ".icf"));
+        ASSERT_TRUE(icf);
+        for (std::size_t at = icf->find("\x1B\x1D" "AFR"); at != std::string::npos;
+             at = icf->find("\x1B\x1D" "AFR", at + 1)) {
+            const std::size_t end = icf->find('\x1E', at);
+            std::vector<std::string> arguments(1);
+            for (std::size_t i = at + 5; i < end && i < icf->size(); ++i)
+                if ((*icf)[i] == '\x1F')
+                    arguments.emplace_back();
+                else
+                    arguments.back() += (*icf)[i];
+            ASSERT_GE(arguments.size(), 4u);
+            written.push_back(std::atol(arguments[3].c_str()));
+        }
+        for (const Placed& p : before)
+            if (p.kind == 2 || p.kind == 8)
+                expected.push_back(long(std::trunc(20.0f * (float(p.column) + p.stop))));
+        ASSERT_EQ(written.size(), expected.size());
+        for (std::size_t i = 0; i < written.size(); ++i)
+            ASSERT_NEAR(written[i], expected[i], 20) << "right tab " << i;
+        TextFlow* backFlow = mainFlow(*back_);
+        ASSERT_NE(backFlow, nullptr);
+        const std::vector<Placed> after = placesOf(*back_, *backFlow);
+        ASSERT_EQ(after.size(), before.size());
+        int wrong = 0;
+        for (std::size_t i = 0; i < before.size() && wrong < 8; ++i) {
+            const Placed &b = before[i], &a = after[i];
+            const bool same = a.word == b.word && a.page == b.page && a.column == b.column &&
+                              std::fabs(a.y - b.y) < 0.05f && std::fabs(a.x - b.x) < 0.05f &&
+                              std::fabs(a.tabEnd - b.tabEnd) < 0.05f;
+            if (!same)
+                ++wrong;
+            EXPECT_TRUE(same) << "\"" << b.word << "\" on page " << b.page << ", column at " << b.column << ", line "
+                              << b.y << ": x " << b.x << " ends " << b.tabEnd << "; back as \"" << a.word
+                              << "\" on page " << a.page << ", column at " << a.column << ", line " << a.y << ": x "
+                              << a.x << " ends " << a.tabEnd;
+        }
+        document->setEdited(false);
+        document->close(nullptr);
+        back_->setEdited(false);
+        back_->close(nullptr);
+        back_ = nullptr;
+    }
 }
 
 } // namespace
