@@ -347,14 +347,29 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         PanelMergeData& panel;
         bool shown = false;
         std::optional<WindowMerge> window;
+        float drawn = 0;
         void show(const std::string& templateName, float ratio)
         {
             shown = true;
             if (kit::TextField* name = panel.docnameForProgress())
                 name->setStringValue(templateName);
-            panel.showProgress(ratio);
+            draw(ratio);
             if (ZynSizableSwapView* swap = panel.swapView())
                 swap->viewNextSwapPanel(&panel);
+        }
+        // The pie is drawn again only when it has grown by what it can
+        // show: a drawing and a flush of the window per record cost more
+        // than the record itself, and each drawing's memory churn made
+        // every later one slower.
+        void advance(float ratio)
+        {
+            if (ratio >= 1.0f || ratio - drawn >= 1.0f / 256.0f)
+                draw(ratio);
+        }
+        void draw(float ratio)
+        {
+            drawn = ratio;
+            panel.showProgress(ratio);
         }
         ~Progress()
         {
@@ -443,12 +458,12 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
             movePageStuffFrom(templateDocument, copy, &lastPage);
             copyMade = true;
             if (progress.shown)
-                showProgress(float(r) / float(rowMax_));
+                progress.advance(float(r) / float(rowMax_));
         }
         ++r;
     }
     if (progress.shown && !abortMerge_)
-        showProgress(1.0f);
+        progress.draw(1.0f);
     heldBack.release();
     copy->setEdited(true);
     if (print && !text.empty())

@@ -1045,6 +1045,37 @@ TEST_F(MergeWindowTest, AMergeWithoutDisplayThatTakesLongShowsItsProgressAndStop
     EXPECT_FALSE(panel_->panel()->isVisible());
 }
 
+// The progress is drawn as the pie grows by what it can show, not once a
+// record: a drawing and a flush of the window per record cost more than
+// the record. Both runs, with display and one that shows its progress
+// late, end with the pie whole and every record made.
+TEST_F(MergeWindowTest, TheProgressIsDrawnAsThePieGrowsNotOnceARecord)
+{
+    ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
+    constexpr int records = 600;
+    std::string data = "Name\n";
+    for (int i = 0; i < records; ++i)
+        data += "Reader" + std::to_string(i) + "\n";
+    panel_->loadDataFromString(data, false);
+    struct Case {
+        const char* what;
+        bool display;
+    } const cases[] = {{"with display", true}, {"shown late", false}};
+    for (const Case& c : cases) {
+        panel_->_setTemplate(letter);
+        panel_->setSlowMergeSeconds(0);
+        const int flushes = panel_->panel()->flushCount();
+        LayoutDocument* merged = panel_->makeNewDocument(nullptr, c.display, false);
+        panel_->setSlowMergeSeconds(PanelMergeData::SlowMergeSeconds);
+        ASSERT_NE(merged, nullptr) << c.what;
+        EXPECT_EQ(merged->pageList().numPages(), records) << c.what;
+        EXPECT_FLOAT_EQ(panel_->pieChart()->ratio(), 1.0f) << c.what;
+        EXPECT_LT(panel_->panel()->flushCount() - flushes, records / 2) << c.what;
+        merged->setEdited(false);
+        merged->close(nullptr);
+    }
+}
+
 TEST_F(MergeWindowTest, TheButtonStartsTheMergeOnceItsEventIsOver)
 {
     ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
