@@ -218,8 +218,11 @@ struct Connection::Client {
     // Its request is being answered: however long that takes (an answer
     // may wait for the user), it is not silent.
     bool serving = false;
-    // Frames waiting for the client to read them.
+    // Frames waiting for the client to read them; the first `sent` bytes
+    // are gone already.
     std::string outgoing;
+    size_t sent = 0;
+    size_t queued() const { return outgoing.size() - sent; }
     Peer peer;
 };
 
@@ -460,6 +463,12 @@ Connection::Peer Connection::peerOfClient(int client) const
     return c ? c->peer : Peer{};
 }
 
+size_t Connection::replyQueueCapacity(int client) const
+{
+    const Client* c = clientWithId(client);
+    return c ? c->outgoing.capacity() : 0;
+}
+
 size_t Connection::bufferedBytes() const
 {
     size_t total = 0;
@@ -579,7 +588,7 @@ void Connection::pump()
             continue;
         if (serveBacklog(id))
             more = true;
-        if (Client* c = clientWithId(id); c && !c->outgoing.empty())
+        if (Client* c = clientWithId(id); c && c->queued() > 0)
             more = true;
     }
     if (!more) {
@@ -590,10 +599,17 @@ void Connection::pump()
 
 bool Connection::flushClient(Client& client)
 {
-    while (!client.outgoing.empty()) {
-        ssize_t n = ::send(client.fd, client.outgoing.data(), client.outgoing.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (client.queued() > 0) {
+        ssize_t n =
+            ::send(client.fd, client.outgoing.data() + client.sent, client.queued(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            client.outgoing.erase(0, static_cast<size_t>(n));
+            client.sent += static_cast<size_t>(n);
+            // A large reply's memory goes back once it is sent: the queue
+            // would otherwise keep its size for as long as the client stays.
+            if (client.queued() == 0) {
+                std::string().swap(client.outgoing);
+                client.sent = 0;
+            }
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -612,14 +628,15 @@ bool Connection::queueFrame(int clientId, const std::string& frame)
     if (!client)
         return false;
     // A client that stops reading is let go rather than kept in memory.
-    if (client->outgoing.size() + frame.size() > MaxQueuedReplyBytes) {
+    if (client->queued() + frame.size() > MaxQueuedReplyBytes) {
         dropClient(clientId);
         return false;
     }
+    client->outgoing.erase(0, std::exchange(client->sent, 0));
     client->outgoing += frame;
     if (!flushClient(*client))
         return false;
-    if (!client->outgoing.empty())
+    if (client->queued() > 0)
         schedulePump();
     return true;
 }

@@ -87,6 +87,8 @@ public:
     // Replies wait in a queue per client instead of blocking the program;
     // a client whose queue passes this is dropped.
     static constexpr size_t MaxQueuedReplyBytes = 16u << 20;
+    // The memory the client's reply queue holds now (nothing once sent).
+    size_t replyQueueCapacity(int client) const;
     // Partial frames of all clients together stay below this.
     static constexpr size_t MaxBufferedBytes = 192u << 20;
     // A backlog of requests is served in slices of about this many seconds,

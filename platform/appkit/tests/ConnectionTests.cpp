@@ -246,6 +246,44 @@ TEST_F(ConnectionTest, AClientThatStopsReadingIsDroppedWithoutHoldingTheProgram)
     EXPECT_EQ(gone.size(), 2u);
 }
 
+TEST_F(ConnectionTest, AReplyOnceReadTakesNoMemoryOfTheClientsQueue)
+{
+    Clock::useRealClock();
+    std::unique_ptr<Connection> server = Connection::serviceConnectionWithName("ScrivlyTest");
+    ASSERT_NE(server, nullptr);
+    std::vector<int> askers;
+    constexpr std::size_t MiB = 1u << 20;
+    server->setClientRequestHandler(makeBigReplier(3 * MiB, askers));
+    const int fd = rawClientOf(Connection::socketPathForName("ScrivlyTest"));
+    ASSERT_GE(fd, 0);
+
+    // Twice: a reply larger than the socket takes at once waits in the
+    // queue while the client reads it, and goes with its last byte.
+    const std::string frame = echoRequestFrame();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+        std::string reply;
+        std::size_t largestQueue = 0;
+        for (int turn = 0; turn < 2000 && !isWholeReply(reply); ++turn) {
+            turnLoop();
+            if (!askers.empty())
+                largestQueue = std::max(largestQueue, server->replyQueueCapacity(askers.back()));
+            char chunk[65536];
+            ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+            if (n > 0)
+                reply.append(chunk, static_cast<size_t>(n));
+        }
+        ASSERT_TRUE(isWholeReply(reply)) << "round " << round;
+        ASSERT_EQ(askers.size(), std::size_t(round + 1));
+        EXPECT_GT(largestQueue, MiB) << "the reply never waited, round " << round;
+        for (int turn = 0; turn < 10; ++turn)
+            turnLoop();
+        EXPECT_TRUE(server->hasClient(askers.back()));
+        EXPECT_LT(server->replyQueueCapacity(askers.back()), 64u << 10) << "round " << round;
+    }
+    ::close(fd);
+}
+
 TEST_F(ConnectionTest, TwoProgramsStartingAtOnceNeverBothServe)
 {
     std::unique_ptr<Connection> first = Connection::serviceConnectionWithName("ScrivlyTest");
