@@ -2,7 +2,8 @@
 // serving a word processor (offscreen) and this process as its client.
 // Trivial requests (the round trip, and its median and 99th percentile), a
 // script of 1,000 mixed requests on a 10-page document, text by appendString:
-// requests, by one pasteAsciiStream: and by addByte: into an empty document.
+// requests, by one pasteAsciiStream: (lines, or one word of megabytes) and by
+// addByte: into an empty document.
 // Each checks that what it timed happened.
 
 #include "app/Scrivly.h"
@@ -315,6 +316,43 @@ void BM_PasteAscii100k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PasteAscii100k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One word of range(0) bytes with no space in it, pasted into an empty
+// document: it arrives split at the word limit, in time that grows with
+// its length.
+void BM_PasteAsciiOneLongWord(benchmark::State& state)
+{
+    auto c = server().client();
+    if (!c) {
+        state.SkipWithError("no server");
+        return;
+    }
+    const std::string text(std::size_t(state.range(0)), 'w');
+    for (auto _ : state) {
+        state.PauseTiming();
+        Handle document;
+        const Handle flow = emptyFlow(*c, &document);
+        state.ResumeTiming();
+        c->call(document, "pasteAsciiStream:", {kit::remote::Bytes{text}});
+        state.PauseTiming();
+        const Handle paragraph = c->call(flow, "paragraphAtIndex:", {0}).value.asHandle();
+        const std::int64_t words = c->call(paragraph, "wordCount").value.asInt();
+        closeDocument(*c, document);
+        if (words < std::int64_t(text.size() / TextWord::MaxWordLength)) {
+            state.SkipWithError("the word did not arrive");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_PasteAsciiOneLongWord)
+    ->Arg(1 << 20)
+    ->Arg(2 << 20)
+    ->Arg(4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // Per character typed, for documents of growing length.
 void BM_AddByte(benchmark::State& state)
