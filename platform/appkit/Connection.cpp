@@ -15,6 +15,7 @@
 #include <cstring>
 #include <utility>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -199,6 +200,16 @@ private:
     size_t size_ = 0;
     bool mapped_ = false;
 };
+
+// After a large request or reply the allocator is asked to give back
+// what it keeps free: having once freed a large block it raises its own
+// thresholds, and would otherwise hold tens of megabytes for the rest of
+// the run.
+constexpr size_t LargeMessage = 1u << 20;
+void giveBackFreedMemory()
+{
+    ::malloc_trim(0);
+}
 
 } // namespace
 
@@ -554,6 +565,7 @@ bool Connection::serveBacklog(int clientId)
             return true;
         Client* client = clientWithId(clientId);
         FrameBuffer frame = std::move(client->frame);
+        const bool large = frame.size() >= LargeMessage;
         client->headerRead = client->frameRead = 0;
         std::string why;
         std::optional<PortMessage> message = PortMessage::decode(std::string_view(frame.data(), frame.size()), &why);
@@ -566,6 +578,9 @@ bool Connection::serveBacklog(int clientId)
         }
         // Serving may run anything, this client's end included.
         serve(*client, *message);
+        message.reset();
+        if (large)
+            giveBackFreedMemory();
     }
 }
 
@@ -607,8 +622,11 @@ bool Connection::flushClient(Client& client)
             // A large reply's memory goes back once it is sent: the queue
             // would otherwise keep its size for as long as the client stays.
             if (client.queued() == 0) {
+                const bool large = client.outgoing.capacity() >= LargeMessage;
                 std::string().swap(client.outgoing);
                 client.sent = 0;
+                if (large)
+                    giveBackFreedMemory();
             }
             continue;
         }
@@ -695,6 +713,17 @@ void Connection::serve(Client& client, const PortMessage& request)
                             : PortMessage::error(request.sequence(), error, errorName).encode(&frame);
     if (!encoded)
         PortMessage::error(request.sequence(), encodeError).encode(&frame);
+    // Runs last, once the answer is queued (or its asker gone).
+    struct LargeAnswer {
+        std::string& frame;
+        ~LargeAnswer()
+        {
+            if (frame.capacity() >= LargeMessage) {
+                std::string().swap(frame);
+                giveBackFreedMemory();
+            }
+        }
+    } largeAnswer{frame};
     // Answering may have run anything, the end of this connection included.
     Client* asker = clientWithId(id);
     if (!asker)
