@@ -181,4 +181,79 @@ void BM_MergeToPostScriptFile(benchmark::State& state)
 }
 BENCHMARK(BM_MergeToPostScriptFile)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
+// Load and merge together at 1,000 to 100,000 records, as the remote
+// interface runs it (no display: a run that takes long shows its progress all
+// the same) and as the panel's button runs it (display), checking every record
+// loaded and a page per record, the last greeting the last reader. Ten times
+// the records should take about ten times as long. One size a fresh process,
+// for its time and peak memory:
+//   /usr/bin/time -v bench_mail_merge --benchmark_filter='records:100000/display:1'
+std::string readerName(int i) { return "Reader" + std::to_string(i); }
+
+// The records as a spreadsheet writes them: "Reader<i>" of a city each.
+std::string recordsFile(int records)
+{
+    const std::string path = setting().folder + "/records" + std::to_string(records) + ".csv";
+    if (kit::FileManager::fileExistsAtPath(path))
+        return path;
+    std::string csv = "Name,City\r\n";
+    for (int i = 0; i < records; ++i)
+        csv += readerName(i) + ",Paris\r\n";
+    kit::FileManager::writeFileAtomically(path, csv);
+    return path;
+}
+
+// Whether the last page's text greets the last reader.
+bool lastPageGreets(LayoutDocument& merged, const std::string& name)
+{
+    TextItem* column = merged.mainTextItemForPage(merged.pageList().pageAt(merged.pageList().numPages() - 1));
+    TextFlow* flow = column ? column->flow() : nullptr;
+    if (!flow || flow->paragraphCount() == 0)
+        return false;
+    // The last copy's line is among the flow's last paragraphs.
+    for (int p = flow->paragraphCount() - 1; p >= 0 && p >= flow->paragraphCount() - 3; --p) {
+        const TextParagraph* paragraph = flow->paragraphAtIndex(p);
+        for (int w = 0; w < paragraph->wordCount(); ++w) {
+            const TextWord* word = paragraph->wordAtIndex(w);
+            if (std::string(word->text(), std::size_t(word->length())) == name)
+                return textItemOf(paragraph->firstItem()) == column;
+        }
+    }
+    return false;
+}
+
+// Display 0: as the remote interface merges; 1: as the panel's "Merge to
+// New" button merges, the progress and the new document on the screen.
+void BM_LoadAndMergeRecords(benchmark::State& state)
+{
+    const int records = int(state.range(0));
+    const bool display = state.range(1) != 0;
+    const std::string path = recordsFile(records);
+    ScrivlyDocument* template_ = letter();
+    PanelMergeData* panel = setting().delegate->mergePanel(true);
+    for (auto _ : state) {
+        panel->loadDataFromFile(path, false);
+        panel->_setTemplate(template_);
+        LayoutDocument* merged = panel->makeNewDocument(nullptr, display, false);
+        state.PauseTiming();
+        if (panel->rowMax() != records + 1) {
+            state.SkipWithError("the data did not load every record");
+            break;
+        }
+        if (!merged || merged->pageList().numPages() != records || !lastPageGreets(*merged, readerName(records - 1))) {
+            state.SkipWithError("the merge did not make a page per record");
+            break;
+        }
+        merged->setEdited(false);
+        merged->close(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_LoadAndMergeRecords)
+    ->ArgsProduct({{1000, 10000, 30000, 100000}, {0, 1}})
+    ->ArgNames({"records", "display"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 } // namespace
