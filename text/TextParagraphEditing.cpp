@@ -314,6 +314,9 @@ TextParagraph* TextParagraph::breakAtPoint(int i, bool carryStyle, std::unique_p
         setCurrentWord(nullptr);
     auto& list = ownWords();
     auto& moved = n->ownWords();
+    // Room first: memory running out half way would leave words in both.
+    if (list.size() > std::size_t(i) + 1)
+        moved.reserve(moved.size() + list.size() - std::size_t(i) - 1);
     for (std::size_t k = std::size_t(i) + 1; k < list.size(); ++k) {
         list[k]->setParagraph(n);
         moved.push_back(std::move(list[k]));
