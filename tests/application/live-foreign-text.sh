@@ -18,20 +18,6 @@ LIVE_TOOLS="xclip iconv"
 . "$(dirname "$0")/live-session.sh"
 
 cd "$WORK/docs"
-# Saves the window named $1 as $2 (a page in the program's own form, plain
-# text as plain text); SAVED names the file.
-saveIn() {
-    focusWindow "$(visibleWindow "$1")" "$1"
-    xdotool key super+shift+s
-    waitFor "^Save$" || fail "no save panel for $1"
-    PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
-    xdotool windowactivate --sync "$PANEL" 2>/dev/null || xdotool windowfocus --sync "$PANEL" ||
-        fail "the save panel cannot be focused"
-    xdotool type --delay 30 "$2"
-    xdotool key Return
-    waitFor "/$2[. ]" || fail "$1 was not saved as $2"
-    SAVED=$(ls -t "$2"* | head -n1)
-}
 # Waits (a minute at most) until file $1 holds exactly $2.
 holds() {
     until=$(($(date +%s) + 60))

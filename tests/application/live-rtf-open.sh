@@ -21,19 +21,6 @@ FIXTURES=$(cd "$(dirname "$0")/../../bundles/convala/tests/fixtures" && pwd)
 cd "$WORK/docs"
 cp "$FIXTURES/libreoffice_sections_notes.rtf" from-libreoffice.rtf
 
-# Saves the window named $1, in the format it came in, as $2.
-saveIn() {
-    focusWindow "$(visibleWindow "$1")" "$1"
-    xdotool key super+shift+s
-    waitFor "^Save$" || fail "no save panel for $1"
-    PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
-    xdotool windowactivate --sync "$PANEL" 2>/dev/null || xdotool windowfocus --sync "$PANEL" ||
-        fail "the save panel cannot be focused"
-    xdotool type --delay 30 "$2"
-    xdotool key Return
-    waitFor "/$2[. ]" || fail "$1 was not saved"
-    SAVED=$(ls -t "$2"* | head -n1)
-}
 # Answers the lost-data alert: it must show.
 lostDataTold() {
     waitFor "^Import" || fail "no alert that parts of $1 were left out"

@@ -20,19 +20,6 @@ cd "$WORK/docs"
 cp "$FIXTURES/word_revisions_notes.rtf" revisions.rtf
 cp "$FIXTURES/word_columns_breaks.rtf" columns.rtf
 
-saveIn() {
-    focusWindow "$(visibleWindow "$1")" "$1"
-    xdotool key super+shift+s
-    waitFor "^Save$" || fail "no save panel for $1"
-    PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
-    xdotool windowactivate --sync "$PANEL" 2>/dev/null || xdotool windowfocus --sync "$PANEL" ||
-        fail "the save panel cannot be focused"
-    xdotool type --delay 30 "$2"
-    xdotool key Return
-    waitFor "/$2[. ]" || fail "$1 was not saved"
-    SAVED=$(ls -t "$2"* | head -n1)
-}
-
 "$PROGRAM" revisions.rtf >"$WORK/app.log" 2>&1 &
 APP_PID=$!
 waitFor "^Import" || fail "no alert that the revisions and hidden text were left out"

@@ -208,6 +208,20 @@ saveAs() {
     waitFor "$1.syb" || fail "$1.syb was not saved"
     DOCNAME="$1.syb"
 }
+# Saves the window titled like $1, in the format it came in, as $2 with
+# Save As's key; sets SAVED to the file written.
+saveIn() {
+    focusWindow "$(visibleWindow "$1")" "$1"
+    xdotool key super+shift+s
+    waitFor "^Save$" || fail "no save panel for $1"
+    PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
+    xdotool windowactivate --sync "$PANEL" 2>/dev/null || xdotool windowfocus --sync "$PANEL" ||
+        fail "the save panel cannot be focused"
+    xdotool type --delay 30 "$2"
+    xdotool key Return
+    waitFor "/$2[. ]" || fail "$1 was not saved as $2"
+    SAVED=$(ls -t "$2"* | head -n1)
+}
 # In the save panel whose place placeOf found (X, Y): the name field's text
 # replaced by $1, Return, and the panel gone.
 # Saves the window titled like $1, never saved, as $2.syb with the Save key.
