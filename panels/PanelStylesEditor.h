@@ -12,6 +12,7 @@
 #include "panels/ParagraphControls.h"
 #include "appkit/NibLoader.h"
 #include "appkit/Panel.h"
+#include "foundation/ColumnStart.h"
 #include "panels/StyleEditPanel.h"
 
 #include <memory>
@@ -84,7 +85,7 @@ public:
     static float captionWidth(const std::string& caption);
     static constexpr float CaptionFontSize = 11.0f;
     static constexpr float CaptionBoxWidth = 20.0f;
-    static constexpr short ColumnStartTop = 3;
+    static constexpr short ColumnStartTop = StyleColumnStartNextColumn;
     static constexpr int MaxAutonumberLevel = 32;
     // Leading (or an automatic leading's extra) in points.
     static constexpr float MaxLeading = 10000.0f;

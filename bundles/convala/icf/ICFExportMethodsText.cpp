@@ -100,9 +100,6 @@ bool endsWithPageBreak(const TextParagraph& paragraph, int lastWord)
     return false;
 }
 
-// The paragraph format that starts a paragraph in the next column.
-constexpr short ColumnStartTop = 3;
-
 // Whether the paragraph after this one starts in the next column.
 bool nextStartsNewColumn(const TextParagraph& paragraph, int index)
 {
@@ -157,7 +154,7 @@ private:
 bool ICFExportMethods::startsNewColumn(const TextParagraph* paragraph)
 {
     return paragraph && typeid(*paragraph) == typeid(TextParagraph) && paragraph->paragraphStyle() &&
-           (paragraph->paragraphStyle()->columnStart() == ColumnStartTop ||
+           (paragraph->paragraphStyle()->columnStart() == StyleColumnStartNextColumn ||
             paragraph->paragraphStyle()->columnStart() == StyleColumnStartNextPage);
 }
 
