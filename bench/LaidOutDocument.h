@@ -7,6 +7,7 @@
 #include "document/Page.h"
 #include "foundation/StyleParagraphNamed.h"
 #include "items/TextItem.h"
+#include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWordSpecial.h"
 #include "view/PageView.h"
@@ -116,12 +117,15 @@ struct BenchDocument : TextBenchSetting {
     static Shown shown(const TextFlow& flow)
     {
         Shown s;
-        for (const auto& paragraph : flow.paragraphList())
+        TextFlow::WordPass pass(&flow);
+        for (const auto& paragraph : flow.paragraphList()) {
             for (const auto& word : paragraph->wordList())
                 if (!word->isSpecial() && word->length() > 0) {
                     ++s.words;
                     s.splitWords += word->numWordPieces() - 1;
                 }
+            pass.checkpoint();
+        }
         return s;
     }
 

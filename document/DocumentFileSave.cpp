@@ -110,11 +110,13 @@ bool DocumentFile::writeArchive(const std::string& path)
     // written when there is one; false once it failed.
     const auto archive = [&](kit::Archiver& archiver) {
         try {
-            // Nearly every object of a long document is a word or a paragraph.
+            // Nearly every object of a long document is a word or a paragraph;
+            // packed words are written without an entry (and not unpacked to
+            // be counted).
             std::size_t objects = 0;
             for (const TextFlow* flow : document_.flows())
                 for (const auto& paragraph : flow->paragraphList())
-                    objects += 1 + paragraph->wordList().size();
+                    objects += 1 + (paragraph->wordsPacked() ? 0 : std::size_t(paragraph->wordCount()));
             archiver.expectObjects(objects);
             archiver.encodeRootObject(&document_);
             if (archiver.readContext<TokenArchiving>().hasUpdatingTokens)

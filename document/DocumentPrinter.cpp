@@ -15,6 +15,7 @@
 #include "core/Locale.h"
 #include "core/WeakLink.h"
 #include "document/DocumentPanels.h"
+#include "document/DocumentWordPass.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/CMGeometry.h"
@@ -177,6 +178,12 @@ void DocumentPrinter::commonPrintPanelStuff(bool listed)
     info->setScalingFactor(document.settings().pageScale() > 0 ? document.settings().pageScale() : 1.0f);
     std::unique_ptr<kit::PrintOperation> op = kit::PrintOperation::printOperationWithPrinter(*this, info);
     op->setJobTitle(jobTitleOf(document, windowTitle_));
+    // What each page draws of packed paragraphs goes back at its end.
+    wordPass_ = std::make_shared<DocumentWordPass>(&document);
+    struct EndPass {
+        DocumentPrinter& printer;
+        ~EndPass() { printer.wordPass_.reset(); }
+    } endPass{*this};
     bool printed = false;
     // Every print that shows the panel shows the accessory in it.
     if (!suppressPrintPanel_ && accessory_)
@@ -408,6 +415,8 @@ void DocumentPrinter::endPage()
             drawCropMarks(*context, texts.page.width, texts.page.height);
         context->sendPostScript("grestore %% after destroying the world\n%% END Layvane page cleanup\n");
     }
+    if (wordPass_)
+        wordPass_->checkpoint();
     kit::Printable::endPage();
 }
 

@@ -11,12 +11,14 @@
 #include "appkit/Printable.h"
 #include "core/Geometry.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace kit {
 class DrawContext;
 }
+class DocumentWordPass;
 class LayoutDocument;
 class PrintAccessoryOptions;
 
@@ -113,6 +115,8 @@ private:
     short plateCode_ = 0;
     bool separating_ = false;
     bool previewing_ = false;
+    // While a print runs: what each page drew of packed paragraphs goes back.
+    std::shared_ptr<DocumentWordPass> wordPass_;
     // Every page of a print is set up and cleaned up alike: the texts are
     // made once for the sizes they were made for.
     struct PageTexts {

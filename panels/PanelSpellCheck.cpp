@@ -410,7 +410,10 @@ void PanelSpellCheck::findAll(kit::Object*)
         if (!flow || !seen.insert(flow).second)
             continue;
         ++counts_.flowsChecked;
+        // A long document read packed stays so once checked.
+        TextFlow::WordPass pass(flow);
         for (const auto& paragraph : flow->paragraphList()) {
+            pass.checkpoint();
             for (int index = 0; index < paragraph->wordCount() && !stopped; ++index) {
                 const TextWord* word = paragraph->wordAtIndex(index);
                 if (!word || word->isSpecial())
@@ -580,11 +583,13 @@ std::optional<std::pair<textPoint, std::string>> PanelSpellCheck::nextBadWord(co
         return std::nullopt;
     };
     const int count = flow.paragraphCount();
+    TextFlow::WordPass reading(&flow);
     // From the word at the point to the end, then from the start back to it.
     for (int pass = 0; pass < 2; ++pass) {
         const int firstParagraph = pass == 0 ? from.paragraph : 0;
         const int lastParagraph = pass == 0 ? count - 1 : std::min(from.paragraph, count - 1);
         for (int p = std::max(0, firstParagraph); p <= lastParagraph; ++p) {
+            reading.checkpoint();
             const TextParagraph* paragraph = flow.paragraphAtIndex(p);
             if (!paragraph)
                 continue;

@@ -154,6 +154,8 @@ std::optional<TextFindRange> scanFlow(const TextFlow& flow, const Needle& needle
     const bool forward = needle.direction == 1;
     int wraps = 0;
     Candidate candidate;
+    // A search through a long document read packed leaves it so.
+    TextFlow::WordPass pass(&flow);
     for (;;) {
         const TextParagraph* paragraph = flow.paragraphAtIndex(p);
         const bool atStop = stopPoint && p == stopPoint->paragraph && w == stopPoint->word;
@@ -175,6 +177,7 @@ std::optional<TextFindRange> scanFlow(const TextFlow& flow, const Needle& needle
             letter = 0;
             if (!paragraph || ++w >= paragraph->wordCount()) {
                 w = 0;
+                pass.checkpoint();
                 if (++p >= count) {
                     p = 0;
                     ++wraps;
@@ -183,6 +186,7 @@ std::optional<TextFindRange> scanFlow(const TextFlow& flow, const Needle& needle
         } else {
             letter = -1;
             if (--w < 0) {
+                pass.checkpoint();
                 if (--p < 0) {
                     p = count - 1;
                     ++wraps;
@@ -363,6 +367,7 @@ TextFinder::ReplaceAll TextFinder::replaceAll(const std::string& find, const std
     textPoint at{};
     {
         TextFlow::DeferLayout defer(flow_);
+        TextFlow::WordPass pass(&flow_);
         while (const std::optional<TextFindRange> found = scanFlow(flow_, needle, at, nullptr, false)) {
             undoable = undoable && record->willChange(found->start.paragraph);
             flow_.selectBetween(&found->start, &found->end, int(SelectionChar));

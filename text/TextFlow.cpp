@@ -32,6 +32,11 @@ TextFlow::TextFlow(TextColumn* item)
 
 TextFlow::~TextFlow()
 {
+    if (wordPass_) {
+        wordPass_->flow_ = nullptr;
+        wordPass_->unpacked_.clear();
+        wordPass_ = nullptr;
+    }
     if (idleLayout_)
         idleLayout_->invalidate();
 }

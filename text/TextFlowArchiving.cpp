@@ -17,6 +17,7 @@
 #include "foundation/StyleParagraph.h"
 #include "text/TableDefinition.h"
 #include "text/FlowsBeingRead.h"
+#include "text/PackedWords.h"
 #include "text/TableParagraph.h"
 #include "text/TextColumn.h"
 #include "text/TextWord.h"
@@ -252,12 +253,57 @@ void TextFlow::adoptTablesOfCells(kit::Coder& coder)
 
 // ---- Paragraphs.
 
+namespace {
+
+// A packed paragraph's words, written as the Array of them is (its count,
+// then each word) by words made for the writing alone: the archive would
+// otherwise unpack a long document's every word and keep them all, with an
+// entry each in its table, until it is written. The caret's word is written
+// under a key the caret's reference then names.
+class PackedWordArray final : public kit::Object {
+public:
+    PackedWordArray(const std::vector<std::unique_ptr<TextWord>>& words, const TextWord* caret, const void* key)
+        : words_(words), caret_(caret), key_(key)
+    {
+    }
+    std::string className() const override { return "Array"; }
+    void encodeWithCoder(kit::Coder& coder) const override
+    {
+        int n = int(words_.size());
+        coder.encodeValueOfObjCType("i", &n);
+        for (const auto& word : words_)
+            coder.encodeTemporaryObjectAs(*word, word.get() == caret_ ? key_ : nullptr);
+    }
+
+private:
+    const std::vector<std::unique_ptr<TextWord>>& words_;
+    const TextWord* caret_;
+    const void* key_;
+};
+
+} // namespace
+
 void TextParagraph::encodeWithCoder(kit::Coder& coder) const
 {
-    coder.encodeArray(ownWords());
+    // The words stay packed: made for the writing, then gone.
+    const void* caretKey = nullptr;
+    if (packed_) {
+        // Plain words hold no object written unconditionally: nothing to note.
+        if (!coder.notesObjectsOnly()) {
+            std::vector<std::unique_ptr<TextWord>> words;
+            const TextWord* caret = packed_->unpack(words, const_cast<TextParagraph&>(*this));
+            caretKey = caret ? &packed_ : nullptr;
+            coder.encodeTemporaryObject(PackedWordArray(words, caret, caretKey));
+        }
+    } else {
+        coder.encodeArray(ownWords());
+    }
     coder.encodeObject(paragraphStyle_.get());
     coder.encodeConditionalObject(flow_);
-    coder.encodeConditionalObject(currentWord());
+    if (packed_)
+        coder.encodeConditionalKey(caretKey);
+    else
+        coder.encodeConditionalObject(currentWord());
     coder.encodeConditionalObject(columnObject(currentItem_));
     coder.encodeConditionalObject(columnObject(firstItem_));
     coder.encodeConditionalObject(columnObject(lastItem_));

@@ -147,6 +147,72 @@ int TextFlow::packSettledWords(int from, int to)
     return std::max(i, from);
 }
 
+namespace {
+
+// Words a pass may leave unpacked between its checkpoints: a few pages'
+// worth, against the millions of a long document.
+constexpr std::size_t WordPassBudget = 1 << 16;
+
+} // namespace
+
+TextFlow::WordPass::WordPass(const TextFlow* flow)
+{
+    if (flow && !flow->wordPass_) {
+        flow_ = flow;
+        flow->wordPass_ = this;
+    } else {
+        inside_ = flow;
+    }
+}
+
+TextFlow::WordPass::~WordPass()
+{
+    if (!flow_)
+        return;
+    packAgain();
+    flow_->wordPass_ = nullptr;
+}
+
+void TextFlow::WordPass::checkpoint()
+{
+    if (!flow_) {
+        if (inside_ && inside_->wordPass_)
+            inside_->wordPass_->checkpoint();
+        return;
+    }
+    if (words_ >= WordPassBudget)
+        packAgain();
+}
+
+void TextFlow::WordPass::packAgain()
+{
+    std::vector<TextParagraph*> unpacked = std::move(unpacked_);
+    unpacked_.clear();
+    words_ = 0;
+    for (TextParagraph* paragraph : unpacked) {
+        paragraph->inWordPass_ = false;
+        // Only what still stands settled in the flow, and never the caret's.
+        if (!flow_ || paragraph->wordsPacked() || paragraph == flow_->currentParagraph_ || paragraph->dirty() ||
+            typeid(*paragraph) != typeid(TextParagraph) || flow_->indexOfParagraph(paragraph) < 0)
+            continue;
+        paragraph->packWords();
+    }
+}
+
+void TextFlow::WordPass::noteUnpacked(TextParagraph& paragraph, std::size_t words)
+{
+    if (paragraph.inWordPass_)
+        return;
+    unpacked_.push_back(&paragraph);
+    paragraph.inWordPass_ = true;
+    words_ += words;
+}
+
+void TextFlow::WordPass::forget(const TextParagraph& paragraph)
+{
+    std::erase(unpacked_, &paragraph);
+}
+
 void TextFlow::completeLayout()
 {
     if (hasPendingLayout())

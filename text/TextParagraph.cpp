@@ -34,6 +34,8 @@ TextParagraph::~TextParagraph()
 {
     // The words let go of the paragraph before any is freed: none may reach
     // it, or a sibling already freed, from its destructor.
+    if (inWordPass_ && flow_ && flow_->wordPass_)
+        flow_->wordPass_->forget(*this);
     currentWord_ = nullptr;
     std::vector<std::unique_ptr<TextWord>> words = std::move(wordList_);
     wordList_.clear();
@@ -63,6 +65,8 @@ void TextParagraph::unpackWords() const
     wordList_ = std::move(words);
     currentWord_ = caret;
     packed_.reset();
+    if (flow_ && flow_->wordPass_)
+        flow_->wordPass_->noteUnpacked(const_cast<TextParagraph&>(*this), wordList_.size());
 }
 
 void TextParagraph::audit(int x) const
@@ -261,7 +265,9 @@ std::unique_ptr<TextWord> TextParagraph::removeWord(const TextWord* word)
 
 int TextParagraph::lastStyledWordAtOrBefore(int index) const
 {
-    if (index < 0)
+    // Packed words hold no styles: asked of a long document's every
+    // paragraph, this must not make them.
+    if (index < 0 || packed_)
         return -1;
     const auto& list = ownWords();
     const std::size_t through = std::min(std::size_t(index) + 1, list.size());

@@ -383,6 +383,8 @@ private:
     float firstDirtyY_ = 0;
     float lastDirtyY_ = 0;
     bool dirty_ = false;
+    // Unpacked during a pass over the flow, which packs it again (TextFlow::WordPass).
+    bool inWordPass_ = false;
     bool hasIntruders_ = false;
     bool endsWithHardPage_ = false;
     bool containsWordTokens_ = false;

@@ -77,7 +77,9 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
     // Words stand apart by the gap the layout puts between them. Their
     // letters are the documents' set: compared as UTF-8, as the text is.
     std::string utf8;
-    for (const auto& paragraph : flow.paragraphList())
+    // A check must not leave a long document bigger than its read did.
+    TextFlow::WordPass pass(&flow);
+    for (const auto& paragraph : flow.paragraphList()) {
         for (const auto& word : paragraph->wordList()) {
             if (!word->isSpecial()) {
                 utf8 = kit::toUTF8(kit::Encoding::NeXTSTEP,
@@ -86,6 +88,8 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
             }
             addWords(out, pending, " ", 1);
         }
+        pass.checkpoint();
+    }
     if (!pending.empty())
         out.push_back(std::move(pending));
     return out;
@@ -94,10 +98,13 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
 int splitWords(const TextFlow& flow)
 {
     int split = 0;
-    for (const auto& paragraph : flow.paragraphList())
+    TextFlow::WordPass pass(&flow);
+    for (const auto& paragraph : flow.paragraphList()) {
         for (const auto& word : paragraph->wordList())
             if (word->numWordPieces() > 1)
                 ++split;
+        pass.checkpoint();
+    }
     return split;
 }
 

@@ -260,6 +260,31 @@ void Archiver::encodeTemporaryObject(const Object& object)
     putObjectBody(object);
 }
 
+void Archiver::encodeTemporaryObjectAs(const Object& object, const void* key)
+{
+    if (noting_ || !key) {
+        encodeTemporaryObject(object);
+        return;
+    }
+    if (finished_)
+        throw std::logic_error("an object encoded after the archive was finished");
+    putObjectType();
+    // As putObject registers an object it writes in full.
+    const std::uint32_t ref = 1 + newRecord();
+    objects_[key].state = ref;
+    putVarint(1);
+    putObjectBody(object);
+}
+
+void Archiver::encodeConditionalKey(const void* key)
+{
+    putObjectType();
+    if (noting_)
+        return;
+    const ObjectMark* mark = key ? objects_.find(key) : nullptr;
+    putVarint(mark && mark->state > Unconditional ? mark->state : 0);
+}
+
 void Archiver::encodeBytes(std::string_view bytes)
 {
     if (noting_)

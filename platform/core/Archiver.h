@@ -81,6 +81,8 @@ public:
     void encodeObject(const Object* object) override;
     void encodeConditionalObject(const Object* object) override;
     void encodeTemporaryObject(const Object& object) override;
+    void encodeTemporaryObjectAs(const Object& object, const void* key) override;
+    void encodeConditionalKey(const void* key) override;
     void encodeBytes(std::string_view bytes) override;
     // The registered version of the class; nullopt when not registered.
     std::optional<int> versionForClassName(const std::string& className) const override;

@@ -579,6 +579,8 @@ std::string Coder::decodeBytes() { wrongCoder("decodeBytes"); }
 void Coder::encodeObject(const Object*) { wrongCoder("encodeObject"); }
 void Coder::encodeConditionalObject(const Object*) { wrongCoder("encodeConditionalObject"); }
 void Coder::encodeTemporaryObject(const Object&) { wrongCoder("encodeObject"); }
+void Coder::encodeTemporaryObjectAs(const Object&, const void*) { wrongCoder("encodeObject"); }
+void Coder::encodeConditionalKey(const void*) { wrongCoder("encodeConditionalObject"); }
 Object* Coder::decodeObject() { wrongCoder("decodeObject"); }
 Object* Coder::adoptReplacement(std::unique_ptr<Object>) { wrongCoder("adoptReplacement"); }
 std::unique_ptr<Object> Coder::claimObject(Object*, const Object*) { wrongCoder("claim"); }

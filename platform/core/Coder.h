@@ -438,9 +438,18 @@ public:
     // An object made only to be written: always in full, and nothing can
     // refer back to it.
     virtual void encodeTemporaryObject(const Object& object);
+    // The same, for an object that stands in for one that does not exist as
+    // an object while it is written (a word kept packed): a later
+    // encodeConditionalKey(key) of the same archive refers back to it, in
+    // the bytes a back reference to an object written here would have. The
+    // key is an address never written as an object.
+    virtual void encodeTemporaryObjectAs(const Object& object, const void* key);
     // Written only if some unconditional unit of the same archive writes the
     // object too (see Archiver for when that is known), else as nil.
     virtual void encodeConditionalObject(const Object* object);
+    // A back reference to what encodeTemporaryObjectAs wrote under the key
+    // already, else nil (nil too for a null key).
+    virtual void encodeConditionalKey(const void* key);
     // True while a root archive only walks its graph to find the objects
     // written unconditionally: units write nothing then, so an object whose
     // units hold no such object may leave them out (the writing walk that

@@ -86,11 +86,14 @@ void RTFExportMethods::writeRTF(const TextFlow& flow, RTFExportRun& run)
 {
     const auto& paragraphs = flow.paragraphList();
     const TextParagraph* previous = nullptr;
+    // A long document read packed stays so once written.
+    TextFlow::WordPass pass(&flow);
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         const TextParagraph& paragraph = *paragraphs[i];
         writeRTF(paragraph, previous, 0, 0, paragraph.wordCount() - 1, TextWord::WholeWord, i == 0,
                  i + 1 < paragraphs.size(), run);
         previous = &paragraph;
+        pass.checkpoint();
     }
 }
 
