@@ -100,6 +100,9 @@ int DocumentParagraphs::replaceAllInFlow(TextFlow& flow, const std::string& find
                                          bool ignoreCase, DocumentView* view)
 {
     int replaced = 0;
+    // What the search and the layout after it unpack is packed again once
+    // laid out.
+    TextFlow::WordPass pass(&flow);
     document_.undoInfo()->execute([&]() -> std::unique_ptr<Undo> {
         TextFinder::ReplaceAll done =
             TextFinder(flow).replaceAll(find, replacement, ignoreCase, firstSelectedTextItem(), view);
@@ -111,6 +114,7 @@ int DocumentParagraphs::replaceAllInFlow(TextFlow& flow, const std::string& find
     if (replaced == 0)
         return 0;
     flow.completeLayout();
+    pass.packAgain();
     document_.display().notifyUpdate(view, static_cast<const std::vector<kit::Object*>*>(nullptr));
     return replaced;
 }

@@ -33,6 +33,8 @@ TextFlow::TextFlow(TextColumn* item)
 TextFlow::~TextFlow()
 {
     if (wordPass_) {
+        for (TextParagraph* paragraph : wordPass_->unpacked_)
+            paragraph->wordPass_ = nullptr;
         wordPass_->flow_ = nullptr;
         wordPass_->unpacked_.clear();
         wordPass_ = nullptr;

@@ -155,7 +155,7 @@ constexpr std::size_t WordPassBudget = 1 << 16;
 
 } // namespace
 
-TextFlow::WordPass::WordPass(const TextFlow* flow)
+TextWordPass::TextWordPass(const TextFlow* flow)
 {
     if (flow && !flow->wordPass_) {
         flow_ = flow;
@@ -165,7 +165,7 @@ TextFlow::WordPass::WordPass(const TextFlow* flow)
     }
 }
 
-TextFlow::WordPass::~WordPass()
+TextWordPass::~TextWordPass()
 {
     if (!flow_)
         return;
@@ -173,7 +173,7 @@ TextFlow::WordPass::~WordPass()
     flow_->wordPass_ = nullptr;
 }
 
-void TextFlow::WordPass::checkpoint()
+void TextWordPass::checkpoint()
 {
     if (!flow_) {
         if (inside_ && inside_->wordPass_)
@@ -184,13 +184,13 @@ void TextFlow::WordPass::checkpoint()
         packAgain();
 }
 
-void TextFlow::WordPass::packAgain()
+void TextWordPass::packAgain()
 {
     std::vector<TextParagraph*> unpacked = std::move(unpacked_);
     unpacked_.clear();
     words_ = 0;
     for (TextParagraph* paragraph : unpacked) {
-        paragraph->inWordPass_ = false;
+        paragraph->wordPass_ = nullptr;
         // Only what still stands settled in the flow, and never the caret's.
         if (!flow_ || paragraph->wordsPacked() || paragraph == flow_->currentParagraph_ || paragraph->dirty() ||
             typeid(*paragraph) != typeid(TextParagraph) || flow_->indexOfParagraph(paragraph) < 0)
@@ -199,16 +199,16 @@ void TextFlow::WordPass::packAgain()
     }
 }
 
-void TextFlow::WordPass::noteUnpacked(TextParagraph& paragraph, std::size_t words)
+void TextWordPass::noteUnpacked(TextParagraph& paragraph, std::size_t words)
 {
-    if (paragraph.inWordPass_)
+    if (paragraph.wordPass_)
         return;
     unpacked_.push_back(&paragraph);
-    paragraph.inWordPass_ = true;
+    paragraph.wordPass_ = this;
     words_ += words;
 }
 
-void TextFlow::WordPass::forget(const TextParagraph& paragraph)
+void TextWordPass::forget(const TextParagraph& paragraph)
 {
     std::erase(unpacked_, &paragraph);
 }

@@ -34,8 +34,8 @@ TextParagraph::~TextParagraph()
 {
     // The words let go of the paragraph before any is freed: none may reach
     // it, or a sibling already freed, from its destructor.
-    if (inWordPass_ && flow_ && flow_->wordPass_)
-        flow_->wordPass_->forget(*this);
+    if (wordPass_)
+        wordPass_->forget(*this);
     currentWord_ = nullptr;
     std::vector<std::unique_ptr<TextWord>> words = std::move(wordList_);
     wordList_.clear();

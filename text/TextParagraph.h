@@ -22,6 +22,7 @@ class Font;
 }
 class Item;
 class PackedWords;
+class TextWordPass;
 class TextDocument;
 class DocumentView;
 class StyleChar;
@@ -309,6 +310,7 @@ public:
 
 private:
     friend class TextFlow;
+    friend class TextWordPass;
     class LineLayout;
     // The word list, its words made again first when they are packed.
     std::vector<std::unique_ptr<TextWord>>& ownWords()
@@ -383,8 +385,8 @@ private:
     float firstDirtyY_ = 0;
     float lastDirtyY_ = 0;
     bool dirty_ = false;
-    // Unpacked during a pass over the flow, which packs it again (TextFlow::WordPass).
-    bool inWordPass_ = false;
+    // The pass over the flow that unpacked it and packs it again, if any.
+    TextWordPass* wordPass_ = nullptr;
     bool hasIntruders_ = false;
     bool endsWithHardPage_ = false;
     bool containsWordTokens_ = false;

@@ -40,6 +40,12 @@
 //                                            Returns that split the paragraph
 //                                            (each followed by the Backspace
 //                                            that joins it again), the same
+//   bench_route replace-all FILE WORD        File > Open, then the Find panel's
+//                                            Replace All of WORD by WORD + "s"
+//                                            (a word the text lacks: a search
+//                                            through every word)
+//   bench_route check-all FILE               File > Open, then the Spelling
+//                                            panel's Check All over the text
 //   bench_route paste FILE.txt|FILE.rtf      File > New, the file's text put
 //                                            on the general pasteboard as
 //                                            another program's copy (RTF for
@@ -72,14 +78,18 @@
 #include "appkit/PopUpButton.h"
 #include "appkit/PrintOperation.h"
 #include "appkit/RunLoop.h"
+#include "appkit/TextField.h"
 #include "appkit/Window.h"
 #include "client/RemoteClient.h"
+#include "core/Alert.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleParagraph.h"
 #include "items/TextItem.h"
+#include "panels/PanelFind.h"
+#include "panels/PanelSpellCheck.h"
 #include "panels/PanelTabs.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
@@ -131,7 +141,8 @@ int usage()
 {
     std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
-               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf\n"
+               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf |\n"
+               "                   replace-all FILE WORD | check-all FILE\n"
                "                   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "                   [--defaults FOLDER]\n"
@@ -717,6 +728,53 @@ int mergeRoute(const Options& options, Program& program, Report& report)
     return report.failed ? 1 : 0;
 }
 
+// A pass over every word from a panel, on the opened document's text: the
+// Find panel's Replace All (the word by the word and "s"), or the Spelling
+// panel's Check All; timed, with the memory it leaves.
+bool panelPass(Program& program, LayoutDocument& document, const std::string& route, const std::string& word,
+               Report& report)
+{
+    PageView* view = program.delegate->mainPageView();
+    TextFlow* flow = route::mainFlow(document);
+    TextItem* column = flow ? textItemOf(flow->firstTextItem()) : nullptr;
+    if (!view || !column) {
+        std::fputs("bench_route: no view or no column of the text\n", stderr);
+        return false;
+    }
+    view->beginEditingItem(column);
+    document.selection().setSelection({column}, view);
+    auto alerts = std::make_shared<kit::ScriptedAlertHandler>();
+    kit::setAlertHandler(alerts);
+    const bool replacing = route == "replace-all";
+    PanelFind::initialize();
+    PanelSpellCheck::initialize();
+    const auto start = Clock::now();
+    if (replacing) {
+        auto* panel = dynamic_cast<PanelFind*>(program.delegate->panel("findPanel", true));
+        if (!panel || !panel->findField() || !panel->replaceField()) {
+            std::fputs("bench_route: no Find panel\n", stderr);
+            return false;
+        }
+        panel->findField()->setStringValue(word);
+        panel->replaceField()->setStringValue(word + "s");
+        panel->performSelector("replaceAll:", nullptr);
+    } else {
+        auto* panel = dynamic_cast<PanelSpellCheck*>(program.delegate->panel("spellPanel", true));
+        if (!panel) {
+            std::fputs("bench_route: no Spelling panel\n", stderr);
+            return false;
+        }
+        panel->performSelector("findAll:", nullptr);
+        report.check(panel->lastCheckCounts().flowsChecked == 1,
+                     std::to_string(panel->lastCheckCounts().wordsChecked) + " distinct words checked");
+    }
+    program.application->updateWindows();
+    report.figure(route + "_ms", msBetween(start, Clock::now()), "ms");
+    report.check(program.settle(*flow), "the idle layout after the pass came to its end");
+    kit::setAlertHandler(nullptr);
+    return true;
+}
+
 int makeText(const Options& options)
 {
     if (options.files.size() != 2)
@@ -761,7 +819,8 @@ int run(const Options& options)
     };
     if (r == "merge")
         return startProgram() ? mergeRoute(options, program, report) : 2;
-    const std::size_t wanted = r == "open" || r == "rtf-read" || r == "type" || r == "paste" ? 1 : 2;
+    const std::size_t wanted =
+        r == "open" || r == "rtf-read" || r == "type" || r == "paste" || r == "check-all" ? 1 : 2;
     const std::size_t given = options.files.size();
     if (given != wanted && !(r == "save" && given == 1))
         return usage();
@@ -791,6 +850,18 @@ int run(const Options& options)
         }
         report.figure("open_ms", msBetween(start, Clock::now()), "ms");
         typeKeys(program, *document, options, report);
+        return checkAndQuit(*document);
+    }
+
+    if (r == "replace-all" || r == "check-all") {
+        LayoutDocument* document = program.open(input);
+        if (!document) {
+            std::fprintf(stderr, "bench_route: %s did not open\n", input.c_str());
+            return 2;
+        }
+        if (!panelPass(program, *document, r, r == "replace-all" ? options.files[1] : std::string(), report))
+            return 2;
+        report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
         return checkAndQuit(*document);
     }
 
@@ -909,7 +980,8 @@ int main(int argc, char** argv)
         return makeMerge(*options);
     if (options->route != "open" && options->route != "save" && options->route != "print" &&
         options->route != "text-to-ps" && options->route != "rtf-read" && options->route != "type" &&
-        options->route != "merge" && options->route != "paste")
+        options->route != "merge" && options->route != "paste" && options->route != "replace-all" &&
+        options->route != "check-all")
         return usage();
     return run(*options);
 }

@@ -128,6 +128,8 @@ TEST_F(PackedWordsTest, EveryWordComesBackAsItWas)
 
         ASSERT_TRUE(first->packWords());
         EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), stored);
+        // Written as they are, the words stay packed.
+        EXPECT_TRUE(first->wordsPacked());
         EXPECT_TRUE(flow_->isSettled());
     }
 }
@@ -217,6 +219,75 @@ TEST_F(PackedWordsTest, OnlySettledParagraphsPack)
     EXPECT_TRUE(flow_->paragraphAtIndex(1)->wordsPacked());
     EXPECT_FALSE(flow_->paragraphAtIndex(2)->wordsPacked());
     EXPECT_FALSE(flow_->lastParagraph()->wordsPacked());
+}
+
+TEST_F(PackedWordsTest, APassOverTheWordsLeavesThemPackedAsItFoundThem)
+{
+    layOut("the quick brown fox jumps over the lazy dog\nsecond paragraph of words\nthird one\nfourth\nlast", 90);
+    TextParagraph* caret = flow_->lastParagraph();
+    flow_->setCurrentParagraph(caret);
+    const std::string before = everyWord();
+    const std::string stored = kit::Archiver::archivedDataWithRootObject(flow_.get());
+    ASSERT_EQ(flow_->packSettledWords(0, flow_->paragraphCount()), 5);
+    auto packedCount = [this] {
+        int packed = 0;
+        for (int p = 0; p < flow_->paragraphCount(); ++p)
+            packed += flow_->paragraphAtIndex(p)->wordsPacked() ? 1 : 0;
+        return packed;
+    };
+    ASSERT_EQ(packedCount(), 4);
+    // Asking which words hold styles needs no word: packed words hold none.
+    EXPECT_EQ(flow_->firstParagraph()->lastStyledWordAtOrBefore(3), -1);
+    EXPECT_EQ(packedCount(), 4);
+
+    std::string read;
+    {
+        TextFlow::WordPass pass(flow_.get());
+        for (const auto& paragraph : flow_->paragraphList()) {
+            {
+                // A pass inside it on the same flow leaves the packing to it.
+                TextFlow::WordPass inner(flow_.get());
+                for (const auto& word : paragraph->wordList())
+                    read += std::string(word->text(), std::size_t(word->textLength())) + ' ';
+            }
+            EXPECT_FALSE(paragraph->wordsPacked());
+        }
+        EXPECT_EQ(packedCount(), 0);
+        // What waits for layout, and what goes, is not packed again.
+        flow_->paragraphAtIndex(2)->setDirty(true);
+        flow_->removeParagraph(flow_->paragraphAtIndex(3)).reset();
+    }
+    EXPECT_NE(read.find("quick brown"), std::string::npos);
+    EXPECT_TRUE(flow_->firstParagraph()->wordsPacked());
+    EXPECT_TRUE(flow_->paragraphAtIndex(1)->wordsPacked());
+    EXPECT_FALSE(flow_->paragraphAtIndex(2)->wordsPacked());
+    EXPECT_FALSE(caret->wordsPacked());
+
+    // A pass packs again at its checkpoints what it read since the last,
+    // and the words come back as they were.
+    flow_->paragraphAtIndex(2)->setDirty(false);
+    ASSERT_TRUE(flow_->paragraphAtIndex(2)->packWords());
+    {
+        TextFlow::WordPass pass(flow_.get());
+        (void)flow_->firstParagraph()->wordList();
+        (void)flow_->paragraphAtIndex(2)->wordList();
+        pass.packAgain();
+        EXPECT_TRUE(flow_->firstParagraph()->wordsPacked());
+        EXPECT_TRUE(flow_->paragraphAtIndex(2)->wordsPacked());
+    }
+}
+
+TEST_F(PackedWordsTest, AFlowGoneBeforeItsPassEndsIsLeftAlone)
+{
+    layOut("one two three\nfour five\nsix", 600);
+    flow_->setCurrentParagraph(flow_->lastParagraph());
+    ASSERT_EQ(flow_->packSettledWords(0, flow_->paragraphCount()), 3);
+    auto pass = std::make_unique<TextFlow::WordPass>(flow_.get());
+    (void)flow_->firstParagraph()->wordList();
+    document_.reset();
+    flow_.reset();
+    pass->checkpoint();
+    pass.reset();
 }
 
 } // namespace

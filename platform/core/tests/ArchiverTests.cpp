@@ -351,10 +351,34 @@ public:
     int made = 0;
     // How the list is handed to the coder: as pointers, as the owned list
     // itself, or as an Array object made of it.
-    enum class Written { Pointers, Owned, AsArray } written = Written::Pointers;
+    enum class Written { Pointers, Owned, AsArray, Temporaries } written = Written::Pointers;
     std::string className() const override { return "ArchTestListOwner"; }
     void encodeWithCoder(Coder& c) const override
     {
+        if (written == Written::Temporaries) {
+            // Elements made for the writing alone, the linked one under a key.
+            const void* key = linked ? &linked : nullptr;
+            struct Temporaries final : Object {
+                const ListOwner& owner;
+                const void* key;
+                Temporaries(const ListOwner& o, const void* k) : owner(o), key(k) {}
+                std::string className() const override { return "Array"; }
+                void encodeWithCoder(Coder& coder) const override
+                {
+                    int n = int(owner.elements.size());
+                    coder.encodeValueOfObjCType("i", &n);
+                    for (const auto& e : owner.elements) {
+                        const auto& leaf = static_cast<const Leaf&>(*e);
+                        const Leaf copy(leaf.letters, leaf.owner);
+                        coder.encodeTemporaryObjectAs(copy, e.get() == owner.linked ? key : nullptr);
+                    }
+                }
+            };
+            if (!c.notesObjectsOnly())
+                c.encodeTemporaryObject(Temporaries(*this, key));
+            c.encodeConditionalKey(key);
+            return;
+        }
         if (written == Written::Owned) {
             c.encodeArray(elements);
         } else if (written == Written::AsArray) {
@@ -1192,6 +1216,35 @@ TEST_F(ArchiverTest, AListWrittenFromItsOwnerIsWrittenAsAnArrayOfItIs)
         EXPECT_THROW(root.encodeRootObject(&owner), std::logic_error);
         EXPECT_EQ(handed, 0u);
         EXPECT_EQ(root.bytes().size(), header);
+    }
+}
+
+// Words kept packed are written by objects made for the writing alone: the
+// same bytes as the objects themselves, and a reference back to the one
+// written under a key is the reference to it.
+TEST_F(ArchiverTest, ATemporaryWrittenUnderAKeyIsReferredBackToAsTheObjectWould)
+{
+    for (std::size_t count : {0u, 1u, 3u}) {
+        std::map<ListOwner::Written, std::string> written;
+        for (auto how : {ListOwner::Written::Owned, ListOwner::Written::Temporaries}) {
+            kit::Array root;
+            ListOwner owner;
+            owner.written = how;
+            for (std::size_t i = 0; i < count; ++i)
+                owner.elements.push_back(std::make_unique<Leaf>("leaf" + std::to_string(i), &owner));
+            owner.linked = count ? owner.elements[count / 2].get() : nullptr;
+            root.addObject(&owner);
+            written[how] = Archiver::archivedDataWithRootObject(&root);
+        }
+        EXPECT_EQ(written[ListOwner::Written::Temporaries], written[ListOwner::Written::Owned]) << count;
+
+        std::vector<std::unique_ptr<Object>> unclaimed;
+        auto back = Unarchiver::unarchiveObjectWithData<kit::Array>(written[ListOwner::Written::Temporaries], unclaimed);
+        ASSERT_NE(back, nullptr);
+        auto* owner = dynamic_cast<ListOwner*>(back->objectAt(0));
+        ASSERT_NE(owner, nullptr);
+        ASSERT_EQ(owner->elements.size(), count);
+        EXPECT_EQ(owner->linked, count ? owner->elements[count / 2].get() : nullptr);
     }
 }
 
