@@ -131,7 +131,7 @@ int usage()
 {
     std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
-               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf\n"
+               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf [OUT.rtf|OUT.syb]\n"
                "                   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "                   [--defaults FOLDER]\n"
@@ -286,6 +286,16 @@ struct Program {
             return nullptr;
         application->updateWindows();
         return delegate->mainDocument();
+    }
+
+    // Edit > Paste, with the windows brought up to date after it as the
+    // main loop does: what a user waits for before the idle layout.
+    [[gnu::noinline]] bool paste()
+    {
+        if (!choose("paste:"))
+            return false;
+        application->updateWindows();
+        return true;
     }
 
     // The file read into a document without showing it.
@@ -592,9 +602,8 @@ LayoutDocument* pasteText(Program& program, const std::string& path, Report& rep
         pboard.setString(*text, kit::StringPboardType);
     }
     auto start = Clock::now();
-    if (!program.choose("paste:"))
+    if (!program.paste())
         return nullptr;
-    program.application->updateWindows();
     report.figure("paste_ms", msBetween(start, Clock::now()), "ms");
     start = Clock::now();
     report.check(program.settle(*flow), "the idle layout after the paste came to its end");
@@ -763,7 +772,7 @@ int run(const Options& options)
         return startProgram() ? mergeRoute(options, program, report) : 2;
     const std::size_t wanted = r == "open" || r == "rtf-read" || r == "type" || r == "paste" ? 1 : 2;
     const std::size_t given = options.files.size();
-    if (given != wanted && !(r == "save" && given == 1))
+    if (given != wanted && !(r == "save" && given == 1) && !(r == "paste" && given == 2))
         return usage();
     const std::string input = absolute(options.files[0]);
     const std::string output = given == 2 ? absolute(options.files[1]) : std::string();
@@ -803,6 +812,12 @@ int run(const Options& options)
         }
         report.figure("paste_first_ms", msBetween(start, Clock::now()), "ms");
         report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
+        // What the paste made, kept for comparing (Save To, in the form the
+        // file's extension names).
+        if (!output.empty() && !program.save(*document, output)) {
+            std::fprintf(stderr, "bench_route: the pasted document was not saved to %s\n", output.c_str());
+            return 2;
+        }
         return checkAndQuit(*document);
     }
 
