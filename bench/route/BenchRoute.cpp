@@ -131,7 +131,7 @@ int usage()
 {
     std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
-               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf [OUT.rtf|OUT.syb]\n"
+               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf [OUT.rtf|OUT.syb|OUT.ps]\n"
                "                   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "                   [--defaults FOLDER]\n"
@@ -812,10 +812,11 @@ int run(const Options& options)
         }
         report.figure("paste_first_ms", msBetween(start, Clock::now()), "ms");
         report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
-        // What the paste made, kept for comparing (Save To, in the form the
-        // file's extension names).
-        if (!output.empty() && !program.save(*document, output)) {
-            std::fprintf(stderr, "bench_route: the pasted document was not saved to %s\n", output.c_str());
+        // What the paste made, kept for comparing: printed, or saved (Save
+        // To) in the form the file's extension names.
+        const bool printed = kit::FileManager::pathExtension(output) == "ps";
+        if (!output.empty() && !(printed ? program.print(output) : program.save(*document, output))) {
+            std::fprintf(stderr, "bench_route: the pasted document was not written to %s\n", output.c_str());
             return 2;
         }
         return checkAndQuit(*document);
