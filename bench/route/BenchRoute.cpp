@@ -97,6 +97,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +110,15 @@ const Clock::time_point processMain = Clock::now();
 double msBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The processor time the process has had, in ms: on a loaded machine it
+// says what a route cost where the wall clock says mostly what else ran.
+double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 struct Options {
@@ -602,12 +612,14 @@ LayoutDocument* pasteText(Program& program, const std::string& path, Report& rep
         pboard.setString(*text, kit::StringPboardType);
     }
     auto start = Clock::now();
+    const double processor = processorMs();
     if (!program.paste())
         return nullptr;
     report.figure("paste_ms", msBetween(start, Clock::now()), "ms");
     start = Clock::now();
     report.check(program.settle(*flow), "the idle layout after the paste came to its end");
     report.figure("paste_idle_ms", msBetween(start, Clock::now()), "ms");
+    report.figure("paste_processor_ms", processorMs() - processor, "ms");
     return document;
 }
 
@@ -848,8 +860,11 @@ int run(const Options& options)
         return double(made);
     };
     auto start = Clock::now();
+    double processor = processorMs();
     document = openOnce();
     double first = msBetween(start, Clock::now());
+    if (opening)
+        report.figure(r + "_first_processor_ms", processorMs() - processor, "ms");
     if (!document) {
         std::fprintf(stderr, "bench_route: %s did not open\n", input.c_str());
         return 2;
