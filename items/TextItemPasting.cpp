@@ -57,6 +57,48 @@ std::string documentBytes(std::string_view utf8, std::size_t* lost)
     return bytes;
 }
 
+// The pasteboard filtered from the pasted one, made when first needed:
+// filtering converts every type it can, which a paste that reads a type
+// the pasted pasteboard holds has no use for. A type that neither the
+// pasted pasteboard declares nor a converter makes from one it declares
+// is offered by no filtered pasteboard, so asking for it makes none.
+class Filtered {
+public:
+    explicit Filtered(kit::Pasteboard& pboard) : pboard_(pboard) {}
+    ~Filtered()
+    {
+        if (made_ && made_ != &pboard_)
+            made_->releaseGlobally();
+    }
+    Filtered(const Filtered&) = delete;
+    Filtered& operator=(const Filtered&) = delete;
+
+    kit::Pasteboard& get()
+    {
+        if (!made_)
+            made_ = &kit::Pasteboard::pasteboardByFilteringTypesInPasteboard(pboard_);
+        return *made_;
+    }
+
+    bool offers(const char* type) { return (made_ || couldOffer(type)) && ::offers(get(), type); }
+
+private:
+    bool couldOffer(const std::string& type) const
+    {
+        for (const std::string& held : std::vector<std::string>(pboard_.types())) {
+            if (held == type)
+                return true;
+            const std::vector<std::string> made = kit::Pasteboard::typesFilterableTo(held);
+            if (std::find(made.begin(), made.end(), type) != made.end())
+                return true;
+        }
+        return false;
+    }
+
+    kit::Pasteboard& pboard_;
+    kit::Pasteboard* made_ = nullptr;
+};
+
 bool startsAsHTML(const std::string& data)
 {
     return data.size() >= 6 && (data.compare(0, 6, "<HTML>") == 0 || data.compare(0, 6, "<html>") == 0);
@@ -176,7 +218,7 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
     TextDocument* document = host ? host->textDocument() : nullptr;
     Services* services = host ? host->services() : nullptr;
     FormatTarget* target = host ? host->formatTarget() : nullptr;
-    kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringTypesInPasteboard(pboard);
+    Filtered filtered(pboard);
     Deletion deletion(*this, *flow, document);
     bool done = false;
     // Parts the document could not hold, told once the data is in.
@@ -233,7 +275,10 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         return format && format->read ? format : nullptr;
     };
     auto pasteboardOf = [&](const Format& format) -> kit::Pasteboard& {
-        return format.throughFilters ? filtered : pboard;
+        return format.throughFilters ? filtered.get() : pboard;
+    };
+    auto offered = [&](const Format& format, const std::string& type) {
+        return format.throughFilters ? filtered.offers(type.c_str()) : offers(pboard, type.c_str());
     };
 
     try {
@@ -242,17 +287,18 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         if (formats)
             for (const std::string& type : formats->pasteTypes()) {
                 const Format* format = reader(type);
-                if (type != kit::StringPboardType && format && offers(pasteboardOf(*format), type.c_str())) {
+                if (type != kit::StringPboardType && format && offered(*format, type)) {
                     imported = format;
                     importedType = type;
                     break;
                 }
             }
-        if (offers(filtered, LayvanePboardTypeTEXT)) {
+        if (filtered.offers(LayvanePboardTypeTEXT)) {
             if (link) {
                 kit::beep();
-            } else if (std::shared_ptr<const std::string> data = filtered.sharedDataForType(LayvanePboardTypeTEXT)) {
-                insert(TextSelection::selectionFromData(*data, &filtered, document));
+            } else if (std::shared_ptr<const std::string> data =
+                           filtered.get().sharedDataForType(LayvanePboardTypeTEXT)) {
+                insert(TextSelection::selectionFromData(*data, &filtered.get(), document));
             } else {
                 failed(services, "Paste Error", "PasteInternal");
             }
@@ -282,22 +328,22 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
                     insert(TextSelection::selectionFromPlainText(bytes, services ? services->preferences() : nullptr));
                 lostData = lost > 0 && (done || bytes.empty());
             }
-        } else if (offers(filtered, GxParagraphPboardType) || offers(filtered, kit::RulerPboardType)) {
-            const bool ruler = !offers(filtered, GxParagraphPboardType);
+        } else if (filtered.offers(GxParagraphPboardType) || filtered.offers(kit::RulerPboardType)) {
+            const bool ruler = !filtered.offers(GxParagraphPboardType);
             const char* type = ruler ? kit::RulerPboardType : GxParagraphPboardType;
-            std::optional<std::string> data = filtered.dataForType(type);
+            std::optional<std::string> data = filtered.get().dataForType(type);
             if (link)
                 kit::beep();
             else if (!data || !view || !view->pasteParagraphFromTypedStream(*data, ruler, this))
                 failed(services, "Paste Error", "PasteInternal");
             else
                 done = true;
-        } else if (offers(filtered, kit::PostScriptPboardType) || offers(filtered, kit::TIFFPboardType)) {
+        } else if (filtered.offers(kit::PostScriptPboardType) || filtered.offers(kit::TIFFPboardType)) {
             // A picture becomes an in-line graphic held in the document,
             // made from a file of its own.
             const char* type =
-                offers(filtered, kit::PostScriptPboardType) ? kit::PostScriptPboardType : kit::TIFFPboardType;
-            const std::optional<std::string> data = filtered.dataForType(type);
+                filtered.offers(kit::PostScriptPboardType) ? kit::PostScriptPboardType : kit::TIFFPboardType;
+            const std::optional<std::string> data = filtered.get().dataForType(type);
             std::unique_ptr<kit::Image> image = data ? kit::Image::imageWithData(*data) : nullptr;
             if (!image) {
                 failed(services, "Paste Error", "PasteInternal");
@@ -349,7 +395,5 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         kit::runAlertPanel(stringFor(services, "ImportProblem"), stringFor(services, message),
                            stringFor(services, "OK"), "", "");
     }
-    if (&filtered != &pboard)
-        filtered.releaseGlobally();
     return done;
 }

@@ -107,6 +107,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +120,15 @@ const Clock::time_point processMain = Clock::now();
 double msBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The processor time the process has had, in ms: on a loaded machine it
+// says what a route cost where the wall clock says mostly what else ran.
+double processorMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
 
 struct Options {
@@ -141,7 +151,7 @@ int usage()
 {
     std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
-               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf |\n"
+               "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf [OUT.rtf|OUT.syb|OUT.ps] |\n"
                "                   replace-all FILE WORD | check-all FILE\n"
                "                   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
@@ -297,6 +307,16 @@ struct Program {
             return nullptr;
         application->updateWindows();
         return delegate->mainDocument();
+    }
+
+    // Edit > Paste, with the windows brought up to date after it as the
+    // main loop does: what a user waits for before the idle layout.
+    [[gnu::noinline]] bool paste()
+    {
+        if (!choose("paste:"))
+            return false;
+        application->updateWindows();
+        return true;
     }
 
     // The file read into a document without showing it.
@@ -603,13 +623,14 @@ LayoutDocument* pasteText(Program& program, const std::string& path, Report& rep
         pboard.setString(*text, kit::StringPboardType);
     }
     auto start = Clock::now();
-    if (!program.choose("paste:"))
+    const double processor = processorMs();
+    if (!program.paste())
         return nullptr;
-    program.application->updateWindows();
     report.figure("paste_ms", msBetween(start, Clock::now()), "ms");
     start = Clock::now();
     report.check(program.settle(*flow), "the idle layout after the paste came to its end");
     report.figure("paste_idle_ms", msBetween(start, Clock::now()), "ms");
+    report.figure("paste_processor_ms", processorMs() - processor, "ms");
     return document;
 }
 
@@ -822,7 +843,7 @@ int run(const Options& options)
     const std::size_t wanted =
         r == "open" || r == "rtf-read" || r == "type" || r == "paste" || r == "check-all" ? 1 : 2;
     const std::size_t given = options.files.size();
-    if (given != wanted && !(r == "save" && given == 1))
+    if (given != wanted && !(r == "save" && given == 1) && !(r == "paste" && given == 2))
         return usage();
     const std::string input = absolute(options.files[0]);
     const std::string output = given == 2 ? absolute(options.files[1]) : std::string();
@@ -874,6 +895,13 @@ int run(const Options& options)
         }
         report.figure("paste_first_ms", msBetween(start, Clock::now()), "ms");
         report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
+        // What the paste made, kept for comparing: printed, or saved (Save
+        // To) in the form the file's extension names.
+        const bool printed = kit::FileManager::pathExtension(output) == "ps";
+        if (!output.empty() && !(printed ? program.print(output) : program.save(*document, output))) {
+            std::fprintf(stderr, "bench_route: the pasted document was not written to %s\n", output.c_str());
+            return 2;
+        }
         return checkAndQuit(*document);
     }
 
@@ -903,8 +931,11 @@ int run(const Options& options)
         return double(made);
     };
     auto start = Clock::now();
+    double processor = processorMs();
     document = openOnce();
     double first = msBetween(start, Clock::now());
+    if (opening)
+        report.figure(r + "_first_processor_ms", processorMs() - processor, "ms");
     if (!document) {
         std::fprintf(stderr, "bench_route: %s did not open\n", input.c_str());
         return 2;

@@ -361,6 +361,53 @@ TEST_F(PasteTest, AReaderIsHandedThePasteboardsOwnBytes)
     }
 }
 
+// Data a reader takes as the pasteboard holds it is converted to nothing
+// else; data only a converter makes pastable is converted, once.
+TEST_F(PasteTest, OnlyAPasteThatNeedsAConverterRunsOne)
+{
+    fill({{"copied"}});
+    copy({0, 0, 0}, {0, 0, 6});
+    const std::string archived = pboard_->dataForType(LayvanePboardTypeTEXT).value();
+    int fromRTF = 0;
+    int fromSource = 0;
+    kit::Pasteboard::registerConverter(kit::RTFPboardType, "test converted RTF", [&fromRTF](const std::string& data) {
+        ++fromRTF;
+        return std::optional<std::string>(data);
+    });
+    kit::Pasteboard::registerConverter("test source", LayvanePboardTypeTEXT, [&fromSource](const std::string& data) {
+        ++fromSource;
+        return std::optional<std::string>(data);
+    });
+    std::string read;
+    Format rtf;
+    rtf.name = "RTF";
+    rtf.pboardTypes = {kit::RTFPboardType};
+    rtf.read = [&read](FormatTarget&, const std::string&, const std::shared_ptr<const std::string>& data, bool*) {
+        read = *data;
+        return true;
+    };
+    delegate_->formatRegistry().addFormat(std::move(rtf));
+
+    fill({{"a"}});
+    caretAt({0, 0, 1});
+    pboard_->declareTypes({kit::RTFPboardType}, nullptr);
+    pboard_->setData("{\\rtf1 x}", kit::RTFPboardType);
+    EXPECT_TRUE(column_->paste(*pboard_, false, nullptr));
+    EXPECT_EQ(read, "{\\rtf1 x}");
+    EXPECT_EQ(fromRTF, 0);
+
+    fill({{""}});
+    caretAt({0, 0, 0});
+    pboard_->declareTypes({"test source"}, nullptr);
+    pboard_->setData(archived, "test source");
+    EXPECT_TRUE(column_->paste(*pboard_, false, nullptr));
+    EXPECT_EQ(dump(), "copied");
+    EXPECT_EQ(fromSource, 1);
+
+    kit::Pasteboard::removeAllConverters();
+    delegate_->formatRegistry() = FormatRegistry();
+}
+
 TEST_F(PasteTest, APictureOrUnknownDataIsSkippedWithoutDeleting)
 {
     fill({{"keep"}});

@@ -331,12 +331,12 @@ void RTFImportMethods::resolveRTFStyleListFrom(TextFlow& flow, RTFContext& conte
         for (const auto& paragraph : flow.paragraphList())
             rebase(paragraph->paragraphStyle(), context, sheet);
     }
-    // What the read measured as it went measures the same again, unless
-    // the styles it read changed it.
-    const bool restyled = !context.styleList().empty();
+    // What the read measured as it went measures the same again: the
+    // styles it read only rebase the paragraphs' styles above, which no
+    // word's measure depends on.
     const auto& paragraphs = flow.paragraphList();
     for (auto it = paragraphs.rbegin(); it != paragraphs.rend(); ++it)
-        if ((*it)->dirty() && (restyled || !context.isMeasuredParagraph(**it)))
+        if ((*it)->dirty() && !context.isMeasuredParagraph(**it))
             (*it)->recomputeAllWords();
     flow.recomputeUnsettled(nullptr, false);
 }

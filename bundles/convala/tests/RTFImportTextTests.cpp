@@ -122,22 +122,41 @@ std::vector<float> measuresOf(const TextFlow& flow)
 TEST_F(RTFImportText, PastedTextIsMeasuredAndLaidOutAsFromScratch)
 {
     // A paste lays out nothing until its end, where the words its
-    // paragraph ends measured need no second measuring unless styles the
-    // paste brought change them.
-    const char* const cases[] = {
-        "{\\rtf1\\ansi one two\\par three four five\\par six}",
-        "{\\rtf1{\\fonttbl{\\f0 Helvetica;}{\\f1 Times-Roman;}}\\f0\\fs24 big {\\f1\\fs40 bigger} words\\par "
-        "{\\fs16 small} again\\par last}",
-        "{\\rtf1{\\fonttbl{\\f0 Helvetica;}{\\f1 Courier;}}{\\stylesheet{\\s1\\f1\\fs36 Heading;}}"
-        "\\pard\\s1 a heading\\par\\pard body text\\par\\pard\\s1 another}",
+    // paragraph ends measured need no second measuring, whatever styles
+    // the paste brought and whatever styles of those names the document
+    // it goes into already has.
+    const char* const plain = "{\\rtf1 before\\par after}";
+    // The document's own Heading and Quote, unlike the pasted ones.
+    const char* const styled = "{\\rtf1{\\fonttbl{\\f0 Times-Roman;}{\\f1 Helvetica;}}"
+                               "{\\stylesheet{\\s1\\f1\\fs20 Heading;}{\\s2\\sbasedon1\\f0\\fs14\\i Quote;}}"
+                               "\\pard\\s1\\f1\\fs20 before\\par\\pard\\s2\\f0\\fs14\\i after}";
+    struct PasteCase {
+        const char* into;
+        const char* rtf;
     };
-    for (const char* rtf : cases) {
-        SCOPED_TRACE(rtf);
+    const PasteCase cases[] = {
+        {plain, "{\\rtf1\\ansi one two\\par three four five\\par six}"},
+        {plain, "{\\rtf1{\\fonttbl{\\f0 Helvetica;}{\\f1 Times-Roman;}}\\f0\\fs24 big {\\f1\\fs40 bigger} words\\par "
+                "{\\fs16 small} again\\par last}"},
+        {plain, "{\\rtf1{\\fonttbl{\\f0 Helvetica;}{\\f1 Courier;}}{\\stylesheet{\\s1\\f1\\fs36 Heading;}}"
+                "\\pard\\s1 a heading\\par\\pard body text\\par\\pard\\s1 another}"},
+        {styled, "{\\rtf1{\\fonttbl{\\f0 Helvetica;}{\\f1 Courier;}}{\\stylesheet{\\s1\\f1\\fs36 Heading;}}"
+                 "\\pard\\s1\\f1\\fs36 a heading\\par\\pard body text\\par\\pard\\s1\\f1\\fs36 another}"},
+        // Styles based on others and naming the next, one of them new to
+        // the document; text set apart from its paragraph's style.
+        {styled, "{\\rtf1{\\fonttbl{\\f0 Helvetica;}{\\f1 Courier;}{\\f2 Times-Roman;}}"
+                 "{\\stylesheet{\\s1\\f1\\fs36\\b Heading;}{\\s2\\sbasedon1\\snext3\\f2\\fs28 Quote;}"
+                 "{\\s3\\sbasedon2\\snext3\\f0\\fs18 Note;}}"
+                 "\\pard\\s2\\f2\\fs28 quoted {\\f1\\fs48 loud} words\\par\\pard\\s3\\f0\\fs18 a note\\par"
+                 "\\pard\\s1\\f1\\fs36\\b end}"},
+    };
+    for (const PasteCase& c : cases) {
+        SCOPED_TRACE(c.rtf);
         fresh();
-        ASSERT_TRUE(import("{\\rtf1 before\\par after}"));
+        ASSERT_TRUE(import(c.into));
         textPoint caret{0, 0, 3};
         flow_->setCurrentPoint(&caret);
-        ASSERT_TRUE(import(rtf));
+        ASSERT_TRUE(import(c.rtf));
         flow_->completeLayout();
         const std::vector<float> pasted = measuresOf(*flow_);
         for (const auto& paragraph : flow_->paragraphList())
