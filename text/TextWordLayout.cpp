@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace {
@@ -155,16 +156,22 @@ void TextWord::computeAllWithStyle(std::span<const std::unique_ptr<TextWord>> wo
 void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* pass)
 {
     // The pass's metrics are read where they are; a word whose letters
-    // change style works on a copy.
-    RunMetrics own;
-    const RunMetrics* m = &own;
+    // change style works on a copy, made only then.
+    union OwnRoom {
+        RunMetrics metrics;
+        OwnRoom() {}
+    } ownRoom;
+    RunMetrics* own = nullptr;
+    const RunMetrics* m = nullptr;
     if (pass && pass->style == firstStyle && pass->paragraph == paragraph_) {
         m = &pass->metrics;
     } else {
-        if (!loadMetrics(firstStyle, paragraph_, own))
+        own = new (&ownRoom.metrics) RunMetrics;
+        if (!loadMetrics(firstStyle, paragraph_, *own))
             return;
+        m = own;
         if (pass)
-            *pass = {firstStyle, paragraph_, own};
+            *pass = {firstStyle, paragraph_, *own};
     }
     descent_ = std::max(0.0f, m->descent);
     float W = 0, S = 0, H = m->baseHeight > 0 ? m->baseHeight : 0;
@@ -267,10 +274,10 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
             else if (i == n && styles.size() > 1)
                 entry = styles[1].get();
         }
-        if (entry && m != &own)
-            own = *m;
-        if (entry && loadMetrics(entry, paragraph_, own)) {
-            m = &own;
+        if (entry && !own)
+            own = new (&ownRoom.metrics) RunMetrics(*m);
+        if (entry && loadMetrics(entry, paragraph_, *own)) {
+            m = own;
             endStyle = entry;
             metEntry = true;
             H = std::max(H, m->height);
