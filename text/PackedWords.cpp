@@ -5,6 +5,8 @@
 #include "text/WordBlocks.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <typeinfo>
@@ -12,153 +14,272 @@
 namespace {
 
 // Bit for bit: a packed word must read back exactly as it was.
-bool same(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
-// Nothing stands in the entries past the word's own: they read back as 0.
-bool zero(const unsigned char* from, std::size_t count)
+// The zero checks read eight entries at a time, entry i in byte i.
+static_assert(std::endian::native == std::endian::little, "entries are read in little-endian order");
+
+std::uint64_t load8(const unsigned char* at)
 {
-    static constexpr unsigned char zeros[512] = {};
-    return count <= sizeof zeros && std::memcmp(from, zeros, count) == 0;
+    std::uint64_t v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
 }
 
-// The piece stands on another line than the one before it (none: the first).
-bool startsLine(const WordPiece& piece, const WordPiece* previous)
+// The bytes of a load from byte `from` on.
+std::uint64_t bytesFrom(int from)
 {
-    return !previous || !same(piece.y, previous->y) || !same(piece.lineStart, previous->lineStart) ||
-           !same(piece.lineHeight, previous->lineHeight);
+    return from >= 8 ? 0 : from <= 0 ? ~std::uint64_t(0) : ~std::uint64_t(0) << (8 * from);
+}
+
+bool zero(const unsigned char* from, std::size_t count)
+{
+    std::uint64_t any = 0;
+    for (; count >= 8; count -= 8, from += 8)
+        any |= load8(from);
+    for (; count > 0; --count)
+        any |= *from++;
+    return any == 0;
 }
 
 constexpr unsigned char WholeMeasured = 1;
 constexpr unsigned char ReadsAdvances = 2;
 // Length, spare entries, caret, flags, measured letters, hyphen count + 1.
 constexpr std::size_t WordHeader = 6;
+// The most one packed word takes: no more points than the inside form
+// holds, and a length that fits its byte.
+constexpr std::size_t MostWordBytes = WordHeader + WordLetters::InlineCapacity + 255;
+
+// Room a pack writes into before it knows how much it needs: on the stack
+// for a paragraph of ordinary length, so that packing one allocates nothing
+// beyond what it keeps.
+template <std::size_t OnStack>
+class ScratchRoom {
+public:
+    explicit ScratchRoom(std::size_t size) { make(size); }
+    unsigned char* at() const { return at_; }
+    std::size_t size() const { return size_; }
+    // At least `size` bytes, the first `used` kept.
+    void grow(std::size_t used, std::size_t size)
+    {
+        std::unique_ptr<unsigned char[]> old = std::move(heap_);
+        unsigned char* from = at_;
+        make(std::max(size, size_ * 2));
+        std::memcpy(at_, from, used);
+    }
+
+private:
+    void make(std::size_t size)
+    {
+        if (size <= OnStack) {
+            at_ = stack_;
+            size_ = OnStack;
+            return;
+        }
+        heap_ = std::make_unique_for_overwrite<unsigned char[]>(size);
+        at_ = heap_.get();
+        size_ = size;
+    }
+    alignas(16) unsigned char stack_[OnStack];
+    std::unique_ptr<unsigned char[]> heap_;
+    unsigned char* at_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 } // namespace
 
-bool PackedWords::hyphensZeroFrom(const WordLetters& letters, int from)
+bool PackedWords::heapRestZero(const WordLetters& l, int length, int hyphens)
 {
-    if (letters.onHeap_)
-        return from >= WordLetters::HeapHyphens ||
-               zero(letters.heap_.hyphens + from, std::size_t(WordLetters::HeapHyphens - from));
-    // Two points a byte, the even one in the low half.
-    const unsigned char* pairs = letters.inline_.hyphens;
-    if (from % 2 != 0) {
-        if ((pairs[from / 2] & 0xF0) != 0)
-            return false;
-        ++from;
-    }
-    return zero(pairs + from / 2, std::size_t(WordLetters::InlineCapacity - from) / 2);
+    static_assert(WordLetters::HeapHyphens == 8, "a block of letters keeps eight points beside it");
+    return (load8(l.heap_.hyphens) & bytesFrom(hyphens)) == 0 &&
+           zero(l.heapText() + length, std::size_t(l.heap_.capacity - length));
 }
 
 std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagraph& paragraph,
                                                const TextWord* current)
 {
-    if (words.empty() || words.size() >= std::numeric_limits<std::uint32_t>::max())
+    const std::size_t count = words.size();
+    if (count == 0 || count >= std::numeric_limits<std::uint32_t>::max())
         return nullptr;
-    auto packed = std::make_unique<PackedWords>();
-    std::size_t bytes = 0;
-    std::uint32_t lines = 0;
-    const WordPiece* previous = nullptr;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const TextWord& w = *words[i];
+    const std::unique_ptr<TextWord>* const items = words.data();
+    // What every word must share with the first.
+    const TextWord& first = *items[0];
+    const float descent = first.descent_, spaceWidth = first.spaceWidth_,
+                screenSpaceWidth = first.screenSpaceWidth_, height = first.wordPieceInfo_.first_.height;
+    const short langId = first.langId_;
+    const kit::LetterAdvances* advances = nullptr;
+
+    // One pass: every word is looked at and written at once, into scratch
+    // room, and the room kept is made only once all of them fit.
+    ScratchRoom<16384> placesAndLines(count * (PlaceBytes + sizeof(Line)));
+    float* place = reinterpret_cast<float*>(placesAndLines.at());
+    Line* const lines = reinterpret_cast<Line*>(placesAndLines.at() + count * PlaceBytes);
+    std::uint32_t lineCount = 0;
+    std::uint32_t y = 0;
+    std::uint64_t box = 0;
+    ScratchRoom<8192> letters(count * 16 + MostWordBytes);
+    unsigned char* out = letters.at();
+    unsigned char* outEnd = out + letters.size();
+    std::int32_t caret = -1;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TextWord& w = *items[i];
         if (typeid(w) != typeid(TextWord) || w.paragraph_ != &paragraph || !w.plain_ || w.selected_)
             return nullptr;
         const WordPiece& piece = w.wordPieceInfo_.first_;
         if (w.numWordPieces_ != 1 || w.wordPieceInfo_.more_ || piece.lastChar != -1)
             return nullptr;
-        const WordLetters& l = w.letters_;
-        if (!l.keepsNoAdvances() || l.screenFloats_)
+        if (!same(w.descent_, descent) || !same(w.spaceWidth_, spaceWidth) ||
+            !same(w.screenSpaceWidth_, screenSpaceWidth) || !same(piece.height, height) || w.langId_ != langId)
             return nullptr;
         const int length = w.length_;
         const int max = w.maxlength_;
-        if (length < 0 || length > 255 || max < length || max - length > 255 || w.insertPoint_ < 0 ||
-            w.insertPoint_ > 255)
+        const int insert = w.insertPoint_;
+        const int hyphenCount = w.hyphenCount_;
+        if (unsigned(length) > 255 || max < length || max - length > 255 || unsigned(insert) > 255 ||
+            hyphenCount < -1)
             return nullptr;
-        const int capacity = l.capacity();
-        if (l.onHeap_ ? !l.heap_.lettersOnly || l.heap_.hyphensInBlock || capacity != max ||
-                            max <= WordLetters::InlineCapacity
-                      : max > WordLetters::InlineCapacity)
-            return nullptr;
-        const int hyphenRoom = l.onHeap_ ? WordLetters::HeapHyphens : WordLetters::InlineCapacity;
-        if (w.hyphenCount_ < -1 || w.hyphenCount_ > hyphenRoom || !hyphensZeroFrom(l, std::max<int>(w.hyphenCount_, 0)))
-            return nullptr;
-        if (!zero(l.text() + length, std::size_t(capacity - length)))
-            return nullptr;
-        if (l.measuredCount() > 255)
-            return nullptr;
-        if (const kit::LetterAdvances* a = l.fontAdvances()) {
-            if (packed->advances_ && packed->advances_ != a)
-                return nullptr;
-            packed->advances_ = a;
-        }
-        if (i == 0) {
-            packed->descent_ = w.descent_;
-            packed->spaceWidth_ = w.spaceWidth_;
-            packed->screenSpaceWidth_ = w.screenSpaceWidth_;
-            packed->height_ = piece.height;
-            packed->langId_ = w.langId_;
-        } else if (!same(w.descent_, packed->descent_) || !same(w.spaceWidth_, packed->spaceWidth_) ||
-                   !same(w.screenSpaceWidth_, packed->screenSpaceWidth_) || !same(piece.height, packed->height_) ||
-                   w.langId_ != packed->langId_) {
-            return nullptr;
-        }
-        if (startsLine(piece, previous))
-            ++lines;
-        previous = &piece;
-        bytes += WordHeader + std::size_t(std::max<int>(w.hyphenCount_, 0)) + std::size_t(length);
-    }
-
-    packed->count_ = std::uint32_t(words.size());
-    packed->bytes_ = std::make_unique_for_overwrite<unsigned char[]>(bytes);
-    packed->places_ = std::make_unique_for_overwrite<float[]>(std::size_t(packed->count_) * 4);
-    packed->lines_ = std::make_unique_for_overwrite<Line[]>(lines);
-    packed->lineCount_ = lines;
-    unsigned char* b = packed->bytes_.get();
-    float* place = packed->places_.get();
-    Line* line = nullptr;
-    previous = nullptr;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const TextWord& w = *words[i];
+        const int hyphens = std::max(hyphenCount, 0);
         const WordLetters& l = w.letters_;
-        const int hyphens = w.hyphenCount_;
-        b[0] = static_cast<unsigned char>(w.length_);
-        b[1] = static_cast<unsigned char>(w.maxlength_ - w.length_);
-        b[2] = static_cast<unsigned char>(w.insertPoint_);
-        b[3] = static_cast<unsigned char>((w.wholeMeasured_ ? WholeMeasured : 0) |
-                                          (l.fontAdvances() ? ReadsAdvances : 0));
-        b[4] = static_cast<unsigned char>(l.measuredCount());
-        b[5] = static_cast<unsigned char>(hyphens + 1);
-        b += WordHeader;
-        for (int h = 0; h < hyphens; ++h)
-            *b++ = static_cast<unsigned char>(l.hyphen(h));
-        std::memcpy(b, l.text(), std::size_t(w.length_));
-        b += w.length_;
-        const WordPiece& piece = w.wordPieceInfo_.first_;
+        if (l.screenFloats_)
+            return nullptr;
+        const kit::LetterAdvances* a;
+        unsigned measured;
+        // The inside form: its letters and points in registers.
+        std::uint64_t low = 0, high = 0, points = 0;
+        if (!l.onHeap_) {
+            // Fourteen letters in two loads that overlap; fourteen points,
+            // two a byte, the even one in the low half.
+            static_assert(WordLetters::InlineCapacity == 14, "the inside form holds fourteen entries");
+            if (max > WordLetters::InlineCapacity || hyphens > WordLetters::InlineCapacity)
+                return nullptr;
+            low = load8(l.inline_.text);
+            high = load8(l.inline_.text + 6);
+            std::memcpy(&points, l.inline_.hyphens, sizeof l.inline_.hyphens);
+            if (((low & bytesFrom(length)) | (high & bytesFrom(length - 6))) != 0 ||
+                (hyphens < WordLetters::InlineCapacity && (points >> (4 * hyphens)) != 0))
+                return nullptr;
+            a = l.inline_.advances;
+            measured = l.inline_.measured;
+        } else {
+            if (!l.heap_.lettersOnly || l.heap_.hyphensInBlock || l.heap_.capacity != max ||
+                max <= WordLetters::InlineCapacity || hyphens > WordLetters::HeapHyphens ||
+                l.heap_.measured > 255 || !heapRestZero(l, length, hyphens))
+                return nullptr;
+            a = l.heap_.advances;
+            measured = l.heap_.measured;
+        }
+        if (a) {
+            if (advances && advances != a)
+                return nullptr;
+            advances = a;
+        }
         place[0] = piece.x;
         place[1] = piece.screenX;
         place[2] = piece.width;
         place[3] = piece.screenWidth;
         place += 4;
-        if (startsLine(piece, previous)) {
-            line = line ? line + 1 : packed->lines_.get();
-            *line = Line{0, piece.y, piece.lineStart, piece.lineHeight};
+        const std::uint32_t wordY = std::bit_cast<std::uint32_t>(piece.y);
+        std::uint64_t wordBox;
+        static_assert(offsetof(WordPiece, lineHeight) == offsetof(WordPiece, lineStart) + sizeof(float),
+                      "a piece's line box is two floats side by side");
+        std::memcpy(&wordBox, &piece.lineStart, sizeof wordBox);
+        // A line's entry counts its words once the next one starts.
+        if (i == 0 || wordY != y || wordBox != box) {
+            Line& line = lines[lineCount++];
+            line.words = std::uint32_t(i);
+            std::memcpy(&line.y, &wordY, sizeof line.y);
+            std::memcpy(&line.lineStart, &wordBox, sizeof wordBox);
+            y = wordY;
+            box = wordBox;
         }
-        ++line->words;
-        previous = &piece;
-        if (words[i].get() == current)
-            packed->current_ = std::int32_t(i);
+        if (&w == current)
+            caret = std::int32_t(i);
+        const bool wholeMeasured = w.wholeMeasured_;
+
+        if (std::size_t(outEnd - out) < MostWordBytes) {
+            const std::size_t used = std::size_t(out - letters.at());
+            letters.grow(used, used + MostWordBytes);
+            out = letters.at() + used;
+            outEnd = letters.at() + letters.size();
+        }
+        unsigned char* b = out;
+        b[0] = static_cast<unsigned char>(length);
+        b[1] = static_cast<unsigned char>(max - length);
+        b[2] = static_cast<unsigned char>(insert);
+        b[3] = static_cast<unsigned char>((wholeMeasured ? WholeMeasured : 0) | (a ? ReadsAdvances : 0));
+        b[4] = static_cast<unsigned char>(measured);
+        b[5] = static_cast<unsigned char>(hyphenCount + 1);
+        b += WordHeader;
+        if (!l.onHeap_) {
+            for (int h = 0; h < hyphens; ++h)
+                b[h] = static_cast<unsigned char>((points >> (4 * h)) & 0x0F);
+            b += hyphens;
+            std::memcpy(b, &low, sizeof low);
+            std::memcpy(b + 6, &high, sizeof high);
+        } else {
+            std::memcpy(b, l.heap_.hyphens, sizeof l.heap_.hyphens);
+            b += hyphens;
+            std::memcpy(b, l.heapText(), std::size_t(length));
+        }
+        out = b + length;
+
+    }
+    const std::size_t used = std::size_t(out - letters.at());
+    for (std::uint32_t k = 0; k < lineCount; ++k)
+        lines[k].words = (k + 1 < lineCount ? lines[k + 1].words : std::uint32_t(count)) - lines[k].words;
+
+    auto packed = std::make_unique<PackedWords>();
+    packed->room_ =
+        std::make_unique_for_overwrite<unsigned char[]>(count * PlaceBytes + lineCount * sizeof(Line) + used);
+    unsigned char* to = packed->room_.get();
+    std::memcpy(to, placesAndLines.at(), count * PlaceBytes);
+    std::memcpy(to + count * PlaceBytes, lines, lineCount * sizeof(Line));
+    std::memcpy(to + count * PlaceBytes + lineCount * sizeof(Line), letters.at(), used);
+    packed->advances_ = advances;
+    packed->descent_ = descent;
+    packed->spaceWidth_ = spaceWidth;
+    packed->screenSpaceWidth_ = screenSpaceWidth;
+    packed->height_ = height;
+    packed->langId_ = langId;
+    packed->count_ = std::uint32_t(count);
+    packed->current_ = caret;
+    packed->lineCount_ = lineCount;
+    release(words);
+    return packed;
+}
+
+// The fields of a word, as release knows them: a field that holds anything
+// to free must be freed there too.
+static_assert(sizeof(void*) != 8 || sizeof(TextWord) == 120, "a word's fields changed: see PackedWords::release");
+
+void PackedWords::release(WordList& words) noexcept
+{
+    for (std::unique_ptr<TextWord>& owned : words) {
+        TextWord* w = owned.release();
+        // Pack saw each word a TextWord itself, with one piece and no style
+        // entries, its letters inside it or in a block of letters: that
+        // block is all it holds beyond its own room, and its destructor
+        // would do nothing else.
+        WordLetters& l = w->letters_;
+        if (l.onHeap_) {
+            delete[] l.heap_.block;
+            l.onHeap_ = false;
+        }
+        if (w->inBlock_)
+            WordBlocks::giveBack(w, w->placeInBlock_);
+        else
+            ::operator delete(static_cast<void*>(w));
     }
     WordList().swap(words);
-    return packed;
 }
 
 TextWord* PackedWords::unpack(WordList& words, TextParagraph& paragraph) const
 {
     words.reserve(count_);
     WordBlocks blocks(count_);
-    const unsigned char* b = bytes_.get();
-    const float* place = places_.get();
-    const Line* line = lines_.get();
+    const unsigned char* b = bytes();
+    const float* place = places();
+    const Line* line = lines();
     std::uint32_t leftOnLine = lineCount_ ? line->words : 0;
     TextWord* caret = nullptr;
     for (std::uint32_t i = 0; i < count_; ++i) {

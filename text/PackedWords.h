@@ -37,8 +37,22 @@ public:
     std::size_t wordCount() const { return count_; }
 
 private:
-    // True when hyphen points from `from` on are all 0.
-    static bool hyphensZeroFrom(const WordLetters& letters, int from);
+    // True when the letters of a block of letters past `length` and its
+    // hyphen points from `hyphens` on are all 0.
+    static bool heapRestZero(const WordLetters& letters, int length, int hyphens);
+    // The words, every one a plain word that pack took, freed with the list.
+    static void release(WordList& words) noexcept;
+
+    // The words of a line share its baseline and its box: one entry for
+    // each run of words that share them.
+    struct Line {
+        std::uint32_t words;
+        float y, lineStart, lineHeight;
+    };
+    const float* places() const { return reinterpret_cast<const float*>(room_.get()); }
+    const Line* lines() const { return reinterpret_cast<const Line*>(room_.get() + PlaceBytes * count_); }
+    const unsigned char* bytes() const { return room_.get() + PlaceBytes * count_ + sizeof(Line) * lineCount_; }
+    static constexpr std::size_t PlaceBytes = 4 * sizeof(float);
 
     // What every word of the paragraph shares.
     const kit::LetterAdvances* advances_ = nullptr;
@@ -46,17 +60,10 @@ private:
     short langId_ = 0;
     std::uint32_t count_ = 0;
     std::int32_t current_ = -1;
-    // Per word: its length, its spare entries, its caret, its flags, its
-    // measured letters, its hyphen count plus one and points, its letters.
-    std::unique_ptr<unsigned char[]> bytes_;
-    // Per word: x, screen x, width, screen width.
-    std::unique_ptr<float[]> places_;
-    // The words of a line share its baseline and its box: one entry for
-    // each run of words that share them.
-    struct Line {
-        std::uint32_t words;
-        float y, lineStart, lineHeight;
-    };
-    std::unique_ptr<Line[]> lines_;
     std::uint32_t lineCount_ = 0;
+    // One allocation: per word its x, screen x, width and screen width; the
+    // lines; per word its length, its spare entries, its caret, its flags,
+    // its measured letters, its hyphen count plus one and points, its
+    // letters.
+    std::unique_ptr<unsigned char[]> room_;
 };

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -153,17 +155,26 @@ void TextWord::computeAllWithStyle(std::span<const std::unique_ptr<TextWord>> wo
 
 void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* pass)
 {
-    RunMetrics m;
+    // The pass's metrics are read where they are; a word whose letters
+    // change style works on a copy, made only then.
+    union OwnRoom {
+        RunMetrics metrics;
+        OwnRoom() {}
+    } ownRoom;
+    RunMetrics* own = nullptr;
+    const RunMetrics* m = nullptr;
     if (pass && pass->style == firstStyle && pass->paragraph == paragraph_) {
-        m = pass->metrics;
+        m = &pass->metrics;
     } else {
-        if (!loadMetrics(firstStyle, paragraph_, m))
+        own = new (&ownRoom.metrics) RunMetrics;
+        if (!loadMetrics(firstStyle, paragraph_, *own))
             return;
+        m = own;
         if (pass)
-            *pass = {firstStyle, paragraph_, m};
+            *pass = {firstStyle, paragraph_, *own};
     }
-    descent_ = std::max(0.0f, m.descent);
-    float W = 0, S = 0, H = m.baseHeight > 0 ? m.baseHeight : 0;
+    descent_ = std::max(0.0f, m->descent);
+    float W = 0, S = 0, H = m->baseHeight > 0 ? m->baseHeight : 0;
     WordPiece& first = wordPieceInfo_[0];
     // The least width, kept by a word with no letter measured below; the
     // loop writes over it otherwise (and a screen width of it would turn the
@@ -177,15 +188,15 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
         first.width = first.screenWidth = 0.0001f;
         measuredWhole();
         first.height = H;
-        spaceWidth_ = m.font->widthOfString(" ");
-        screenSpaceWidth_ = m.screenMetrics->widthOfString(" ");
+        spaceWidth_ = m->font->widthOfString(" ");
+        screenSpaceWidth_ = m->screenMetrics->widthOfString(" ");
         return;
     }
     if (isSpecialType(5)) {
         leastWidth();
         leastScreenWidth();
-        first.height = m.height;
-        descent_ = m.descent;
+        first.height = m->height;
+        descent_ = m->descent;
         return;
     }
 
@@ -196,7 +207,7 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     bool metEntry = false;
     const bool styled = hasStyles();
     // Measured with nothing but its font's metrics.
-    const bool fontAlone = !styled && !tokenRules && n > 0 && m.tracking == 0 && m.condense == 1;
+    const bool fontAlone = !styled && !tokenRules && n > 0 && m->tracking == 0 && m->condense == 1;
     // A word measured so keeps no advances: it reads them from the font's
     // (and its letters' kerning) as this loop computes them. The loop
     // measures into `derived` then.
@@ -223,23 +234,23 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     const float* const* kerning = nullptr;
     bool kernInPixels = false, fixedPitch = false;
     auto take = [&] {
-        size = m.pointSize;
-        condense = m.condense;
-        tracking = m.tracking;
-        screenScale = m.screenScale;
-        printer = m.printer->data();
-        screen = m.screen->data();
-        encoded = m.encoded->data();
-        kerning = m.kerning->data();
-        kernInPixels = m.kernInPixels;
-        fixedPitch = m.fixedPitch;
+        size = m->pointSize;
+        condense = m->condense;
+        tracking = m->tracking;
+        screenScale = m->screenScale;
+        printer = m->printer->data();
+        screen = m->screen->data();
+        encoded = m->encoded->data();
+        kerning = m->kerning->data();
+        kernInPixels = m->kernInPixels;
+        fixedPitch = m->fixedPitch;
     };
     take();
     // A word measured with nothing but the font's metrics is measured once
     // per font: the font answers it again.
     const bool remembered = fontAlone && n <= kit::Font::MeasuredWord::MaxLength;
     const kit::Font::MeasuredWord* known =
-        remembered ? m.font->measuredWord({reinterpret_cast<const char*>(t), std::size_t(n)}) : nullptr;
+        remembered ? m->font->measuredWord({reinterpret_cast<const char*>(t), std::size_t(n)}) : nullptr;
     if (known) {
         for (int i = 0; i < n && !derive; ++i) {
             w[i] = known->advances[i];
@@ -263,11 +274,14 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
             else if (i == n && styles.size() > 1)
                 entry = styles[1].get();
         }
-        if (entry && loadMetrics(entry, paragraph_, m)) {
+        if (entry && !own)
+            own = new (&ownRoom.metrics) RunMetrics(*m);
+        if (entry && loadMetrics(entry, paragraph_, *own)) {
+            m = own;
             endStyle = entry;
             metEntry = true;
-            H = std::max(H, m.height);
-            descent_ = std::max(descent_, m.descent);
+            H = std::max(H, m->height);
+            descent_ = std::max(descent_, m->descent);
             take();
         }
         if (i >= n)
@@ -297,7 +311,7 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
         if (i == n - 1 && i > 0 && !fixedPitch && !kit::isDigit(c)) {
             // End at the glyph's ink rather than its advance. A glyph without
             // ink keeps its advance.
-            const kit::Rect ink = m.font->boundingRectForGlyph(c);
+            const kit::Rect ink = m->font->boundingRectForGlyph(c);
             if (ink.size.width > 0)
                 W += condense * ink.size.width + ink.origin.x - w[i];
         }
@@ -312,11 +326,11 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
             word.screenAdvances[i] = derive ? derivedScreen[i] : letters_.screenWidth(i);
         word.width = W;
         word.screenWidth = S;
-        m.font->rememberMeasuredWord(word);
+        m->font->rememberMeasuredWord(word);
     }
     if (derive) {
         // The loop measured into locals only: the word must take the font's.
-        [[maybe_unused]] const bool took = letters_.deriveFrom(m.font->letterAdvances(), n);
+        [[maybe_unused]] const bool took = letters_.deriveFrom(m->font->letterAdvances(), n);
         assert(took);
 #ifndef NDEBUG
         // What the word reads back is what was measured, bit for bit.
@@ -329,8 +343,8 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
         }
 #endif
     }
-    spaceWidth_ = m.pointSize * (*m.printer)[' '];
-    screenSpaceWidth_ = m.screenScale * (*m.screen)[' '];
+    spaceWidth_ = m->pointSize * (*m->printer)[' '];
+    screenSpaceWidth_ = m->screenScale * (*m->screen)[' '];
     // The gap after a word is the word space of the style it ends in, to
     // which the layout adds the paragraph's own word space delta: text
     // tracked or condensed in a style of its own keeps its words apart.
@@ -346,10 +360,14 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     if (styled && !metEntry && !styleSlots()[std::size_t(n)] && !styleSlots()[std::size_t(length_)] && !tokenRules)
         wordPieceInfo_.dropStyles();
     if (H <= 0)
-        descent_ = m.font->descent();
+        descent_ = m->font->descent();
     first.width = std::max(W, 0.001f);
     first.screenWidth = std::max(S, 0.001f);
-    measuredWhole();
+    // measuredWhole(), without the call for the many words that keep no
+    // block of pieces and styles (and so no whole widths to drop).
+    wholeMeasured_ = true;
+    if (std::as_const(wordPieceInfo_).styles())
+        wordPieceInfo_.dropWhole();
     first.height = H;
 }
 

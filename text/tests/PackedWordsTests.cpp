@@ -67,9 +67,9 @@ protected:
     // The text typed into a chain of columns of the width given, measured
     // as a read measures it, and laid out; the caret left at the start of
     // the first paragraph.
-    void layOut(const char* text, float width)
+    void layOut(const char* text, float width, float height = 400)
     {
-        appendColumnChain(*document_, *flow_, columns_, 3, width, 400);
+        appendColumnChain(*document_, *flow_, columns_, 3, width, height);
         typeInto(*flow_, text);
         for (int p = 0; p < flow_->paragraphCount(); ++p)
             flow_->paragraphAtIndex(p)->recomputeAllWords();
@@ -96,9 +96,26 @@ TEST_F(PackedWordsTest, EveryWordComesBackAsItWas)
         const char* name;
         const char* text;
         float width;
+        float height = 400;
+        // The paragraph holds words with hyphen points, and words longer
+        // than a word keeps inside itself.
+        bool pointsAndLongWords = false;
     };
+    // More words and letters than a pack keeps on the stack: its scratch
+    // room moves to the heap and grows while the words are written.
+    std::string manyWords;
+    for (int n = 0; n < 700; ++n)
+        manyWords += n % 3 == 0 ? "wonderful-day " : n % 3 == 1 ? "counterrevolutionaries " : "words ";
+    manyWords += "\nend";
     const Case cases[] = {
         {"one line", "a few short words\nend", 600},
+        // Lengths on both sides of every edge of the inside form and of a
+        // block of letters, with and without hyphen points.
+        {"every length",
+         "a bb ccc dddd eeeee ffffff ggggggg hhhhhhhh iiiiiiiii 1234567890 12345678901 123456789012 "
+         "1234567890123 12345678901234 123456789012345 twenty-three-letter-word x\nend",
+         300, 400, true},
+        {"one long paragraph", manyWords.c_str(), 600, 2000, true},
         {"many lines", "words that run over several lines of a narrow column and on\nend", 60},
         // Longer than a word keeps inside itself: its letters are a block.
         {"long words", "internationalisation counterrevolutionaries and x\nend", 200},
@@ -108,14 +125,28 @@ TEST_F(PackedWordsTest, EveryWordComesBackAsItWas)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        layOut(c.text, c.width);
+        layOut(c.text, c.width, c.height);
         // The caret's paragraph is the second: the first may pack.
         flow_->setCurrentParagraph(flow_->lastParagraph());
         TextParagraph* first = flow_->firstParagraph();
         first->setCurrentWord(first->wordAtIndex(1));
+        if (c.pointsAndLongWords) {
+            // The points a line end would ask for.
+            for (const auto& w : first->wordList())
+                w->setHyphens();
+        }
         const std::string before = everyWord();
         const std::string stored = kit::Archiver::archivedDataWithRootObject(flow_.get());
         const int count = first->wordCount();
+        if (c.pointsAndLongWords) {
+            bool points = false, longWords = false;
+            for (const auto& w : first->wordList()) {
+                points = points || w->hyphenCount() > 0;
+                longWords = longWords || w->maxlength() > 16;
+            }
+            EXPECT_TRUE(points);
+            EXPECT_TRUE(longWords);
+        }
 
         ASSERT_TRUE(first->packWords());
         EXPECT_TRUE(first->wordsPacked());
