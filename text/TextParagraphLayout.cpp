@@ -867,13 +867,18 @@ void TextParagraph::LineLayout::keepLine(const LineStart& start, bool taken)
 
 bool TextParagraph::LineLayout::emptyMultiPieceWords(int from, bool askStyles)
 {
+    // Every layout of a paragraph starts with this walk over all its words:
+    // kept tight, one test a word where nothing is asked of styles.
     bool styled = false;
-    for (int w = std::max(from, 0); w < count_; ++w) {
-        TextWord* word = wordAt(w);
-        if (word->numWordPieces() > 1)
-            word->emptyWordPieces();
+    const std::size_t first = std::min(std::size_t(std::max(from, 0)), std::size_t(count_));
+    const auto* at = words_.data() + first;
+    const auto* const end = words_.data() + count_;
+    for (; at != end; ++at) {
+        TextWord& word = **at;
+        if (word.numWordPieces() > 1)
+            word.emptyWordPieces();
         if (askStyles && !styled)
-            styled = word->hasStyles();
+            styled = word.hasStyles();
     }
     return styled;
 }

@@ -150,6 +150,10 @@ bool makeRoomForLetters(TextParagraph& paragraph, std::size_t n)
 bool splitOverlongWords(const std::string& bytes, std::size_t carried, std::string& split)
 {
     const std::size_t limit = std::size_t(TextWord::MaxWordLength);
+    // A run no longer than a word holds, with the letters it carries on,
+    // has no stretch to split: nearly every run of a file.
+    if (carried <= limit && bytes.size() <= limit - carried)
+        return false;
     // Words end at spaces, and tabs only shorten them: when no stretch
     // between two spaces is over the limit, nothing is split, and finding
     // the spaces is cheaper than reading each byte.
