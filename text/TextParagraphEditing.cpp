@@ -289,6 +289,11 @@ TextParagraph* TextParagraph::breakAtPoint(int i, bool carryStyle, std::unique_p
     n->setFlow(flow_);
     n->setFirstItem(currentItem_);
     const int here = index();
+    auto& list = ownWords();
+    auto& moved = n->ownWords();
+    // Room first: memory running out half way would leave words in both.
+    if (const std::size_t from = std::size_t(std::max(i, 0)) + 1; list.size() > from)
+        moved.reserve(moved.size() + list.size() - from);
     if (i == -1) {
         flow_->insertParagraph(std::move(owned), here);
         i = 0;
@@ -308,15 +313,18 @@ TextParagraph* TextParagraph::breakAtPoint(int i, bool carryStyle, std::unique_p
         textPoint tp{here, i, at ? at->insertPoint() : 0};
         carried = flow_->styleCharAt(&tp);
     }
-    std::unique_ptr<StyleChar> carriedCopy = carried ? carried->copy() : nullptr;
+    std::unique_ptr<StyleChar> carriedCopy;
+    try {
+        carriedCopy = carried ? carried->copy() : nullptr;
+    } catch (...) {
+        // The new paragraph goes before it takes a word: left empty in the
+        // flow, it would stand between the text and the rest of its line.
+        flow_->removeParagraph(n).reset();
+        throw;
+    }
 
     if (currentWord() && indexOfWord(currentWord()) > i)
         setCurrentWord(nullptr);
-    auto& list = ownWords();
-    auto& moved = n->ownWords();
-    // Room first: memory running out half way would leave words in both.
-    if (list.size() > std::size_t(i) + 1)
-        moved.reserve(moved.size() + list.size() - std::size_t(i) - 1);
     for (std::size_t k = std::size_t(i) + 1; k < list.size(); ++k) {
         list[k]->setParagraph(n);
         moved.push_back(std::move(list[k]));

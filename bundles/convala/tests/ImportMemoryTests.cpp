@@ -219,3 +219,49 @@ TEST_F(ImportMemory, APasteWithoutMemoryLeavesTheTextAsItWas)
 }
 
 } // namespace
+
+// A paste inside a word splits its paragraph: wherever memory runs out in the
+// split, the words of the rest of the line stay in order after the others,
+// never behind an empty paragraph that the failed paste's clean-up would
+// take for its own text.
+TEST_F(ImportMemory, AParagraphSplitWithoutMemoryLosesNoWord)
+{
+    const std::string typedText = "First line goes on.\nSecond line stays.";
+    int refusals = 0;
+    bool split = false;
+    for (std::size_t budget = 0; budget < (64u << 10) && !split; budget += 8) {
+        SCOPED_TRACE(budget);
+        ScrivlyDocument* target = typed(typedText);
+        TextItem* column = target->mainTextItemForPage(target->pageList().pageAt(0));
+        ASSERT_NE(column, nullptr);
+        TextFlow* flow = column->flow();
+        std::string before = textOf(*target);
+        const int paragraphs = flow->paragraphCount();
+        {
+            AllocationLimit limit(budget);
+            try {
+                split = flow->firstParagraph()->breakAtPoint(1, true) != nullptr;
+            } catch (const std::bad_alloc&) {
+                ++refusals;
+            }
+        }
+        // Split or not, the same letters in the same order, and a paragraph
+        // added holds the words it was made for.
+        std::string after = textOf(*target);
+        // (A split line's last word gives up its space.)
+        for (std::string* text : {&before, &after}) {
+            std::erase(*text, '\n');
+            std::erase(*text, ' ');
+        }
+        EXPECT_EQ(after, before);
+        ASSERT_LE(flow->paragraphCount(), paragraphs + 1);
+        if (flow->paragraphCount() > paragraphs) {
+            EXPECT_GT(flow->paragraphAtIndex(1)->wordCount(), 0);
+        }
+        target->setEdited(false);
+        target->close(nullptr);
+        kit::MainQueue::drain();
+    }
+    EXPECT_TRUE(split);
+    EXPECT_GT(refusals, 1);
+}
