@@ -5,6 +5,7 @@
 #include "bundles/convala/rtf/RTFExportMethods.h"
 #include "bundles/convala/rtf/RTFTextEscapes.h"
 
+#include "core/Exception.h"
 #include "core/FileManager.h"
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
@@ -135,6 +136,42 @@ private:
 
 } // namespace
 
+int ScrivlyDocumentSaveMethods::saveRTF(const LayoutDocument& document, const std::string& path, std::size_t pieceSize)
+{
+    bool isFolder = false;
+    if (kit::FileManager::fileExistsAtPath(path, &isFolder) && isFolder) {
+        // A folder is replaced only when it is the document's own package,
+        // and then through a folder written beside it: the text is made
+        // whole first.
+        std::unique_ptr<kit::FileWrapper> file =
+            kit::FileWrapper::initRegularFileWithContents(documentRTF(document, nullptr));
+        file->setPreferredFilename(RTFDMainFile);
+        return write(*file, path, document);
+    }
+    bool putFailed = false;
+    try {
+        const bool written =
+            kit::FileManager::writeFileAtomically(path, [&](const kit::FileManager::PutBytes& put) {
+                ZMemoryStream stream;
+                RTFExportRun run(stream, nullptr);
+                run.handBytesTo(
+                    [&](std::string_view piece) {
+                        putFailed = !put(piece);
+                        return !putFailed;
+                    },
+                    pieceSize);
+                RTFExportMethods::writeRTF(document, run);
+                return put(run.out());
+            });
+        return written ? Written : WriteFailed;
+    } catch (const kit::Exception&) {
+        // Only the write's own failure is the save's to answer.
+        if (!putFailed)
+            throw;
+        return WriteFailed;
+    }
+}
+
 std::string ScrivlyDocumentSaveMethods::saveTypeOf(const LayoutDocument& document) { return document.fileFormat(); }
 
 int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const std::string& path, bool withBackup,
@@ -154,12 +191,8 @@ int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const 
         folder->addRegularFileWithContents(std::move(rtf), RTFDMainFile);
         return write(*folder, path, document, true);
     }
-    if (type == RTFFormat) {
-        std::unique_ptr<kit::FileWrapper> file =
-            kit::FileWrapper::initRegularFileWithContents(documentRTF(document, nullptr));
-        file->setPreferredFilename(RTFDMainFile);
-        return write(*file, path, document);
-    }
+    if (type == RTFFormat)
+        return saveRTF(document, path);
     if (type == ASCIIFormat) {
         ScratchPasteboard source(kit::Pasteboard::pasteboardWithUniqueName());
         (*source).declareTypes({kit::RTFPboardType}, nullptr);

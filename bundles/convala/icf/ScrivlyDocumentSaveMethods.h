@@ -1,11 +1,14 @@
 #pragma once
 
-// Saving a document in a foreign format: the document rendered in memory
-// as RTFD, RTF or plain text (through its RTF and the filter service that
-// turns RTF into text), then written to the path whole, through a
-// temporary file renamed into place, as native saves are. Every other save
-// type is the interchange format, or made from it by the filter services.
+// Saving a document in a foreign format: the document rendered as RTFD,
+// RTF or plain text (through its RTF and the filter service that turns RTF
+// into text) and written to the path through a temporary file renamed into
+// place, as native saves are. RTF goes to the temporary file in pieces as
+// it is made; RTFD and plain text are made in memory, then written whole.
+// Every other save type is the interchange format, or made from it by the
+// filter services.
 
+#include <cstddef>
 #include <string>
 
 class LayoutDocument;
@@ -31,4 +34,10 @@ struct ScrivlyDocumentSaveMethods {
     // code pages has).
     static int saveForeignFile(LayoutDocument& document, const std::string& path, bool withBackup,
                                bool* lostData = nullptr);
+    // The RTF save: the document's RTF goes on to the new file in pieces of
+    // about pieceSize as it is made. A write that fails leaves what was at
+    // the path as it was.
+    static constexpr std::size_t RTFPieceSize = std::size_t(1) << 20;
+    static int saveRTF(const LayoutDocument& document, const std::string& path,
+                       std::size_t pieceSize = RTFPieceSize);
 };

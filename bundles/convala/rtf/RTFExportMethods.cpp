@@ -5,6 +5,7 @@
 
 #include "bundles/convala/rtf/RTFTextEscapes.h"
 
+#include "core/Exception.h"
 #include "foundation/ColumnStart.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
@@ -14,7 +15,9 @@
 #include "graphics/FontManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -52,6 +55,23 @@ void appendWord(std::string& out, const char* word, int value, bool space = fals
 RTFExportRun::RTFExportRun(ZMemoryStream& stream, kit::FileWrapper* contents)
     : stream_(stream), out_(stream.data() ? *stream.data() : discarded_), contents_(contents)
 {
+}
+
+void RTFExportRun::handBytesTo(std::function<bool(std::string_view)> put, std::size_t pieceSize)
+{
+    put_ = std::move(put);
+    pieceSize_ = pieceSize;
+}
+
+void RTFExportRun::handOnWritten()
+{
+    if (!put_ || out_.size() < pieceSize_)
+        return;
+    if (!put_(out_))
+        kit::Exception::raise(kit::FileHandleOperationException,
+                              std::string("the RTF could not be written: ") + std::strerror(errno));
+    // The room stays for the next piece.
+    out_.clear();
 }
 
 int RTFExportMethods::twips(float points)

@@ -18,8 +18,11 @@
 
 #include "core/Geometry.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kit {
@@ -58,6 +61,14 @@ public:
     // Set while the style sheet is written: a style writes only what it
     // defines itself.
     bool writeForcedAttributesOnly = false;
+    // From here on what is written goes on to put between a flow's
+    // paragraphs, in pieces of about pieceSize, and leaves memory: a long
+    // document's RTF is never held whole. What is left at the end is out().
+    // A put that fails throws kit::Exception (FileHandleOperationException)
+    // out of the writing, which is then to be dropped.
+    void handBytesTo(std::function<bool(std::string_view)> put, std::size_t pieceSize);
+    // What is written so far, on to put once it has reached the piece size.
+    void handOnWritten();
     // The flows that buildMarkupLists found.
     std::vector<TextFlow*> flowList;
     // Header and footer columns being written (a marker inside its own
@@ -70,6 +81,8 @@ private:
     std::string& out_;
     RTFContext context_;
     kit::FileWrapper* contents_;
+    std::function<bool(std::string_view)> put_;
+    std::size_t pieceSize_ = 0;
 };
 
 // An in-line graphic's picture as RTFD holds it.

@@ -94,6 +94,7 @@ void RTFExportMethods::writeRTF(const TextFlow& flow, RTFExportRun& run)
                  i + 1 < paragraphs.size(), run);
         previous = &paragraph;
         pass.checkpoint();
+        run.handOnWritten();
     }
 }
 

@@ -8,6 +8,9 @@
 #include "graphics/BitmapImageRep.h"
 #include "items/PlacedItem.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace convala_test;
 
 namespace {
@@ -228,6 +231,158 @@ TEST_F(ForeignSave, RTFDHoldsTheInlinePicturesUnderNamesOfTheirOwn)
     document_->setFilename(path_);
     ASSERT_EQ(save("Rich Text Format (rtf)"), ScrivlyDocumentSaveMethods::Written);
     EXPECT_EQ(contents(path_).find("NeXTGraphic"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Files this process writes may grow to no more than the limit while it is
+// held: a write past it fails (EFBIG) as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = limit;
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*previous_)(int) = SIG_DFL;
+};
+
+class RTFSaveInPieces : public ForeignSave {
+protected:
+    void SetUp() override
+    {
+        ForeignSave::SetUp();
+        const StyleChar* bold = charStyle(times_, 1);
+        for (int p = 2; p < paragraphs; ++p) {
+            std::vector<Word> words;
+            for (int w = 0; w <= p % 9; ++w)
+                words.push_back({"word" + std::to_string(p) + "\xE5" + std::to_string(w), w == 3 ? bold : nullptr});
+            setWords(p, words);
+            if (p % 5 == 0)
+                paragraph(p)->paragraphStyle()->setAlignment(2);
+        }
+        document_->setFileFormat(ScrivlyDocumentSaveMethods::RTFFormat);
+        ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(folder_ + "/out"));
+        path_ = folder_ + "/out/saved.rtf";
+    }
+
+    std::vector<std::string> outFolder() const
+    {
+        return kit::FileManager::directoryContentsAtPath(folder_ + "/out").value_or(std::vector<std::string>{});
+    }
+
+    static constexpr int paragraphs = 60;
+};
+
+TEST_F(RTFSaveInPieces, ThePiecesAreTheRTFWrittenWhole)
+{
+    const std::string whole = exportRTF();
+    ASSERT_GT(whole.size(), 3000u);
+    for (const std::size_t pieceSize : {std::size_t(1), std::size_t(100), std::size_t(1000), whole.size(),
+                                        ScrivlyDocumentSaveMethods::RTFPieceSize}) {
+        SCOPED_TRACE(pieceSize);
+        ZMemoryStream stream;
+        RTFExportRun run(stream);
+        std::vector<std::string> pieces;
+        run.handBytesTo(
+            [&](std::string_view piece) {
+                pieces.emplace_back(piece);
+                return true;
+            },
+            pieceSize);
+        RTFExportMethods::writeRTF(*document_, run);
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            // Handed on once long enough, never before.
+            EXPECT_GE(piece.size(), pieceSize);
+            joined += piece;
+        }
+        EXPECT_EQ(joined + run.out(), whole);
+        if (pieceSize == 1) {
+            // One piece for each paragraph as it is written.
+            EXPECT_EQ(pieces.size(), std::size_t(paragraphs));
+        }
+        if (pieceSize >= whole.size()) {
+            EXPECT_TRUE(pieces.empty());
+        }
+
+        // The file a save writes in pieces of that size.
+        EXPECT_EQ(ScrivlyDocumentSaveMethods::saveRTF(*document_, path_, pieceSize),
+                  ScrivlyDocumentSaveMethods::Written);
+        EXPECT_EQ(contents(path_), whole);
+        EXPECT_EQ(outFolder(), (std::vector<std::string>{"saved.rtf"}));
+    }
+    // The menu's route writes the same.
+    kit::FileManager::removeFileAtPath(path_);
+    EXPECT_EQ(save(ScrivlyDocumentSaveMethods::RTFFormat), ScrivlyDocumentSaveMethods::Written);
+    EXPECT_EQ(contents(path_), whole);
+}
+
+TEST_F(ForeignSave, AShortDocumentsRTFIsTheRTFWrittenWhole)
+{
+    const std::string whole = exportRTF();
+    ASSERT_NE(whole.find("caf\\'e9 na\\'efve\\par\nsecond}"), std::string::npos) << whole;
+    for (const std::size_t pieceSize : {std::size_t(1), ScrivlyDocumentSaveMethods::RTFPieceSize}) {
+        SCOPED_TRACE(pieceSize);
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(path_, std::string("old contents")));
+        EXPECT_EQ(ScrivlyDocumentSaveMethods::saveRTF(*document_, path_, pieceSize),
+                  ScrivlyDocumentSaveMethods::Written);
+        EXPECT_EQ(contents(path_), whole);
+    }
+}
+
+// A write that fails half way (the disk full) fails the save, leaves the
+// old file as it was and nothing beside it; the next save writes it whole.
+TEST_F(RTFSaveInPieces, AWriteFailingHalfWayLeavesTheOldFile)
+{
+    const std::string whole = exportRTF();
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path_, std::string("old contents")));
+    const struct {
+        std::size_t pieceSize;
+        rlim_t limit;
+    } cases[] = {
+        {100, whole.size() / 2},
+        {100, 10},
+        {1, whole.size() - 1},
+        // Less than a piece: the failure comes at the last put.
+        {ScrivlyDocumentSaveMethods::RTFPieceSize, whole.size() / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pieceSize << " " << c.limit);
+        int status = -1;
+        {
+            FileSizeLimit limit(c.limit);
+            status = ScrivlyDocumentSaveMethods::saveRTF(*document_, path_, c.pieceSize);
+        }
+        EXPECT_EQ(status, ScrivlyDocumentSaveMethods::WriteFailed);
+        EXPECT_EQ(contents(path_), "old contents");
+        EXPECT_EQ(outFolder(), (std::vector<std::string>{"saved.rtf"}));
+    }
+    {
+        FileSizeLimit limit(whole.size() / 2);
+        EXPECT_EQ(save(ScrivlyDocumentSaveMethods::RTFFormat), ScrivlyDocumentSaveMethods::WriteFailed);
+    }
+    EXPECT_EQ(contents(path_), "old contents");
+    EXPECT_EQ(outFolder(), (std::vector<std::string>{"saved.rtf"}));
+
+    EXPECT_EQ(save(ScrivlyDocumentSaveMethods::RTFFormat), ScrivlyDocumentSaveMethods::Written);
+    EXPECT_EQ(contents(path_), whole);
+    EXPECT_EQ(outFolder(), (std::vector<std::string>{"saved.rtf"}));
 }
 
 } // namespace
