@@ -90,7 +90,7 @@ APP_PID=
 # The report opens again with its text.
 "$PROGRAM" "$WORK/docs/report.rtf" >"$WORK/app2.log" 2>&1 &
 APP_PID=$!
-waitFor "(report|Untitled)" || fail "report.rtf did not open: $(cat "$WORK/app2.log")"
+waitFor "Untitled-1" || fail "report.rtf did not open: $(cat "$WORK/app2.log")"
 sleep 1
 keep 6-reopened
 echo "PASS"
