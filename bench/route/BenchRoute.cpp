@@ -483,11 +483,30 @@ int countOf(const std::string& text, const std::string& what)
 
 void checkPostScript(const std::string& path, int pages, Report& report)
 {
-    const std::string ps = readFile(path);
-    const int shown = countOf(ps, "\n%%Page: ");
-    report.check(!ps.empty() && ps.compare(0, 4, "%!PS") == 0 && shown == pages,
-                 path + ": " + std::to_string(ps.size()) + " bytes, " + std::to_string(shown) + " pages of " +
-                     std::to_string(pages));
+    // Read in pieces: a long document's print is hundreds of MB, which the
+    // check must not add to the process's peak memory.
+    std::ifstream in(path, std::ios::binary);
+    const std::string mark = "\n%%Page: ";
+    std::string piece(std::size_t(1) << 20, '\0');
+    std::string carried;
+    std::size_t bytes = 0;
+    int shown = 0;
+    bool postScript = false;
+    while (in) {
+        in.read(piece.data(), std::streamsize(piece.size()));
+        const std::size_t got = std::size_t(in.gcount());
+        if (got == 0)
+            break;
+        if (bytes == 0)
+            postScript = got >= 4 && piece.compare(0, 4, "%!PS") == 0;
+        bytes += got;
+        // A mark may straddle two pieces: the end of the last one goes first.
+        std::string text = carried + piece.substr(0, got);
+        shown += countOf(text, mark);
+        carried = text.size() >= mark.size() - 1 ? text.substr(text.size() - (mark.size() - 1)) : text;
+    }
+    report.check(postScript && shown == pages, path + ": " + std::to_string(bytes) + " bytes, " +
+                                                   std::to_string(shown) + " pages of " + std::to_string(pages));
 }
 
 // Every paragraph justified and hyphenated, laid out again: what the

@@ -171,9 +171,12 @@ void ICFExportMethods::writeICF(const TextFlow& flow, ICFExportRun& run)
 {
     run.lastPageWritten = nullptr;
     const auto& paragraphs = flow.paragraphList();
+    // A long document read packed stays so once written.
+    TextFlow::WordPass pass(&flow);
     // Pages where no paragraph begins have their graphics written before
     // the next paragraph that does; pages after the last one after the text.
     for (const auto& paragraph : paragraphs) {
+        pass.checkpoint();
         const TextItem* item = textItemOf(paragraph->firstItem());
         const Page* page = item ? item->page() : nullptr;
         if (!run.suspendPlacedItemProcessing && page && page != run.lastPageWritten) {
