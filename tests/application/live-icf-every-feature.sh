@@ -26,11 +26,7 @@ keep() { keepShot "icf-every-$1"; }
 # program's own.
 saveTo() {
     focusWindow "$(visibleWindow "$1")" "$1"
-    menuAgain 78 8 || fail "the Document menu did not open"
-    click 100 181
-    waitFor "^Save$" || fail "no Save To panel"
-    PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
-    placeOf "$PANEL" || fail "no place of the Save To panel"
+    openSaveToPanel
     if [ "$3" = icf ]; then
         click $((X + 161)) $((Y + 379))
         xdotool key Down Down Return

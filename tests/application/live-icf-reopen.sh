@@ -49,11 +49,7 @@ keepShot "icf-reopen-1-opened"
 # Document > Save To…: the program's own type is the one offered first.
 DOCNAME=Untitled-1
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
-menuAgain 78 8 || fail "the Document menu did not open"
-click 100 181
-waitFor "^Save$" || fail "no Save To panel"
-PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
-placeOf "$PANEL" || fail "no place of the Save To panel"
+openSaveToPanel
 keepShot "icf-reopen-2-save-to"
 nameInSavePanel reopened
 for i in $(seq 1 300); do

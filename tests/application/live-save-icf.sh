@@ -57,11 +57,7 @@ keep 2-saved
 # Save To…: the pop-up lists the type; picked by typing its first letter
 # once the pop-up is open.
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
-menuAgain 78 8 || fail "the Document menu did not open"
-click 100 181
-waitFor "^Save$" || fail "no Save To panel"
-PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
-placeOf "$PANEL" || fail "no place of the Save To panel"
+openSaveToPanel
 keep 3-save-to-panel
 click $((X + 161)) $((Y + 379))
 xdotool key Down Down Return

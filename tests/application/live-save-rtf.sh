@@ -40,11 +40,7 @@ DOCNAME=Untitled-1
 [ -n "$(visibleWindow "$DOCNAME")" ] || DOCNAME=long
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
 keep 1-opened
-menuAgain 78 8 || fail "the Document menu did not open"
-click 100 181
-waitFor "^Save$" || fail "no Save To panel"
-PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
-placeOf "$PANEL" || fail "no place of the Save To panel"
+openSaveToPanel
 keep 2-save-to-panel
 # RTF is the pop-up's last type.
 click $((X + 161)) $((Y + 379))

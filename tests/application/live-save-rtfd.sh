@@ -56,11 +56,7 @@ DOCNAME=Untitled-1
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
 sleep 0.5
 xdotool type --delay 25 "This week"
-menuAgain 78 8 || fail "the Document menu did not open"
-click 100 181
-waitFor "^Save$" || fail "no Save To panel"
-PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
-placeOf "$PANEL" || fail "no place of the Save To panel"
+openSaveToPanel
 # RTFD is the pop-up's next to last type.
 click $((X + 161)) $((Y + 379))
 xdotool key End Up Return

@@ -222,6 +222,15 @@ saveIn() {
     waitFor "/$2[. ]" || fail "$1 was not saved as $2"
     SAVED=$(ls -t "$2"* | head -n1)
 }
+# Document > Save To... of the focused window: waits for the panel and sets
+# PANEL to it and X, Y to its place.
+openSaveToPanel() {
+    menuAgain 78 8 || fail "the Document menu did not open"
+    click 100 181
+    waitFor "^Save$" || fail "no Save To panel"
+    PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
+    placeOf "$PANEL" || fail "no place of the Save To panel"
+}
 # In the save panel whose place placeOf found (X, Y): the name field's text
 # replaced by $1, Return, and the panel gone.
 # Saves the window titled like $1, never saved, as $2.syb with the Save key.
