@@ -367,6 +367,11 @@ void readMarginAndPaper(RTFImportState& state, ZynMarkupElement& element)
     } else if (word == "footery") {
         pages.setFooterBottom(std::max(0.0f, page.height - v));
     } else if (word == "cols") {
+        state.sectionColumns = std::max(1, n);
+        // A later section's columns are not the pages' (told when its text
+        // begins).
+        if (state.firstSectionColumns)
+            return;
         if (n > 1) {
             const int count = fittingColumns(pages, n, pages.columnGutterWidth());
             if (count != n)
@@ -375,6 +380,8 @@ void readMarginAndPaper(RTFImportState& state, ZynMarkupElement& element)
             pages.resetDocumentColumnCount(count, pages.columnGutterWidth());
         }
     } else if (word == "colsx") {
+        if (state.firstSectionColumns)
+            return;
         float gutter = v;
         const int count = pages.columnCount();
         const float width = pages.rightMargin() - pages.leftMargin();
