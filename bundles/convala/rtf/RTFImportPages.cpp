@@ -17,6 +17,7 @@
 #include "text/TextWordSpecial.h"
 
 #include <algorithm>
+#include <string_view>
 
 RTFPageSetupTarget::~RTFPageSetupTarget() = default;
 
@@ -317,7 +318,14 @@ void readMarginAndPaper(RTFImportState& state, ZynMarkupElement& element)
     if (!state.openingFile || !state.pages || element.isTerminator())
         return;
     RTFPageSetupTarget& pages = *state.pages;
-    const std::string& word = element.text();
+    std::string_view word = element.text();
+    // A section's own margins are the pages' in the first section: where
+    // LibreOffice puts the body, below a header that begins at "\margt".
+    if (word.ends_with("sxn")) {
+        if (state.firstSectionColumns)
+            return;
+        word.remove_suffix(3);
+    }
     const int n = numberOf(element);
     const float v = std::min(std::max(0.0f, points(n)), RTFImportMethods::MaxPageSide);
     const kit::Size page = pages.pageSize();

@@ -85,8 +85,10 @@ const char* const NeXTGraphicKeywordList[] = {"zyntext", "width", "height", null
 const char* const paragraphKeywordList[] = {"s", "pard", "widowctrl", nullptr};
 const char* const headerKeywordList[] = {"facingp", "header",  "headerf", "headerl", "headerr",
                                          "footer",  "footerf", "footerl", "footerr", "titlepg", nullptr};
-const char* const marginKeywordList[] = {"margl",  "margr",  "margt",  "margb",     "headery", "footery",
-                                         "paperw", "paperh", "landscape", "cols",   "colsx",   nullptr};
+// "marglsxn" and the like: a section's own margins.
+const char* const marginKeywordList[] = {"margl",    "margr",    "margt",    "margb",    "headery", "footery",
+                                         "paperw",   "paperh",   "landscape", "cols",    "colsx",   "marglsxn",
+                                         "margrsxn", "margtsxn", "margbsxn", nullptr};
 const char* const pageNumKeywordList[] = {"pgnstart", "pgnstarts", "pgndec",   "pgnucrm",
                                           "pgnlcrm",  "pgnucltr",  "pgnlcltr", nullptr};
 
