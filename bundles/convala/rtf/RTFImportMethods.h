@@ -293,10 +293,11 @@ public:
     // A "\column": the flow whose next content begins the next column.
     TextFlow* columnBreakIn = nullptr;
     // The columns the section's words ask for ("\cols", one after
-    // "\sectd"). The pages have one count: the first section's; a later
-    // section that asks for another is reported lost when its text begins.
+    // "\sectd"). The pages have one count, and one set of margins: the
+    // first section's; a later section (after a "\sect") that asks for other
+    // columns is reported lost when its text begins.
     int sectionColumns = 1;
-    std::optional<int> firstSectionColumns;
+    bool laterSection = false;
 
     // ---- "\upr": the flow whose text its "\ud" half goes to (none where
     // the group stands outside running text).

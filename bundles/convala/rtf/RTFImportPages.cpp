@@ -322,7 +322,7 @@ void readMarginAndPaper(RTFImportState& state, ZynMarkupElement& element)
     // A section's own margins are the pages' in the first section: where
     // LibreOffice puts the body, below a header that begins at "\margt".
     if (word.ends_with("sxn")) {
-        if (state.firstSectionColumns)
+        if (state.laterSection)
             return;
         word.remove_suffix(3);
     }
@@ -378,7 +378,7 @@ void readMarginAndPaper(RTFImportState& state, ZynMarkupElement& element)
         state.sectionColumns = std::max(1, n);
         // A later section's columns are not the pages' (told when its text
         // begins).
-        if (state.firstSectionColumns)
+        if (state.laterSection)
             return;
         if (n > 1) {
             const int count = fittingColumns(pages, n, pages.columnGutterWidth());
@@ -388,7 +388,7 @@ void readMarginAndPaper(RTFImportState& state, ZynMarkupElement& element)
             pages.resetDocumentColumnCount(count, pages.columnGutterWidth());
         }
     } else if (word == "colsx") {
-        if (state.firstSectionColumns)
+        if (state.laterSection)
             return;
         float gutter = v;
         const int count = pages.columnCount();

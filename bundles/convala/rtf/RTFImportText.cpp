@@ -503,7 +503,9 @@ void beginSection(TextFlow& flow, RTFImportState& state, const ZynMarkupElement&
             start = StyleColumnStartNextPage;
         else if (state.sectionBreak == RTFImportState::SectionBreak::Column)
             start = StyleColumnStartNextColumn;
-        if (state.firstSectionColumns && state.sectionColumns != *state.firstSectionColumns)
+        // Opening a file: the section's columns are not the pages'.
+        if (state.laterSection && state.openingFile && state.pages &&
+            state.sectionColumns != state.pages->columnCount())
             setLostData(element);
     }
     if (state.columnBreakIn == &flow) {
@@ -616,8 +618,7 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
             endParagraph(flow, *run, *state);
         state->sectionEndedIn = &flow;
         state->pageBreakEnded = false;
-        if (!state->firstSectionColumns)
-            state->firstSectionColumns = state->sectionColumns;
+        state->laterSection = true;
         return;
     }
     if (word != "uc"sv && state->swallowDepth == 0)
