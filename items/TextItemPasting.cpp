@@ -48,10 +48,7 @@ std::string documentBytes(std::string_view utf8, std::size_t* lost)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::optional<char32_t> ch = kit::nextUTF8(utf8, pos);
-        const std::optional<unsigned char> code = ch ? foreignchars::documentCode(*ch) : std::nullopt;
-        if (code)
-            bytes += char(*code);
-        else if (!ch || !foreignchars::leavesNothing(*ch))
+        if (!ch || (!foreignchars::appendDocumentCharacter(bytes, *ch) && !foreignchars::leavesNothing(*ch)))
             ++*lost;
     }
     return bytes;

@@ -47,8 +47,9 @@ const char* const HTMLImportMethods::paragraphStyleHTMLKeywordList[] = {
     "LNH", "RSP", "SAF", "SBF", "SBO", "WON", "WOY", "BHP", "EHP", "PBC", "SHD", nullptr};
 const char* const HTMLImportMethods::rulerHTMLKeywordList[] = {"RUL", "NTB", "IPS", "LMR", "LRT", "RSM",
                                                                "STM", "ETM", "RMI", "SLR", "SPI", nullptr};
-const char* const HTMLImportMethods::charStyleHTMLKeywordList[] = {"B",   "I",  "TT",  "CITE",   "CODE",
-                                                                   "EM", "KBD", "SAMP", "STRONG", "VAR", nullptr};
+const char* const HTMLImportMethods::charStyleHTMLKeywordList[] = {"B",   "I",   "TT",     "CITE", "CODE", "EM",
+                                                                   "KBD", "SAMP", "STRONG", "VAR",  "SUP",  "SUB",
+                                                                   nullptr};
 
 namespace {
 
@@ -351,6 +352,12 @@ void HTMLImportMethods::applyCharacterTag(StyleChar& style, HTMLMarkupElement& e
         style.setBoldface(on);
     } else if (name == "I" || name == "EM" || name == "CITE" || name == "VAR") {
         style.setItalic(on);
+    } else if (name == "SUP" || name == "SUB") {
+        // Raised or lowered as the Superscript and Subscript commands do it:
+        // by half the font's ascent.
+        const kit::Font* font = style.font() ? style.font() : bodyFont(element);
+        const float half = on && font ? 0.5f * font->ascent() : 0.0f;
+        style.setVertical(name == "SUP" || half == 0.0f ? half : -half);
     } else if (isMonospaceTag(name)) {
         if (!state)
             return;
