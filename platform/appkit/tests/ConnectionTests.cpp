@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -411,14 +412,27 @@ TEST_F(ConnectionTest, PartialFramesOfClientsThatWentGiveTheirMemoryBack)
 
 // A client that asks and never reads is let go once the replies waiting
 // for it pass their bound; what they took goes back to the system with it,
-// drop after drop. (AddressSanitizer keeps freed memory for itself, so the
-// figures mean something only without it.)
+// drop after drop. The allocator is set as the program sets it, keeping
+// blocks up to 32 MB in its heap and the heap's top when freed.
+// (AddressSanitizer keeps freed memory for itself, so the figures mean
+// something only without it.)
 TEST_F(ConnectionTest, AClientDroppedAtTheReplyBoundLeavesNoMemoryBehind)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer holds freed memory in its quarantine";
 #else
     Clock::useRealClock();
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    struct Defaults {
+        ~Defaults()
+        {
+            mallopt(M_MMAP_THRESHOLD, 128 << 10);
+            mallopt(M_TOP_PAD, 128 << 10);
+            mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        }
+    } defaults;
     std::unique_ptr<Connection> server = Connection::serviceConnectionWithName("ScrivlyTest");
     ASSERT_NE(server, nullptr);
     std::vector<int> askers, gone;
