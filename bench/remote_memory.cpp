@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -37,6 +38,11 @@ constexpr std::size_t BigReply = 15 * MiB;
 
 [[noreturn]] void serve()
 {
+    // The allocator as the program sets it: blocks up to 32 MB from the
+    // heap, whose freed top is kept.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Application::sharedApplication();
     auto connection = Connection::serviceConnectionWithName("ScrivlyBenchMemory");
