@@ -107,7 +107,9 @@ answerDelete
 keep 2-deleted
 pagesWithHeader deleted.ps
 [ "$WITH" -eq 0 ] || fail "$WITH pages carry the header after its marker was deleted"
-# Edit > Undo, which undeletes while the text is edited.
+# Back in the text, Edit > Undo, which undeletes while the text is edited.
+focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
+clickPage 400 78
 editRow $UNDO
 keep 3-undeleted
 pagesWithHeader undeleted.ps
@@ -115,6 +117,7 @@ pagesWithHeader undeleted.ps
 [ "$WITH" -eq "$PAGES" ] || fail "after Undelete only $WITH of $PAGES pages carry the header"
 
 # Edit > Cut and Edit > Paste: the same.
+clickPage 400 78
 editRow $SELECT_ALL
 editRow $CUT
 answerDelete
@@ -128,14 +131,16 @@ pagesWithHeader pasted.ps
 saveAs back
 "$DOCSHOW" text back.syb | grep -qx "Minutes" || fail "back.syb holds no header text: $("$DOCSHOW" text back.syb)"
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
+keep 5-saved
 quitProgram
 "$PROGRAM" back.syb >"$WORK/app2.log" 2>&1 &
 APP_PID=$!
 waitFor "back.syb" || fail "back.syb did not open"
 DOCNAME="back.syb"
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
-keep 5-reopened
+keep 6-reopened
 pagesWithHeader reopened.ps
 [ "$WITH" -eq "$PAGES" ] || fail "opened again, only $WITH of $PAGES pages carry the header"
+focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
 quitProgram
 echo "PASS"
