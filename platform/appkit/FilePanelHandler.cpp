@@ -13,7 +13,8 @@ namespace kit {
 
 namespace {
 
-// A folder whose extension is one of the types the panel takes.
+// A folder whose extension is one of the types the panel takes (for an
+// open panel, also one of its package types).
 bool isPackageOf(const SavePanel& panel, const QFileInfo& folder)
 {
     if (!folder.isDir())
@@ -21,7 +22,10 @@ bool isPackageOf(const SavePanel& panel, const QFileInfo& folder)
     const QString suffix = folder.suffix();
     if (suffix.isEmpty())
         return false;
-    for (const std::string& type : panel.allowedFileTypes())
+    std::vector<std::string> types = panel.allowedFileTypes();
+    if (panel.isOpenPanel())
+        types.insert(types.end(), panel.packageTypes().begin(), panel.packageTypes().end());
+    for (const std::string& type : types)
         if (suffix.compare(QString::fromStdString(type), Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -146,6 +150,7 @@ int ScriptedFilePanelHandler::runFilePanel(SavePanel& panel)
     s.name = panel.proposedName();
     s.requiredFileType = panel.requiredFileType();
     s.allowedTypes = panel.allowedFileTypes();
+    s.packageTypes = panel.packageTypes();
     s.hadAccessoryView = panel.accessoryView() != nullptr;
     s.allowsMultipleSelection = panel.allowsMultipleSelection();
     shown_.push_back(std::move(s));

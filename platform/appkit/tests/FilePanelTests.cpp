@@ -313,8 +313,10 @@ TEST_F(FilePanelTest, QtsDialogAsksBeforeASaveReplacesAPackage)
     }
 }
 
-// In the open dialog a package of one of the types is a document: opened,
-// not a folder to look in; a plain folder is still one.
+// In the open dialog a package is a document, opened, not a folder to look
+// in: a folder of one of its types, or of its package types when it takes
+// every file (as the word processor's Open does). Any other folder is one to
+// look in.
 TEST_F(FilePanelTest, QtsOpenDialogOpensAPackageAsADocument)
 {
     setFilePanelHandler(nullptr);
@@ -324,13 +326,23 @@ TEST_F(FilePanelTest, QtsOpenDialogOpensAPackageAsADocument)
     ASSERT_TRUE(FileManager::createDirectoryAtPath(folder + "/old.syb"));
     ASSERT_TRUE(FileManager::writeFileAtomically(folder + "/old.syb/SYB.typedstream", "archive"));
     ASSERT_TRUE(FileManager::createDirectoryAtPath(folder + "/letters"));
+    const std::vector<std::string> wordProcessors = {"syb", "syt", "rtfd"};
     const struct Case {
         const char* name;
+        std::vector<std::string> types, packageTypes;
         bool opened;
-    } cases[] = {{"work.rtfd", true}, {"old.syb", true}, {"letters", false}};
+    } cases[] = {
+        {"work.rtfd", {}, wordProcessors, true},
+        {"old.syb", {}, wordProcessors, true},
+        {"letters", {}, wordProcessors, false},
+        {"work.rtfd", {"rtfd", "syb"}, {}, true},
+        {"work.rtfd", {}, {}, false},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + " among " + std::to_string(c.types.size()) + " types and " +
+                     std::to_string(c.packageTypes.size()) + " package types");
         OpenPanel panel;
+        panel.setPackageTypes(c.packageTypes);
         QString lookingIn;
         PersonAtTheDialog person({
             {false,
@@ -344,7 +356,7 @@ TEST_F(FilePanelTest, QtsOpenDialogOpensAPackageAsADocument)
                  static_cast<QDialog*>(d)->reject();
              }},
         });
-        const int code = runWithin(app, [&] { return panel.runModalForDirectory(folder, "", {"rtfd", "syb"}); });
+        const int code = runWithin(app, [&] { return panel.runModalForDirectory(folder, "", c.types); });
         if (c.opened) {
             EXPECT_EQ(code, FileHandlingPanelOKButton);
             EXPECT_EQ(panel.filenames(), (std::vector<std::string>{folder + "/" + c.name}));
