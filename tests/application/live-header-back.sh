@@ -4,8 +4,9 @@
 # one): a header typed into, then the whole text selected and Edit > Delete
 # (the question answered OK) takes the header off the pages; Edit > Undo
 # (Undelete) brings it back with its text. Edit > Cut and Edit > Paste do the
-# same. Printed, every page carries the header; saved and opened again, it
-# is still there. Skipped (status 77) when no X server can be started here.
+# same; the marker's paragraph cut and pasted on the second page takes the
+# header there. Printed, the pages after the marker carry the header; saved
+# and opened again, they still do. Skipped (status 77) when no X server can be started here.
 #
 #   live-header-back.sh <program> <docshow>
 #
@@ -127,20 +128,53 @@ pagesWithHeader pasted.ps
 [ "$PAGES" -ge 2 ] || fail "Paste did not bring the text back"
 [ "$WITH" -eq "$PAGES" ] || fail "after Cut and Paste only $WITH of $PAGES pages carry the header"
 
-# Saved and opened again: the header is still on every page.
+# Only the marker's paragraph cut (from the top of the text: Up past every
+# line, then Shift-Down) and pasted on the second page: the header leaves
+# the first page and shows from the second on.
+clickPage 400 78
+i=0
+while [ "$i" -lt 70 ]; do
+    xdotool key Up
+    i=$((i + 1))
+done
+xdotool key Home shift+Down
+editRow $CUT
+answerDelete
+pagesWithHeader cut-first.ps
+[ "$WITH" -eq 0 ] || fail "$WITH pages carry the header after its paragraph was cut"
+focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
+i=0
+while [ "$i" -lt 52 ]; do
+    xdotool key Down
+    i=$((i + 1))
+done
+editRow $PASTE
+keep 5-pasted-on-page-2
+pagesWithHeader pasted-on-page-2.ps
+[ "$PAGES" -ge 2 ] || fail "the text no longer runs onto a second page"
+firstWith=
+for n in $(seq 1 "$PAGES"); do
+    sed -n "/^%%Page: $n /,/^%%PageTrailer/p" "$WORK/docs/pasted-on-page-2.ps" | grep -q '^(Minutes)' &&
+        { firstWith=$n; break; }
+done
+[ "$firstWith" = 2 ] && [ "$WITH" -eq $((PAGES - 1)) ] ||
+    fail "pasted on page 2, the header shows on $WITH of $PAGES pages from page ${firstWith:-none}"
+EXPECTED=$WITH
+
+# Saved and opened again: the header is still on the same pages.
 saveAs back
 "$DOCSHOW" text back.syb | grep -qx "Minutes" || fail "back.syb holds no header text: $("$DOCSHOW" text back.syb)"
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
-keep 5-saved
+keep 6-saved
 quitProgram
 "$PROGRAM" back.syb >"$WORK/app2.log" 2>&1 &
 APP_PID=$!
 waitFor "back.syb" || fail "back.syb did not open"
 DOCNAME="back.syb"
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
-keep 6-reopened
+keep 7-reopened
 pagesWithHeader reopened.ps
-[ "$WITH" -eq "$PAGES" ] || fail "opened again, only $WITH of $PAGES pages carry the header"
+[ "$WITH" -eq "$EXPECTED" ] || fail "opened again, $WITH of $PAGES pages carry the header, not $EXPECTED"
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
 quitProgram
 echo "PASS"
