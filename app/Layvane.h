@@ -121,6 +121,9 @@ public:
     std::unique_ptr<LayoutDocument> documentClass() override;
     // The extensions the open panel offers; empty for every file.
     virtual std::vector<std::string> openTypes();
+    // The extensions of documents kept as folders: the older form of the
+    // program's own and the formats' packages.
+    std::vector<std::string> packageTypes();
 
     // The text of the key; "Missing String Key" when the table has none.
     const std::string& valueForStringKey(const std::string& key) const override;

@@ -162,8 +162,11 @@ LayoutDocument* Layvane::openWithPanel(bool display, bool fromTemplate)
     const std::optional<std::string>& folder =
         fromTemplate ? preferences()->templateDir() : preferences()->loadSaveDir();
     const std::vector<std::string> types = openTypes();
+    panel->setPackageTypes(packageTypes());
     const int answer = folder && !folder->empty() ? panel->runModalForDirectory(*folder, "", types)
                                                   : panel->runModalForTypes(types);
+    // The panel is shared: its next user (Place, merge data) opens no packages.
+    panel->setPackageTypes({});
     LayoutDocument* last = nullptr;
     if (answer == 1) {
         if (mainPageView_)
@@ -191,8 +194,10 @@ LayoutDocument* Layvane::openTemplate(bool display)
     kit::OpenPanel* panel = openPanel(true);
     const std::string folder = preferences()->templateDir().value_or("");
     const std::vector<std::string> types = openTypes();
+    panel->setPackageTypes(packageTypes());
     const int answer =
         !folder.empty() ? panel->runModalForDirectory(folder, "", types) : panel->runModalForTypes(types);
+    panel->setPackageTypes({});
     LayoutDocument* last = nullptr;
     if (answer == 1) {
         if (mainPageView_)
