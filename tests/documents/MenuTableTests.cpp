@@ -830,8 +830,8 @@ Check isGroupOf(std::size_t members)
     };
 }
 
-// ---- The rows, as the Parts have them. Choosing a row whose enabled
-// state is off does nothing (the menu refuses it).
+// ---- The rows: when each is enabled, and what choosing it does. Choosing
+// a row whose enabled state is off does nothing (the menu refuses it).
 
 constexpr char16_t Left = char16_t(kit::LeftArrowFunctionKey);
 constexpr char16_t Right = char16_t(kit::RightArrowFunctionKey);
@@ -1341,7 +1341,7 @@ TEST_F(MenuTable, EveryRowHasAnExpectation)
         EXPECT_TRUE(inTable.count(path)) << path << " has no expectation in the menu table";
 }
 
-TEST_F(MenuTable, EachRowIsEnabledAsThePartsSay)
+TEST_F(MenuTable, EachRowIsEnabledInTheStatesItServes)
 {
     validateRows();
 }
@@ -1351,7 +1351,7 @@ constexpr std::size_t RowBlocks = 6;
 
 class MenuTableRows : public MenuTable, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_P(MenuTableRows, EachRowDoesWhatThePartsSay)
+TEST_P(MenuTableRows, EachRowChangesWhatItNames)
 {
     const std::size_t block = GetParam();
     chooseRows([block](std::size_t index) { return index % RowBlocks == block; });
