@@ -41,9 +41,12 @@
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleGraphic.h"
+#include "foundation/StyleParagraph.h"
 #include "text/TextParagraph.h"
+#include "text/TextPoint.h"
 #include "text/TextWordSpecial.h"
 #include "graphics/Font.h"
+#include "graphics/FontManager.h"
 #include "items/ItemBox.h"
 #include "items/ItemGroup.h"
 #include "items/PlacedItem.h"
@@ -800,6 +803,50 @@ std::string isNotFilled(Program&, LayoutDocument* document)
     return box->hasFill() ? "the box is filled" : "";
 }
 
+// The selected item's frame line, of that colour.
+Check lineIs(float r, float g, float b)
+{
+    return [r, g, b](Program&, LayoutDocument* document) -> std::string {
+        Item* item = selectedItem(document);
+        const StyleGraphic* style = item ? item->graphicStyle() : nullptr;
+        const kit::ColorRef color = style ? style->lineColor() : nullptr;
+        if (!item || !item->hasLine() || !color)
+            return "the item has no line";
+        float cr = 0, cg = 0, cb = 0;
+        color->getRed(cr, cg, cb);
+        const auto near = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+        if (!(near(cr, r) && near(cg, g) && near(cb, b)))
+            return "the line is " + std::to_string(cr) + " " + std::to_string(cg) + " " + std::to_string(cb);
+        return item->hasFill() ? "the item took a fill" : "";
+    };
+}
+
+std::string isNotLined(Program&, LayoutDocument* document)
+{
+    Item* item = selectedItem(document);
+    if (!item)
+        return "nothing is selected";
+    return item->hasLine() ? "the item still has a line" : "";
+}
+
+// A picture of the program's resources on the first page, selected alone,
+// its frame line made 4 points wide through Format > Line.
+void aPictureWithALine(Program& program)
+{
+    LayoutDocument* document = Program::documentOf(program.app().keyWindow());
+    Page* page = document ? document->pageList().pageAt(0) : nullptr;
+    std::shared_ptr<PlacedItem> picture =
+        page ? PlacedItem::initWithContentsOfFile(kit::Bundle::pathForResource("Anchor", "tiff"), false) : nullptr;
+    if (!picture)
+        return;
+    picture->setFrame(kit::makeRect(300, 500, 100, 100), false);
+    Item* placed = picture.get();
+    page->addItems(std::move(picture));
+    document->selection().setSelection({placed}, document->display().mainView());
+    program.settle();
+    chooseRow(program, "Format/Line/4");
+}
+
 // The selected box's place in its page's stacking order.
 Check boxIsAt(std::size_t index)
 {
@@ -827,6 +874,206 @@ Check isGroupOf(std::size_t members)
         if (!group)
             return std::to_string(items.size()) + " items are selected, not a group";
         return group->items().size() == members ? "" : "the group holds " + std::to_string(group->items().size());
+    };
+}
+
+// ---- The typed text, "Hello world", its second word selected: what a row
+// did to the selected word, measured against the first.
+
+// The index of the word of that text in the first paragraph; -1 for none.
+int wordIndexOf(const TextParagraph* paragraph, const std::string& text)
+{
+    for (int i = 0; paragraph && i < paragraph->wordCount(); ++i)
+        if (const TextWord* word = paragraph->wordAtIndex(i); word && !word->isSpecial() && word->length() > 0) {
+            std::string letters(word->text(), std::size_t(word->length()));
+            while (!letters.empty() && letters.back() == ' ')
+                letters.pop_back();
+            if (letters == text)
+                return i;
+        }
+    return -1;
+}
+
+TextParagraph* firstParagraph(LayoutDocument* document)
+{
+    if (!document || document->flows().empty())
+        return nullptr;
+    return document->flows().front()->firstParagraph();
+}
+
+// The character style of the word's second letter.
+StyleChar* styleOfWord(LayoutDocument* document, const std::string& text)
+{
+    TextParagraph* paragraph = firstParagraph(document);
+    const int index = wordIndexOf(paragraph, text);
+    if (index < 0)
+        return nullptr;
+    textPoint at{0, index, 2};
+    return document->flows().front()->styleCharAt(&at);
+}
+
+using WordLook = std::function<std::string(const StyleChar& selected, const StyleChar& other)>;
+
+// "world" (the selection) against "Hello" (left alone).
+Check selectedWord(WordLook look)
+{
+    return [look](Program&, LayoutDocument* document) -> std::string {
+        const StyleChar* world = styleOfWord(document, "world");
+        const StyleChar* hello = styleOfWord(document, "Hello");
+        if (!world || !hello)
+            return "the typed words are gone: \"" + textOf(document) + "\"";
+        return look(*world, *hello);
+    };
+}
+
+int traitsOf(const StyleChar& style) { return style.font() ? style.font()->traits() : 0; }
+
+Check selectedWordHasTrait(int trait, bool has)
+{
+    return selectedWord([trait, has](const StyleChar& world, const StyleChar& hello) -> std::string {
+        if (traitsOf(hello) & trait)
+            return "the word before the selection took the trait";
+        if (bool(traitsOf(world) & trait) != has)
+            return std::string("the selected word is ") + (has ? "without" : "with") + " the trait " +
+                   std::to_string(trait);
+        return "";
+    });
+}
+
+// The sign of (the selected word's value - the other word's).
+Check selectedWordCompares(std::function<float(const StyleChar&)> value, int sign, std::string what)
+{
+    return selectedWord([value, sign, what](const StyleChar& world, const StyleChar& hello) -> std::string {
+        const float a = value(world), b = value(hello);
+        const bool right = sign < 0 ? a < b : sign > 0 ? a > b : std::fabs(a - b) < 0.001f;
+        if (right)
+            return "";
+        return "the selected word's " + what + " is " + std::to_string(a) + " beside " + std::to_string(b);
+    });
+}
+Check selectedWordIsBigger(int sign)
+{
+    return selectedWordCompares([](const StyleChar& s) { return s.pointSize(); }, sign, "size");
+}
+Check selectedWordIsRaised(int sign)
+{
+    return selectedWordCompares([](const StyleChar& s) { return s.vertical(); }, sign, "baseline shift");
+}
+Check selectedWordIsTracked(int sign)
+{
+    return selectedWordCompares([](const StyleChar& s) { return s.tracking(); }, sign, "tracking");
+}
+
+// The attribute bit (underline 0x10 and the others) on the selection only.
+Check selectedWordHasAttribute(unsigned short bit)
+{
+    return selectedWord([bit](const StyleChar& world, const StyleChar& hello) -> std::string {
+        if (hello.special() & bit)
+            return "the word before the selection took the attribute";
+        return world.special() & bit ? "" : "the selected word is without the attribute " + std::to_string(bit);
+    });
+}
+
+Check selectedWordIsColoured(float r, float g, float b)
+{
+    return selectedWord([r, g, b](const StyleChar& world, const StyleChar& hello) -> std::string {
+        float hr = 0, hg = 0, hb = 0;
+        if (hello.color())
+            hello.color()->getRed(hr, hg, hb);
+        float wr = -1, wg = -1, wb = -1;
+        if (world.color())
+            world.color()->getRed(wr, wg, wb);
+        const auto near = [](float x, float y) { return std::fabs(x - y) < 0.01f; };
+        if (!(near(wr, r) && near(wg, g) && near(wb, b)))
+            return "the selected word is coloured " + std::to_string(wr) + " " + std::to_string(wg) + " " +
+                   std::to_string(wb);
+        if (hello.color() && world.color() && hello.color()->isEqual(*world.color()) && !(near(r, 0) && near(g, 0) && near(b, 0)))
+            return "the word before the selection took the colour";
+        return "";
+    });
+}
+
+// The first paragraph's format.
+Check paragraphIs(std::function<std::string(const StyleParagraph&)> look)
+{
+    return [look](Program&, LayoutDocument* document) -> std::string {
+        TextParagraph* paragraph = firstParagraph(document);
+        const StyleParagraph* style = paragraph ? paragraph->paragraphStyle() : nullptr;
+        return style ? look(*style) : "there is no paragraph";
+    };
+}
+
+Check alignmentIs(int alignment)
+{
+    return paragraphIs([alignment](const StyleParagraph& style) -> std::string {
+        return style.alignment() == alignment ? "" : "the paragraph is aligned " + std::to_string(style.alignment());
+    });
+}
+
+// The stored leading: a fixed one in points, an automatic one as 111110
+// plus its adjustment; sign -1 or 1: below or above that.
+Check leadingIs(float leading, int sign = 0)
+{
+    return paragraphIs([leading, sign](const StyleParagraph& style) -> std::string {
+        const float now = style.absoluteLeading();
+        const bool right = sign < 0 ? now < leading : sign > 0 ? now > leading : std::fabs(now - leading) < 0.001f;
+        return right ? "" : "the paragraph's leading is " + std::to_string(now);
+    });
+}
+
+// The left indent, the first line's delta and the right indent: 0 for
+// none, 1 for some (a hanging indent: a delta of minus the left indent).
+Check indentsAre(int left, int hanging, int right)
+{
+    return paragraphIs([left, hanging, right](const StyleParagraph& style) -> std::string {
+        const bool leftRight = (style.indentLeft() > 0) == bool(left);
+        const bool hangingRight =
+            hanging ? style.indentDeltaFirst() < 0 && std::fabs(style.indentDeltaFirst() + style.indentLeft()) < 0.001f
+                    : style.indentDeltaFirst() == 0;
+        const bool rightRight = (style.indentRight() > 0) == bool(right);
+        if (leftRight && hangingRight && rightRight)
+            return "";
+        return "the indents are " + std::to_string(style.indentLeft()) + " " + std::to_string(style.indentDeltaFirst()) +
+               " " + std::to_string(style.indentRight());
+    });
+}
+
+// The selected word gave way to a date or a time (Return takes the panel's
+// fixed text): "Hello" and then digits.
+Check selectionGaveWayToDigits(std::string what)
+{
+    return [what](Program&, LayoutDocument* document) -> std::string {
+        const std::string text = textOf(document);
+        const bool digits = text.rfind("Hello ", 0) == 0 &&
+                            std::any_of(text.begin() + 6, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || text.find("world") != std::string::npos)
+            return "the text is \"" + text + "\", with no " + what + " in place of the selection";
+        return "";
+    };
+}
+
+// The document's main view shows it at that zoom (2: 200 percent).
+Check zoomIs(float zoom)
+{
+    return [zoom](Program&, LayoutDocument* document) -> std::string {
+        auto* view = document ? dynamic_cast<PageView*>(document->display().mainView()) : nullptr;
+        if (!view)
+            return "the document has no view";
+        return std::fabs(view->zoom() - zoom) < 0.001f ? "" : "the view's zoom is " + std::to_string(view->zoom());
+    };
+}
+
+// A special word of one of those types in the first paragraph.
+Check hasSpecialWord(std::set<int> types, std::string what)
+{
+    return [types, what](Program&, LayoutDocument* document) -> std::string {
+        TextFlow* flow = document && !document->flows().empty() ? document->flows().front() : nullptr;
+        for (int p = 0; flow && p < flow->paragraphCount(); ++p)
+            if (const TextParagraph* paragraph = flow->paragraphAtIndex(p))
+                for (int i = 0; i < paragraph->wordCount(); ++i)
+                    if (const TextWord* word = paragraph->wordAtIndex(i); word && types.count(word->wordType()))
+                        return "";
+        return "the text holds no " + what;
     };
 }
 
@@ -924,13 +1171,16 @@ const std::vector<Row>& table()
         {"Edit/Copy Font", WithDocument, {{WordsEditing, S{"pasteboard NSFontPboard"}}}},
         // The bold word takes its copied face back.
         {"Edit/Paste Font", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Edit/Copy Font", "Format/Font/Bold"})}}},
+         {{WordsEditing, S{"document"}, first({"Edit/Copy Font", "Format/Font/Bold"}),
+           selectedWordHasTrait(kit::BoldFontMask, false)}}},
         {"Edit/Copy Ruler", WordsEditing, {{WordsEditing, S{"pasteboard Paragraph Pasteboard Type"}}}},
         {"Edit/Paste Ruler", WordsEditing,
-         {{WordsEditing, S{"document"}, first({"Edit/Copy Ruler", "Format/Text/Indent Left In"})}}},
+         {{WordsEditing, S{"document"}, first({"Edit/Copy Ruler", "Format/Text/Indent Left In"}),
+           indentsAre(0, 0, 0)}}},
         {"Edit/Copy Paragraph Style", WordsEditing, {{WordsEditing, S{"pasteboard Paragraph Pasteboard Type"}}}},
         {"Edit/Paste Paragraph Style", WordsEditing,
-         {{WordsEditing, S{"document"}, first({"Edit/Copy Paragraph Style", "Format/Text/Align Right"})}}},
+         {{WordsEditing, S{"document"}, first({"Edit/Copy Paragraph Style", "Format/Text/Align Right"}),
+           alignmentIs(0)}}},
         {"Edit/Copy Dimensions", WithDocument, {{LayoutOne, S{"pasteboard NSGeneralPboard"}}}},
         {"Edit/Copy Graphics", WithDocument, {{LayoutOne, S{"pasteboard NSGeneralPboard"}}}},
         {"Edit/Find...", Always, {{WordsIdle, S{"shows findPanel", "key findPanel"}}}},
@@ -955,54 +1205,66 @@ const std::vector<Row>& table()
         {"Format/Font/Font Panel...", Always, {{WordsIdle, S{"shows NSFontPanel"}}}},
         // The traits go through the font manager whether text is edited or
         // not; without edited text nothing takes them.
-        {"Format/Font/Bold", WithDocument, {{WordsEditing, S{"document"}}, {WordsIdle, S{}}, {LayoutOne, S{}}}},
-        {"Format/Font/Italic", WithDocument, {{WordsEditing, S{"document"}}, {LayoutOne, S{}}}},
-        {"Format/Font/Bigger", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Font/Smaller", WithDocument, {{WordsEditing, S{"document"}}}},
+        {"Format/Font/Bold", WithDocument,
+         {{WordsEditing, S{"document"}, {}, selectedWordHasTrait(kit::BoldFontMask, true)},
+          {WordsIdle, S{}},
+          {LayoutOne, S{}}}},
+        {"Format/Font/Italic", WithDocument,
+         {{WordsEditing, S{"document"}, {}, selectedWordHasTrait(kit::ItalicFontMask, true)}, {LayoutOne, S{}}}},
+        {"Format/Font/Bigger", WithDocument, {{WordsEditing, S{"document"}, {}, selectedWordIsBigger(1)}}},
+        {"Format/Font/Smaller", WithDocument, {{WordsEditing, S{"document"}, {}, selectedWordIsBigger(-1)}}},
         // Two-state rows: the next opening shows the other state.
-        {"Format/Font/Underline", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Double Underline", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Word Underline", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Strikeout", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Redline", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Superscript", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Font/Subscript", WithDocument, {{WordsEditing, S{"document"}}}},
+        {"Format/Font/Underline", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x10)}}},
+        {"Format/Font/Double Underline", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x20)}}},
+        {"Format/Font/Word Underline", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x800)}}},
+        {"Format/Font/Strikeout", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x100)}}},
+        {"Format/Font/Redline", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x80)}}},
+        {"Format/Font/Superscript", WithDocument, {{WordsEditing, S{"document"}, {}, selectedWordIsRaised(1)}}},
+        {"Format/Font/Subscript", WithDocument, {{WordsEditing, S{"document"}, {}, selectedWordIsRaised(-1)}}},
         {"Format/Font/Baseline", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Font/Superscript"})}}},
-        {"Format/Font/Tighter", WordsEditing, {{WordsEditing, S{"document"}}}},
-        {"Format/Font/Looser", WordsEditing, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Font/Superscript"}), selectedWordIsRaised(0)}}},
+        {"Format/Font/Tighter", WordsEditing, {{WordsEditing, S{"document"}, {}, selectedWordIsTracked(-1)}}},
+        {"Format/Font/Looser", WordsEditing, {{WordsEditing, S{"document"}, {}, selectedWordIsTracked(1)}}},
         {"Format/Font/Use Font Metrics", WithDocument, {{WordsIdle, S{"retitled"}}}},
 
         // ---- Format > Text
+        // The paragraph's alignment: 0 left, 1 right, 2 centred, 3 justified.
         {"Format/Text/Align Left", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Align Right"})}}},
-        {"Format/Text/Center", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Align Right", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Justify", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/Looser", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/Tighter", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/Auto -2", WithDocument, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Align Right"}), alignmentIs(0)}}},
+        {"Format/Text/Center", WithDocument, {{WordsEditing, S{"document"}, {}, alignmentIs(2)}}},
+        {"Format/Text/Align Right", WithDocument, {{WordsEditing, S{"document"}, {}, alignmentIs(1)}}},
+        {"Format/Text/Justify", WithDocument, {{WordsEditing, S{"document"}, {}, alignmentIs(3)}}},
+        // The paragraph's leading, automatic (111110 plus an adjustment)
+        // to begin with.
+        {"Format/Text/Leading/Looser", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(111110, 1)}}},
+        {"Format/Text/Leading/Tighter", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(111110, -1)}}},
+        {"Format/Text/Leading/Auto -2", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(111108)}}},
         {"Format/Text/Leading/Auto", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Leading/24"})}}},
-        {"Format/Text/Leading/Auto +2", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/10", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/12", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/14", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/18", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/24", WithDocument, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Leading/24"}), leadingIs(111110)}}},
+        {"Format/Text/Leading/Auto +2", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(111112)}}},
+        {"Format/Text/Leading/10", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(10)}}},
+        {"Format/Text/Leading/12", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(12)}}},
+        {"Format/Text/Leading/14", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(14)}}},
+        {"Format/Text/Leading/18", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(18)}}},
+        {"Format/Text/Leading/24", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(24)}}},
         {"Format/Text/Uppercase", WithDocument, {{WordsEditing, S{"document"}, {}, textIs("Hello WORLD")}}},
         {"Format/Text/Lowercase", WithDocument,
          {{WordsEditing, S{"document"}, first({"Format/Text/Uppercase"}), textIs("Hello world")}}},
         {"Format/Text/Capitalize", WithDocument, {{WordsEditing, S{"document"}, {}, textIs("Hello World")}}},
-        {"Format/Text/Indent Left In", WithDocument, {{WordsEditing, S{"document"}}}},
+        {"Format/Text/Indent Left In", WithDocument, {{WordsEditing, S{"document"}, {}, indentsAre(1, 0, 0)}}},
         {"Format/Text/Indent Left Out", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Indent Left In"})}}},
-        {"Format/Text/Indent Right In", WithDocument, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Indent Left In"}), indentsAre(0, 0, 0)}}},
+        {"Format/Text/Indent Right In", WithDocument, {{WordsEditing, S{"document"}, {}, indentsAre(0, 0, 1)}}},
         {"Format/Text/Indent Right Out", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Indent Right In"})}}},
-        {"Format/Text/Hanging Indent In", WithDocument, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Indent Right In"}), indentsAre(0, 0, 0)}}},
+        {"Format/Text/Hanging Indent In", WithDocument, {{WordsEditing, S{"document"}, {}, indentsAre(1, 1, 0)}}},
         {"Format/Text/Hanging Indent Out", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Hanging Indent In"})}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Hanging Indent In"}), indentsAre(0, 0, 0)}}},
         {"Format/Text/Paragraph Styles...", Always, {{WordsIdle, S{"shows paragraphStylesPanel"}}}},
         {"Format/Text/Tabs...", Always, {{WordsIdle, S{"shows tabsPanel"}}}},
         {"Format/Text/Autonumbering...", WithDocument, {{WordsEditing, S{"modal paragraphNumberingPanel"}}}},
@@ -1013,17 +1275,20 @@ const std::vector<Row>& table()
         {"Format/Insert/Date", WordsEditing,
          {{WordsEditing, S{"modal Date and Time"}},
           {WordsEditing, S{"modal Date and Time", "document", "pasteboard ZYNPrivateKillPboard", "selection"}, {},
-           {}, press(u"\r")}}},
+           selectionGaveWayToDigits("date"), press(u"\r")}}},
         {"Format/Insert/Time", WordsEditing,
          {{WordsEditing, S{"modal Date and Time"}},
           {WordsEditing, S{"modal Date and Time", "document", "pasteboard ZYNPrivateKillPboard", "selection"}, {},
-           {}, press(u"\r")}}},
+           selectionGaveWayToDigits("time"), press(u"\r")}}},
         {"Format/Insert/Page Number", WordsEditing,
-         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}}}},
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {},
+           hasSpecialWord({TextWordPageNumber}, "page number")}}},
         {"Format/Insert/Last Page Number", WordsEditing,
-         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}}}},
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {},
+           hasSpecialWord({TextWordLastPageNumber}, "last page number")}}},
         {"Format/Insert/Page Break", WordsEditing,
-         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection", "view"}}}},
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection", "view"}, {},
+           hasSpecialWord({TextWordPageBreak}, "page break")}}},
         {"Format/Insert/Header", WordsEditing,
          {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, showsOnThePage(true)}}},
         {"Format/Insert/Header on Odd Pages", WordsEditing,
@@ -1049,21 +1314,45 @@ const std::vector<Row>& table()
         {"Format/Line/4", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(4.0f)}}},
         {"Format/Line/8", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(8.0f)}}},
 
-        // ---- Format > Color: the selected box is filled.
-        {"Format/Color/Black", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(0, 0, 0)}}},
-        {"Format/Color/Dark Gray", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(1 / 3.0f, 1 / 3.0f, 1 / 3.0f)}}},
-        {"Format/Color/Light Gray", WithDocument,
-         {{LayoutOne, S{"document"}, {}, fillIs(2 / 3.0f, 2 / 3.0f, 2 / 3.0f)}}},
-        {"Format/Color/White", WithDocument,
-         {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), fillIs(1, 1, 1)}}},
-        {"Format/Color/Cyan", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(0, 1, 1)}}},
-        {"Format/Color/Magenta", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(1, 0, 1)}}},
-        {"Format/Color/Yellow", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(1, 1, 0)}}},
-        {"Format/Color/Reverse", WithDocument,
+        // ---- Format > Color: the selected box is filled; a picture, whose
+        // fill it covers, takes the colour on its frame line; edited text
+        // takes it on the selection. Reversing and taking away act on items.
+        // The text and the picture's line are black to begin with.
+        {"Format/Color/Black", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(0, 0, 0)},
+          {LayoutOne, S{"document"}, steps({aPictureWithALine, first({"Format/Color/Cyan"})}), lineIs(0, 0, 0)},
+          {WordsEditing, S{"document"}, first({"Format/Color/Cyan"}), selectedWordIsColoured(0, 0, 0)}}},
+        {"Format/Color/Dark Gray", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(1 / 3.0f, 1 / 3.0f, 1 / 3.0f)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(1 / 3.0f, 1 / 3.0f, 1 / 3.0f)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(1 / 3.0f, 1 / 3.0f, 1 / 3.0f)}}},
+        {"Format/Color/Light Gray", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(2 / 3.0f, 2 / 3.0f, 2 / 3.0f)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(2 / 3.0f, 2 / 3.0f, 2 / 3.0f)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(2 / 3.0f, 2 / 3.0f, 2 / 3.0f)}}},
+        {"Format/Color/White", WithSelection,
          {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), fillIs(1, 1, 1)},
-          {LayoutOne, S{"document"}, first({"Format/Color/Magenta"}), fillIs(0, 1, 0)}}},
-        {"Format/Color/None", WithDocument,
-         {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), isNotFilled}}},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(1, 1, 1)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(1, 1, 1)}}},
+        {"Format/Color/Cyan", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(0, 1, 1)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(0, 1, 1)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(0, 1, 1)}}},
+        {"Format/Color/Magenta", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(1, 0, 1)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(1, 0, 1)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(1, 0, 1)}}},
+        {"Format/Color/Yellow", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(1, 1, 0)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(1, 1, 0)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(1, 1, 0)}}},
+        {"Format/Color/Reverse", LayoutOne | LayoutTwo,
+         {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), fillIs(1, 1, 1)},
+          {LayoutOne, S{"document"}, first({"Format/Color/Magenta"}), fillIs(0, 1, 0)},
+          {LayoutOne, S{"document"}, steps({aPictureWithALine, first({"Format/Color/Cyan"})}), lineIs(1, 0, 0)}}},
+        {"Format/Color/None", LayoutOne | LayoutTwo,
+         {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), isNotFilled},
+          {LayoutOne, S{"document"}, aPictureWithALine, isNotLined}}},
 
         // ---- Arrange: the first box, behind the second, over the text.
         {"Arrange/Bring to Front", WithSelection, {{LayoutOne, S{"document"}, {}, boxIsAt(2)}}},
@@ -1081,7 +1370,7 @@ const std::vector<Row>& table()
         {"Arrange/Place...", WordsEditing,
          {{WordsEditing, S{"file panel Place"}},
           {WordsEditing, S{"file panel Place", "document", "pasteboard ZYNPrivateKillPboard", "selection"},
-           placeAnswer("Anchor.tiff")}}},
+           placeAnswer("Anchor.tiff"), hasSpecialWord({TextWordGraphic}, "picture")}}},
         {"Arrange/Move By...", WithDocument, {{LayoutOne, S{"modal moveByPanel"}}}},
         // The columns of the word processor's pages: a page-layout document
         // has none to set, so the row is off there (the framework's rule
@@ -1093,7 +1382,7 @@ const std::vector<Row>& table()
         // The document keeps its zoom and place.
         {"View/Zoom...", WithDocument,
          {{WordsIdle, S{"modal zoomPanel"}},
-          {WordsIdle, S{"modal zoomPanel", "document", "view"}, {}, {}, press(u"\x7f\x7f\x7f" u"200\r")}}},
+          {WordsIdle, S{"modal zoomPanel", "document", "view"}, {}, zoomIs(2), press(u"\x7f\x7f\x7f" u"200\r")}}},
         {"View/Fit Selection", WithDocument,
          {{LayoutOne, S{"document", "view"}}, {WordsIdle, S{"alert Zoom", "beep"}}}},
         {"View/Shrink Wrap", WithDocument, {{LayoutOne, S{"document", "view"}}}},
