@@ -56,6 +56,7 @@
 #include "text/TextFlow.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
+#include "view/PageGestures.h"
 #include "view/PageItemCommands.h"
 #include "view/PageScrollView.h"
 #include "view/PageView.h"
@@ -877,6 +878,109 @@ Check isGroupOf(std::size_t members)
     };
 }
 
+// The page-layout document's two boxes on its first page: the one at
+// y 600 (the one selected alone) and the one at y 500, still there or not.
+Check boxesLeft(bool first, bool second)
+{
+    return [first, second](Program&, LayoutDocument* document) -> std::string {
+        Page* page = document ? document->pageList().pageAt(0) : nullptr;
+        if (!page)
+            return "there is no first page";
+        const auto there = [page](float y) {
+            return std::any_of(page->pageItems().begin(), page->pageItems().end(), [y](const auto& item) {
+                return dynamic_cast<ItemBox*>(item.get()) && item->frame().origin.x == 100 &&
+                       item->frame().origin.y == y;
+            });
+        };
+        std::string wrong;
+        if (there(600) != first)
+            wrong += first ? "the selected box is gone" : "the selected box is still on the page";
+        if (there(500) != second)
+            wrong += std::string(wrong.empty() ? "" : ", ") + (second ? "the other box is gone" : "the other box stays");
+        return wrong;
+    };
+}
+
+// Every unlocked item of the first page is selected.
+std::string isAllOfThePage(Program&, LayoutDocument* document)
+{
+    Page* page = document ? document->pageList().pageAt(0) : nullptr;
+    if (!page)
+        return "there is no first page";
+    const auto items = document->selection().selected();
+    std::size_t unlocked = 0;
+    for (const auto& item : page->pageItems())
+        if (!item->isLocked()) {
+            ++unlocked;
+            if (std::find(items.begin(), items.end(), item.get()) == items.end())
+                return "an item of the page is left out";
+        }
+    return items.size() == unlocked ? "" : std::to_string(items.size()) + " items are selected";
+}
+
+PageView* mainViewOf(LayoutDocument* document)
+{
+    return document ? dynamic_cast<PageView*>(document->display().mainView()) : nullptr;
+}
+
+// The selected items' bounds, in the view.
+kit::Rect selectedBounds(PageView& view)
+{
+    kit::Rect bounds{};
+    view.gestures().getSelectedBounds(view.document()->selection().selected(), &bounds);
+    return bounds;
+}
+
+// The view zoomed in on the selected box: it is wholly seen and fills the
+// view's width or height.
+std::string selectionFillsTheView(Program&, LayoutDocument* document)
+{
+    PageView* view = mainViewOf(document);
+    if (!view)
+        return "the document has no view";
+    const kit::Rect seen = view->visibleRect();
+    const kit::Rect selected = selectedBounds(*view);
+    if (view->zoom() <= 1.0f)
+        return "the view's zoom is " + std::to_string(view->zoom());
+    if (!kit::containsRect(seen, selected))
+        return "the selection is not wholly seen";
+    if (selected.size.width < 0.8f * seen.size.width && selected.size.height < 0.8f * seen.size.height)
+        return "the selection fills little of the view";
+    return "";
+}
+
+// The window cut down to the selected box, at the same zoom: no larger
+// than the box with a small border (the window keeps its least size).
+std::string windowWrapsTheSelection(Program&, LayoutDocument* document)
+{
+    PageView* view = mainViewOf(document);
+    kit::Window* window = view ? view->window() : nullptr;
+    if (!window)
+        return "the document has no window";
+    const kit::Rect selected = selectedBounds(*view);
+    const kit::Rect frame = window->frame();
+    const float zoom = view->zoom();
+    // A point over the least size for rounding to whole pixels.
+    if (frame.size.width > std::max(256.0f, selected.size.width * zoom + 60.0f) + 1.0f ||
+        frame.size.height > std::max(140.0f, selected.size.height * zoom + 80.0f) + 1.0f)
+        return "the window is " + std::to_string(frame.size.width) + "x" + std::to_string(frame.size.height);
+    return "";
+}
+
+// The view shows the page of that index most.
+Check showsPage(int index)
+{
+    return [index](Program&, LayoutDocument* document) -> std::string {
+        PageView* view = mainViewOf(document);
+        Page* shown = view ? view->mostVisiblePage() : nullptr;
+        if (!shown)
+            return "the view shows no page";
+        return shown == document->pageList().pageAt(index)
+                   ? ""
+                   : "the view shows page number " + std::to_string(shown->relativePageNumber());
+    };
+}
+
 // ---- The typed text, "Hello world", its second word selected: what a row
 // did to the selected word, measured against the first.
 
@@ -991,6 +1095,24 @@ Check selectedWordIsColoured(float r, float g, float b)
             return "the word before the selection took the colour";
         return "";
     });
+}
+
+// The text selection is the word "world", whole.
+std::string selectsTheSecondWord(Program&, LayoutDocument* document)
+{
+    TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
+    const TextSelection* selection = flow ? flow->textSelection() : nullptr;
+    if (!selection)
+        return "no text is selected";
+    const int world = wordIndexOf(firstParagraph(document), "world");
+    const textPoint& from = selection->start();
+    const textPoint& to = selection->end();
+    if (from.paragraph == 0 && from.word == world && from.letter == 0 && to.paragraph == 0 && to.word == world &&
+        to.letter == 5)
+        return "";
+    return "the selection is " + std::to_string(from.paragraph) + "." + std::to_string(from.word) + "." +
+           std::to_string(from.letter) + " to " + std::to_string(to.paragraph) + "." + std::to_string(to.word) + "." +
+           std::to_string(to.letter);
 }
 
 // The first paragraph's format.
@@ -1150,7 +1272,7 @@ const std::vector<Row>& table()
         {"Edit/Redo", Never,
          {{LayoutOne, S{"document"}, first({"Arrange/Lock", "Edit/Undo"}), selectedBoxIsLocked}}},
         {"Edit/Cut", WithSelection,
-         {{LayoutOne, S{"document", "pasteboard NSGeneralPboard", "selection"}},
+         {{LayoutOne, S{"document", "pasteboard NSGeneralPboard", "selection"}, {}, boxesLeft(false, true)},
           {WordsEditing, S{"document", "pasteboard NSGeneralPboard", "selection"}, {}, textIs("Hello")}}},
         {"Edit/Copy", WithSelection,
          {{LayoutOne, S{"pasteboard NSGeneralPboard"}}, {WordsEditing, S{"pasteboard NSGeneralPboard"}}}},
@@ -1163,11 +1285,11 @@ const std::vector<Row>& table()
         // document has none.
         {"Edit/Paste and Link", WithDocument, {{LayoutOne, S{"beep"}, first({"Edit/Copy"})}}},
         {"Edit/Delete", WithSelection,
-         {{LayoutOne, S{"document", "selection"}},
+         {{LayoutOne, S{"document", "selection"}, {}, boxesLeft(false, true)},
           {WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, textIs("Hello")}}},
         // The word processor edits the first page's text before it selects.
         {"Edit/Select All", WithDocument,
-         {{WordsEditing, S{"selection"}}, {LayoutOne, S{"document", "selection"}}}},
+         {{WordsEditing, S{"selection"}}, {LayoutOne, S{"document", "selection"}, {}, isAllOfThePage}}},
         {"Edit/Copy Font", WithDocument, {{WordsEditing, S{"pasteboard NSFontPboard"}}}},
         // The bold word takes its copied face back.
         {"Edit/Paste Font", WithDocument,
@@ -1189,10 +1311,11 @@ const std::vector<Row>& table()
         // Before the find panel is made there is nothing to look for.
         {"Edit/Find Next", WithDocument,
          {{WordsEditing, S{"document", "selection"},
-           steps({first({"Edit/Enter Selection"}), keys(std::u16string(11, Left))})},
+           steps({first({"Edit/Enter Selection"}), keys(std::u16string(11, Left))}), selectsTheSecondWord},
           {WordsEditing, S{}}}},
         {"Edit/Find Previous", WithDocument,
-         {{WordsEditing, S{"selection"}, steps({first({"Edit/Enter Selection"}), keys(std::u16string(1, Right))})},
+         {{WordsEditing, S{"selection"}, steps({first({"Edit/Enter Selection"}), keys(std::u16string(1, Right))}),
+           selectsTheSecondWord},
           {LayoutOne, S{}}}},
         {"Edit/Enter Selection", WithDocument, {{WordsEditing, S{}, {}, findTextIs("world")}}},
         {"Edit/Jump to Selection", WithDocument, {{WordsEditing, S{"view"}, scrollAway}}},
@@ -1384,8 +1507,8 @@ const std::vector<Row>& table()
          {{WordsIdle, S{"modal zoomPanel"}},
           {WordsIdle, S{"modal zoomPanel", "document", "view"}, {}, zoomIs(2), press(u"\x7f\x7f\x7f" u"200\r")}}},
         {"View/Fit Selection", WithDocument,
-         {{LayoutOne, S{"document", "view"}}, {WordsIdle, S{"alert Zoom", "beep"}}}},
-        {"View/Shrink Wrap", WithDocument, {{LayoutOne, S{"document", "view"}}}},
+         {{LayoutOne, S{"document", "view"}, {}, selectionFillsTheView}, {WordsIdle, S{"alert Zoom", "beep"}}}},
+        {"View/Shrink Wrap", WithDocument, {{LayoutOne, S{"document", "view"}, {}, windowWrapsTheSelection}}},
         // Two-state rows, turned once and back.
         {"View/Rulers", WithDocument,
          {{WordsIdle, S{"view", "retitled"}}, {WordsIdle, S{"view", "retitled"}, first({"View/Rulers"})}}},
@@ -1400,7 +1523,7 @@ const std::vector<Row>& table()
         {"View/Text Markers", WithDocument, {{WordsIdle, S{"retitled"}}}},
         {"View/Pages...", Always, {{WordsIdle, S{"shows pagesPanel"}}}},
         {"View/Go to Page...", WithDocument, {{LayoutOne, S{"modal gotoPagesPanel"}}}},
-        {"View/Next Page", WithDocument, {{LayoutOne, S{"document", "view"}}}},
+        {"View/Next Page", WithDocument, {{LayoutOne, S{"document", "view"}, {}, showsPage(1)}}},
 
         // ---- Windows
         // The launch shows the inspector: the user closed it, by its close
