@@ -242,6 +242,7 @@ public:
     // those whose source is the file saved).
     void documentDidCreate(LayoutDocument* document) override;
     void documentDidSave(LayoutDocument* document) override;
+    void documentLinkedItemsReturned(LayoutDocument* document) override;
     // ---- Object links (LayvaneObjectLinks.cpp).
     // The links of the document (of every open one for nil) whose source is
     // the file (any source whose file changed since, for an empty path)

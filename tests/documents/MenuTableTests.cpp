@@ -653,6 +653,20 @@ std::string boxIsNatural(Program&, LayoutDocument* document)
     return box->isTransformed() ? "the box is still turned" : "";
 }
 
+// The selected box mirrored left to right (direction 1) or top to bottom.
+std::function<std::string(Program&, LayoutDocument*)> boxIsFlipped(int direction)
+{
+    return [direction](Program&, LayoutDocument* document) -> std::string {
+        Item* box = selectedItem(document);
+        if (!box)
+            return "nothing is selected";
+        float m[4];
+        box->getMatrix(m);
+        const bool flipped = direction == 1 ? m[0] < 0 && m[3] > 0 : m[0] > 0 && m[3] < 0;
+        return flipped ? "" : "the box is not mirrored that way";
+    };
+}
+
 // The words of the document's main text, paragraphs on lines of their own.
 std::string textOf(LayoutDocument* document)
 {
@@ -1500,6 +1514,8 @@ const std::vector<Row>& table()
         // would enable it with any document).
         {"Arrange/Columns...", Words, {{WordsIdle, S{"modal Columns"}}}},
         {"Arrange/Links...", Always, {{WordsIdle, S{"shows linksPanel", "key linksPanel"}}}},
+        {"Arrange/Flip Horizontally", WithDocument, {{LayoutOne, S{"document"}, {}, boxIsFlipped(1)}}},
+        {"Arrange/Flip Vertically", WithDocument, {{LayoutOne, S{"document"}, {}, boxIsFlipped(2)}}},
 
         // ---- View
         // The document keeps its zoom and place.
