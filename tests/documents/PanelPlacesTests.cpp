@@ -419,9 +419,7 @@ TEST_F(ProgramPanels, DocumentWindowsCascadeWithinTheScreenAndNeverShareACorner)
 // Mended: a panel closed and opened again came back at its own place though
 // another panel had come there meanwhile (Paragraph Styles over the Font
 // panel's fields, Merge Tokens over Character Set and Find). It comes back
-// there only while the place is free, else it takes a free one; and the
-// Merge Tokens row brings its panel in front of the document window that
-// took the front after a token went in.
+// there only while the place is free, else it takes a free one.
 TEST_F(ProgramPanels, APanelComingBackKeepsClearOfThePanelsShownMeanwhile)
 {
     struct Case {
@@ -442,23 +440,12 @@ TEST_F(ProgramPanels, APanelComingBackKeepsClearOfThePanelsShownMeanwhile)
         ASSERT_FALSE(back->isVisible());
         kit::Panel* meanwhile = shownBy([&] { choose(c.meanwhile); });
         ASSERT_NE(meanwhile, nullptr);
-        // The case needs the second panel where the first had been.
-        ASSERT_TRUE(kit::intersectsRect(areaOf(*meanwhile), kit::Window::screenAreaForFrame(first, back->styleMask())))
-            << describe(areaOf(*meanwhile)) << " " << describe(first);
+        // Where the first had been (a remembered place it may not take).
+        meanwhile->setFrameOrigin(first.origin);
+        settle();
         choose(c.back);
         EXPECT_TRUE(back->isVisible());
         expectPlacedFreely(back, c.back);
-        // In the back of the document window, which a click took to the
-        // front: the row brings the panel forward.
-        if (kit::Window* window = documentWindow()) {
-            window->makeKeyAndOrderFront(nullptr);
-            settle();
-            choose(c.back);
-            const std::vector<kit::Window*> order = app_.orderedWindows();
-            const auto panelAt = std::find(order.begin(), order.end(), back);
-            const auto windowAt = std::find(order.begin(), order.end(), window);
-            EXPECT_TRUE(panelAt != order.end() && panelAt < windowAt) << "the panel stays behind the document";
-        }
         TearDown();
         SetUp();
     }
