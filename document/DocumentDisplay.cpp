@@ -186,8 +186,11 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
         frame.origin.x += newViewOffset();
         frame.origin.y -= newViewOffset();
         window->setFrame(frame, false);
-        view->setZoom(model->zoom());
-        view->scrollRectToVisible(model->visibleRect());
+        // The new window shows what the model's shows, at its zoom: a zoom
+        // only recorded would leave the page drawn at 100 % under rulers
+        // and clicks measured at another.
+        if (model->zoom() == 1.0f || !view->zoomTo(model->zoom(), model->visibleRect()))
+            view->scrollRectToVisible(model->visibleRect());
         // The new window's frame shows what the model's shows.
         model->endEditingIfNeeded();
         view->notifyUpdateUnits();
@@ -246,7 +249,9 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
             frame.origin.y -= 24.0f;
         }
         window->setFrame(frame, false);
-        view->setZoom(zoom);
+        // Shown at the zoom the document was kept at (or the preferences
+        // give), not only named so.
+        view->zoomTo(zoom);
         if (preferences && preferences->rulers())
             scroll->performSelector("toggleRulers:", nullptr);
     }

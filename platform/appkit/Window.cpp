@@ -354,7 +354,7 @@ void Window::orderFront(Object*)
         // Under a desktop's task bar the window's bottom (its scroller, the
         // page field) could not be reached.
         const Rect visible = visibleScreenFrame();
-        const Rect wanted = placed_ ? frame() : firstFrame(visible);
+        const Rect wanted = placed_ ? frameComingBack(visible) : firstFrame(visible);
         // The window manager's frame around it must be on the screen too
         // (its handle below, its borders).
         const Rect framed = screenAreaForFrame(frame(), styleMask_);

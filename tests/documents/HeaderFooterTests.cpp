@@ -609,4 +609,48 @@ TEST_F(HeaderFooterTest, AMarkerThatComesBackBringsItsHeaderAndItsText)
     }
 }
 
+// Mended: the window showed its page at 100 % while its zoom said 50 %, and
+// a click in the footer band (below what the window showed) went to the
+// main text, whatever the footer's row; the header band, in sight, took its
+// clicks. Each footer row's column now takes the click on the first page
+// it shows on, brought into the window as the page buttons bring it.
+TEST_F(HeaderFooterTest, EachFooterRowsColumnTakesAClickInTheFooterBand)
+{
+    const struct Case {
+        const char* row;
+        int tag;
+        int page; // the first page the footer shows on
+    } cases[] = {{"Footer", 3, 0}, {"Footer on Odd Pages", 2, 0}, {"Footer on Even Pages", 1, 1}};
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "words ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ScrivlyDocument* document = newDocument();
+        ASSERT_NE(document, nullptr);
+        fillMainText(*document, text);
+        ASSERT_GE(document->pageList().numPages(), 2);
+        click(*document, 0, 73, 78);
+        ASSERT_TRUE(viewOf(*document)->isEditing());
+        kit::MenuItem* item = menuItem("insertFooter:", c.tag);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->title(), c.row);
+        choose(item);
+        TextItem* footer = lastColumn(*document, false);
+        ASSERT_NE(footer, nullptr);
+        PageView* view = viewOf(*document);
+        view->scrollRectToVisible(view->scrollRectForPage(document->pageList().pageAt(c.page)));
+        settle();
+        // The middle of the footer band, well below the main text.
+        click(*document, c.page, 300, 740);
+        EXPECT_EQ(document->selection().activeTextItem(), footer);
+        type(*document, u"Q");
+        EXPECT_EQ(textOf(footer->flow()), "Q");
+        EXPECT_EQ(textOf(mainFlow(*document)).find('Q'), std::string::npos) << "the key went to the main text";
+        document->setEdited(false);
+        document->close(nullptr);
+        settle();
+    }
+}
+
 } // namespace
