@@ -164,8 +164,11 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
     const bool alreadyLoaded = lastLoadedScrollView_ != nullptr;
     if (!alreadyLoaded) {
         std::vector<std::unique_ptr<kit::Object>> made;
-        if (!kit::NibLoader::loadNibFile("Page.nib", this, &made) || !lastLoadedScrollView_)
+        if (!kit::NibLoader::loadNibFile("Page.nib", this, &made) || !lastLoadedScrollView_) {
+            // A window half built (memory ran out) is not the next one's.
+            lastLoadedScrollView_ = nullptr;
             return nullptr;
+        }
         for (auto& object : made)
             windows_.push_back(std::move(object));
     }

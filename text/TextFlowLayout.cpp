@@ -2,6 +2,7 @@
 
 #include "appkit/RunLoop.h"
 #include "core/Alert.h"
+#include "core/MemoryShortage.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TableParagraph.h"
 #include "text/TextColumn.h"
@@ -195,7 +196,10 @@ void TextWordPass::packAgain()
         if (!flow_ || paragraph->wordsPacked() || paragraph == flow_->currentParagraph_ || paragraph->dirty() ||
             typeid(*paragraph) != typeid(TextParagraph) || flow_->indexOfParagraph(paragraph) < 0)
             continue;
-        paragraph->packWords();
+        // Packing only saves room: a paragraph memory cannot be found to
+        // pack stays unpacked (this runs when a pass ends, in its
+        // destructor, where a failure could not leave).
+        (void)kit::ranWithinMemory([paragraph] { paragraph->packWords(); });
     }
 }
 

@@ -140,6 +140,10 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     TextFlow* flow = flow_;
     if (!flow)
         return;
+    // Kept for undelete, first: memory that runs out on the way changes
+    // nothing.
+    if (undo)
+        copyToPasteboard(kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL));
     const textPoint remembered = start_;
     // Where the deleted text began shows the change, whichever column the
     // caller goes on in.
@@ -159,10 +163,6 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     TextDocument* document = flow->document();
     for (TextWord* word : wordList_)
         word->removeFromDocument(document);
-
-    // 3. Kept for undelete.
-    if (undo)
-        copyToPasteboard(kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL));
 
     bool sawLevel = false;
     auto emptyParagraph = [flow](TextParagraph* paragraph) {

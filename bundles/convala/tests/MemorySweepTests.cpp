@@ -1,0 +1,340 @@
+// Memory refused at every point of an open, a Place, a paste and a copy:
+// wherever the refusal comes, the command ends with its alert and the text
+// it worked on exactly as it was (or it finishes whole), and the letter
+// open beside it keeps every word. The refusal comes once, at one point
+// (AllocationRefusal), and each run moves it one allocation on, until a
+// run meets it no more.
+
+#include "AllocationLimit.h"
+
+#include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
+
+#include "core/FileManager.h"
+#include "core/MainQueue.h"
+#include "core/Pasteboard.h"
+#include "document/Page.h"
+#include "items/TextItem.h"
+#include "text/TextFlow.h"
+#include "text/TextPoint.h"
+#include "view/PageClipboardCommands.h"
+#include "view/PageView.h"
+
+#include <functional>
+#include <string>
+
+using convala_test::AllocationRefusal;
+
+namespace {
+
+// Every word's bytes as the flow holds them, its spaces included, and the
+// paragraphs on lines of their own: two words run together, a space lost or
+// a word left out shows.
+std::string exactText(const LayoutDocument& document)
+{
+    std::string text;
+    for (TextFlow* flow : document.flows())
+        for (const auto& paragraph : flow->paragraphList()) {
+            for (int i = 0; i < paragraph->wordCount(); ++i)
+                if (const TextWord* word = paragraph->wordAtIndex(i); word && !word->isSpecial())
+                    text.append(word->text(), std::size_t(word->length())) += '/';
+            text += "|\n";
+        }
+    return text;
+}
+
+const std::string Typed = "keep1 DROP1 DROP2 keep2\nSecond line stays.";
+
+// Selections of the first line: whole words with their spaces, up to a
+// word's last letter (its space stays), from inside a word.
+const struct Selection {
+    const char* name;
+    textPoint from;
+    textPoint to;
+} selections[] = {
+    {"whole words", {0, 1, 0}, {0, 3, 0}},
+    {"up to a word's end", {0, 1, 0}, {0, 2, 5}},
+    {"from inside a word", {0, 0, 3}, {0, 2, 3}},
+};
+
+class MemorySweep : public ConvalaWordProcessorTest {
+protected:
+    ScrivlyDocument* typed(const std::string& text)
+    {
+        ScrivlyDocument* document = newDocument();
+        typeText(*document, text);
+        document->setEdited(true);
+        return document;
+    }
+
+    static TextItem* mainColumn(ScrivlyDocument& document)
+    {
+        return document.mainTextItemForPage(document.pageList().pageAt(0));
+    }
+
+    static PageView* viewOf(ScrivlyDocument& document)
+    {
+        return dynamic_cast<PageView*>(document.display().mainView());
+    }
+
+    void closeQuietly(LayoutDocument* document)
+    {
+        document->setEdited(false);
+        document->close(nullptr);
+        kit::MainQueue::drain();
+    }
+
+    bool told(const char* title, const char* message) const
+    {
+        return alerts_->shown().size() == 1 && alerts_->shown()[0].title == delegate_->valueForStringKey(title) &&
+               alerts_->shown()[0].message == delegate_->valueForStringKey(message);
+    }
+
+    // The step with the refusal at each point in turn, from the first,
+    // until a run meets it no more; the number of runs that met it.
+    static int sweep(const std::function<bool(std::size_t)>& step)
+    {
+        int met = 0;
+        for (std::size_t point = 0; step(point); ++point)
+            ++met;
+        return met;
+    }
+};
+
+// Fails today at points where the selection's deletion or its putting back
+// itself runs out of memory: the words come back out of place or not at all.
+TEST_F(MemorySweep, DISABLED_APasteRefusedMemoryAnywhereLeavesTheSelectionAsItWas)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string letterText = exactText(*letter);
+
+    // The program's own type, copied from a column of another document.
+    ScrivlyDocument* source = typed("Own words\nin two lines");
+    TextItem* sourceColumn = mainColumn(*source);
+    sourceColumn->flow()->selectAll(sourceColumn, nullptr);
+    ASSERT_NE(sourceColumn->flow()->textSelection(), nullptr);
+    kit::Pasteboard& own = kit::Pasteboard::pasteboardWithUniqueName();
+    own.declareTypes({LayvanePboardTypeTEXT}, nullptr);
+    own.setData(sourceColumn->flow()->textSelection()->archivedData(), LayvanePboardTypeTEXT);
+    closeQuietly(source);
+
+    const struct Paste {
+        const char* name;
+        const char* type;
+        std::string bytes;
+        const char* arrives;
+    } pastes[] = {
+        {"RTF", kit::RTFPboardType, "{\\rtf1\\ansi {\\b Pasted} words\\par and more}", "Pasted"},
+        {"text", kit::StringPboardType, "Pasted words\nand more", "Pasted"},
+        {"HTML", kit::HTMLPboardType, "<html><body><p>Pasted <b>words</b></p><p>and more</p></body></html>",
+         "Pasted"},
+        {"own text", nullptr, "", "Own"},
+    };
+    for (const Paste& paste : pastes) {
+        SCOPED_TRACE(paste.name);
+        kit::Pasteboard* pboard = &own;
+        if (paste.type) {
+            pboard = &kit::Pasteboard::pasteboardWithUniqueName();
+            pboard->declareTypes({paste.type}, nullptr);
+            pboard->setData(paste.bytes, paste.type);
+        }
+        for (const Selection& selection : selections) {
+            SCOPED_TRACE(selection.name);
+            ScrivlyDocument* target = nullptr;
+            std::string before;
+            int pasted = 0;
+            const int met = sweep([&](std::size_t point) {
+                SCOPED_TRACE(point);
+                if (!target) {
+                    target = typed(Typed);
+                    before = exactText(*target);
+                }
+                TextItem* column = mainColumn(*target);
+                EXPECT_TRUE(column->flow()->selectBetween(&selection.from, &selection.to, false));
+                alerts_->reset();
+                bool done = false;
+                bool reached = false;
+                {
+                    AllocationRefusal refusal(point);
+                    done = column->paste(*pboard, false, viewOf(*target));
+                    reached = refusal.reached();
+                }
+                const std::string after = exactText(*target);
+                if (done) {
+                    // Finished whole: the selection gave way to the text.
+                    EXPECT_NE(after.find(paste.arrives), std::string::npos);
+                    EXPECT_EQ(after.find("DROP1"), std::string::npos);
+                    EXPECT_NE(after.find("keep2"), std::string::npos);
+                    EXPECT_TRUE(alerts_->shown().empty());
+                    ++pasted;
+                    closeQuietly(target);
+                    target = nullptr;
+                } else {
+                    EXPECT_EQ(after, before);
+                    EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn") || told("Paste Error", "PasteInternal"))
+                        << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+                    // A text left otherwise is not the next run's.
+                    if (after != before) {
+                        closeQuietly(target);
+                        target = nullptr;
+                    }
+                }
+                EXPECT_EQ(exactText(*letter), letterText);
+                return reached && !HasFatalFailure();
+            });
+            EXPECT_GT(met, 10);
+            EXPECT_GE(pasted, 1);
+            if (target)
+                closeQuietly(target);
+        }
+        if (pboard != &own)
+            pboard->releaseGlobally();
+    }
+    own.releaseGlobally();
+}
+
+// Fails today where memory runs out before the file's text is read: the
+// failure leaves the command without its alert.
+TEST_F(MemorySweep, DISABLED_APlaceRefusedMemoryAnywhereLeavesTheTextAsItWas)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string letterText = exactText(*letter);
+    const struct File {
+        const char* name;
+        const char* bytes;
+    } files[] = {
+        {"placed.rtf", "{\\rtf1\\ansi {\\b Placed} words\\par and more}"},
+        {"placed.txt", "Placed words\nand more\n"},
+    };
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = this->path(file.name);
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, file.bytes));
+        const Selection& selection = selections[1];
+        ScrivlyDocument* target = nullptr;
+        std::string before;
+        int placed = 0;
+        const int met = sweep([&](std::size_t point) {
+            SCOPED_TRACE(point);
+            if (!target) {
+                target = typed(Typed);
+                before = exactText(*target);
+            }
+            TextItem* column = mainColumn(*target);
+            PageView* view = viewOf(*target);
+            view->beginEditingItem(column);
+            EXPECT_TRUE(column->flow()->selectBetween(&selection.from, &selection.to, false));
+            alerts_->reset();
+            bool done = false;
+            bool reached = false;
+            {
+                AllocationRefusal refusal(point);
+                done = view->clipboardCommands()._importFiles({path}, false, column->page(), column, false, {});
+                reached = refusal.reached();
+            }
+            const std::string after = exactText(*target);
+            if (done) {
+                EXPECT_NE(after.find("Placed"), std::string::npos);
+                EXPECT_EQ(after.find("DROP1"), std::string::npos);
+                EXPECT_TRUE(alerts_->shown().empty());
+                ++placed;
+                closeQuietly(target);
+                target = nullptr;
+            } else {
+                EXPECT_EQ(after, before);
+                EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
+                    << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+            }
+            EXPECT_EQ(exactText(*letter), letterText);
+            return reached && !HasFatalFailure();
+        });
+        EXPECT_GT(met, 10);
+        EXPECT_GE(placed, 1);
+        if (target)
+            closeQuietly(target);
+    }
+}
+
+// Fails today: at a point of the window's making the refusal reaches a
+// place it cannot leave (std::terminate).
+TEST_F(MemorySweep, DISABLED_AnOpenRefusedMemoryAnywhereFailsAloneWithItsAlert)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string letterText = exactText(*letter);
+    const struct File {
+        const char* name;
+        const char* bytes;
+    } files[] = {
+        {"opened.rtf", "{\\rtf1\\ansi {\\b Opened} words\\par and more}"},
+        {"opened.txt", "Opened words\nand more\n"},
+        {"opened.html", "<html><body><p>Opened <b>words</b></p></body></html>"},
+    };
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = this->path(file.name);
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, file.bytes));
+        const std::size_t documents = delegate_->documents().size();
+        int opened = 0;
+        const int met = sweep([&](std::size_t point) {
+            SCOPED_TRACE(point);
+            alerts_->reset();
+            LayoutDocument* document = nullptr;
+            bool reached = false;
+            {
+                AllocationRefusal refusal(point);
+                document = delegate_->openFile(path, true);
+                reached = refusal.reached();
+            }
+            kit::MainQueue::drain();
+            if (document) {
+                EXPECT_NE(textOf(*document).find("Opened"), std::string::npos);
+                EXPECT_TRUE(alerts_->shown().empty());
+                ++opened;
+                closeQuietly(document);
+            } else {
+                EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
+                    << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+            }
+            EXPECT_EQ(delegate_->documents().size(), documents);
+            EXPECT_EQ(exactText(*letter), letterText);
+            EXPECT_TRUE(letter->isEdited());
+            return reached && !HasFatalFailure();
+        });
+        EXPECT_GT(met, 10);
+        EXPECT_GE(opened, 1);
+    }
+}
+
+TEST_F(MemorySweep, ACopyRefusedMemoryAnywhereTellsAndChangesNothing)
+{
+    ScrivlyDocument* target = typed(Typed);
+    const std::string before = exactText(*target);
+    TextItem* column = mainColumn(*target);
+    PageView* view = viewOf(*target);
+    view->beginEditingItem(column);
+    int copied = 0;
+    const int met = sweep([&](std::size_t point) {
+        SCOPED_TRACE(point);
+        kit::Pasteboard::generalPasteboard().declareTypes({}, nullptr);
+        EXPECT_TRUE(column->flow()->selectBetween(&selections[0].from, &selections[0].to, false));
+        alerts_->reset();
+        bool reached = false;
+        {
+            AllocationRefusal refusal(point);
+            view->clipboardCommands().copy(nullptr);
+            reached = refusal.reached();
+        }
+        if (alerts_->shown().empty()) {
+            EXPECT_EQ(kit::Pasteboard::generalPasteboard().availableTypeFromArray({LayvanePboardTypeTEXT}),
+                      LayvanePboardTypeTEXT);
+            ++copied;
+        } else {
+            EXPECT_TRUE(told("MemoryProblem", "MemoryNotify")) << alerts_->shown()[0].message;
+        }
+        EXPECT_EQ(exactText(*target), before);
+        return reached && !HasFatalFailure();
+    });
+    EXPECT_GT(met, 10);
+    EXPECT_GE(copied, 1);
+}
+
+} // namespace
