@@ -167,9 +167,7 @@ void ICFExportMethods::writeLetter(unsigned char c, ICFExportRun& run)
         run.stream().writeEndToken();
         return;
     }
-    if (c < 0x80)
-        run.stream().putc(c);
-    else if (!encodeNextToMS(&run.stream(), c))
+    if (!encodeNextToMS(&run.stream(), c))
         run.lostData = true;
 }
 
