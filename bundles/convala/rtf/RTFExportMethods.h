@@ -105,6 +105,9 @@ struct RTFPageSetup {
     int pageNumberFormat = 0;
     // The header's top guide and the footer's bottom guide, from the top.
     float headerTopLocation = 0, footerBottomLocation = 0;
+    // The word processor's page columns and the gutter between them.
+    int columns = 1;
+    float columnGutter = 0;
 };
 
 struct RTFExportMethods {

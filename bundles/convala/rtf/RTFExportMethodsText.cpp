@@ -8,6 +8,7 @@
 
 #include "core/FileManager.h"
 #include "core/FileWrapper.h"
+#include "foundation/ColumnStart.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -136,6 +138,11 @@ void RTFExportMethods::writeRTF(const TextParagraph& paragraph, const TextParagr
     }
 
     const bool fromStart = wordFrom <= 0 && letterFrom <= 0;
+    // A paragraph that begins the next column: RTF's column break, which
+    // stands in the text, not in the paragraph's format.
+    if (previous && fromStart && style && style->columnStart() == StyleColumnStartNextColumn &&
+        typeid(paragraph) == typeid(TextParagraph))
+        out += "\\column ";
     if (style && style->bullet() && fromStart) {
         const StyleChar* current = context.charStyle() ? context.charStyle() : style->charStyle();
         std::unique_ptr<StyleChar> bulletStyle = current->copy();
