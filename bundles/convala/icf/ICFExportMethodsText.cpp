@@ -630,6 +630,9 @@ void ICFExportMethods::writeICFSpecial(const TextWordSpecial& word, ICFExportRun
         simpleToken("NLN", run);
         break;
     case TextWordPageBreak:
+        // Where the page has several columns it ends the column.
+        if (run.pageSetup().columns > 1)
+            run.stream().writeSimpleToken(ICFColumnBreakCode);
         simpleToken("HNP", run);
         break;
     default:

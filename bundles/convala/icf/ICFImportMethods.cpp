@@ -343,14 +343,13 @@ void readText(TextFlow& flow, ZynMarkupElement& element)
     } else if (code == "HNP") {
         // Where the page has several columns a page-break word would only
         // end the column: the next paragraph begins the next page. A column
-        // break begins the next column, however many the page has.
+        // break is that word, which ends the column however many the page
+        // has.
         const auto* words = dynamic_cast<const ScrivlyDocument*>(&run->document());
-        const bool plain = typeid(*paragraph) == typeid(TextParagraph);
-        if (plain && (columnBreak || (words && words->columnCount() > 1))) {
+        if (!columnBreak && words && words->columnCount() > 1 && typeid(*paragraph) == typeid(TextParagraph)) {
             endParagraph(flow, *run, *state);
             if (TextParagraph* next = flow.currentParagraph(); next && next != paragraph && next->paragraphStyle())
-                next->paragraphStyle()->setColumnStart(columnBreak ? StyleColumnStartNextColumn
-                                                                   : StyleColumnStartNextPage);
+                next->paragraphStyle()->setColumnStart(StyleColumnStartNextPage);
         } else {
             addSpecial(*paragraph, TextWordPageBreak, true);
             endParagraph(flow, *run, *state);

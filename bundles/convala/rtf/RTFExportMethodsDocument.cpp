@@ -75,7 +75,9 @@ void RTFExportMethods::writeRTFWordProcessor(const LayoutDocument& document, RTF
     LayoutDocumentIOMethods::buildMarkupLists(document, run.context(), run.flowList);
     writeRTFPrefix(run);
     writeRTFTables(run);
-    writeRTFDocumentInfo(pageSetupOf(document), run);
+    const RTFPageSetup setup = pageSetupOf(document);
+    run.pageColumns = setup.columns;
+    writeRTFDocumentInfo(setup, run);
     writeRTFPlacedGraphicInfo(run);
     writeRTFWordProcessorContents(document, run);
     writeRTFSuffix(run);

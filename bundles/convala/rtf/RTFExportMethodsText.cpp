@@ -68,6 +68,21 @@ bool spaceBefore(const TextParagraph& paragraph, int index)
     return index >= paragraph.wordCount() ? typedspaces::afterEmptyRun(at, index) : typedspaces::before(at, index);
 }
 
+// Whether nothing but the caret's empty words follows the word in its
+// paragraph.
+bool endsItsParagraph(const TextWord& word)
+{
+    const TextParagraph* paragraph = word.paragraph();
+    if (!paragraph)
+        return true;
+    for (int w = paragraph->indexOfWord(&word) + 1; w >= 1 && w < paragraph->wordCount(); ++w) {
+        const TextWord* after = paragraph->wordAtIndex(w);
+        if (after->isSpecial() || after->length() > 0)
+            return false;
+    }
+    return true;
+}
+
 bool basedOnDiffers(const StyleParagraph* a, const StyleParagraph* b)
 {
     const bool eitherNamed = a->isBasedOnNamedStyle() || b->isBasedOnNamedStyle();
@@ -140,8 +155,11 @@ void RTFExportMethods::writeRTF(const TextParagraph& paragraph, const TextParagr
     const bool fromStart = wordFrom <= 0 && letterFrom <= 0;
     // A paragraph that begins the next column: RTF's column break, which
     // stands in the text, not in the paragraph's format.
-    if (previous && fromStart && style && style->columnStart() == StyleColumnStartNextColumn &&
-        typeid(paragraph) == typeid(TextParagraph))
+    const bool columnBreak = run.columnBreakOwed || (previous && style &&
+                                                     style->columnStart() == StyleColumnStartNextColumn &&
+                                                     typeid(paragraph) == typeid(TextParagraph));
+    run.columnBreakOwed = false;
+    if (fromStart && columnBreak)
         out += "\\column ";
     if (style && style->bullet() && fromStart) {
         const StyleChar* current = context.charStyle() ? context.charStyle() : style->charStyle();
@@ -295,7 +313,12 @@ void RTFExportMethods::writeRTFSpecial(const TextWordSpecial& word, RTFExportRun
         out += "\\line\n";
         break;
     case TextWordPageBreak:
-        out += "\\page\n";
+        if (run.pageColumns <= 1)
+            out += "\\page\n";
+        else if (endsItsParagraph(word))
+            run.columnBreakOwed = true;
+        else
+            out += "\\column ";
         break;
     default:
         break;

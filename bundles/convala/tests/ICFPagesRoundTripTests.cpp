@@ -470,13 +470,14 @@ TEST_F(ICFPagesRoundTrip, TabsKeepTheirPlacesInEveryColumn)
     }
 }
 
-// Paragraphs that begin the next column (as the paragraph's format has it,
-// and as a column break of another program's file opens) and one that
-// begins the next page, in pages of two columns and of one: saved To the
-// interchange format and opened again, on the same pages, each column break
-// still a column break. The format has no column break: the file carries a
-// page break after the program's own code for one, which a reader that does
-// not know the code passes over, seeing the page break.
+// Column breaks: a page break typed at the end of a paragraph (in a page of
+// several columns it ends the column) and a paragraph whose format begins
+// the next column (as a column break of another program's file opens), and
+// a paragraph that begins the next page, in pages of two columns and of
+// one: saved To the interchange format and opened again, on the same
+// pages, the typed break as it was. The format has no column break: the
+// file carries a page break after the program's own code for one, which a
+// reader that does not know the code passes over, seeing the page break.
 TEST_F(ICFPagesRoundTrip, ColumnBreaksComeBackAsColumnBreaks)
 {
     for (int columns : {2, 1}) {
@@ -487,26 +488,34 @@ TEST_F(ICFPagesRoundTrip, ColumnBreaksComeBackAsColumnBreaks)
         ASSERT_TRUE(document->resetDocumentColumnCount(columns, 24.0f));
         TextFlow* flow = mainFlow(*document);
         ASSERT_GE(flow->paragraphCount(), 15);
-        const int columnBreaks[] = {2, 11}, pageBreak = 7;
-        for (int p : columnBreaks)
-            flow->paragraphAtIndex(p)->paragraphStyle()->setColumnStart(StyleColumnStartNextColumn);
-        flow->paragraphAtIndex(pageBreak)->paragraphStyle()->setColumnStart(StyleColumnStartNextPage);
+        const int typedBreak = 1, columnStart = 11, pageStart = 7;
+        ASSERT_NE(flow->paragraphAtIndex(typedBreak)->addSpecialWord(TextWordPageBreak), nullptr);
+        flow->paragraphAtIndex(columnStart)->paragraphStyle()->setColumnStart(StyleColumnStartNextColumn);
+        flow->paragraphAtIndex(pageStart)->paragraphStyle()->setColumnStart(StyleColumnStartNextPage);
         restyle(*document, 1.0f);
+        // The typed break ends its column: the paragraph after it begins the
+        // next one.
+        const Pages before = pagesOf(*document);
+        ASSERT_GT(before.starts.size(), std::size_t(typedBreak + 1));
+        const auto& [firstWord, page, left] = before.starts[typedBreak + 1];
+        EXPECT_TRUE(columns == 1 ? page == 1 : page == 0 && left > 72) << firstWord << " " << page << " " << left;
         expectSamePages(document, name, 2);
         ASSERT_NE(back_, nullptr);
         TextFlow* backFlow = mainFlow(*back_);
         ASSERT_NE(backFlow, nullptr);
-        ASSERT_EQ(backFlow->paragraphCount(), flow->paragraphCount());
-        for (int p : columnBreaks)
-            EXPECT_EQ(backFlow->paragraphAtIndex(p)->paragraphStyle()->columnStart(), StyleColumnStartNextColumn) << p;
-        // Each column break is the program's code right before a page break.
+        EXPECT_TRUE(backFlow->paragraphAtIndex(typedBreak)->lastWord()->isSpecialType(TextWordPageBreak));
+        // Each column break is the program's code right before a page break;
+        // the page break before a paragraph of a new page has none.
         const std::string icf = kit::FileManager::contentsAtPath(path(name + ".icf")).value_or("");
         const std::string marked = "\x1B\x1D" "HNC\x1E\x1B\x1D" "HNP\x1E";
         std::size_t count = 0;
         for (std::size_t at = icf.find(marked); at != std::string::npos; at = icf.find(marked, at + 1))
             ++count;
-        EXPECT_EQ(count, std::size(columnBreaks));
-        EXPECT_EQ(icf.find("HNC"), icf.find(marked) + 2);
+        EXPECT_EQ(count, columns == 1 ? 1u : 2u);
+        std::size_t breaks = 0;
+        for (std::size_t at = icf.find("\x1B\x1D" "HNP"); at != std::string::npos; at = icf.find("\x1B\x1D" "HNP", at + 1))
+            ++breaks;
+        EXPECT_EQ(breaks, 3u);
     }
 }
 
@@ -535,9 +544,10 @@ TEST_F(ICFPagesRoundTrip, ColumnsAndMarginsComeBackFromTheirRTF)
     EXPECT_NE(rtf.find("\\cols2\\colsx720"), std::string::npos);
 }
 
-// LibreOffice reads the program's RTF of two columns with a column break and
-// a page break as two columns, the one break and the other, on as many
-// pages as here.
+// LibreOffice reads the program's RTF of two columns with column breaks (a
+// typed page break, which ends its column there, and a paragraph that
+// begins the next column) and a page break as two columns, the one break and
+// the other, on as many pages as here.
 TEST_F(ICFPagesRoundTrip, LibreOfficeReadsTheColumnsAndBreaksOfTheProgramsRTF)
 {
     if (std::system("command -v soffice >/dev/null 2>&1") != 0 || std::system("command -v pdfinfo >/dev/null 2>&1") != 0)
@@ -547,6 +557,7 @@ TEST_F(ICFPagesRoundTrip, LibreOfficeReadsTheColumnsAndBreaksOfTheProgramsRTF)
     ASSERT_TRUE(document->resetDocumentColumnCount(2, 24.0f));
     TextFlow* flow = mainFlow(*document);
     ASSERT_GE(flow->paragraphCount(), 6);
+    ASSERT_NE(flow->paragraphAtIndex(0)->addSpecialWord(TextWordPageBreak), nullptr);
     flow->paragraphAtIndex(2)->paragraphStyle()->setColumnStart(StyleColumnStartNextColumn);
     flow->paragraphAtIndex(4)->paragraphStyle()->setColumnStart(StyleColumnStartNextPage);
     restyle(*document, 1.0f);
@@ -556,6 +567,15 @@ TEST_F(ICFPagesRoundTrip, LibreOfficeReadsTheColumnsAndBreaksOfTheProgramsRTF)
     document->setSaveFlag(Document::SaveModeSaveTo);
     ASSERT_TRUE(document->saveFile(path("ours.rtf"), false));
     document->setSaveFlag(Document::SaveModeSave);
+    const std::string rtf = kit::FileManager::contentsAtPath(path("ours.rtf")).value_or("");
+    std::size_t columnBreaks = 0;
+    for (std::size_t at = rtf.find("\\column "); at != std::string::npos; at = rtf.find("\\column ", at + 1))
+        ++columnBreaks;
+    EXPECT_EQ(columnBreaks, 2u) << rtf;
+    // The typed break is no page break; the paragraph of a new page has one
+    // before it ("\\pagebb").
+    EXPECT_EQ(rtf.find("\\page\n"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\pagebb"), std::string::npos) << rtf;
     const std::string profile = "file://" + path("profile");
     for (const char* to : {"fodt", "pdf"}) {
         const std::string command = "cd " + path("") + " && HOME=" + path("") + " soffice -env:UserInstallation=" +

@@ -442,10 +442,10 @@ TEST_F(ICFRoundTrip, TokensAndBreaksComeBack)
 }
 
 // Long justified paragraphs hyphenated at one and a half lines, one of
-// them starting the next column (here the next page) by its format: they
-// come back on the same pages with the same words split (writeAndRead
-// compares), spacing and hyphenation as they were, the break as the column
-// break it was.
+// them starting a new page by its format: they come back on the same pages
+// with the same words split (writeAndRead compares), spacing and
+// hyphenation as they were, the break as the page break that ends the
+// paragraph before.
 TEST_F(ICFRoundTrip, SpacingHyphenationAndPageBreakFormatsKeepTheirPages)
 {
     const std::string text = "Typesetting international correspondence demands extraordinary responsibility "
@@ -479,8 +479,8 @@ TEST_F(ICFRoundTrip, SpacingHyphenationAndPageBreakFormatsKeepTheirPages)
         EXPECT_FLOAT_EQ(style->lineSpacing(), 1.5f) << i;
         EXPECT_TRUE(style->hyphenate()) << i;
     }
-    EXPECT_EQ(read.paragraphAtIndex(Break)->paragraphStyle()->columnStart(), 3);
-    EXPECT_FALSE(read.paragraphAtIndex(Break - 1)->lastWord()->isSpecialType(TextWordPageBreak));
+    const TextParagraph* broken = read.paragraphAtIndex(Break - 1);
+    EXPECT_TRUE(broken->lastWord()->isSpecialType(TextWordPageBreak));
 }
 
 } // namespace
