@@ -198,8 +198,10 @@ void beginContent(TextFlow& flow, const HTMLMarkupElement& element)
 }
 
 // A: a link keeps its text, underlined, after a merge token showing its
-// address. An anchor without an address, or with one inside the page
-// ("#..."), which the document does not keep, is its text alone.
+// address and a space, so that the address and the text stay words of
+// their own wherever the text goes. An anchor without an address, or with
+// one inside the page ("#..."), which the document does not keep, is its
+// text alone.
 void anchorTag(TextFlow& flow, HTMLMarkupElement& element)
 {
     StyleChar* typing = flow.charStyle();
@@ -222,8 +224,11 @@ void anchorTag(TextFlow& flow, HTMLMarkupElement& element)
         setLostData(element);
     }
     TextWord* token = rtfimport::addSpecial(*paragraph, TextWordMergeToken, true);
-    if (token)
+    if (token) {
         token->setText(("\xAB" + address + "\xBB").c_str());
+        // The blank as typed after a token: a word of its own.
+        paragraph->addByte(' ', false, true);
+    }
     if (HTMLImportState* state = stateOf(element))
         state->afterToken = token != nullptr;
 }

@@ -242,9 +242,12 @@ bool addTextRun(TextFlow& flow, const std::string& given, bool spacesAsTyped)
             // Asked of every space read: the cast only for a special word.
             const TextWord* word = current.currentWord();
             const auto* special = word && word->isSpecial() ? dynamic_cast<const TextWordSpecial*>(word) : nullptr;
+            // A merge token a word follows without a blank stands against
+            // it: a blank written after one is typed, a word of its own.
+            const bool typedAfterToken = spacesAsTyped && special && special->wordType() == TextWordMergeToken;
             if (c == '\t')
                 addSpecial(current, TextWordTab, spacesAsTyped);
-            else if (special && special->insertPoint() > 0 &&
+            else if (special && special->insertPoint() > 0 && !typedAfterToken &&
                      (special->isToken() || (special->wordType() == TextWordGraphic && !spacesAsTyped)))
                 // A field (or a picture in a file from before typed
                 // spaces) ends its word: the space after it is that end.
