@@ -80,8 +80,7 @@ LEFTOVERS=$(ls -A | grep -v -e '^report.rtf$' -e '^long.rtf$' || true)
 [ -z "$LEFTOVERS" ] || fail "the save left files beside the report: $LEFTOVERS"
 # Save To keeps the window's name.
 [ -n "$(visibleWindow "$DOCNAME")" ] || fail "the window lost its name"
-stop "$APP_PID"
-APP_PID=
+endProgram
 
 # The report opens again with its text.
 "$PROGRAM" "$WORK/docs/report.rtf" >"$WORK/app2.log" 2>&1 &

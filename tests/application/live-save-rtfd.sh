@@ -122,8 +122,7 @@ LEFTOVERS=$(ls -A | grep -v '^report.rtfd$' || true)
 [ -z "$LEFTOVERS" ] || fail "the save left files beside the package: $LEFTOVERS"
 # Save To keeps the document untitled.
 [ -n "$(visibleWindow "Untitled-1")" ] || fail "the window lost its name"
-stop "$APP_PID"
-APP_PID=
+endProgram
 
 # The package opens again with this week's text, chosen in the Open panel
 # by its name (Document > Open...): as a document, not a folder to look in.

@@ -37,6 +37,10 @@ running() {
     [ "${1:-Z}" != Z ] && [ "${2:-}" = "$$" ]
 }
 stop() { running "$1" && kill "$1" 2>/dev/null; }
+# Stops the program and waits until it has gone: a program that saves crash
+# copies on the way out still shows its windows, and the next one started
+# would be mistaken for it.
+endProgram() { stop "$APP_PID"; wait "$APP_PID" 2>/dev/null; APP_PID=; }
 cleanup() {
     stop "$SOURCE_PID"
     stop "$COMPOSITOR_PID"
@@ -147,7 +151,14 @@ fi
 export ASAN_OPTIONS=detect_leaks=0
 cd "$WORK/docs"
 
-fail() { echo "FAIL: $*"; running "$XVFB_PID" || echo "the X server has gone: $(cat "$WORK/xvfb.log")"; xdotool search --name '.' getwindowname %@ 2>/dev/null; cat "$WORK/app.log"; exit 1; }
+fail() {
+    echo "FAIL: $*"
+    keepShot fail
+    running "$XVFB_PID" || echo "the X server has gone: $(cat "$WORK/xvfb.log")"
+    xdotool search --name '.' getwindowname %@ 2>/dev/null
+    for log in "$WORK"/app*.log; do [ -s "$log" ] && { echo "--- $log"; cat "$log"; }; done
+    exit 1
+}
 # Waits for a window whose name matches; a busy machine may take long to
 # show it, so the bound is generous (a minute) and the wait ends at once when
 # it shows.
