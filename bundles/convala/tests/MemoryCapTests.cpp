@@ -8,6 +8,7 @@
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
 #include "tests/documents/ChildProcess.h"
 
+#include "appkit/Window.h"
 #include "core/FileManager.h"
 #include "core/MainQueue.h"
 #include "core/Pasteboard.h"
@@ -87,6 +88,31 @@ TEST_F(MemoryCap, ACrashWithTheMemoryUsedUpStillWritesTheCrashCopies)
     LayoutDocument* opened = delegate_->openFile(copy, false);
     ASSERT_NE(opened, nullptr) << errors;
     EXPECT_EQ(textOf(*opened), letterText);
+}
+
+// Qt's drawing does not survive an allocation it is refused, so a window
+// with little memory left waits to draw, marked, instead of starting; once
+// memory is free again it draws.
+TEST_F(MemoryCap, AWindowDrawsOnlyWithRoomToSpare)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    auto* view = dynamic_cast<PageView*>(letter->display().mainView());
+    ASSERT_NE(view, nullptr);
+    kit::Window* window = view->window();
+    ASSERT_NE(window, nullptr);
+    window->display();
+    const int drawn = window->flushCount();
+    window->setViewsNeedDisplay(true);
+    {
+        // Enough for the program's own steps of a drawing, not for Qt's.
+        AddressSpaceCap capped(1u << 20);
+        window->displayIfNeeded();
+        EXPECT_EQ(window->flushCount(), drawn);
+        EXPECT_TRUE(window->viewsNeedDisplay());
+    }
+    window->displayIfNeeded();
+    EXPECT_GT(window->flushCount(), drawn);
+    EXPECT_FALSE(window->viewsNeedDisplay());
 }
 
 } // namespace
