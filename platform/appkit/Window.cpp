@@ -2,6 +2,7 @@
 
 #include "appkit/Application.h"
 #include "appkit/Cursor.h"
+#include "appkit/DrawingRoom.h"
 #include "appkit/FieldEditor.h"
 #include "appkit/View.h"
 #include "appkit/WindowScreen.h"
@@ -827,23 +828,6 @@ void Window::placeViewsOnScreen()
 
 namespace {
 
-// Room a drawing must find free before it starts, beyond one more backing
-// image: Qt's raster engine does not survive an allocation it is refused
-// (it goes on with the null block), so a drawing that might meet one is
-// left until memory is free again.
-constexpr std::size_t DrawingHeadroomBytes = 16u << 20;
-
-bool roomToDraw(int width, int height)
-{
-    const std::size_t image = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4;
-    // Volatile: the compiler may not take the unused block away.
-    void* volatile room = ::operator new(DrawingHeadroomBytes + image, std::nothrow);
-    if (!room)
-        return false;
-    ::operator delete(room);
-    return true;
-}
-
 // Memory may run out while a window draws: its backing image, its pictures,
 // its text's layout. The drawing is then left for a later pass (the whole
 // window is marked again) and nothing else ends: the command that asked for
@@ -883,6 +867,20 @@ void drawWithinMemory(Window& window, std::unique_ptr<RasterContext>& backing, S
 }
 
 } // namespace
+
+// Room beyond one more image of the size: what Qt's drawing may take.
+constexpr std::size_t DrawingHeadroomBytes = 16u << 20;
+
+bool roomToDraw(int width, int height)
+{
+    const std::size_t image = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4;
+    // Volatile: the compiler may not take the unused block away.
+    void* volatile room = ::operator new(DrawingHeadroomBytes + image, std::nothrow);
+    if (!room)
+        return false;
+    ::operator delete(room);
+    return true;
+}
 
 void Window::display()
 {

@@ -4,6 +4,7 @@
 #include "appkit/Clock.h"
 #include "appkit/Cursor.h"
 #include "appkit/DraggingDestination.h"
+#include "appkit/DrawingRoom.h"
 #include "appkit/SystemClipboard.h"
 #include "appkit/Event.h"
 #include "appkit/KeyRebindWatcher.h"
@@ -12,6 +13,7 @@
 #include "core/Alert.h"
 #include "core/Locale.h"
 #include "core/MainQueue.h"
+#include "core/MemoryShortage.h"
 #include "core/Pasteboard.h"
 #include "core/StringTable.h"
 
@@ -189,6 +191,9 @@ public:
 };
 
 class WindowWidget;
+
+// How soon a paint left for want of memory is asked for again.
+constexpr int RepaintAgainMs = 500;
 
 // What the window manager puts around a titled window's frame, as it last
 // framed one; nothing until then. The desktop's, not one window's: every
@@ -411,12 +416,18 @@ public:
     }
 
 protected:
+    // Nothing may leave a handler Qt calls: a paint without the memory for
+    // it is left, and asked for again a little later.
     void paintEvent(QPaintEvent* e) override
     {
-        QPainter p(this);
         const QRect r = e->rect();
-        p.fillRect(r, Qt::white);
-        p.drawImage(r.topLeft(), image_, r);
+        const bool painted = roomToDraw(r.width(), r.height()) && ranWithinMemory([&] {
+                                 QPainter p(this);
+                                 p.fillRect(r, Qt::white);
+                                 p.drawImage(r.topLeft(), image_, r);
+                             });
+        if (!painted)
+            ranWithinMemory([&] { QTimer::singleShot(RepaintAgainMs, this, [this, r] { update(r); }); });
     }
 
     // Moved by the desktop (the user, a window manager placing the window):
