@@ -214,17 +214,18 @@ void Page::relayPagesShowing(const Item* item)
         return;
     // A master item (a header's frame) pushes aside the text of every page
     // it shows on, in whichever layer it was changed: those pages' own
-    // frames are laid out again, not the master's.
+    // frames are laid out again, each flow once, from the first of them.
     DocumentPages& pages = document_->pageList();
+    std::vector<Item*> own;
     for (int i = 0; i < pages.numPages(); ++i) {
         Page* page = pages.pageAt(i);
-        if (!page || page == this || (item && !item->canAppearOnPageNumber(page->absolutePageNumber(), DocumentPages::PagesLayer)))
+        if (!page || page == this ||
+            (item && !item->canAppearOnPageNumber(page->absolutePageNumber(), DocumentPages::PagesLayer)))
             continue;
-        std::vector<Item*> own;
         for (const auto& each : page->theItems_)
             own.push_back(each.get());
-        page->relayFlowsIn(own);
     }
+    relayFlowsIn(own);
 }
 
 bool Page::pushesTextAside(const Item& item)
