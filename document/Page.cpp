@@ -169,6 +169,15 @@ std::vector<std::shared_ptr<Item>>& Page::editedItemList()
 bool Page::handleOverlaps(Item* item, bool display)
 {
     (void)item;
+    relayFlowsIn(items());
+    // A burst of overlap changes redraws the page numbers once, shortly.
+    if (display && document_)
+        document_->display().notifyUpdatePageNumberLater();
+    return true;
+}
+
+void Page::relayFlowsIn(const std::vector<Item*>& items)
+{
     // Every flow on the page is re-laid once, from its frame on this page
     // whose text starts first.
     std::vector<std::pair<TextFlow*, TextItem*>> firsts;
@@ -181,7 +190,7 @@ bool Page::handleOverlaps(Item* item, bool display)
             for (const auto& member : group->items())
                 gather(member.get());
     };
-    for (Item* each : items())
+    for (Item* each : items)
         gather(each);
     for (Item* each : all) {
         auto* frame = dynamic_cast<TextItem*>(each);
@@ -197,10 +206,26 @@ bool Page::handleOverlaps(Item* item, bool display)
     }
     for (const auto& [flow, frame] : firsts)
         frame->recompute();
-    // A burst of overlap changes redraws the page numbers once, shortly.
-    if (display && document_)
-        document_->display().notifyUpdatePageNumberLater();
-    return true;
+}
+
+void Page::relayPagesShowing(const Item* item)
+{
+    if (!document_ || this != document_->pageList().masterPage())
+        return;
+    // A master item (a header's frame) pushes aside the text of every page
+    // it shows on, in whichever layer it was changed: those pages' own
+    // frames are laid out again, each flow once, from the first of them.
+    DocumentPages& pages = document_->pageList();
+    std::vector<Item*> own;
+    for (int i = 0; i < pages.numPages(); ++i) {
+        Page* page = pages.pageAt(i);
+        if (!page || page == this ||
+            (item && !item->canAppearOnPageNumber(page->absolutePageNumber(), DocumentPages::PagesLayer)))
+            continue;
+        for (const auto& each : page->theItems_)
+            own.push_back(each.get());
+    }
+    relayFlowsIn(own);
 }
 
 bool Page::pushesTextAside(const Item& item)
@@ -211,10 +236,12 @@ bool Page::pushesTextAside(const Item& item)
 
 void Page::itemDidChange(Item* item)
 {
-    if (overlapsHeld_ > 0)
+    if (overlapsHeld_ > 0) {
         overlapsWanted_ = true;
-    else
-        handleOverlaps(item, true);
+        return;
+    }
+    handleOverlaps(item, true);
+    relayPagesShowing(item);
 }
 
 void Page::releaseOverlaps()
@@ -222,6 +249,7 @@ void Page::releaseOverlaps()
     if (overlapsHeld_ > 0 && --overlapsHeld_ == 0 && overlapsWanted_) {
         overlapsWanted_ = false;
         handleOverlaps(nullptr, true);
+        relayPagesShowing(nullptr);
     }
 }
 

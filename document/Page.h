@@ -105,7 +105,8 @@ public:
     // a group, of a member.
     static bool pushesTextAside(const Item& item);
     // An item changed: the page lays out again now, or once when the
-    // edit of many items that holds it releases it.
+    // edit of many items that holds it releases it. A master item's change
+    // lays out the pages it shows on too.
     void itemDidChange(Item* item) override;
     // ---- Edits of many items hold the re-layout (the calls nest).
     void holdOverlaps() { ++overlapsHeld_; }
@@ -236,6 +237,11 @@ private:
     void drawMasterWatermark(kit::DrawContext& context, float w, float h) const;
     // Pages of files below 3.0.
     kit::Object* initWithOldCoder(kit::Coder& coder, float version);
+    // Lays out again every flow with a frame among the items.
+    void relayFlowsIn(const std::vector<Item*>& items);
+    // On the master page: the pages the item shows on (every page for nil)
+    // lay out their own frames again.
+    void relayPagesShowing(const Item* item);
     void adoptDecoded(std::vector<std::unique_ptr<Item>> items, std::vector<std::unique_ptr<Guide>> guides);
 
     LayoutDocument* document_ = nullptr; // not owned

@@ -239,6 +239,12 @@ int TextReplacement::restore(TextDocument* document)
             for (TextWordSpecial* marker : headersAndFooters(*paragraph))
                 returning.push_back(marker);
         takeOverMarkers(now, returning);
+        if (keepsFormats_)
+            for (int k = 0; k < count; ++k) {
+                const TextParagraph* there = flow.paragraphAtIndex(std::min(run.first + k, run.last));
+                if (there && there->paragraphStyle())
+                    restored[r][std::size_t(k)]->setParagraphStyle(there->paragraphStyle()->copy());
+            }
         for (int k = 0; k < count; ++k) {
             TextParagraph* back = flow.insertParagraph(std::move(restored[r][std::size_t(k)]), run.first + k);
             back->recomputeAllWords();

@@ -36,6 +36,11 @@ public:
     // After the last change: what the runs now hold.
     void finish();
 
+    // The edit changes words only (Replace All): the paragraphs put back
+    // take the format of those they replace, which the user may have
+    // changed since without a record of its own.
+    void setKeepsFormats(bool flag) { keepsFormats_ = flag; }
+
     // Nil once the flow is gone.
     TextFlow* flow() const { return flow_.get(); }
     bool isEmpty() const { return runs_.empty(); }
@@ -75,4 +80,5 @@ private:
     kit::WeakLink<TextFlow> flow_;
     std::vector<Run> runs_;
     int paragraphCount_ = -1;
+    bool keepsFormats_ = false;
 };
