@@ -247,6 +247,39 @@ TEST_F(MemorySweep, APasteRefusedMemoryAnywhereLeavesTheSelectionAsItWas)
     own.releaseGlobally();
 }
 
+// A pasteboard that could not be made leaves no empty place among the
+// pasteboards: an owner that goes away afterwards (a document closing)
+// looks at every one of them.
+TEST_F(MemorySweep, APasteboardRefusedMemoryWhileMadeLeavesNoEmptyPlace)
+{
+    int made = 0;
+    const int met = sweep([&](std::size_t point) {
+        SCOPED_TRACE(point);
+        const std::string name = "ScrivlySweptPboard-" + std::to_string(point);
+        bool reached = false;
+        kit::Pasteboard* pboard = nullptr;
+        {
+            AllocationRefusal refusal(point);
+            try {
+                pboard = &kit::Pasteboard::pasteboardWithName(name);
+            } catch (const std::bad_alloc&) {
+            }
+            reached = refusal.reached();
+        }
+        EXPECT_EQ(kit::Pasteboard::existingPasteboardWithName(name), pboard);
+        {
+            kit::PasteboardOwner owner;
+        }
+        if (pboard) {
+            ++made;
+            pboard->releaseGlobally();
+        }
+        return reached && !HasFatalFailure();
+    });
+    EXPECT_GE(met, 1);
+    EXPECT_GE(made, 1);
+}
+
 TEST_F(MemorySweep, ACopyRefusedMemoryAnywhereTellsAndChangesNothing)
 {
     ScrivlyDocument* target = typed(Typed);
