@@ -23,7 +23,6 @@
 #include "text/TextParagraph.h"
 #include "text/TextReplacement.h"
 #include "text/TextSelection.h"
-#include "text/TextWord.h"
 
 #include <algorithm>
 #include <cstring>
