@@ -21,8 +21,8 @@
 #include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextReplacement.h"
 #include "text/TextSelection.h"
-#include "text/TextWord.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,63 +100,15 @@ bool startsAsHTML(const std::string& data)
     return data.size() >= 6 && (data.compare(0, 6, "<HTML>") == 0 || data.compare(0, 6, "<html>") == 0);
 }
 
-// Where an import into the flow begins, and how much of the text stands
-// after that point: the import adds its text between the two, so what it
-// added can be taken out again when it fails.
-class ImportedText {
+// The paragraphs a paste changes, kept as they were before it changed
+// anything: when it fails on the way, memory running out included, they
+// come back in place of whatever it left there, word for word and style
+// for style, and the selection with them. Putting back the deleted text at
+// the caret instead would join its last word to the word after it where
+// the deletion took a space along.
+class PasteStretch {
 public:
-    explicit ImportedText(TextFlow& flow) : flow_(flow)
-    {
-        flow.getCurrentTextPoint(&start_);
-        following_ = flow.paragraphCount() - 1 - start_.paragraph;
-        if (const TextParagraph* paragraph = flow.paragraphAtIndex(start_.paragraph))
-            for (int w = std::max(start_.word, 0); w < paragraph->wordCount(); ++w)
-                if (const TextWord* word = paragraph->wordAtIndex(w))
-                    remainder_ += std::max(word->length() - (w == start_.word ? start_.letter : 0), 0);
-    }
-
-    // Takes out what the import added.
-    void drop(TextColumn& column) const
-    {
-        const int last = flow_.paragraphCount() - 1 - following_;
-        const TextParagraph* paragraph = flow_.paragraphAtIndex(last);
-        if (!paragraph || last < start_.paragraph)
-            return;
-        // The end: as many letters before the paragraph's end as followed
-        // the start.
-        textPoint end{};
-        paragraph->lastTextPoint(&end);
-        for (int left = remainder_, w = paragraph->wordCount() - 1; w >= 0; --w) {
-            const TextWord* word = paragraph->wordAtIndex(w);
-            const int length = word ? word->length() : 0;
-            end = {last, w, length};
-            if (left <= length) {
-                end.letter = length - left;
-                break;
-            }
-            left -= length;
-        }
-        if (end.paragraph == start_.paragraph && end.word == start_.word && end.letter == start_.letter)
-            return;
-        if (flow_.selectBetween(&start_, &end, false))
-            if (TextSelection* added = flow_.textSelection())
-                added->deleteFromItem(&column, false, false);
-    }
-
-private:
-    TextFlow& flow_;
-    textPoint start_{};
-    int following_ = 0;
-    int remainder_ = 0;
-};
-
-// The selection's text, kept until the paste is known to have worked.
-class Deletion {
-public:
-    Deletion(TextItem& column, TextFlow& flow, TextDocument* document)
-        : column_(column), flow_(flow), document_(document)
-    {
-    }
+    explicit PasteStretch(TextFlow& flow) : flow_(flow) {}
 
     // The selection may go: false when it refuses (the paste then ends).
     bool allowed()
@@ -165,48 +117,68 @@ public:
         return !selection || selection->isEmpty() || selection->canDelete();
     }
 
-    void run()
+    // Keeps the paragraphs of the selection (else of the caret) and deletes
+    // the selection.
+    void replaceSelection(TextItem& column)
     {
         TextSelection* selection = flow_.textSelection();
-        if (!selection || selection->isEmpty())
-            return;
-        kept_ = selection->archivedData();
-        selection->deleteFromItem(&column_, false, true);
-        happened_ = true;
+        const bool selected = selection && !selection->isEmpty();
+        if (selected) {
+            start_ = selection->start();
+            end_ = selection->end();
+            endType_ = selection->selectionEndType();
+        } else {
+            flow_.getCurrentTextPoint(&start_);
+            end_ = start_;
+        }
+        int last = end_.paragraph;
+        // A selection that takes its last paragraph's break joins the next
+        // paragraph to what is left.
+        if (selected && (TextSelection::selTypeWithTail(endType_) || endType_ == SelectionPara) &&
+            last + 1 < flow_.paragraphCount())
+            ++last;
+        // Paragraphs the archiver cannot write are pasted over all the same,
+        // without the way back.
+        // Made here, where memory running out ends the paste with its alert.
+        kept_.emplace(flow_);
+        (void)kept_->willChangeStretch(start_.paragraph, last);
+        following_ = flow_.paragraphCount() - 1 - last;
+        started_ = true;
+        if (selected)
+            selection->deleteFromItem(&column, false, true);
     }
 
-    // Puts the deleted text back at the caret. Memory may run out while it
-    // goes back: what arrived of it is taken out again and it is tried once
-    // more, so that the text comes back whole or not at all (the kill
-    // pasteboard still holds it for undelete).
-    void undo()
+    // Whether the paste changed the flow, or may have.
+    bool started() const { return started_; }
+
+    // The kept paragraphs back, and the selection as it was.
+    void restore(TextDocument* document)
     {
-        if (!happened_ || kept_.empty())
+        if (!started_ || !kept_)
             return;
-        happened_ = false;
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            std::optional<ImportedText> coming;
-            try {
-                if (kit::ranWithinMemory([&] {
-                        coming.emplace(flow_);
-                        if (auto back = TextSelection::selectionFromData(kept_, nullptr, document_))
-                            back->insertInFlow(&flow_, nullptr, true);
-                    }))
-                    return;
-            } catch (const kit::Exception&) {
-                return;
-            }
-            if (coming)
-                (void)kit::ranWithinMemory([&] { coming->drop(column_); });
-        }
+        // A deletion cut short may leave a selection of words gone.
+        (void)flow_.removeSelection();
+        if (!kept_->nowEndsAt(flow_.paragraphCount() - 1 - following_))
+            return;
+        kept_->finish();
+        const int first = kept_->restore(document);
+        if (first < 0)
+            return;
+        started_ = false;
+        flow_.recomputeAutonumberingFrom(first);
+        flow_.setCurrentPoint(&start_);
+        if (endType_ != SelectionNone)
+            (void)kit::ranWithinMemory([&] { (void)flow_.selectBetween(&start_, &end_, endType_, false); });
     }
 
 private:
-    TextItem& column_;
     TextFlow& flow_;
-    TextDocument* document_;
-    std::string kept_;
-    bool happened_ = false;
+    std::optional<TextReplacement> kept_;
+    textPoint start_{};
+    textPoint end_{};
+    int endType_ = SelectionNone;
+    int following_ = 0;
+    bool started_ = false;
 };
 
 } // namespace
@@ -227,19 +199,12 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
     Services* services = host ? host->services() : nullptr;
     FormatTarget* target = host ? host->formatTarget() : nullptr;
     Filtered filtered(pboard);
-    Deletion deletion(*this, *flow, document);
+    PasteStretch deletion(*flow);
     bool done = false;
     // Parts the document could not hold, told once the data is in.
     bool lostData = false;
 
-    // What the paste added to the flow, from its start: taken out again,
-    // and the deleted text put back, when the paste fails on the way,
-    // memory running out included.
-    std::optional<ImportedText> added;
-    auto replaceSelection = [&] {
-        deletion.run();
-        added.emplace(*flow);
-    };
+    auto replaceSelection = [&] { deletion.replaceSelection(*this); };
     // The text as it was, laid out again, and the user told. Memory that
     // ran out is what this most often follows: the reserve set aside for
     // it is given back meanwhile.
@@ -247,13 +212,10 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         done = false;
         lostData = false;
         (void)kit::ranWithReserve([&] {
-            const bool changed = added.has_value();
-            if (added)
-                (void)kit::ranWithinMemory([&] { added->drop(*this); });
-            added.reset();
-            deletion.undo();
+            const bool changed = deletion.started();
             if (changed)
                 (void)kit::ranWithinMemory([&] {
+                    deletion.restore(document);
                     flow->dirtyInItem(this);
                     textPoint caret{};
                     flow->getCurrentTextPoint(&caret);

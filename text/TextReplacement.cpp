@@ -156,6 +156,30 @@ void TextReplacement::didChange(int index)
         runs_.back().last = index;
 }
 
+bool TextReplacement::willChangeStretch(int first, int last)
+{
+    TextFlow* flow = flow_.get();
+    if (!flow || first < 0 || last < first || last >= flow->paragraphCount() ||
+        (!runs_.empty() && first <= runs_.back().last))
+        return false;
+    Run run;
+    run.first = first;
+    run.last = last;
+    for (int i = first; i <= last; ++i)
+        if (!keep(*flow->paragraphAtIndex(i), run))
+            return false;
+    runs_.push_back(std::move(run));
+    return true;
+}
+
+bool TextReplacement::nowEndsAt(int index)
+{
+    if (runs_.empty() || index < runs_.back().first - 1)
+        return false;
+    runs_.back().last = index;
+    return true;
+}
+
 void TextReplacement::finish()
 {
     TextFlow* flow = flow_.get();

@@ -33,6 +33,14 @@ public:
     // After a change: the run now reaches the paragraph at index (a
     // replacement with line feeds makes one paragraph several).
     void didChange(int index);
+    // Before the paragraphs first..last change as one stretch that may
+    // then end anywhere after first (a paste over a selection that spans
+    // them). False when they could not be kept.
+    bool willChangeStretch(int first, int last);
+    // After such a change: the stretch now ends at the paragraph at index,
+    // before where it ended or after; first - 1 when none of it is left.
+    // False (and nothing noted) for an end before that.
+    bool nowEndsAt(int index);
     // After the last change: what the runs now hold.
     void finish();
 

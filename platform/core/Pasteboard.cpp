@@ -169,9 +169,13 @@ Pasteboard& Pasteboard::generalPasteboard()
 
 Pasteboard& Pasteboard::pasteboardWithName(const std::string& name)
 {
+    if (Pasteboard* existing = existingPasteboardWithName(name))
+        return *existing;
+    // Made before its place is taken: memory that runs out leaves no empty
+    // place, which every walk over the pasteboards would meet.
+    auto made = std::make_unique<Pasteboard>(name);
     auto& b = boards()[name];
-    if (!b)
-        b = std::make_unique<Pasteboard>(name);
+    b = std::move(made);
     return *b;
 }
 

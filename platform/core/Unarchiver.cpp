@@ -1,6 +1,7 @@
 #include "core/Unarchiver.h"
 
 #include "core/Color.h"
+#include "core/MemoryShortage.h"
 #include "core/Values.h"
 
 #include <algorithm>
@@ -160,11 +161,10 @@ void Unarchiver::readHeader()
     // A system that refuses the room up front (no overcommit) still reads
     // the archive: the tables then grow as they fill.
     const std::size_t likelyObjects = std::min(data_.size() / BytesPerObjectEstimate, MaxReservedObjects);
-    try {
+    (void)ranWithinMemory([&] {
         objects_.reserve(likelyObjects);
         entries_.reserve(likelyObjects);
-    } catch (const std::bad_alloc&) {
-    }
+    });
 }
 
 Unarchiver::~Unarchiver()

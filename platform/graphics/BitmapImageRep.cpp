@@ -1,5 +1,7 @@
 #include "graphics/BitmapImageRep.h"
 
+#include "core/MemoryShortage.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
@@ -277,9 +279,7 @@ std::unique_ptr<BitmapImageRep> readRGBAPage(TIFF* tif, std::uint32_t w, std::ui
     // into the bitmap in place of themselves: no second full-size copy.
     std::vector<std::uint32_t> raster;
     const std::size_t count = static_cast<std::size_t>(w) * h;
-    try {
-        raster.resize(count);
-    } catch (const std::bad_alloc&) {
+    if (!kit::ranWithinMemory([&] { raster.resize(count); })) {
         TIFFRGBAImageEnd(&img);
         error = "not enough memory for the TIFF page";
         return nullptr;

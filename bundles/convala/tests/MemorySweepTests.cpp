@@ -13,9 +13,12 @@
 #include "core/MainQueue.h"
 #include "core/Pasteboard.h"
 #include "document/Page.h"
+#include "foundation/StyleChar.h"
+#include "graphics/Font.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextPoint.h"
+#include "text/TextSelection.h"
 #include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
@@ -39,6 +42,37 @@ std::string exactText(const LayoutDocument& document)
                     text.append(word->text(), std::size_t(word->length())) += '/';
             text += "|\n";
         }
+    return text;
+}
+
+// exactText with the font in force wherever it changes: a letter that came
+// back in another style shows.
+std::string styledText(const LayoutDocument& document)
+{
+    std::string text;
+    for (TextFlow* flow : document.flows()) {
+        const StyleChar* was = nullptr;
+        for (int p = 0; p < flow->paragraphCount(); ++p) {
+            const TextParagraph* paragraph = flow->paragraphAtIndex(p);
+            for (int w = 0; w < paragraph->wordCount(); ++w) {
+                const TextWord* word = paragraph->wordAtIndex(w);
+                if (!word || word->isSpecial())
+                    continue;
+                for (int l = 0; l < word->length(); ++l) {
+                    textPoint at{p, w, l};
+                    const StyleChar* style = flow->styleCharAt(&at);
+                    const kit::Font* font = style ? style->font() : nullptr;
+                    const kit::Font* before = was ? was->font() : nullptr;
+                    if (font != before)
+                        text += "<" + (font ? font->fontName() : std::string("none")) + ">";
+                    was = style;
+                    text += char(word->text()[l]);
+                }
+                text += '/';
+            }
+            text += "|\n";
+        }
+    }
     return text;
 }
 
@@ -90,15 +124,161 @@ protected:
     }
 
     // The step with the refusal at each point in turn, from the first,
-    // until a run meets it no more; the number of runs that met it.
-    static int sweep(const std::function<bool(std::size_t)>& step)
+    // until a run meets it no more; the number of runs that met it. A long
+    // sweep may take every stride-th point from an offset.
+    static int sweep(const std::function<bool(std::size_t)>& step, std::size_t stride = 1, std::size_t offset = 0)
     {
         int met = 0;
-        for (std::size_t point = 0; step(point); ++point)
+        for (std::size_t point = offset; step(point); point += stride)
             ++met;
         return met;
     }
 };
+
+// Over a selection that ends at a word's last letter too: put back, its
+// last word must not run into the word after it. Part of the selection is
+// bold, so that words put back in another style show. A run costs a paste
+// under the sanitizers, and the twelve sweeps of a thousand points each
+// took five minutes: each takes every sixth point, from an offset of its
+// own, so that between them every offset is met twice.
+TEST_F(MemorySweep, APasteRefusedMemoryAnywhereLeavesTheSelectionAsItWas)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string letterText = exactText(*letter);
+
+    // The program's own type, copied from a column of another document.
+    ScrivlyDocument* source = typed("Own words\nin two lines");
+    TextItem* sourceColumn = mainColumn(*source);
+    sourceColumn->flow()->selectAll(sourceColumn, nullptr);
+    ASSERT_NE(sourceColumn->flow()->textSelection(), nullptr);
+    kit::Pasteboard& own = kit::Pasteboard::pasteboardWithUniqueName();
+    own.declareTypes({LayvanePboardTypeTEXT}, nullptr);
+    own.setData(sourceColumn->flow()->textSelection()->archivedData(), LayvanePboardTypeTEXT);
+    closeQuietly(source);
+
+    // The target, typed, its word DROP2 and the space after it bold.
+    auto newTarget = [&] {
+        ScrivlyDocument* target = typed(Typed);
+        TextItem* column = mainColumn(*target);
+        const textPoint from{0, 2, 0}, to{0, 3, 0};
+        EXPECT_TRUE(column->flow()->selectBetween(&from, &to, false));
+        column->flow()->textSelection()->setFont(kit::Font::fontWithName("Helvetica-Bold", 12), column);
+        return target;
+    };
+
+    const struct Paste {
+        const char* name;
+        const char* type;
+        std::string bytes;
+        const char* arrives;
+    } pastes[] = {
+        {"RTF", kit::RTFPboardType, "{\\rtf1\\ansi {\\b Pasted} words\\par and more}", "Pasted"},
+        {"text", kit::StringPboardType, "Pasted words\nand more", "Pasted"},
+        {"HTML", kit::HTMLPboardType, "<html><body><p>Pasted <b>words</b></p><p>and more</p></body></html>",
+         "Pasted"},
+        {"own text", nullptr, "", "Own"},
+    };
+    constexpr std::size_t Stride = 6;
+    std::size_t offset = 0;
+    for (const Paste& paste : pastes) {
+        SCOPED_TRACE(paste.name);
+        kit::Pasteboard* pboard = &own;
+        if (paste.type) {
+            pboard = &kit::Pasteboard::pasteboardWithUniqueName();
+            pboard->declareTypes({paste.type}, nullptr);
+            pboard->setData(paste.bytes, paste.type);
+        }
+        for (const Selection& selection : selections) {
+            SCOPED_TRACE(selection.name);
+            ScrivlyDocument* target = nullptr;
+            std::string before;
+            int pasted = 0;
+            const int met = sweep([&](std::size_t point) {
+                SCOPED_TRACE(point);
+                if (!target) {
+                    target = newTarget();
+                    before = styledText(*target);
+                }
+                TextItem* column = mainColumn(*target);
+                EXPECT_TRUE(column->flow()->selectBetween(&selection.from, &selection.to, false));
+                alerts_->reset();
+                bool done = false;
+                bool reached = false;
+                {
+                    AllocationRefusal refusal(point);
+                    try {
+                        done = column->paste(*pboard, false, viewOf(*target));
+                    } catch (const std::exception& failure) {
+                        ADD_FAILURE() << "the paste let out " << failure.what();
+                    }
+                    reached = refusal.reached();
+                }
+                const std::string after = styledText(*target);
+                if (done) {
+                    // Finished whole: the selection gave way to the text.
+                    EXPECT_NE(after.find(paste.arrives), std::string::npos);
+                    EXPECT_EQ(after.find("DROP1"), std::string::npos);
+                    EXPECT_NE(after.find("keep2"), std::string::npos);
+                    EXPECT_TRUE(alerts_->shown().empty());
+                    ++pasted;
+                    closeQuietly(target);
+                    target = nullptr;
+                } else {
+                    EXPECT_EQ(after, before);
+                    EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn") || told("Paste Error", "PasteInternal"))
+                        << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+                    // A text left otherwise is not the next run's.
+                    if (after != before) {
+                        closeQuietly(target);
+                        target = nullptr;
+                    }
+                }
+                EXPECT_EQ(exactText(*letter), letterText);
+                return reached && !HasFatalFailure();
+            }, Stride, offset++ % Stride);
+            EXPECT_GT(met, 10);
+            EXPECT_GE(pasted, 1);
+            if (target)
+                closeQuietly(target);
+        }
+        if (pboard != &own)
+            pboard->releaseGlobally();
+    }
+    own.releaseGlobally();
+}
+
+// A pasteboard that could not be made leaves no empty place among the
+// pasteboards: an owner that goes away afterwards (a document closing)
+// looks at every one of them.
+TEST_F(MemorySweep, APasteboardRefusedMemoryWhileMadeLeavesNoEmptyPlace)
+{
+    int made = 0;
+    const int met = sweep([&](std::size_t point) {
+        SCOPED_TRACE(point);
+        const std::string name = "ScrivlySweptPboard-" + std::to_string(point);
+        bool reached = false;
+        kit::Pasteboard* pboard = nullptr;
+        {
+            AllocationRefusal refusal(point);
+            try {
+                pboard = &kit::Pasteboard::pasteboardWithName(name);
+            } catch (const std::bad_alloc&) {
+            }
+            reached = refusal.reached();
+        }
+        EXPECT_EQ(kit::Pasteboard::existingPasteboardWithName(name), pboard);
+        {
+            kit::PasteboardOwner owner;
+        }
+        if (pboard) {
+            ++made;
+            pboard->releaseGlobally();
+        }
+        return reached && !HasFatalFailure();
+    });
+    EXPECT_GE(met, 1);
+    EXPECT_GE(made, 1);
+}
 
 TEST_F(MemorySweep, ACopyRefusedMemoryAnywhereTellsAndChangesNothing)
 {
