@@ -169,10 +169,15 @@ Pasteboard& Pasteboard::generalPasteboard()
 
 Pasteboard& Pasteboard::pasteboardWithName(const std::string& name)
 {
-    auto& b = boards()[name];
-    if (!b)
-        b = std::make_unique<Pasteboard>(name);
-    return *b;
+    auto& all = boards();
+    if (auto found = all.find(name); found != all.end() && found->second)
+        return *found->second;
+    // Made before it is listed: memory that runs out on the way leaves no
+    // empty entry for the walks over every pasteboard to meet.
+    auto made = std::make_unique<Pasteboard>(name);
+    auto& slot = all[name];
+    slot = std::move(made);
+    return *slot;
 }
 
 Pasteboard* Pasteboard::existingPasteboardWithName(const std::string& name)

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using convala_test::AllocationRefusal;
 
@@ -131,6 +132,106 @@ TEST_F(MemorySweep, ACopyRefusedMemoryAnywhereTellsAndChangesNothing)
     });
     EXPECT_GT(met, 10);
     EXPECT_GE(copied, 1);
+}
+
+// A pasteboard whose making runs out of memory is not left listed empty:
+// every walk over the pasteboards (an owner going away) would meet it.
+TEST_F(MemorySweep, APasteboardRefusedMemoryWhileMadeLeavesNoEmptyEntry)
+{
+    const int met = sweep([&](std::size_t point) {
+        SCOPED_TRACE(point);
+        bool reached = false;
+        {
+            AllocationRefusal refusal(point);
+            try {
+                kit::Pasteboard::pasteboardWithUniqueName().releaseGlobally();
+            } catch (const std::bad_alloc&) {
+            }
+            reached = refusal.reached();
+        }
+        {
+            kit::PasteboardOwner goes;
+        }
+        return reached;
+    });
+    EXPECT_GT(met, 2);
+}
+
+// Place of a text file at the caret: wherever memory runs out, the command
+// ends with its alert and the text as it was. The file's reading, the
+// pasteboard it goes through, the reader, the layout and the command's end
+// are Place's own; a selection the file replaces goes back through the
+// paste, and is swept with the paste.
+TEST_F(MemorySweep, APlaceRefusedMemoryAnywhereLeavesTheTextAsItWas)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string letterText = exactText(*letter);
+    const struct File {
+        const char* name;
+        const char* bytes;
+    } files[] = {
+        {"placed.rtf", "{\\rtf1\\ansi {\\b Placed} words\\par and more}"},
+        {"placed.txt", "Placed words\nand more\n"},
+    };
+    // Between two words of the first line.
+    const textPoint caret{0, 1, 0};
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = this->path(file.name);
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, file.bytes));
+        ScrivlyDocument* target = nullptr;
+        std::string before;
+        int placed = 0;
+        int met = 0;
+        for (std::size_t point = 0;; ++point) {
+            SCOPED_TRACE(point);
+            if (!target) {
+                target = typed(Typed);
+                before = exactText(*target);
+            }
+            TextItem* column = mainColumn(*target);
+            PageView* view = viewOf(*target);
+            view->beginEditingItem(column);
+            column->flow()->setCurrentPoint(&caret);
+            alerts_->reset();
+            // The command's argument is the caller's, made before it.
+            const std::vector<std::string> paths{path};
+            bool done = false;
+            bool reached = false;
+            {
+                AllocationRefusal refusal(point);
+                done = view->clipboardCommands()._importFiles(paths, false, column->page(), column, false, {});
+                reached = refusal.reached();
+            }
+            const std::string after = exactText(*target);
+            if (done) {
+                EXPECT_NE(after.find("Placed"), std::string::npos);
+                EXPECT_NE(after.find("keep2"), std::string::npos);
+                EXPECT_NE(after.find("DROP1"), std::string::npos);
+                EXPECT_TRUE(alerts_->shown().empty());
+                ++placed;
+                closeQuietly(target);
+                target = nullptr;
+            } else {
+                EXPECT_EQ(after, before);
+                EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
+                    << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+                // A text left otherwise is not the next run's.
+                if (after != before) {
+                    closeQuietly(target);
+                    target = nullptr;
+                }
+            }
+            EXPECT_EQ(exactText(*letter), letterText);
+            if (!reached || HasFatalFailure())
+                break;
+            ++met;
+        }
+        EXPECT_GT(met, 100);
+        EXPECT_GE(placed, 1);
+        if (target)
+            closeQuietly(target);
+    }
 }
 
 } // namespace
