@@ -234,4 +234,53 @@ TEST_F(MemorySweep, APlaceRefusedMemoryAnywhereLeavesTheTextAsItWas)
     }
 }
 
+// An open that runs out of memory once its document has joined the list
+// (its window made, its name given, the others told) leaves no document
+// open half made beside the alert. The points of the open's last part,
+// every third: the whole open is thousands of points, each a window made.
+TEST_F(MemorySweep, AnOpenRefusedMemoryLateLeavesNoDocumentOpen)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string letterText = exactText(*letter);
+    const std::string path = this->path("opened.rtf");
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, "{\\rtf1\\ansi {\\b Opened} words\\par and more}"));
+    const std::size_t documents = delegate_->documents().size();
+    // The second open's count: the first makes what every later one finds
+    // made.
+    std::size_t total = 0;
+    for (int i = 0; i < 2; ++i) {
+        AllocationRefusal never(std::size_t(-1));
+        LayoutDocument* opened = delegate_->openFile(path, true);
+        total = never.asked();
+        ASSERT_NE(opened, nullptr);
+        closeQuietly(opened);
+    }
+    ASSERT_GT(total, 900u);
+    int failed = 0;
+    for (std::size_t point = total - 900; point < total; point += 3) {
+        SCOPED_TRACE(point);
+        alerts_->reset();
+        LayoutDocument* document = nullptr;
+        {
+            AllocationRefusal refusal(point);
+            document = delegate_->openFile(path, true);
+        }
+        kit::MainQueue::drain();
+        if (document) {
+            EXPECT_NE(textOf(*document).find("Opened"), std::string::npos);
+            closeQuietly(document);
+        } else {
+            EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
+                << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+            ++failed;
+        }
+        EXPECT_EQ(delegate_->documents().size(), documents);
+        EXPECT_EQ(exactText(*letter), letterText);
+        EXPECT_TRUE(letter->isEdited());
+        if (HasFatalFailure())
+            break;
+    }
+    EXPECT_GT(failed, 10);
+}
+
 } // namespace
