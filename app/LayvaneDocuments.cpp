@@ -99,9 +99,11 @@ LayoutDocument* Layvane::openFile(const std::string& asked, bool display)
         return nullptr;
     const bool wasOpening = openingFile_;
     LayoutDocument* document = nullptr;
+    std::optional<std::vector<LayoutDocument*>> listedBefore;
     // The document read joins the list itself. Memory that runs out on the
     // way fails this file alone.
     const bool read = kit::ranWithinMemory([&] {
+        listedBefore = documents();
         const std::string path = canonicalPath(asked);
         for (const auto& open : documents_) {
             if (open->named() && sameFile(open->filename(), path)) {
@@ -115,9 +117,17 @@ LayoutDocument* Layvane::openFile(const std::string& asked, bool display)
         document = reader->file().initFromFile(path, display);
     });
     openingFile_ = wasOpening;
-    if (!read && display)
+    if (!read)
         (void)kit::ranWithReserve([&] {
-            kit::runAlertPanel(valueForStringKey("ImportProblem"), valueForStringKey("ImportNotifyZyn"), "", "", "");
+            // A document that joined the list before memory ran out is
+            // not left open half made, as though the file had opened.
+            if (listedBefore)
+                for (const auto& listed : documents_)
+                    if (std::find(listedBefore->begin(), listedBefore->end(), listed.get()) == listedBefore->end())
+                        listed->delayedCloseAndFree();
+            if (display)
+                kit::runAlertPanel(valueForStringKey("ImportProblem"), valueForStringKey("ImportNotifyZyn"), "",
+                                   "", "");
         });
     return read ? document : nullptr;
 }

@@ -13,6 +13,7 @@
 #include "view/PageView.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,10 @@
 
 namespace {
 
-volatile std::sig_atomic_t cleaningUp = 0;
+// Set once, by the first fatal signal: the crash save runs once, whichever
+// thread the signals reach.
+std::atomic<bool> cleaningUp{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the handler tests and sets it");
 
 // How long a crash save may take before the process gives up: code that
 // crashed may hold a lock the save needs.
@@ -32,6 +36,11 @@ constexpr unsigned CrashSaveSeconds = 30;
 // Fatal signals by name, in the order they are installed. A desktop's
 // logout, and a kill, end a program that does not answer with SIGTERM.
 constexpr int FatalSignals[] = {SIGHUP, SIGINT, SIGILL, SIGBUS, SIGSEGV, SIGABRT, SIGFPE, SIGTERM};
+
+// The signals that come from outside the process: a logout sends SIGTERM
+// more than once, and a user repeats a kill. None of them may cut the
+// crash copies short.
+bool fromOutside(int number) { return number == SIGHUP || number == SIGINT || number == SIGTERM; }
 
 // Memory set aside at start-up for the crash save: a crash often comes when
 // memory has run out, and the copies need some to be written. Given back
@@ -215,9 +224,13 @@ void Layvane::installSignalHandlers()
     }
     struct sigaction action {};
     action.sa_handler = &Layvane::segfault_cleanup;
-    sigemptyset(&action.sa_mask);
-    // A second signal during the crash save reaches the handler, which
+    // While the handler runs, the signals from outside wait (and go with
+    // the process); a crash inside the crash save still reaches it, which
     // aborts.
+    sigemptyset(&action.sa_mask);
+    for (int number : FatalSignals)
+        if (fromOutside(number))
+            sigaddset(&action.sa_mask, number);
     action.sa_flags = SA_ONSTACK | SA_NODEFER;
     for (int number : FatalSignals)
         ::sigaction(number, &action, nullptr);
@@ -231,14 +244,17 @@ void Layvane::segfault_cleanup(int number)
         if (length > 0)
             (void)!::write(STDERR_FILENO, line, size_t(length));
     }
-    if (cleaningUp) {
+    if (number == SIGINT)
+        return;
+    if (cleaningUp.exchange(true)) {
+        // Another thread, which does not hold these signals back, took
+        // one: the save under way ends the process.
+        if (fromOutside(number))
+            return;
         writeError("Cannot save document!\n");
         ::signal(SIGABRT, SIG_DFL);
         std::abort();
     }
-    if (number == SIGINT)
-        return;
-    cleaningUp = 1;
     ::operator delete(crashReserve);
     crashReserve = nullptr;
     ::signal(SIGALRM, &crashSaveTimedOut);

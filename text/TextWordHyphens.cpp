@@ -2,6 +2,7 @@
 
 #include "core/Bundle.h"
 #include "core/CharClass.h"
+#include "core/MemoryShortage.h"
 #include "spelling/hyph.h"
 
 #include <array>
@@ -142,8 +143,10 @@ void TextWord::setHyphens()
             add(i + 1);
             scanned = letters();
         }
-    if (found == 0) {
-        hyphenate(codes, codes + count - 1);
+    // Hyphen points are only where a line may break: a word whose points
+    // could not be found for memory is set whole, and the edit that made
+    // it goes on.
+    if (found == 0 && kit::ranWithinMemory([&] { hyphenate(codes, codes + count - 1); })) {
         const int limit = length_ - stripped - 3;
         for (int p = 0; p < int(hyph_index) && p < HYPH_MAX_POINTS; ++p) {
             const int position = hyphens[2 * p];

@@ -68,13 +68,70 @@ void makeSelectToolActive()
         toolbar->makeActiveTool(toolbar->selectTool());
 }
 
-// A new pasteboard holding the data as the one type.
+// A new pasteboard holding the data as the one type; none is left behind
+// when memory runs out on the way.
 kit::Pasteboard& pasteboardWith(const std::string& data, const char* type)
 {
     kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
-    pboard.declareTypes({type}, nullptr);
-    pboard.setData(data, type);
+    try {
+        pboard.declareTypes({type}, nullptr);
+        pboard.setData(data, type);
+    } catch (...) {
+        pboard.releaseGlobally();
+        throw;
+    }
     return pboard;
+}
+
+// A pasteboard made for one file of the import, given back on every way
+// out of it; giving it back needs no memory.
+class HeldPasteboard {
+public:
+    explicit HeldPasteboard(kit::Pasteboard* pboard) : pboard_(pboard) {}
+    ~HeldPasteboard()
+    {
+        if (pboard_)
+            pboard_->releaseGlobally();
+    }
+    HeldPasteboard(const HeldPasteboard&) = delete;
+    HeldPasteboard& operator=(const HeldPasteboard&) = delete;
+    kit::Pasteboard* get() const { return pboard_; }
+
+private:
+    kit::Pasteboard* pboard_;
+};
+
+// The pasteboard a text file is pasted from: the format is known by the
+// extension, else by the first bytes. The file's bytes are copied: a file
+// cut short later changes nothing read. Nil when the file cannot be read.
+kit::Pasteboard* pasteboardForTextFile(const std::string& path, const std::string& extension,
+                                       const FormatRegistry* formats)
+{
+    const auto reads = [formats](const Format* format, const char* type) {
+        return format && format == formats->formatForPboardType(type);
+    };
+    const Format* named = formats ? formats->formatForExtension(extension) : nullptr;
+    if (reads(named, kit::RTFDPboardType)) {
+        const std::unique_ptr<kit::FileWrapper> wrapper = kit::FileWrapper::initWithPath(path);
+        if (!wrapper)
+            return nullptr;
+        const std::string serialized = wrapper->serializedRepresentation();
+        return &pasteboardWith(serialized, kit::RTFDPboardType);
+    }
+    // The interchange reader takes the file by name and leaves it where it
+    // is.
+    if (reads(named, ZynICFPboardType))
+        return &pasteboardWith(path, ZynICFPboardType);
+    const std::optional<std::string> bytes = kit::FileManager::contentsAtPath(path);
+    if (!bytes)
+        return nullptr;
+    if (formats && reads(formats->formatForContents(*bytes), kit::RTFPboardType))
+        return &pasteboardWith(*bytes, kit::RTFPboardType);
+    if (extension.empty() || !matchTextImportType(extension))
+        if (kit::Pasteboard* contents = ZynDocumentContents::pasteboardFromDocument(path))
+            return contents;
+    const std::string text = kit::toUTF8(kit::Encoding::NeXTSTEP, *bytes);
+    return &pasteboardWith(text, kit::StringPboardType);
 }
 
 bool isPostScript(const std::string& path)
@@ -133,6 +190,7 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
     std::vector<Item*> placed;
     bool anything = false;
     bool unrecorded = false;
+    bool toldShortage = false;
 
     auto* target = dynamic_cast<TextItem*>(item);
     bool targetEditing = target && editing_ && target->isEditing();
@@ -163,11 +221,12 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
             // Of folders only RTFD documents are files to place.
             if (!kit::FileManager::fileExistsAtPath(path, &isDirectory) || (isDirectory && extension != "rtfd"))
                 continue;
-            kit::Pasteboard& filtered = kit::Pasteboard::pasteboardByFilteringFile(path);
-            const bool picture =
-                matchImportType(extension) || isKnownEPSFileExtension(extension) ||
-                !MatchTypes(filtered.types(), {kit::TIFFPboardType, kit::PostScriptPboardType}).empty();
-            filtered.releaseGlobally();
+            bool picture = matchImportType(extension) || isKnownEPSFileExtension(extension);
+            if (!picture) {
+                const HeldPasteboard filtered(&kit::Pasteboard::pasteboardByFilteringFile(path));
+                picture =
+                    !MatchTypes(filtered.get()->types(), {kit::TIFFPboardType, kit::PostScriptPboardType}).empty();
+            }
 
             if (!picture) {
                 if (textRefused) {
@@ -184,38 +243,14 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
                     view_.beginEditingItem(target);
                     targetEditing = editing_ && target->isEditing();
                 }
-                // The file's bytes are copied: a file cut short later
-                // changes nothing read.
-                // The format is known by the extension, else by the first
-                // bytes; the column reads it as pasted.
-                const FormatRegistry* formats = applicationFormats(document_ ? document_->services() : nullptr);
-                const auto reads = [&](const Format* format, const char* type) {
-                    return format && format == formats->formatForPboardType(type);
-                };
-                const Format* named = formats ? formats->formatForExtension(extension) : nullptr;
-                kit::Pasteboard* chosen = nullptr;
-                if (reads(named, kit::RTFDPboardType)) {
-                    if (auto wrapper = kit::FileWrapper::initWithPath(path))
-                        chosen = &pasteboardWith(wrapper->serializedRepresentation(), kit::RTFDPboardType);
-                } else if (reads(named, ZynICFPboardType)) {
-                    // The interchange reader takes the file by name and
-                    // leaves it where it is.
-                    chosen = &pasteboardWith(path, ZynICFPboardType);
-                } else if (std::optional<std::string> bytes = kit::FileManager::contentsAtPath(path)) {
-                    if (formats && reads(formats->formatForContents(*bytes), kit::RTFPboardType))
-                        chosen = &pasteboardWith(*bytes, kit::RTFPboardType);
-                    else if (extension.empty() || !matchTextImportType(extension))
-                        chosen = ZynDocumentContents::pasteboardFromDocument(path);
-                    if (!chosen)
-                        chosen = &pasteboardWith(kit::toUTF8(kit::Encoding::NeXTSTEP, *bytes), kit::StringPboardType);
-                }
-                if (!chosen) {
+                const HeldPasteboard chosen(
+                    pasteboardForTextFile(path, extension, applicationFormats(document_->services())));
+                if (!chosen.get()) {
                     tell(view_.services(), "ImportProblem", "ImportNotifyZyn");
                     continue;
                 }
-                if (target->paste(*chosen, false, &view_, TextItem::PasteSource::File))
+                if (target->paste(*chosen.get(), false, &view_, TextItem::PasteSource::File))
                     anything = unrecorded = true;
-                chosen->releaseGlobally();
                 continue;
             }
 
@@ -378,20 +413,29 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
     } catch (const std::exception& failure) {
         // What was placed so far stays, with its records; the user hears
         // of memory that ran out.
-        if (kit::isMemoryShortage(failure))
-            (void)kit::ranWithinMemory([&] { tell(view_.services(), "ImportProblem", "ImportNotifyZyn"); });
+        if (kit::isMemoryShortage(failure)) {
+            toldShortage = true;
+            (void)kit::ranWithReserve([&] { tell(view_.services(), "ImportProblem", "ImportNotifyZyn"); });
+        }
     }
-    if (!placed.empty()) {
-        document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
-        document_->pageList().setActivePage(onPage);
-        document_->selection().setSelection(placed, &view_);
-    }
+    // The files are in: memory that runs out from here on must not carry
+    // the command's end out of it as though it had failed.
+    if (!placed.empty() && !kit::ranWithinMemory([&] {
+            document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });
+            document_->pageList().setActivePage(onPage);
+            document_->selection().setSelection(placed, &view_);
+        }) && !toldShortage)
+        (void)kit::ranWithReserve([&] { tell(view_.services(), "ImportProblem", "ImportNotifyZyn"); });
     if (anything) {
         // Items placed are on the stack, which marked the document; text
         // placed in a column is not.
         if (unrecorded || !document_->undoInfo())
-            document_->setEdited(true);
-        document_->display().notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
+            (void)kit::ranWithReserve([&] { document_->setEdited(true); });
+        // The inspectors catch up at their next update when this one runs
+        // out of memory.
+        (void)kit::ranWithinMemory([&] {
+            document_->display().notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        });
     }
     return anything;
 }

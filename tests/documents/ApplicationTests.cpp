@@ -23,8 +23,10 @@
 #include "document/DocumentPanels.h"
 #include "text/TextWordSpecial.h"
 
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -456,6 +458,107 @@ TEST_F(Application, AFatalSignalWritesACrashCopyOfEveryEditedDocument)
         [] { ::raise(SIGBUS); });
     EXPECT_EQ(twice.status, 128 + SIGABRT) << twice.errors;
     EXPECT_NE(twice.errors.find("Cannot save document!\n"), std::string::npos) << twice.errors;
+    if (savedAsan.empty())
+        unsetenv("ASAN_OPTIONS");
+    else
+        setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+}
+
+// A document whose crash copy brings another signal from outside while it
+// is written, as a logout or a repeated kill does.
+class SignalledDocument : public LayoutDocument {
+public:
+    SignalledDocument(Services* services, int number) : LayoutDocument(services), number_(number) {}
+    bool writeToPath(const std::string& path) override
+    {
+        ::kill(::getpid(), number_);
+        // Another thread that takes it has run the handler before the
+        // copy goes on.
+        for (int i = 0; i < 2000 && threadsWaiting_ > 0 && takenElsewhere_ == 0; ++i)
+            ::usleep(5000);
+        return LayoutDocument::writeToPath(path);
+    }
+    static inline std::atomic<int> threadsWaiting_{0};
+    static inline std::atomic<int> takenElsewhere_{0};
+
+private:
+    int number_;
+};
+
+TEST_F(Application, ASignalFromOutsideDuringTheCrashSaveWaitsForTheCopies)
+{
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string savedAsan = asan ? asan : "";
+    setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:use_sigaltstack=0", 1);
+
+    const struct Case {
+        const char* name;
+        int first;
+        int second;
+        // A thread of the program's libraries is there to take the second
+        // signal, which the handler's own thread holds back.
+        bool otherThread;
+    } cases[] = {
+        {"term-term", SIGTERM, SIGTERM, false},
+        {"hup-term", SIGHUP, SIGTERM, false},
+        {"term-int", SIGTERM, SIGINT, false},
+        {"segv-hup", SIGSEGV, SIGHUP, false},
+        {"term-term-thread", SIGTERM, SIGTERM, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = path(c.name);
+        kit::FileManager::createDirectoryAtPath(folder);
+        const std::string named = folder + "/named.lvb";
+        std::string expected;
+        {
+            std::unique_ptr<LayoutDocument> a = makeDocument(30, false);
+            edit(*a, "named-edit");
+            expected = textOf(*a);
+        }
+        const CrashRun run = crashChild(
+            *delegate_, folder,
+            [&](RecordingDelegate& d) {
+                d.preferences()->setLoadSaveDir(folder);
+                std::unique_ptr<LayoutDocument> a = sample::make(&d, 30, false);
+                a->saveFile(named, false);
+                edit(*a, "named-edit");
+                d.addDocument(std::move(a));
+                // Copies are written from the last document to the first:
+                // this one's brings the signal before the letter's.
+                auto signalled = std::make_unique<SignalledDocument>(&d, c.second);
+                signalled->setup();
+                signalled->setFilename(folder + "/signalled.lvb");
+                signalled->setEdited(true);
+                d.addDocument(std::move(signalled));
+                if (c.otherThread) {
+                    ++SignalledDocument::threadsWaiting_;
+                    std::thread([] {
+                        for (;;) {
+                            ::pause();
+                            ++SignalledDocument::takenElsewhere_;
+                        }
+                    }).detach();
+                }
+            },
+            [&] { ::raise(c.first); });
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(run.errors.find("Cannot save document!"), std::string::npos) << run.errors;
+        EXPECT_TRUE(kit::FileManager::fileExistsAtPath(folder + "/signalled_CRASH.lvb")) << run.errors;
+        LayoutDocument* copy = delegate_->openFile(folder + "/named_CRASH.lvb", false);
+        EXPECT_NE(copy, nullptr) << run.errors;
+        if (copy) {
+            EXPECT_EQ(textOf(*copy), expected);
+        }
+        if (c.otherThread) {
+            // The other thread took the second and left the save to go on.
+            std::size_t taken = 0;
+            for (std::size_t at = run.errors.find("Unexpected signal: 15"); at != std::string::npos;
+                 at = run.errors.find("Unexpected signal: 15", at + 1))
+                ++taken;
+            EXPECT_EQ(taken, 2u) << run.errors;
+        }
+    }
     if (savedAsan.empty())
         unsetenv("ASAN_OPTIONS");
     else

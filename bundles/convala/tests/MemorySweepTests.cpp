@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using convala_test::AllocationRefusal;
 
@@ -311,6 +312,132 @@ TEST_F(MemorySweep, ACopyRefusedMemoryAnywhereTellsAndChangesNothing)
     });
     EXPECT_GT(met, 10);
     EXPECT_GE(copied, 1);
+}
+
+// Place of a text file at the caret: wherever memory runs out, the command
+// ends with its alert and the text as it was. The file's reading, the
+// pasteboard it goes through, the reader, the layout and the command's end
+// are Place's own; a selection the file replaces goes back through the
+// paste, and is swept with the paste.
+TEST_F(MemorySweep, APlaceRefusedMemoryAnywhereLeavesTheTextAsItWas)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string letterText = exactText(*letter);
+    const struct File {
+        const char* name;
+        const char* bytes;
+    } files[] = {
+        {"placed.rtf", "{\\rtf1\\ansi {\\b Placed} words\\par and more}"},
+        {"placed.txt", "Placed words\nand more\n"},
+    };
+    // Between two words of the first line.
+    const textPoint caret{0, 1, 0};
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        const std::string path = this->path(file.name);
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, file.bytes));
+        ScrivlyDocument* target = nullptr;
+        std::string before;
+        int placed = 0;
+        int met = 0;
+        for (std::size_t point = 0;; ++point) {
+            SCOPED_TRACE(point);
+            if (!target) {
+                target = typed(Typed);
+                before = exactText(*target);
+            }
+            TextItem* column = mainColumn(*target);
+            PageView* view = viewOf(*target);
+            view->beginEditingItem(column);
+            column->flow()->setCurrentPoint(&caret);
+            alerts_->reset();
+            // The command's argument is the caller's, made before it.
+            const std::vector<std::string> paths{path};
+            bool done = false;
+            bool reached = false;
+            {
+                AllocationRefusal refusal(point);
+                done = view->clipboardCommands()._importFiles(paths, false, column->page(), column, false, {});
+                reached = refusal.reached();
+            }
+            const std::string after = exactText(*target);
+            if (done) {
+                EXPECT_NE(after.find("Placed"), std::string::npos);
+                EXPECT_NE(after.find("keep2"), std::string::npos);
+                EXPECT_NE(after.find("DROP1"), std::string::npos);
+                EXPECT_TRUE(alerts_->shown().empty());
+                ++placed;
+                closeQuietly(target);
+                target = nullptr;
+            } else {
+                EXPECT_EQ(after, before);
+                EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
+                    << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+                // A text left otherwise is not the next run's.
+                if (after != before) {
+                    closeQuietly(target);
+                    target = nullptr;
+                }
+            }
+            EXPECT_EQ(exactText(*letter), letterText);
+            if (!reached || HasFatalFailure())
+                break;
+            ++met;
+        }
+        EXPECT_GT(met, 100);
+        EXPECT_GE(placed, 1);
+        if (target)
+            closeQuietly(target);
+    }
+}
+
+// An open that runs out of memory once its document has joined the list
+// (its window made, its name given, the others told) leaves no document
+// open half made beside the alert. The points of the open's last part,
+// every third: the whole open is thousands of points, each a window made.
+TEST_F(MemorySweep, AnOpenRefusedMemoryLateLeavesNoDocumentOpen)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string letterText = exactText(*letter);
+    const std::string path = this->path("opened.rtf");
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, "{\\rtf1\\ansi {\\b Opened} words\\par and more}"));
+    const std::size_t documents = delegate_->documents().size();
+    // The second open's count: the first makes what every later one finds
+    // made.
+    std::size_t total = 0;
+    for (int i = 0; i < 2; ++i) {
+        AllocationRefusal never(std::size_t(-1));
+        LayoutDocument* opened = delegate_->openFile(path, true);
+        total = never.asked();
+        ASSERT_NE(opened, nullptr);
+        closeQuietly(opened);
+    }
+    ASSERT_GT(total, 900u);
+    int failed = 0;
+    for (std::size_t point = total - 900; point < total; point += 3) {
+        SCOPED_TRACE(point);
+        alerts_->reset();
+        LayoutDocument* document = nullptr;
+        {
+            AllocationRefusal refusal(point);
+            document = delegate_->openFile(path, true);
+        }
+        kit::MainQueue::drain();
+        if (document) {
+            EXPECT_NE(textOf(*document).find("Opened"), std::string::npos);
+            closeQuietly(document);
+        } else {
+            EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
+                << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+            ++failed;
+        }
+        EXPECT_EQ(delegate_->documents().size(), documents);
+        EXPECT_EQ(exactText(*letter), letterText);
+        EXPECT_TRUE(letter->isEdited());
+        if (HasFatalFailure())
+            break;
+    }
+    EXPECT_GT(failed, 10);
 }
 
 } // namespace
