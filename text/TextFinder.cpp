@@ -361,7 +361,7 @@ TextFinder::ReplaceAll TextFinder::replaceAll(const std::string& find, const std
 
     // One pass from the start to the end: the scan goes on after each
     // inserted text, so the replacement is never searched.
-    auto record = std::make_unique<TextReplacement>(flow_);
+    auto record = std::make_unique<TextReplacement>(flow_, TextReplacement::Gives::Words);
     bool undoable = true;
     ReplaceAll result;
     textPoint at{};
