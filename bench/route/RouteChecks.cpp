@@ -5,6 +5,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
+#include "text/TextWordPass.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -78,8 +79,7 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
     // letters are the documents' set: compared as UTF-8, as the text is.
     std::string utf8;
     // A check must not leave a long document bigger than its read did.
-    TextFlow::WordPass pass(&flow);
-    for (const auto& paragraph : flow.paragraphList()) {
+    for (const TextParagraph* paragraph : TextWordPass(flow)) {
         for (const auto& word : paragraph->wordList()) {
             if (!word->isSpecial()) {
                 utf8 = kit::toUTF8(kit::Encoding::NeXTSTEP,
@@ -88,7 +88,6 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
             }
             addWords(out, pending, " ", 1);
         }
-        pass.checkpoint();
     }
     if (!pending.empty())
         out.push_back(std::move(pending));
@@ -98,13 +97,10 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
 int splitWords(const TextFlow& flow)
 {
     int split = 0;
-    TextFlow::WordPass pass(&flow);
-    for (const auto& paragraph : flow.paragraphList()) {
+    for (const TextParagraph* paragraph : TextWordPass(flow))
         for (const auto& word : paragraph->wordList())
             if (word->numWordPieces() > 1)
                 ++split;
-        pass.checkpoint();
-    }
     return split;
 }
 
