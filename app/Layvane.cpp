@@ -291,3 +291,13 @@ std::vector<std::string> Layvane::openTypes()
     const std::unique_ptr<LayoutDocument> probe = documentClass();
     return {probe->documentExtension(), probe->templateExtension(), "syb"};
 }
+
+std::vector<std::string> Layvane::packageTypes()
+{
+    const std::unique_ptr<LayoutDocument> probe = documentClass();
+    std::vector<std::string> types{probe->documentExtension(), probe->templateExtension()};
+    for (const Format& format : formats_.formats())
+        if (format.folders)
+            types.insert(types.end(), format.extensions.begin(), format.extensions.end());
+    return types;
+}

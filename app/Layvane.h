@@ -121,6 +121,9 @@ public:
     std::unique_ptr<LayoutDocument> documentClass() override;
     // The extensions the open panel offers; empty for every file.
     virtual std::vector<std::string> openTypes();
+    // The extensions of documents kept as folders: the older form of the
+    // program's own and the formats' packages.
+    std::vector<std::string> packageTypes();
 
     // The text of the key; "Missing String Key" when the table has none.
     const std::string& valueForStringKey(const std::string& key) const override;
@@ -239,6 +242,7 @@ public:
     // those whose source is the file saved).
     void documentDidCreate(LayoutDocument* document) override;
     void documentDidSave(LayoutDocument* document) override;
+    void documentLinkedItemsReturned(LayoutDocument* document) override;
     // ---- Object links (LayvaneObjectLinks.cpp).
     // The links of the document (of every open one for nil) whose source is
     // the file (any source whose file changed since, for an empty path)

@@ -7,7 +7,9 @@
 #include "appkit/MenuItem.h"
 #include "appkit/OpenPanel.h"
 #include "appkit/Window.h"
+#include "core/Alert.h"
 #include "core/FileManager.h"
+#include "core/MemoryShortage.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/FileManagerExtensions.h"
@@ -95,20 +97,29 @@ LayoutDocument* Layvane::openFile(const std::string& asked, bool display)
 {
     if (asked.empty())
         return nullptr;
-    const std::string path = canonicalPath(asked);
-    for (const auto& document : documents_) {
-        if (document->named() && sameFile(document->filename(), path)) {
-            bringToFront(document.get());
-            return document.get();
-        }
-    }
     const bool wasOpening = openingFile_;
-    openingFile_ = true;
-    std::unique_ptr<LayoutDocument> reader = documentClass();
-    // The document read joins the list itself.
-    LayoutDocument* document = reader->file().initFromFile(path, display);
+    LayoutDocument* document = nullptr;
+    // The document read joins the list itself. Memory that runs out on the
+    // way fails this file alone.
+    const bool read = kit::ranWithinMemory([&] {
+        const std::string path = canonicalPath(asked);
+        for (const auto& open : documents_) {
+            if (open->named() && sameFile(open->filename(), path)) {
+                bringToFront(open.get());
+                document = open.get();
+                return;
+            }
+        }
+        openingFile_ = true;
+        std::unique_ptr<LayoutDocument> reader = documentClass();
+        document = reader->file().initFromFile(path, display);
+    });
     openingFile_ = wasOpening;
-    return document;
+    if (!read && display)
+        (void)kit::ranWithReserve([&] {
+            kit::runAlertPanel(valueForStringKey("ImportProblem"), valueForStringKey("ImportNotifyZyn"), "", "", "");
+        });
+    return read ? document : nullptr;
 }
 
 LayoutDocument* Layvane::readTemplate(const std::string& asked, bool display)
@@ -162,8 +173,11 @@ LayoutDocument* Layvane::openWithPanel(bool display, bool fromTemplate)
     const std::optional<std::string>& folder =
         fromTemplate ? preferences()->templateDir() : preferences()->loadSaveDir();
     const std::vector<std::string> types = openTypes();
+    panel->setPackageTypes(packageTypes());
     const int answer = folder && !folder->empty() ? panel->runModalForDirectory(*folder, "", types)
                                                   : panel->runModalForTypes(types);
+    // The panel is shared: its next user (Place, merge data) opens no packages.
+    panel->setPackageTypes({});
     LayoutDocument* last = nullptr;
     if (answer == 1) {
         if (mainPageView_)
@@ -191,8 +205,10 @@ LayoutDocument* Layvane::openTemplate(bool display)
     kit::OpenPanel* panel = openPanel(true);
     const std::string folder = preferences()->templateDir().value_or("");
     const std::vector<std::string> types = openTypes();
+    panel->setPackageTypes(packageTypes());
     const int answer =
         !folder.empty() ? panel->runModalForDirectory(folder, "", types) : panel->runModalForTypes(types);
+    panel->setPackageTypes({});
     LayoutDocument* last = nullptr;
     if (answer == 1) {
         if (mainPageView_)

@@ -198,6 +198,13 @@ void Layvane::registerActions()
         autoSaveAll(sender);
         return this;
     });
+    // The application sends it when handling an event ran out of memory
+    // and ended there.
+    setAction("reportMemoryShortage:", [this](kit::Object*) -> kit::Object* {
+        kit::runAlertPanel(valueForStringKey("MemoryProblem"), valueForStringKey("MemoryNotify"),
+                           valueForStringKey("OK"), "", "");
+        return this;
+    });
     command("runFontPanel:", [this](kit::Object* sender) { runFontPanel(sender); });
     command("runSuggest:", [this](kit::Object* sender) { runSuggest(sender); });
     command("showHelp:", [this](kit::Object* sender) { showHelp(sender); });

@@ -223,6 +223,9 @@ std::unique_ptr<kit::Menu> Layvane::makeMainMenu()
                                             {"Move By...", "runMoveBy:"},
                                             {"Columns...", "runColumnsInspector:"},
                                             {"Links...", "runLinksPanel:"},
+                                            {"", ""},
+                                            {"Flip Horizontally", "flipHorizontal:"},
+                                            {"Flip Vertically", "flipVertical:"},
                                         });
 
     fill(*addSubmenu(*main, "View"), {

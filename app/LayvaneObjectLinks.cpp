@@ -27,6 +27,13 @@ void Layvane::documentDidSave(LayoutDocument* document)
         (void)refreshObjectLinks(nullptr, document->filename());
 }
 
+void Layvane::documentLinkedItemsReturned(LayoutDocument* document)
+{
+    // Their pictures followed no save of their sources while they were away.
+    if (document)
+        (void)refreshObjectLinks(document, std::string());
+}
+
 int Layvane::refreshObjectLinks(LayoutDocument* document, const std::string& changedFile)
 {
     int refreshed = 0;

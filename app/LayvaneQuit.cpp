@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -28,8 +29,15 @@ volatile std::sig_atomic_t cleaningUp = 0;
 // crashed may hold a lock the save needs.
 constexpr unsigned CrashSaveSeconds = 30;
 
-// Fatal signals by name, in the order they are installed.
-constexpr int FatalSignals[] = {SIGHUP, SIGINT, SIGILL, SIGBUS, SIGSEGV, SIGABRT, SIGFPE};
+// Fatal signals by name, in the order they are installed. A desktop's
+// logout, and a kill, end a program that does not answer with SIGTERM.
+constexpr int FatalSignals[] = {SIGHUP, SIGINT, SIGILL, SIGBUS, SIGSEGV, SIGABRT, SIGFPE, SIGTERM};
+
+// Memory set aside at start-up for the crash save: a crash often comes when
+// memory has run out, and the copies need some to be written. Given back
+// when the crash save begins.
+constexpr std::size_t CrashReserveBytes = 64u << 20;
+void* crashReserve = nullptr;
 
 void writeError(const char* text) { (void)!::write(STDERR_FILENO, text, std::strlen(text)); }
 
@@ -83,9 +91,16 @@ bool Layvane::terminateCheck(bool crash)
         return true;
     if (crash) {
         const std::vector<LayoutDocument*> list = documents();
+        // A copy that fails (for memory, most likely) keeps none of the
+        // others from being written.
         for (auto it = list.rbegin(); it != list.rend(); ++it)
-            if ((*it)->isEdited())
-                (*it)->crashAs(this);
+            if ((*it)->isEdited()) {
+                try {
+                    (*it)->crashAs(this);
+                } catch (...) {
+                    writeError("canceled.\n");
+                }
+            }
         return false;
     }
     const int answer = kit::runAlertPanel(valueForStringKey("Quit"),
@@ -181,6 +196,8 @@ void Layvane::appUnmounting(const std::string& devicePathAsked)
 
 void Layvane::installSignalHandlers()
 {
+    if (!crashReserve)
+        crashReserve = ::operator new(CrashReserveBytes, std::nothrow);
     // The handler runs on a stack of its own, so that a stack overflow can
     // still save; large, since it saves whole documents.
     static void* stack = nullptr;
@@ -222,6 +239,8 @@ void Layvane::segfault_cleanup(int number)
     if (number == SIGINT)
         return;
     cleaningUp = 1;
+    ::operator delete(crashReserve);
+    crashReserve = nullptr;
     ::signal(SIGALRM, &crashSaveTimedOut);
     ::alarm(CrashSaveSeconds);
     if (auto* delegate = dynamic_cast<Layvane*>(Main))

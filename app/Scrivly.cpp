@@ -222,12 +222,17 @@ bool Scrivly::saveTo(kit::Object* sender)
         setupSaveToAccessory();
     kit::SavePanel* panel = kit::SavePanel::savePanel();
     std::unique_ptr<kit::View> previous = panel->setAccessoryView(std::move(saveToAccessoryView_));
-    panel->setRequiredFileType(extensionForPBoardType(saveToType()).value_or(""));
+    const std::string extension = extensionForPBoardType(saveToType()).value_or("");
+    panel->setRequiredFileType(extension);
+    // The document's own name in the chosen type ("work.rtfd"): without its
+    // extension the dialog takes a package of that name for a folder to open.
     std::string folder;
     std::string name;
     if (document->named()) {
         folder = kit::FileManager::stringByDeletingLastPathComponent(document->filename());
         name = kit::FileManager::stringByDeletingPathExtension(kit::FileManager::lastPathComponent(document->filename()));
+        if (!name.empty() && !extension.empty())
+            name += "." + extension;
     }
     const int answer = panel->runModalForDirectory(folder, name);
     saveToAccessoryView_ = panel->setAccessoryView(std::move(previous));

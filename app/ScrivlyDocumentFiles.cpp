@@ -13,6 +13,7 @@
 #include "appkit/Window.h"
 #include "core/Alert.h"
 #include "core/Exception.h"
+#include "core/MemoryShortage.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "document/DocumentDelegate.h"
@@ -24,8 +25,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <new>
-#include <stdexcept>
 
 namespace {
 
@@ -137,53 +136,52 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     // Memory that runs out while a file is read fails that file alone.
     const auto outOfMemory = [&] {
         document->file().setActiveDocumentContents(nullptr);
-        if (display)
-            kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
-        if (forRevert)
-            delayedCloseAndFree();
+        (void)kit::ranWithReserve([&] {
+            if (display)
+                kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
+            if (forRevert)
+                delayedCloseAndFree();
+        });
         return nullptr;
     };
-    try {
-        if (_canInitStandardAlienType(path)) {
-            interchange = document->_initFromStandardAlienFile(path);
-        } else if (auto icf = ZynDocumentContents::readDocumentFrom(path, ZynICFPboardType)) {
-            document->file().setActiveDocumentContents(std::move(icf));
-            interchange = true;
-        } else if (auto rtfd = ZynDocumentContents::readDocumentFrom(path, kit::RTFDPboardType)) {
-            document->file().setActiveDocumentContents(std::move(rtfd));
-        } else if (auto rtf = ZynDocumentContents::readDocumentFrom(path, kit::RTFPboardType)) {
-            document->file().setActiveDocumentContents(std::move(rtf));
-        }
-        // Read, never mapped, and only a regular file: a file cut short
-        // meanwhile must not bring the program down. Read once: plain text is
-        // wrapped from the same bytes the sniff saw.
-        std::optional<std::string> data;
-        if (!document->file().activeDocumentContents()) {
-            data = kit::FileManager::regularFileContentsAtPath(path);
-            const Format* sniffed = data && formats ? formats->formatForContents(*data) : nullptr;
-            if (sniffed && sniffed == formats->formatForPboardType(kit::RTFPboardType)) {
-                document->file().setActiveDocumentContents(ZynDocumentContents::initRTF(std::move(*data)));
-            } else if (sniffed && sniffed == formats->formatForPboardType(kit::HTMLPboardType)) {
-                document->file().setActiveDocumentContents(htmlContents(*data, path));
-            } else if (auto forced = data ? ZynDocumentContents::forceReadDocumentFrom(path, *data) : nullptr) {
-                document->file().setActiveDocumentContents(std::move(forced));
+    if (!kit::ranWithinMemory([&] {
+            if (_canInitStandardAlienType(path)) {
+                interchange = document->_initFromStandardAlienFile(path);
+            } else if (auto icf = ZynDocumentContents::readDocumentFrom(path, ZynICFPboardType)) {
+                document->file().setActiveDocumentContents(std::move(icf));
                 interchange = true;
+            } else if (auto rtfd = ZynDocumentContents::readDocumentFrom(path, kit::RTFDPboardType)) {
+                document->file().setActiveDocumentContents(std::move(rtfd));
+            } else if (auto rtf = ZynDocumentContents::readDocumentFrom(path, kit::RTFPboardType)) {
+                document->file().setActiveDocumentContents(std::move(rtf));
             }
-        }
-        if (!document->file().activeDocumentContents()) {
-            std::optional<std::string> rtf = ZYNAsciiToRTFStream(data);
-            data.reset();
-            if (rtf) {
-                auto contents = ZynDocumentContents::initRTF(std::move(*rtf));
-                contents->setFileFormat(std::string(ASCIIFormat));
-                document->file().setActiveDocumentContents(std::move(contents));
+            // Read, never mapped, and only a regular file: a file cut short
+            // meanwhile must not bring the program down. Read once: plain text is
+            // wrapped from the same bytes the sniff saw.
+            std::optional<std::string> data;
+            if (!document->file().activeDocumentContents()) {
+                data = kit::FileManager::regularFileContentsAtPath(path);
+                const Format* sniffed = data && formats ? formats->formatForContents(*data) : nullptr;
+                if (sniffed && sniffed == formats->formatForPboardType(kit::RTFPboardType)) {
+                    document->file().setActiveDocumentContents(ZynDocumentContents::initRTF(std::move(*data)));
+                } else if (sniffed && sniffed == formats->formatForPboardType(kit::HTMLPboardType)) {
+                    document->file().setActiveDocumentContents(htmlContents(*data, path));
+                } else if (auto forced = data ? ZynDocumentContents::forceReadDocumentFrom(path, *data) : nullptr) {
+                    document->file().setActiveDocumentContents(std::move(forced));
+                    interchange = true;
+                }
             }
-        }
-    } catch (const std::bad_alloc&) {
+            if (!document->file().activeDocumentContents()) {
+                std::optional<std::string> rtf = ZYNAsciiToRTFStream(data);
+                data.reset();
+                if (rtf) {
+                    auto contents = ZynDocumentContents::initRTF(std::move(*rtf));
+                    contents->setFileFormat(std::string(ASCIIFormat));
+                    document->file().setActiveDocumentContents(std::move(contents));
+                }
+            }
+        }))
         return outOfMemory();
-    } catch (const std::length_error&) {
-        return outOfMemory();
-    }
     if (!document->file().activeDocumentContents()) {
         if (forRevert)
             delayedCloseAndFree();
@@ -210,68 +208,78 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
         file().setActiveDocumentContents(std::move(keep));
     }
 
-    setDelegateMainView(delegate, nullptr);
-    document->columnCount_ = 1;
-    document->columnGutterWidth_ = 18.0f;
-    document->setup();
-
-    // A web page is an interchange import: it has no format to save back in.
-    const bool webPage = document->file().activeDocumentContents()->currentType() == ZynHTMLPboardType;
-    interchange = interchange || webPage;
-    const std::optional<std::string>& found = document->file().activeDocumentContents()->fileFormat();
-    document->setFileFormat(webPage ? std::string()
-                                    : found && fileFormatPresent(*found) ? *found : std::string(ASCIIFormat));
-    bool formatted = !document->fileFormat().empty();
-    document->setFilename("Loading");
-
-    if (!forRevert) {
-        LayoutDocument* raw = made.get();
-        delegate->addDocument(std::move(made));
-        raw->display().newView(nullptr, raw->pageList().firstPageNum(), display);
-        if (!display)
-            if (DocumentView* view = raw->display().mainView(); view && view->window()) {
-                view->window()->setFrameOrigin(
-                    kit::makePoint(-1500.0f, -1500.0f - view->window()->frame().size.height));
-                view->window()->orderFront(nullptr);
-            }
-    } else {
-        notifyDocumentDidChangeSize();
-        setDelegateMainView(delegate, rememberedMain);
-        const auto reset = [this](DocumentView* view) {
-            if (auto* shown = dynamic_cast<kit::View*>(view))
-                resetWithView(shown->enclosingScrollView(), pageList().firstPageNum(), true);
-        };
-        for (const ViewPlace& place : places)
-            if (place.view != rememberedMain)
-                reset(place.view);
-        if (rememberedMain)
-            reset(rememberedMain);
-    }
-
     bool lost = false;
     bool imported = false;
-    // The format's row reads the contents where the file is.
-    const char* type = webPage                                          ? kit::HTMLPboardType
-                       : interchange                                    ? ZynICFPboardType
-                       : document->file().activeDocumentContents()->isWrapper() ? kit::RTFDPboardType
-                                                                         : kit::RTFPboardType;
-    const Format* format = formats ? formats->formatForPboardType(type) : nullptr;
-    if (format && format->open) {
-        try {
-            imported = format->open(document->file(), path, &lost);
-        } catch (const kit::Exception&) {
-            imported = false;
-        } catch (const std::bad_alloc&) {
-            imported = false;
-        } catch (const std::length_error&) {
-            imported = false;
+    bool formatted = false;
+    bool stoppedByUser = false;
+    // In the delegate's list, which then owns it.
+    bool listed = forRevert;
+    const bool withinMemory = kit::ranWithinMemory([&] {
+        setDelegateMainView(delegate, nullptr);
+        document->columnCount_ = 1;
+        document->columnGutterWidth_ = 18.0f;
+        document->setup();
+
+        // A web page is an interchange import: it has no format to save back in.
+        const bool webPage = document->file().activeDocumentContents()->currentType() == ZynHTMLPboardType;
+        interchange = interchange || webPage;
+        const std::optional<std::string>& found = document->file().activeDocumentContents()->fileFormat();
+        document->setFileFormat(webPage ? std::string()
+                                        : found && fileFormatPresent(*found) ? *found : std::string(ASCIIFormat));
+        formatted = !document->fileFormat().empty();
+        document->setFilename("Loading");
+
+        if (!forRevert) {
+            LayoutDocument* raw = made.get();
+            delegate->addDocument(std::move(made));
+            listed = true;
+            // Without its window (memory ran out while it was built) the file
+            // is not read into a document nobody could see.
+            if (!raw->display().newView(nullptr, raw->pageList().firstPageNum(), display))
+                return;
+            if (!display)
+                if (DocumentView* view = raw->display().mainView(); view && view->window()) {
+                    view->window()->setFrameOrigin(
+                        kit::makePoint(-1500.0f, -1500.0f - view->window()->frame().size.height));
+                    view->window()->orderFront(nullptr);
+                }
+        } else {
+            notifyDocumentDidChangeSize();
+            setDelegateMainView(delegate, rememberedMain);
+            const auto reset = [this](DocumentView* view) {
+                if (auto* shown = dynamic_cast<kit::View*>(view))
+                    resetWithView(shown->enclosingScrollView(), pageList().firstPageNum(), true);
+            };
+            for (const ViewPlace& place : places)
+                if (place.view != rememberedMain)
+                    reset(place.view);
+            if (rememberedMain)
+                reset(rememberedMain);
         }
-    }
-    if (!imported) {
-        // A reading the user stopped is no problem to report.
-        if (display && !document->textServices().importStoppedByUser())
-            kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
-        document->delayedCloseAndFree();
+
+        // The format's row reads the contents where the file is.
+        const char* type = webPage                                          ? kit::HTMLPboardType
+                           : interchange                                    ? ZynICFPboardType
+                           : document->file().activeDocumentContents()->isWrapper() ? kit::RTFDPboardType
+                                                                             : kit::RTFPboardType;
+        const Format* format = formats ? formats->formatForPboardType(type) : nullptr;
+        if (format && format->open) {
+            try {
+                imported = format->open(document->file(), path, &lost);
+            } catch (const kit::Exception&) {
+                imported = false;
+            }
+        }
+        stoppedByUser = !imported && document->textServices().importStoppedByUser();
+    });
+    if (!withinMemory || !imported) {
+        (void)kit::ranWithReserve([&] {
+            // A reading the user stopped is no problem to report.
+            if (display && !stoppedByUser)
+                kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
+            if (listed)
+                document->delayedCloseAndFree();
+        });
         return nullptr;
     }
 

@@ -1,7 +1,8 @@
 // What a server process keeps resident after large remote requests: the
 // server's resident size (kB) before and after each kind of request, as
 // counters. A request of just under the largest frame, one whose reply is
-// large, a refused one that arrives in small reads, and many clients.
+// large, a refused one that arrives in small reads, many clients, and
+// clients let go for never reading their replies.
 
 // The value classes have a Date of their own, apart from the clock's.
 #define Date ValueDate
@@ -19,6 +20,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -35,6 +38,11 @@ constexpr std::size_t BigReply = 15 * MiB;
 
 [[noreturn]] void serve()
 {
+    // The allocator as the program sets it: blocks up to 32 MB from the
+    // heap, whose freed top is kept.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Application::sharedApplication();
     auto connection = Connection::serviceConnectionWithName("ScrivlyBenchMemory");
@@ -43,6 +51,8 @@ constexpr std::size_t BigReply = 15 * MiB;
     connection->setClientRequestHandler([](Connection::Request& r) -> std::unique_ptr<Object> {
         if (r.selector == "big")
             return std::make_unique<Data>(std::string(BigReply, 'x'));
+        if (r.selector == "half")
+            return std::make_unique<Data>(std::string(MiB / 2, 'x'));
         return std::make_unique<Data>(std::string("ok"));
     });
     RunLoop& loop = RunLoop::currentRunLoop();
@@ -209,6 +219,21 @@ void BM_ResidentAfterRequests(benchmark::State& state)
             }
             settle();
             state.counters["d_many_kB"] = residentOf(s.pid);
+        }
+        // (f) clients that ask and never read, each let go once the replies
+        // waiting for it pass their bound.
+        {
+            const std::string frame = requestFrame("half", 10);
+            for (int drop = 0; drop < 4; ++drop) {
+                int fd = s.client();
+                for (int i = 0; i < 48; ++i)
+                    sendAll(fd, frame.data(), frame.size(), frame.size());
+                pollfd p{fd, POLLRDHUP, 0};
+                ::poll(&p, 1, 10000);
+                ::close(fd);
+            }
+            settle();
+            state.counters["f_dropped_kB"] = residentOf(s.pid);
         }
         // Then small requests only.
         {

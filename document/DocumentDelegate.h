@@ -37,6 +37,10 @@ public:
     // to free once it has finished closing it.
     virtual std::unique_ptr<LayoutDocument> documentDidClose(LayoutDocument* document) = 0;
     virtual void documentDidSave(LayoutDocument* document) = 0;
+    // Items whose pictures are linked to another document's items came back
+    // (by Undo or Redo): a picture whose source changed while it was away
+    // is made again.
+    virtual void documentLinkedItemsReturned(LayoutDocument* document) { (void)document; }
 
     // The view of the main window; making a view the main one makes its
     // document the main document.

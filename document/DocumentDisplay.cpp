@@ -164,8 +164,11 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
     const bool alreadyLoaded = lastLoadedScrollView_ != nullptr;
     if (!alreadyLoaded) {
         std::vector<std::unique_ptr<kit::Object>> made;
-        if (!kit::NibLoader::loadNibFile("Page.nib", this, &made) || !lastLoadedScrollView_)
+        if (!kit::NibLoader::loadNibFile("Page.nib", this, &made) || !lastLoadedScrollView_) {
+            // A window half built (memory ran out) is not the next one's.
+            lastLoadedScrollView_ = nullptr;
             return nullptr;
+        }
         for (auto& object : made)
             windows_.push_back(std::move(object));
     }
@@ -186,8 +189,11 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
         frame.origin.x += newViewOffset();
         frame.origin.y -= newViewOffset();
         window->setFrame(frame, false);
-        view->setZoom(model->zoom());
-        view->scrollRectToVisible(model->visibleRect());
+        // The new window shows what the model's shows, at its zoom: a zoom
+        // only recorded would leave the page drawn at 100 % under rulers
+        // and clicks measured at another.
+        if (model->zoom() == 1.0f || !view->zoomTo(model->zoom(), model->visibleRect()))
+            view->scrollRectToVisible(model->visibleRect());
         // The new window's frame shows what the model's shows.
         model->endEditingIfNeeded();
         view->notifyUpdateUnits();
@@ -246,7 +252,9 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
             frame.origin.y -= 24.0f;
         }
         window->setFrame(frame, false);
-        view->setZoom(zoom);
+        // Shown at the zoom the document was kept at (or the preferences
+        // give), not only named so.
+        view->zoomTo(zoom);
         if (preferences && preferences->rulers())
             scroll->performSelector("toggleRulers:", nullptr);
     }

@@ -81,25 +81,24 @@ std::string replaceablePackageAt(const LayoutDocument& document, const std::stri
     return path;
 }
 
-// An old backup is a file (or an old package) of the document's; anything
-// else under its name, a folder of other files or a device, is not the
-// save's to remove.
-bool removeOldBackup(const LayoutDocument& document, const std::string& backup)
+// What stands under the backup's name: a backup of the document's (a file,
+// an old package holding the archive, or an empty folder, all a save cut
+// short may leave), or something else, a folder of other files or a
+// device, which is not the save's to remove.
+bool isOwnBackup(const LayoutDocument& document, const std::string& backup)
 {
     const auto attributes = kit::FileManager::fileAttributesAtPath(backup, false);
     if (!attributes)
         return true;
-    if (attributes->type == kit::FileType::Directory &&
-        !kit::FileManager::fileAttributesAtPath(
-            kit::FileManager::stringByAppendingPathComponent(backup, document.docEmbeddedFilename()), false)) {
-        errno = EISDIR;
+    if (attributes->type == kit::FileType::Other)
         return false;
-    }
-    if (attributes->type == kit::FileType::Other) {
-        errno = EINVAL;
-        return false;
-    }
-    return kit::FileManager::removeFileAtPath(backup);
+    if (attributes->type != kit::FileType::Directory)
+        return true;
+    if (kit::FileManager::fileAttributesAtPath(
+            kit::FileManager::stringByAppendingPathComponent(backup, document.docEmbeddedFilename()), false))
+        return true;
+    const auto names = kit::FileManager::directoryContentsAtPath(backup);
+    return names && names->empty();
 }
 
 } // namespace
@@ -170,9 +169,13 @@ bool DocumentFile::saveFile(const std::string& path, bool keepBackup)
                 return false;
         }
         backupMade = true;
-        if (kit::FileManager::fileAttributesAtPath(backup, false) && !removeOldBackup(document, backup) &&
-            errno != ENOENT) {
+        if (!isOwnBackup(document, backup)) {
             answer = ask(document, "SaveNoBackup", backup);
+            std::fprintf(stderr, "can't remove %s\n", backup.c_str());
+            backupMade = false;
+        } else if (kit::FileManager::fileAttributesAtPath(backup, false) &&
+                   !kit::FileManager::removeFileAtPath(backup) && errno != ENOENT) {
+            // An old backup of its own that will not go: this save keeps none.
             std::fprintf(stderr, "can't remove %s\n", backup.c_str());
             backupMade = false;
         } else if (onDOSVolume(backup) || !keepOldFile(path, backup)) {

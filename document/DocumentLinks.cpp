@@ -2,6 +2,7 @@
 
 #include "document/LayoutDocument.h"
 #include "items/Item.h"
+#include "items/ItemGroup.h"
 #include "text/DocumentView.h"
 #include "text/GraphicLink.h"
 
@@ -124,6 +125,22 @@ void DocumentLinks::assignSerialNumberToObjectLinkItem(Item* item)
     item->setItemSerialNumber(number);
 }
 
+void DocumentLinks::numberCopy(Item* copy)
+{
+    if (!copy)
+        return;
+    // Entered once it joins a page (addedObjectLinkItem): a copy given up
+    // leaves no entry behind.
+    if (copy->itemSerialNumber()) {
+        copy->setItemSerialNumber(lastItemSerialNumber_);
+        if (lastItemSerialNumber_ < std::numeric_limits<int>::max())
+            ++lastItemSerialNumber_;
+    }
+    if (auto* group = dynamic_cast<ItemGroup*>(copy))
+        for (const auto& member : group->items())
+            numberCopy(member.get());
+}
+
 void DocumentLinks::clearSerialNumberOnObjectLinkItem(Item* item)
 {
     if (!item || !item->itemSerialNumber())
@@ -141,8 +158,9 @@ void DocumentLinks::addedObjectLinkItem(Item* item)
     auto [at, added] = serialNumbersToItems_.try_emplace(*item->itemSerialNumber(), item);
     if (!added && !at->second)
         at->second = item;
-    if (at->second == item)
-        departed_.erase(*item->itemSerialNumber());
+    if (at->second == item && departed_.erase(*item->itemSerialNumber()) &&
+        hasDestinationLinkForSelection(item->createDestinationSelection()))
+        linkedItemReturned_ = true;
 }
 
 void DocumentLinks::removedObjectLinkItem(Item* item)

@@ -64,10 +64,18 @@ public:
     int lastItemSerialNumber() const { return lastItemSerialNumber_; }
     void setLastItemSerialNumber(int number) { lastItemSerialNumber_ = number; }
     void assignSerialNumberToObjectLinkItem(Item* item);
+    // A copy of items (pasted, cloned, dragged as a copy) is not the item it
+    // was copied from: every numbered item in it (a group's members too)
+    // takes a number of this document, so that it is never taken for its
+    // original, nor for an item of another document that had its number.
+    void numberCopy(Item* copy);
     void clearSerialNumberOnObjectLinkItem(Item* item);
     // An item with a number comes (back) or goes.
     void addedObjectLinkItem(Item* item);
     void removedObjectLinkItem(Item* item);
+    // Whether an item holding a linked picture came back since last asked:
+    // its picture may have missed changes of its source meanwhile.
+    bool takeLinkedItemReturned() { return std::exchange(linkedItemReturned_, false); }
     // An item read back with its number.
     void setSerialNumber(Item* item, int number);
     // The item a link's description data names; nil for any other data.
@@ -95,4 +103,5 @@ private:
     // come back: their links are kept while they live.
     std::map<int, kit::WeakLink<Item>> departed_;
     int lastItemSerialNumber_ = 1;
+    bool linkedItemReturned_ = false;
 };

@@ -244,6 +244,7 @@ void DocumentPages::pageLeaves(Page* page)
 {
     if (activePage_ == page)
         activePage_ = nullptr;
+    page->noteMastersOnLeaving();
     for (const auto& item : page->pageItems())
         document_.selection().itemRemoved(item.get());
     for (const auto& item : document_.masters().masterItems())
@@ -321,11 +322,13 @@ bool DocumentPages::insertPages(std::vector<std::unique_ptr<Page>> pages, int in
         if (pageSize_.width > 0.0f && pageSize_.height > 0.0f)
             page->setSize(pageSize_);
         // Its copies of the master columns take their masters' frames, as
-        // the document's pages took them when the margins or the columns
-        // changed while it was away.
+        // the document's pages took them, where the margins or the columns
+        // changed while it was away; a copy of a master that stayed as it
+        // was comes back as it left (moved or flipped by the user).
         for (const auto& item : document_.masters().masterItems())
             if (auto* master = dynamic_cast<TextItem*>(item.get());
-                master && (master->autoFlowMaster() || master->manualFlowMaster()) && page->copyOfMaster(master))
+                master && (master->autoFlowMaster() || master->manualFlowMaster()) && page->copyOfMaster(master) &&
+                page->masterChangedSinceLeaving(master))
                 page->pushTextMaster(&document_, master, true);
         Page* returning = page.get();
         pages_.insert(pages_.begin() + index++, std::move(page));

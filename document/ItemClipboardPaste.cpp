@@ -185,6 +185,7 @@ std::vector<std::shared_ptr<Item>> ItemClipboard::pasteFromPasteboard(kit::Paste
             return {};
         for (const auto& item : read->items) {
             item->deselect();
+            document_.links().numberCopy(item.get());
             if (auto* column = dynamic_cast<TextItem*>(item.get()))
                 leaveChainBehind(*column);
             item->resolveInDocument(document_.textDocument());

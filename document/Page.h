@@ -10,6 +10,7 @@
 #include "core/WeakLink.h"
 #include "items/ItemHost.h"
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -184,6 +185,13 @@ public:
     void popTextMaster(TextItem* master);
     // The page's own text column copied from the master; nil for none.
     TextItem* copyOfMaster(const TextItem* master) const;
+    // As the page leaves the document (an undo record keeps it): the shape
+    // of the master of each of its conforming copies. As it comes back, a
+    // copy takes its master's frame again only when that master changed
+    // meanwhile (margins set while it was away); otherwise the page comes
+    // back as it left, with copies moved or flipped where they were.
+    void noteMastersOnLeaving();
+    bool masterChangedSinceLeaving(const TextItem* master) const;
 
     int absolutePageNumber() const override;
     int relativePageNumber() const;
@@ -237,6 +245,12 @@ private:
     std::vector<std::unique_ptr<Guide>> guides_;
     kit::Rect pageRect_{};
     bool collapsed_ = false;
+    struct MasterShape {
+        kit::WeakLink<TextItem> master;
+        kit::Rect frame{};
+        std::array<float, 4> matrix{};
+    };
+    std::vector<MasterShape> mastersWhenLeft_;
     int overlapsHeld_ = 0;
     bool overlapsWanted_ = false;
 };

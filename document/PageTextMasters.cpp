@@ -35,6 +35,36 @@ TextItem* Page::copyOfMaster(const TextItem* master) const
     return nullptr;
 }
 
+void Page::noteMastersOnLeaving()
+{
+    mastersWhenLeft_.clear();
+    for (const auto& item : theItems_) {
+        const auto* copy = dynamic_cast<const TextItem*>(item.get());
+        auto* master = copy && copy->conformsToMaster() ? dynamic_cast<TextItem*>(copy->myMaster()) : nullptr;
+        if (!master)
+            continue;
+        MasterShape shape;
+        shape.master = master;
+        shape.frame = master->frame();
+        master->getMatrix(shape.matrix.data());
+        mastersWhenLeft_.push_back(shape);
+    }
+}
+
+bool Page::masterChangedSinceLeaving(const TextItem* master) const
+{
+    for (const MasterShape& shape : mastersWhenLeft_) {
+        if (shape.master.get() != master)
+            continue;
+        std::array<float, 4> matrix{};
+        master->getMatrix(matrix.data());
+        return !(shape.frame == master->frame()) || shape.matrix != matrix;
+    }
+    // A page that never left, or a master it did not know: the copy
+    // follows the master.
+    return true;
+}
+
 void Page::pushTextMaster(LayoutDocument* document, TextItem* master, bool resize)
 {
     if (!master)

@@ -2,6 +2,7 @@
 
 #include "core/Coder.h"
 #include "core/Values.h"
+#include "document/DocumentDelegate.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "document/Undo.h"
@@ -333,6 +334,13 @@ bool UndoInfo::undo()
 {
     if (current_ < 0 || current_ >= count())
         return false;
+    undoCurrent();
+    followReturnedLinks();
+    return true;
+}
+
+void UndoInfo::undoCurrent()
+{
     const Working working(*this);
     open_ = nullptr;
     Undo& record = *list_[static_cast<std::size_t>(current_)];
@@ -349,13 +357,19 @@ bool UndoInfo::undo()
     notifyPagesPanel(record);
     --current_;
     markEditedByIndex();
-    return true;
 }
 
 bool UndoInfo::redo()
 {
     if (current_ + 1 >= count())
         return false;
+    redoNext();
+    followReturnedLinks();
+    return true;
+}
+
+void UndoInfo::redoNext()
+{
     const Working working(*this);
     ++current_;
     open_ = nullptr;
@@ -383,7 +397,15 @@ bool UndoInfo::redo()
     dropPagesLeftEmpty();
     markEditedByIndex();
     notifyPagesPanel(record);
-    return true;
+}
+
+void UndoInfo::followReturnedLinks()
+{
+    // Once the step is over: a picture made again is a change of its own,
+    // which no record gives back.
+    if (document_ && document_->links().takeLinkedItemReturned())
+        if (DocumentDelegate* delegate = document_->documentDelegate())
+            delegate->documentLinkedItemsReturned(document_);
 }
 
 void UndoInfo::pop()

@@ -125,6 +125,11 @@ private:
     // The saved state lies on no path the stack can take any more.
     static constexpr int Unreachable = INT_MIN;
     void notifyPagesPanel(Undo& record) const;
+    void undoCurrent();
+    void redoNext();
+    // Pictures linked to other documents' items that came back with the
+    // step follow what their sources saved while they were away.
+    void followReturnedLinks();
     void markEditedByIndex();
     // Set while the stack pushes, undoes, redoes or pops: the edited marks
     // its records and it set then are its own.

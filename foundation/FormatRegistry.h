@@ -45,6 +45,8 @@ struct Format {
     bool throughFilters = false;
     // Lower case, without the dot.
     std::vector<std::string> extensions;
+    // Its files are folders (packages): opened as documents, not looked into.
+    bool folders = false;
     // The save types a document records that the row writes.
     std::vector<std::string> saveTypes;
     // It also writes every save type no row names (the filter services make

@@ -4,9 +4,11 @@
 // it opens, the import reads it, every line is a paragraph (a form feed
 // begins one too, unless a line ends right after it), and the text holds
 // exactly the characters the documents' set has (Unicode's other spaces
-// parting words, zero-width ones left out), in order, read as UTF-16 after
-// its byte-order mark or where the NULs of every other byte show it, as
-// UTF-8 when the bytes are well-formed UTF-8 and as Windows-1252 otherwise; the import says it lost data exactly when
+// parting words, zero-width ones left out, a combining accent composed with
+// the letter before it where the set has the two as one), in order, read as
+// UTF-16 after its byte-order mark or where the NULs of every other byte
+// show it, as UTF-8 when the bytes are well-formed UTF-8 and as
+// Windows-1252 otherwise; the import says it lost data exactly when
 // the set lacks one of them or a word was longer than a word may be.
 
 #include "ImportHarness.h"
@@ -109,6 +111,16 @@ std::string expectedLetters(std::string_view bytes, bool* lost)
             word = 0;
         if (ch < 0x20 || isBlank(ch) || foreignchars::leavesNothing(ch))
             return;
+        // A combining accent goes over the letter before it in its word.
+        if (foreignchars::isCombiningMark(ch)) {
+            const std::optional<unsigned char> composed =
+                word > 0 ? foreignchars::composedCode(static_cast<unsigned char>(letters.back()), ch) : std::nullopt;
+            if (composed)
+                letters.back() = char(*composed);
+            else
+                *lost = true;
+            return;
+        }
         const std::optional<unsigned char> code = foreignchars::documentCode(ch);
         // Unicode's other spaces part words as a space does.
         if (code == ' ') {

@@ -269,6 +269,8 @@ public:
     virtual bool canLine() const;
     virtual bool canCrop() const { return false; }
     virtual bool canArrow() const { return false; }
+    // Whether what the item shows hides its own fill (a picture's does).
+    virtual bool coversItsFill() const { return false; }
     void localizeGraphicStyle();
     void unlocalizeGraphicStyle();
     void removeGraphicStyle(const kit::Object* sender);

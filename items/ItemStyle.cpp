@@ -331,12 +331,20 @@ bool Item::hasOverprint() const
 void Item::reverseColor(const kit::Object* sender)
 {
     (void)sender;
-    if (!graphicStyle_ || !graphicStyle_->hasFill())
+    if (!graphicStyle_)
         return;
-    const kit::ColorRef color = graphicStyle_->fillColor();
+    // The fill where it shows, else the frame line: what is seen changes.
+    const bool fill = graphicStyle_->hasFill() && !coversItsFill();
+    if (!fill && !hasLine())
+        return;
+    const kit::ColorRef color = fill ? graphicStyle_->fillColor() : graphicStyle_->lineColor();
     if (!color)
         return;
     float r = 0, g = 0, b = 0;
     color->getRed(r, g, b);
-    graphicStyle_->setFillColor(kit::Color::colorWithDeviceRed(1 - r, 1 - g, 1 - b, color->alphaComponent()));
+    const kit::ColorRef reversed = kit::Color::colorWithDeviceRed(1 - r, 1 - g, 1 - b, color->alphaComponent());
+    if (fill)
+        graphicStyle_->setFillColor(reversed);
+    else
+        graphicStyle_->setLineColor(reversed);
 }

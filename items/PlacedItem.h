@@ -122,6 +122,7 @@ public:
     void setNeedsChecking(bool flag) override { piFlags_.needsChecking = flag; }
     const PiFlags& piFlags() const { return piFlags_; }
     bool isGraphicLink() const override { return true; }
+    bool coversItsFill() const override { return true; }
     Page* linkPage() const override { return page(); }
     TextDocument* linkDocument() const override;
     Item* linkItem() const override { return const_cast<PlacedItem*>(this); }

@@ -8,6 +8,7 @@
 #include "core/Alert.h"
 #include "core/Encoding.h"
 #include "core/Exception.h"
+#include "core/MemoryShortage.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "foundation/FileManagerExtensions.h"
@@ -25,9 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <optional>
-#include <stdexcept>
 
 namespace {
 
@@ -48,10 +47,7 @@ std::string documentBytes(std::string_view utf8, std::size_t* lost)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const std::optional<char32_t> ch = kit::nextUTF8(utf8, pos);
-        const std::optional<unsigned char> code = ch ? foreignchars::documentCode(*ch) : std::nullopt;
-        if (code)
-            bytes += char(*code);
-        else if (!ch || !foreignchars::leavesNothing(*ch))
+        if (!ch || (!foreignchars::appendDocumentCharacter(bytes, *ch) && !foreignchars::leavesNothing(*ch)))
             ++*lost;
     }
     return bytes;
@@ -104,53 +100,6 @@ bool startsAsHTML(const std::string& data)
     return data.size() >= 6 && (data.compare(0, 6, "<HTML>") == 0 || data.compare(0, 6, "<html>") == 0);
 }
 
-// The selection's text, kept until the paste is known to have worked.
-class Deletion {
-public:
-    Deletion(TextItem& column, TextFlow& flow, TextDocument* document)
-        : column_(column), flow_(flow), document_(document)
-    {
-    }
-
-    // The selection may go: false when it refuses (the paste then ends).
-    bool allowed()
-    {
-        TextSelection* selection = flow_.textSelection();
-        return !selection || selection->isEmpty() || selection->canDelete();
-    }
-
-    void run()
-    {
-        TextSelection* selection = flow_.textSelection();
-        if (!selection || selection->isEmpty())
-            return;
-        kept_ = selection->archivedData();
-        selection->deleteFromItem(&column_, false, true);
-        happened_ = true;
-    }
-
-    // Puts the deleted text back at the caret.
-    void undo()
-    {
-        if (!happened_ || kept_.empty())
-            return;
-        happened_ = false;
-        try {
-            if (auto back = TextSelection::selectionFromData(kept_, nullptr, document_))
-                back->insertInFlow(&flow_, nullptr, true);
-        } catch (const kit::Exception&) {
-            // The kill pasteboard still holds it for undelete.
-        }
-    }
-
-private:
-    TextItem& column_;
-    TextFlow& flow_;
-    TextDocument* document_;
-    std::string kept_;
-    bool happened_ = false;
-};
-
 // Where an import into the flow begins, and how much of the text stands
 // after that point: the import adds its text between the two, so what it
 // added can be taken out again when it fails.
@@ -201,6 +150,65 @@ private:
     int remainder_ = 0;
 };
 
+// The selection's text, kept until the paste is known to have worked.
+class Deletion {
+public:
+    Deletion(TextItem& column, TextFlow& flow, TextDocument* document)
+        : column_(column), flow_(flow), document_(document)
+    {
+    }
+
+    // The selection may go: false when it refuses (the paste then ends).
+    bool allowed()
+    {
+        TextSelection* selection = flow_.textSelection();
+        return !selection || selection->isEmpty() || selection->canDelete();
+    }
+
+    void run()
+    {
+        TextSelection* selection = flow_.textSelection();
+        if (!selection || selection->isEmpty())
+            return;
+        kept_ = selection->archivedData();
+        selection->deleteFromItem(&column_, false, true);
+        happened_ = true;
+    }
+
+    // Puts the deleted text back at the caret. Memory may run out while it
+    // goes back: what arrived of it is taken out again and it is tried once
+    // more, so that the text comes back whole or not at all (the kill
+    // pasteboard still holds it for undelete).
+    void undo()
+    {
+        if (!happened_ || kept_.empty())
+            return;
+        happened_ = false;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::optional<ImportedText> coming;
+            try {
+                if (kit::ranWithinMemory([&] {
+                        coming.emplace(flow_);
+                        if (auto back = TextSelection::selectionFromData(kept_, nullptr, document_))
+                            back->insertInFlow(&flow_, nullptr, true);
+                    }))
+                    return;
+            } catch (const kit::Exception&) {
+                return;
+            }
+            if (coming)
+                (void)kit::ranWithinMemory([&] { coming->drop(column_); });
+        }
+    }
+
+private:
+    TextItem& column_;
+    TextFlow& flow_;
+    TextDocument* document_;
+    std::string kept_;
+    bool happened_ = false;
+};
+
 } // namespace
 
 bool TextItem::paste(DocumentView* view) { return paste(kit::Pasteboard::generalPasteboard(), false, view); }
@@ -224,24 +232,43 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
     // Parts the document could not hold, told once the data is in.
     bool lostData = false;
 
-    // An import that fails, memory running out included, leaves the text
-    // as it was: what it read goes, and the deleted text comes back.
+    // What the paste added to the flow, from its start: taken out again,
+    // and the deleted text put back, when the paste fails on the way,
+    // memory running out included.
+    std::optional<ImportedText> added;
+    auto replaceSelection = [&] {
+        deletion.run();
+        added.emplace(*flow);
+    };
+    // The text as it was, laid out again, and the user told. Memory that
+    // ran out is what this most often follows: the reserve set aside for
+    // it is given back meanwhile.
+    auto fail = [&](const char* title, const char* message) {
+        done = false;
+        lostData = false;
+        (void)kit::ranWithReserve([&] {
+            const bool changed = added.has_value();
+            if (added)
+                (void)kit::ranWithinMemory([&] { added->drop(*this); });
+            added.reset();
+            deletion.undo();
+            if (changed)
+                (void)kit::ranWithinMemory([&] {
+                    flow->dirtyInItem(this);
+                    textPoint caret{};
+                    flow->getCurrentTextPoint(&caret);
+                    flow->_finishModifyingInView(view, this, &caret, &caret, true);
+                });
+            failed(services, title, message);
+        });
+    };
+
     auto runImport = [&](const std::function<bool()>& import) {
         if (!deletion.allowed())
             return;
-        deletion.run();
-        const ImportedText imported(*flow);
-        bool read = false;
-        try {
-            read = import();
-        } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
-        }
-        if (!read) {
-            lostData = false;
-            imported.drop(*this);
-            deletion.undo();
-            failed(services, "ImportProblem", "ImportNotifyZyn");
+        replaceSelection();
+        if (!import()) {
+            fail("ImportProblem", "ImportNotifyZyn");
             return;
         }
         done = true;
@@ -257,13 +284,8 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
         }
         if (!deletion.allowed())
             return;
-        deletion.run();
-        try {
-            pasted->insertInFlow(flow, nullptr, true);
-        } catch (const kit::Exception&) {
-            deletion.undo();
-            throw;
-        }
+        replaceSelection();
+        pasted->insertInFlow(flow, nullptr, true);
         done = true;
     };
 
@@ -354,40 +376,38 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
                 if (!kit::FileManager::writeFileAtomically(path, *data)) {
                     failed(services, "Paste Error", "PasteInternal");
                 } else {
-                    deletion.run();
+                    replaceSelection();
                     if (flow->addGraphic(InlineImage::Source::path(path), false)) {
                         done = true;
                     } else {
-                        deletion.undo();
-                        failed(services, "Paste Error", "PasteInternal");
+                        fail("Paste Error", "PasteInternal");
                     }
                 }
             }
         } else {
             kit::beep();
         }
-    } catch (const kit::Exception&) {
-        failed(services, "Paste Error", "PasteInternal");
-        done = false;
-    } catch (const std::bad_alloc&) {
-        failed(services, "ImportProblem", "ImportNotifyZyn");
-        done = false;
-    } catch (const std::length_error&) {
-        failed(services, "ImportProblem", "ImportNotifyZyn");
-        done = false;
+        if (done) {
+            flow->dirtyInItem(this);
+            if (TextParagraph* paragraph = flow->currentParagraph())
+                paragraph->recompute();
+            // The pasted text shows, and the caret after it.
+            textPoint caret{};
+            flow->getCurrentTextPoint(&caret);
+            flow->_finishModifyingInView(view, this, &caret, &caret, true);
+            if (document)
+                document->setEdited(true);
+        }
+    } catch (const std::exception& failure) {
+        const bool memory = kit::isMemoryShortage(failure);
+        if (!memory && !dynamic_cast<const kit::Exception*>(&failure))
+            throw;
+        if (memory)
+            fail("ImportProblem", "ImportNotifyZyn");
+        else
+            fail("Paste Error", "PasteInternal");
     }
 
-    if (done) {
-        flow->dirtyInItem(this);
-        if (TextParagraph* paragraph = flow->currentParagraph())
-            paragraph->recompute();
-        // The pasted text shows, and the caret after it.
-        textPoint caret{};
-        flow->getCurrentTextPoint(&caret);
-        flow->_finishModifyingInView(view, this, &caret, &caret, true);
-        if (document)
-            document->setEdited(true);
-    }
     if (lostData) {
         const char* message = source == PasteSource::File   ? "ImportDataLoss"
                               : source == PasteSource::Drop ? "DropDataLoss"

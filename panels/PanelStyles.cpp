@@ -351,9 +351,55 @@ void PanelStyles::markEdited() const
         doc->setEdited(true);
 }
 
+PanelStyles::BeforeMaking PanelStyles::beforeMaking() const
+{
+    BeforeMaking before;
+    before.document = document();
+    before.wasEdited = before.document && before.document->isEdited();
+    const StyleParagraph* current = before.document ? before.document->currentParagraphStyle() : nullptr;
+    before.basedOn = current ? current->basedOnStyle() : nullptr;
+    return before;
+}
+
+bool PanelStyles::keptByEditor()
+{
+    if (styleType_ != StyleInfo::ParagraphStyleType || !panelEdit_)
+        return true;
+    auto* style = dynamic_cast<StyleParagraph*>(currentEntry());
+    if (!style)
+        return true;
+    const bool saved = panelEdit_->runModalForStyle(style);
+    reloadMatrix(rowOf(style));
+    return saved;
+}
+
+void PanelStyles::forgetMade(const std::vector<StyleSheetEntry*>& made, const BeforeMaking& before)
+{
+    // Cancel takes back the command: the styles made go, the caret's
+    // paragraph is based again on the style it was, and a document that
+    // was not edited is not.
+    LayoutDocument* doc = document();
+    StyleInfo* sheet = styleInfo();
+    if (!doc || doc != before.document || !sheet)
+        return;
+    const auto madeHere = [&made](const StyleSheetEntry* style) {
+        return style && std::find(made.begin(), made.end(), style) != made.end();
+    };
+    if (const StyleParagraph* current = doc->currentParagraphStyle(); current && madeHere(current->basedOnStyle()))
+        doc->setCurrentParagraphBasedOnStyle(before.basedOn);
+    for (StyleSheetEntry* style : made)
+        (void)sheet->removeStyle(style, styles());
+    reloadMatrix(-1);
+    inspectSelection(nullptr);
+    if (!before.wasEdited)
+        doc->setEdited(false);
+    updatePanels();
+}
+
 void PanelStyles::newStyle(kit::Object* sender)
 {
     StyleInfo* sheet = styleInfo();
+    const BeforeMaking before = beforeMaking();
     StyleSheetEntry* made = sheet ? sheet->addNewStyleInStyles(styles()) : nullptr;
     if (!made) {
         kit::beep();
@@ -361,8 +407,10 @@ void PanelStyles::newStyle(kit::Object* sender)
     }
     reloadMatrix(rowOf(made));
     markEdited();
-    if (styleType_ == StyleInfo::ParagraphStyleType)
-        edit(sender);
+    if (!keptByEditor()) {
+        forgetMade({made}, before);
+        return;
+    }
     updatePanels();
     orderFront(sender);
 }
@@ -375,19 +423,22 @@ void PanelStyles::duplicate(kit::Object* sender)
         kit::beep();
         return;
     }
-    StyleSheetEntry* last = nullptr;
+    const BeforeMaking before = beforeMaking();
+    std::vector<StyleSheetEntry*> copies;
     for (StyleSheetEntry* style : chosen)
         if (style->isNamedStyle())
             if (StyleSheetEntry* copy = sheet->copyStyle(style, styles()))
-                last = copy;
-    if (!last) {
+                copies.push_back(copy);
+    if (copies.empty()) {
         kit::beep();
         return;
     }
-    reloadMatrix(rowOf(last));
+    reloadMatrix(rowOf(copies.back()));
     markEdited();
-    if (styleType_ == StyleInfo::ParagraphStyleType)
-        edit(sender);
+    if (!keptByEditor()) {
+        forgetMade(copies, before);
+        return;
+    }
     updatePanels();
     orderFront(sender);
 }
@@ -434,8 +485,7 @@ void PanelStyles::edit(kit::Object* sender)
     if (!style)
         return;
     if (styleType_ == StyleInfo::ParagraphStyleType) {
-        panelEdit_->runModalForStyle(style);
-        reloadMatrix(rowOf(style));
+        (void)keptByEditor();
         return;
     }
     if (PageView* view = pageView())

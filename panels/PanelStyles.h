@@ -27,6 +27,7 @@ class ScrollView;
 class LayoutDocument;
 class StyleEditPanel;
 class StyleInfo;
+class StyleParagraphNamed;
 
 class PanelStyles : public PanelSubClass,
                     public DocumentPanel,
@@ -112,6 +113,17 @@ public:
 private:
     int rowOf(const StyleSheetEntry* style) const;
     void markEdited() const;
+    // What New and Duplicate change besides the list, as it was before.
+    struct BeforeMaking {
+        LayoutDocument* document = nullptr;
+        bool wasEdited = false;
+        StyleParagraphNamed* basedOn = nullptr; // of the caret's paragraph
+    };
+    BeforeMaking beforeMaking() const;
+    // The modal editor on the current paragraph style: false only when the
+    // user left it without saving.
+    bool keptByEditor();
+    void forgetMade(const std::vector<StyleSheetEntry*>& made, const BeforeMaking& before);
 
     kit::CellMatrix* styleMatrix_ = nullptr; // in the scroll view
     kit::ScrollView* scrollView_ = nullptr;

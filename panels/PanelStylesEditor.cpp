@@ -298,10 +298,10 @@ void PanelStylesEditor::setIfDiffers(kit::Control* control, int value)
 
 // ---- The modal run.
 
-void PanelStylesEditor::runModalForStyle(StyleParagraph* style)
+bool PanelStylesEditor::runModalForStyle(StyleParagraph* style)
 {
     if (!style || !style->isNamedStyle() || !liveStyle(style))
-        return;
+        return false;
     setDocumentEdited(false);
     inspectStyle(style);
     // The first run takes a free place on the screen (not over the styles
@@ -316,6 +316,7 @@ void PanelStylesEditor::runModalForStyle(StyleParagraph* style)
     }
     reloadTabsFromEditedText();
     orderOut(nullptr);
+    return response == SavedResponse;
 }
 
 void PanelStylesEditor::reloadTabsFromEditedText()

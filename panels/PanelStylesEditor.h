@@ -105,7 +105,7 @@ public:
     PanelHost* panelHost() const { return host_; }
 
     // ---- The styles list's side.
-    void runModalForStyle(StyleParagraph* style) override;
+    bool runModalForStyle(StyleParagraph* style) override;
     void inspectStyle(StyleParagraph* style) override;
 
     // ---- Buttons and pop-ups.

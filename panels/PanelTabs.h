@@ -144,6 +144,8 @@ public:
 
     // Places the panel just above the left of the selected text frame.
     void alignPanel(kit::Object* sender);
+    // It stays at the text it sets, over other panels or not.
+    bool keepsItsPlaceOverOthers() const override { return true; }
 
     // ---- Following the main document.
     bool isVisible() const override;

@@ -7,7 +7,8 @@ class StyleParagraph;
 class StyleEditPanel {
 public:
     virtual ~StyleEditPanel() = default;
-    // Edits a named paragraph style in a modal run; other styles are refused.
-    virtual void runModalForStyle(StyleParagraph* style) = 0;
+    // Edits a named paragraph style in a modal run; other styles are
+    // refused. True when the run ended by saving the style.
+    virtual bool runModalForStyle(StyleParagraph* style) = 0;
     virtual void inspectStyle(StyleParagraph* style) = 0;
 };

@@ -67,6 +67,10 @@ public:
     // 1.0 = 100 %.
     virtual float zoom() const = 0;
     virtual void setZoom(float zoom) = 0;
+    // Shows the document at that zoom (the rectangle, in view coordinates,
+    // then in sight); false when the zoom is the one shown or out of range.
+    virtual bool zoomTo(float factor) = 0;
+    virtual bool zoomTo(float factor, const kit::Rect& inRect) = 0;
     virtual LayoutDocument* document() const = 0;
     // Whether the view shows pictures, as its document (if any) says.
     virtual bool showGraphics() const = 0;

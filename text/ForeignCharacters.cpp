@@ -2,6 +2,8 @@
 
 #include "core/Encoding.h"
 
+#include <string_view>
+
 namespace foreignchars {
 
 namespace {
@@ -14,6 +16,20 @@ bool isOtherSpace(char32_t ch)
 {
     return ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) || ch == 0x205F || ch == 0x3000;
 }
+
+// Unicode's canonical compositions of a letter and one mark whose result is
+// a letter of Latin-1, where every accented letter of the set lies.
+struct Composition {
+    char32_t mark;
+    std::string_view bases;
+    std::u32string_view letters;
+};
+constexpr Composition Compositions[] = {
+    {0x0300, "AEIOUaeiou", U"ÀÈÌÒÙàèìòù"},   {0x0301, "AEIOUYaeiouy", U"ÁÉÍÓÚÝáéíóúý"},
+    {0x0302, "AEIOUaeiou", U"ÂÊÎÔÛâêîôû"},   {0x0303, "ANOano", U"ÃÑÕãñõ"},
+    {0x0308, "AEIOUaeiouy", U"ÄËÏÖÜäëïöüÿ"}, {0x030A, "Aa", U"Åå"},
+    {0x0327, "Cc", U"Çç"},
+};
 
 } // namespace
 
@@ -29,5 +45,35 @@ std::optional<unsigned char> documentCode(char32_t ch)
 }
 
 bool leavesNothing(char32_t ch) { return ch == 0x200B || ch == 0x2060 || ch == 0xFEFF; }
+
+bool isCombiningMark(char32_t ch) { return ch >= 0x0300 && ch <= 0x036F; }
+
+std::optional<unsigned char> composedCode(unsigned char code, char32_t mark)
+{
+    if (code >= 0x80)
+        return std::nullopt;
+    for (const Composition& c : Compositions) {
+        if (c.mark != mark)
+            continue;
+        const std::size_t at = c.bases.find(static_cast<char>(code));
+        return at == std::string_view::npos ? std::nullopt : documentCode(c.letters[at]);
+    }
+    return std::nullopt;
+}
+
+bool appendDocumentCharacter(std::string& text, char32_t ch)
+{
+    if (isCombiningMark(ch)) {
+        const std::optional<unsigned char> composed =
+            text.empty() ? std::nullopt : composedCode(static_cast<unsigned char>(text.back()), ch);
+        if (composed)
+            text.back() = static_cast<char>(*composed);
+        return composed.has_value();
+    }
+    const std::optional<unsigned char> code = documentCode(ch);
+    if (code)
+        text += static_cast<char>(*code);
+    return code.has_value();
+}
 
 } // namespace foreignchars

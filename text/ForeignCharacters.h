@@ -9,8 +9,14 @@
 // The zero-width ones (U+200B, the word joiner U+2060, U+FEFF inside text)
 // part nothing on the page and hold no letter: they are left out, and
 // nothing is lost by it.
+//
+// A combining accent (U+0300-U+036F, as macOS and some converters write
+// "é" as "e" and U+0301) goes over the letter before it: the two are the
+// set's precomposed letter where it has one. Only an accent that makes no
+// letter of the set is lost.
 
 #include <optional>
+#include <string>
 
 namespace foreignchars {
 
@@ -19,5 +25,18 @@ std::optional<unsigned char> documentCode(char32_t ch);
 
 // Whether leaving the character out loses nothing the page shows.
 bool leavesNothing(char32_t ch);
+
+// Whether the character is a combining mark, which belongs to the letter
+// before it.
+bool isCombiningMark(char32_t ch);
+
+// The documents' code of the letter `code` (a code of the set) with the
+// combining mark over it; std::nullopt when the set has no such letter.
+std::optional<unsigned char> composedCode(unsigned char code, char32_t mark);
+
+// Appends the character's code to document text: a combining mark is
+// composed with the last letter already there. False when the set has
+// no code for it (nothing is appended).
+bool appendDocumentCharacter(std::string& text, char32_t ch);
 
 } // namespace foreignchars

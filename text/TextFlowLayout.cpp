@@ -2,6 +2,7 @@
 
 #include "appkit/RunLoop.h"
 #include "core/Alert.h"
+#include "core/MemoryShortage.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TableParagraph.h"
 #include "text/TextColumn.h"
@@ -171,7 +172,10 @@ void TextFlow::packLaidOut(int from, int to, const TextParagraph* edited)
             isUnsettled(paragraph, i) || typeid(*paragraph) != typeid(TextParagraph) ||
             std::find(selected.begin(), selected.end(), paragraph) != selected.end())
             continue;
-        paragraph->packWords();
+        // Packing only saves room: a paragraph memory cannot be found to
+        // pack stays unpacked (this runs when a pass ends, in its
+        // destructor, where a failure could not leave).
+        (void)kit::ranWithinMemory([paragraph] { paragraph->packWords(); });
     }
 }
 

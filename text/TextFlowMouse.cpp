@@ -103,6 +103,25 @@ textPoint columnEnd(const TextFlow& flow, const TextColumn* column)
     }
     return end;
 }
+// A column the text has not reached (one left empty at the chain's end)
+// stands for the end of the text before it: a press there means after the
+// last letter, as a press below the last line does. False for a column
+// holding text.
+bool textEndBeforeColumn(const TextFlow& flow, const TextColumn* column, textPoint* point)
+{
+    if (!column || column->startPoint().paragraph >= 0)
+        return false;
+    int steps = 0;
+    for (const TextColumn* before = column->prevColumn(); before && steps < 100000;
+         before = before->prevColumn(), ++steps)
+        if (before->startPoint().paragraph >= 0) {
+            *point = columnEnd(flow, before);
+            return flow.paragraphAtIndex(point->paragraph) != nullptr;
+        }
+    flow.firstTextPoint(point);
+    return flow.paragraphAtIndex(point->paragraph) != nullptr;
+}
+
 // Selected text becomes the desktop's primary selection, as in every
 // program of the desktop.
 void offerAsPrimarySelection(TextSelection* selection)
@@ -263,6 +282,10 @@ public:
 
 private:
     void keepOldSelection();
+    // In a column the text has not reached: the paragraph, word and letter
+    // of the text's end before it; nil for a column with text. Not dead
+    // space: a drag there selects no paragraph break, as a click does not.
+    TextParagraph* textEndIn(TextColumn* column, TextWord** word, int* letter, bool* dead) const;
     void press(TextParagraph* hit, TextWord* word, int letter);
     void follow(const kit::Event& e);
     bool differs(const textPoint& a, const textPoint& b, int type) const;
@@ -323,10 +346,13 @@ bool TextFlow::SelectionDrag::begin(const kit::Event& event)
     int letter = 0;
     bool dead = false, exact = false;
     TextWord* word = nullptr;
+    if (!skipTracking && !hit)
+        hit = textEndIn(column_, &word, &letter, &dead);
     if (!skipTracking && hit) {
         if (!extend)
             flow_.setCurrentParagraph(hit, false);
-        word = hit->hitWordAtPoint(&letter, column_, point_, &dead, &exact, clicks_);
+        if (!word)
+            word = hit->hitWordAtPoint(&letter, column_, point_, &dead, &exact, clicks_);
     }
     if (!word)
         return false;
@@ -344,6 +370,22 @@ bool TextFlow::SelectionDrag::begin(const kit::Event& event)
         }
     }
     return true;
+}
+
+TextParagraph* TextFlow::SelectionDrag::textEndIn(TextColumn* column, TextWord** word, int* letter,
+                                                  bool* dead) const
+{
+    textPoint end{};
+    if (!textEndBeforeColumn(flow_, column, &end))
+        return nullptr;
+    TextParagraph* paragraph = flow_.paragraphAtIndex(end.paragraph);
+    TextWord* at = paragraph ? paragraph->wordAtIndex(end.word) : nullptr;
+    if (!at)
+        return nullptr;
+    *word = at;
+    *letter = end.letter;
+    *dead = false;
+    return paragraph;
 }
 
 // The selection a press with Shift or Alternate extends.
@@ -395,7 +437,9 @@ void TextFlow::SelectionDrag::follow(const kit::Event& e)
     TextWord* w = nullptr;
     int l = 0;
     bool d = false, x = false;
-    if (p && p->wordCount() > 0)
+    if (!p)
+        p = textEndIn(column_, &w, &l, &d);
+    else if (p->wordCount() > 0)
         w = p->hitWordAtPoint(&l, column_, point_, &d, &x, clicks_);
     if (!w || !(wordMode_ || paragraphMode_ || w->length() > 0))
         return;

@@ -140,6 +140,10 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     TextFlow* flow = flow_;
     if (!flow)
         return;
+    // Kept for undelete, first: memory that runs out on the way changes
+    // nothing.
+    if (undo)
+        copyToPasteboard(kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL));
     const textPoint remembered = start_;
     // Where the deleted text began shows the change, whichever column the
     // caller goes on in.
@@ -159,10 +163,6 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     TextDocument* document = flow->document();
     for (TextWord* word : wordList_)
         word->removeFromDocument(document);
-
-    // 3. Kept for undelete.
-    if (undo)
-        copyToPasteboard(kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL));
 
     bool sawLevel = false;
     auto emptyParagraph = [flow](TextParagraph* paragraph) {
@@ -350,6 +350,36 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
 
 // ---- Inserting.
 
+namespace {
+
+std::vector<TextWordSpecial*> markersAmong(const std::vector<TextWord*>& words)
+{
+    std::vector<TextWordSpecial*> markers;
+    for (TextWord* word : words)
+        if (isMarker(word))
+            if (auto* marker = dynamic_cast<TextWordSpecial*>(word))
+                markers.push_back(marker);
+    return markers;
+}
+
+// A header or footer marker that comes into the main text (pasted, put back
+// by Undelete or by a paste that failed) brings its column with the text
+// typed into it: the document lists it and shows the column on its pages
+// again. One that stayed behind (outside the main text) is no header.
+void listMarkersBack(TextFlow* flow, const std::vector<TextWordSpecial*>& markers)
+{
+    TextDocument* document = flow->document();
+    if (!document || markers.empty() || !TextSelection::inMainBody(flow))
+        return;
+    for (TextWordSpecial* marker : markers) {
+        TextParagraph* paragraph = marker->paragraph();
+        if (paragraph && paragraph->flow() == flow && paragraph->indexOfWord(marker) >= 0)
+            marker->addToDocument(document);
+    }
+}
+
+} // namespace
+
 void TextSelection::insertInFlow(TextFlow* flow, const textPoint* point, bool copy)
 {
     (void)point;
@@ -359,15 +389,19 @@ void TextSelection::insertInFlow(TextFlow* flow, const textPoint* point, bool co
     const std::vector<TextWord*>* built = _buildWordList();
     if (!built || built->empty())
         return;
+    // The words move into the flow: found now, while the selection has them.
+    const std::vector<TextWordSpecial*> markers = markersAmong(*built);
+    bool whole = false;
     if (start_.word == 0 && start_.letter == 0 && endType_ == SelectionPara) {
         TextParagraph* caret = flow->currentParagraph();
         TextWord* word = caret->currentWord();
-        if ((!word || (caret->indexOfWord(word) == 0 && word->insertPoint() == 0)) && !paragraphList_.empty()) {
-            insertParagraphs(flow);
-            return;
-        }
+        whole = (!word || (caret->indexOfWord(word) == 0 && word->insertPoint() == 0)) && !paragraphList_.empty();
     }
-    insertWords(flow);
+    if (whole)
+        insertParagraphs(flow);
+    else
+        insertWords(flow);
+    listMarkersBack(flow, markers);
 }
 
 namespace {
@@ -544,8 +578,10 @@ void TextSelection::insertWords(TextFlow* flow)
     const int pastedEnd = end_.letter;
     bool markerPasted = false;
 
-    // 2. One word.
+    // 2. One word. A marker goes only into the main text, as below.
     if (wordList_.size() == 1 && !isParagraphEnd(wordList_[0])) {
+        if (isMarker(wordList_[0]) && !inMainBody(flow))
+            return;
         std::unique_ptr<TextWord> owned =
             std::move(detachWords(std::vector<TextWord*>{wordList_[0]}, ownedWords_, paraBreakList_).front());
         if (!owned)

@@ -475,6 +475,14 @@ void TextWord::emptyWordPieces()
     numWordPieces_ = 1;
 }
 
+namespace {
+
+// A split word keeps at least this many letters on each line it takes: a
+// narrow column (a strip beside a picture) must not strand one letter.
+constexpr int LeastPieceLetters = 2;
+
+} // namespace
+
 void TextWord::findPiece(int piece, kit::Font* font, float maxWidth, int start, int* range, float* width, bool force)
 {
     (void)piece;
@@ -493,7 +501,7 @@ void TextWord::findPiece(int piece, kit::Font* font, float maxWidth, int start, 
         float fittedSum = 0;
         for (int h = 0; h < hyphenCount_; ++h) {
             const int k = letters_.hyphen(h);
-            if (k <= start)
+            if (k - start < LeastPieceLetters)
                 continue;
             float sum = 0;
             for (int i = start; i < k && i < length_; ++i) {
@@ -521,6 +529,24 @@ void TextWord::findPiece(int piece, kit::Font* font, float maxWidth, int start, 
             if (taken + w[i] > maxWidth)
                 break;
             taken += w[i];
+        }
+        // Back from the longest fit to a break that leaves two letters on
+        // each side, its trailing punctuation going with the letters after
+        // it (no hyphen before a comma); where there is none, the longest
+        // fit stands, so that the line moves on.
+        if (i < length_) {
+            int lettersEnd = length_;
+            while (lettersEnd > start && (kit::isPunct(t[lettersEnd - 1]) || kit::isSpace(t[lettersEnd - 1])))
+                --lettersEnd;
+            int k = i;
+            while (k - start >= LeastPieceLetters && lettersEnd - k < LeastPieceLetters)
+                --k;
+            if (k - start >= LeastPieceLetters && k < i) {
+                i = k;
+                taken = 0;
+                for (int j = start; j < k; ++j)
+                    taken += w[j];
+            }
         }
         *range = i;
         *width = taken;

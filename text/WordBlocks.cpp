@@ -19,7 +19,9 @@ constexpr std::size_t FirstRoomAt = (sizeof(WordBlocks::Block) + alignof(TextWor
 constexpr std::size_t WordsPerBlock = (BlockBytes - FirstRoomAt) / RoomBytes;
 static_assert(WordsPerBlock > 100, "a block holds many words");
 static_assert(WordsPerBlock <= std::size_t(1) << WordBlocks::PlaceBits, "a word's place in its block fits its field");
-constexpr std::size_t WordsInFirstBlock = 8;
+// A merge reads its letter once for every record and keeps the words of
+// each: the first block holds no more than a short letter's few plain words.
+constexpr std::size_t WordsInFirstBlock = 2;
 // A word in a block takes no more than one the heap holds on its own.
 static_assert(sizeof(void*) != 8 || RoomBytes <= 120, "a word's room in a block grew");
 

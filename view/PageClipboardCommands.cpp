@@ -8,6 +8,7 @@
 
 #include "appkit/MenuItem.h"
 #include "core/Alert.h"
+#include "core/MemoryShortage.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
 #include "foundation/PboardTypes.h"
@@ -45,7 +46,10 @@ ItemClipboard PageClipboardCommands::clipboard()
 void PageClipboardCommands::copy(kit::Object* sender)
 {
     (void)sender;
-    copyToPasteboard(kit::Pasteboard::generalPasteboard());
+    // A copy that runs out of memory copies nothing and says so; the
+    // document is as it was.
+    if (!kit::ranWithinMemory([&] { copyToPasteboard(kit::Pasteboard::generalPasteboard()); }))
+        kit::runAlertPanel(view_.text("MemoryProblem"), view_.text("MemoryNotify"), view_.text("OK"), "", "");
 }
 
 void PageClipboardCommands::copyToPasteboard(kit::Pasteboard& pboard)

@@ -9,6 +9,7 @@
 #include "view/PageView.h"
 
 #include "appkit/OpenPanel.h"
+#include "core/MemoryShortage.h"
 #include "core/Alert.h"
 #include "core/Encoding.h"
 #include "core/Exception.h"
@@ -374,8 +375,11 @@ bool PageClipboardCommands::_importFiles(const std::vector<std::string>& paths, 
             }
             view_.setNeedsDisplay(true);
         }
-    } catch (const std::exception&) {
-        // What was placed so far stays, with its records.
+    } catch (const std::exception& failure) {
+        // What was placed so far stays, with its records; the user hears
+        // of memory that ran out.
+        if (kit::isMemoryShortage(failure))
+            (void)kit::ranWithinMemory([&] { tell(view_.services(), "ImportProblem", "ImportNotifyZyn"); });
     }
     if (!placed.empty()) {
         document_->undoInfo()->execute([&] { return recordAdded(placed, onPage); });

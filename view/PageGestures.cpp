@@ -248,6 +248,8 @@ std::vector<std::shared_ptr<Item>> PageGestures::makeCopy(const std::vector<Item
     }
     for (std::size_t i = 0; i < copies.size(); ++i) {
         Item* copy = copies[i].get();
+        if (document())
+            document()->links().numberCopy(copy);
         copy->resolveInDocument(document() ? document()->textDocument() : nullptr);
         // A copy of a column of a chain would carry the whole flow's text
         // into one column: it starts empty, on its own.

@@ -440,16 +440,36 @@ kit::ColorRef PageItemCommands::getColorValue(int tag)
 
 namespace {
 
+// The colour rows colour fills where a fill shows; a picture covers its
+// own, so a selection of pictures takes the colour on its frame line.
 bool someMayFill(const std::vector<Item*>& items)
 {
     return std::any_of(items.begin(), items.end(),
-                       [](const Item* item) { return item->canFill(); });
+                       [](const Item* item) { return item->canFill() && !item->coversItsFill(); });
 }
 
 } // namespace
 
+bool PageItemCommands::hasColorToChange(bool text) const
+{
+    if (view_.isEditing())
+        return text && document_ && document_->selection().activeTextItem();
+    const std::vector<Item*> items = unlockedOf(document_);
+    return std::any_of(items.begin(), items.end(), [](const Item* item) { return item->canFill() || item->canLine(); });
+}
+
 void PageItemCommands::changeColor(int tag)
 {
+    // While text is edited the colour is the text's: the selection's, or
+    // what is typed next at the caret.
+    if (view_.isEditing()) {
+        TextItem* column = document_ ? document_->selection().activeTextItem() : nullptr;
+        if (!column)
+            return;
+        column->setTextColor(getColorValue(tag));
+        document_->display().notifyUpdate(&view_, static_cast<const std::vector<kit::Object*>*>(nullptr));
+        return;
+    }
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
@@ -461,6 +481,8 @@ void PageItemCommands::changeColor(int tag)
 void PageItemCommands::removeColor(kit::Object* sender)
 {
     (void)sender;
+    if (view_.isEditing())
+        return;
     std::vector<Item*> items = unlockedOf(document_);
     if (items.empty())
         return;
@@ -511,6 +533,8 @@ void PageItemCommands::changeLineWidth(kit::Object* sender)
 
 void PageItemCommands::reverseColor(kit::Object* sender)
 {
+    if (view_.isEditing())
+        return;
     changeEachUnlocked(view_, document_, [sender](Item& item) { item.reverseColor(sender); });
 }
 

@@ -46,6 +46,10 @@ public:
     void offsetDropShadow(float dx, float dy);
     void toggleDropShadow(kit::Object* sender);
     void changeColor(int tag);
+    // Whether the colour rows have something to colour: the edited text
+    // (when text counts), else an unlocked selected item with a fill or a
+    // line.
+    bool hasColorToChange(bool text) const;
     void removeColor(kit::Object* sender);
     void removeLine(kit::Object* sender);
     // The width the sending menu item stands for: tag -1 a step thinner, -2

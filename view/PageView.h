@@ -67,6 +67,8 @@ public:
     bool showGraphics() const override;
     // Stores the factor as it is; one outside the zoom range is ignored.
     void setZoom(float zoom) override;
+    bool zoomTo(float factor) override;
+    bool zoomTo(float factor, const kit::Rect& inRect) override;
     LayoutDocument* document() const override { return document_; }
     TextDocument* textDocument() const override;
     // The services of the document shown; nil without either.

@@ -203,10 +203,8 @@ void addItemCommands(std::vector<PageViewCommand>& table)
         {"flipHorizontal:", &PageItemCommands::flipHorizontal, false},
         {"flipVertical:", &PageItemCommands::flipVertical, false},
         {"toggleDropShadow:", &PageItemCommands::toggleDropShadow, false},
-        {"removeColor:", &PageItemCommands::removeColor, false},
         {"removeLine:", &PageItemCommands::removeLine, false},
         {"changeLineWidth:", &PageItemCommands::changeLineWidth, false},
-        {"reverseColor:", &PageItemCommands::reverseColor, false},
         {"removeColorLine:", &PageItemCommands::removeColorLine, false},
         {"removeColorFill:", &PageItemCommands::removeColorFill, false},
         {"unlinkColumn:", &PageItemCommands::unlinkColumn, false},
@@ -246,9 +244,14 @@ void addItemCommands(std::vector<PageViewCommand>& table)
                          LayoutDocument* document = view.document();
                          return document && document->undoInfo() && document->undoInfo()->redoCount() > 0;
                      }});
-    table.push_back({"changeColor:", [](PageView& view, kit::Object* sender) {
-                         view.itemCommands().changeColor(tagOf(sender));
-                     }});
+    // A colour goes to the edited text too; reversing and taking colours
+    // away are for items only.
+    table.push_back({"changeColor:",
+                     [](PageView& view, kit::Object* sender) { view.itemCommands().changeColor(tagOf(sender)); },
+                     [](PageView& view, kit::MenuItem*) { return view.itemCommands().hasColorToChange(true); }});
+    const Check itemColors = [](PageView& view, kit::MenuItem*) { return view.itemCommands().hasColorToChange(false); };
+    table.push_back({"reverseColor:", itemCommand(&PageItemCommands::reverseColor), itemColors});
+    table.push_back({"removeColor:", itemCommand(&PageItemCommands::removeColor), itemColors});
     table.push_back({"centerOnPageHoriz:", [](PageView& view, kit::Object*) { view.itemCommands().centerOnPage(1); }});
     table.push_back({"centerOnPageVert:", [](PageView& view, kit::Object*) { view.itemCommands().centerOnPage(2); }});
     table.push_back({"centerOnPageBoth:", [](PageView& view, kit::Object*) { view.itemCommands().centerOnPage(-1); }});

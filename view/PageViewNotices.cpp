@@ -81,6 +81,7 @@ void PageView::clone()
             for (auto& object : rest)
                 cloneKeep_.push_back(std::move(object));
             copy->deselect();
+            document_->links().numberCopy(copy.get());
             auto* column = dynamic_cast<TextItem*>(copy.get());
             ItemClipboard::leaveChainBehind(*copy, *original);
             copy->resolveInDocument(document_ ? document_->textDocument() : nullptr);

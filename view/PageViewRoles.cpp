@@ -65,6 +65,10 @@ void PageView::setZoom(float zoom)
         zoom_ = zoom;
 }
 
+bool PageView::zoomTo(float factor) { return navigation_->zoomTo(factor); }
+
+bool PageView::zoomTo(float factor, const kit::Rect& inRect) { return navigation_->zoomTo(factor, inRect); }
+
 void PageView::showPageNumber(int number) { navigation_->showPageNumber(number); }
 
 // ---- The selection tool's loops (PageGestures).

@@ -15,6 +15,9 @@
 #include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 class ObjectLinkTest : public WordProcessorTest {
@@ -192,6 +195,56 @@ TEST_F(ObjectLinkTest, ALinkWhosePictureIsUndoneAwayOutlivesASave)
     }
 }
 
+// A linked picture away (Paste and Link undone, or the picture deleted)
+// while its source changes and is saved misses that save; back by Redo or
+// Undo it shows the change at its place, as the document opened again does,
+// and the file keeps it.
+TEST_F(ObjectLinkTest, APictureBackByRedoOrUndoShowsWhatItsSourceSavedMeanwhile)
+{
+    const struct {
+        const char* what;
+        std::function<void(ScrivlyDocument&, PlacedItem*)> takeAway;
+        bool redoGivesBack;
+    } cases[] = {
+        {"Paste and Link undone, the source saved, Redo",
+         [](ScrivlyDocument& document, PlacedItem*) { ASSERT_TRUE(document.undoInfo()->undo()); }, true},
+        {"the picture deleted, the source saved, Undo",
+         [](ScrivlyDocument& document, PlacedItem* picture) {
+             document.selection().setSelection(std::vector<Item*>{picture}, document.display().mainView());
+             viewOf(document)->delete_(nullptr);
+         },
+         false},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScrivlyDocument* destination = nullptr;
+        PlacedItem* picture = copyAndPasteLinked(&destination);
+        ASSERT_NE(picture, nullptr);
+        const float narrow = picture->frame().size.width;
+        const kit::Point place = picture->frame().origin;
+        c.takeAway(*destination, picture);
+        ASSERT_EQ(onlyPicture(*destination), nullptr);
+        const kit::Rect was = box_->frame();
+        box_->setFrame(kit::makeRect(was.origin.x, was.origin.y, was.size.width + 100, was.size.height), false);
+        ASSERT_TRUE(save(*source_, "source.syb"));
+
+        ASSERT_TRUE(c.redoGivesBack ? destination->undoInfo()->redo() : destination->undoInfo()->undo());
+        ASSERT_EQ(onlyPicture(*destination), picture);
+        EXPECT_TRUE(picture->isObjectLinked());
+        EXPECT_NEAR(picture->frame().size.width - narrow, 100, 2);
+        EXPECT_EQ(picture->frame().origin, place);
+        EXPECT_TRUE(destination->isEdited());
+        const std::string name = "followed" + std::to_string(round++) + ".syb";
+        ASSERT_TRUE(save(*destination, name));
+        std::unique_ptr<LayoutDocument> read = readDocumentFile(path(name), destination->services());
+        ASSERT_NE(read, nullptr);
+        ASSERT_NE(onlyPicture(*read), nullptr);
+        EXPECT_EQ(onlyPicture(*read)->frame().size.width, picture->frame().size.width);
+        destination->close(nullptr);
+    }
+}
+
 // What cannot be linked is refused with a beep, and nothing is pasted: a
 // picture from another program, items of a document in no file, items of
 // the document itself.
@@ -228,6 +281,106 @@ TEST_F(ObjectLinkTest, PasteAndLinkWithoutALinkableSourceBeepsAndPastesNothing)
         EXPECT_EQ(c.into->pageList().pageAt(0)->items().size(), before);
         EXPECT_TRUE(c.into->links().destinationLinks().empty());
     }
+}
+
+// Page-layout documents of the page-layout program, whose Paste puts the
+// items themselves in (the word processor's puts in their picture).
+class PageLayoutLinkTest : public WordProcessorTest {
+protected:
+    void SetUp() override
+    {
+        WordProcessorTest::SetUp();
+        delegate_.reset();
+        layout_ = std::make_unique<Layvane>();
+    }
+    void TearDown() override
+    {
+        layout_.reset();
+        WordProcessorTest::TearDown();
+    }
+
+    static PageView* viewOf(LayoutDocument& document) { return dynamic_cast<PageView*>(document.display().mainView()); }
+    static void select(LayoutDocument& document, Item* item)
+    {
+        document.selection().setSelection(std::vector<Item*>{item}, document.display().mainView());
+    }
+    static Item* box(LayoutDocument& document, float x)
+    {
+        auto box = std::make_shared<ItemBox>();
+        box->setFrame(kit::makeRect(x, 100, 50, 40), false);
+        Item* raw = box.get();
+        document.pageList().pageAt(0)->addItems(std::move(box));
+        return raw;
+    }
+    // What a command added to the first page, nil when it added not one.
+    static Item* added(LayoutDocument& document, const std::function<void()>& command)
+    {
+        const std::vector<Item*> before = document.pageList().pageAt(0)->items();
+        command();
+        const std::vector<Item*> after = document.pageList().pageAt(0)->items();
+        return after.size() == before.size() + 1 ? after.back() : nullptr;
+    }
+
+    std::unique_ptr<Layvane> layout_;
+};
+
+// A copy of an item, pasted from another document, cloned or pasted in its
+// own, takes a number of the document it is in: it is never taken for the
+// picture Paste and Link numbered there, nor for the item it copies, and
+// Break Link on it leaves the picture's link alone.
+TEST_F(PageLayoutLinkTest, ACopyTakesANumberOfItsOwnDocument)
+{
+    LayoutDocument* source = layout_->new_(false);
+    ASSERT_NE(source, nullptr);
+    Item* first = box(*source, 100);
+    Item* second = box(*source, 300);
+    ASSERT_TRUE(source->saveFile(path("source.lvb"), false));
+    LayoutDocument* destination = layout_->new_(false);
+    ASSERT_NE(destination, nullptr);
+
+    // The first box copied (it takes the source's number 1) and pasted
+    // plainly; the second copied and pasted linked.
+    select(*source, first);
+    viewOf(*source)->clipboardCommands().copy(nullptr);
+    ASSERT_TRUE(first->itemSerialNumber());
+    layout_->setMainDocument(destination);
+    Item* copy = added(*destination, [&] { viewOf(*destination)->clipboardCommands().paste(nullptr); });
+    ASSERT_NE(dynamic_cast<ItemBox*>(copy), nullptr);
+    select(*source, second);
+    viewOf(*source)->clipboardCommands().copy(nullptr);
+    layout_->setMainDocument(destination);
+    Item* picture = added(*destination, [&] { viewOf(*destination)->clipboardCommands().pasteAndLink(nullptr); });
+    ASSERT_NE(dynamic_cast<PlacedItem*>(picture), nullptr);
+    ASSERT_TRUE(picture->isObjectLinked());
+
+    // The picture cloned, and copied and pasted in its own document.
+    select(*destination, picture);
+    Item* clone = added(*destination, [&] { viewOf(*destination)->clone(); });
+    ASSERT_NE(clone, nullptr);
+    select(*destination, picture);
+    viewOf(*destination)->clipboardCommands().copy(nullptr);
+    Item* pasted = added(*destination, [&] { viewOf(*destination)->clipboardCommands().paste(nullptr); });
+    ASSERT_NE(pasted, nullptr);
+
+    const struct {
+        const char* what;
+        Item* item;
+    } copies[] = {{"the copy of another document's box", copy}, {"the clone of the picture", clone},
+                  {"the picture pasted again", pasted}};
+    std::vector<int> numbers{*picture->itemSerialNumber()};
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.item->isObjectLinked());
+        if (c.item->itemSerialNumber()) {
+            EXPECT_EQ(std::count(numbers.begin(), numbers.end(), *c.item->itemSerialNumber()), 0);
+            EXPECT_EQ(destination->links().itemWithSerialNumber(*c.item->itemSerialNumber()), c.item);
+            numbers.push_back(*c.item->itemSerialNumber());
+        }
+        EXPECT_FALSE(destination->breakObjectLink(c.item));
+        EXPECT_TRUE(picture->isObjectLinked());
+        EXPECT_EQ(destination->links().destinationLinks().size(), 1u);
+    }
+    EXPECT_EQ(destination->links().linkedItemAt(picture->createDestinationSelection()), picture);
 }
 
 // The link form on the pasteboard reads back, and damaged forms are none.

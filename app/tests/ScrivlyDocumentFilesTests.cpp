@@ -5,6 +5,7 @@
 
 #include "app/ScrivlyDocument.h"
 #include "appkit/FilePanelHandler.h"
+#include "appkit/PopUpButton.h"
 #include "appkit/SavePanel.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
@@ -252,6 +253,44 @@ TEST_F(WordProcessorFilesTest, SaveToOfAnUntitledImportMakesItTheSavedDocument)
     std::unique_ptr<LayoutDocument> read = readDocumentFile(saved);
     ASSERT_NE(dynamic_cast<ScrivlyDocument*>(read.get()), nullptr);
     EXPECT_EQ(textOf(*read), "Imported again\n");
+}
+
+// Save To proposes the document's own name, in its folder, with the
+// extension of the type chosen: "work.rtfd" for the RTFD package it is,
+// never the bare "work" that the dialog takes for the folder to open.
+TEST_F(WordProcessorFilesTest, SaveToProposesTheDocumentsOwnNameInTheChosenType)
+{
+    const struct Case {
+        const char* file; // empty: never saved
+        const char* type;
+        const char* proposed;
+    } cases[] = {
+        {"work.rtfd", "Rich Text Format Directory (rtfd)", "work.rtfd"},
+        {"work.rtfd", "Rich Text Format (rtf)", "work.rtf"},
+        {"letter.syb", "Scrivly Document (syb)", "letter.syb"},
+        {"notes", "ascii", "notes"},
+        {"", "Rich Text Format Directory (rtfd)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " as " + c.type);
+        ScrivlyDocument* document = newDocument();
+        ASSERT_NE(document, nullptr);
+        if (*c.file)
+            document->setFilename(path(c.file));
+        ASSERT_GT(delegate_->setupSaveToAccessory(), 0);
+        delegate_->saveToAccessoryPopup()->selectItemWithTitle(c.type);
+        ASSERT_EQ(delegate_->saveToType(), c.type);
+        panels_->pushAnswer({0, {}, {}});
+        EXPECT_FALSE(delegate_->saveTo(nullptr));
+        ASSERT_FALSE(panels_->shown().empty());
+        EXPECT_EQ(panels_->shown().back().name, c.proposed);
+        if (*c.file) {
+            EXPECT_EQ(panels_->shown().back().directory,
+                      kit::FileManager::stringByDeletingLastPathComponent(path(c.file)));
+        }
+        document->setEdited(false);
+        document->close(nullptr);
+    }
 }
 
 TEST_F(WordProcessorFilesTest, ForeignSavesGoThroughTheBundleAndFailuresAreTold)

@@ -22,14 +22,20 @@
 //   bench_route rtf-read FILE.rtf            the file read into a document
 //                                            without a window (no page drawn)
 //   bench_route make-merge N LETTER DATA     a letter "Dear «Name» of «City»"
-//                                            saved by the program, and a data
-//                                            file of N records
+//     [--styled]                             saved by the program, and a data
+//                                            file of N records; or a letter
+//                                            of three paragraphs, its «Name»
+//                                            bold, an IF block in the second,
+//                                            and the records of two cities
 //   bench_route merge LETTER DATA            the program serving the remote
-//                                            interface (its preference on);
+//     [OUT.syb|OUT.ps]                       interface (its preference on);
 //                                            another program's client opens
 //                                            LETTER and merges DATA into a
-//                                            new document; checked: a page
-//                                            and the name of every record
+//                                            new document, then saved to
+//                                            OUT.syb or printed to OUT.ps
+//                                            when given; checked: every word
+//                                            of every record in order, each
+//                                            record on a page of its own
 //   bench_route type FILE                    File > Open, the caret in the
 //                                            second paragraph of page 1; keys
 //                                            that add a line (each followed by
@@ -84,9 +90,12 @@
 #include "core/Alert.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
+#include "document/DocumentPrinter.h"
 #include "document/LayoutDocument.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleParagraph.h"
+#include "graphics/Font.h"
+#include "foundation/StyleChar.h"
 #include "items/TextItem.h"
 #include "panels/PanelFind.h"
 #include "panels/PanelSpellCheck.h"
@@ -111,6 +120,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -145,6 +156,7 @@ struct Options {
     bool justify = false;
     bool hyphenate = false;
     bool restyle = false;
+    bool styled = false;
 };
 
 int usage()
@@ -156,7 +168,8 @@ int usage()
                "                   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "                   [--defaults FOLDER]\n"
-               "       bench_route make-merge N LETTER.syb DATA.csv | merge LETTER.syb DATA.csv\n",
+               "       bench_route make-merge N LETTER.syb DATA.csv [--styled] |\n"
+               "                   merge LETTER.syb DATA.csv [OUT.syb|OUT.ps]\n",
                stderr);
     return 2;
 }
@@ -195,6 +208,8 @@ std::optional<Options> parse(int argc, char** argv)
             options.justify = true;
         } else if (arg == "--hyphenate") {
             options.hyphenate = true;
+        } else if (arg == "--styled") {
+            options.styled = true;
         } else if (arg == "--restyle") {
             options.justify = options.hyphenate = options.restyle = true;
         } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
@@ -655,6 +670,10 @@ LayoutDocument* pasteText(Program& program, const std::string& path, Report& rep
 
 // ---- The remote mail merge.
 
+// The city of record i: the plain letter's records all live in Paris, the
+// styled letter's in Paris and Lyon by turns (its IF block tells them apart).
+std::string cityOf(int record, bool styled) { return !styled || record % 2 == 0 ? "Paris" : "Lyon"; }
+
 // The letter, saved in the program's form, and the records: "Reader<i>" of
 // a city each.
 int makeMerge(const Options& options)
@@ -671,37 +690,101 @@ int makeMerge(const Options& options)
     TextFlow* flow = letter ? route::mainFlow(*letter) : nullptr;
     if (!flow)
         return 2;
-    TextParagraph* paragraph = flow->currentParagraph();
     auto type = [&](const char* text) {
         for (const char* c = text; *c; ++c)
-            paragraph->addByte(static_cast<unsigned char>(*c));
+            flow->currentParagraph()->addByte(static_cast<unsigned char>(*c));
+    };
+    auto token = [&](const std::string& name) {
+        return flow->currentParagraph()->addSpecialWord(TextWordMergeToken)->setText(("\xAB" + name + "\xBB").c_str());
     };
     type("Dear ");
-    paragraph->addSpecialWord(TextWordMergeToken)->setText("\xABName\xBB");
+    TextWord* name = flow->currentParagraph()->addSpecialWord(TextWordMergeToken);
+    name->setText("\xABName\xBB");
     type(" of ");
-    paragraph->addSpecialWord(TextWordMergeToken)->setText("\xAB" "City\xBB");
+    token("City");
+    if (options.styled) {
+        auto bold = std::make_unique<StyleChar>();
+        bold->setFont(kit::Font::fontWithName("Times-Bold", 14));
+        name->addCharStyle(std::move(bold), 0);
+        type(",\r");
+        token("IF City == Paris");
+        type("You live in the capital.");
+        token("ENDIF");
+        type("\rYours.");
+    }
     flow->recomputeAll();
     flow->completeLayout();
     if (!letter->saveFile(absolute(options.files[1]), false))
         return 2;
     std::string csv = "Name,City\r\n";
     for (int i = 0; i < records; ++i)
-        csv += "Reader" + std::to_string(i) + ",Paris\r\n";
+        csv += "Reader" + std::to_string(i) + "," + cityOf(i, options.styled) + "\r\n";
     program.close(letter);
     return kit::FileManager::writeFileAtomically(absolute(options.files[2]), csv) ? 0 : 2;
+}
+
+// The words the letter makes for record i, in order.
+std::vector<std::string> wordsOfRecord(int record, bool styled)
+{
+    const std::string city = cityOf(record, styled);
+    std::vector<std::string> words{"Dear", "Reader" + std::to_string(record), "of", styled ? city + "," : city};
+    if (styled) {
+        if (city == "Paris")
+            words.insert(words.end(), {"You", "live", "in", "the", "capital."});
+        words.emplace_back("Yours.");
+    }
+    return words;
+}
+
+// Every word of every record, in order and nothing more; read a paragraph
+// at a time, so that the check adds nothing to the process's peak memory.
+// Answers how many records came whole, before the first that did not.
+int recordsInOrder(const TextFlow& flow, int records, bool styled, std::string* firstWrong)
+{
+    int record = 0;
+    std::size_t next = 0;
+    std::vector<std::string> expected = wordsOfRecord(0, styled);
+    bool wrong = false;
+    TextFlow::WordPass pass(&flow);
+    for (const auto& paragraph : flow.paragraphList()) {
+        for (const auto& word : paragraph->wordList()) {
+            if (word->isSpecial() || wrong)
+                continue;
+            const std::string text(word->text(), std::size_t(word->textLength()));
+            if (text.empty())
+                continue;
+            if (record >= records || text != expected[next]) {
+                wrong = true;
+                *firstWrong = "\"" + text + "\" where " +
+                              (record >= records ? std::string("the text ends") : "\"" + expected[next] + "\"") +
+                              " belongs";
+                continue;
+            }
+            if (++next == expected.size()) {
+                next = 0;
+                if (++record < records)
+                    expected = wordsOfRecord(record, styled);
+            }
+        }
+        pass.checkpoint();
+    }
+    return record;
 }
 
 // Another program's requests, from a thread of this process through the
 // client library, while the program's loop serves them here.
 int mergeRoute(const Options& options, Program& program, Report& report)
 {
-    if (options.files.size() != 2)
+    if (options.files.size() != 2 && options.files.size() != 3)
         return usage();
     const std::string letterPath = absolute(options.files[0]);
     const std::string data = absolute(options.files[1]);
+    const std::string output = options.files.size() == 3 ? absolute(options.files[2]) : std::string();
+    const bool printed = kit::FileManager::pathExtension(output) == "ps";
     std::atomic<bool> done{false};
     std::string failure;
     double openMs = 0, mergeMs = 0;
+    rusage before{}, after{};
     long long pages = 0;
     const auto asked = Clock::now();
     std::thread other([&] {
@@ -715,11 +798,17 @@ int mergeRoute(const Options& options, Program& program, Report& report)
                 const kit::remote::Value letter =
                     client->call(Client::Root, "openFromFile:isVisible:", {letterPath, false}).value;
                 openMs = msBetween(start, Clock::now());
+                // The program serves the request while this thread waits for
+                // its answer: the process's processor time between the two
+                // is the merge's.
+                getrusage(RUSAGE_SELF, &before);
                 start = Clock::now();
                 const kit::remote::Value merged =
-                    client->call(Client::Root, "mergeDocument:dataFile:toPrinter:display:", {letter, data, false, false})
+                    client
+                        ->call(Client::Root, "mergeDocument:dataFile:toPrinter:display:", {letter, data, false, false})
                         .value;
                 mergeMs = msBetween(start, Clock::now());
+                getrusage(RUSAGE_SELF, &after);
                 if (!letter.isHandle() || !merged.isHandle())
                     failure = "the letter did not open or the merge made no document";
                 else
@@ -739,31 +828,59 @@ int mergeRoute(const Options& options, Program& program, Report& report)
         std::fprintf(stderr, "bench_route: %s\n", failure.c_str());
         return 2;
     }
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    const double userMs = ms(after.ru_utime) - ms(before.ru_utime);
+    const double systemMs = ms(after.ru_stime) - ms(before.ru_stime);
+    const std::string source = readFile(data);
+    const int records = countOf(source, "\n") - 1;
+    const bool styled = source.find(",Lyon\r\n") != std::string::npos;
     report.figure("open_letter_ms", openMs, "ms");
     report.figure("merge_request_ms", mergeMs, "ms");
+    report.figure("merge_user_ms", userMs, "ms");
+    report.figure("merge_system_ms", systemMs, "ms");
+    report.figure("merge_faults", double(after.ru_minflt - before.ru_minflt), "");
+    if (records > 0)
+        report.figure("merge_processor_us_a_record", (userMs + systemMs) * 1000.0 / records, "us");
     report.figure("remote_route_ms", msBetween(asked, Clock::now()), "ms");
     report.figure("main_to_done_ms", msBetween(processMain, Clock::now()), "ms");
     const Clock::time_point checks = Clock::now();
+    report.figure("resident_MiB", route::residentMiB(), "MiB");
     report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
 
-    // Every record greeted, in order, each on a page of its own.
-    const int records = countOf(readFile(data), "\n") - 1;
     LayoutDocument* merged = nullptr;
     for (LayoutDocument* d : program.delegate->documents())
         if (d && d->filename() != letterPath)
             merged = d;
-    std::vector<std::string> names;
-    if (TextFlow* flow = merged ? route::mainFlow(*merged) : nullptr)
-        for (const std::string& word : route::wordsOf(*flow))
-            if (word.compare(0, 6, "Reader") == 0)
-                names.push_back(word);
-    int inOrder = 0;
-    while (inOrder < int(names.size()) && names[std::size_t(inOrder)] == "Reader" + std::to_string(inOrder))
-        ++inOrder;
-    report.check(records > 0 && inOrder == records && int(names.size()) == records,
-                 std::to_string(inOrder) + " of " + std::to_string(records) + " records greeted in order");
+    // What the merge made, kept for comparing: saved, or printed (the print
+    // panel answered with the file).
+    if (merged && !output.empty()) {
+        bool written = false;
+        if (printed) {
+            kit::PrintOperation::setPanelRunner([output](kit::PrintOperation& op) {
+                op.printInfo().setSavePath(output);
+                return true;
+            });
+            DocumentPrinter printer(merged);
+            printer.printDocument(false);
+            written = printer.lastPrintSuccessful();
+        } else {
+            written = merged->saveFile(output, false);
+        }
+        if (!written) {
+            std::fprintf(stderr, "bench_route: the merged document was not written to %s\n", output.c_str());
+            return 2;
+        }
+    }
+    std::string firstWrong;
+    TextFlow* flow = merged ? route::mainFlow(*merged) : nullptr;
+    const int whole = flow ? recordsInOrder(*flow, records, styled, &firstWrong) : 0;
+    report.check(records > 0 && whole == records && firstWrong.empty(),
+                 "every word of " + std::to_string(whole) + " of " + std::to_string(records) + " records in order" +
+                     (firstWrong.empty() ? std::string() : ", then " + firstWrong));
     report.check(merged && pages == records && merged->pageList().numPages() == records,
                  std::to_string(pages) + " pages for " + std::to_string(records) + " records");
+    if (printed)
+        checkPostScript(output, records, report);
     report.figure("checks_ms", msBetween(checks, Clock::now()), "ms");
     return report.failed ? 1 : 0;
 }

@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -405,6 +406,86 @@ TEST_F(TextMasterTest, PagesTheLayoutAddsComeAndGoWithTheirStep)
         expectUndoAndRedoOfEverything(doc, first, last);
         doc.undoInfo()->empty();
     }
+}
+
+// The first page's copy of the master column unlocked and changed (flipped,
+// moved, rotated), then its page deleted: Undo of all three gives the copy
+// back as each step took it, and leaves it where it started; Redo of all
+// three makes the same page again and deletes it again.
+TEST_F(TextMasterTest, UndoOfAPagesDeletionGivesBackTheCopyAsItsLastEditLeftIt)
+{
+    addMaster(3);
+    ASSERT_TRUE(document_.pageList().addPages(2, 0));
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<Undo>(TextItem*, Page*)> edit;
+    } cases[] = {
+        {"flipped horizontally", [](TextItem* copy, Page* page) { return flipItems({copy}, 1, page); }},
+        {"flipped vertically", [](TextItem* copy, Page* page) { return flipItems({copy}, 2, page); }},
+        {"moved", [](TextItem* copy, Page*) { return moveBy({copy}, 30, 12, true); }},
+        {"rotated", [](TextItem* copy, Page*) { return rotateBy({copy}, 30, true); }},
+    };
+    UndoInfo* stack = document_.undoInfo();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Page* page = document_.pageList().pageAt(0);
+        TextItem* copy = copyOn(0);
+        ASSERT_NE(copy, nullptr);
+        const kit::Rect first = copy->frame();
+        const auto shape = [](const TextItem* item) {
+            std::array<float, 4> matrix{};
+            item->getMatrix(matrix.data());
+            return std::make_pair(item->frame(), matrix);
+        };
+        const auto firstShape = shape(copy);
+        ASSERT_TRUE(stack->execute([&] { return lockItems({copy}, false, page); }));
+        ASSERT_TRUE(stack->execute([&] { return c.edit(copy, page); }));
+        const auto edited = shape(copy);
+        ASSERT_NE(edited, firstShape);
+        ASSERT_TRUE(stack->execute(UndoPage::deletingRuns({{1, 0}})));
+        ASSERT_EQ(document_.pageList().indexOfPage(page), LayoutDocument::PageNotFound);
+
+        ASSERT_TRUE(stack->undo());
+        ASSERT_EQ(document_.pageList().pageAt(0), page);
+        ASSERT_EQ(copyOn(0), copy);
+        EXPECT_EQ(shape(copy), edited) << "the page comes back as it left";
+        ASSERT_TRUE(stack->undo());
+        EXPECT_EQ(shape(copy), firstShape);
+        EXPECT_EQ(copy->frame(), first);
+        ASSERT_TRUE(stack->undo());
+        EXPECT_TRUE(copy->isLocked());
+
+        ASSERT_TRUE(stack->redo());
+        ASSERT_TRUE(stack->redo());
+        EXPECT_EQ(shape(copy), edited);
+        ASSERT_TRUE(stack->redo());
+        EXPECT_EQ(document_.pageList().indexOfPage(page), LayoutDocument::PageNotFound);
+        // Back for the next case, as it started.
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(stack->undo());
+        EXPECT_EQ(shape(copy), firstShape);
+        stack->empty();
+    }
+}
+
+// A page away while its master changes (the margins) comes back with the
+// master's new frame, as every page took it.
+TEST_F(TextMasterTest, APageAwayWhileItsMasterChangesComesBackWithTheMastersFrame)
+{
+    TextItem* master = addMaster(3);
+    ASSERT_TRUE(document_.pageList().addPages(2, 0));
+    Page* page = document_.pageList().pageAt(0);
+    TextItem* copy = copyOn(0);
+    ASSERT_NE(copy, nullptr);
+    UndoInfo* stack = document_.undoInfo();
+    ASSERT_TRUE(stack->execute(UndoPage::deletingRuns({{1, 0}})));
+    master->setFrame(kit::makeRect(90, 80, 400, 600), false);
+    for (const auto& each : document_.pageList().pages())
+        each->pushTextMaster(&document_, master, true);
+    ASSERT_TRUE(stack->undo());
+    ASSERT_EQ(document_.pageList().pageAt(0), page);
+    EXPECT_EQ(copy->frame(), master->frame());
+    EXPECT_EQ(copyOn(1)->frame(), master->frame());
 }
 
 TEST_F(TextMasterTest, ColumnsThatDoNotFlowAutomaticallyAddNoPage)

@@ -8,8 +8,12 @@
 #include "graphics/RecordingContext.h"
 #include "items/GraphicStyleSnapshot.h"
 #include "items/ItemBox.h"
+#include "items/PlacedItem.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <tuple>
 
 namespace {
 
@@ -221,6 +225,49 @@ TEST(ItemStyle, ReverseColor)
     box.graphicStyle()->fillColor()->getRed(r, g, b);
     EXPECT_FLOAT_EQ(r, 0.75f);
     EXPECT_FLOAT_EQ(b, 0.0f);
+}
+
+// Reverse changes what is seen: the fill where it shows, else the frame
+// line (a box without a fill, a picture, which covers its own fill).
+TEST(ItemStyle, ReverseTurnsTheColourThatShows)
+{
+    struct Case {
+        const char* name;
+        std::shared_ptr<Item> item;
+        bool filled;
+        bool reversesFill; // else the line
+    };
+    const Case cases[] = {
+        {"a filled box", std::make_shared<ItemBox>(), true, true},
+        {"a box with only a line", std::make_shared<ItemBox>(), false, false},
+        {"a filled picture", std::make_shared<PlacedItem>(), true, false},
+        {"a picture", std::make_shared<PlacedItem>(), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Item& item = *c.item;
+        item.setFillColor(kit::Color::colorWithDeviceRed(0.25f, 0.5f, 1.0f));
+        item.setHasFill(c.filled);
+        item.setHasLine(true);
+        item.setLineColor(kit::Color::colorWithDeviceRed(1.0f, 0.0f, 0.5f));
+        const auto rgb = [](const kit::ColorRef& color) {
+            float r = -1, g = -1, b = -1;
+            if (color)
+                color->getRed(r, g, b);
+            return std::tuple{r, g, b};
+        };
+        const auto fill = rgb(item.graphicStyle()->fillColor());
+        item.reverseColor(nullptr);
+        EXPECT_EQ(item.hasFill(), c.filled);
+        EXPECT_TRUE(item.hasLine());
+        if (c.reversesFill) {
+            EXPECT_EQ(rgb(item.graphicStyle()->fillColor()), (std::tuple{0.75f, 0.5f, 0.0f}));
+            EXPECT_EQ(rgb(item.graphicStyle()->lineColor()), (std::tuple{1.0f, 0.0f, 0.5f}));
+        } else {
+            EXPECT_EQ(rgb(item.graphicStyle()->fillColor()), fill);
+            EXPECT_EQ(rgb(item.graphicStyle()->lineColor()), (std::tuple{0.0f, 1.0f, 0.5f}));
+        }
+    }
 }
 
 TEST(ItemStored, RoundTrip)

@@ -7,6 +7,7 @@
 #include "panels/PanelFind.h"
 #include "panels/PanelStyles.h"
 #include "panels/PanelTabs.h"
+#include "panels/StyleEditPanel.h"
 #include "panels/ParagraphInspector.h"
 
 #include "appkit/Button.h"
@@ -324,6 +325,67 @@ TEST_F(PanelStylesTest, NewTakesTheCaretsStyleAndDuplicateCopiesTheSelected)
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, static_cast<const StyleSheetEntry*>(heading_));
     EXPECT_NE(copy->styleName(), heading_->styleName());
+}
+
+// The editor as the list reaches it: the user saves or cancels at once.
+class AnsweringEditor : public StyleEditPanel {
+public:
+    explicit AnsweringEditor(bool saves) : saves_(saves) {}
+    bool runModalForStyle(StyleParagraph* style) override
+    {
+        edited.push_back(style);
+        return saves_;
+    }
+    void inspectStyle(StyleParagraph*) override {}
+    std::vector<StyleParagraph*> edited;
+
+private:
+    bool saves_;
+};
+
+// Cancel in the editor that New or Duplicate opened takes the command back:
+// no style is left of it, the caret's paragraph keeps the style it had, and
+// a document that was not edited is not. Saving keeps the style.
+TEST_F(PanelStylesTest, CancelAfterNewOrDuplicateLeavesNoStyle)
+{
+    struct Case {
+        const char* name;
+        const char* command;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"new, cancelled", "new:", false},
+        {"duplicate, cancelled", "duplicate:", false},
+        {"new, saved", "new:", true},
+    };
+    flow_->paragraphAtIndex(1)->setBasedOnStyle(body_);
+    flow_->recomputeAll();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editAt(1);
+        panel_->reloadMatrix(rowOf(heading_));
+        AnsweringEditor editor(c.saves);
+        panel_->setEditPanel(&editor);
+        document_->setEdited(false);
+        const std::size_t count = list().size();
+        const ParagraphState before = stateOf(flow_);
+        panel_->performSelector(c.command, panel_);
+        panel_->setEditPanel(nullptr);
+        ASSERT_EQ(editor.edited.size(), 1u);
+        if (c.saves) {
+            EXPECT_EQ(list().size(), count + 1);
+            EXPECT_EQ(rowOf(dynamic_cast<StyleSheetEntry*>(editor.edited.front())), selectedRow());
+            EXPECT_TRUE(document_->isEdited());
+        } else {
+            EXPECT_EQ(list().size(), count);
+            EXPECT_EQ(titles().size(), count);
+            EXPECT_EQ(stateOf(flow_), before);
+            EXPECT_EQ(selectedRow(), rowOf(body_));
+            EXPECT_FALSE(document_->isEdited());
+            EXPECT_EQ(audit().find("Stale style reference"), std::string::npos);
+        }
+        view_->endEditingIfNeeded();
+    }
 }
 
 TEST_F(PanelStylesTest, ClipboardCommandsBeepAndImportDoesNothing)

@@ -15,6 +15,7 @@
 #include "appkit/WindowScreen.h"
 #include "core/Alert.h"
 #include "core/Exception.h"
+#include "core/MemoryShortage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -482,7 +483,12 @@ void Application::run()
         } catch (const Exception& ex) {
             std::cerr << "Exception raised while handling an event: " << ex.name() << ": " << ex.reason() << "\n";
         } catch (const std::exception& ex) {
-            std::cerr << "Exception raised while handling an event: " << ex.what() << "\n";
+            // Memory that ran out ended the command; the delegate tells the
+            // user.
+            Receiver* told = isMemoryShortage(ex) ? delegate() : nullptr;
+            if (!told || !told->respondsToSelector("reportMemoryShortage:") ||
+                !ranWithinMemory([told] { told->performSelector("reportMemoryShortage:", nullptr); }))
+                std::cerr << "Exception raised while handling an event: " << ex.what() << "\n";
         }
         // Whatever an interrupted handler left behind must not block what comes next.
         View::unlockFocusDownTo(focusDepth);
@@ -685,7 +691,9 @@ void Application::updateWindows()
     for (Window* window : std::vector<Window*>(windows_)) {
         if (std::find(windows_.begin(), windows_.end(), window) == windows_.end())
             continue;
-        window->update();
+        // A window that cannot be brought up to date for memory is tried
+        // again on the next pass; the others still are.
+        (void)ranWithinMemory([window] { window->update(); });
     }
 }
 

@@ -445,7 +445,12 @@ void Connection::dropClient(int clientId)
         // lives on (a child between its fork and its exec).
         ::shutdown((*it)->fd, SHUT_RDWR);
         ::close((*it)->fd);
+        // Replies it left unread go with it, and back to the system: a
+        // client let go at the bound of its queue held megabytes there.
+        const bool heldLargeReplies = (*it)->outgoing.capacity() >= LargeMessage;
         clients_.erase(it);
+        if (heldLargeReplies)
+            giveBackFreedMemory();
         if (clients_.empty())
             watchIdleClients();
         // The handler may end this connection: it runs last, on a copy.

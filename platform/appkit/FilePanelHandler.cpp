@@ -6,10 +6,39 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QMessageBox>
+#include <QMetaObject>
 
 namespace kit {
 
 namespace {
+
+// A folder whose extension is one of the types the panel takes (for an
+// open panel, also one of its package types).
+bool isPackageOf(const SavePanel& panel, const QFileInfo& folder)
+{
+    if (!folder.isDir())
+        return false;
+    const QString suffix = folder.suffix();
+    if (suffix.isEmpty())
+        return false;
+    std::vector<std::string> types = panel.allowedFileTypes();
+    if (panel.isOpenPanel())
+        types.insert(types.end(), panel.packageTypes().begin(), panel.packageTypes().end());
+    for (const std::string& type : types)
+        if (suffix.compare(QString::fromStdString(type), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The question Qt's dialog asks before a save over a file, in its words.
+bool replaceIsConfirmed(QFileDialog* dialog, const QString& name)
+{
+    const QMessageBox::StandardButton answer = QMessageBox::warning(
+        dialog, dialog->windowTitle(), QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(name),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
 
 // Qt's own file dialog (not the desktop's: the required type must be able
 // to change while it runs), run in the application's modal loop so that
@@ -37,20 +66,39 @@ public:
         panel.updateDialogFilters();
         if (!panel.proposedName().empty())
             dialog->selectFile(QString::fromStdString(panel.proposedName()));
-        // A folder of the type a save asks for is a package, a document of
-        // its own: choosing it chooses it as the file to save, where the
-        // dialog would open it as a folder to look in.
+        // A folder of a type the panel takes is a package, a document of its
+        // own: going into it chooses it, where the dialog would open it as a
+        // folder to look in. A save over one asks first, as over a file.
         QString package;
         auto* files = dialog->findChild<QFileSystemModel*>();
-        if (!open && files)
-            QObject::connect(files, &QFileSystemModel::rootPathChanged, dialog, [&panel, &package, dialog](const QString& folder) {
-                const QString type = QString::fromStdString(panel.requiredFileType());
-                const QFileInfo info(folder);
-                if (type.isEmpty() || info.suffix().compare(type, Qt::CaseInsensitive) != 0)
-                    return;
-                package = info.absoluteFilePath();
-                static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
-            });
+        if (files)
+            QObject::connect(files, &QFileSystemModel::rootPathChanged, dialog,
+                             [&panel, &package, dialog, open](const QString& folder) {
+                                 const QFileInfo info(folder);
+                                 if ((open && !panel.canChooseFiles()) || !isPackageOf(panel, info))
+                                     return;
+                                 if (open) {
+                                     package = info.absoluteFilePath();
+                                     static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+                                     return;
+                                 }
+                                 // Asked once the dialog is through with the folder change.
+                                 QMetaObject::invokeMethod(
+                                     dialog,
+                                     [&package, dialog, info] {
+                                         if (!dialog->isVisible())
+                                             return;
+                                         if (replaceIsConfirmed(dialog, info.fileName())) {
+                                             package = info.absoluteFilePath();
+                                             static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+                                             return;
+                                         }
+                                         // Back where it was, the name still there.
+                                         dialog->setDirectory(info.absolutePath());
+                                         dialog->selectFile(info.fileName());
+                                     },
+                                     Qt::QueuedConnection);
+                             });
         QObject::connect(dialog, &QDialog::finished, [&app](int result) {
             app.stopModalWithCode(result == QDialog::Accepted ? FileHandlingPanelOKButton
                                                               : FileHandlingPanelCancelButton);
@@ -102,6 +150,7 @@ int ScriptedFilePanelHandler::runFilePanel(SavePanel& panel)
     s.name = panel.proposedName();
     s.requiredFileType = panel.requiredFileType();
     s.allowedTypes = panel.allowedFileTypes();
+    s.packageTypes = panel.packageTypes();
     s.hadAccessoryView = panel.accessoryView() != nullptr;
     s.allowsMultipleSelection = panel.allowsMultipleSelection();
     shown_.push_back(std::move(s));

@@ -36,7 +36,7 @@ public:
     };
     struct Shown {
         std::string className, title, directory, name, requiredFileType;
-        std::vector<std::string> allowedTypes;
+        std::vector<std::string> allowedTypes, packageTypes;
         bool hadAccessoryView = false;
         bool allowsMultipleSelection = false;
     };

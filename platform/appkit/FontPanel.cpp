@@ -10,7 +10,9 @@
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace kit {
 
@@ -19,6 +21,7 @@ namespace {
 constexpr float PanelWidth = 320;
 constexpr float ControlsHeight = 170;
 constexpr int StyleTraits = ItalicFontMask | BoldFontMask;
+constexpr int StandardSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 24, 36, 48, 64, 72};
 
 FontPanel*& sharedPanel()
 {
@@ -128,7 +131,7 @@ void FontPanel::build()
 
     for (const std::string& f : FontManager::sharedFontManager().availableFontFamilies())
         family_->addItemWithTitle(f);
-    for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 24, 36, 48, 64, 72})
+    for (int s : StandardSizes)
         sizes_->addItemWithTitle(std::to_string(s));
     auto points = std::make_shared<NumberFormatter>();
     points->setMinimum(1.0);
@@ -220,7 +223,29 @@ void FontPanel::showFont(Font* font)
     family_->selectItemWithTitle(font->familyName());
     loadFaces(font->familyName(), font);
     size_->setStringValue(sizeText(font->pointSize()));
+    showSize(font->pointSize());
     updatePreview();
+}
+
+void FontPanel::showSize(float size)
+{
+    // The list holds the standard sizes and, among them in order, the size
+    // shown when it is none of them (one at a time).
+    const auto standard = [](const std::string& title) {
+        return std::any_of(std::begin(StandardSizes), std::end(StandardSizes),
+                           [&](int s) { return std::to_string(s) == title; });
+    };
+    for (int i = sizes_->numberOfItems() - 1; i >= 0; --i)
+        if (!standard(sizes_->itemTitleAtIndex(i)))
+            sizes_->removeItemAtIndex(i);
+    const std::string title = sizeText(size);
+    if (sizes_->indexOfItemWithTitle(title) < 0) {
+        int at = 0;
+        while (at < sizes_->numberOfItems() && Locale::parseFloat(sizes_->itemTitleAtIndex(at)).value_or(0) < size)
+            ++at;
+        sizes_->insertItemWithTitle(title, at);
+    }
+    sizes_->selectItemWithTitle(title);
 }
 
 void FontPanel::loadFaces(const std::string& family, Font* like)
@@ -347,8 +372,10 @@ void FontPanel::apply()
         back->makeKeyWindow();
     // What was set is now what the panel shows.
     Font* shown = panelConvertFont(font_);
-    if (shown)
+    if (shown) {
         font_ = shown;
+        showSize(shown->pointSize());
+    }
     familyChanged_ = faceChanged_ = sizeChanged_ = false;
     updatePreview();
 }

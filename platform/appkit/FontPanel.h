@@ -64,6 +64,7 @@ private:
     FontPanel();
     void build();
     void showFont(Font* font);
+    void showSize(float size);
     void loadFaces(const std::string& family, Font* like);
     void updatePreview();
     void changeFamily();

@@ -3,9 +3,11 @@
 #include "appkit/Application.h"
 #include "appkit/MenuValidation.h"
 #include "appkit/Window.h"
+#include "appkit/XWindowSetup.h"
 #include "core/ProcessInfo.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -280,6 +282,24 @@ void Menu::rebuildQt()
         supermenu_->rebuildQt();
 }
 
+namespace {
+// Tells the window manager, wherever the bar comes, which strip it keeps.
+class TopStripKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize: detail::keepTopStrip(qobject_cast<QWidget*>(object)); break;
+        default: break;
+        }
+        return false;
+    }
+};
+} // namespace
+
 void Menu::setMenuBarVisible(bool flag)
 {
     if (!flag) {
@@ -291,7 +311,11 @@ void Menu::setMenuBarVisible(bool flag)
     menuBar_ = std::make_unique<MenuBar>();
     // The bar takes no keyboard focus from the window being typed in: a
     // menu it opens takes the keys while it is open, and gives them back.
-    menuBar_->window = new QWidget(nullptr, Qt::Window | Qt::WindowDoesNotAcceptFocus);
+    // It stays above the document windows, and keeps its strip of the
+    // screen: a maximized window leaves it free, so the menus can be
+    // reached.
+    menuBar_->window = new QWidget(nullptr, Qt::Window | Qt::WindowDoesNotAcceptFocus | Qt::WindowStaysOnTopHint);
+    menuBar_->window->installEventFilter(new TopStripKeeper(menuBar_->window));
     menuBar_->window->setAttribute(Qt::WA_ShowWithoutActivating);
     menuBar_->window->setWindowTitle(QString::fromStdString(ProcessInfo::processName()));
     auto* layout = new QVBoxLayout(menuBar_->window);

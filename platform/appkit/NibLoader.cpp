@@ -1,4 +1,5 @@
 #include "appkit/NibLoader.h"
+#include "appkit/Window.h"
 
 #include "core/Exception.h"
 
@@ -82,9 +83,15 @@ bool NibLoader::loadNibFile(const std::string& fileName, Object* owner,
     }
     if (!built) {
         // The owner's outlets may point at what was made: keep it, unused,
-        // rather than leave them dangling.
-        for (auto& o : load.topLevel_)
+        // rather than leave them dangling. Its windows are closed, so that
+        // nothing is drawn in them or sent to them half made.
+        for (auto& o : load.topLevel_) {
+            if (auto* window = dynamic_cast<Window*>(o.get())) {
+                window->setDelegate(nullptr);
+                window->close();
+            }
             keptForever().push_back(std::move(o));
+        }
         return false;
     }
     for (Object* o : load.awaken_)

@@ -31,26 +31,57 @@ std::unique_ptr<detail::WindowScreen> Panel::makeScreen()
     return s;
 }
 
+namespace {
+constexpr float Gap = 8;
+
+Rect areaOf(const Window& window) { return Window::screenAreaForFrame(window.frame(), window.styleMask()); }
+} // namespace
+
+void Panel::windowsAround(std::vector<Rect>& panels, std::vector<Rect>& documents) const
+{
+    // The menu bar is never covered, as a panel is not.
+    Application& app = Application::sharedApplication();
+    for (Window* other : app.windows()) {
+        if (other == this || !other->isVisible() || other->isClosed())
+            continue;
+        (dynamic_cast<const Panel*>(other) ? panels : documents).push_back(areaOf(*other));
+    }
+    if (const Menu* menu = app.mainMenu())
+        if (const Rect bar = menu->menuBarFrame(); !isEmptyRect(bar))
+            panels.push_back(bar);
+}
+
+Rect Panel::frameComingBack(const Rect& visible) const
+{
+    if (keepsItsPlaceOverOthers())
+        return frame();
+    std::vector<Rect> panels, documents;
+    windowsAround(panels, documents);
+    const auto free = [&](const Rect& r) {
+        const Rect a = screenAreaForFrame(r, styleMask());
+        return std::none_of(panels.begin(), panels.end(),
+                            [&](const Rect& o) { return !isEmptyRect(intersectionRect(a, o)); });
+    };
+    if (free(frame()))
+        return frame();
+    const Rect elsewhere = firstFrame(visible);
+    return free(elsewhere) ? elsewhere : frame();
+}
+
 Rect Panel::firstFrame(const Rect& visible) const
 {
     const Rect own = frame();
     const float w = width(own), h = height(own);
-    constexpr float Gap = 8;
     constexpr float Step = 8;
     // What each window covers of the screen, the window manager's frame
-    // around it included. The menu bar is never covered, as a panel is not.
+    // around it included, and a gap around it.
     Application& app = Application::sharedApplication();
-    const auto area = [](const Window& window) { return screenAreaForFrame(window.frame(), window.styleMask()); };
     std::vector<Rect> panels;
     std::vector<Rect> documents;
-    for (Window* other : app.windows()) {
-        if (other == this || !other->isVisible() || other->isClosed())
-            continue;
-        (dynamic_cast<Panel*>(other) ? panels : documents).push_back(insetRect(area(*other), -Gap, -Gap));
-    }
-    if (const Menu* menu = app.mainMenu())
-        if (const Rect bar = menu->menuBarFrame(); !isEmptyRect(bar))
-            panels.push_back(insetRect(bar, -Gap, -Gap));
+    windowsAround(panels, documents);
+    for (std::vector<Rect>* list : {&panels, &documents})
+        for (Rect& r : *list)
+            r = insetRect(r, -Gap, -Gap);
     const FrameMargins m = desktopFrameMargins();
     // Clear of the screen's edges, where a window manager's border would
     // hang over.
@@ -71,7 +102,7 @@ Rect Panel::firstFrame(const Rect& visible) const
     // down, on the right first.
     Window* served = app.mainWindow();
     if (served && served != this && served->isVisible()) {
-        const Rect beside = area(*served);
+        const Rect beside = areaOf(*served);
         const float top = std::min(maxY(served->frame()), maxY(inner) - m.top);
         for (const float x : {maxX(beside) + Gap + m.left, minX(beside) - Gap - m.right - w})
             for (float y = top - h; y >= minY(inner); y -= Step)

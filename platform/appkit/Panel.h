@@ -40,8 +40,19 @@ protected:
     // against its edge, its window manager's frame counted; with no free
     // place anywhere, where it covers the least of the others.
     Rect firstFrame(const Rect& visibleScreen) const override;
+    // Placed before (by the user, the program, a remembered frame): there
+    // while no other panel shown nor the menu bar stands there now, else at
+    // a free place as the first time, when there is one.
+    Rect frameComingBack(const Rect& visibleScreen) const override;
+    // A panel that stands at what it serves (the Tabs panel at its text)
+    // comes back where it was put.
+    virtual bool keepsItsPlaceOverOthers() const { return false; }
 
 private:
+    // What the other panels shown and the menu bar cover of the screen,
+    // window manager's frames included; and the document windows shown.
+    void windowsAround(std::vector<Rect>& panels, std::vector<Rect>& documents) const;
+
     bool floating_ = false;
     bool keyOnlyIfNeeded_ = false;
     bool worksWhenModal_ = false;

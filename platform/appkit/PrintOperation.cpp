@@ -95,6 +95,14 @@ PrintOperation* PrintOperation::currentOperation() { return g_current; }
 
 void PrintOperation::setPanelRunner(PanelRunner runner) { panelRunner() = std::move(runner); }
 
+std::optional<std::pair<int, int>> PrintOperation::pageRange()
+{
+    int first = 1, last = 1;
+    if (eps_ || !printer_.knowsPagesFirst(first, last) || last < first)
+        return std::nullopt;
+    return std::make_pair(first, last);
+}
+
 bool PrintOperation::runOperation()
 {
     error_.clear();

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace kit {
 
@@ -48,6 +50,9 @@ public:
     bool showPanels() const { return showPanels_; }
     void setShowPanels(bool flag) { showPanels_ = flag; }
     using PanelRunner = std::function<bool(PrintOperation&)>;
+    // The first and last page numbers the printer prints, when it knows
+    // them (never for EPS).
+    std::optional<std::pair<int, int>> pageRange();
     static void setPanelRunner(PanelRunner runner);
 
     void setJobTitle(const std::string& title) { title_ = title; }

@@ -74,7 +74,7 @@ PrintPanel* PrintPanel::sharedPrintPanel(bool create)
 void PrintPanel::install()
 {
     PrintOperation::setPanelRunner(
-        [](PrintOperation& op) { return sharedPrintPanel(true)->runWithPrintInfo(op.printInfo()); });
+        [](PrintOperation& op) { return sharedPrintPanel(true)->runWithPrintInfo(op.printInfo(), op.pageRange()); });
 }
 
 PrintPanel::PrintPanel() : Panel(makeRect(200, 200, PanelWidth, ControlsHeight))
@@ -192,7 +192,7 @@ void PrintPanel::reloadDestinations()
     printer_->addItemWithTitle(SaveToFileTitle);
 }
 
-void PrintPanel::show(const PrintInfo& info)
+void PrintPanel::show(const PrintInfo& info, std::optional<std::pair<int, int>> pages)
 {
     reloadDestinations();
     if (info.jobDisposition() == PrintSaveJob) {
@@ -212,8 +212,10 @@ void PrintPanel::show(const PrintInfo& info)
     file_->setStringValue(info.savePath());
     copies_->setStringValue(std::to_string(info.copies()));
     allPages_->setState(info.allPages() ? 1 : 0);
-    from_->setStringValue(std::to_string(info.firstPage()));
-    to_->setStringValue(std::to_string(info.lastPage()));
+    // A range the user chose stays; with all pages, the print's own.
+    const bool whole = info.allPages() && pages;
+    from_->setStringValue(std::to_string(whole ? pages->first : info.firstPage()));
+    to_->setStringValue(std::to_string(whole ? pages->second : info.lastPage()));
     const std::string paper = info.paperName();
     if (!paper.empty() && paper_->indexOfItemWithTitle(paper) < 0)
         paper_->addItemWithTitle(paper);
@@ -275,9 +277,9 @@ bool PrintPanel::take(PrintInfo& info)
     return true;
 }
 
-bool PrintPanel::runWithPrintInfo(PrintInfo& info)
+bool PrintPanel::runWithPrintInfo(PrintInfo& info, std::optional<std::pair<int, int>> pages)
 {
-    show(info);
+    show(info, pages);
     running_ = &info;
     makeKeyAndOrderFront();
     const int answer = runModal();

@@ -3,7 +3,9 @@
 #include "appkit/Panel.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kit {
@@ -51,8 +53,10 @@ public:
     View* setAccessoryView(View* view);
 
     // Shows the settings and runs the panel modally; true when the user
-    // chose Print (the settings then hold the choice).
-    bool runWithPrintInfo(PrintInfo& info);
+    // chose Print (the settings then hold the choice). With all pages
+    // chosen, From and To offer the pages the print has (first, last),
+    // when it knows them.
+    bool runWithPrintInfo(PrintInfo& info, std::optional<std::pair<int, int>> pages = std::nullopt);
     // The print system's destinations shown in the printer menu (read
     // afresh each time the panel runs).
     void reloadDestinations();
@@ -73,7 +77,7 @@ public:
 private:
     PrintPanel();
     void build();
-    void show(const PrintInfo& info);
+    void show(const PrintInfo& info, std::optional<std::pair<int, int>> pages);
     // False (with a beep) when a field holds what cannot be printed.
     bool take(PrintInfo& info);
     void updateEnabling();

@@ -186,7 +186,11 @@ int SavePanel::runPanelWindowModally()
     if (!dialog_)
         return FileHandlingPanelCancelButton;
     dialog_->setWindowModality(Qt::ApplicationModal);
+    // Above the floating panels, whose place it does not choose: none hides
+    // its buttons.
+    dialog_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog_->show();
+    dialog_->raise();
     int code = Application::sharedApplication().runModalForWindow(this);
     orderOut(nullptr);
     // The screen side lives in the dialog, which goes after this run.

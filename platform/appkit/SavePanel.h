@@ -39,6 +39,12 @@ public:
     // The name proposed when the panel runs.
     const std::string& proposedName() const { return name_; }
 
+    // Extensions of documents kept as folders (packages): an open panel
+    // opens such a folder as a document, whatever its types, where it would
+    // look into any other folder.
+    const std::vector<std::string>& packageTypes() const { return packageTypes_; }
+    void setPackageTypes(std::vector<std::string> types) { packageTypes_ = std::move(types); }
+
     View* accessoryView() const { return accessoryView_; }
     // Puts the view in the panel; the previous one is handed back.
     std::unique_ptr<View> setAccessoryView(std::unique_ptr<View> view);
@@ -82,6 +88,7 @@ private:
     std::string requiredFileType_;
     std::string directory_;
     std::string name_;
+    std::vector<std::string> packageTypes_;
     View* accessoryView_ = nullptr;
     std::vector<std::string> filenames_;
     bool running_ = false;

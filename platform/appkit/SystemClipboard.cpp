@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <memory>
 
 namespace kit {
 
@@ -114,9 +115,10 @@ void Bridge::generalPasteboardDidDeclare(Pasteboard& pboard)
     if (!cb)
         return;
     connect();
-    auto* md = new MimeDataOfPasteboard(pboard.types());
-    ours_ = md;
-    cb->setMimeData(md); // the clipboard owns it
+    // Held until the clipboard owns it: memory may run out on the way.
+    auto md = std::make_unique<MimeDataOfPasteboard>(pboard.types());
+    ours_ = md.get();
+    cb->setMimeData(md.release());
 }
 
 void Bridge::generalPasteboardWillRead(Pasteboard& pboard)

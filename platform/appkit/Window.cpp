@@ -5,6 +5,7 @@
 #include "appkit/FieldEditor.h"
 #include "appkit/View.h"
 #include "appkit/WindowScreen.h"
+#include "core/MemoryShortage.h"
 #include "core/UserDefaults.h"
 #include "graphics/BitmapImageRep.h"
 #include "graphics/Image.h"
@@ -354,7 +355,7 @@ void Window::orderFront(Object*)
         // Under a desktop's task bar the window's bottom (its scroller, the
         // page field) could not be reached.
         const Rect visible = visibleScreenFrame();
-        const Rect wanted = placed_ ? frame() : firstFrame(visible);
+        const Rect wanted = placed_ ? frameComingBack(visible) : firstFrame(visible);
         // The window manager's frame around it must be on the screen too
         // (its handle below, its borders).
         const Rect framed = screenAreaForFrame(frame(), styleMask_);
@@ -824,27 +825,61 @@ void Window::placeViewsOnScreen()
         screen_->setLastPlacedWidget(nullptr);
 }
 
+namespace {
+
+// Memory may run out while a window draws: its backing image, its pictures,
+// its text's layout. The drawing is then left for a later pass (the whole
+// window is marked again) and nothing else ends: the command that asked for
+// it has done its work or told its own failure. A backing image refused
+// when the window took its size is asked for again first.
+void drawWithinMemory(Window& window, std::unique_ptr<RasterContext>& backing, Size size, View& content,
+                      const std::function<void()>& draw)
+{
+    const int w = pixelExtent(size.width);
+    const int h = pixelExtent(size.height);
+    if (backing->width() <= 0 && w > 0 && h > 0) {
+        auto fresh = std::make_unique<RasterContext>(w, h);
+        content.setNeedsDisplay(true);
+        if (fresh->width() <= 0)
+            return;
+        fresh->fillImage(0xFFFFFFFFu);
+        backing = std::move(fresh);
+    }
+    window.disableFlushWindow();
+    bool drawn = false;
+    try {
+        drawn = ranWithinMemory(draw);
+    } catch (...) {
+        window.enableFlushWindow();
+        throw;
+    }
+    window.enableFlushWindow();
+    if (!drawn) {
+        content.setNeedsDisplay(true);
+        return;
+    }
+    window.flushWindow();
+}
+
+} // namespace
+
 void Window::display()
 {
     if (closed_ || !contentView_)
         return;
-    disableFlushWindow();
-    contentView_->display();
-    enableFlushWindow();
-    flushWindow();
+    drawWithinMemory(*this, backing_, contentRect_.size, *contentView_, [this] { contentView_->display(); });
 }
 
 void Window::displayIfNeeded()
 {
     if (closed_ || !contentView_ || !contentView_->needsDisplayBelow())
         return;
-    disableFlushWindow();
     // A drawing that marks the views again (its layout changed them) is
     // followed by the areas it marked, a few rounds at most.
-    for (int round = 0; round < 4 && contentView_->needsDisplayBelow(); ++round)
-        contentView_->displayIfNeeded();
-    enableFlushWindow();
-    flushWindow();
+    drawWithinMemory(*this, backing_, contentRect_.size, *contentView_, [this] {
+        for (int round = 0; round < 4 && contentView_->needsDisplayBelow(); ++round)
+            contentView_->displayIfNeeded();
+    });
 }
 
 void Window::setViewsNeedDisplay(bool flag)
@@ -893,9 +928,11 @@ void Window::flushWindow()
         if (w > 0 && h > 0) {
             *fresh = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
             if (fresh->isNull()) {
+                // The screen keeps what it showed; the flush comes again.
                 if (screen_ && flushed_)
                     screen_->showImage(*flushed_, flushed_->rect());
-                throw std::bad_alloc();
+                needsFlush_ = true;
+                return;
             }
         }
         flushed_ = std::move(fresh);

@@ -317,6 +317,13 @@ protected:
         (void)visibleScreen;
         return frame();
     }
+    // Where a window placed before comes onto the screen again: where it
+    // was.
+    virtual Rect frameComingBack(const Rect& visibleScreen) const
+    {
+        (void)visibleScreen;
+        return frame();
+    }
     // Before the window leaves the screen and the application for good.
     virtual void windowWillClose() {}
     // The screen side, made when the window is first ordered front.

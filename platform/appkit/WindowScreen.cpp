@@ -765,11 +765,11 @@ public:
             for (WindowWidget* w : liveWidgets())
                 if (w != widget_ && w->floating_ && w->isWindow() && w->isVisible())
                     w->raise();
-            // So are the floating windows the kit shows through Qt's own
-            // dialogs (the colour panel).
+            // So are the windows the kit shows through Qt's own widgets that
+            // stay above (the colour panel, the menu bar, a file panel run
+            // modally).
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (!dynamic_cast<WindowWidget*>(w) && w->isVisible() && w->windowType() == Qt::Tool &&
-                    (w->windowFlags() & Qt::WindowStaysOnTopHint))
+                if (!dynamic_cast<WindowWidget*>(w) && w->isVisible() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
                     w->raise();
         }
     }

@@ -76,6 +76,10 @@ std::array<std::int16_t, 256> buildDirect(Encoding from, Encoding to)
     std::array<std::int16_t, 256> table{};
     for (int code = 0; code < 256; ++code) {
         std::int16_t target = -1;
+        if (code < 0x80 && from != Encoding::Symbol && to != Encoding::Symbol) {
+            table[code] = std::int16_t(code);
+            continue;
+        }
         if (auto ch = toUnicode(from, static_cast<unsigned char>(code))) {
             if (auto mapped = fromUnicode(to, *ch))
                 target = *mapped;
@@ -214,13 +218,10 @@ std::string_view glyphName(Encoding encoding, unsigned char code)
 
 std::optional<char32_t> glyphUnicode(Encoding encoding, unsigned char code)
 {
-    if (encoding == Encoding::NeXTSTEP) {
-        // The text engine's single quotes print as NeXTSTEP printed them.
-        if (code == 0x27)
-            return U'\u2019';
-        if (code == 0x60)
-            return U'\u2018';
-    }
+    // The apostrophe prints as the text engine's right quote, as NeXTSTEP
+    // printed it.
+    if (encoding == Encoding::NeXTSTEP && code == 0x27)
+        return U'\u2019';
     return toUnicode(encoding, code);
 }
 

@@ -12,9 +12,13 @@ namespace kit {
 // names, foreign formats), through these tables.
 //
 // - NeXTSTEP: the Unicode consortium's vendor table NEXTSTEP.TXT for
-//   0x80-0xFD (0xFE and 0xFF have no character); 0x00-0x7F is ASCII. The
-//   text engine also uses 0x60 and 0x27 as its left and right single
-//   quotation marks; they stay U+0060 and U+0027 here (see glyphName).
+//   0x80-0xFD (0xFE and 0xFF have no character); 0x00-0x7F is ASCII but
+//   0x60, which the text engine makes its left single quotation mark and
+//   which every font of the set prints as one ("quoteleft"): it is U+2018
+//   wherever document text leaves the program (clipboard, saved text, RTF,
+//   the interchange format), as the page shows it, and ASCII's U+0060 still
+//   reads as 0x60. 0x27, the engine's right single quotation mark too, stays
+//   the apostrophe U+0027, the character a keyboard types for it.
 // - MacRoman: Apple's ROMAN.TXT (Mac OS 8.5 and later: 0xDB is the euro,
 //   0xF0 the Apple logo U+F8FF), all 256 codes; 0x00-0x7F is ASCII.
 // - Symbol: Adobe's symbol.txt for the Symbol font (0x20-0x7E and 0xA0-0xFE,
@@ -32,9 +36,9 @@ std::optional<char32_t> toUnicode(Encoding encoding, unsigned char code);
 
 // One Unicode character to its code; std::nullopt when the set lacks it.
 // Besides the inverse of toUnicode, a few characters map one way only:
-// NeXTSTEP takes U+2018 (left single quotation mark) as 0x60, the text
-// engine's left quote; Symbol takes symbol.txt's secondary characters
-// (U+00A0, U+2206, U+2126, U+00B5, U+2215).
+// NeXTSTEP takes U+0060 (ASCII's grave accent) as 0x60, the text engine's
+// left quote; Symbol takes symbol.txt's secondary characters (U+00A0,
+// U+2206, U+2126, U+00B5, U+2215).
 std::optional<unsigned char> fromUnicode(Encoding encoding, char32_t ch);
 
 // The PostScript glyph name that prints the code, as the URW/Adobe AFM files
@@ -48,8 +52,8 @@ std::optional<unsigned char> fromUnicode(Encoding encoding, char32_t ch);
 std::string_view glyphName(Encoding encoding, unsigned char code);
 
 // The Unicode character whose shape glyphName(code) has: toUnicode(code),
-// except NeXTSTEP 0x27 (U+2019) and 0x60 (U+2018). For drawing on screen so
-// that the screen shows what the printer prints.
+// except NeXTSTEP 0x27 (U+2019). For drawing on screen so that the screen
+// shows what the printer prints.
 std::optional<char32_t> glyphUnicode(Encoding encoding, unsigned char code);
 
 // The character of UTF-8 text at pos, advancing past it. An ill-formed
@@ -83,7 +87,8 @@ struct LossyConversion {
 LossyConversion fromUTF8Lossy(Encoding encoding, std::string_view utf8, char substitute = '?');
 
 // Direct conversion between the documents' set and the spelling engine's,
-// through 256-entry tables built once from the Unicode mappings. A code
+// through 256-entry tables built once from the Unicode mappings; ASCII
+// (0x00-0x7F) is itself, as the spelling engine has it. A code
 // whose character the other set lacks answers std::nullopt (e.g. NeXTSTEP
 // 0xE8 "Lslash", MacRoman 0xAD "notequal").
 std::optional<unsigned char> nextstepToMacRoman(unsigned char code);

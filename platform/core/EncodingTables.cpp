@@ -2,7 +2,8 @@
 // character and the PostScript glyph name that prints it.
 //
 // Sources: NEXTSTEP.TXT (Unicode consortium vendor mappings) with the NeXT
-// PostScript encoding vector's names at 0x27, 0x60 and 0x80 (see Encoding.h);
+// PostScript encoding vector's names at 0x27, 0x60 and 0x80, and 0x60 the
+// character that name prints (see Encoding.h);
 // Apple's ROMAN.TXT with the names of the PostScript MacRomanEncoding
 // (Euro at 0xDB); Adobe's symbol.txt with the names of the Symbol AFM (and
 // its "apple" glyph at 0xF0). Glyph names are those of the URW base-35 AFM
@@ -114,7 +115,7 @@ const CodeEntry nextstepCodes[256] = {
     {0x005D, "bracketright"},          // 0x5D RIGHT SQUARE BRACKET
     {0x005E, "asciicircum"},           // 0x5E CIRCUMFLEX ACCENT
     {0x005F, "underscore"},            // 0x5F LOW LINE
-    {0x0060, "quoteleft"},             // 0x60 GRAVE ACCENT
+    {0x2018, "quoteleft"},             // 0x60 LEFT SINGLE QUOTATION MARK (see Encoding.h)
     {0x0061, "a"},                     // 0x61 LATIN SMALL LETTER A
     {0x0062, "b"},                     // 0x62 LATIN SMALL LETTER B
     {0x0063, "c"},                     // 0x63 LATIN SMALL LETTER C
@@ -798,7 +799,7 @@ const CodeEntry symbolCodes[256] = {
 
 // One-way mappings (Unicode to code only).
 const ExtraMapping nextstepExtras[] = {
-    {0x2018, 0x60}, // LEFT SINGLE QUOTATION MARK: the text engine's left quote
+    {0x0060, 0x60}, // GRAVE ACCENT: ASCII's code, the text engine's left quote
 };
 const std::size_t nextstepExtraCount = sizeof(nextstepExtras) / sizeof(nextstepExtras[0]);
 

@@ -164,9 +164,21 @@ struct GlyphCache::Impl {
         auto found = faces.find(path);
         if (found != faces.end())
             return &found->second;
-        FaceEntry& entry = faces[path];
-        if (library && FT_New_Face(library, path.c_str(), 0, &entry.face) != 0)
-            entry.face = nullptr;
+        // Kept only once whole: memory that runs out on the way leaves
+        // nothing half made to be found next time.
+        FaceEntry made;
+        if (library && FT_New_Face(library, path.c_str(), 0, &made.face) != 0)
+            made.face = nullptr;
+        FaceEntry* inserted = nullptr;
+        try {
+            inserted = &faces.emplace(path, FaceEntry{}).first->second;
+        } catch (...) {
+            if (made.face)
+                FT_Done_Face(made.face);
+            throw;
+        }
+        FaceEntry& entry = *inserted;
+        entry.face = made.face;
         if (entry.face) {
             // One font unit per pixel, in 26.6: outlines unhinted and exact
             // to 1/64 unit, whatever fractions the charstrings hold.
@@ -187,7 +199,7 @@ struct GlyphCache::Impl {
             return &found->second;
         if (font.fontFilePath().empty())
             return nullptr;
-        Codes& c = codes[&font];
+        Codes c;
         c.face = faceFor(font.fontFilePath());
         if (c.face->face && FT_HAS_GLYPH_NAMES(c.face->face)) {
             std::string name;
@@ -199,7 +211,7 @@ struct GlyphCache::Impl {
                 c.glyphs[static_cast<std::size_t>(code)] = FT_Get_Name_Index(c.face->face, name.c_str());
             }
         }
-        return &c;
+        return &codes.emplace(&font, c).first->second;
     }
 
     // The stored outline of a glyph, loaded on first use; nullptr when the

@@ -2,7 +2,9 @@
 # Arrange > Columns… in the built program, on a private X server (with a
 # window manager when SCRIVLY_LIVE_WM names one): three columns chosen in
 # the dialog are what the saved document holds, a count the document
-# refuses keeps the dialog up, and one column again is saved as one.
+# refuses keeps the dialog up, and one column again is saved as one. With
+# the text ending in the first of the three, a drag and then a click with the
+# text tool in the empty columns put the keys after the text's last word.
 # Skipped (status 77) when no X server can be started here.
 #
 #   live-columns.sh <program> <docshow>
@@ -58,6 +60,24 @@ keep 1-dialog
 chooseCount 3
 xdotool key Return
 closed "the columns dialog stayed up after OK"
+keep 2-three-columns
+# The text tool; a drag in the third column, a click in the second (a new
+# window shows the page at 100 %, 27 pixels in from its inside).
+placeOf "$(visibleWindow "^Tools$")" || fail "no tools palette"
+click $((X + 19)) $((Y + 53))
+xdotool windowactivate --sync "$WINDOW" 2>/dev/null || xdotool windowfocus --sync "$WINDOW" ||
+    fail "the document window cannot be focused"
+placeOf "$WINDOW" || fail "no place of the document window"
+PX=$((X + 27))
+PY=$((Y + 27))
+xdotool mousemove $((PX + 440)) $((PY + 200)) mousedown 1
+xdotool mousemove $((PX + 460)) $((PY + 220))
+xdotool mousemove $((PX + 480)) $((PY + 240)) mouseup 1
+sleep 0.7
+xdotool type --delay 20 " dragged"
+click $((PX + 300)) $((PY + 150))
+xdotool type --delay 20 " clicked"
+keep 3-typed-after-empty-columns
 menu 78 8 || fail "the Document menu did not open"
 click 100 141
 waitFor "^Save\$" || fail "no save panel"
@@ -66,7 +86,8 @@ xdotool type --delay 30 "cols"
 xdotool key Return
 waitFor "cols.syb" || fail "the document was not saved"
 saved cols.syb "3 18 3" || fail "cols.syb holds \"$("$DOCSHOW" columns cols.syb 2>&1)\", not three columns"
-keep 2-three
+docshowSays text cols.syb "Three columns dragged clicked" ||
+    fail "the keys after presses in the empty columns are not after the text: \"$("$DOCSHOW" text cols.syb 2>&1)\""
 
 # Thirty columns are refused: a beep, and the dialog stays until Escape.
 openColumns
@@ -76,7 +97,7 @@ xdotool type --delay 30 "30"
 xdotool key Return
 sleep 1
 xdotool search --onlyvisible --name "^Columns\$" >/dev/null 2>&1 || fail "a refused count closed the dialog"
-keep 3-refused
+keep 4-refused
 xdotool key Escape
 closed "Escape did not close the columns dialog"
 
@@ -89,7 +110,7 @@ closed "the columns dialog stayed up after OK"
 menu 78 8 || fail "the Document menu did not open"
 click 100 119
 saved cols.syb "1 18 1" || fail "cols.syb holds \"$("$DOCSHOW" columns cols.syb 2>&1)\", not one column"
-keep 4-one
+keep 5-one
 
 # Quit (the document is saved).
 click 404 8

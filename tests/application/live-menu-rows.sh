@@ -2,16 +2,17 @@
 # Menu rows chosen with the keyboard in the open menus of the built program,
 # on a private X server (with a window manager when SCRIVLY_LIVE_WM names
 # one): Format > Font > Underline underlines the selected word and the row
-# then reads otherwise (Remove Underline); View > Rulers hides the rulers
-# and the row then reads otherwise (Show Rulers). Skipped (status 77) when no
-# X server can be started here.
+# then reads otherwise (Remove Underline); Format > Color > Cyan colours the
+# selected word; View > Rulers hides the rulers and the row then reads
+# otherwise (Show Rulers). Skipped (status 77) when no X server can be
+# started here.
 #
 #   live-menu-rows.sh <program>
 #
 # SCRIVLY_KEEP_SHOTS=folder keeps the screenshots.
 set -u
 PROGRAM=$1
-LIVE_TOOLS="pamcut"
+LIVE_TOOLS="pamcut ppmhist"
 
 . "$(dirname "$0")/live-session.sh"
 
@@ -39,6 +40,18 @@ changed() {
     for i in $(seq 1 300); do
         grab "$1" "$2" "$3" "$4" "$6" || return 1
         cmp -s "$WORK/$5" "$WORK/$6" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits until the part of the screen (left, top, width, height) shows red
+# letters, as cyan ones look under the selection's inverting highlight
+# (left in the file named $5).
+reddens() {
+    for i in $(seq 1 100); do
+        grab "$1" "$2" "$3" "$4" "$5" || return 1
+        n=$(ppmhist -noheader "$WORK/$5" 2>/dev/null | awk '$1 > 40 && $2 < 10 && $3 < 10 { n += $5 } END { print n + 0 }')
+        [ "$n" -ge 30 ] && return 0
         sleep 0.1
     done
     return 1
@@ -86,6 +99,15 @@ openFontMenu
 changed $UNDERLINE_ROW underline-row.ppm remove-row.ppm || { keep 3-same-title; fail "the Underline row kept its title"; }
 keep 3-remove-underline
 closeMenus
+focusWindow "$WINDOW" "Untitled-1"
+
+# Format > Color > Cyan, the fourth row below Black: the word turns cyan.
+menuAgain $((MENU_X + 183)) $((MENU_Y + 8)) || fail "the Format menu did not open"
+xdotool key Down Down Down Down Down Right
+xdotool key Down Down Down Down Return
+changed $WORD underlined.ppm cyan.ppm || { keep 3a-not-coloured; fail "Format > Color > Cyan left the word as it was"; }
+reddens $WORD cyan.ppm || { keep 3a-not-cyan; fail "Format > Color > Cyan did not make the word cyan"; }
+keep 3a-cyan
 focusWindow "$WINDOW" "Untitled-1"
 
 # View > Rulers: the fourth row, the rulers along the window's top go.

@@ -37,8 +37,11 @@ grep -q "The plan was .*approved.* by the board\\. Its budget is in the appendix
 for gone in rejected minutes "Check the figures" "taken out"; do
     grep -q "$gone" "$SAVED" && fail "\"$gone\" was kept in $SAVED"
 done
-grep -q "Apples,1 pears2 and plums\\*\\." "$SAVED" || fail "the note references lost their numbers"
-grep -q "1 Red ones\\." "$SAVED" || fail "the note lost its number"
+# The references are raised as their writer raised them, so their words are
+# read with the control words taken out.
+WORDS=$(sed 's/\\[a-z]*-\{0,1\}[0-9]* \{0,1\}//g' "$SAVED")
+echo "$WORDS" | grep -q "Apples,1 pears2 and plums\\*\\." || fail "the note references lost their numbers"
+echo "$WORDS" | grep -q "1 Red ones\\." || fail "the note lost its number"
 
 "$PROGRAM" columns.rtf >>"$WORK/app.log" 2>&1
 waitFor "Untitled-2" || fail "the two-column RTF did not open"

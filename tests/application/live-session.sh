@@ -296,11 +296,16 @@ focusWindow() {
 # depends on how the server numbers them.
 programWindows() { xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | sort; }
 # Where the menu bar's inside lies: MENU_X and MENU_Y (0, 0 unless a window
-# manager decorates it).
+# manager decorates it). xdotool's search matches any of its conditions, so
+# one by the program's number and a name answers every window of the
+# program, in no fixed order: the bar is the one titled exactly "Scrivly".
 menuBarPlace() {
     MENU_X=0
     MENU_Y=0
-    bar=$(xdotool search --onlyvisible --pid "$APP_PID" --name '^Scrivly$' 2>/dev/null | head -n1)
+    bar=
+    for id in $(xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = Scrivly ] && bar=$id && break
+    done
     [ -n "$bar" ] || return 0
     info=$(xwininfo -id "$bar") || return 0
     MENU_X=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')

@@ -383,6 +383,8 @@ TEST_F(Application, AFatalSignalWritesACrashCopyOfEveryEditedDocument)
     const Case cases[] = {
         {"SIGSEGV", SIGSEGV, [] { ::raise(SIGSEGV); }},
         {"SIGBUS", SIGBUS, [] { ::raise(SIGBUS); }},
+        // What a logout or a kill sends a program that does not answer.
+        {"SIGTERM", SIGTERM, [] { ::raise(SIGTERM); }},
         {"recursion", SIGSEGV, [] { (void)recurse(0); }},
     };
     for (const Case& c : cases) {

@@ -24,6 +24,8 @@
 #include "core/FileManager.h"
 #include "core/UserDefaults.h"
 #include "document/Page.h"
+#include "core/Pasteboard.h"
+#include "foundation/FormatRegistry.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
@@ -31,6 +33,8 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextPoint.h"
+#include "text/TextSelection.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
 #include "view/PagePrinting.h"
@@ -39,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -460,6 +465,188 @@ TEST_F(HeaderFooterTest, KeysGoWhereTheCaretIsShownOrNowhere)
         } else {
             EXPECT_TRUE(view->isEditing());
         }
+        document->setEdited(false);
+        document->close(nullptr);
+        settle();
+    }
+}
+
+
+// A header whose marker leaves the text and comes back, by each road a user
+// has, brings its column back with what was typed into it: on the pages
+// after the marker, printed from the saved file once it is opened again.
+TEST_F(HeaderFooterTest, AMarkerThatComesBackBringsItsHeaderAndItsText)
+{
+    enum class Road { DeleteThenUndelete, CutThenPasteOnTheNextPage, AFailedPasteOverIt, CopiedToAnotherDocument };
+    const struct Case {
+        const char* name;
+        Road road;
+        int firstPageShown; // the first page that shows the header
+    } cases[] = {
+        {"deleted, then Undelete", Road::DeleteThenUndelete, 1},
+        {"cut, then pasted on the next page", Road::CutThenPasteOnTheNextPage, 2},
+        {"a paste over it that fails", Road::AFailedPasteOverIt, 1},
+        {"copied into another document", Road::CopiedToAnotherDocument, 1},
+    };
+    // RTF read by a reader that always fails, as one that runs out of
+    // memory does.
+    FormatRegistry& formats = delegate_->formatRegistry();
+    while (const Format* reader = formats.formatForPboardType(kit::RTFPboardType))
+        formats.removeFormat(std::string(reader->name));
+    Format unreadable;
+    unreadable.name = "Unreadable RTF";
+    unreadable.pboardTypes = {kit::RTFPboardType};
+    unreadable.read = [](FormatTarget&, const std::string&, const std::shared_ptr<const std::string>&, bool*) {
+        return false;
+    };
+    formats.addFormat(unreadable);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // "Body" with the header's marker before it, the header typed into,
+        // and "Later" on the second page.
+        ScrivlyDocument* document = newDocument();
+        ASSERT_NE(document, nullptr);
+        type(*document, u"Body");
+        choose(menuItem("insertHeader:", 3));
+        ASSERT_NE(lastColumn(*document, true), nullptr);
+        click(*document, 0, 300, 50);
+        ASSERT_EQ(document->selection().activeTextItem(), lastColumn(*document, true));
+        type(*document, u"Minutes");
+        click(*document, 0, 300, 78);
+        type(*document, std::u16string(70, u'\r') + u"Later");
+        TextFlow* flow = mainFlow(*document);
+        flow->completeLayout();
+        ASSERT_GE(document->pageList().numPages(), 2);
+        const int later = flow->paragraphCount() - 1;
+        ASSERT_EQ(textOf(flow).substr(0, 5), "Body|");
+
+        // The first paragraph, marker and break, selected.
+        const auto selectFirstParagraph = [&](TextFlow* in) {
+            textPoint from{0, 0, 0}, to{};
+            in->paragraphAtIndex(0)->lastTextPoint(&to);
+            to.paragraph = 0;
+            ASSERT_TRUE(in->selectBetween(&from, &to, true));
+        };
+        const auto caretAtParagraph = [&](TextFlow* in, int paragraph) {
+            const textPoint at{paragraph, 0, 0};
+            in->removeSelection();
+            in->setCurrentPoint(&at);
+        };
+        ScrivlyDocument* shown = document;
+        alerts_->reset();
+        switch (c.road) {
+        case Road::DeleteThenUndelete:
+            selectFirstParagraph(flow);
+            choose(menuItem("delete:"));
+            ASSERT_TRUE(document->masters().headers().empty());
+            EXPECT_EQ(document->masters().headerItemForPageNumber(1), nullptr);
+            choose(menuItem("undo:"));
+            break;
+        case Road::CutThenPasteOnTheNextPage:
+            selectFirstParagraph(flow);
+            choose(menuItem("cut:"));
+            ASSERT_TRUE(document->masters().headers().empty());
+            caretAtParagraph(flow, later - 1);
+            choose(menuItem("paste:"));
+            break;
+        case Road::AFailedPasteOverIt: {
+            kit::Pasteboard& general = kit::Pasteboard::generalPasteboard();
+            general.declareTypes({kit::RTFPboardType}, nullptr);
+            general.setData("{\\rtf1 unreadable}", kit::RTFPboardType);
+            selectFirstParagraph(flow);
+            choose(menuItem("paste:"));
+            break;
+        }
+        case Road::CopiedToAnotherDocument: {
+            selectFirstParagraph(flow);
+            choose(menuItem("copy:"));
+            shown = newDocument();
+            ASSERT_NE(shown, nullptr);
+            type(*shown, u"Other");
+            caretAtParagraph(mainFlow(*shown), 0);
+            choose(menuItem("paste:"));
+            break;
+        }
+        }
+        // The delete and the cut asked first.
+        if (c.road != Road::CopiedToAnotherDocument) {
+            ASSERT_FALSE(alerts_->shown().empty());
+            EXPECT_EQ(alerts_->shown()[0].message, delegate_->valueForStringKey("ConfirmDeleteHeaderFooter"));
+        }
+
+        const auto expectHeaderShown = [&](ScrivlyDocument& in, const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_EQ(in.masters().headers().size(), 1u);
+            TextItem* column = lastColumn(in, true);
+            ASSERT_NE(column, nullptr);
+            EXPECT_EQ(textOf(column->flow()), "Minutes");
+            EXPECT_NE(std::find_if(in.masters().masterItems().begin(), in.masters().masterItems().end(),
+                                   [&](const auto& item) { return item.get() == column; }),
+                      in.masters().masterItems().end());
+            mainFlow(in)->completeLayout();
+            for (int n = 1; n <= in.pageList().numPages(); ++n)
+                EXPECT_EQ(in.masters().headerItemForPageNumber(n) == column, n >= c.firstPageShown) << "page " << n;
+        };
+        expectHeaderShown(*shown, "back in the text");
+
+        const std::string saved = folder_ + "/came-back.syb";
+        ASSERT_TRUE(shown->saveFile(saved, false));
+        for (LayoutDocument* open : std::vector<LayoutDocument*>(delegate_->documents())) {
+            open->setEdited(false);
+            open->close(nullptr);
+        }
+        settle();
+        delegate_->applicationOpenFile(saved);
+        settle();
+        ASSERT_EQ(delegate_->documents().size(), 1u);
+        auto* read = dynamic_cast<ScrivlyDocument*>(delegate_->documents().front());
+        ASSERT_NE(read, nullptr);
+        expectHeaderShown(*read, "saved and opened again");
+        read->close(nullptr);
+        settle();
+        kit::FileManager::removeFileAtPath(saved);
+    }
+}
+
+// Mended: the window showed its page at 100 % while its zoom said 50 %, and
+// a click in the footer band (below what the window showed) went to the
+// main text, whatever the footer's row; the header band, in sight, took its
+// clicks. Each footer row's column now takes the click on the first page
+// it shows on, brought into the window as the page buttons bring it.
+TEST_F(HeaderFooterTest, EachFooterRowsColumnTakesAClickInTheFooterBand)
+{
+    const struct Case {
+        const char* row;
+        int tag;
+        int page; // the first page the footer shows on
+    } cases[] = {{"Footer", 3, 0}, {"Footer on Odd Pages", 2, 0}, {"Footer on Even Pages", 1, 1}};
+    std::string text;
+    for (int i = 0; i < 1000; ++i)
+        text += "words ";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ScrivlyDocument* document = newDocument();
+        ASSERT_NE(document, nullptr);
+        fillMainText(*document, text);
+        ASSERT_GE(document->pageList().numPages(), 2);
+        click(*document, 0, 73, 78);
+        ASSERT_TRUE(viewOf(*document)->isEditing());
+        kit::MenuItem* item = menuItem("insertFooter:", c.tag);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->title(), c.row);
+        choose(item);
+        TextItem* footer = lastColumn(*document, false);
+        ASSERT_NE(footer, nullptr);
+        PageView* view = viewOf(*document);
+        view->scrollRectToVisible(view->scrollRectForPage(document->pageList().pageAt(c.page)));
+        settle();
+        // The middle of the footer band, well below the main text.
+        click(*document, c.page, 300, 740);
+        EXPECT_EQ(document->selection().activeTextItem(), footer);
+        type(*document, u"Q");
+        EXPECT_EQ(textOf(footer->flow()), "Q");
+        EXPECT_EQ(textOf(mainFlow(*document)).find('Q'), std::string::npos) << "the key went to the main text";
         document->setEdited(false);
         document->close(nullptr);
         settle();

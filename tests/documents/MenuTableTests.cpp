@@ -41,9 +41,12 @@
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleGraphic.h"
+#include "foundation/StyleParagraph.h"
 #include "text/TextParagraph.h"
+#include "text/TextPoint.h"
 #include "text/TextWordSpecial.h"
 #include "graphics/Font.h"
+#include "graphics/FontManager.h"
 #include "items/ItemBox.h"
 #include "items/ItemGroup.h"
 #include "items/PlacedItem.h"
@@ -53,6 +56,7 @@
 #include "text/TextFlow.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
+#include "view/PageGestures.h"
 #include "view/PageItemCommands.h"
 #include "view/PageScrollView.h"
 #include "view/PageView.h"
@@ -649,6 +653,20 @@ std::string boxIsNatural(Program&, LayoutDocument* document)
     return box->isTransformed() ? "the box is still turned" : "";
 }
 
+// The selected box mirrored left to right (direction 1) or top to bottom.
+std::function<std::string(Program&, LayoutDocument*)> boxIsFlipped(int direction)
+{
+    return [direction](Program&, LayoutDocument* document) -> std::string {
+        Item* box = selectedItem(document);
+        if (!box)
+            return "nothing is selected";
+        float m[4];
+        box->getMatrix(m);
+        const bool flipped = direction == 1 ? m[0] < 0 && m[3] > 0 : m[0] > 0 && m[3] < 0;
+        return flipped ? "" : "the box is not mirrored that way";
+    };
+}
+
 // The words of the document's main text, paragraphs on lines of their own.
 std::string textOf(LayoutDocument* document)
 {
@@ -800,6 +818,50 @@ std::string isNotFilled(Program&, LayoutDocument* document)
     return box->hasFill() ? "the box is filled" : "";
 }
 
+// The selected item's frame line, of that colour.
+Check lineIs(float r, float g, float b)
+{
+    return [r, g, b](Program&, LayoutDocument* document) -> std::string {
+        Item* item = selectedItem(document);
+        const StyleGraphic* style = item ? item->graphicStyle() : nullptr;
+        const kit::ColorRef color = style ? style->lineColor() : nullptr;
+        if (!item || !item->hasLine() || !color)
+            return "the item has no line";
+        float cr = 0, cg = 0, cb = 0;
+        color->getRed(cr, cg, cb);
+        const auto near = [](float a, float b) { return std::fabs(a - b) < 0.01f; };
+        if (!(near(cr, r) && near(cg, g) && near(cb, b)))
+            return "the line is " + std::to_string(cr) + " " + std::to_string(cg) + " " + std::to_string(cb);
+        return item->hasFill() ? "the item took a fill" : "";
+    };
+}
+
+std::string isNotLined(Program&, LayoutDocument* document)
+{
+    Item* item = selectedItem(document);
+    if (!item)
+        return "nothing is selected";
+    return item->hasLine() ? "the item still has a line" : "";
+}
+
+// A picture of the program's resources on the first page, selected alone,
+// its frame line made 4 points wide through Format > Line.
+void aPictureWithALine(Program& program)
+{
+    LayoutDocument* document = Program::documentOf(program.app().keyWindow());
+    Page* page = document ? document->pageList().pageAt(0) : nullptr;
+    std::shared_ptr<PlacedItem> picture =
+        page ? PlacedItem::initWithContentsOfFile(kit::Bundle::pathForResource("Anchor", "tiff"), false) : nullptr;
+    if (!picture)
+        return;
+    picture->setFrame(kit::makeRect(300, 500, 100, 100), false);
+    Item* placed = picture.get();
+    page->addItems(std::move(picture));
+    document->selection().setSelection({placed}, document->display().mainView());
+    program.settle();
+    chooseRow(program, "Format/Line/4");
+}
+
 // The selected box's place in its page's stacking order.
 Check boxIsAt(std::size_t index)
 {
@@ -830,8 +892,329 @@ Check isGroupOf(std::size_t members)
     };
 }
 
-// ---- The rows, as the Parts have them. Choosing a row whose enabled
-// state is off does nothing (the menu refuses it).
+// The page-layout document's two boxes on its first page: the one at
+// y 600 (the one selected alone) and the one at y 500, still there or not.
+Check boxesLeft(bool first, bool second)
+{
+    return [first, second](Program&, LayoutDocument* document) -> std::string {
+        Page* page = document ? document->pageList().pageAt(0) : nullptr;
+        if (!page)
+            return "there is no first page";
+        const auto there = [page](float y) {
+            return std::any_of(page->pageItems().begin(), page->pageItems().end(), [y](const auto& item) {
+                return dynamic_cast<ItemBox*>(item.get()) && item->frame().origin.x == 100 &&
+                       item->frame().origin.y == y;
+            });
+        };
+        std::string wrong;
+        if (there(600) != first)
+            wrong += first ? "the selected box is gone" : "the selected box is still on the page";
+        if (there(500) != second)
+            wrong += std::string(wrong.empty() ? "" : ", ") + (second ? "the other box is gone" : "the other box stays");
+        return wrong;
+    };
+}
+
+// Every unlocked item of the first page is selected.
+std::string isAllOfThePage(Program&, LayoutDocument* document)
+{
+    Page* page = document ? document->pageList().pageAt(0) : nullptr;
+    if (!page)
+        return "there is no first page";
+    const auto items = document->selection().selected();
+    std::size_t unlocked = 0;
+    for (const auto& item : page->pageItems())
+        if (!item->isLocked()) {
+            ++unlocked;
+            if (std::find(items.begin(), items.end(), item.get()) == items.end())
+                return "an item of the page is left out";
+        }
+    return items.size() == unlocked ? "" : std::to_string(items.size()) + " items are selected";
+}
+
+PageView* mainViewOf(LayoutDocument* document)
+{
+    return document ? dynamic_cast<PageView*>(document->display().mainView()) : nullptr;
+}
+
+// The selected items' bounds, in the view.
+kit::Rect selectedBounds(PageView& view)
+{
+    kit::Rect bounds{};
+    view.gestures().getSelectedBounds(view.document()->selection().selected(), &bounds);
+    return bounds;
+}
+
+// The view zoomed in on the selected box: it is wholly seen and fills the
+// view's width or height.
+std::string selectionFillsTheView(Program&, LayoutDocument* document)
+{
+    PageView* view = mainViewOf(document);
+    if (!view)
+        return "the document has no view";
+    const kit::Rect seen = view->visibleRect();
+    const kit::Rect selected = selectedBounds(*view);
+    if (view->zoom() <= 1.0f)
+        return "the view's zoom is " + std::to_string(view->zoom());
+    if (!kit::containsRect(seen, selected))
+        return "the selection is not wholly seen";
+    if (selected.size.width < 0.8f * seen.size.width && selected.size.height < 0.8f * seen.size.height)
+        return "the selection fills little of the view";
+    return "";
+}
+
+// The window cut down to the selected box, at the same zoom: no larger
+// than the box with a small border (the window keeps its least size).
+std::string windowWrapsTheSelection(Program&, LayoutDocument* document)
+{
+    PageView* view = mainViewOf(document);
+    kit::Window* window = view ? view->window() : nullptr;
+    if (!window)
+        return "the document has no window";
+    const kit::Rect selected = selectedBounds(*view);
+    const kit::Rect frame = window->frame();
+    const float zoom = view->zoom();
+    // A point over the least size for rounding to whole pixels.
+    if (frame.size.width > std::max(256.0f, selected.size.width * zoom + 60.0f) + 1.0f ||
+        frame.size.height > std::max(140.0f, selected.size.height * zoom + 80.0f) + 1.0f)
+        return "the window is " + std::to_string(frame.size.width) + "x" + std::to_string(frame.size.height);
+    return "";
+}
+
+// The view shows the page of that index most.
+Check showsPage(int index)
+{
+    return [index](Program&, LayoutDocument* document) -> std::string {
+        PageView* view = mainViewOf(document);
+        Page* shown = view ? view->mostVisiblePage() : nullptr;
+        if (!shown)
+            return "the view shows no page";
+        return shown == document->pageList().pageAt(index)
+                   ? ""
+                   : "the view shows page number " + std::to_string(shown->relativePageNumber());
+    };
+}
+
+// ---- The typed text, "Hello world", its second word selected: what a row
+// did to the selected word, measured against the first.
+
+// The index of the word of that text in the first paragraph; -1 for none.
+int wordIndexOf(const TextParagraph* paragraph, const std::string& text)
+{
+    for (int i = 0; paragraph && i < paragraph->wordCount(); ++i)
+        if (const TextWord* word = paragraph->wordAtIndex(i); word && !word->isSpecial() && word->length() > 0) {
+            std::string letters(word->text(), std::size_t(word->length()));
+            while (!letters.empty() && letters.back() == ' ')
+                letters.pop_back();
+            if (letters == text)
+                return i;
+        }
+    return -1;
+}
+
+TextParagraph* firstParagraph(LayoutDocument* document)
+{
+    if (!document || document->flows().empty())
+        return nullptr;
+    return document->flows().front()->firstParagraph();
+}
+
+// The character style of the word's second letter.
+StyleChar* styleOfWord(LayoutDocument* document, const std::string& text)
+{
+    TextParagraph* paragraph = firstParagraph(document);
+    const int index = wordIndexOf(paragraph, text);
+    if (index < 0)
+        return nullptr;
+    textPoint at{0, index, 2};
+    return document->flows().front()->styleCharAt(&at);
+}
+
+using WordLook = std::function<std::string(const StyleChar& selected, const StyleChar& other)>;
+
+// "world" (the selection) against "Hello" (left alone).
+Check selectedWord(WordLook look)
+{
+    return [look](Program&, LayoutDocument* document) -> std::string {
+        const StyleChar* world = styleOfWord(document, "world");
+        const StyleChar* hello = styleOfWord(document, "Hello");
+        if (!world || !hello)
+            return "the typed words are gone: \"" + textOf(document) + "\"";
+        return look(*world, *hello);
+    };
+}
+
+int traitsOf(const StyleChar& style) { return style.font() ? style.font()->traits() : 0; }
+
+Check selectedWordHasTrait(int trait, bool has)
+{
+    return selectedWord([trait, has](const StyleChar& world, const StyleChar& hello) -> std::string {
+        if (traitsOf(hello) & trait)
+            return "the word before the selection took the trait";
+        if (bool(traitsOf(world) & trait) != has)
+            return std::string("the selected word is ") + (has ? "without" : "with") + " the trait " +
+                   std::to_string(trait);
+        return "";
+    });
+}
+
+// The sign of (the selected word's value - the other word's).
+Check selectedWordCompares(std::function<float(const StyleChar&)> value, int sign, std::string what)
+{
+    return selectedWord([value, sign, what](const StyleChar& world, const StyleChar& hello) -> std::string {
+        const float a = value(world), b = value(hello);
+        const bool right = sign < 0 ? a < b : sign > 0 ? a > b : std::fabs(a - b) < 0.001f;
+        if (right)
+            return "";
+        return "the selected word's " + what + " is " + std::to_string(a) + " beside " + std::to_string(b);
+    });
+}
+Check selectedWordIsBigger(int sign)
+{
+    return selectedWordCompares([](const StyleChar& s) { return s.pointSize(); }, sign, "size");
+}
+Check selectedWordIsRaised(int sign)
+{
+    return selectedWordCompares([](const StyleChar& s) { return s.vertical(); }, sign, "baseline shift");
+}
+Check selectedWordIsTracked(int sign)
+{
+    return selectedWordCompares([](const StyleChar& s) { return s.tracking(); }, sign, "tracking");
+}
+
+// The attribute bit (underline 0x10 and the others) on the selection only.
+Check selectedWordHasAttribute(unsigned short bit)
+{
+    return selectedWord([bit](const StyleChar& world, const StyleChar& hello) -> std::string {
+        if (hello.special() & bit)
+            return "the word before the selection took the attribute";
+        return world.special() & bit ? "" : "the selected word is without the attribute " + std::to_string(bit);
+    });
+}
+
+Check selectedWordIsColoured(float r, float g, float b)
+{
+    return selectedWord([r, g, b](const StyleChar& world, const StyleChar& hello) -> std::string {
+        float hr = 0, hg = 0, hb = 0;
+        if (hello.color())
+            hello.color()->getRed(hr, hg, hb);
+        float wr = -1, wg = -1, wb = -1;
+        if (world.color())
+            world.color()->getRed(wr, wg, wb);
+        const auto near = [](float x, float y) { return std::fabs(x - y) < 0.01f; };
+        if (!(near(wr, r) && near(wg, g) && near(wb, b)))
+            return "the selected word is coloured " + std::to_string(wr) + " " + std::to_string(wg) + " " +
+                   std::to_string(wb);
+        if (hello.color() && world.color() && hello.color()->isEqual(*world.color()) && !(near(r, 0) && near(g, 0) && near(b, 0)))
+            return "the word before the selection took the colour";
+        return "";
+    });
+}
+
+// The text selection is the word "world", whole.
+std::string selectsTheSecondWord(Program&, LayoutDocument* document)
+{
+    TextFlow* flow = document ? document->selection().activeTextFlow() : nullptr;
+    const TextSelection* selection = flow ? flow->textSelection() : nullptr;
+    if (!selection)
+        return "no text is selected";
+    const int world = wordIndexOf(firstParagraph(document), "world");
+    const textPoint& from = selection->start();
+    const textPoint& to = selection->end();
+    if (from.paragraph == 0 && from.word == world && from.letter == 0 && to.paragraph == 0 && to.word == world &&
+        to.letter == 5)
+        return "";
+    return "the selection is " + std::to_string(from.paragraph) + "." + std::to_string(from.word) + "." +
+           std::to_string(from.letter) + " to " + std::to_string(to.paragraph) + "." + std::to_string(to.word) + "." +
+           std::to_string(to.letter);
+}
+
+// The first paragraph's format.
+Check paragraphIs(std::function<std::string(const StyleParagraph&)> look)
+{
+    return [look](Program&, LayoutDocument* document) -> std::string {
+        TextParagraph* paragraph = firstParagraph(document);
+        const StyleParagraph* style = paragraph ? paragraph->paragraphStyle() : nullptr;
+        return style ? look(*style) : "there is no paragraph";
+    };
+}
+
+Check alignmentIs(int alignment)
+{
+    return paragraphIs([alignment](const StyleParagraph& style) -> std::string {
+        return style.alignment() == alignment ? "" : "the paragraph is aligned " + std::to_string(style.alignment());
+    });
+}
+
+// The stored leading: a fixed one in points, an automatic one as 111110
+// plus its adjustment; sign -1 or 1: below or above that.
+Check leadingIs(float leading, int sign = 0)
+{
+    return paragraphIs([leading, sign](const StyleParagraph& style) -> std::string {
+        const float now = style.absoluteLeading();
+        const bool right = sign < 0 ? now < leading : sign > 0 ? now > leading : std::fabs(now - leading) < 0.001f;
+        return right ? "" : "the paragraph's leading is " + std::to_string(now);
+    });
+}
+
+// The left indent, the first line's delta and the right indent: 0 for
+// none, 1 for some (a hanging indent: a delta of minus the left indent).
+Check indentsAre(int left, int hanging, int right)
+{
+    return paragraphIs([left, hanging, right](const StyleParagraph& style) -> std::string {
+        const bool leftRight = (style.indentLeft() > 0) == bool(left);
+        const bool hangingRight =
+            hanging ? style.indentDeltaFirst() < 0 && std::fabs(style.indentDeltaFirst() + style.indentLeft()) < 0.001f
+                    : style.indentDeltaFirst() == 0;
+        const bool rightRight = (style.indentRight() > 0) == bool(right);
+        if (leftRight && hangingRight && rightRight)
+            return "";
+        return "the indents are " + std::to_string(style.indentLeft()) + " " + std::to_string(style.indentDeltaFirst()) +
+               " " + std::to_string(style.indentRight());
+    });
+}
+
+// The selected word gave way to a date or a time (Return takes the panel's
+// fixed text): "Hello" and then digits.
+Check selectionGaveWayToDigits(std::string what)
+{
+    return [what](Program&, LayoutDocument* document) -> std::string {
+        const std::string text = textOf(document);
+        const bool digits = text.rfind("Hello ", 0) == 0 &&
+                            std::any_of(text.begin() + 6, text.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (!digits || text.find("world") != std::string::npos)
+            return "the text is \"" + text + "\", with no " + what + " in place of the selection";
+        return "";
+    };
+}
+
+// The document's main view shows it at that zoom (2: 200 percent).
+Check zoomIs(float zoom)
+{
+    return [zoom](Program&, LayoutDocument* document) -> std::string {
+        auto* view = document ? dynamic_cast<PageView*>(document->display().mainView()) : nullptr;
+        if (!view)
+            return "the document has no view";
+        return std::fabs(view->zoom() - zoom) < 0.001f ? "" : "the view's zoom is " + std::to_string(view->zoom());
+    };
+}
+
+// A special word of one of those types in the first paragraph.
+Check hasSpecialWord(std::set<int> types, std::string what)
+{
+    return [types, what](Program&, LayoutDocument* document) -> std::string {
+        TextFlow* flow = document && !document->flows().empty() ? document->flows().front() : nullptr;
+        for (int p = 0; flow && p < flow->paragraphCount(); ++p)
+            if (const TextParagraph* paragraph = flow->paragraphAtIndex(p))
+                for (int i = 0; i < paragraph->wordCount(); ++i)
+                    if (const TextWord* word = paragraph->wordAtIndex(i); word && types.count(word->wordType()))
+                        return "";
+        return "the text holds no " + what;
+    };
+}
+
+// ---- The rows: when each is enabled, and what choosing it does. Choosing
+// a row whose enabled state is off does nothing (the menu refuses it).
 
 constexpr char16_t Left = char16_t(kit::LeftArrowFunctionKey);
 constexpr char16_t Right = char16_t(kit::RightArrowFunctionKey);
@@ -903,7 +1286,7 @@ const std::vector<Row>& table()
         {"Edit/Redo", Never,
          {{LayoutOne, S{"document"}, first({"Arrange/Lock", "Edit/Undo"}), selectedBoxIsLocked}}},
         {"Edit/Cut", WithSelection,
-         {{LayoutOne, S{"document", "pasteboard NSGeneralPboard", "selection"}},
+         {{LayoutOne, S{"document", "pasteboard NSGeneralPboard", "selection"}, {}, boxesLeft(false, true)},
           {WordsEditing, S{"document", "pasteboard NSGeneralPboard", "selection"}, {}, textIs("Hello")}}},
         {"Edit/Copy", WithSelection,
          {{LayoutOne, S{"pasteboard NSGeneralPboard"}}, {WordsEditing, S{"pasteboard NSGeneralPboard"}}}},
@@ -916,21 +1299,24 @@ const std::vector<Row>& table()
         // document has none.
         {"Edit/Paste and Link", WithDocument, {{LayoutOne, S{"beep"}, first({"Edit/Copy"})}}},
         {"Edit/Delete", WithSelection,
-         {{LayoutOne, S{"document", "selection"}},
+         {{LayoutOne, S{"document", "selection"}, {}, boxesLeft(false, true)},
           {WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, textIs("Hello")}}},
         // The word processor edits the first page's text before it selects.
         {"Edit/Select All", WithDocument,
-         {{WordsEditing, S{"selection"}}, {LayoutOne, S{"document", "selection"}}}},
+         {{WordsEditing, S{"selection"}}, {LayoutOne, S{"document", "selection"}, {}, isAllOfThePage}}},
         {"Edit/Copy Font", WithDocument, {{WordsEditing, S{"pasteboard NSFontPboard"}}}},
         // The bold word takes its copied face back.
         {"Edit/Paste Font", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Edit/Copy Font", "Format/Font/Bold"})}}},
+         {{WordsEditing, S{"document"}, first({"Edit/Copy Font", "Format/Font/Bold"}),
+           selectedWordHasTrait(kit::BoldFontMask, false)}}},
         {"Edit/Copy Ruler", WordsEditing, {{WordsEditing, S{"pasteboard Paragraph Pasteboard Type"}}}},
         {"Edit/Paste Ruler", WordsEditing,
-         {{WordsEditing, S{"document"}, first({"Edit/Copy Ruler", "Format/Text/Indent Left In"})}}},
+         {{WordsEditing, S{"document"}, first({"Edit/Copy Ruler", "Format/Text/Indent Left In"}),
+           indentsAre(0, 0, 0)}}},
         {"Edit/Copy Paragraph Style", WordsEditing, {{WordsEditing, S{"pasteboard Paragraph Pasteboard Type"}}}},
         {"Edit/Paste Paragraph Style", WordsEditing,
-         {{WordsEditing, S{"document"}, first({"Edit/Copy Paragraph Style", "Format/Text/Align Right"})}}},
+         {{WordsEditing, S{"document"}, first({"Edit/Copy Paragraph Style", "Format/Text/Align Right"}),
+           alignmentIs(0)}}},
         {"Edit/Copy Dimensions", WithDocument, {{LayoutOne, S{"pasteboard NSGeneralPboard"}}}},
         {"Edit/Copy Graphics", WithDocument, {{LayoutOne, S{"pasteboard NSGeneralPboard"}}}},
         {"Edit/Find...", Always, {{WordsIdle, S{"shows findPanel", "key findPanel"}}}},
@@ -939,10 +1325,11 @@ const std::vector<Row>& table()
         // Before the find panel is made there is nothing to look for.
         {"Edit/Find Next", WithDocument,
          {{WordsEditing, S{"document", "selection"},
-           steps({first({"Edit/Enter Selection"}), keys(std::u16string(11, Left))})},
+           steps({first({"Edit/Enter Selection"}), keys(std::u16string(11, Left))}), selectsTheSecondWord},
           {WordsEditing, S{}}}},
         {"Edit/Find Previous", WithDocument,
-         {{WordsEditing, S{"selection"}, steps({first({"Edit/Enter Selection"}), keys(std::u16string(1, Right))})},
+         {{WordsEditing, S{"selection"}, steps({first({"Edit/Enter Selection"}), keys(std::u16string(1, Right))}),
+           selectsTheSecondWord},
           {LayoutOne, S{}}}},
         {"Edit/Enter Selection", WithDocument, {{WordsEditing, S{}, {}, findTextIs("world")}}},
         {"Edit/Jump to Selection", WithDocument, {{WordsEditing, S{"view"}, scrollAway}}},
@@ -955,54 +1342,66 @@ const std::vector<Row>& table()
         {"Format/Font/Font Panel...", Always, {{WordsIdle, S{"shows NSFontPanel"}}}},
         // The traits go through the font manager whether text is edited or
         // not; without edited text nothing takes them.
-        {"Format/Font/Bold", WithDocument, {{WordsEditing, S{"document"}}, {WordsIdle, S{}}, {LayoutOne, S{}}}},
-        {"Format/Font/Italic", WithDocument, {{WordsEditing, S{"document"}}, {LayoutOne, S{}}}},
-        {"Format/Font/Bigger", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Font/Smaller", WithDocument, {{WordsEditing, S{"document"}}}},
+        {"Format/Font/Bold", WithDocument,
+         {{WordsEditing, S{"document"}, {}, selectedWordHasTrait(kit::BoldFontMask, true)},
+          {WordsIdle, S{}},
+          {LayoutOne, S{}}}},
+        {"Format/Font/Italic", WithDocument,
+         {{WordsEditing, S{"document"}, {}, selectedWordHasTrait(kit::ItalicFontMask, true)}, {LayoutOne, S{}}}},
+        {"Format/Font/Bigger", WithDocument, {{WordsEditing, S{"document"}, {}, selectedWordIsBigger(1)}}},
+        {"Format/Font/Smaller", WithDocument, {{WordsEditing, S{"document"}, {}, selectedWordIsBigger(-1)}}},
         // Two-state rows: the next opening shows the other state.
-        {"Format/Font/Underline", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Double Underline", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Word Underline", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Strikeout", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Redline", WordsEditing, {{WordsEditing, S{"document", "retitled"}}}},
-        {"Format/Font/Superscript", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Font/Subscript", WithDocument, {{WordsEditing, S{"document"}}}},
+        {"Format/Font/Underline", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x10)}}},
+        {"Format/Font/Double Underline", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x20)}}},
+        {"Format/Font/Word Underline", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x800)}}},
+        {"Format/Font/Strikeout", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x100)}}},
+        {"Format/Font/Redline", WordsEditing,
+         {{WordsEditing, S{"document", "retitled"}, {}, selectedWordHasAttribute(0x80)}}},
+        {"Format/Font/Superscript", WithDocument, {{WordsEditing, S{"document"}, {}, selectedWordIsRaised(1)}}},
+        {"Format/Font/Subscript", WithDocument, {{WordsEditing, S{"document"}, {}, selectedWordIsRaised(-1)}}},
         {"Format/Font/Baseline", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Font/Superscript"})}}},
-        {"Format/Font/Tighter", WordsEditing, {{WordsEditing, S{"document"}}}},
-        {"Format/Font/Looser", WordsEditing, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Font/Superscript"}), selectedWordIsRaised(0)}}},
+        {"Format/Font/Tighter", WordsEditing, {{WordsEditing, S{"document"}, {}, selectedWordIsTracked(-1)}}},
+        {"Format/Font/Looser", WordsEditing, {{WordsEditing, S{"document"}, {}, selectedWordIsTracked(1)}}},
         {"Format/Font/Use Font Metrics", WithDocument, {{WordsIdle, S{"retitled"}}}},
 
         // ---- Format > Text
+        // The paragraph's alignment: 0 left, 1 right, 2 centred, 3 justified.
         {"Format/Text/Align Left", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Align Right"})}}},
-        {"Format/Text/Center", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Align Right", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Justify", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/Looser", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/Tighter", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/Auto -2", WithDocument, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Align Right"}), alignmentIs(0)}}},
+        {"Format/Text/Center", WithDocument, {{WordsEditing, S{"document"}, {}, alignmentIs(2)}}},
+        {"Format/Text/Align Right", WithDocument, {{WordsEditing, S{"document"}, {}, alignmentIs(1)}}},
+        {"Format/Text/Justify", WithDocument, {{WordsEditing, S{"document"}, {}, alignmentIs(3)}}},
+        // The paragraph's leading, automatic (111110 plus an adjustment)
+        // to begin with.
+        {"Format/Text/Leading/Looser", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(111110, 1)}}},
+        {"Format/Text/Leading/Tighter", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(111110, -1)}}},
+        {"Format/Text/Leading/Auto -2", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(111108)}}},
         {"Format/Text/Leading/Auto", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Leading/24"})}}},
-        {"Format/Text/Leading/Auto +2", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/10", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/12", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/14", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/18", WithDocument, {{WordsEditing, S{"document"}}}},
-        {"Format/Text/Leading/24", WithDocument, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Leading/24"}), leadingIs(111110)}}},
+        {"Format/Text/Leading/Auto +2", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(111112)}}},
+        {"Format/Text/Leading/10", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(10)}}},
+        {"Format/Text/Leading/12", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(12)}}},
+        {"Format/Text/Leading/14", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(14)}}},
+        {"Format/Text/Leading/18", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(18)}}},
+        {"Format/Text/Leading/24", WithDocument, {{WordsEditing, S{"document"}, {}, leadingIs(24)}}},
         {"Format/Text/Uppercase", WithDocument, {{WordsEditing, S{"document"}, {}, textIs("Hello WORLD")}}},
         {"Format/Text/Lowercase", WithDocument,
          {{WordsEditing, S{"document"}, first({"Format/Text/Uppercase"}), textIs("Hello world")}}},
         {"Format/Text/Capitalize", WithDocument, {{WordsEditing, S{"document"}, {}, textIs("Hello World")}}},
-        {"Format/Text/Indent Left In", WithDocument, {{WordsEditing, S{"document"}}}},
+        {"Format/Text/Indent Left In", WithDocument, {{WordsEditing, S{"document"}, {}, indentsAre(1, 0, 0)}}},
         {"Format/Text/Indent Left Out", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Indent Left In"})}}},
-        {"Format/Text/Indent Right In", WithDocument, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Indent Left In"}), indentsAre(0, 0, 0)}}},
+        {"Format/Text/Indent Right In", WithDocument, {{WordsEditing, S{"document"}, {}, indentsAre(0, 0, 1)}}},
         {"Format/Text/Indent Right Out", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Indent Right In"})}}},
-        {"Format/Text/Hanging Indent In", WithDocument, {{WordsEditing, S{"document"}}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Indent Right In"}), indentsAre(0, 0, 0)}}},
+        {"Format/Text/Hanging Indent In", WithDocument, {{WordsEditing, S{"document"}, {}, indentsAre(1, 1, 0)}}},
         {"Format/Text/Hanging Indent Out", WithDocument,
-         {{WordsEditing, S{"document"}, first({"Format/Text/Hanging Indent In"})}}},
+         {{WordsEditing, S{"document"}, first({"Format/Text/Hanging Indent In"}), indentsAre(0, 0, 0)}}},
         {"Format/Text/Paragraph Styles...", Always, {{WordsIdle, S{"shows paragraphStylesPanel"}}}},
         {"Format/Text/Tabs...", Always, {{WordsIdle, S{"shows tabsPanel"}}}},
         {"Format/Text/Autonumbering...", WithDocument, {{WordsEditing, S{"modal paragraphNumberingPanel"}}}},
@@ -1013,17 +1412,20 @@ const std::vector<Row>& table()
         {"Format/Insert/Date", WordsEditing,
          {{WordsEditing, S{"modal Date and Time"}},
           {WordsEditing, S{"modal Date and Time", "document", "pasteboard ZYNPrivateKillPboard", "selection"}, {},
-           {}, press(u"\r")}}},
+           selectionGaveWayToDigits("date"), press(u"\r")}}},
         {"Format/Insert/Time", WordsEditing,
          {{WordsEditing, S{"modal Date and Time"}},
           {WordsEditing, S{"modal Date and Time", "document", "pasteboard ZYNPrivateKillPboard", "selection"}, {},
-           {}, press(u"\r")}}},
+           selectionGaveWayToDigits("time"), press(u"\r")}}},
         {"Format/Insert/Page Number", WordsEditing,
-         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}}}},
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {},
+           hasSpecialWord({TextWordPageNumber}, "page number")}}},
         {"Format/Insert/Last Page Number", WordsEditing,
-         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}}}},
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {},
+           hasSpecialWord({TextWordLastPageNumber}, "last page number")}}},
         {"Format/Insert/Page Break", WordsEditing,
-         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection", "view"}}}},
+         {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection", "view"}, {},
+           hasSpecialWord({TextWordPageBreak}, "page break")}}},
         {"Format/Insert/Header", WordsEditing,
          {{WordsEditing, S{"document", "pasteboard ZYNPrivateKillPboard", "selection"}, {}, showsOnThePage(true)}}},
         {"Format/Insert/Header on Odd Pages", WordsEditing,
@@ -1049,21 +1451,45 @@ const std::vector<Row>& table()
         {"Format/Line/4", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(4.0f)}}},
         {"Format/Line/8", WithDocument, {{LayoutOne, S{"document"}, {}, lineWidthIs(8.0f)}}},
 
-        // ---- Format > Color: the selected box is filled.
-        {"Format/Color/Black", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(0, 0, 0)}}},
-        {"Format/Color/Dark Gray", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(1 / 3.0f, 1 / 3.0f, 1 / 3.0f)}}},
-        {"Format/Color/Light Gray", WithDocument,
-         {{LayoutOne, S{"document"}, {}, fillIs(2 / 3.0f, 2 / 3.0f, 2 / 3.0f)}}},
-        {"Format/Color/White", WithDocument,
-         {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), fillIs(1, 1, 1)}}},
-        {"Format/Color/Cyan", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(0, 1, 1)}}},
-        {"Format/Color/Magenta", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(1, 0, 1)}}},
-        {"Format/Color/Yellow", WithDocument, {{LayoutOne, S{"document"}, {}, fillIs(1, 1, 0)}}},
-        {"Format/Color/Reverse", WithDocument,
+        // ---- Format > Color: the selected box is filled; a picture, whose
+        // fill it covers, takes the colour on its frame line; edited text
+        // takes it on the selection. Reversing and taking away act on items.
+        // The text and the picture's line are black to begin with.
+        {"Format/Color/Black", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(0, 0, 0)},
+          {LayoutOne, S{"document"}, steps({aPictureWithALine, first({"Format/Color/Cyan"})}), lineIs(0, 0, 0)},
+          {WordsEditing, S{"document"}, first({"Format/Color/Cyan"}), selectedWordIsColoured(0, 0, 0)}}},
+        {"Format/Color/Dark Gray", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(1 / 3.0f, 1 / 3.0f, 1 / 3.0f)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(1 / 3.0f, 1 / 3.0f, 1 / 3.0f)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(1 / 3.0f, 1 / 3.0f, 1 / 3.0f)}}},
+        {"Format/Color/Light Gray", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(2 / 3.0f, 2 / 3.0f, 2 / 3.0f)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(2 / 3.0f, 2 / 3.0f, 2 / 3.0f)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(2 / 3.0f, 2 / 3.0f, 2 / 3.0f)}}},
+        {"Format/Color/White", WithSelection,
          {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), fillIs(1, 1, 1)},
-          {LayoutOne, S{"document"}, first({"Format/Color/Magenta"}), fillIs(0, 1, 0)}}},
-        {"Format/Color/None", WithDocument,
-         {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), isNotFilled}}},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(1, 1, 1)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(1, 1, 1)}}},
+        {"Format/Color/Cyan", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(0, 1, 1)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(0, 1, 1)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(0, 1, 1)}}},
+        {"Format/Color/Magenta", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(1, 0, 1)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(1, 0, 1)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(1, 0, 1)}}},
+        {"Format/Color/Yellow", WithSelection,
+         {{LayoutOne, S{"document"}, {}, fillIs(1, 1, 0)},
+          {LayoutOne, S{"document"}, aPictureWithALine, lineIs(1, 1, 0)},
+          {WordsEditing, S{"document"}, {}, selectedWordIsColoured(1, 1, 0)}}},
+        {"Format/Color/Reverse", LayoutOne | LayoutTwo,
+         {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), fillIs(1, 1, 1)},
+          {LayoutOne, S{"document"}, first({"Format/Color/Magenta"}), fillIs(0, 1, 0)},
+          {LayoutOne, S{"document"}, steps({aPictureWithALine, first({"Format/Color/Cyan"})}), lineIs(1, 0, 0)}}},
+        {"Format/Color/None", LayoutOne | LayoutTwo,
+         {{LayoutOne, S{"document"}, first({"Format/Color/Black"}), isNotFilled},
+          {LayoutOne, S{"document"}, aPictureWithALine, isNotLined}}},
 
         // ---- Arrange: the first box, behind the second, over the text.
         {"Arrange/Bring to Front", WithSelection, {{LayoutOne, S{"document"}, {}, boxIsAt(2)}}},
@@ -1081,22 +1507,24 @@ const std::vector<Row>& table()
         {"Arrange/Place...", WordsEditing,
          {{WordsEditing, S{"file panel Place"}},
           {WordsEditing, S{"file panel Place", "document", "pasteboard ZYNPrivateKillPboard", "selection"},
-           placeAnswer("Anchor.tiff")}}},
+           placeAnswer("Anchor.tiff"), hasSpecialWord({TextWordGraphic}, "picture")}}},
         {"Arrange/Move By...", WithDocument, {{LayoutOne, S{"modal moveByPanel"}}}},
         // The columns of the word processor's pages: a page-layout document
         // has none to set, so the row is off there (the framework's rule
         // would enable it with any document).
         {"Arrange/Columns...", Words, {{WordsIdle, S{"modal Columns"}}}},
         {"Arrange/Links...", Always, {{WordsIdle, S{"shows linksPanel", "key linksPanel"}}}},
+        {"Arrange/Flip Horizontally", WithDocument, {{LayoutOne, S{"document"}, {}, boxIsFlipped(1)}}},
+        {"Arrange/Flip Vertically", WithDocument, {{LayoutOne, S{"document"}, {}, boxIsFlipped(2)}}},
 
         // ---- View
         // The document keeps its zoom and place.
         {"View/Zoom...", WithDocument,
          {{WordsIdle, S{"modal zoomPanel"}},
-          {WordsIdle, S{"modal zoomPanel", "document", "view"}, {}, {}, press(u"\x7f\x7f\x7f" u"200\r")}}},
+          {WordsIdle, S{"modal zoomPanel", "document", "view"}, {}, zoomIs(2), press(u"\x7f\x7f\x7f" u"200\r")}}},
         {"View/Fit Selection", WithDocument,
-         {{LayoutOne, S{"document", "view"}}, {WordsIdle, S{"alert Zoom", "beep"}}}},
-        {"View/Shrink Wrap", WithDocument, {{LayoutOne, S{"document", "view"}}}},
+         {{LayoutOne, S{"document", "view"}, {}, selectionFillsTheView}, {WordsIdle, S{"alert Zoom", "beep"}}}},
+        {"View/Shrink Wrap", WithDocument, {{LayoutOne, S{"document", "view"}, {}, windowWrapsTheSelection}}},
         // Two-state rows, turned once and back.
         {"View/Rulers", WithDocument,
          {{WordsIdle, S{"view", "retitled"}}, {WordsIdle, S{"view", "retitled"}, first({"View/Rulers"})}}},
@@ -1111,7 +1539,7 @@ const std::vector<Row>& table()
         {"View/Text Markers", WithDocument, {{WordsIdle, S{"retitled"}}}},
         {"View/Pages...", Always, {{WordsIdle, S{"shows pagesPanel"}}}},
         {"View/Go to Page...", WithDocument, {{LayoutOne, S{"modal gotoPagesPanel"}}}},
-        {"View/Next Page", WithDocument, {{LayoutOne, S{"document", "view"}}}},
+        {"View/Next Page", WithDocument, {{LayoutOne, S{"document", "view"}, {}, showsPage(1)}}},
 
         // ---- Windows
         // The launch shows the inspector: the user closed it, by its close
@@ -1341,7 +1769,7 @@ TEST_F(MenuTable, EveryRowHasAnExpectation)
         EXPECT_TRUE(inTable.count(path)) << path << " has no expectation in the menu table";
 }
 
-TEST_F(MenuTable, EachRowIsEnabledAsThePartsSay)
+TEST_F(MenuTable, EachRowIsEnabledInTheStatesItServes)
 {
     validateRows();
 }
@@ -1351,7 +1779,7 @@ constexpr std::size_t RowBlocks = 6;
 
 class MenuTableRows : public MenuTable, public ::testing::WithParamInterface<std::size_t> {};
 
-TEST_P(MenuTableRows, EachRowDoesWhatThePartsSay)
+TEST_P(MenuTableRows, EachRowChangesWhatItNames)
 {
     const std::size_t block = GetParam();
     chooseRows([block](std::size_t index) { return index % RowBlocks == block; });

@@ -416,6 +416,41 @@ TEST_F(ProgramPanels, DocumentWindowsCascadeWithinTheScreenAndNeverShareACorner)
     }
 }
 
+// Mended: a panel closed and opened again came back at its own place though
+// another panel had come there meanwhile (Paragraph Styles over the Font
+// panel's fields, Merge Tokens over Character Set and Find). It comes back
+// there only while the place is free, else it takes a free one.
+TEST_F(ProgramPanels, APanelComingBackKeepsClearOfThePanelsShownMeanwhile)
+{
+    struct Case {
+        const char* back;
+        const char* meanwhile;
+    };
+    const Case cases[] = {{"runParaStyles:", "runFontPanel:"},
+                          {"insertMergeToken:", "showCharacterSetPanel:"},
+                          {"insertMergeToken:", "runFind:"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.back) + " after " + c.meanwhile);
+        start(kit::makeRect(0, 0, 1280, 1000), kit::Window::FrameMargins{1, 0, 1, 5});
+        kit::Panel* back = shownBy([&] { choose(c.back); });
+        ASSERT_NE(back, nullptr);
+        const kit::Rect first = back->frame();
+        back->performClose(nullptr);
+        settle();
+        ASSERT_FALSE(back->isVisible());
+        kit::Panel* meanwhile = shownBy([&] { choose(c.meanwhile); });
+        ASSERT_NE(meanwhile, nullptr);
+        // Where the first had been (a remembered place it may not take).
+        meanwhile->setFrameOrigin(first.origin);
+        settle();
+        choose(c.back);
+        EXPECT_TRUE(back->isVisible());
+        expectPlacedFreely(back, c.back);
+        TearDown();
+        SetUp();
+    }
+}
+
 // Mended (by choice): a file opened from the Open panel came exactly over
 // the untitled document the program had made and nobody had typed into. It
 // now takes that document's place; an untitled document typed into stays.

@@ -155,6 +155,63 @@ TEST_F(Saving, WhatIsNoBackupUnderTheBackupsNameIsNeverRemoved)
     }
 }
 
+// What a save cut short may leave under the backup's name, an empty folder
+// or a backup of its own, is replaced without a question, beside a plain
+// file and beside a document of the older package form alike; the old
+// version is the backup afterwards.
+TEST_F(Saving, AnEmptyFolderOrAnOwnBackupUnderTheBackupsNameIsReplacedWithoutAsking)
+{
+    const struct Case {
+        const char* name;
+        bool package;     // the document is an old package folder
+        bool ownBackup;   // an old package backup, else an empty folder
+        bool keepBackup;
+    } cases[] = {
+        {"a plain file, an empty folder left", false, false, true},
+        {"a plain file, an empty folder left, no backup wanted", false, false, false},
+        {"a package, an empty folder left", true, false, true},
+        {"a package, an empty folder left, no backup wanted", true, false, false},
+        {"a package, an old package backup left", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path(std::string(c.package ? "package" : "plain") + (c.keepBackup ? "-kept" : "") +
+                                      (c.ownBackup ? "-own" : "") + ".lvb");
+        std::unique_ptr<LayoutDocument> older = makeDocument(20);
+        const std::string oldBytes = bytesOf(*older);
+        if (c.package) {
+            ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(file));
+            ASSERT_TRUE(kit::FileManager::writeFileAtomically(file + "/LayvaneDoc.lvb", oldBytes));
+        } else {
+            ASSERT_TRUE(kit::FileManager::writeFileAtomically(file, oldBytes));
+        }
+        ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(file + "~"));
+        if (c.ownBackup) {
+            ASSERT_TRUE(kit::FileManager::writeFileAtomically(file + "~/LayvaneDoc.lvb", "an older version"));
+        }
+        LayoutDocument prototype(delegate_.get());
+        LayoutDocument* opened = prototype.file().initFromFile(file, false);
+        ASSERT_NE(opened, nullptr);
+        edit(*opened);
+
+        alerts_->reset();
+        EXPECT_TRUE(opened->saveFile(file, c.keepBackup));
+        EXPECT_TRUE(alerts_->shown().empty()) << ::testing::PrintToString(shownMessages());
+        bool package = false;
+        const std::optional<kit::FileBytes> stored = readStoredForm(file, "LayvaneDoc.lvb", &package);
+        ASSERT_TRUE(stored.has_value());
+        EXPECT_TRUE(std::string(stored->view()) == bytesOf(*opened));
+        if (c.keepBackup) {
+            const std::optional<kit::FileBytes> backup = readStoredForm(file + "~", "LayvaneDoc.lvb", &package);
+            ASSERT_TRUE(backup.has_value());
+            EXPECT_TRUE(std::string(backup->view()) == oldBytes);
+        } else {
+            EXPECT_FALSE(kit::FileManager::fileAttributesAtPath(file + "~", false));
+        }
+        delegate_->documentDidClose(opened);
+    }
+}
+
 TEST_F(Saving, SaveToWritesACopyAndKeepsTheDocumentsNameAndMark)
 {
     const std::string file = path("original.lvb");

@@ -133,6 +133,54 @@ TEST_F(Views, AnOpenedDocumentComesBackWhereItWasShown)
     EXPECT_EQ(again->display().storedWindowFrame(), kit::makeRect(40, 30, 350, 380));
 }
 
+// The zoom a window's page is drawn and clicked at: the page's width on
+// the screen over its width in points.
+float shownZoom(DocumentView* view)
+{
+    auto* shown = dynamic_cast<kit::View*>(view);
+    LayoutDocument* document = view ? view->document() : nullptr;
+    if (!shown || !document || document->pageList().numPages() == 0)
+        return 0;
+    const kit::Rect page = document->pageList().pageAt(0)->pageRect();
+    return kit::width(shown->convertRectToView(page, nullptr)) / kit::width(page);
+}
+
+// Mended: a new window only recorded the zoom it was to show (the
+// preferences', the one a document was kept at, its model window's): its
+// page was drawn and clicked at 100 % under rulers and a zoom pop-up at
+// the other, and the part of the page a smaller zoom would have shown (a
+// footer) could not be reached.
+TEST_F(Views, ANewWindowShowsThePageAtTheZoomItNames)
+{
+    // From the preferences.
+    delegate_->preferences()->setZoom(0.5f);
+    std::unique_ptr<LayoutDocument> fresh = makeDocument(60, false);
+    DocumentView* view = fresh->display().newView(nullptr, 1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->zoom(), 0.5f);
+    EXPECT_FLOAT_EQ(shownZoom(view), 0.5f);
+    // Kept with the document.
+    std::unique_ptr<LayoutDocument> made = makeDocument(60, false);
+    made->display().setStoredZoom(2.0f);
+    made->display().setStoredWindowFrame(kit::makeRect(40, 30, 350, 380));
+    ASSERT_TRUE(made->saveFile(path("zoomed.lvb"), false));
+    LayoutDocument prototype(delegate_.get());
+    LayoutDocument* opened = prototype.file().initFromFile(path("zoomed.lvb"), true);
+    ASSERT_NE(opened, nullptr);
+    view = opened->display().views().front();
+    EXPECT_EQ(view->zoom(), 2.0f);
+    EXPECT_FLOAT_EQ(shownZoom(view), 2.0f);
+    // A second window of a document shown at 150 %.
+    LayoutDocument* document = listed();
+    DocumentView* first = document->display().newView(nullptr, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->zoomTo(1.5f));
+    DocumentView* second = document->display().newView(first, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->zoom(), 1.5f);
+    EXPECT_FLOAT_EQ(shownZoom(second), 1.5f);
+}
+
 TEST_F(Views, MoreViewsAreNumberedInTheirTitlesAndClosingOneRelabelsTheOther)
 {
     LayoutDocument* document = listed();

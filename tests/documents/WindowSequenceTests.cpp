@@ -55,6 +55,7 @@
 #include "core/FileManager.h"
 #include "core/UserDefaults.h"
 #include "document/LayoutDocument.h"
+#include "foundation/PboardTypes.h"
 #include "foundation/Preferences.h"
 #include "foundation/StyleChar.h"
 #include "graphics/Font.h"
@@ -78,6 +79,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,6 +111,8 @@ enum class Op {
     PageEdit,        // View > Pages...: Add or Delete
     UndoRedo,        // Command-Z or Shift-Command-Z
     Margins,         // Document > Page Layout... by its key, a margin typed, OK
+    Flip,            // a picture clicked, Arrange > Flip Horizontally (Vertically)
+    PasteCopy,       // Command-V of the items a Command-C copied
 };
 
 const char* nameOf(Op op)
@@ -138,6 +142,8 @@ const char* nameOf(Op op)
     case Op::PageEdit: return "page edit";
     case Op::UndoRedo: return "undo or redo";
     case Op::Margins: return "margins";
+    case Op::Flip: return "flip";
+    case Op::PasteCopy: return "paste copy";
     }
     return "?";
 }
@@ -167,7 +173,8 @@ std::vector<Step> randomSteps(unsigned seed, int count)
         {Op::CloseDocument, 1},
         {Op::PastePicture, 2}, {Op::Group, 2},      {Op::MoveBy, 1},       {Op::Header, 1},
         {Op::HeaderText, 2},   {Op::ReplaceAll, 2}, {Op::CopyPicture, 2},  {Op::PasteAndLink, 2},
-        {Op::PageEdit, 2},     {Op::UndoRedo, 2},   {Op::Margins, 1},
+        {Op::PageEdit, 2},     {Op::UndoRedo, 2},   {Op::Margins, 1},      {Op::Flip, 2},
+        {Op::PasteCopy, 2},
     };
     int total = 0;
     for (const auto& w : weights)
@@ -276,6 +283,8 @@ public:
             std::optional<std::string> broken = step(steps[i]);
             if (!broken)
                 broken = check();
+            if (!broken)
+                broken = objectLinksHold();
             if (broken)
                 return "after step " + std::to_string(i + 1) + " (" + nameOf(steps[i].op) + "): " + *broken;
         }
@@ -678,7 +687,9 @@ private:
         case Op::PasteAndLink:
         case Op::PageEdit:
         case Op::UndoRedo:
-        case Op::Margins: {
+        case Op::Margins:
+        case Op::Flip:
+        case Op::PasteCopy: {
             std::optional<std::string> broken = editInFront(s);
             forgetClosed();
             return broken;
@@ -1043,6 +1054,22 @@ private:
                 shiftCommandKey(u"Z");
             break;
         }
+        case Op::Flip: {
+            endEditing(*window, *view);
+            if (!picked || !clickItem(*window, *view, picked, 0))
+                break;
+            // Locked items stay as they are.
+            const std::vector<Item*> selected = document->selection().selected();
+            changes = std::any_of(selected.begin(), selected.end(), [](const Item* item) { return !item->isLocked(); });
+            chooseMenuItem(s.pick / 2 % 2 ? "flipVertical:" : "flipHorizontal:");
+            break;
+        }
+        case Op::PasteCopy: {
+            endEditing(*window, *view);
+            changes = !kit::Pasteboard::generalPasteboard().availableTypeFromArray({LayvanePboardType}).empty();
+            commandKey(u"v");
+            break;
+        }
         case Op::Margins: {
             if (!dynamic_cast<ScrivlyDocument*>(document))
                 break;
@@ -1072,6 +1099,36 @@ private:
         }
         if (changes && std::find(now.begin(), now.end(), document) != now.end() && factsOf(*document) == before[document])
             return std::string(nameOf(s.op)) + " did not reach the document in front " + document->filename();
+        return std::nullopt;
+    }
+
+    // In every document the items of object links stand for themselves:
+    // numbered items have numbers of their own, and one counted as linked
+    // is the item its link names.
+    std::optional<std::string> objectLinksHold() const
+    {
+        for (const LayoutDocument* document : delegate_->documents()) {
+            std::set<int> numbers;
+            std::function<std::optional<std::string>(const Item*)> visit =
+                [&](const Item* item) -> std::optional<std::string> {
+                if (const std::optional<int> number = item->itemSerialNumber()) {
+                    if (!numbers.insert(*number).second)
+                        return "two items of " + document->filename() + " have the number " + std::to_string(*number);
+                    if (item->isObjectLinked() &&
+                        document->links().linkedItemAt(item->createDestinationSelection()) != item)
+                        return "an item of " + document->filename() + " counts as linked by another's link";
+                }
+                if (const auto* group = dynamic_cast<const ItemGroup*>(item))
+                    for (const auto& member : group->items())
+                        if (std::optional<std::string> broken = visit(member.get()))
+                            return broken;
+                return std::nullopt;
+            };
+            for (const auto& page : document->pageList().pages())
+                for (const auto& item : page->pageItems())
+                    if (std::optional<std::string> broken = visit(item.get()))
+                        return broken;
+        }
         return std::nullopt;
     }
 

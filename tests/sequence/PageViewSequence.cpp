@@ -38,6 +38,9 @@
 #include "appkit/ColorWell.h"
 #include "appkit/TextField.h"
 #include "panels/GraphicsInspector.h"
+#include "panels/LinksInspector.h"
+#include "panels/LinksPanel.h"
+#include "text/GraphicLink.h"
 #include "panels/PanelPages.h"
 #include "panels/PanelPagesAdd.h"
 #include "foundation/StyleInfo.h"
@@ -112,6 +115,8 @@ enum Op : std::uint8_t {
     Save,
     Margins,
     HeaderText,
+    PasteCopy,
+    BreakLink,
     OpCount
 };
 
@@ -131,7 +136,7 @@ constexpr int Weights[OpCount] = {
     /*RemovePages*/ 3, /*AddPages*/ 2, /*ReplaceAll*/ 2,
     /*ParagraphStyle*/ 6, /*ParagraphFormat*/ 4, /*PageLayout*/ 2,
     /*MoveBy*/ 3, /*ReplaceAllEmpty*/ 2, /*PasteAndLink*/ 3, /*ChangeSource*/ 1, /*Save*/ 2, /*Margins*/ 3,
-    /*HeaderText*/ 3,
+    /*HeaderText*/ 3, /*PasteCopy*/ 2, /*BreakLink*/ 1,
 };
 
 // The sequences of the Graphics pane: items made, selected, moved, rotated,
@@ -146,9 +151,9 @@ constexpr int PaneWeights[OpCount] = {
     /*Clone*/ 1, /*CopyDims*/ 0,  /*PullGuide*/ 0,   /*DragGuide*/ 0,  /*GoToPage*/ 0,  /*Type*/ 0,
     /*Returns*/ 0, /*Backspaces*/ 0, /*PageBreak*/ 0, /*Marker*/ 1,    /*Undo*/ 2,      /*Redo*/ 1,
     /*Inspector*/ 0, /*GraphicsPane*/ 10, /*RemovePages*/ 1,
-    /*AddPages*/ 1, /*ReplaceAll*/ 0, /*ParagraphStyle*/ 0, /*ParagraphFormat*/ 0, /*PageLayout*/ 0,
+    /*AddPages*/ 1, /*ReplaceAll*/ 1, /*ParagraphStyle*/ 0, /*ParagraphFormat*/ 0, /*PageLayout*/ 0,
     /*MoveBy*/ 3, /*ReplaceAllEmpty*/ 1, /*PasteAndLink*/ 3, /*ChangeSource*/ 1, /*Save*/ 2, /*Margins*/ 1,
-    /*HeaderText*/ 1,
+    /*HeaderText*/ 1, /*PasteCopy*/ 2, /*BreakLink*/ 1,
 };
 
 std::string num(float value)
@@ -273,6 +278,8 @@ public:
         case Save: save(); break;
         case Margins: margins(); break;
         case HeaderText: headerText(); break;
+        case PasteCopy: pasteCopy(); break;
+        case BreakLink: breakLink(); break;
         default: break;
         }
         s_.completeLayout();
@@ -1060,6 +1067,68 @@ private:
         } else {
             aside("nothing linked");
         }
+    }
+
+    // Edit > Copy of one or both of the source's pictures, then a plain
+    // Edit > Paste here: the page-layout program pastes the items
+    // themselves (with the numbers they took in the source), the word
+    // processor their picture.
+    void pasteCopy()
+    {
+        s_.endEditing();
+        if (!source()) {
+            note("paste a copy (no source document)");
+            return;
+        }
+        std::vector<Item*> items = sourceItems();
+        if (a_[0] % 3 != 0 && items.size() > 1)
+            items = {items[a_[1] % items.size()]};
+        note("copy " + std::to_string(items.size()) + " of the source's pictures, paste here (" +
+             std::to_string(doc_.selection().selected().size()) + " selected here)");
+        pickInSource(items);
+        if (!s_.chooseMenuRow("copy:"))
+            aside("copy is disabled in the source");
+        s_.bringToFront();
+        if (!s_.chooseMenuRow("paste:"))
+            aside("paste is disabled");
+    }
+
+    // Arrange > Links…: a row of a picture that takes part in object links
+    // (linked, or a copy of one), Break, and Break in the alert. Only a
+    // linked one breaks, and only its own link.
+    void breakLink()
+    {
+        s_.endEditing();
+        s_.bringToFront();
+        auto* panel = dynamic_cast<LinksPanel*>(s_.delegate().linksPanel(true));
+        LinksInspector* links = panel ? panel->inspector() : nullptr;
+        if (!links) {
+            note("break a link (no links panel)");
+            return;
+        }
+        links->inspect(nullptr);
+        std::vector<int> rows;
+        for (int row = 0; row < links->matrix()->numberOfRows(); ++row)
+            // Not a picture linked to its file: Break copies that file in.
+            if (GraphicLink* link = links->linkAtRow(row); link && !link->isLinked())
+                if (const Item* item = link->linkItem(); item && item->itemSerialNumber())
+                    rows.push_back(row);
+        if (rows.empty()) {
+            note("break a link (no picture of an object link listed)");
+            return;
+        }
+        const int row = rows[a_[0] % rows.size()];
+        Item* item = links->linkAtRow(row)->linkItem();
+        const bool linked = item && item->isObjectLinked();
+        note("break the link of row " + std::to_string(row + 1) + ", " + itemName(item) +
+             (linked ? " (linked)" : " (not linked)"));
+        links->matrix()->deselectAllCells();
+        links->matrix()->selectCellAtRow(row, 0);
+        links->showSelection(nullptr);
+        s_.bringToFront();
+        links->break_(nullptr);
+        if (linked && item && !item->isObjectLinked())
+            std::erase_if(s_.linkedPictures(), [&](const auto& picture) { return picture.get() == item; });
     }
 
     // A source picture moved by arrow keys, then Document > Save there: the

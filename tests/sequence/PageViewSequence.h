@@ -7,7 +7,9 @@
 // cutting, copying, pasting, cloning, guides, going to pages, the pages
 // navigator's Add and Delete, typing (which adds and removes pages),
 // Find's Replace All, named paragraph styles made, applied and deleted, the
-// paragraph inspector's changes and Page Layout's paper and page numbers.
+// paragraph inspector's changes and Page Layout's paper and page numbers,
+// another document's pictures copied and pasted (plainly or linked, the
+// source changed and saved) and links broken in the links panel.
 // After the sequence come Undo of everything, Redo of everything, and a save
 // and an open, each with its invariant:
 //
@@ -20,7 +22,8 @@
 // - saving and opening gives the same document and layout.
 //
 // After every step the document's back references must name living
-// objects. A failing sequence shrinks to the shortest one that still
+// objects, and the items of object links stand for themselves (numbers of
+// their own, linked pictures up to date with their sources). A failing sequence shrinks to the shortest one that still
 // breaks the same invariant.
 
 #include <cstdint>

@@ -41,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <typeinfo>
 
@@ -206,6 +207,46 @@ std::string unlinkedPictures(Session& session)
     return {};
 }
 
+// Items that take part in object links stand for themselves: each numbered
+// item on the pages (in groups too) and among the master items has a number
+// of its own, one counted as linked is the item its link names, and a
+// linked picture shows what its source's file holds now.
+std::string objectLinkProblems(const LayoutDocument& document)
+{
+    std::map<int, const Item*> numbered;
+    std::string problem;
+    std::function<void(const Item*)> visit = [&](const Item* item) {
+        if (!problem.empty())
+            return;
+        if (const std::optional<int> number = item->itemSerialNumber()) {
+            const auto [at, fresh] = numbered.emplace(*number, item);
+            if (!fresh)
+                problem = placeOf(document, item) + " has the number " + std::to_string(*number) + " of " +
+                          placeOf(document, at->second);
+            else if (item->isObjectLinked() && document.links().linkedItemAt(item->createDestinationSelection()) != item)
+                problem = placeOf(document, item) + " counts as linked by the link of another item";
+        }
+        if (const auto* group = dynamic_cast<const ItemGroup*>(item))
+            for (const auto& member : group->items())
+                visit(member.get());
+    };
+    for (const auto& page : document.pageList().pages())
+        for (const auto& item : page->pageItems())
+            visit(item.get());
+    for (const auto& item : document.masters().masterItems())
+        visit(item.get());
+    if (!problem.empty())
+        return problem;
+    for (const DataLink& link : document.links().destinationLinks()) {
+        const std::string place = placeOf(document, document.links().linkedItemAt(link.destinationSelection));
+        const auto file = kit::FileManager::fileAttributesAtPath(link.sourcePath, true);
+        if (!place.empty() && file && file->modificationDate != link.sourceModified)
+            return "the picture linked at " + place + " does not show what " +
+                   kit::FileManager::lastPathComponent(link.sourcePath) + " saved since it was made";
+    }
+    return {};
+}
+
 // What every step must leave: back references to living objects, an audit
 // without stale entries, every held picture with its data, every picture
 // Paste and Link made linked, and each flow laid out as a layout from
@@ -217,6 +258,8 @@ std::string stepProblems(Session& session)
         if (std::string problem = check(document); !problem.empty())
             return problem;
     if (std::string problem = unlinkedPictures(session); !problem.empty())
+        return problem;
+    if (std::string problem = objectLinkProblems(document); !problem.empty())
         return problem;
     // Held by shared pointer: a layout from scratch may take pages, and their
     // columns, away.
@@ -359,6 +402,8 @@ Result run(const Sequence& sequence, const std::string& folder)
     std::string redoProblem = fuzz::ops::linkProblems(session->document());
     if (redoProblem.empty())
         redoProblem = unlinkedPictures(*session);
+    if (redoProblem.empty())
+        redoProblem = objectLinkProblems(session->document());
     const std::string redoneState = snapshot(session->document());
 
     const std::string path = folder + (sequence.wordProcessor ? "/sequence.syb" : "/sequence.lvb");

@@ -40,6 +40,13 @@
 //       paragraph style, a bullet, a header and a footer, a page break, a
 //       table with borders, date, page-number and merge tokens, and margins
 //       of its own;
+//   docshow layoutsample <document>
+//       writes a page-layout document made here: two pages whose text runs
+//       through the page copies of a master column, a box on the first;
+//   docshow serials <document>
+//       prints each item that carries an object-link number on a line of
+//       its own: page index, class, number, and "linked" when a link of
+//       the document names it;
 //   docshow compare <document> <screen.ppm> <differences.png>
 //       draws the first page with the screen back end at zoom 1, finds it
 //       in the screenshot (a window showing that page at zoom 1), and
@@ -64,6 +71,8 @@
 #include "graphics/RasterContext.h"
 #include "graphics/tests/WysiwygSupport.h"
 #include "items/Item.h"
+#include "document/DocumentMasters.h"
+#include "items/ItemBox.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextSelection.h"
@@ -430,6 +439,53 @@ std::unique_ptr<LayoutDocument> sampleDocument()
     return document;
 }
 
+// A page-layout document of two pages whose text runs through the page
+// copies of a master column placed on every page, from the first page's
+// on over the second's, and a box on the first page.
+std::unique_ptr<LayoutDocument> layoutSample()
+{
+    kit::Font* times = kit::Font::fontWithName("Times-Roman", 12);
+    auto document = std::make_unique<LayoutDocument>();
+    document->pageList().setPageSize(kit::makeSize(612, 792));
+    document->pageList().setPaperSize(kit::makeSize(612, 792));
+    document->pageList().setFirstPageNum(1);
+    document->pageList().setMasterPage(std::make_unique<Page>());
+    auto master = std::make_unique<TextItem>();
+    master->setFrame(kit::makeRect(72, 72, 468, 300), false);
+    master->setAutoFlowText(true);
+    master->setMasterFlags(3);
+    document->masters().addMasterItem(std::move(master));
+    document->pageList().addPages(2, 0);
+    document->setup();
+    TextItem* first = nullptr;
+    for (const auto& item : document->pageList().pageAt(0)->pageItems())
+        if (auto* copy = dynamic_cast<TextItem*>(item.get()))
+            first = copy;
+    if (!first || !first->flow())
+        return nullptr;
+    TextFlow& flow = *first->flow();
+    flow.firstParagraph()->paragraphStyle()->setFont(times);
+    // More than the first page's column holds: the text goes on over the
+    // second page.
+    for (int p = 0; p < 40; ++p) {
+        TextParagraph& paragraph = p == 0 ? *flow.firstParagraph() : *newParagraph(flow);
+        for (const char* word : {"Text", "of", "the", "page", "layout", "document", "runs", "here."})
+            addWord(paragraph, word, times);
+    }
+    auto box = std::make_shared<ItemBox>();
+    box->setFrame(kit::makeRect(72, 420, 120, 80), false);
+    box->setHasFill(true);
+    box->setFillColor(kit::Color::colorWithDeviceRed(0.2f, 0.4f, 0.8f, 1));
+    document->pageList().pageAt(0)->addItems(std::move(box));
+    for (TextFlow* each : document->flows()) {
+        for (const auto& paragraph : each->paragraphList())
+            paragraph->recomputeAllWords();
+        each->recomputeAll();
+    }
+    document->setEdited(false);
+    return document;
+}
+
 // Every flow's text as it is copied as plain text, flow after flow.
 std::string plainOf(LayoutDocument& document)
 {
@@ -453,7 +509,7 @@ int main(int argc, char** argv)
     if (!(((mode == "text" || mode == "columns" || mode == "margins" || mode == "paragraphs" || mode == "styles" ||
             mode == "stylefonts" ||
             mode == "pages" || mode == "numbering" || mode == "tokens" || mode == "sample" || mode == "lines" ||
-            mode == "items" || mode == "plain" || mode == "links") &&
+            mode == "items" || mode == "plain" || mode == "links" || mode == "layoutsample" || mode == "serials") &&
            argc == 3) ||
           (mode == "compare" && argc == 5))) {
         std::fprintf(stderr, "usage: docshow text <document>\n"
@@ -470,14 +526,16 @@ int main(int argc, char** argv)
                              "       docshow plain <document>\n"
                              "       docshow links <document>\n"
                              "       docshow sample <document>\n"
+                             "       docshow layoutsample <document>\n"
+                             "       docshow serials <document>\n"
                              "       docshow compare <document> <screen.ppm> <differences.png>\n");
         return 2;
     }
     LayoutDocument::initialize();
     ScrivlyDocument::initialize();
     kit::Font::initialize();
-    if (mode == "sample") {
-        const std::unique_ptr<LayoutDocument> made = sampleDocument();
+    if (mode == "sample" || mode == "layoutsample") {
+        const std::unique_ptr<LayoutDocument> made = mode == "sample" ? sampleDocument() : layoutSample();
         const std::optional<std::string> bytes = made ? writeDocumentData(*made) : std::nullopt;
         if (!bytes || !kit::FileManager::writeFileAtomically(argv[2], *bytes)) {
             std::fprintf(stderr, "docshow: the sample could not be written to %s\n", argv[2]);
@@ -527,6 +585,19 @@ int main(int argc, char** argv)
     // tokens in guillemets.
     if (mode == "plain") {
         std::fputs(plainOf(*document).c_str(), stdout);
+        return 0;
+    }
+    // The items of each page that carry a number for object links: page
+    // index, class, number, and "linked" when a link of the document names
+    // the item.
+    if (mode == "serials") {
+        for (int i = 0; i < document->pageList().numPages(); ++i)
+            for (const Item* item : document->pageList().pageAt(i)->items())
+                if (item->itemSerialNumber())
+                    std::printf("%d %s %d%s\n", i, item->className().c_str(), *item->itemSerialNumber(),
+                                document->links().hasDestinationLinkForSelection(item->createDestinationSelection())
+                                    ? " linked"
+                                    : "");
         return 0;
     }
     // The object links: the source file and how many items of it.

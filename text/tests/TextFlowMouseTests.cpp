@@ -106,6 +106,41 @@ TEST_F(MouseTest, ADragFollowsIntoTheNextColumnOfTheFlowButNotIntoAnotherFlow)
     EXPECT_EQ(other->textSelection(), nullptr);
 }
 
+// Mended: a press in a column the text has not reached (the empty second
+// column of a page whose text ends in the first) put the caret wherever the
+// flow's last press had left its end point (mid-sentence, in the other
+// column). It goes after the last letter, as a press below the last line
+// does, whether the press is a click or a drag, and a drag from the text
+// into that column selects to the text's end.
+TEST_F(MouseTest, APressInAColumnTheTextHasNotReachedGoesToTheTextsEnd)
+{
+    layOut(2, 500);
+    ASSERT_LT(columns_[1]->startPoint().paragraph, 0);
+    struct Case {
+        const char* name;
+        kit::Point press;             // in the empty column
+        std::vector<kit::Point> drag; // view points
+    };
+    const Case cases[] = {
+        {"a click", {20, 25}, {}},
+        {"a drag", {20, 5}, {inView(columns_[1], 30, 15), inView(columns_[1], 40, 25)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The last press left its point in "two".
+        click(columns_[0], 31, 5);
+        ASSERT_TRUE(samePoint(caret(), 0, 1, 1));
+        click(columns_[1], c.press.x, c.press.y, 0, 1, c.drag);
+        EXPECT_EQ(selection(), nullptr);
+        EXPECT_TRUE(samePoint(caret(), 1, 1, 4)) << caret().paragraph << "/" << caret().word << "/" << caret().letter;
+    }
+    // From "one" into the empty column: everything after the press.
+    click(columns_[0], 1, 5, 0, 1, {inView(columns_[1], 30, 15)});
+    ASSERT_NE(selection(), nullptr);
+    EXPECT_TRUE(samePoint(selection()->start(), 0, 0, 0));
+    EXPECT_TRUE(samePoint(selection()->end(), 1, 1, 4));
+}
+
 TEST_F(MouseTest, DraggingAboveTheColumnSelectsBackToItsStart)
 {
     layOut();

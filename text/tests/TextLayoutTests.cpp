@@ -2,6 +2,7 @@
 #include "TextTestSupport.h"
 
 #include "ColumnChainSupport.h"
+#include "spelling/hyph.h"
 
 #include <cfloat>
 #include <string>
@@ -521,6 +522,51 @@ TEST_F(LayoutTest, RunaroundNarrowsALine)
     EXPECT_FLOAT_EQ(lineOf(0, 1), 0);
     EXPECT_FLOAT_EQ(lineOf(0, 2), 10);
     EXPECT_FLOAT_EQ(xOf(0, 2), 0);
+}
+
+// A strip 20 points wide beside an item (two line heights: text goes in
+// it) holds three letters a line. The words are cut where a reader can
+// follow them: no lone letter, no line opened by a comma.
+TEST_F(LayoutTest, ANarrowRunaroundStripCutsWordsReadably)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        bool hyphenate;
+        std::vector<int> pieceStarts; // of the first word
+    };
+    const Case cases[] = {
+        // "thi-s," would do, but "th-is," keeps two letters with the comma.
+        {"a comma stays with letters", "this, x", false, {0, 2}},
+        // "bra-m-bles" was cut at the hyphen point one letter in.
+        {"no lone letter at a hyphen point", "brambles", true, {0, 3, 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.hyphenate && InitHyph(0) != 0)
+            GTEST_SKIP() << "no English hyphenation tables: " << HyphLastError();
+        columns_.clear();
+        newFlow();
+        paragraph_ = flow_->firstParagraph();
+        paragraph_->paragraphStyle()->setFont(font_);
+        paragraph_->paragraphStyle()->setHyphenate(c.hyphenate);
+        document_ = plainLayoutDocument();
+        makeChain(1, 200, 200);
+        columns_[0]->page()->addItems(std::make_unique<Intruder>(20, 100), false);
+        type(c.text);
+        layOut();
+        TextWord* first = word(0, 0);
+        std::vector<int> starts;
+        for (int p = 0; p < first->numWordPieces(); ++p)
+            starts.push_back(first->firstOffsetForPiece(p));
+        EXPECT_EQ(starts, c.pieceStarts);
+        // One line each, in the strip.
+        for (int p = 0; p < first->numWordPieces(); ++p) {
+            EXPECT_FLOAT_EQ(first->lineStartForPiece(p), 10.0f * p);
+            EXPECT_FLOAT_EQ(first->xOriginForPiece(p), 0);
+        }
+        retireFlow();
+    }
 }
 
 TEST_F(LayoutTest, PathologicalParagraphsEnd)

@@ -117,6 +117,67 @@ TEST_F(TextTest, FindPieceBreaksAtHyphenPointsThatFit)
     EXPECT_FLOAT_EQ(width, 54);
 }
 
+// A narrow line (a strip beside a picture) cuts a word where it must, but
+// never strands one letter of it, nor opens a line with its punctuation.
+TEST_F(TextTest, FindPieceKeepsTwoLettersOnEachSideAndPunctuationWithItsWord)
+{
+    setSmartPunctuation(false);
+    struct Case {
+        const char* text;
+        float room;
+        int start;
+        bool force;
+        int range;
+        float width;
+    };
+    const Case cases[] = {
+        // The whole word but its comma fits: "th-" and "en," rather than
+        // "then-" and ",".
+        {"then,", 24, 0, true, 2, 12},
+        {"123456,", 36, 0, true, 4, 24},
+        {"123456.\"", 42, 0, true, 4, 24},
+        // Digits have no hyphen points. The longest fit, where it leaves
+        // two letters on each side, stands.
+        {"123456789012345", 60, 0, true, 10, 60},
+        {"12345678", 20, 0, true, 3, 18},
+        // Nothing better than the longest fit: it stands.
+        {"abc,", 12, 0, true, 2, 12},
+        // A continued piece takes two letters or more.
+        {"12345678,", 30, 3, true, 6, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start) + " in " + std::to_string(c.room));
+        TextWord* word = addWord(c.text);
+        int range = -1;
+        float width = -1;
+        word->findPiece(0, font_, c.room, c.start, &range, &width, c.force);
+        EXPECT_EQ(range, c.range);
+        EXPECT_FLOAT_EQ(width, c.width);
+    }
+}
+
+TEST_F(TextTest, FindPieceSkipsAHyphenPointOneLetterIn)
+{
+    setSmartPunctuation(false);
+    if (InitHyph(0) != 0)
+        GTEST_SKIP() << "no English hyphenation tables: " << HyphLastError();
+    TextWord* word = addWord("brambles");
+    word->setHyphens();
+    ASSERT_EQ(hyphensOf(word), std::vector<short>{4});
+    int range = -1;
+    float width = -1;
+    // From its start the point serves.
+    word->findPiece(0, font_, 40, 0, &range, &width, false);
+    EXPECT_EQ(range, 4);
+    // After a cut at "bra", the point would leave "m" alone on its line:
+    // the word is cut by force further on instead.
+    word->findPiece(0, font_, 20, 3, &range, &width, false);
+    EXPECT_EQ(range, 0);
+    word->findPiece(0, font_, 20, 3, &range, &width, true);
+    EXPECT_EQ(range, 6);
+    EXPECT_FLOAT_EQ(width, 18);
+}
+
 TEST_F(TextTest, HyphenPointsFollowTheStripRules)
 {
     setSmartPunctuation(false);

@@ -630,6 +630,27 @@ TEST_F(TextTest, WordsMadeInBlocksGoBackToTheirBlocksInAnyOrder)
     words.clear();
 }
 
+// A read of a word or two (a merge reads its letter again for every record
+// and keeps each copy's words) keeps a first block with no room over: the
+// third word of a read starts a block of its own, and the blocks grow from
+// there as before.
+TEST_F(TextTest, AShortReadsFirstBlockHoldsTwoWords)
+{
+    WordBlocks blocks;
+    std::vector<WordBlocks::Room> rooms;
+    for (int i = 0; i < 7; ++i)
+        rooms.push_back(blocks.take());
+    std::vector<unsigned> places;
+    for (const WordBlocks::Room& room : rooms)
+        places.push_back(room.place);
+    EXPECT_EQ(places, (std::vector<unsigned>{0, 1, 0, 1, 2, 3, 0}));
+    // Side by side within a block.
+    EXPECT_EQ(static_cast<unsigned char*>(rooms[1].at) - static_cast<unsigned char*>(rooms[0].at),
+              static_cast<unsigned char*>(rooms[3].at) - static_cast<unsigned char*>(rooms[2].at));
+    for (const WordBlocks::Room& room : rooms)
+        WordBlocks::giveBack(room.at, room.place);
+}
+
 // Told how many words come, the blocks take them in as few blocks as can
 // hold them, side by side, where a read that does not know starts small;
 // the rooms go back as any others do.

@@ -47,8 +47,9 @@ const char* const HTMLImportMethods::paragraphStyleHTMLKeywordList[] = {
     "LNH", "RSP", "SAF", "SBF", "SBO", "WON", "WOY", "BHP", "EHP", "PBC", "SHD", nullptr};
 const char* const HTMLImportMethods::rulerHTMLKeywordList[] = {"RUL", "NTB", "IPS", "LMR", "LRT", "RSM",
                                                                "STM", "ETM", "RMI", "SLR", "SPI", nullptr};
-const char* const HTMLImportMethods::charStyleHTMLKeywordList[] = {"B",   "I",  "TT",  "CITE",   "CODE",
-                                                                   "EM", "KBD", "SAMP", "STRONG", "VAR", nullptr};
+const char* const HTMLImportMethods::charStyleHTMLKeywordList[] = {"B",   "I",   "TT",     "CITE", "CODE", "EM",
+                                                                   "KBD", "SAMP", "STRONG", "VAR",  "SUP",  "SUB",
+                                                                   nullptr};
 
 namespace {
 
@@ -197,8 +198,10 @@ void beginContent(TextFlow& flow, const HTMLMarkupElement& element)
 }
 
 // A: a link keeps its text, underlined, after a merge token showing its
-// address. An anchor without an address, or with one inside the page
-// ("#..."), which the document does not keep, is its text alone.
+// address and a space, so that the address and the text stay words of
+// their own wherever the text goes. An anchor without an address, or with
+// one inside the page ("#..."), which the document does not keep, is its
+// text alone.
 void anchorTag(TextFlow& flow, HTMLMarkupElement& element)
 {
     StyleChar* typing = flow.charStyle();
@@ -221,8 +224,11 @@ void anchorTag(TextFlow& flow, HTMLMarkupElement& element)
         setLostData(element);
     }
     TextWord* token = rtfimport::addSpecial(*paragraph, TextWordMergeToken, true);
-    if (token)
+    if (token) {
         token->setText(("\xAB" + address + "\xBB").c_str());
+        // The blank as typed after a token: a word of its own.
+        paragraph->addByte(' ', false, true);
+    }
     if (HTMLImportState* state = stateOf(element))
         state->afterToken = token != nullptr;
 }
@@ -351,6 +357,12 @@ void HTMLImportMethods::applyCharacterTag(StyleChar& style, HTMLMarkupElement& e
         style.setBoldface(on);
     } else if (name == "I" || name == "EM" || name == "CITE" || name == "VAR") {
         style.setItalic(on);
+    } else if (name == "SUP" || name == "SUB") {
+        // Raised or lowered as the Superscript and Subscript commands do it:
+        // by half the font's ascent.
+        const kit::Font* font = style.font() ? style.font() : bodyFont(element);
+        const float half = on && font ? 0.5f * font->ascent() : 0.0f;
+        style.setVertical(name == "SUP" || half == 0.0f ? half : -half);
     } else if (isMonospaceTag(name)) {
         if (!state)
             return;

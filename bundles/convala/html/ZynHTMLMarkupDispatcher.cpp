@@ -63,9 +63,7 @@ void appendDocumentText(std::string_view utf8, std::string& out, bool& lost)
         }
         if (*ch >= 0x80 && *ch <= 0x9F)
             continue;
-        if (const std::optional<unsigned char> code = foreignchars::documentCode(*ch))
-            out += static_cast<char>(*code);
-        else if (!foreignchars::leavesNothing(*ch))
+        if (!foreignchars::appendDocumentCharacter(out, *ch) && !foreignchars::leavesNothing(*ch))
             lost = true;
     }
 }

@@ -80,12 +80,6 @@ std::size_t expectedBytes(const LayoutDocument& document)
 ICFExportRun::ICFExportRun(ICFMemoryStream& stream, const LayoutDocument& document)
     : stream_(stream), document_(document), pageSetup_(RTFExportMethods::pageSetupOf(document))
 {
-    // The margins span every column of the page, not only the first one.
-    if (const auto* words = dynamic_cast<const ScrivlyDocument*>(&document); words && words->columnCount() > 1) {
-        const std::vector<TextItem*> columns = words->masterColumns();
-        pageSetup_.rightMargin = columns.empty() ? words->rightMargin()
-                                                 : columns.back()->frame().origin.x + columns.back()->frame().size.width;
-    }
     stream_.reserve(expectedBytes(document));
 }
 
@@ -167,9 +161,7 @@ void ICFExportMethods::writeLetter(unsigned char c, ICFExportRun& run)
         run.stream().writeEndToken();
         return;
     }
-    if (c < 0x80)
-        run.stream().putc(c);
-    else if (!encodeNextToMS(&run.stream(), c))
+    if (!encodeNextToMS(&run.stream(), c))
         run.lostData = true;
 }
 

@@ -197,6 +197,10 @@ struct ICFExportMethods {
     // break before it). The format has no such paragraph format: it goes
     // out as the page break ("HNP") that ends the paragraph before.
     static bool startsNewColumn(const TextParagraph* paragraph);
+    // That page break, before the paragraph that starts a new column; for
+    // a column break, after the program's own mark of one
+    // (ICFColumnBreakCode).
+    static void writeBreakBefore(const TextParagraph& paragraph, ICFExportRun& run);
     static void writeICFStyleDiffs(const StyleChar* style, ICFExportRun& run);
     static void writeICFSpecialStyleDiffs(const StyleChar* style, ICFExportRun& run);
     static constexpr int ToTheEnd = 0x7FFF;

@@ -93,7 +93,7 @@ void ICFExportMethods::writeICF(const TableParagraph& cell, ICFExportRun& run)
         // The paragraph the reader opens after the table ends with the
         // break, and the one that starts the new column follows it.
         if (startsNewColumn(next))
-            run.stream().writeSimpleToken("HNP");
+            writeBreakBefore(*next, run);
     }
 }
 

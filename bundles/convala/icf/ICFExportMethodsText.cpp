@@ -3,6 +3,7 @@
 // differences and the special words.
 
 #include "bundles/convala/icf/ICFExportMethods.h"
+#include "bundles/convala/icf/ICFVocabulary.h"
 
 #include "bundles/convala/markup/ICFMemoryStream.h"
 
@@ -115,7 +116,10 @@ void writeParagraphEnd(const TextParagraph& paragraph, int index, int lastWord, 
 {
     if (endsWithPageBreak(paragraph, lastWord))
         return;
-    simpleToken(nextStartsNewColumn(paragraph, index) ? "HNP" : "HNL", run);
+    if (nextStartsNewColumn(paragraph, index))
+        ICFExportMethods::writeBreakBefore(*paragraph.flow()->paragraphAtIndex(index + 1), run);
+    else
+        simpleToken("HNL", run);
 }
 
 const StyleParagraph* previousStyleOf(const TextParagraph& paragraph, int index)
@@ -157,6 +161,14 @@ bool ICFExportMethods::startsNewColumn(const TextParagraph* paragraph)
     return paragraph && typeid(*paragraph) == typeid(TextParagraph) && paragraph->paragraphStyle() &&
            (paragraph->paragraphStyle()->columnStart() == StyleColumnStartNextColumn ||
             paragraph->paragraphStyle()->columnStart() == StyleColumnStartNextPage);
+}
+
+void ICFExportMethods::writeBreakBefore(const TextParagraph& paragraph, ICFExportRun& run)
+{
+    const StyleParagraph* style = paragraph.paragraphStyle();
+    if (style && style->columnStart() == StyleColumnStartNextColumn)
+        run.stream().writeSimpleToken(ICFColumnBreakCode);
+    simpleToken("HNP", run);
 }
 
 // ---- Frames and flows.
@@ -616,6 +628,9 @@ void ICFExportMethods::writeICFSpecial(const TextWordSpecial& word, ICFExportRun
         simpleToken("NLN", run);
         break;
     case TextWordPageBreak:
+        // Where the page has several columns it ends the column.
+        if (run.pageSetup().columns > 1)
+            run.stream().writeSimpleToken(ICFColumnBreakCode);
         simpleToken("HNP", run);
         break;
     default:

@@ -3,6 +3,7 @@
 #include "bundles/convala/html/HTMLImportMethods.h"
 
 #include "bundles/convala/icf/ICFFileSource.h"
+#include "bundles/convala/icf/ICFVocabulary.h"
 #include "bundles/convala/markup/ICFMarkupElement.h"
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
 #include "bundles/convala/markup/LayvaneIOMethods.h"
@@ -309,6 +310,10 @@ void readText(TextFlow& flow, ZynMarkupElement& element)
     }
     if (state->flowNestLevel == 1)
         state->mainTextArrived = true;
+    // The column break code marks the page break that follows it, and
+    // nothing else.
+    const bool columnBreak = state->columnBreakNext && code == "HNP";
+    state->columnBreakNext = code == ICFColumnBreakCode;
     auto firstAboveZero = [&] {
         const std::optional<long> first = intArgument(element, 1);
         return first && *first > 0;
@@ -337,9 +342,11 @@ void readText(TextFlow& flow, ZynMarkupElement& element)
         }
     } else if (code == "HNP") {
         // Where the page has several columns a page-break word would only
-        // end the column: the next paragraph begins the next page.
+        // end the column: the next paragraph begins the next page. A column
+        // break is that word, which ends the column however many the page
+        // has.
         const auto* words = dynamic_cast<const ScrivlyDocument*>(&run->document());
-        if (words && words->columnCount() > 1 && typeid(*paragraph) == typeid(TextParagraph)) {
+        if (!columnBreak && words && words->columnCount() > 1 && typeid(*paragraph) == typeid(TextParagraph)) {
             endParagraph(flow, *run, *state);
             if (TextParagraph* next = flow.currentParagraph(); next && next != paragraph && next->paragraphStyle())
                 next->paragraphStyle()->setColumnStart(StyleColumnStartNextPage);

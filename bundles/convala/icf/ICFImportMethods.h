@@ -127,6 +127,9 @@ public:
     // Character groups whose introducer pushed a saved style: a terminator
     // pops only what its own introducer pushed.
     std::vector<bool> charGroupPushed;
+    // The column break code came: the page break right after it ends the
+    // column, not the page.
+    bool columnBreakNext = false;
 };
 
 // The resources' picture that stands for one that could not be read.

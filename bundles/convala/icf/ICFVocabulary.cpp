@@ -22,8 +22,9 @@ constexpr Code paragraphStyleCodes[] = {
 constexpr Code rulerCodes[] = {"RUL", "NTB", "IPS", "LMR", "LRT", "RSM", "STM", "ETM", "RMI", "SLR", "SPI"};
 constexpr Code autonumberCodes[] = {"PND", "PGN", "EPN", "CMT"};
 constexpr Code tableCodes[] = {"CDS", "BCM", "ECM", "BRO", "BCO", "HCB", "SCB"};
-constexpr Code textCodes[] = {"zyntext", "HNL", "HNP", "NLN", "TAB", "HHC", "HHL", "HHP", "NBR",
-                              "PPN", "PLN", "HEX", "UCS", "XCS", "DTF", "AFR", "XRF", "ITR"};
+// HNC: this program's own mark of a column break (ICFColumnBreakCode).
+constexpr Code textCodes[] = {"zyntext", "HNL", "HNP", "NLN", "TAB", "HHC", "HHL", "HHP", "NBR", "PPN",
+                              "PLN", "HEX", "UCS", "XCS", "DTF", "AFR", "XRF", "ITR", "HNC"};
 constexpr Code paragraphControlCodes[] = {"STY", "STE", "STF"};
 constexpr Code headerFooterCodes[] = {"HF1", "HF2", "HFX", "HFD"};
 constexpr Code marginPaperCodes[] = {"POR", "HM ", "HTM", "FM ", "FBM", "PGW", "SBP", "STP", "SFL"};

@@ -11,6 +11,12 @@
 #include <span>
 #include <string_view>
 
+// This program's own code for a column break, which the format lacks: the
+// writer puts it right before the page break ("HNP") that stands for the
+// break, and the reader takes that page break as the column break; other
+// readers pass over a code they do not know and see the page break.
+inline constexpr std::string_view ICFColumnBreakCode = "HNC";
+
 enum class ICFGroup {
     Document,
     Graphic,

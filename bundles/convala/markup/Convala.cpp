@@ -159,6 +159,7 @@ void Convala::registerFormats(FormatRegistry& formats)
 
     // An RTFD folder with its pictures, as one serialized folder.
     Format rtfd = row("RTFD", {kit::RTFDPboardType}, {"rtfd"}, {ScrivlyDocumentSaveMethods::RTFDFormat});
+    rtfd.folders = true;
     if (rtfReader)
         rtfd.read = pasteMarkup;
     rtfd.open = openSerializedContents(kit::RTFDPboardType);

@@ -77,10 +77,25 @@ CodePageTable toNeXT(const UpperHalf& half)
     return table;
 }
 
+// The documents' set's upper half as its own characters.
+UpperHalf documentUpperHalf()
+{
+    UpperHalf half{};
+    for (int b = 0x80; b <= 0xFF; ++b)
+        half[std::size_t(b - 0x80)] = kit::toUnicode(kit::Encoding::NeXTSTEP, static_cast<unsigned char>(b));
+    return half;
+}
+
+// The text engine's left quote, the one code below 0x80 that is not the
+// ASCII character of its byte.
+constexpr unsigned char LeftQuote = 0x60;
+
 // The writer's tables: each code of the documents' set goes to the first
-// code page (in the writer's order) that has its character.
+// code page (in the writer's order) that has its character; the left quote
+// likewise.
 struct WriterTables {
-    CodePageTable ucs{}, mac{}, ansi{}, iso1{}, latinTwo{};
+    CodePageTable ucs{}, mac{}, ansi{}, iso1{}, latinTwo{}, document{};
+    std::optional<ICFCharacterToken> leftQuote;
 };
 
 WriterTables makeWriterTables()
@@ -91,27 +106,35 @@ WriterTables makeWriterTables()
     const UpperHalf ansi = upperHalfOf("CP1252");
     const UpperHalf iso1 = upperHalfOf("ISO-8859-1");
     const UpperHalf latinTwo = upperHalfOf("CP852");
-    const std::pair<const UpperHalf*, CodePageTable*> order[] = {{&pc, &tables.ucs},
-                                                                 {&mac, &tables.mac},
-                                                                 {&ansi, &tables.ansi},
-                                                                 {&iso1, &tables.iso1},
-                                                                 {&latinTwo, &tables.latinTwo}};
+    const UpperHalf document = documentUpperHalf();
+    struct Page {
+        const UpperHalf* half;
+        CodePageTable* table;
+        std::string_view name;
+    } const order[] = {{&pc, &tables.ucs, icf::PCCodePage},
+                       {&mac, &tables.mac, icf::MacCodePage},
+                       {&ansi, &tables.ansi, icf::ANSICodePage},
+                       {&iso1, &tables.iso1, icf::ISO1CodePage},
+                       {&latinTwo, &tables.latinTwo, icf::LatinTwoCodePage},
+                       {&document, &tables.document, icf::DocumentCodePage}};
+    // The first page that has the character, and its code there.
+    auto first = [&order](char32_t ch) -> std::optional<std::pair<const Page*, unsigned char>> {
+        for (const Page& page : order)
+            for (std::size_t i = 0; i < page.half->size(); ++i)
+                if ((*page.half)[i] == ch)
+                    return std::make_pair(&page, static_cast<unsigned char>(0x80 + i));
+        return std::nullopt;
+    };
     for (int code = 0x80; code <= 0xFF; ++code) {
         const std::optional<char32_t> ch = kit::toUnicode(kit::Encoding::NeXTSTEP, static_cast<unsigned char>(code));
         if (!ch)
             continue;
-        for (const auto& [half, table] : order) {
-            bool found = false;
-            for (std::size_t i = 0; i < half->size() && !found; ++i) {
-                if ((*half)[i] == *ch) {
-                    (*table)[std::size_t(code - 0x80)] = static_cast<unsigned char>(0x80 + i);
-                    found = true;
-                }
-            }
-            if (found)
-                break;
-        }
+        if (const auto found = first(*ch))
+            (*found->first->table)[std::size_t(code - 0x80)] = found->second;
     }
+    if (const std::optional<char32_t> ch = kit::toUnicode(kit::Encoding::NeXTSTEP, LeftQuote))
+        if (const auto found = first(*ch))
+            tables.leftQuote = ICFCharacterToken{found->first->name, found->second};
     // The one entry the ISO table has of its own: the dotless i, which the
     // Macintosh table also has and so takes first.
     tables.iso1[0xF5 - 0x80] = 0x90;
@@ -179,11 +202,42 @@ const CodePageTable& CPM_LatinTwoToNeXT()
     return table;
 }
 
+const CodePageTable& CPM_DocumentToNeXT()
+{
+    static const CodePageTable table = [] {
+        CodePageTable t{};
+        for (int b = 0x80; b <= 0xFF; ++b)
+            if (kit::toUnicode(kit::Encoding::NeXTSTEP, static_cast<unsigned char>(b)))
+                t[std::size_t(b - 0x80)] = static_cast<unsigned char>(b);
+        return t;
+    }();
+    return table;
+}
+
 const CodePageTable& CPM_NeXTToUCS() { return writerTables().ucs; }
 const CodePageTable& CPM_NeXTToMAC() { return writerTables().mac; }
 const CodePageTable& CPM_NeXTToANSI() { return writerTables().ansi; }
 const CodePageTable& CPM_NeXTToISO1() { return writerTables().iso1; }
 const CodePageTable& CPM_NeXTToLatinTwo() { return writerTables().latinTwo; }
+const CodePageTable& CPM_NeXTToDocument() { return writerTables().document; }
+
+std::optional<ICFCharacterToken> icfCharacterToken(unsigned char character)
+{
+    if (character == LeftQuote)
+        return writerTables().leftQuote;
+    if (character < 0x80)
+        return std::nullopt;
+    const std::size_t index = character - 0x80u;
+    const std::pair<const CodePageTable*, std::string_view> order[] = {
+        {&CPM_NeXTToUCS(), icf::PCCodePage},           {&CPM_NeXTToMAC(), icf::MacCodePage},
+        {&CPM_NeXTToANSI(), icf::ANSICodePage},        {&CPM_NeXTToISO1(), icf::ISO1CodePage},
+        {&CPM_NeXTToLatinTwo(), icf::LatinTwoCodePage}, {&CPM_NeXTToDocument(), icf::DocumentCodePage},
+    };
+    for (const auto& [table, name] : order)
+        if (const unsigned char code = (*table)[index])
+            return ICFCharacterToken{name, code};
+    return std::nullopt;
+}
 
 const CodePageTable* codePageToNeXT(std::string_view name)
 {
@@ -201,6 +255,8 @@ const CodePageTable* codePageToNeXT(std::string_view name)
         return &CPM_InterToNeXT();
     if (name == icf::LatinTwoCodePage)
         return &CPM_LatinTwoToNeXT();
+    if (name == icf::DocumentCodePage)
+        return &CPM_DocumentToNeXT();
     return nullptr;
 }
 

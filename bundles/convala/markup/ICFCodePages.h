@@ -14,13 +14,18 @@
 // typographic quotes of ANSI become the text engine's quotes 0x60 and 0x27).
 //
 // The writer's tables are tried in order (UCS, Macintosh, ANSI, ISO 8859-1,
-// then PC code page 852), so each holds only the characters the tables
-// before it lack. The last carries the two letters none of the others has
-// (L with stroke, in both cases) as a character of a named code page, which
-// a reader that knows no such page shows as the writer's "_".
+// PC code page 852, then the documents' own set), so each holds only the
+// characters the tables before it lack. Code page 852 carries the two
+// letters none of the others has (L with stroke, in both cases), and the
+// documents' own set the one character no foreign page has (the spacing
+// grave accent), each as a character of a named code page, which a reader
+// that knows no such page shows as the writer's "_". The text engine's left
+// quote 0x60, ASCII's grave accent, goes as a character token too, so that
+// other readers have the quotation mark it is.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +44,8 @@ inline constexpr std::string_view ISO1CodePage = "8591";
 inline constexpr std::string_view ANSICodePage = "819";
 inline constexpr std::string_view InterCodePage = "850";
 inline constexpr std::string_view LatinTwoCodePage = "852";
+// The documents' own character set, whose codes are its characters.
+inline constexpr std::string_view DocumentCodePage = "NEXTSTEP";
 
 } // namespace icf
 
@@ -52,15 +59,28 @@ const CodePageTable& CPM_ISO1ToNeXT();
 const CodePageTable& CPM_ANSIToNeXT(); // Windows 1252
 const CodePageTable& CPM_InterToNeXT(); // code page 850
 const CodePageTable& CPM_LatinTwoToNeXT(); // code page 852 (Central European)
+const CodePageTable& CPM_DocumentToNeXT(); // the documents' own set: each code itself
 // The documents' set to foreign code pages, in the writer's order.
 const CodePageTable& CPM_NeXTToUCS();
 const CodePageTable& CPM_NeXTToMAC();
 const CodePageTable& CPM_NeXTToANSI();
 const CodePageTable& CPM_NeXTToISO1();
 const CodePageTable& CPM_NeXTToLatinTwo();
+const CodePageTable& CPM_NeXTToDocument();
+
+// The character token that carries a character of the documents' set: the
+// code page (PCCodePage for a UCS token) and the code, from the first of
+// the writer's tables that has it. std::nullopt for a code below 0x80 that
+// is its own ASCII byte (all but the left quote) and for a code without a
+// character.
+struct ICFCharacterToken {
+    std::string_view codePage;
+    unsigned char code = 0;
+};
+std::optional<ICFCharacterToken> icfCharacterToken(unsigned char character);
 
 // The table a character token's code-page name reads through; nullptr for a
-// name that is none of the seven.
+// name that is none of the eight.
 const CodePageTable* codePageToNeXT(std::string_view codePageName);
 
 // The character of the documents' set that the code (hexadecimal digits, the

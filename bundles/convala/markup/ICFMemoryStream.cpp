@@ -84,35 +84,27 @@ bool encodeNextToMS(ICFMemoryStream* stream, unsigned char character)
 {
     if (!stream || character == 0)
         return true;
-    if (character < 0x80) {
+    const std::optional<ICFCharacterToken> token = icfCharacterToken(character);
+    if (!token) {
+        if (character >= 0x80) {
+            stream->putc('_');
+            return false;
+        }
         stream->putc(character);
         return true;
     }
-    const std::size_t index = character - 0x80u;
-    if (const unsigned char code = CPM_NeXTToUCS()[index]) {
+    if (token->codePage == icf::PCCodePage) {
         stream->writeOpenToken("UCS");
-        stream->printf("%s", msHex(code).c_str());
+        stream->printf("%s", msHex(token->code).c_str());
         stream->writeEndToken();
         return true;
     }
-    const std::pair<const CodePageTable*, std::string_view> foreign[] = {
-        {&CPM_NeXTToMAC(), icf::MacCodePage},
-        {&CPM_NeXTToANSI(), icf::ANSICodePage},
-        {&CPM_NeXTToISO1(), icf::ISO1CodePage},
-        {&CPM_NeXTToLatinTwo(), icf::LatinTwoCodePage},
-    };
-    for (const auto& [table, name] : foreign) {
-        if (const unsigned char code = (*table)[index]) {
-            stream->writeOpenToken("XCS");
-            stream->write(name.data(), static_cast<int>(name.size()));
-            stream->writeArgumentSeparator();
-            stream->printf("%s", msHex(code).c_str());
-            stream->writeArgumentSeparator();
-            stream->writeEndToken();
-            stream->putc('_');
-            return true;
-        }
-    }
+    stream->writeOpenToken("XCS");
+    stream->write(token->codePage.data(), static_cast<int>(token->codePage.size()));
+    stream->writeArgumentSeparator();
+    stream->printf("%s", msHex(token->code).c_str());
+    stream->writeArgumentSeparator();
+    stream->writeEndToken();
     stream->putc('_');
-    return false;
+    return true;
 }

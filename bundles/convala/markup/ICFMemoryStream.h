@@ -36,8 +36,9 @@ public:
 };
 
 // One character of the documents' set: nothing for 0; the byte itself below
-// 0x80; else a UCS token when code page 437 has it, an XCS token of the
-// first of the Macintosh, ANSI, ISO 8859-1 and PC Latin 2 code pages that
-// has it followed by the placeholder "_", or "_" alone when none has it.
-// False for that last case: the character is lost.
+// 0x80, but the left quote 0x60; else a UCS token when code page 437 has
+// it, an XCS token of the first of the Macintosh, ANSI, ISO 8859-1, PC Latin
+// 2 code pages and the documents' own set that has it followed by the
+// placeholder "_" (icfCharacterToken), or "_" alone for a code without a
+// character. False for that last case: the character is lost.
 bool encodeNextToMS(ICFMemoryStream* stream, unsigned char character);

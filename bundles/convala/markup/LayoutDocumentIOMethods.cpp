@@ -12,6 +12,7 @@
 #include "bundles/convala/markup/ZynMarkupStream.h"
 
 #include "core/Exception.h"
+#include "core/MemoryShortage.h"
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
@@ -28,8 +29,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <new>
-#include <stdexcept>
 #include <unordered_set>
 
 namespace {
@@ -71,20 +70,11 @@ private:
     std::unique_ptr<RTFContext> own_;
 };
 
-// A step of putting things back after an import, which memory that ran
-// out must not stop from reaching the next.
-template <class Step>
-void bestEffort(Step&& step) noexcept
-{
-    try {
-        step();
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-}
-
 // The document and the class-wide flags as they were before the import,
-// given back on every way out.
+// given back by end() on every way out. Giving back the read-only flag and
+// the pages may need memory, which may have run out: each goes back on its
+// own, and none of it waits for a destructor, where a failure could not
+// leave.
 class ImportScope {
 public:
     explicit ImportScope(LayoutDocument& document, int runKind)
@@ -96,17 +86,18 @@ public:
         // made once, at the end, instead of once a page over every page.
         document_.pageList().disableCalcPages();
     }
-    ~ImportScope()
+    ImportScope(const ImportScope&) = delete;
+    ImportScope& operator=(const ImportScope&) = delete;
+
+    // True when everything went back.
+    bool end()
     {
         LayoutDocumentIOMethods::_resetAfterDispatch(document_, runKind_);
         StyleParagraph::setForceParagraphStyleDefinitions(force_);
-        // Each goes back even when memory has run out: the flags are set
-        // before the windows and pages are told, which may need memory.
-        bestEffort([&] { document_.setReadOnly(readOnly_); });
-        bestEffort([&] { document_.pageList().reenableCalcPages(); });
+        const bool flag = kit::ranWithinMemory([&] { document_.setReadOnly(readOnly_); });
+        const bool pages = kit::ranWithinMemory([&] { document_.pageList().reenableCalcPages(); });
+        return flag && pages;
     }
-    ImportScope(const ImportScope&) = delete;
-    ImportScope& operator=(const ImportScope&) = delete;
 
 private:
     LayoutDocument& document_;
@@ -154,33 +145,39 @@ bool runImport(LayoutDocument& document, int runKind, const ZynImportOptions& op
     ZynDispatchTable* table = LayvaneIOMethods::markupDispatchTable();
     ContextForRun forRun;
     RTFContext& context = forRun.context();
+    ImportScope scope(document, runKind);
+    bool read = false;
     try {
-        ImportScope scope(document, runKind);
-        beginEditingMainText(document);
-        context.empty();
-        if (withExtension)
-            if (const ZynDocumentContents* contents = document.file().activeDocumentContents())
-                context.setExtension(contents->extension());
-        ZynImportRun run(document, context, runKind);
-        context.setBodyFont(run.bodyFont());
-        run.setOptions(options);
-        // What the document class registers goes when the run ends.
-        ZynDispatchTable::Mark mark(*table);
-        [[maybe_unused]] auto registered = registerHandlers(run, *table);
-        run.setDispatchThreshold(ZynImportRun::InitialDispatchThreshold);
-        document.textServices().setDispatching(true);
-        document.setReadOnly(true);
-        dispatch(run);
-        if (run.lostData())
-            context.setLostDataDuringImport(true);
-    } catch (const std::bad_alloc&) {
-        context.empty();
-        return false;
-    } catch (const std::length_error&) {
+        read = kit::ranWithinMemory([&] {
+            beginEditingMainText(document);
+            context.empty();
+            if (withExtension)
+                if (const ZynDocumentContents* contents = document.file().activeDocumentContents())
+                    context.setExtension(contents->extension());
+            ZynImportRun run(document, context, runKind);
+            context.setBodyFont(run.bodyFont());
+            run.setOptions(options);
+            // What the document class registers goes when the run ends.
+            ZynDispatchTable::Mark mark(*table);
+            [[maybe_unused]] auto registered = registerHandlers(run, *table);
+            run.setDispatchThreshold(ZynImportRun::InitialDispatchThreshold);
+            document.textServices().setDispatching(true);
+            document.setReadOnly(true);
+            dispatch(run);
+            if (run.lostData())
+                context.setLostDataDuringImport(true);
+        });
+    } catch (...) {
+        // Anything else goes on to the caller once the document is given
+        // back.
+        scope.end();
+        throw;
+    }
+    if (!scope.end() || !read ||
+        !kit::ranWithinMemory([&] { LayoutDocumentIOMethods::_integrateImportedStyleList(document, context); })) {
         context.empty();
         return false;
     }
-    LayoutDocumentIOMethods::_integrateImportedStyleList(document, context);
     if (lostData)
         *lostData = context.lostDataDuringImport();
     return true;
@@ -414,28 +411,10 @@ void LayoutDocumentIOMethods::_resetAfterDispatch(LayoutDocument& document, int 
     document.textServices().setDispatching(false);
 }
 
-void LayoutDocumentIOMethods::_integrateImportedStyleList(LayoutDocument& document, RTFContext& context)
+namespace {
+
+void joinImportedStyles(LayoutDocument& document, RTFContext& context)
 {
-    // The flows take the imported styles once the sheet holds them.
-    struct Resolve {
-        LayoutDocument& document;
-        RTFContext& context;
-        ~Resolve()
-        {
-            const auto& resolve = rtfReader().resolveRTFStyleListFrom;
-            if (!resolve)
-                return;
-            std::vector<TextFlow*> flows;
-            walkItemsForObject(document, [&flows](Item* item) {
-                auto* column = dynamic_cast<TextItem*>(item);
-                if (column && column->flow() && std::find(flows.begin(), flows.end(), column->flow()) == flows.end())
-                    flows.push_back(column->flow());
-            });
-            for (TextFlow* flow : flows)
-                resolve(*flow, context);
-            context.forgetMeasuredParagraphs();
-        }
-    } resolveFlows{document, context};
     StyleInfo* sheet = document.styleInfo();
     if (!sheet)
         return;
@@ -465,6 +444,31 @@ void LayoutDocumentIOMethods::_integrateImportedStyleList(LayoutDocument& docume
         if (const StyleParagraph* next = imported->nextParagraphStyle())
             kept->setNextParagraphStyle(named(next->styleName()));
     }
+}
+
+void resolveImportedFlows(LayoutDocument& document, RTFContext& context)
+{
+    const auto& resolve = LayoutDocumentIOMethods::rtfReader().resolveRTFStyleListFrom;
+    if (!resolve)
+        return;
+    std::vector<TextFlow*> flows;
+    LayoutDocumentIOMethods::walkItemsForObject(document, [&flows](Item* item) {
+        auto* column = dynamic_cast<TextItem*>(item);
+        if (column && column->flow() && std::find(flows.begin(), flows.end(), column->flow()) == flows.end())
+            flows.push_back(column->flow());
+    });
+    for (TextFlow* flow : flows)
+        resolve(*flow, context);
+    context.forgetMeasuredParagraphs();
+}
+
+} // namespace
+
+void LayoutDocumentIOMethods::_integrateImportedStyleList(LayoutDocument& document, RTFContext& context)
+{
+    // The flows take the imported styles once the sheet holds them.
+    joinImportedStyles(document, context);
+    resolveImportedFlows(document, context);
 }
 
 // ---- Before an export.

@@ -367,13 +367,24 @@ void writeDiffs(const StyleChar* style, int skip, RTFExportRun& run)
     if (diff & StyleTrackingMask)
         appendWord(out, "\\expnd", rounded(style->tracking() * 4.0f), true);
     if (diff & StyleVerticalMask) {
+        // "\up" and "\dn" keep the offset exactly; readers that know only
+        // superscript and subscript (pandoc takes "\up" as the one, "\sub"
+        // as the other) also need "\sub" to begin lowered text, "\up0" to
+        // end raised text, and "\sub0" with "\nosupersub" to end lowered
+        // text (each of them alone leaves LibreOffice or pandoc lowered).
         const int offset = rounded(style->vertical() * 2.0f);
-        if (offset > 0)
+        const int was = rounded(current->vertical() * 2.0f);
+        if (was < 0 && offset >= 0)
+            out += "\\sub0\\nosupersub";
+        if (offset > 0) {
             appendWord(out, "\\up", offset, true);
-        else if (offset < 0)
-            appendWord(out, "\\dn", -offset, true);
-        else
+        } else if (offset < 0) {
+            if (was > 0)
+                out += "\\up0";
+            appendWord(out, "\\sub\\dn", -offset, true);
+        } else {
             out += "\\up0\\dn0 ";
+        }
     }
     if (diff & StyleColorMask) {
         const kit::ColorRef& color = style->color();

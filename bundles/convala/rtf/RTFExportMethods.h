@@ -74,6 +74,11 @@ public:
     // Header and footer columns being written (a marker inside its own
     // column's text is not written again).
     std::vector<const kit::Object*> markersBeingWritten;
+    // The page's columns: where there are several, a page break ends the
+    // column it stands in, and goes out as RTF's column break, at the start
+    // of the paragraph after it when it ends its own (columnBreakOwed).
+    int pageColumns = 1;
+    bool columnBreakOwed = false;
 
 private:
     ZMemoryStream& stream_;
@@ -105,6 +110,9 @@ struct RTFPageSetup {
     int pageNumberFormat = 0;
     // The header's top guide and the footer's bottom guide, from the top.
     float headerTopLocation = 0, footerBottomLocation = 0;
+    // The word processor's page columns and the gutter between them.
+    int columns = 1;
+    float columnGutter = 0;
 };
 
 struct RTFExportMethods {

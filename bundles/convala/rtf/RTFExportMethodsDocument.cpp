@@ -5,6 +5,7 @@
 #include "bundles/convala/markup/LayoutDocumentIOMethods.h"
 
 #include "app/Layvane.h"
+#include "app/ScrivlyDocument.h"
 #include "document/LayoutDocument.h"
 #include "document/Page.h"
 #include "foundation/UnitsInfo.h"
@@ -74,7 +75,9 @@ void RTFExportMethods::writeRTFWordProcessor(const LayoutDocument& document, RTF
     LayoutDocumentIOMethods::buildMarkupLists(document, run.context(), run.flowList);
     writeRTFPrefix(run);
     writeRTFTables(run);
-    writeRTFDocumentInfo(pageSetupOf(document), run);
+    const RTFPageSetup setup = pageSetupOf(document);
+    run.pageColumns = setup.columns;
+    writeRTFDocumentInfo(setup, run);
     writeRTFPlacedGraphicInfo(run);
     writeRTFWordProcessorContents(document, run);
     writeRTFSuffix(run);
@@ -106,6 +109,14 @@ RTFPageSetup RTFExportMethods::pageSetupOf(const LayoutDocument& document)
         setup.leftMargin = setup.topMargin = 72.0f;
         setup.rightMargin = setup.paperSize.width - 72.0f;
         setup.bottomMargin = setup.paperSize.height - 72.0f;
+    }
+    // The page's columns; its margins span all of them, not only the first.
+    if (const auto* words = dynamic_cast<const ScrivlyDocument*>(&document); words && words->columnCount() > 1) {
+        setup.columns = words->columnCount();
+        setup.columnGutter = words->columnGutterWidth();
+        const std::vector<TextItem*> columns = words->masterColumns();
+        setup.rightMargin = columns.empty() ? words->rightMargin()
+                                            : columns.back()->frame().origin.x + columns.back()->frame().size.width;
     }
     setup.defaultTabSpacing = document.settings().defaultTabSpacing();
     setup.firstPageNum = document.pageList().firstPageNum() == DocumentPages::FirstPageNumNotSet
@@ -152,4 +163,6 @@ void RTFExportMethods::writeRTFSectionInfo(const RTFPageSetup& setup, RTFExportR
     out += "\\sectd \\pgnstarts" + std::to_string(setup.firstPageNum) + "\\" + formats[format] + " \\headery" +
            std::to_string(twips(setup.headerTopLocation)) + "\\footery" +
            std::to_string(twips(setup.pageSize.height - setup.footerBottomLocation));
+    if (setup.columns > 1)
+        out += "\\cols" + std::to_string(setup.columns) + "\\colsx" + std::to_string(twips(setup.columnGutter));
 }

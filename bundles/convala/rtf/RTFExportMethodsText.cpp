@@ -8,6 +8,7 @@
 
 #include "core/FileManager.h"
 #include "core/FileWrapper.h"
+#include "foundation/ColumnStart.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "foundation/StyleParagraphNamed.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -65,6 +67,21 @@ bool spaceBefore(const TextParagraph& paragraph, int index)
     const auto at = [&paragraph](int i) { return paragraph.wordAtIndex(i); };
     // Past the words, the paragraph's end, which stands by itself.
     return index >= paragraph.wordCount() ? typedspaces::afterEmptyRun(at, index) : typedspaces::before(at, index);
+}
+
+// Whether nothing but the caret's empty words follows the word in its
+// paragraph.
+bool endsItsParagraph(const TextWord& word)
+{
+    const TextParagraph* paragraph = word.paragraph();
+    if (!paragraph)
+        return true;
+    for (int w = paragraph->indexOfWord(&word) + 1; w >= 1 && w < paragraph->wordCount(); ++w) {
+        const TextWord* after = paragraph->wordAtIndex(w);
+        if (after->isSpecial() || after->length() > 0)
+            return false;
+    }
+    return true;
 }
 
 bool basedOnDiffers(const StyleParagraph* a, const StyleParagraph* b)
@@ -136,6 +153,14 @@ void RTFExportMethods::writeRTF(const TextParagraph& paragraph, const TextParagr
     }
 
     const bool fromStart = wordFrom <= 0 && letterFrom <= 0;
+    // A paragraph that begins the next column: RTF's column break, which
+    // stands in the text, not in the paragraph's format.
+    const bool columnBreak = run.columnBreakOwed || (previous && style &&
+                                                     style->columnStart() == StyleColumnStartNextColumn &&
+                                                     typeid(paragraph) == typeid(TextParagraph));
+    run.columnBreakOwed = false;
+    if (fromStart && columnBreak)
+        out += "\\column ";
     if (style && style->bullet() && fromStart) {
         const StyleChar* current = context.charStyle() ? context.charStyle() : style->charStyle();
         std::unique_ptr<StyleChar> bulletStyle = current->copy();
@@ -288,7 +313,12 @@ void RTFExportMethods::writeRTFSpecial(const TextWordSpecial& word, RTFExportRun
         out += "\\line\n";
         break;
     case TextWordPageBreak:
-        out += "\\page\n";
+        if (run.pageColumns <= 1)
+            out += "\\page\n";
+        else if (endsItsParagraph(word))
+            run.columnBreakOwed = true;
+        else
+            out += "\\column ";
         break;
     default:
         break;

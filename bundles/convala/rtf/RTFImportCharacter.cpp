@@ -126,6 +126,18 @@ void readCharStyle(StyleChar& style, ZynMarkupElement& element)
         style.setVertical(std::clamp(float(n) / 2.0f, -RTFImportMethods::MaxFontSize, RTFImportMethods::MaxFontSize));
     } else if (word == "dn") {
         style.setVertical(std::clamp(-float(n) / 2.0f, -RTFImportMethods::MaxFontSize, RTFImportMethods::MaxFontSize));
+    } else if (word == "super" || word == "sub") {
+        if (switchOf(element)) {
+            // As the Superscript and Subscript commands raise and lower:
+            // by half the font's ascent.
+            const kit::Font* font = style.font() ? style.font() : bodyFontOf(element);
+            const float half = font ? 0.5f * font->ascent() : 0.0f;
+            style.setVertical(word == "super" ? half : -half);
+        } else if (word == "super" ? style.vertical() > 0 : style.vertical() < 0) {
+            style.setVertical(0);
+        }
+    } else if (word == "nosupersub") {
+        style.setVertical(0);
     } else if (word == "revised") {
         style.setRedline(switchOf(element));
     } else if (word == "strike") {

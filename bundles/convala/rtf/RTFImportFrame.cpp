@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace rtfimport {
 
@@ -114,6 +117,33 @@ namespace {
 
 // ---- The document (LayoutDocument).
 
+// A word of note numbering: "ftn" (footnotes) or "aftn" (endnotes), for
+// the document or, with "s" before it, its section; then "start" or a
+// format.
+struct NoteWord {
+    bool endnote;
+    int format; // -1: "start"
+};
+
+std::optional<NoteWord> noteWord(std::string_view word)
+{
+    if (word.starts_with("sftn") || word.starts_with("saftn"))
+        word.remove_prefix(1);
+    const bool endnote = word.starts_with("aftn");
+    if (endnote)
+        word.remove_prefix(1);
+    if (!word.starts_with("ftn"))
+        return std::nullopt;
+    word.remove_prefix(3);
+    static constexpr std::pair<std::string_view, int> formats[] = {
+        {"start", -1}, {"nar", PageNumberDecimal}, {"nrlc", PageNumberLowerRoman}, {"nruc", PageNumberUpperRoman},
+        {"nalc", PageNumberLowerLetters}, {"nauc", PageNumberUpperLetters}};
+    for (const auto& [name, format] : formats)
+        if (word == name)
+            return NoteWord{endnote, format};
+    return std::nullopt;
+}
+
 void readDocumentInfo(RTFImportState& target, ZynMarkupElement& element)
 {
     RTFImportState* state = &target;
@@ -130,25 +160,22 @@ void readDocumentInfo(RTFImportState& target, ZynMarkupElement& element)
                 units->setUnits(element.intValue());
     } else if (word == "sectd" || word == "sbkpage" || word == "sbkeven" || word == "sbkodd") {
         state->sectionBreak = RTFImportState::SectionBreak::Page;
+        if (word == "sectd")
+            state->sectionColumns = 1;
     } else if (word == "sbkcol") {
         state->sectionBreak = RTFImportState::SectionBreak::Column;
     } else if (word == "sbknone") {
         state->sectionBreak = RTFImportState::SectionBreak::None;
     } else if (word == "zynspaces") {
         state->spacesAsTyped = true;
-    } else if (word == "ftnstart") {
-        if (element.hasValue() && !element.isTerminator())
-            state->footnoteStart = std::clamp(element.intValue(), 1, 9999);
-    } else if (word == "ftnnar") {
-        state->footnoteFormat = PageNumberDecimal;
-    } else if (word == "ftnnrlc") {
-        state->footnoteFormat = PageNumberLowerRoman;
-    } else if (word == "ftnnruc") {
-        state->footnoteFormat = PageNumberUpperRoman;
-    } else if (word == "ftnnalc") {
-        state->footnoteFormat = PageNumberLowerLetters;
-    } else if (word == "ftnnauc") {
-        state->footnoteFormat = PageNumberUpperLetters;
+    } else if (const std::optional<NoteWord> note = noteWord(word)) {
+        // A section's numbering is the document's: the notes count on.
+        int& start = note->endnote ? state->endnoteStart : state->footnoteStart;
+        int& format = note->endnote ? state->endnoteFormat : state->footnoteFormat;
+        if (note->format < 0 && element.hasValue() && !element.isTerminator())
+            start = std::clamp(element.intValue(), 1, 9999);
+        else if (note->format >= 0)
+            format = note->format;
     } else if (word == "deff") {
         if (!element.isTerminator()) {
             int number = numberOf(element);

@@ -232,18 +232,34 @@ public:
         bool pageBreakEnded = false;
         std::optional<textPoint> listTextEnd;
         TextParagraph* first = nullptr;
+        // "\ftnalt": an endnote, numbered in the endnotes' own sequence.
+        bool endnote = false;
     };
     std::vector<OpenNote> openNotes;
     // A note inside a note is read as part of it.
     int nestedNotes = 0;
-    // Automatic note numbers ("\chftn"): the document's notes counted in
-    // order from footnoteStart ("\ftnstart"), in a page-number format
-    // ("\ftnnar", "\ftnnrlc", ...). A reference takes the next number; the
-    // mark inside its note repeats it.
+    // Automatic note numbers ("\chftn"): the document's footnotes counted
+    // in order from footnoteStart ("\ftnstart"), in a page-number format
+    // ("\ftnnar", "\ftnnrlc", ...), its endnotes in a sequence of their own
+    // ("\aftnstart", "\aftnnrlc", ...). A reference takes the next number;
+    // the mark inside its note repeats it.
     int footnoteStart = 1;
     int footnoteFormat = 0;
     int footnotesNumbered = 0;
+    int endnoteStart = 1;
+    int endnoteFormat = 0;
+    int endnotesNumbered = 0;
     std::optional<int> referenceNumber;
+    int referenceFormat = 0;
+    // Where the last reference's number went, outside the notes: its note's
+    // "\ftnalt" comes after it, and an endnote's reference takes the
+    // endnotes' number in its place.
+    struct ReferenceMark {
+        TextWord* word = nullptr;
+        int start = 0, end = 0;
+        std::string text;
+    };
+    std::optional<ReferenceMark> referenceMark;
     // A note's mark was the last thing read: its words begin after a space.
     bool afterNoteMark = false;
     // The notes read after `notesAfter` (the last of them `lastNote`): the
@@ -274,6 +290,14 @@ public:
     // A "\page" where the page has several columns: the flow whose next
     // content begins the next page (a page-break word only ends a column).
     TextFlow* pageBreakIn = nullptr;
+    // A "\column": the flow whose next content begins the next column.
+    TextFlow* columnBreakIn = nullptr;
+    // The columns the section's words ask for ("\cols", one after
+    // "\sectd"). The pages have one count, and one set of margins: the
+    // first section's; a later section (after a "\sect") that asks for other
+    // columns is reported lost when its text begins.
+    int sectionColumns = 1;
+    bool laterSection = false;
 
     // ---- "\upr": the flow whose text its "\ud" half goes to (none where
     // the group stands outside running text).
@@ -474,9 +498,13 @@ bool makeRoomForLetters(TextParagraph& paragraph, std::size_t n);
 // The text flow that running text goes to at this point of the read (none
 // inside a table, the information group or a part being swallowed).
 TextFlow* textFlowOf(const ZynMarkupElement& element);
-// The first content of a section ended by "\sect" begins its page.
-void beginSection(TextFlow& flow, RTFImportState& state);
+// The first content of a section ended by "\sect" begins its page (the
+// element is the word that brings it).
+void beginSection(TextFlow& flow, RTFImportState& state, const ZynMarkupElement& element);
 // The footnote, field and "\upr" groups (RTFImportNotes.cpp).
 void installNoteHandlers();
+// The next automatic number of a footnote or an endnote becomes the
+// reference's (referenceNumber, referenceFormat); false when none is left.
+bool takeNoteNumber(RTFImportState& state, bool endnote);
 
 } // namespace rtfimport

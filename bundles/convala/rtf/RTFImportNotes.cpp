@@ -8,9 +8,11 @@
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "document/LayoutDocument.h"
+#include "foundation/PageNumbers.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
 
 #include <algorithm>
@@ -76,6 +78,7 @@ void closeNote(RTFImportState& state, ZynImportRun& run, ZynDispatchTable& table
     state.openNotes.pop_back();
     // The next note's number comes with its own reference.
     state.referenceNumber.reset();
+    state.referenceMark.reset();
     if (!note.flow) {
         RTFImportMethods::unregisterTextFlow(table, nullptr);
         return;
@@ -109,11 +112,67 @@ void closeNote(RTFImportState& state, ZynImportRun& run, ZynDispatchTable& table
     state.listTextEnd = note.listTextEnd;
 }
 
+// The reference's number, written where `mark` says, becomes `number`
+// in the same format: false when the text there is no longer the mark's.
+bool renumberReference(RTFImportState::OpenNote& note, const RTFImportState::ReferenceMark& mark,
+                       const std::string& number)
+{
+    TextWord* word = mark.word;
+    if (!word || word != note.word || note.insertPoint != mark.end || !note.paragraph ||
+        note.paragraph->indexOfWord(word) < 0 || mark.end > word->length() || number.empty() ||
+        word->length() - int(mark.text.size()) + int(number.size()) > TextWord::MaxWordLength)
+        return false;
+    for (int i = mark.start; i < mark.end; ++i)
+        if (*word->charAtIndex(i) != mark.text[std::size_t(i - mark.start)])
+            return false;
+    // The new number goes in after the old one's first letter, whose format
+    // it takes; then the old letters go.
+    const int n = int(number.size());
+    word->setInsertPoint(mark.start + 1);
+    word->addString(number.c_str(), false);
+    if (mark.end - mark.start > 1)
+        word->deleteFrom(mark.start + 1 + n, mark.end - 1 + n);
+    word->deleteFrom(mark.start, mark.start);
+    note.insertPoint = mark.start + n;
+    word->setInsertPoint(note.insertPoint);
+    note.paragraph->setDirty(true);
+    return true;
+}
+
+// "\ftnalt" in a note: an endnote. Its reference took the footnotes' next
+// number; it gives that back and takes the endnotes' next.
+void becomeEndnote(RTFImportState& state)
+{
+    RTFImportState::OpenNote& note = state.openNotes.back();
+    if (note.endnote)
+        return;
+    note.endnote = true;
+    if (!state.referenceNumber)
+        return;
+    if (state.footnotesNumbered > 0 && *state.referenceNumber == state.footnoteStart + state.footnotesNumbered - 1)
+        --state.footnotesNumbered;
+    if (!takeNoteNumber(state, true)) {
+        state.referenceNumber.reset();
+        return;
+    }
+    if (state.referenceMark)
+        renumberReference(note, *state.referenceMark,
+                          pageNumberString(*state.referenceNumber, state.referenceFormat));
+    state.referenceMark.reset();
+}
+
 void readFootnote(RTFImportState& state, ZynMarkupElement& element)
 {
     ZynDispatchTable* table = tableOf(element);
     ZynImportRun* run = runOf(element);
-    if (!table || !run || element.text() != "footnote")
+    if (!table || !run)
+        return;
+    if (element.text() == "ftnalt") {
+        if (!state.openNotes.empty() && state.nestedNotes == 0 && !element.isTerminator())
+            becomeEndnote(state);
+        return;
+    }
+    if (element.text() != "footnote")
         return;
     if (element.isIntroducer()) {
         // Not kept as a footnote: the user is told.
@@ -210,7 +269,7 @@ void readField(RTFImportState& state, ZynMarkupElement& element)
     if (element.isIntroducer()) {
         TextFlow* flow = textFlowOf(element);
         if (field.page && flow && flow->currentParagraph()) {
-            beginSection(*flow, state);
+            beginSection(*flow, state, element);
             addSpecial(*flow->currentParagraph(), TextWordPageNumber);
             // The number the writer showed is the page number's own.
             RTFImportMethods::registerTextFlow(*table, nullptr);
@@ -275,6 +334,16 @@ void readUnicodeAlternative(RTFImportState& state, ZynMarkupElement& element)
 }
 
 } // namespace
+
+bool takeNoteNumber(RTFImportState& state, bool endnote)
+{
+    int& numbered = endnote ? state.endnotesNumbered : state.footnotesNumbered;
+    if (numbered >= 9999)
+        return false;
+    state.referenceNumber = (endnote ? state.endnoteStart : state.footnoteStart) + numbered++;
+    state.referenceFormat = endnote ? state.endnoteFormat : state.footnoteFormat;
+    return true;
+}
 
 void installNoteHandlers()
 {

@@ -17,6 +17,7 @@
 #include "text/TextWordSpecial.h"
 
 #include <algorithm>
+#include <string_view>
 
 RTFPageSetupTarget::~RTFPageSetupTarget() = default;
 
@@ -317,7 +318,14 @@ void readMarginAndPaper(RTFImportState& state, ZynMarkupElement& element)
     if (!state.openingFile || !state.pages || element.isTerminator())
         return;
     RTFPageSetupTarget& pages = *state.pages;
-    const std::string& word = element.text();
+    std::string_view word = element.text();
+    // A section's own margins are the pages' in the first section: where
+    // LibreOffice puts the body, below a header that begins at "\margt".
+    if (word.ends_with("sxn")) {
+        if (state.laterSection)
+            return;
+        word.remove_suffix(3);
+    }
     const int n = numberOf(element);
     const float v = std::min(std::max(0.0f, points(n)), RTFImportMethods::MaxPageSide);
     const kit::Size page = pages.pageSize();
@@ -367,6 +375,11 @@ void readMarginAndPaper(RTFImportState& state, ZynMarkupElement& element)
     } else if (word == "footery") {
         pages.setFooterBottom(std::max(0.0f, page.height - v));
     } else if (word == "cols") {
+        state.sectionColumns = std::max(1, n);
+        // A later section's columns are not the pages' (told when its text
+        // begins).
+        if (state.laterSection)
+            return;
         if (n > 1) {
             const int count = fittingColumns(pages, n, pages.columnGutterWidth());
             if (count != n)
@@ -375,6 +388,8 @@ void readMarginAndPaper(RTFImportState& state, ZynMarkupElement& element)
             pages.resetDocumentColumnCount(count, pages.columnGutterWidth());
         }
     } else if (word == "colsx") {
+        if (state.laterSection)
+            return;
         float gutter = v;
         const int count = pages.columnCount();
         const float width = pages.rightMargin() - pages.leftMargin();

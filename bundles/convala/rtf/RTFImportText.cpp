@@ -242,9 +242,12 @@ bool addTextRun(TextFlow& flow, const std::string& given, bool spacesAsTyped)
             // Asked of every space read: the cast only for a special word.
             const TextWord* word = current.currentWord();
             const auto* special = word && word->isSpecial() ? dynamic_cast<const TextWordSpecial*>(word) : nullptr;
+            // A merge token a word follows without a blank stands against
+            // it: a blank written after one is typed, a word of its own.
+            const bool typedAfterToken = spacesAsTyped && special && special->wordType() == TextWordMergeToken;
             if (c == '\t')
                 addSpecial(current, TextWordTab, spacesAsTyped);
-            else if (special && special->insertPoint() > 0 &&
+            else if (special && special->insertPoint() > 0 && !typedAfterToken &&
                      (special->isToken() || (special->wordType() == TextWordGraphic && !spacesAsTyped)))
                 // A field (or a picture in a file from before typed
                 // spaces) ends its word: the space after it is that end.
@@ -302,6 +305,10 @@ public:
     {
         if (ch == '\t' || (ch >= 0x20 && ch < 0x7F && !symbolFont_))
             text += char(ch); // ASCII is the set's own
+        else if (!symbolFont_ && foreignchars::isCombiningMark(ch) && text.empty() && !markBefore)
+            markBefore = ch; // over the letter the text before ends in
+        else if (!symbolFont_ && foreignchars::isCombiningMark(ch))
+            lost = lost || !foreignchars::appendDocumentCharacter(text, ch);
         else if (const std::optional<unsigned char> code = RTFImportMethods::documentByte(ch, symbolFont_))
             text += char(*code);
         else if (!foreignchars::leavesNothing(ch))
@@ -317,6 +324,8 @@ public:
 
     std::string text;
     bool lost = false;
+    // A combining mark that came before any letter of this text.
+    std::optional<char32_t> markBefore;
 
 private:
     bool symbolFont_;
@@ -400,6 +409,40 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
     showProgress(flow, run, state);
 }
 
+// A combining mark written apart from its letter ("e\u769"): the letter
+// before the caret becomes the set's letter with that accent. False when
+// there is none.
+bool composeBeforeCaret(TextParagraph& paragraph, char32_t mark)
+{
+    TextWord* word = paragraph.currentWord();
+    const char* before = word && !word->isSpecial() && word->insertPoint() > 0
+                             ? word->charAtIndex(word->insertPoint() - 1)
+                             : nullptr;
+    if (!before)
+        return false;
+    auto letter = static_cast<unsigned char>(*before);
+    // A ligature's second letter takes the accent; its "f" stays.
+    if (letter == TextFiLigature || letter == TextFlLigature)
+        letter = letter == TextFiLigature ? 'i' : 'l';
+    const std::optional<unsigned char> composed = foreignchars::composedCode(letter, mark);
+    if (!composed)
+        return false;
+    word->deleteLeft();
+    paragraph.addByte(*composed, true, true);
+    return true;
+}
+
+// Text decoded from one word of the file, into the flow.
+void addDocumentText(TextFlow& flow, RTFImportState& state, const DocumentText& text,
+                     const ZynMarkupElement& element)
+{
+    bool lost = text.lost;
+    if (text.markBefore)
+        lost = !flow.currentParagraph() || !composeBeforeCaret(*flow.currentParagraph(), *text.markBefore) || lost;
+    if (addTextRun(flow, text.text, state.spacesAsTyped) || lost)
+        setLostData(element);
+}
+
 void addUnicode(TextFlow& flow, RTFImportState& state, const ZynMarkupElement& element)
 {
     const std::int32_t n = numberOf(element);
@@ -411,8 +454,7 @@ void addUnicode(TextFlow& flow, RTFImportState& state, const ZynMarkupElement& e
     } else {
         DocumentText text(typingInSymbolFont(flow));
         state.decoder.unicode(n, text);
-        if (addTextRun(flow, text.text, state.spacesAsTyped) || text.lost)
-            setLostData(element);
+        addDocumentText(flow, state, text, element);
         // Kept or lost, the character stood after the page break: the
         // paragraph end that follows is its line's own.
         state.pageBreakEnded = false;
@@ -455,7 +497,7 @@ void readListText(TextFlow& flow, ZynImportRun& run, RTFImportState& state, ZynD
 
 } // namespace
 
-void beginSection(TextFlow& flow, RTFImportState& state)
+void beginSection(TextFlow& flow, RTFImportState& state, const ZynMarkupElement& element)
 {
     short start = 0;
     if (state.sectionEndedIn == &flow) {
@@ -464,6 +506,14 @@ void beginSection(TextFlow& flow, RTFImportState& state)
             start = StyleColumnStartNextPage;
         else if (state.sectionBreak == RTFImportState::SectionBreak::Column)
             start = StyleColumnStartNextColumn;
+        // Opening a file: the section's columns are not the pages'.
+        if (state.laterSection && state.openingFile && state.pages &&
+            state.sectionColumns != state.pages->columnCount())
+            setLostData(element);
+    }
+    if (state.columnBreakIn == &flow) {
+        state.columnBreakIn = nullptr;
+        start = StyleColumnStartNextColumn;
     }
     if (state.pageBreakIn == &flow) {
         state.pageBreakIn = nullptr;
@@ -518,15 +568,17 @@ void leaveOutUnshown(RTFImportState& state, const ZynMarkupElement& element)
 // none).
 void addNoteNumber(TextFlow& flow, RTFImportState& state, const ZynMarkupElement& element)
 {
-    if (state.openNotes.empty() || !state.referenceNumber) {
-        if (state.footnotesNumbered >= 9999)
-            return;
-        state.referenceNumber = state.footnoteStart + state.footnotesNumbered++;
-    }
-    const std::string number = pageNumberString(*state.referenceNumber, state.footnoteFormat);
+    const bool inNote = !state.openNotes.empty();
+    if ((!inNote || !state.referenceNumber) && !takeNoteNumber(state, inNote && state.openNotes.back().endnote))
+        return;
+    const std::string number = pageNumberString(*state.referenceNumber, state.referenceFormat);
     if (addTextRun(flow, number, state.spacesAsTyped))
         setLostData(element);
-    state.afterNoteMark = !state.openNotes.empty();
+    state.afterNoteMark = inNote;
+    state.referenceMark.reset();
+    TextWord* word = flow.currentParagraph() ? flow.currentParagraph()->currentWord() : nullptr;
+    if (!inNote && word && !word->isSpecial() && word->insertPoint() >= int(number.size()))
+        state.referenceMark = {word, word->insertPoint() - int(number.size()), word->insertPoint(), number};
 }
 
 void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
@@ -569,10 +621,11 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
             endParagraph(flow, *run, *state);
         state->sectionEndedIn = &flow;
         state->pageBreakEnded = false;
+        state->laterSection = true;
         return;
     }
     if (word != "uc"sv && state->swallowDepth == 0)
-        beginSection(flow, *state);
+        beginSection(flow, *state, element);
     paragraph = flow.currentParagraph();
     if (word == "uc"sv) {
         state->decoder.setUnicodeSkip(numberOf(element));
@@ -614,15 +667,14 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
         DocumentText text(typingInSymbolFont(flow));
         state->decoder.text(element.textValue(), text,
                             text.symbolFont() ? RTFTextDecoder::Reading::Symbol : RTFTextDecoder::Reading::Text);
-        if (text.lost || state->decoder.takeLost())
+        if (state->decoder.takeLost())
             setLostData(element);
         // A note's mark stands apart from the note's words.
         if (afterNoteMark && text.text.empty())
             state->afterNoteMark = true;
         else if (afterNoteMark && text.text[0] != ' ' && static_cast<unsigned char>(text.text[0]) != 0x80)
             text.text.insert(text.text.begin(), ' ');
-        if (addTextRun(flow, text.text, state->spacesAsTyped))
-            setLostData(element);
+        addDocumentText(flow, *state, text, element);
     } else if (word == ";"sv) {
         if (makeRoomForLetters(*paragraph, 1))
             setLostData(element);
@@ -652,6 +704,15 @@ void readTextInfo(TextFlow& flow, ZynMarkupElement& element)
         addSpecial(*paragraph, TextWordPageNumber);
     } else if (word == "chtime"sv) {
         addSpecial(*paragraph, TextWordTime);
+    } else if (word == "column"sv) {
+        // The text after it begins the next column, as a section that
+        // begins with "\sbkcol" does; the paragraph end written after it
+        // is its own.
+        if (holdsText(*paragraph))
+            endParagraph(flow, *run, *state);
+        state->columnBreakIn = &flow;
+        state->pageBreakEnded = true;
+        return;
     } else if (word == "page"sv) {
         if (state->pages && state->pages->columnCount() > 1) {
             // A page-break word would only end the column: the next content

@@ -23,12 +23,17 @@ namespace rtfimport {
 // declared code page, and Unicode characters are taken with their
 // fallbacks skipped.
 // The section-break words say how the section after a "\sect" begins;
-// the note words where and how automatic note numbers count.
+// the note words where and how automatic note numbers count, footnotes'
+// and endnotes' ("aftn") apart, for the document or its section ("s").
 const char* const documentKeywordList[] = {"rtf",     "deff",    "deftab",  "sectd",   "info",    "zynunits",
                                            "zynspaces", "sbknone", "sbkcol", "sbkpage", "sbkeven", "sbkodd",
                                            "ftnstart", "ftnnar", "ftnnrlc", "ftnnruc", "ftnnalc", "ftnnauc",
-                                           nullptr};
-const char* const footnoteKeywordList[] = {"footnote", nullptr};
+                                           "aftnstart", "aftnnar", "aftnnrlc", "aftnnruc", "aftnnalc", "aftnnauc",
+                                           "sftnstart", "sftnnar", "sftnnrlc", "sftnnruc", "sftnnalc", "sftnnauc",
+                                           "saftnstart", "saftnnar", "saftnnrlc", "saftnnruc", "saftnnalc",
+                                           "saftnnauc", nullptr};
+// "ftnalt" makes the note an endnote.
+const char* const footnoteKeywordList[] = {"footnote", "ftnalt", nullptr};
 const char* const charsetKeywordList[] = {"ansi", "mac", "pc", "pca", "nextcset", "ansicpg", nullptr};
 const char* const infoKeywordList[] = {"title",    "subject",  "author", "operator", "keywords", "comment",
                                        "version",  "doccomm",  "vern",   "creatim",  "revtim",   "printim",
@@ -46,11 +51,12 @@ const char* const fontTableKeywordList[] = {"f",     "froman", "fswiss", "fmoder
                                             nullptr};
 const char* const styleTableKeywordList[] = {"s", "sbasedon", "snext", ";", "zyntext", nullptr};
 const char* const colorTableKeywordList[] = {"red", "green", "blue", ";", nullptr};
-// "v" (hidden) and "deleted" (a deleted revision) mark text left out.
+// "v" (hidden) and "deleted" (a deleted revision) mark text left out;
+// "super", "sub" and "nosupersub" raise and lower text as "up" and "dn" do.
 const char* const charStyleKeywordList[] = {"f",     "fs",     "b",  "i",  "cf",    "plain",  "ul",
                                             "ulw",   "uldb",   "ulnone", "uld", "up", "dn", "scaps",
                                             "strike", "outl",  "shad", "revised", "expnd", "v", "deleted",
-                                            nullptr};
+                                            "super", "sub",    "nosupersub", nullptr};
 const char* const paragraphStyleKeywordList[] = {"ql", "qc",   "qr",    "qj",     "sa",          "sb",
                                                  "sl", "keep", "keepn", "pagebb", "nowidctlpar", nullptr};
 const char* const zynParagraphKeywordList[] = {"zynbullet", "zynwidow",  "zynkern",   "zynhyph",
@@ -58,8 +64,9 @@ const char* const zynParagraphKeywordList[] = {"zynbullet", "zynwidow",  "zynker
 const char* const bulletKeywordList[] = {"f", "fs", "cf", "zynbullwidth", "zynbullx", "zynbully", "zyntext", nullptr};
 const char* const rulerKeywordList[] = {"tx",   "tqc",  "tqr", "tqdec", "tldot", "tlhyph",
                                         "tlul", "tlth", "fi",  "li",    "ri",    nullptr};
-// "line" is a line end within the paragraph; "cell", "nestcell" and "row"
-// end a table's cell and row (the table's text arrives as paragraphs);
+// "line" is a line end within the paragraph, "column" a column break;
+// "cell", "nestcell" and "row" end a table's cell and row (the table's
+// text arrives as paragraphs);
 // "listtext" and "pntext" hold the number or bullet that a list item shows
 // to readers without lists.
 const char* const textKeywordList[] = {"zyntext",     "\n",     "\r",     ";",       "par",       "page",
@@ -67,7 +74,7 @@ const char* const textKeywordList[] = {"zyntext",     "\n",     "\r",     ";",  
                                        "endash",      "emspace", "enspace", "bullet", "lquote",   "rquote",
                                        "ldblquote",   "rdblquote", "~",    "-",       "_",         "u",
                                        "uc",          "line",    "cell",   "nestcell", "row",      "listtext",
-                                       "pntext",      "sect",    "chftn",  nullptr};
+                                       "pntext",      "sect",    "chftn",  "column", nullptr};
 // A group whose first word nobody reads is read on; the flow gives back at
 // its end the character format the group changed.
 const char* const groupKeywordList[] = {"zyngroup", nullptr};
@@ -78,8 +85,10 @@ const char* const NeXTGraphicKeywordList[] = {"zyntext", "width", "height", null
 const char* const paragraphKeywordList[] = {"s", "pard", "widowctrl", nullptr};
 const char* const headerKeywordList[] = {"facingp", "header",  "headerf", "headerl", "headerr",
                                          "footer",  "footerf", "footerl", "footerr", "titlepg", nullptr};
-const char* const marginKeywordList[] = {"margl",  "margr",  "margt",  "margb",     "headery", "footery",
-                                         "paperw", "paperh", "landscape", "cols",   "colsx",   nullptr};
+// "marglsxn" and the like: a section's own margins.
+const char* const marginKeywordList[] = {"margl",    "margr",    "margt",    "margb",    "headery", "footery",
+                                         "paperw",   "paperh",   "landscape", "cols",    "colsx",   "marglsxn",
+                                         "margrsxn", "margtsxn", "margbsxn", nullptr};
 const char* const pageNumKeywordList[] = {"pgnstart", "pgnstarts", "pgndec",   "pgnucrm",
                                           "pgnlcrm",  "pgnucltr",  "pgnlcltr", nullptr};
 

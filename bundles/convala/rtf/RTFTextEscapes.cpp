@@ -61,9 +61,7 @@ ByteTable makeTable(kit::Encoding encoding)
             out = "fl";
             continue;
         }
-        std::optional<char32_t> ch = kit::toUnicode(encoding, byte);
-        if (encoding == kit::Encoding::NeXTSTEP && byte == 0x60)
-            ch = 0x2018;
+        const std::optional<char32_t> ch = kit::toUnicode(encoding, byte);
         if (!ch) {
             out = "?";
             continue;

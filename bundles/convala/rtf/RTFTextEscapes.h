@@ -24,9 +24,9 @@ struct RTFTextEscapes {
     // One character of text.
     static void appendCharacter(std::string& out, char32_t ch);
 
-    // Bytes of document text in the given set. The text engine's ligature
-    // codes are written as the letters they join ("fi", "fl"), and its left
-    // single quote (0x60) as the quotation mark it shows.
+    // Bytes of document text in the given set, each as the kit's table has
+    // its character; the text engine's ligature codes as the letters they
+    // join ("fi", "fl"), as its own plain text has them.
     static void appendText(std::string& out, std::string_view bytes, kit::Encoding encoding);
 
     // A name ending at ";" in a table entry (font, style): UTF-8 text with

@@ -21,4 +21,33 @@ public:
     bool reached() const;
 };
 
+// Memory refused at one chosen point: while this lives, the allocation the
+// thread asks for after `served` others is refused, once, and every other
+// one is served. A step swept with each point in turn meets the refusal
+// wherever it allocates.
+class AllocationRefusal {
+public:
+    explicit AllocationRefusal(std::size_t served);
+    ~AllocationRefusal();
+    AllocationRefusal(const AllocationRefusal&) = delete;
+    AllocationRefusal& operator=(const AllocationRefusal&) = delete;
+
+    // The refusal came.
+    bool reached() const;
+    // Allocations asked for so far, the refused one included.
+    std::size_t asked() const;
+};
+
+// The address space of the whole process held to a size, as a cap on it
+// (setrlimit RLIMIT_AS) does: while this lives, the blocks held at once, by
+// any thread, may take `bytes` more than they took when it began; a block
+// that would go past is refused. Frees give their bytes back.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(std::size_t bytes);
+    ~AddressSpaceCap();
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+};
+
 } // namespace convala_test

@@ -1,9 +1,12 @@
-// Unicode's other spaces, the non-breaking hyphen and the zero-width spaces
-// reach a document the same way by every route a user has: a web page,
-// RTF and plain text opened as files (UTF-8, UTF-16 with and without its
-// mark, Windows-1252), and plain text, RTF and a page pasted. A space parts
-// the words around it, a no-break one is the no-break space, the hyphen is a
-// hyphen, a zero-width space is nothing; none of it is reported as lost.
+// Unicode's other spaces, the non-breaking hyphen, the zero-width spaces
+// and accents written apart from their letters reach a document the same
+// way by every route a user has: a web page, RTF and plain text opened as
+// files (UTF-8, UTF-16 with and without its mark, Windows-1252), and plain
+// text, RTF and a page pasted. A space parts the words around it, a
+// no-break one is the no-break space, the hyphen is a hyphen, a zero-width
+// space is nothing; none of it is reported as lost. A letter and a
+// combining accent after it (as macOS and some converters write "é") are
+// the set's accented letter; only an accent that makes none is reported.
 
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
 #include "bundles/convala/tests/ExportTestSupport.h"
@@ -16,6 +19,7 @@
 
 #include <fstream>
 #include <functional>
+#include <vector>
 
 using convala_test::haveProgram;
 using convala_test::runProgram;
@@ -42,6 +46,14 @@ const Case Cases[] = {
     {"no-break spaces", "1\u2007000 et 2\u00A0000", "1\u00A0000 et 2\u00A0000"},
     {"the non-breaking hyphen", "non\u2011breaking", "non-breaking"},
     {"zero-width spaces", "zero\u200Bwidth word\u2060joiner", "zerowidth wordjoiner"},
+};
+
+// Letters with combining accents after them.
+const Case Accents[] = {
+    {"acute, diaeresis, ring, tilde", "Cafe\u0301 nai\u0308ve A\u030Angstro\u0308m man\u0303ana",
+     "Caf\u00E9 na\u00EFve \u00C5ngstr\u00F6m ma\u00F1ana"},
+    {"grave, circumflex, cedilla at a word's end", "voila\u0300 gar\u00E7on fac\u0327 e\u0302", "voil\u00E0 gar\u00E7on fa\u00E7 \u00EA"},
+    {"already composed letters stay", "caf\u00E9 na\u00EFve", "caf\u00E9 na\u00EFve"},
 };
 
 // The characters of UTF-8 text.
@@ -148,7 +160,7 @@ protected:
         const std::string file = path(name);
         if (!kit::FileManager::writeFileAtomically(file, bytes))
             return nullptr;
-        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, false));
+        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, display_));
     }
 
     ScrivlyDocument* pasted(const std::string& type, const std::string& data)
@@ -164,55 +176,85 @@ protected:
         return done ? document : nullptr;
     }
 
-    // The document's words, in UTF-8; and no alert was shown on the way.
-    std::string arrived(const std::function<ScrivlyDocument*()>& route)
+    // The document's words, in UTF-8; and whether an alert was shown on
+    // the way (none unless `alert`).
+    std::string arrived(const std::function<ScrivlyDocument*()>& route, bool alert = false)
     {
         const std::size_t alerts = alerts_->shown().size();
         ScrivlyDocument* document = route();
         EXPECT_NE(document, nullptr);
-        EXPECT_EQ(alerts_->shown().size(), alerts)
+        EXPECT_EQ(alerts_->shown().size(), alerts + (alert ? 1 : 0))
             << (alerts_->shown().size() > alerts ? alerts_->shown().back().message : std::string());
         return document ? kit::toUTF8(kit::Encoding::NeXTSTEP, wordsOf(*mainFlow(*document))) : std::string();
     }
-};
 
-TEST_F(ForeignSpaces, EveryRouteTakesThemAlikeAndLosesNothing)
-{
     struct Route {
         const char* what;
         std::function<ScrivlyDocument*(const Case&)> read;
     };
-    int files = 0;
-    const auto file = [&](const char* extension, const std::string& bytes) {
-        return opened("case" + std::to_string(++files) + extension, bytes);
-    };
-    const Route routes[] = {
-        {"page with references", [&](const Case& c) { return file(".html", page(c.utf8, true)); }},
-        {"page in UTF-8", [&](const Case& c) { return file(".html", page(c.utf8, false)); }},
-        {"RTF with a fallback", [&](const Case& c) { return file(".rtf", rtf(c.utf8, "?")); }},
-        {"RTF without a fallback", [&](const Case& c) { return file(".rtf", rtf(c.utf8, "")); }},
-        {"plain text in UTF-8", [&](const Case& c) { return file(".txt", plain(c.utf8)); }},
-        {"plain text in UTF-16 with its mark", [&](const Case& c) { return file(".txt", utf16(plain(c.utf8), true, true)); }},
+    // Every route a user has, each case a file or paste of its own.
+    std::vector<Route> routes()
+    {
+        const auto file = [this](const char* extension, const std::string& bytes) {
+            return opened("case" + std::to_string(++files_) + extension, bytes);
+        };
+        return {
+        {"page with references", [=, this](const Case& c) { return file(".html", page(c.utf8, true)); }},
+        {"page in UTF-8", [=, this](const Case& c) { return file(".html", page(c.utf8, false)); }},
+        {"RTF with a fallback", [=, this](const Case& c) { return file(".rtf", rtf(c.utf8, "?")); }},
+        {"RTF without a fallback", [=, this](const Case& c) { return file(".rtf", rtf(c.utf8, "")); }},
+        {"plain text in UTF-8", [=, this](const Case& c) { return file(".txt", plain(c.utf8)); }},
+        {"plain text in UTF-16 with its mark", [=, this](const Case& c) { return file(".txt", utf16(plain(c.utf8), true, true)); }},
         {"plain text in UTF-16LE without a mark",
-         [&](const Case& c) { return file(".txt", utf16(plain(c.utf8), true, false)); }},
+         [=, this](const Case& c) { return file(".txt", utf16(plain(c.utf8), true, false)); }},
         {"plain text in UTF-16BE without a mark",
-         [&](const Case& c) { return file(".txt", utf16(plain(c.utf8), false, false)); }},
+         [=, this](const Case& c) { return file(".txt", utf16(plain(c.utf8), false, false)); }},
         {"plain text in Windows-1252",
-         [&](const Case& c) -> ScrivlyDocument* {
+         [=, this](const Case& c) -> ScrivlyDocument* {
              const std::optional<std::string> bytes = windows1252(plain(c.utf8));
              return bytes ? file(".txt", *bytes) : nullptr;
          }},
-        {"plain text pasted", [&](const Case& c) { return pasted(kit::StringPboardType, plain(c.utf8)); }},
-        {"RTF pasted", [&](const Case& c) { return pasted(kit::RTFPboardType, rtf(c.utf8, "?")); }},
-        {"page pasted", [&](const Case& c) { return pasted(kit::HTMLPboardType, page(c.utf8, true)); }},
-    };
-    for (const Route& route : routes) {
+        {"plain text pasted", [=, this](const Case& c) { return pasted(kit::StringPboardType, plain(c.utf8)); }},
+        {"RTF pasted", [=, this](const Case& c) { return pasted(kit::RTFPboardType, rtf(c.utf8, "?")); }},
+        {"page pasted", [=, this](const Case& c) { return pasted(kit::HTMLPboardType, page(c.utf8, true)); }},
+        };
+    }
+
+    int files_ = 0;
+    // Files opened in a window: what was lost is told in an alert.
+    bool display_ = false;
+};
+
+TEST_F(ForeignSpaces, EveryRouteTakesThemAlikeAndLosesNothing)
+{
+    for (const Route& route : routes()) {
         SCOPED_TRACE(route.what);
         for (const Case& c : Cases) {
             SCOPED_TRACE(c.what);
             if (std::string_view(route.what) == "plain text in Windows-1252" && !windows1252(c.utf8))
                 continue;
             EXPECT_EQ(arrived([&] { return route.read(c); }), std::string(Preamble) + "\n" + c.expected);
+        }
+    }
+}
+
+TEST_F(ForeignSpaces, EveryRouteComposesALetterWithTheAccentAfterIt)
+{
+    for (const Route& route : routes()) {
+        SCOPED_TRACE(route.what);
+        for (const Case& c : Accents) {
+            SCOPED_TRACE(c.what);
+            if (std::string_view(route.what) == "plain text in Windows-1252" && !windows1252(c.utf8))
+                continue;
+            EXPECT_EQ(arrived([&] { return route.read(c); }), std::string(Preamble) + "\n" + c.expected);
+        }
+        // An accent over a letter the set has no accented form of, or over
+        // nothing, is lost, and the user told; the letter stays.
+        const Case lost = {"no such letter", "q\u0301 x \u0301y", "q x y"};
+        if (std::string_view(route.what) != "plain text in Windows-1252") {
+            display_ = true;
+            EXPECT_EQ(arrived([&] { return route.read(lost); }, true), std::string(Preamble) + "\nq x y");
+            display_ = false;
         }
     }
 }
@@ -240,11 +282,13 @@ TEST_F(ForeignSpaces, FilesOfEachFormatOpenWithTheirSpaces)
     }
 }
 
-// What pandoc and LibreOffice write of text with these spaces.
+// What pandoc and LibreOffice write of text with these spaces and accents.
 TEST_F(ForeignSpaces, FilesOtherProgramsWroteOpenWithTheirSpaces)
 {
-    const std::string markdown = std::string("option\u2009\u2014\u2009the end\n\n") + Cases[1].utf8 + "\n";
-    const std::string expected = "option \u2014 the end\n" + std::string(Cases[1].expected);
+    const std::string markdown =
+        std::string("option\u2009\u2014\u2009the end\n\n") + Cases[1].utf8 + "\n\n" + Accents[0].utf8 + "\n";
+    const std::string expected =
+        "option \u2014 the end\n" + std::string(Cases[1].expected) + "\n" + Accents[0].expected;
     const std::string source = path("source.md");
     std::ofstream(source, std::ios::binary) << markdown;
     bool ran = false;

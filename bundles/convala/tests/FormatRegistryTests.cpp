@@ -11,8 +11,11 @@
 #include "core/Pasteboard.h"
 #include "foundation/FormatRegistry.h"
 
+#include "appkit/OpenPanel.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +66,20 @@ TEST_F(FormatRegistryTest, FirstBytesPickTheRowWhateverTheName)
         EXPECT_EQ(nameOf(formats().formatForContents(c.bytes)), c.sniffed);
         EXPECT_EQ(nameOf(formats().formatForExtension(c.extension)), c.named);
     }
+}
+
+// Document > Open takes an RTFD folder, and a folder of the program's older
+// form, as a document; the shared panel's next user (Place) does not.
+TEST_F(FormatRegistryTest, TheOpenPanelTakesTheFormatsPackagesAsDocuments)
+{
+    panels_->pushAnswer({0, {}, nullptr});
+    EXPECT_EQ(delegate_->open(false), nullptr);
+    ASSERT_EQ(panels_->shown().size(), 1u);
+    const std::vector<std::string>& packages = panels_->shown()[0].packageTypes;
+    for (const char* type : {"syb", "syt", "rtfd"})
+        EXPECT_NE(std::find(packages.begin(), packages.end(), type), packages.end()) << type;
+    EXPECT_EQ(std::find(packages.begin(), packages.end(), "rtf"), packages.end());
+    EXPECT_TRUE(delegate_->openPanel(false)->packageTypes().empty());
 }
 
 TEST_F(FormatRegistryTest, PasteTriesTheRichestTypeFirst)

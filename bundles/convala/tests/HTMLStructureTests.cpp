@@ -18,6 +18,7 @@
 
 #include "core/Encoding.h"
 #include "core/FileManager.h"
+#include "text/TypedSpaces.h"
 
 #include <fstream>
 #include <regex>
@@ -43,7 +44,8 @@ protected:
 
     // Each paragraph's text in UTF-8: a space between two words (an empty
     // word is a space of its own), a tab as "\t", a line break as "\n", a
-    // merge token as its text and a space, as a word stands.
+    // merge token as its text and a space, as a word stands, but where a
+    // word follows it without a blank.
     std::vector<std::string> paragraphs() const
     {
         std::vector<std::string> out;
@@ -63,7 +65,7 @@ protected:
                     if (spaceOwed)
                         text += ' ';
                     text += type == TextWordMergeToken ? std::string(word->text()) : "<" + std::to_string(type) + ">";
-                    spaceOwed = true;
+                    spaceOwed = !typedspaces::gluedToNext(word, paragraph->wordAtIndex(w + 1));
                     continue;
                 }
                 if (spaceOwed)

@@ -122,6 +122,7 @@ TEST_F(ICFReadBack, EveryCharacterComesBackOrItsStandIn)
         const unsigned char ansi = CPM_NeXTToANSI()[c - 0x80];
         const unsigned char iso = CPM_NeXTToISO1()[c - 0x80];
         const unsigned char latinTwo = CPM_NeXTToLatinTwo()[c - 0x80];
+        const unsigned char own = CPM_NeXTToDocument()[c - 0x80];
         unsigned char back = '_';
         if (ucs)
             back = ucs < 0x80 ? ucs : CPM_PCToNeXT()[ucs - 0x80];
@@ -133,6 +134,8 @@ TEST_F(ICFReadBack, EveryCharacterComesBackOrItsStandIn)
             back = iso < 0x80 ? iso : CPM_ISO1ToNeXT()[iso - 0x80];
         else if (latinTwo)
             back = latinTwo < 0x80 ? latinTwo : CPM_LatinTwoToNeXT()[latinTwo - 0x80];
+        else if (own)
+            back = CPM_DocumentToNeXT()[own - 0x80];
         if (back == '_')
             missing += char(c);
         expected += char(back);
@@ -143,10 +146,8 @@ TEST_F(ICFReadBack, EveryCharacterComesBackOrItsStandIn)
     for (const std::string& arguments : r.parameters.at("SYT"))
         named = named || arguments.rfind(expected + "\x1F", 0) == 0;
     EXPECT_TRUE(named);
-    // The characters that do not survive: those none of the writer's
-    // tables carries, the spacing grave accent and the two codes of no
-    // character.
-    EXPECT_EQ(missing, "\xC1\xFE\xFF");
+    // The characters that do not survive: the two codes of no character.
+    EXPECT_EQ(missing, "\xFE\xFF");
     EXPECT_EQ(std::count(r.text.begin(), r.text.end(), '_'),
               std::count(expected.begin(), expected.end(), '_'));
 }

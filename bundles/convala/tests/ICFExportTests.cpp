@@ -311,9 +311,10 @@ TEST_F(ICFExport, ParagraphsNameTheirStyleOnceAndEndBetweenEachOther)
     EXPECT_EQ(count(text, "<ERJ>"), 3u + 1u) << text;
 }
 
-// A paragraph whose format starts it on a new page: the format has only the
-// page break that ends a paragraph, so the paragraph before ends with it,
-// once, also where it ends with a page break of its own.
+// A paragraph whose format starts it in the next column (here on a new
+// page): the format has only the page break that ends a paragraph, so the
+// paragraph before ends with it, once, also where it ends with a page break
+// of its own; the program's own code marks it as a column break.
 TEST_F(ICFExport, APageBreakBeforeAParagraphEndsTheOneBefore)
 {
     setWords(0, {{"one"}});
@@ -324,7 +325,8 @@ TEST_F(ICFExport, APageBreakBeforeAParagraphEndsTheOneBefore)
     paragraph(1)->paragraphStyle()->setColumnStart(3);
     paragraph(3)->paragraphStyle()->setColumnStart(3);
     const std::string text = readable(exportICF());
-    EXPECT_NE(text.find("one<HNP>"), std::string::npos) << text;
+    EXPECT_NE(text.find("one<HNC><HNP>"), std::string::npos) << text;
+    EXPECT_EQ(count(text, "<HNC>"), 1u) << text;
     EXPECT_NE(text.find("two<HNL>"), std::string::npos) << text;
     EXPECT_NE(text.find("three<HNP>"), std::string::npos) << text;
     EXPECT_EQ(count(text, "<HNP>"), 2u) << text;

@@ -1,8 +1,9 @@
-// Word-processor documents saved with Save To in the interchange format and
-// opened again as a user opens them come back on the pages they had: as
-// many pages, each paragraph starting in the page and column it started in
-// (page breaks, whether words or paragraph formats), the page's columns
-// where they stood, each paragraph's lines, and as many words split across
+// Word-processor documents saved with Save To in the interchange format (and
+// in RTF, where the page's columns are the point) and opened again as a
+// user opens them come back on the pages they had: as many pages, each
+// paragraph starting in the page and column it started in (page and column
+// breaks, whether words or paragraph formats), the page's columns where
+// they stood, each paragraph's lines, and as many words split across
 // lines. The documents: prose justified and
 // hyphenated at one and a half lines, the same in two columns, LibreOffice's
 // page breaks (its RTF, as committed and as LibreOffice writes it where it
@@ -15,6 +16,7 @@
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "document/Page.h"
+#include "foundation/ColumnStart.h"
 #include "foundation/StyleChar.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TableParagraph.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -32,6 +35,7 @@
 namespace {
 
 constexpr const char* ICFType = "Quorlen Interchange Format (icf)";
+constexpr const char* RTFType = "Rich Text Format (rtf)";
 
 
 // What a user sees of a document's pages.
@@ -143,10 +147,10 @@ protected:
         return pages;
     }
 
-    // Save To the interchange format, then File > Open of the file written.
-    ScrivlyDocument* savedAndOpened(ScrivlyDocument& document, const std::string& name)
+    // Save To the format, then File > Open of the file written.
+    ScrivlyDocument* savedAndOpened(ScrivlyDocument& document, const std::string& name, const char* type = ICFType)
     {
-        ScrivlyDocument::saveToTypeSource() = [] { return std::string(ICFType); };
+        ScrivlyDocument::saveToTypeSource() = [type] { return std::string(type); };
         document.setSaveFlag(Document::SaveModeSaveTo);
         const std::string file = path(name);
         const bool saved = document.saveFile(file, false);
@@ -159,7 +163,7 @@ protected:
     // The document saved and opened again: the same pages, and nothing
     // said to be lost either way.
     void expectSamePages(ScrivlyDocument* document, const std::string& name, int atLeastPages = 1,
-                         int atLeastSplit = 0)
+                         int atLeastSplit = 0, const char* type = ICFType)
     {
         SCOPED_TRACE(name);
         ASSERT_NE(document, nullptr);
@@ -167,7 +171,7 @@ protected:
         ASSERT_GE(before.pages, atLeastPages);
         ASSERT_GE(before.splitWords, atLeastSplit);
         const std::size_t alerts = alerts_->shown().size();
-        back_ = savedAndOpened(*document, name + ".icf");
+        back_ = savedAndOpened(*document, name + (type == RTFType ? ".rtf" : ".icf"), type);
         ASSERT_NE(back_, nullptr);
         const Pages after = pagesOf(*back_);
         EXPECT_EQ(after.pages, before.pages);
@@ -464,6 +468,135 @@ TEST_F(ICFPagesRoundTrip, TabsKeepTheirPlacesInEveryColumn)
         back_->close(nullptr);
         back_ = nullptr;
     }
+}
+
+// Column breaks: a page break typed at the end of a paragraph (in a page of
+// several columns it ends the column) and a paragraph whose format begins
+// the next column (as a column break of another program's file opens), and
+// a paragraph that begins the next page, in pages of two columns and of
+// one: saved To the interchange format and opened again, on the same
+// pages, the typed break as it was. The format has no column break: the
+// file carries a page break after the program's own code for one, which a
+// reader that does not know the code passes over, seeing the page break.
+TEST_F(ICFPagesRoundTrip, ColumnBreaksComeBackAsColumnBreaks)
+{
+    for (int columns : {2, 1}) {
+        const std::string name = "breaks" + std::to_string(columns);
+        SCOPED_TRACE(name);
+        ScrivlyDocument* document = opened(name + ".rtf", proseRTF(5, ""));
+        ASSERT_NE(document, nullptr);
+        ASSERT_TRUE(document->resetDocumentColumnCount(columns, 24.0f));
+        TextFlow* flow = mainFlow(*document);
+        ASSERT_GE(flow->paragraphCount(), 15);
+        const int typedBreak = 1, columnStart = 11, pageStart = 7;
+        ASSERT_NE(flow->paragraphAtIndex(typedBreak)->addSpecialWord(TextWordPageBreak), nullptr);
+        flow->paragraphAtIndex(columnStart)->paragraphStyle()->setColumnStart(StyleColumnStartNextColumn);
+        flow->paragraphAtIndex(pageStart)->paragraphStyle()->setColumnStart(StyleColumnStartNextPage);
+        restyle(*document, 1.0f);
+        // The typed break ends its column: the paragraph after it begins the
+        // next one.
+        const Pages before = pagesOf(*document);
+        ASSERT_GT(before.starts.size(), std::size_t(typedBreak + 1));
+        const auto& [firstWord, page, left] = before.starts[typedBreak + 1];
+        EXPECT_TRUE(columns == 1 ? page == 1 : page == 0 && left > 72) << firstWord << " " << page << " " << left;
+        expectSamePages(document, name, 2);
+        ASSERT_NE(back_, nullptr);
+        TextFlow* backFlow = mainFlow(*back_);
+        ASSERT_NE(backFlow, nullptr);
+        EXPECT_TRUE(backFlow->paragraphAtIndex(typedBreak)->lastWord()->isSpecialType(TextWordPageBreak));
+        // Each column break is the program's code right before a page break;
+        // the page break before a paragraph of a new page has none.
+        const std::string icf = kit::FileManager::contentsAtPath(path(name + ".icf")).value_or("");
+        const std::string marked = "\x1B\x1D" "HNC\x1E\x1B\x1D" "HNP\x1E";
+        std::size_t count = 0;
+        for (std::size_t at = icf.find(marked); at != std::string::npos; at = icf.find(marked, at + 1))
+            ++count;
+        EXPECT_EQ(count, columns == 1 ? 1u : 2u);
+        std::size_t breaks = 0;
+        for (std::size_t at = icf.find("\x1B\x1D" "HNP"); at != std::string::npos; at = icf.find("\x1B\x1D" "HNP", at + 1))
+            ++breaks;
+        EXPECT_EQ(breaks, 3u);
+    }
+}
+
+// Two columns with a wide gutter, narrower margins than the page's usual
+// and a page break: saved To RTF, which carries the page's columns ("\cols",
+// "\colsx") and the margins of the whole page, not the first column's
+// edges, and opened again, on the same pages in the same columns.
+TEST_F(ICFPagesRoundTrip, ColumnsAndMarginsComeBackFromTheirRTF)
+{
+    ScrivlyDocument* document = opened("columns.rtf", proseRTF(6, ""));
+    ASSERT_NE(document, nullptr);
+    document->setRightMargin(document->pageList().pageSize().width - 54.0f);
+    ASSERT_TRUE(document->resetDocumentColumnCount(2, 36.0f));
+    TextFlow* flow = mainFlow(*document);
+    ASSERT_GE(flow->paragraphCount(), 18);
+    TextParagraph* broken = flow->paragraphAtIndex(12);
+    broken->paragraphStyle()->setColumnStart(StyleColumnStartNextPage);
+    broken->setDirty(true);
+    flow->recomputeAll();
+    expectSamePages(document, "columns", 2, 0, RTFType);
+    ASSERT_NE(back_, nullptr);
+    EXPECT_NEAR(back_->rightMargin(), document->rightMargin(), 0.05f);
+    EXPECT_NEAR(back_->columnGutterWidth(), 36.0f, 0.05f);
+    const std::string rtf = kit::FileManager::contentsAtPath(path("columns.rtf")).value_or("");
+    EXPECT_NE(rtf.find("\\margr1080"), std::string::npos);
+    EXPECT_NE(rtf.find("\\cols2\\colsx720"), std::string::npos);
+}
+
+// LibreOffice reads the program's RTF of two columns with column breaks (a
+// typed page break, which ends its column there, and a paragraph that
+// begins the next column) and a page break as two columns, the one break and
+// the other, on as many pages as here.
+TEST_F(ICFPagesRoundTrip, LibreOfficeReadsTheColumnsAndBreaksOfTheProgramsRTF)
+{
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0 || std::system("command -v pdfinfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs LibreOffice and pdfinfo (tools/deps installs them)";
+    ScrivlyDocument* document = opened("breaks.rtf", proseRTF(2, ""));
+    ASSERT_NE(document, nullptr);
+    ASSERT_TRUE(document->resetDocumentColumnCount(2, 24.0f));
+    TextFlow* flow = mainFlow(*document);
+    ASSERT_GE(flow->paragraphCount(), 6);
+    ASSERT_NE(flow->paragraphAtIndex(0)->addSpecialWord(TextWordPageBreak), nullptr);
+    flow->paragraphAtIndex(2)->paragraphStyle()->setColumnStart(StyleColumnStartNextColumn);
+    flow->paragraphAtIndex(4)->paragraphStyle()->setColumnStart(StyleColumnStartNextPage);
+    restyle(*document, 1.0f);
+    const Pages ours = pagesOf(*document);
+    ASSERT_GE(ours.pages, 2);
+    ScrivlyDocument::saveToTypeSource() = [] { return std::string(RTFType); };
+    document->setSaveFlag(Document::SaveModeSaveTo);
+    ASSERT_TRUE(document->saveFile(path("ours.rtf"), false));
+    document->setSaveFlag(Document::SaveModeSave);
+    const std::string rtf = kit::FileManager::contentsAtPath(path("ours.rtf")).value_or("");
+    std::size_t columnBreaks = 0;
+    for (std::size_t at = rtf.find("\\column "); at != std::string::npos; at = rtf.find("\\column ", at + 1))
+        ++columnBreaks;
+    EXPECT_EQ(columnBreaks, 2u) << rtf;
+    // The typed break is no page break; the paragraph of a new page has one
+    // before it ("\\pagebb").
+    EXPECT_EQ(rtf.find("\\page\n"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("\\pagebb"), std::string::npos) << rtf;
+    const std::string profile = "file://" + path("profile");
+    for (const char* to : {"fodt", "pdf"}) {
+        const std::string command = "cd " + path("") + " && HOME=" + path("") + " soffice -env:UserInstallation=" +
+                                    profile + " --headless --convert-to " + to + " --outdir " + path("out") + " " +
+                                    path("ours.rtf") + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << to;
+    }
+    const std::string fodt = kit::FileManager::contentsAtPath(path("out/ours.fodt")).value_or("");
+    EXPECT_NE(fodt.find("fo:column-count=\"2\""), std::string::npos);
+    EXPECT_NE(fodt.find("fo:break-before=\"column\""), std::string::npos);
+    EXPECT_NE(fodt.find("fo:break-before=\"page\""), std::string::npos);
+    FILE* info = popen(("pdfinfo " + path("out/ours.pdf")).c_str(), "r");
+    ASSERT_NE(info, nullptr);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, info)) > 0;)
+        text.append(buffer, n);
+    pclose(info);
+    const std::size_t at = text.find("Pages:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(std::atoi(text.c_str() + at + 6), ours.pages);
 }
 
 } // namespace

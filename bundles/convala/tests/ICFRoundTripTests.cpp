@@ -504,9 +504,7 @@ TEST_F(ICFRoundTrip, EveryCharacterComesBackOrItsStandIn)
     for (std::size_t i = 0; i < all.size(); ++i)
         if (back[i] != all[i])
             lost += all[i];
-    // What does not survive: the characters none of the writer's four code
-    // pages carries come back as "_" (the writer's stand-in); a table that
-    // carries one as a plain-ASCII look-alike gives that back instead.
+    // What does not survive comes back as "_" (the writer's stand-in).
     for (std::size_t i = 0; i < all.size(); ++i) {
         const auto c = static_cast<unsigned char>(all[i]);
         if (back[i] == all[i])
@@ -514,7 +512,8 @@ TEST_F(ICFRoundTrip, EveryCharacterComesBackOrItsStandIn)
         EXPECT_GE(c, 0x80u) << i;
         EXPECT_TRUE(back[i] == '_' || static_cast<unsigned char>(back[i]) < 0x80u) << int(c);
     }
-    EXPECT_LT(lost.size(), 64u) << lost.size();
+    // The two codes of no character.
+    EXPECT_EQ(lost, "\xFE\xFF");
     RecordProperty("CharactersNotCarried", int(lost.size()));
 }
 

@@ -191,7 +191,13 @@ TEST(ICFMemoryStream, EncodesCharactersOfTheDocumentsSet)
         // L with stroke: only the Central European page has it.
         {0xE8, ESC_GS + "XCS852\x1F" "9D\x1F\x1E_", true},
         {0xF8, ESC_GS + "XCS852\x1F" "88\x1F\x1E_", true},
-        {0xC1, "_", false}, // the spacing grave accent: no code page has it
+        // The spacing grave accent: no foreign page has it, the documents'
+        // own set does.
+        {0xC1, ESC_GS + "XCSNEXTSTEP\x1F" "C1\x1F\x1E_", true},
+        // The text engine's left quote, ASCII's grave accent: the quotation
+        // mark it is, in the first page that has it.
+        {0x60, ESC_GS + "XCS9999\x1F" "D4\x1F\x1E_", true},
+        {'\'', "'", true},
         {0xFE, "_", false}, // no character at all
     };
     for (const Case& c : cases) {

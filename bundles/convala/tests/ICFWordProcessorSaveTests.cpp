@@ -66,8 +66,10 @@ TEST_F(ICFWordProcessorSave, SaveToAndSaveWriteTheInterchangeFormat)
 }
 
 // The letters L with stroke have no code in the format's usual code pages:
-// they go out in the Central European one and come back. The spacing grave
-// accent has a code in none: the file is written, and the user is told.
+// they go out in the Central European one and come back; the spacing grave
+// accent, in no foreign page, goes out in the documents' own set and comes
+// back. A code of no character is no character to write: the file is
+// written, and the user is told.
 TEST_F(ICFWordProcessorSave, CharactersWithoutACodeAreToldAndTheLettersLWithStrokeComeBack)
 {
     ScrivlyDocument::saveToTypeSource() = [] { return std::string(ICFType); };
@@ -77,7 +79,8 @@ TEST_F(ICFWordProcessorSave, CharactersWithoutACodeAreToldAndTheLettersLWithStro
         bool told;
     } const cases[] = {
         {"\xE8\xE3" "d\xFD \xF8\xE1ka", "\xE8\xE3" "d\xFD \xF8\xE1ka", false},
-        {"grave \xC1 accent", "grave _ accent", true},
+        {"grave \xC1 accent", "grave \xC1 accent", false},
+        {"none \xFE here", "none _ here", true},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 #include "bundles/convala/rtf/RTFImportMethods.h"
 
 #include "text/TextWordSpecial.h"
+#include "text/TypedSpaces.h"
 
 namespace convala_test {
 
@@ -67,8 +68,10 @@ protected:
                 const TextWord* word = paragraph->wordAtIndex(w);
                 if (word->isSpecial()) {
                     const auto* special = static_cast<const TextWordSpecial*>(word);
-                    // Fields and pictures stand apart as words do.
-                    const bool spaced = special->isToken() || special->wordType() == TextWordGraphic;
+                    // Fields and pictures stand apart as words do; a merge
+                    // token that a word follows without a blank does not.
+                    const bool spaced = (special->isToken() || special->wordType() == TextWordGraphic) &&
+                                        !typedspaces::gluedToNext(word, paragraph->wordAtIndex(w + 1));
                     switch (special->wordType()) {
                     case TextWordTab:
                         text += "<tab>";

@@ -1,7 +1,8 @@
 // Pages of several columns opened from RTF: a page break ("\page", a
 // paragraph's "\pagebb") and a section that begins a page ("\sbkpage", the
-// default) start a new page, not the next column; "\sbkcol" starts the next
-// column and "\sbknone" nothing. The pages as their writer lays them out.
+// default) start a new page, not the next column; "\sbkcol" and "\column"
+// start the next column and "\sbknone" nothing; sections of other columns
+// than the first's are told lost. The pages as their writer lays them out.
 // - word_columns_breaks.rtf: by hand, as the commercial word processor
 //   writes two-column pages with "\page" and sections that begin a page, a
 //   column, or nothing.
@@ -20,6 +21,7 @@
 #include "text/TextWord.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -113,6 +115,82 @@ TEST_F(RTFColumnBreaks, PageBreaksSurviveSavingAsRTFAndOpeningAgain)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(pages(*back), before);
     EXPECT_EQ(startOf(*back, "Second").columnStart, StyleColumnStartNextPage);
+}
+
+// "\column" ends its column: what follows begins the next one on the same
+// page, as the commercial word processor writes it inside a paragraph and
+// as LibreOffice writes it before one.
+TEST_F(RTFColumnBreaks, AColumnBreakBeginsTheNextColumn)
+{
+    const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}}\\paperw12240\\paperh15840"
+                             "\\margl1440\\margr1440\\margt1440\\margb1440\\sectd\\cols2\\colsx720 ";
+    const std::pair<const char*, std::string> files[] = {
+        {"word.rtf", head + "\\pard\\plain\\f0\\fs24 Left words.\\column Right words.\\par Below right.\\par}"},
+        {"libreoffice.rtf", head + "\\pard\\plain \\f0\\fs24{\\loch Left words.}\\par \\column\\pard\\plain "
+                                   "\\f0\\fs24{\\loch Right words.}\\par \\pard\\plain \\f0\\fs24{\\loch Below right.}"
+                                   "\\par }"},
+    };
+    for (const auto& [name, rtf] : files) {
+        SCOPED_TRACE(name);
+        std::ofstream(path(name), std::ios::binary) << rtf;
+        const std::size_t alerts = alerts_->shown().size();
+        ScrivlyDocument* document = open(path(name));
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(alerts_->shown().size(), alerts);
+        EXPECT_EQ(document->columnCount(), 2);
+        EXPECT_EQ(pages(*document), 1);
+        const Start left = startOf(*document, "Left");
+        const Start right = startOf(*document, "Right");
+        const Start below = startOf(*document, "Below");
+        EXPECT_EQ(left.page, 0);
+        EXPECT_EQ(right.columnStart, StyleColumnStartNextColumn);
+        EXPECT_EQ(right.page, 0);
+        EXPECT_GT(right.left, left.left);
+        EXPECT_EQ(below.columnStart, 0);
+        EXPECT_EQ(below.left, right.left);
+    }
+}
+
+// The pages have one count of columns. A file whose sections differ (as
+// LibreOffice writes a section of two columns and one of three among
+// pages of one) keeps its first section's, and the user is told that the
+// others were not kept; sections that agree lose nothing.
+TEST_F(RTFColumnBreaks, SectionsOfOtherColumnsKeepTheFirstsAndTellTheUser)
+{
+    const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}}\\paperh16838\\paperw11906"
+                             "\\margl1134\\margr1134\\margt1440\\margb1134";
+    const auto section = [](const char* words, const char* text) {
+        return std::string("\\sect\\sectd\\sbknone") + words + "\\pard\\plain \\f0\\fs24{\\loch " + text +
+               "}\\par ";
+    };
+    const struct {
+        const char* name;
+        std::string rtf;
+        int columns;
+        bool told;
+    } files[] = {
+        {"one_two_three_one.rtf",
+         head + "\\sectd\\sbknone\\pard\\plain \\f0\\fs24{\\loch One column first.}\\par " +
+             section("\\cols2\\colsx340", "Two columns.") + section("\\cols3\\colsx340", "Three columns.") +
+             section("", "One again.") + "}",
+         1, true},
+        {"two_then_one.rtf",
+         head + "\\sectd\\cols2\\colsx720\\pard\\plain \\f0\\fs24 Two first.\\par " + section("", "One after.") + "}",
+         2, true},
+        {"two_and_two.rtf",
+         head + "\\sectd\\cols2\\colsx720\\pard\\plain \\f0\\fs24 Two first.\\par " +
+             section("\\cols2\\colsx720", "Two after.") + "}",
+         2, false},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        std::ofstream(path(f.name), std::ios::binary) << f.rtf;
+        const std::size_t alerts = alerts_->shown().size();
+        ScrivlyDocument* document = open(path(f.name));
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->columnCount(), f.columns);
+        EXPECT_EQ(alerts_->shown().size(), alerts + (f.told ? 1 : 0));
+    }
 }
 
 TEST_F(RTFColumnBreaks, LibreOfficesTwoColumnPagesWithAPageBreakOpenInItsPageCount)

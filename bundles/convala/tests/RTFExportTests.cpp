@@ -96,8 +96,10 @@ TEST_F(RTFExport, OffsetsTrackingUnderlinesAndSwitchesAreWrittenAsTheyChange)
                  {"words", styled(0, 1.5f, StyleWordUnderlineFlag | StyleStrikeoutFlag)},
                  {"plain", styled(0, 0, 0)}});
     const std::string text = body(exportRTF());
-    EXPECT_NE(text.find("\\dn6 low"), std::string::npos) << text;
-    EXPECT_NE(text.find("\\expnd6 \\up0\\dn0 \\ul wide"), std::string::npos) << text;
+    // Lowered text is also subscript, and ends as such, for readers that
+    // know only that.
+    EXPECT_NE(text.find("\\sub\\dn6 low"), std::string::npos) << text;
+    EXPECT_NE(text.find("\\expnd6 \\sub0\\nosupersub\\up0\\dn0 \\ul wide"), std::string::npos) << text;
     EXPECT_NE(text.find("\\scaps \\uldb twice"), std::string::npos) << text;
     EXPECT_NE(text.find("\\scaps0 \\strike \\ulw words"), std::string::npos) << text;
     EXPECT_NE(text.find("\\expnd0 \\strike0 \\ulnone plain"), std::string::npos) << text;

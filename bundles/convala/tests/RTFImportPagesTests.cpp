@@ -81,6 +81,28 @@ TEST_F(RTFImportPages, MarginsPaperAndPageNumbersWhileOpening)
     EXPECT_FLOAT_EQ(document_->settings().defaultTabSpacing(), 18.0f);
 }
 
+// LibreOffice's pages begin their header at "\margt" and the body at the
+// section's "\margtsxn", below the header: the body starts there, not on
+// the header. A later section's margins are not the pages'.
+TEST_F(RTFImportPages, TheBodyBeginsAtTheSectionsMarginBelowItsHeader)
+{
+    ASSERT_TRUE(import("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}}\\paperh16838\\paperw11906"
+                       "\\margl1134\\margr1134\\margt1440\\margb1134\\sectd\\sbknone\\pgwsxn11906\\pghsxn16838"
+                       "\\marglsxn1134\\margrsxn1134\\margtsxn1723\\headery1440\\margbsxn1134"
+                       "{\\header\\pard\\plain \\f0\\fs24{\\loch Kopfzeile}\\par }"
+                       "\\pard\\plain \\f0\\fs24{\\loch Body words.}\\par "
+                       "\\sect\\sectd\\sbknone\\marglsxn2000\\margtsxn3000\\pard\\plain{\\loch After.}\\par }",
+                       nullptr, true));
+    const kit::Rect main = mainFrame();
+    EXPECT_FLOAT_EQ(main.origin.y, 86.15f);
+    EXPECT_FLOAT_EQ(main.origin.x, 56.7f);
+    EXPECT_NEAR(main.origin.y + main.size.height, 841.9f - 56.7f, 0.01f);
+    const std::vector<TextItem*> headers = columns(true);
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_FLOAT_EQ(headers[0]->frame().origin.y, 72.0f);
+    EXPECT_LE(headers[0]->frame().origin.y + headers[0]->frame().size.height, main.origin.y);
+}
+
 TEST_F(RTFImportPages, PastedRTFLeavesThePagesAlone)
 {
     const kit::Rect before = mainFrame();

@@ -12,6 +12,7 @@
 #include "core/FileManager.h"
 
 #include <fstream>
+#include <sstream>
 
 using namespace convala_test;
 
@@ -135,6 +136,56 @@ TEST_F(RTFImportShownText, NoteNumbersFollowTheDocumentsStartAndFormat)
     for (const auto& [header, expected] : cases) {
         SCOPED_TRACE(header);
         EXPECT_EQ(read(document(note, header)).first, expected);
+    }
+}
+
+// An endnote ("\ftnalt") counts in the endnotes' own sequence, from
+// "\aftnstart" in its format ("\aftnnrlc", ...), at its reference and in
+// the note; the footnotes around it count on without it.
+TEST_F(RTFImportShownText, EndnotesCountApartFromFootnotes)
+{
+    // As LibreOffice writes them: the mark and the note in one group, the
+    // note's words after a tab.
+    const auto lo = [](const char* kind, const char* words) {
+        return std::string("{{\\super \\loch \\chftn{\\*\\footnote") + kind +
+               " \\chftn\\pard\\plain \\s26\\fs20{\\loch\\tab " + words + "}}}}";
+    };
+    // As the commercial word processor writes them.
+    const auto word = [](const char* kind, const char* words) {
+        return std::string("{\\cs16\\super \\chftn {\\footnote") + kind +
+               " \\pard\\plain \\s15\\fs20 {\\cs16\\super \\chftn } " + words + "}}";
+    };
+    struct Numbering {
+        const char* header;
+        const char* text; // the reference's paragraph
+        const char* marks; // the notes' numbers, in the order they were read
+    };
+    const Numbering numberings[] = {
+        {"\\ftnnar\\aftnnrlc", "Note here1 and2 endi moreii then3 done.", "1 2 i ii 3"},
+        {"\\ftnstart4\\ftnnar\\aenddoc\\aftnstart3\\aftnnauc", "Note here4 and5 endC moreD then6 done.",
+         "4 5 C D 6"},
+        // A section's own words, as LibreOffice adds them.
+        {"\\sectd\\sftnnar\\saftnnruc", "Note here1 and2 endI moreII then3 done.", "1 2 I II 3"},
+    };
+    for (const auto& [writer, note] : {std::pair{"LibreOffice", +lo}, std::pair{"the word processor", +word}}) {
+        SCOPED_TRACE(writer);
+        const std::string body = "Note here" + note("", "First foot.") + " and" + note("", "Second foot.") + " end" +
+                                 note("\\ftnalt", "First end.") + " more" + note("\\ftnalt", "Second end.") +
+                                 " then" + note("", "Third foot.") + " done.\\par ";
+        for (const Numbering& n : numberings) {
+            SCOPED_TRACE(n.header);
+            const std::string read = this->read(document(body, n.header)).first;
+            std::vector<std::string> lines;
+            std::istringstream in(read);
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            ASSERT_EQ(lines.size(), 6u) << read;
+            EXPECT_EQ(lines[0], n.text);
+            std::string marks;
+            for (std::size_t l = 1; l < lines.size(); ++l)
+                marks += (l > 1 ? " " : "") + lines[l].substr(0, lines[l].find_first_of(" <"));
+            EXPECT_EQ(marks, n.marks) << read;
+        }
     }
 }
 

@@ -20,10 +20,12 @@
 #include "text/TextWordSpecial.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -60,6 +62,8 @@ const Typed Cases[] = {
     {"two spaces", "two  spaces", "two  spaces"},
     {"a comma right after a merge token", "Dear %, see you", "Dear \xC2\xAB" "Name\xC2\xBB, see you"},
     {"a space typed after a merge token", "% and %x", "\xC2\xAB" "Name\xC2\xBB and \xC2\xAB" "Name\xC2\xBBx"},
+    {"a space typed after a merge token after a word", "Dear % and %x",
+     "Dear \xC2\xAB" "Name\xC2\xBB and \xC2\xAB" "Name\xC2\xBBx"},
 };
 
 class SavedText : public ConvalaWordProcessorTest {
@@ -144,6 +148,20 @@ protected:
         document.setFileFormat(format);
         EXPECT_TRUE(document.saveFile(file, false)) << format;
         const std::string written = std::string(format) == RTFDFormat ? file + "/TXT.rtf" : file;
+        return kit::FileManager::contentsAtPath(written).value_or("<none>");
+    }
+
+    // The same through File > Save To, which leaves the document its name.
+    std::string savedTo(ScrivlyDocument& document, const char* format, const std::string& name)
+    {
+        const std::string type = format;
+        ScrivlyDocument::saveToTypeSource() = [type] { return type; };
+        document.setSaveFlag(Document::SaveModeSaveTo);
+        const std::string file = path(name);
+        EXPECT_TRUE(document.saveFile(file, false)) << format;
+        document.setSaveFlag(Document::SaveModeSave);
+        ScrivlyDocument::saveToTypeSource() = nullptr;
+        const std::string written = type == RTFDFormat ? file + "/TXT.rtf" : file;
         return kit::FileManager::contentsAtPath(written).value_or("<none>");
     }
 
@@ -242,7 +260,7 @@ TEST_F(SavedText, MergeTokensComeBackFromInterchangeWhereTheyStood)
         EXPECT_EQ(layoutOf(*again), layout);
         again->closeAndFree();
     }
-    EXPECT_EQ(tried, 2);
+    EXPECT_EQ(tried, 3);
 }
 
 // A file this program wrote before every space in its RTF was a typed one:
@@ -270,6 +288,85 @@ TEST_F(SavedText, FilesWrittenBeforeTypedSpacesOpenAsTheyWereWritten)
                                   "\"Heading\"<101>\n"
                                   "\"Body\"\n");
     document->closeAndFree();
+}
+
+// A web page's link opens as a merge token of its address before the
+// link's words, apart from them on the page as the words around it are;
+// saved To text, RTF, RTFD and ICF (and read back by LibreOffice and pandoc
+// where installed) the address and the first word stay two words. The page
+// is pandoc's (pandoc_structure.html; made in the test where pandoc is
+// installed too).
+TEST_F(SavedText, ALinksAddressAndItsWordsStayApartInEveryExport)
+{
+    std::vector<std::pair<std::string, std::string>> pages = {
+        {std::string(SCRIVLY_FIXTURES_DIR) + "/pandoc_structure.html", "https://example.org/a?b=1&c=2"}};
+    if (std::system("command -v pandoc >/dev/null 2>&1") == 0) {
+        const std::string page = path("made.html");
+        const std::string command = "printf 'Read [Example site](https://example.org) now.\\n' | pandoc -s "
+                                    "--metadata title=Links -f markdown -t html -o '" + page + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        pages.emplace_back(page, "https://example.org");
+    }
+    for (const auto& [page, address] : pages) {
+        SCOPED_TRACE(page);
+        auto* document = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(page, false));
+        ASSERT_NE(document, nullptr);
+        // On the page: the token, then a gap, then the link's first word.
+        TextFlow* flow = mainColumn(*document)->flow();
+        flow->completeLayout();
+        const TextWord* token = nullptr;
+        const TextWord* first = nullptr;
+        for (const auto& paragraph : flow->paragraphList())
+            for (int w = 0; w < paragraph->wordCount() && !first; ++w) {
+                const TextWord* word = paragraph->wordAtIndex(w);
+                if (word->isSpecialType(TextWordMergeToken))
+                    token = word;
+                else if (token && word->length() > 0)
+                    first = word;
+            }
+        ASSERT_NE(first, nullptr);
+        ASSERT_GT(token->numWordPieces(), 0);
+        ASSERT_GT(first->numWordPieces(), 0);
+        if (first->yOriginForPiece(0) == token->yOriginForPiece(0)) {
+            EXPECT_GT(first->xOriginForPiece(0), token->xOriginForPiece(0) + token->xWidthForPiece(0) + 1.0f);
+        }
+        const std::string shown = "\xC2\xAB" + address + "\xC2\xBB " + std::string(first->text(), std::size_t(first->length()));
+        const std::string text = savedTo(*document, ScrivlyDocumentSaveMethods::ASCIIFormat, "link.txt");
+        EXPECT_NE(text.find(shown), std::string::npos) << text;
+        for (const char* format : {ScrivlyDocumentSaveMethods::RTFFormat, RTFDFormat}) {
+            const std::string rtf = savedTo(*document, format, std::string(format) == RTFDFormat ? "link.rtfd" : "link.rtf");
+            EXPECT_NE(RTFPlainTextFilter::plainTextOfRTF(rtf).find(shown), std::string::npos) << rtf;
+        }
+        // The interchange format keeps the token, and the blank after it:
+        // opened again, the two are apart as they were.
+        savedTo(*document, ICFExportMethods::ICFFileFormat, "link.icf");
+        auto* back = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path("link.icf"), false));
+        ASSERT_NE(back, nullptr);
+        const std::string again = savedTo(*back, ScrivlyDocumentSaveMethods::ASCIIFormat, "again.txt");
+        EXPECT_NE(again.find(shown), std::string::npos) << again;
+        back->closeAndFree();
+        // Other programs' readers of the RTF.
+        if (std::system("command -v pandoc >/dev/null 2>&1") == 0) {
+            FILE* pipe = popen(("pandoc -f rtf -t plain --wrap=none '" + path("link.rtf") + "'").c_str(), "r");
+            ASSERT_NE(pipe, nullptr);
+            std::string plain;
+            char buffer[4096];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+                plain.append(buffer, n);
+            pclose(pipe);
+            EXPECT_NE(plain.find(shown), std::string::npos) << plain;
+        }
+        if (std::system("command -v soffice >/dev/null 2>&1") == 0) {
+            const std::string command = "cd '" + path("") + "' && HOME='" + path("") +
+                                        "' soffice --headless -env:UserInstallation=file://" + path("profile") +
+                                        " --convert-to 'txt:Text (encoded):UTF8' --outdir '" + path("office") +
+                                        "' '" + path("link.rtf") + "' >/dev/null 2>&1";
+            ASSERT_EQ(std::system(command.c_str()), 0);
+            const std::string office = kit::FileManager::contentsAtPath(path("office/link.txt")).value_or("");
+            EXPECT_NE(office.find(shown), std::string::npos) << office;
+        }
+        document->closeAndFree();
+    }
 }
 
 } // namespace

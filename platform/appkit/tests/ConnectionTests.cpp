@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -407,6 +408,55 @@ TEST_F(ConnectionTest, PartialFramesOfClientsThatWentGiveTheirMemoryBack)
         turnLoop();
     EXPECT_EQ(server->clientCount(), 0u);
     EXPECT_LT(residentKilobytes() - before, 16 * 1024);
+}
+
+// A client that asks and never reads is let go once the replies waiting
+// for it pass their bound; what they took goes back to the system with it,
+// drop after drop. The allocator is set as the program sets it, keeping
+// blocks up to 32 MB in its heap and the heap's top when freed.
+// (AddressSanitizer keeps freed memory for itself, so the figures mean
+// something only without it.)
+TEST_F(ConnectionTest, AClientDroppedAtTheReplyBoundLeavesNoMemoryBehind)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in its quarantine";
+#else
+    Clock::useRealClock();
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    struct Defaults {
+        ~Defaults()
+        {
+            mallopt(M_MMAP_THRESHOLD, 128 << 10);
+            mallopt(M_TOP_PAD, 128 << 10);
+            mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        }
+    } defaults;
+    std::unique_ptr<Connection> server = Connection::serviceConnectionWithName("ScrivlyTest");
+    ASSERT_NE(server, nullptr);
+    std::vector<int> askers, gone;
+    constexpr std::size_t MiB = 1u << 20;
+    server->setClientRequestHandler(makeBigReplier(MiB / 2, askers));
+    server->setDisconnectHandler([&](int client) { gone.push_back(client); });
+    const std::string path = Connection::socketPathForName("ScrivlyTest");
+    const std::string frame = echoRequestFrame();
+    const long before = residentKilobytes();
+    ASSERT_GT(before, 0);
+
+    for (std::size_t drop = 1; drop <= 4; ++drop) {
+        const int greedy = rawClientOf(path);
+        ASSERT_GE(greedy, 0);
+        // Replies of half a megabyte, more of them than may wait.
+        for (int i = 0; i < 48; ++i)
+            ASSERT_EQ(::write(greedy, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+        for (int turn = 0; turn < 500 && gone.size() < drop; ++turn)
+            turnLoop();
+        ASSERT_EQ(gone.size(), drop);
+        ::close(greedy);
+        EXPECT_LT(residentKilobytes() - before, 8 * 1024) << "after drop " << drop;
+    }
+#endif
 }
 
 TEST_F(ConnectionTest, AFrameLongerThanAnyRequestIsRefusedAtItsLength)

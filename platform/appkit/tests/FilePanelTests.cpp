@@ -12,7 +12,12 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+
+#include <functional>
+#include <vector>
 
 using namespace kit;
 
@@ -184,4 +189,181 @@ TEST_F(FilePanelTest, QtsDialogShowsTheAccessoryAndFollowsTheRequiredType)
     EXPECT_EQ(panel.dialog(), nullptr);
     EXPECT_EQ(panel.screen(), nullptr);
     panel.setAccessoryView(nullptr);
+}
+
+namespace {
+
+// A person at Qt's dialog, on the real clock: each step runs once the
+// dialog (or a question over it) is up, in order, and says whether it
+// acted; what is left when the panel returns was never reached.
+class PersonAtTheDialog {
+public:
+    struct Step {
+        bool atQuestion; // waits for a question box rather than the dialog
+        std::function<void(QFileDialog*, QMessageBox*)> act;
+    };
+
+    explicit PersonAtTheDialog(std::vector<Step> steps) : steps_(std::move(steps))
+    {
+        timer_.setInterval(30);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { look(); });
+        timer_.start();
+    }
+
+    std::size_t stepsTaken() const { return next_; }
+    const std::vector<QString>& questions() const { return questions_; }
+
+private:
+    void look()
+    {
+        if (next_ >= steps_.size())
+            return;
+        QFileDialog* dialog = nullptr;
+        QMessageBox* question = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
+                dialog = d;
+            if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible())
+                question = m;
+        }
+        const Step& step = steps_[next_];
+        if (step.atQuestion ? !question : (!dialog || question))
+            return;
+        if (question)
+            questions_.push_back(question->text());
+        ++next_;
+        step.act(dialog, question);
+    }
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    std::vector<QString> questions_;
+    QTimer timer_;
+};
+
+void typeName(QFileDialog* dialog, const QString& name)
+{
+    if (auto* field = dialog->findChild<QLineEdit*>("fileNameEdit"))
+        field->setText(name);
+}
+
+// Runs the panel with a bound, should the person never finish.
+template <class Run>
+int runWithin(Application* app, Run run)
+{
+    auto guard = Timer::timerWithTimeInterval(30.0, [&](Timer&) { app->abortModal(); }, false);
+    RunLoop::currentRunLoop().addTimer(guard, ModalPanelRunLoopMode);
+    const int code = run();
+    guard->invalidate();
+    return code;
+}
+
+} // namespace
+
+// A package of the required type chosen by its name in the save dialog is
+// saved over only when the person says so, as a file would be: No leaves
+// the dialog up in the same folder, Cancel then leaves the package as it
+// was, and Yes chooses it.
+TEST_F(FilePanelTest, QtsDialogAsksBeforeASaveReplacesAPackage)
+{
+    setFilePanelHandler(nullptr);
+    Clock::useRealClock();
+    const std::string package = folder + "/report.rtfd";
+    ASSERT_TRUE(FileManager::createDirectoryAtPath(package));
+    ASSERT_TRUE(FileManager::writeFileAtomically(package + "/TXT.rtf", "{\\rtf1 last week}"));
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replaced" : "kept");
+        SavePanel panel;
+        panel.setRequiredFileType("rtfd");
+        QString folderAfterNo;
+        PersonAtTheDialog person({
+            {false,
+             [](QFileDialog* d, QMessageBox*) {
+                 typeName(d, "report");
+                 static_cast<QDialog*>(d)->accept();
+             }},
+            {true, [](QFileDialog*, QMessageBox* q) { q->button(QMessageBox::No)->click(); }},
+            {false,
+             [&](QFileDialog* d, QMessageBox*) {
+                 folderAfterNo = d->directory().absolutePath();
+                 typeName(d, "report");
+                 static_cast<QDialog*>(d)->accept();
+             }},
+            {true,
+             [replace](QFileDialog*, QMessageBox* q) {
+                 q->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+             }},
+            {false, [](QFileDialog* d, QMessageBox*) { static_cast<QDialog*>(d)->reject(); }},
+        });
+        const int code = runWithin(app, [&] { return panel.runModalForDirectory(folder, "untitled"); });
+        ASSERT_EQ(person.questions().size(), 2u);
+        EXPECT_TRUE(person.questions()[0].contains("report.rtfd already exists"));
+        EXPECT_EQ(folderAfterNo.toStdString(), folder);
+        if (replace) {
+            EXPECT_EQ(code, FileHandlingPanelOKButton);
+            EXPECT_EQ(panel.filename(), package);
+            EXPECT_EQ(person.stepsTaken(), 4u);
+        } else {
+            EXPECT_EQ(code, FileHandlingPanelCancelButton);
+            EXPECT_EQ(panel.filename(), "");
+            EXPECT_EQ(person.stepsTaken(), 5u);
+        }
+        EXPECT_EQ(FileManager::directoryContentsAtPath(package), (std::vector<std::string>{"TXT.rtf"}));
+        EXPECT_EQ(FileManager::contentsAtPath(package + "/TXT.rtf"), "{\\rtf1 last week}");
+    }
+}
+
+// In the open dialog a package is a document, opened, not a folder to look
+// in: a folder of one of its types, or of its package types when it takes
+// every file (as the word processor's Open does). Any other folder is one to
+// look in.
+TEST_F(FilePanelTest, QtsOpenDialogOpensAPackageAsADocument)
+{
+    setFilePanelHandler(nullptr);
+    Clock::useRealClock();
+    ASSERT_TRUE(FileManager::createDirectoryAtPath(folder + "/work.rtfd"));
+    ASSERT_TRUE(FileManager::writeFileAtomically(folder + "/work.rtfd/TXT.rtf", "{\\rtf1 work}"));
+    ASSERT_TRUE(FileManager::createDirectoryAtPath(folder + "/old.syb"));
+    ASSERT_TRUE(FileManager::writeFileAtomically(folder + "/old.syb/SYB.typedstream", "archive"));
+    ASSERT_TRUE(FileManager::createDirectoryAtPath(folder + "/letters"));
+    const std::vector<std::string> wordProcessors = {"syb", "syt", "rtfd"};
+    const struct Case {
+        const char* name;
+        std::vector<std::string> types, packageTypes;
+        bool opened;
+    } cases[] = {
+        {"work.rtfd", {}, wordProcessors, true},
+        {"old.syb", {}, wordProcessors, true},
+        {"letters", {}, wordProcessors, false},
+        {"work.rtfd", {"rtfd", "syb"}, {}, true},
+        {"work.rtfd", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " among " + std::to_string(c.types.size()) + " types and " +
+                     std::to_string(c.packageTypes.size()) + " package types");
+        OpenPanel panel;
+        panel.setPackageTypes(c.packageTypes);
+        QString lookingIn;
+        PersonAtTheDialog person({
+            {false,
+             [&](QFileDialog* d, QMessageBox*) {
+                 typeName(d, c.name);
+                 static_cast<QDialog*>(d)->accept();
+             }},
+            {false,
+             [&](QFileDialog* d, QMessageBox*) {
+                 lookingIn = d->directory().absolutePath();
+                 static_cast<QDialog*>(d)->reject();
+             }},
+        });
+        const int code = runWithin(app, [&] { return panel.runModalForDirectory(folder, "", c.types); });
+        if (c.opened) {
+            EXPECT_EQ(code, FileHandlingPanelOKButton);
+            EXPECT_EQ(panel.filenames(), (std::vector<std::string>{folder + "/" + c.name}));
+            EXPECT_EQ(person.stepsTaken(), 1u);
+        } else {
+            EXPECT_EQ(code, FileHandlingPanelCancelButton);
+            EXPECT_EQ(lookingIn.toStdString(), folder + "/" + c.name);
+        }
+    }
 }

@@ -13,6 +13,10 @@
 #include "graphics/Font.h"
 #include "graphics/FontManager.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace kit;
 
 namespace {
@@ -86,6 +90,38 @@ TEST_F(FontPanelTest, ThePanelShowsTheSelectionsFont)
     FontManager::sharedFontManager().orderFrontFontPanel();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(panel->isFloatingPanel());
+}
+
+// The size list shows the size of the selection, whatever was picked in
+// it before; a size it does not list comes in among the others, alone.
+TEST_F(FontPanelTest, TheSizeListShowsTheSelectionsSize)
+{
+    struct Step {
+        const char* font;
+        float size;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"Times-Roman", 14, "14"}, {"Courier", 10, "10"}, {"Times-Roman", 13, "13"},
+        {"Helvetica", 9.5f, "9.5"}, {"Times-Roman", 72, "72"},
+    };
+    choose(panel->sizePopUp(), "36");
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.shown);
+        FontManager::sharedFontManager().setSelectedFont(font(step.font, step.size), false);
+        EXPECT_EQ(panel->sizeField()->stringValue(), step.shown);
+        EXPECT_EQ(panel->sizePopUp()->titleOfSelectedItem(), step.shown);
+        // In order, one odd size at most.
+        std::vector<float> sizes;
+        for (const std::string& title : panel->sizePopUp()->itemTitles())
+            sizes.push_back(std::stof(title));
+        EXPECT_TRUE(std::is_sorted(sizes.begin(), sizes.end()));
+        EXPECT_LE(sizes.size(), 14u);
+    }
+    // What Set sets is shown.
+    panel->sizeField()->setStringValue("20");
+    panel->setButton()->performClick();
+    EXPECT_EQ(panel->sizePopUp()->titleOfSelectedItem(), "20");
 }
 
 TEST_F(FontPanelTest, SetChangesOnlyWhatTheUserChanged)

@@ -33,7 +33,9 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -453,6 +455,50 @@ TEST_F(PrivateCups, ThePrintPanelSendsTheChosenPrinterAndCopies)
     EXPECT_EQ(jobAttribute(op->result().jobId, "copies"), "3");
     EXPECT_EQ(op->printInfo().printerName(), "ScrivlyTest");
     EXPECT_EQ(op->printInfo().jobDisposition(), kit::PrintSpoolJob);
+}
+
+// With all pages chosen, the panel's From and To offer the pages the print
+// has: a user who then narrows the range starts from the whole of it. A
+// range the user chose stays as it was.
+TEST(PrintPanel, FromAndToOfferThePagesOfThePrint)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    kit::Application& app = kit::Application::sharedApplication();
+    kit::Clock::useVirtualClock(0.0);
+    app.resetForTesting();
+    kit::PrintPanel::install();
+    kit::PrintPanel& panel = *kit::PrintPanel::sharedPrintPanel();
+    ThreePageView view;
+    TempFolder folder;
+    struct Case {
+        const char* name;
+        std::optional<std::pair<int, int>> chosen; // none: all pages
+        std::pair<std::string, std::string> offered;
+    };
+    const Case cases[] = {
+        {"all pages", std::nullopt, {"1", "3"}},
+        {"a range chosen before", std::make_pair(2, 2), {"2", "2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::pair<std::string, std::string> offered;
+        auto timer = kit::Timer::timerWithTimeInterval(0.2, [&](kit::Timer&) {
+            offered = {panel.fromField()->stringValue(), panel.toField()->stringValue()};
+            panel.cancelButton()->performClick();
+        }, false);
+        kit::RunLoop::currentRunLoop().addTimer(timer, kit::ModalPanelRunLoopMode);
+        auto info = toFile(folder.path() / "pages.ps");
+        if (c.chosen)
+            info->setPageRange(c.chosen->first, c.chosen->second);
+        auto op = kit::PrintOperation::printOperationWithPrinter(view, info);
+        EXPECT_FALSE(op->runOperation());
+        EXPECT_EQ(offered, c.offered);
+        // Cancelled: the settings are as they were.
+        EXPECT_EQ(info->allPages(), !c.chosen);
+    }
+    kit::PrintOperation::setPanelRunner(nullptr);
+    app.resetForTesting();
+    kit::Clock::useRealClock();
 }
 
 // The print panel borrows its accessory view: printing leaves it where it

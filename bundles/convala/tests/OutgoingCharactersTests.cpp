@@ -1,0 +1,319 @@
+// Every character of the documents' set leaves the program as one and the
+// same Unicode character, whichever way it leaves: Edit > Copy's plain text
+// and RTF, Save To text, RTF, RTFD and the interchange format (its character
+// tokens read through the code page each one names, as any reader of the
+// format reads them), and the RTF as LibreOffice and pandoc read it. The one
+// mapping is the kit's table of the set; the text engine's fi and fl
+// ligatures leave text as the letters they join, and the interchange format,
+// which carries the set's own codes, carries them as ligatures.
+
+#include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
+#include "bundles/convala/tests/ExportTestSupport.h"
+
+#include "bundles/convala/icf/ICFExportMethods.h"
+#include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
+#include "bundles/convala/markup/ICFCodePages.h"
+#include "bundles/convala/rtf/RTFPlainTextFilter.h"
+
+#include "core/Encoding.h"
+#include "core/FileManager.h"
+#include "core/Pasteboard.h"
+
+#include <iconv.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr unsigned char FiLigature = 0xAE, FlLigature = 0xAF;
+
+// The codes a user can have in a word: every code of the set with a
+// character, but the controls and the space that parts words.
+std::vector<unsigned char> letterCodes()
+{
+    std::vector<unsigned char> codes;
+    for (int c = 0x21; c < 0x100; ++c) {
+        const std::optional<char32_t> ch = kit::toUnicode(kit::Encoding::NeXTSTEP, static_cast<unsigned char>(c));
+        if (ch && *ch >= 0x20 && *ch != 0x7F)
+            codes.push_back(static_cast<unsigned char>(c));
+    }
+    return codes;
+}
+
+std::string utf8(char32_t ch)
+{
+    std::string out;
+    kit::appendUTF8(out, ch);
+    return out;
+}
+
+// The one mapping, as text leaves: the table's character, the ligatures as
+// their letters.
+std::string asText(unsigned char code)
+{
+    if (code == FiLigature)
+        return "fi";
+    if (code == FlLigature)
+        return "fl";
+    return kit::toUTF8(kit::Encoding::NeXTSTEP, std::string(1, char(code)));
+}
+
+// Each code in a word of its own between two letters: "x" code "x".
+std::string wordOf(unsigned char code) { return std::string("x") + char(code) + "x"; }
+
+// The words of text, parted at plain spaces and line ends.
+std::vector<std::string> wordsOf(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\n' || c == '\r') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    return words;
+}
+
+// A byte of a foreign code page as the C library has it.
+std::optional<char32_t> iconvCharacter(const char* codePage, unsigned char byte)
+{
+    iconv_t converter = iconv_open("UTF-32LE", codePage);
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    char in[1] = {static_cast<char>(byte)};
+    char* inPtr = in;
+    std::size_t inLeft = 1;
+    unsigned char out[8] = {};
+    char* outPtr = reinterpret_cast<char*>(out);
+    std::size_t outLeft = sizeof out;
+    const std::size_t done = iconv(converter, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(converter);
+    if (done == static_cast<std::size_t>(-1) || sizeof out - outLeft != 4)
+        return std::nullopt;
+    return char32_t(out[0]) | char32_t(out[1]) << 8 | char32_t(out[2]) << 16 | char32_t(out[3]) << 24;
+}
+
+// A character token's code page and code as another reader of the format
+// takes them: the foreign pages by their own tables, the documents' set by
+// the kit's.
+std::optional<char32_t> codePageCharacter(const std::string& page, unsigned char code)
+{
+    if (code < 0x80)
+        return code;
+    static const std::map<std::string, const char*> pages = {
+        {"437", "CP437"}, {"819", "CP1252"}, {"8591", "ISO-8859-1"}, {"852", "CP852"}, {"850", "CP850"}};
+    if (page == "9999")
+        return kit::toUnicode(kit::Encoding::MacRoman, code);
+    if (page == icf::DocumentCodePage)
+        return kit::toUnicode(kit::Encoding::NeXTSTEP, code);
+    const auto it = pages.find(page);
+    return it == pages.end() ? std::nullopt : iconvCharacter(it->second, code);
+}
+
+// The text of an interchange file as UTF-8, tokens read for the characters
+// they carry and otherwise passed over, as a reader of the format that
+// knows the code pages reads it.
+std::string textOfInterchange(const std::string& bytes)
+{
+    std::string text;
+    std::size_t i = 0;
+    const auto hexValue = [](const std::string& digits) { return std::stoi(digits, nullptr, 16); };
+    while (i < bytes.size()) {
+        const char c = bytes[i];
+        if (c == '\x1B' && i + 4 < bytes.size() && bytes[i + 1] == '\x1D') {
+            const std::string code = bytes.substr(i + 2, 3);
+            std::size_t end = bytes.find('\x1E', i + 5);
+            if (end == std::string::npos)
+                end = bytes.size();
+            // Arguments end at the next token for a container.
+            const std::size_t nested = bytes.find('\x1B', i + 5);
+            const std::string arguments = bytes.substr(i + 5, std::min(end, nested) - (i + 5));
+            if (code == "UCS") {
+                text += utf8(codePageCharacter("437", static_cast<unsigned char>(hexValue(arguments))).value_or(U'\uFFFD'));
+                i = end + 1;
+            } else if (code == "XCS") {
+                const std::size_t us = arguments.find('\x1F');
+                const std::string page = arguments.substr(0, us);
+                const std::string digits = arguments.substr(us + 1, 2);
+                text += utf8(codePageCharacter(page, static_cast<unsigned char>(hexValue(digits))).value_or(U'\uFFFD'));
+                i = end + 1;
+                if (i < bytes.size() && bytes[i] == '_')
+                    ++i; // the placeholder of a reader that cannot convert
+            } else {
+                i = nested < end ? nested : end + 1;
+                text += ' ';
+            }
+            continue;
+        }
+        if (c == '\x1E' || c == '\x1F') {
+            text += ' ';
+            ++i;
+            continue;
+        }
+        text += c;
+        ++i;
+    }
+    return text;
+}
+
+class OutgoingCharacters : public ConvalaWordProcessorTest {
+protected:
+    void TearDown() override
+    {
+        ScrivlyDocument::saveToTypeSource() = nullptr;
+        ConvalaWordProcessorTest::TearDown();
+    }
+
+    // One word for each code, a space between.
+    ScrivlyDocument* documentOfEveryCode()
+    {
+        ScrivlyDocument* document = newDocument();
+        if (!document)
+            return nullptr;
+        std::string text;
+        for (unsigned char code : letterCodes())
+            text += (text.empty() ? "" : " ") + wordOf(code);
+        typeText(*document, text);
+        return document;
+    }
+
+    static TextFlow* mainFlow(ScrivlyDocument& document)
+    {
+        return document.mainTextItemForPage(document.pageList().pageAt(0))->flow();
+    }
+
+    // Saved through File > Save To in the format: the file's bytes (an
+    // RTFD folder's text).
+    std::string savedTo(ScrivlyDocument& document, const char* format, const std::string& name)
+    {
+        const std::string type = format;
+        ScrivlyDocument::saveToTypeSource() = [type] { return type; };
+        document.setSaveFlag(Document::SaveModeSaveTo);
+        const std::string file = path(name);
+        EXPECT_TRUE(document.saveFile(file, false)) << format;
+        document.setSaveFlag(Document::SaveModeSave);
+        const std::string written = type == ScrivlyDocumentSaveMethods::RTFDFormat ? file + "/TXT.rtf" : file;
+        return kit::FileManager::contentsAtPath(written).value_or("");
+    }
+
+    // Each code's word as the route gave it back: the route's words in
+    // order, one for each code.
+    static void expectEveryCode(const std::string& route, const std::vector<std::string>& words,
+                                bool ligaturesAsLetters = true)
+    {
+        SCOPED_TRACE(route);
+        const std::vector<unsigned char> codes = letterCodes();
+        ASSERT_EQ(words.size(), codes.size());
+        for (std::size_t i = 0; i < codes.size(); ++i) {
+            const unsigned char code = codes[i];
+            const std::string expected =
+                "x" + (ligaturesAsLetters ? asText(code) : kit::toUTF8(kit::Encoding::NeXTSTEP, std::string(1, char(code)))) +
+                "x";
+            EXPECT_EQ(words[i], expected) << "code 0x" << std::hex << int(code);
+        }
+    }
+};
+
+// The one mapping gives each code the character the page shows (the screen
+// draws what the printer prints); the apostrophe 0x27, which prints as a
+// right quotation mark, is the one code that leaves as the keyboard's
+// apostrophe. The left quote 0x60 is the quotation mark it shows, not ASCII's
+// grave accent.
+TEST_F(OutgoingCharacters, TheMappingIsWhatThePageShows)
+{
+    for (unsigned char code : letterCodes()) {
+        if (code == '\'')
+            continue;
+        EXPECT_EQ(kit::toUnicode(kit::Encoding::NeXTSTEP, code), kit::glyphUnicode(kit::Encoding::NeXTSTEP, code))
+            << "code 0x" << std::hex << int(code);
+    }
+    EXPECT_EQ(asText(0x60), "\u2018");
+    EXPECT_EQ(asText(0xB8), "\u201A");
+    EXPECT_EQ(asText('\''), "'");
+}
+
+TEST_F(OutgoingCharacters, EveryCodeLeavesAsOneCharacterByEveryRoute)
+{
+    ScrivlyDocument* document = documentOfEveryCode();
+    ASSERT_NE(document, nullptr);
+    TextFlow* flow = mainFlow(*document);
+    ASSERT_EQ(flow->paragraphCount(), 1);
+
+    // Edit > Copy of all of it: the clipboard's plain text and RTF.
+    kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
+    {
+        const TextParagraph* paragraph = flow->firstParagraph();
+        textPoint from{0, 0, 0}, to{0, paragraph->wordCount() - 1, paragraph->wordAtIndex(paragraph->wordCount() - 1)->length()};
+        auto selection = std::make_unique<TextSelection>();
+        selection->selectBetween(&from, &to, flow, SelectionChar, false);
+        selection->copyToPasteboard(pboard);
+    }
+    expectEveryCode("Copy as plain text", wordsOf(pboard.stringForType(kit::StringPboardType).value_or("")));
+    const std::string copiedRTF = pboard.dataForType(kit::RTFPboardType).value_or("");
+    expectEveryCode("Copy as RTF", wordsOf(RTFPlainTextFilter::plainTextOfRTF(copiedRTF)));
+    pboard.releaseGlobally();
+
+    // Save To text, RTF and RTFD.
+    expectEveryCode("Save To text", wordsOf(savedTo(*document, ScrivlyDocumentSaveMethods::ASCIIFormat, "all.txt")));
+    const std::string rtf = savedTo(*document, ScrivlyDocumentSaveMethods::RTFFormat, "all.rtf");
+    expectEveryCode("Save To RTF", wordsOf(RTFPlainTextFilter::plainTextOfRTF(rtf)));
+    const std::string rtfd = savedTo(*document, ScrivlyDocumentSaveMethods::RTFDFormat, "all.rtfd");
+    expectEveryCode("Save To RTFD", wordsOf(RTFPlainTextFilter::plainTextOfRTF(rtfd)));
+
+    // Save To the interchange format, read through the code pages its
+    // tokens name; and opened again here, the very codes, with nothing said
+    // lost either way.
+    const std::size_t alerts = alerts_->shown().size();
+    const std::string icf = savedTo(*document, ICFExportMethods::ICFFileFormat, "all.icf");
+    expectEveryCode("Save To ICF", wordsOf(textOfInterchange(icf)), false);
+    auto* back = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path("all.icf"), true));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(textOf(*back), textOf(*document));
+    EXPECT_EQ(alerts_->shown().size(), alerts)
+        << (alerts_->shown().size() > alerts ? alerts_->shown().back().message : std::string());
+}
+
+// Other programs' readers of the saved RTF: LibreOffice's text and pandoc's
+// plain text hold each code as the same character.
+TEST_F(OutgoingCharacters, OtherProgramsReadTheSavedRTFAsTheSameCharacters)
+{
+    const bool office = convala_test::haveProgram("soffice"), pandoc = convala_test::haveProgram("pandoc");
+    if (!office && !pandoc)
+        GTEST_SKIP() << "needs LibreOffice or pandoc (tools/deps installs them)";
+    ScrivlyDocument* document = documentOfEveryCode();
+    ASSERT_NE(document, nullptr);
+    savedTo(*document, ScrivlyDocumentSaveMethods::RTFFormat, "all.rtf");
+    if (office) {
+        int status = 0;
+        convala_test::runProgram("cd '" + path("") + "' && HOME='" + path("") +
+                                     "' soffice --headless -env:UserInstallation=file://" + path("profile") +
+                                     " --convert-to 'txt:Text (encoded):UTF8' --outdir '" + path("out") + "' '" +
+                                     path("all.rtf") + "' >/dev/null 2>&1",
+                                 &status);
+        ASSERT_EQ(status, 0);
+        std::string text = kit::FileManager::contentsAtPath(path("out/all.txt")).value_or("");
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0)
+            text.erase(0, 3);
+        expectEveryCode("LibreOffice", wordsOf(text));
+    }
+    if (pandoc) {
+        int status = 0;
+        const std::string text = convala_test::runProgram(
+            "pandoc -f rtf -t plain --wrap=none '" + path("all.rtf") + "' 2>/dev/null", &status);
+        ASSERT_EQ(status, 0);
+        // Plain text output escapes nothing but writes typographic quotes as
+        // they are.
+        expectEveryCode("pandoc", wordsOf(text));
+    }
+}
+
+} // namespace
