@@ -101,6 +101,7 @@
 #include "panels/PanelSpellCheck.h"
 #include "panels/PanelTabs.h"
 #include "text/TextFlow.h"
+#include "text/TextWordPass.h"
 #include "text/TextParagraph.h"
 #include "text/TextPoint.h"
 #include "text/TextWordSpecial.h"
@@ -745,8 +746,7 @@ int recordsInOrder(const TextFlow& flow, int records, bool styled, std::string* 
     std::size_t next = 0;
     std::vector<std::string> expected = wordsOfRecord(0, styled);
     bool wrong = false;
-    TextFlow::WordPass pass(&flow);
-    for (const auto& paragraph : flow.paragraphList()) {
+    for (const TextParagraph* paragraph : TextWordPass(flow)) {
         for (const auto& word : paragraph->wordList()) {
             if (word->isSpecial() || wrong)
                 continue;
