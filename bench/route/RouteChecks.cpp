@@ -7,7 +7,9 @@
 #include "text/TextWord.h"
 #include "text/TextWordPass.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <fstream>
 
 #include <sys/resource.h>
@@ -53,6 +55,32 @@ std::vector<std::string> wordsOf(const std::string& text)
     if (!pending.empty())
         out.push_back(std::move(pending));
     return out;
+}
+
+long occurrences(const TextFlow& flow, const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    long count = 0;
+    TextWordPass pass(flow);
+    for (TextParagraph* paragraph : pass)
+        for (const auto& word : paragraph->wordList()) {
+            const std::string_view letters(word->text(), std::size_t(std::max(0, int(word->textLength()))));
+            for (std::size_t at = letters.find(text); at != std::string_view::npos;
+                 at = letters.find(text, at + text.size()))
+                ++count;
+        }
+    return count;
+}
+
+std::vector<std::string> replaced(std::vector<std::string> words, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return words;
+    for (std::string& word : words)
+        for (std::size_t at = word.find(from); at != std::string::npos; at = word.find(from, at + to.size()))
+            word.replace(at, from.size(), to);
+    return words;
 }
 
 TextFlow* mainFlow(const LayoutDocument& document)
