@@ -9,6 +9,7 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextWordPass.h"
 #include "text/TextWordSpecial.h"
 #include "view/PageView.h"
 
@@ -117,15 +118,12 @@ struct BenchDocument : TextBenchSetting {
     static Shown shown(const TextFlow& flow)
     {
         Shown s;
-        TextFlow::WordPass pass(&flow);
-        for (const auto& paragraph : flow.paragraphList()) {
+        for (const TextParagraph* paragraph : TextWordPass(flow))
             for (const auto& word : paragraph->wordList())
                 if (!word->isSpecial() && word->length() > 0) {
                     ++s.words;
                     s.splitWords += word->numWordPieces() - 1;
                 }
-            pass.checkpoint();
-        }
         return s;
     }
 

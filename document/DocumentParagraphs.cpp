@@ -11,6 +11,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextPrefetch.h"
 #include "text/TextReplacement.h"
+#include "text/TextWordPass.h"
 
 #include <algorithm>
 
@@ -102,10 +103,10 @@ int DocumentParagraphs::replaceAllInFlow(TextFlow& flow, const std::string& find
     int replaced = 0;
     // What the search and the layout after it unpack is packed again once
     // laid out.
-    TextFlow::WordPass pass(&flow);
+    TextWordPass pass(flow);
     document_.undoInfo()->execute([&]() -> std::unique_ptr<Undo> {
         TextFinder::ReplaceAll done =
-            TextFinder(flow).replaceAll(find, replacement, ignoreCase, firstSelectedTextItem(), view);
+            TextFinder(flow).replaceAll(pass, find, replacement, ignoreCase, firstSelectedTextItem(), view);
         replaced = done.replaced;
         if (replaced == 0 || !done.record)
             return nullptr;

@@ -179,7 +179,7 @@ void DocumentPrinter::commonPrintPanelStuff(bool listed)
     std::unique_ptr<kit::PrintOperation> op = kit::PrintOperation::printOperationWithPrinter(*this, info);
     op->setJobTitle(jobTitleOf(document, windowTitle_));
     // What each page draws of packed paragraphs goes back at its end.
-    wordPass_ = std::make_shared<DocumentWordPass>(&document);
+    wordPass_ = std::make_shared<DocumentWordPass>(document);
     struct EndPass {
         DocumentPrinter& printer;
         ~EndPass() { printer.wordPass_.reset(); }
@@ -416,7 +416,7 @@ void DocumentPrinter::endPage()
         context->sendPostScript("grestore %% after destroying the world\n%% END Layvane page cleanup\n");
     }
     if (wordPass_)
-        wordPass_->checkpoint();
+        wordPass_->moveOn();
     kit::Printable::endPage();
 }
 

@@ -1,31 +1,32 @@
 #pragma once
 
-// A pass over every word of a document (printing, a save, a search, a
-// spelling check): the packed paragraphs of each flow that it reads go back
-// to their packed form as it goes (TextFlow::WordPass), so a long document
-// read packed stays small after it.
+// A pass over every word of a document that is driven by something else
+// than the paragraphs (a print, page by page): each flow's packed
+// paragraphs that it reads go back to their packed form as it goes
+// (TextWordPass), so a long document read packed stays small after it.
 
 #include "document/LayoutDocument.h"
 #include "text/TextFlow.h"
+#include "text/TextWordPass.h"
 
 #include <memory>
 #include <vector>
 
 class DocumentWordPass {
 public:
-    explicit DocumentWordPass(const LayoutDocument* document)
+    explicit DocumentWordPass(const LayoutDocument& document)
     {
-        if (document)
-            for (TextFlow* flow : document->flows())
-                passes_.push_back(std::make_unique<TextFlow::WordPass>(flow));
+        for (TextFlow* flow : document.flows())
+            if (flow)
+                passes_.push_back(std::make_unique<TextWordPass>(*flow));
     }
-    // Where the pass holds no word of the document.
-    void checkpoint()
+    // The caller holds no word of the document now.
+    void moveOn()
     {
         for (const auto& pass : passes_)
-            pass->checkpoint();
+            pass->moveOn();
     }
 
 private:
-    std::vector<std::unique_ptr<TextFlow::WordPass>> passes_;
+    std::vector<std::unique_ptr<TextWordPass>> passes_;
 };

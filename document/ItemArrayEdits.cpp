@@ -912,7 +912,7 @@ std::vector<std::unique_ptr<TextReplacement>> keepStyledParagraphs(const std::ve
         } else if (const TextParagraph* current = flow->currentParagraph()) {
             from = to = flow->indexOfParagraph(current);
         }
-        auto record = std::make_unique<TextReplacement>(*flow);
+        auto record = std::make_unique<TextReplacement>(*flow, TextReplacement::Gives::Paragraphs);
         bool sound = from >= 0;
         for (int i = from; sound && i <= to; ++i) {
             sound = record->willChange(i);

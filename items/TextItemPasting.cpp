@@ -140,7 +140,7 @@ public:
         // Paragraphs the archiver cannot write are pasted over all the same,
         // without the way back.
         // Made here, where memory running out ends the paste with its alert.
-        kept_.emplace(flow_);
+        kept_.emplace(flow_, TextReplacement::Gives::Paragraphs);
         (void)kept_->willChangeStretch(start_.paragraph, last);
         following_ = flow_.paragraphCount() - 1 - last;
         started_ = true;

@@ -22,6 +22,7 @@
 #include "text/TextParagraph.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
+#include "text/TextWordPass.h"
 #include "view/PageView.h"
 
 #include <algorithm>
@@ -411,9 +412,7 @@ void PanelSpellCheck::findAll(kit::Object*)
             continue;
         ++counts_.flowsChecked;
         // A long document read packed stays so once checked.
-        TextFlow::WordPass pass(flow);
-        for (const auto& paragraph : flow->paragraphList()) {
-            pass.checkpoint();
+        for (const TextParagraph* paragraph : TextWordPass(*flow)) {
             for (int index = 0; index < paragraph->wordCount() && !stopped; ++index) {
                 const TextWord* word = paragraph->wordAtIndex(index);
                 if (!word || word->isSpecial())
@@ -583,14 +582,13 @@ std::optional<std::pair<textPoint, std::string>> PanelSpellCheck::nextBadWord(co
         return std::nullopt;
     };
     const int count = flow.paragraphCount();
-    TextFlow::WordPass reading(&flow);
+    TextWordPass reading(flow);
     // From the word at the point to the end, then from the start back to it.
     for (int pass = 0; pass < 2; ++pass) {
         const int firstParagraph = pass == 0 ? from.paragraph : 0;
         const int lastParagraph = pass == 0 ? count - 1 : std::min(from.paragraph, count - 1);
         for (int p = std::max(0, firstParagraph); p <= lastParagraph; ++p) {
-            reading.checkpoint();
-            const TextParagraph* paragraph = flow.paragraphAtIndex(p);
+            const TextParagraph* paragraph = reading.paragraph(p);
             if (!paragraph)
                 continue;
             const int firstWord = pass == 0 && p == from.paragraph ? from.word : 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <typeinfo>
 
 namespace {
@@ -248,12 +249,51 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     return packed;
 }
 
-// The fields of a word, as release knows them: a field that holds anything
-// to free must be freed there too.
-static_assert(sizeof(void*) != 8 || sizeof(TextWord) == 120, "a word's fields changed: see PackedWords::release");
+namespace {
+template <class... Fields>
+constexpr bool ownNothing = (std::is_trivially_destructible_v<Fields> && ...);
+} // namespace
 
 void PackedWords::release(WordList& words) noexcept
 {
+    // The words go without their destructors: all a plain word owns is its
+    // room and its block of letters, freed below, for pack takes none with
+    // more pieces or style slots. The shapes name every field of a word and
+    // of its two storage members in their order, so that one added differs
+    // in size until it is named here; every field named owns nothing.
+    struct PiecesShape {
+        decltype(WordPieceList::more_) more;
+        decltype(WordPieceList::first_) first;
+    };
+    struct LettersShape {
+        union {
+            WordLetters::Inline inlineForm;
+            WordLetters::Heap heapForm;
+        };
+        decltype(WordLetters::onHeap_) onHeap;
+        decltype(WordLetters::screenFloats_) screenFloats;
+    };
+    struct WordShape {
+        virtual ~WordShape() = default;
+        decltype(TextWord::paragraph_) paragraph;
+        [[no_unique_address]] WordPieceList pieces;
+        decltype(TextWord::descent_) descent, spaceWidth, screenSpaceWidth;
+        [[no_unique_address]] WordLetters letters;
+        bool selected : 1, plain : 1, wholeMeasured : 1, inBlock : 1;
+        unsigned short placeInBlock : WordBlocks::PlaceBits;
+        decltype(TextWord::length_) length, maxlength, insertPoint, langId, hyphenCount, numWordPieces;
+    };
+    static_assert(sizeof(PiecesShape) == sizeof(WordPieceList) && sizeof(LettersShape) == sizeof(WordLetters) &&
+                      sizeof(WordShape) == sizeof(TextWord),
+                  "a field was added to a word: name it in PackedWords::release and free what it owns there");
+    static_assert(ownNothing<decltype(WordPieceList::first_), WordLetters::Inline, WordLetters::Heap,
+                             decltype(WordLetters::onHeap_), decltype(WordLetters::screenFloats_),
+                             decltype(TextWord::paragraph_), decltype(TextWord::descent_),
+                             decltype(TextWord::spaceWidth_), decltype(TextWord::screenSpaceWidth_),
+                             decltype(TextWord::length_), decltype(TextWord::maxlength_),
+                             decltype(TextWord::insertPoint_), decltype(TextWord::langId_),
+                             decltype(TextWord::hyphenCount_), decltype(TextWord::numWordPieces_)>,
+                  "a plain word's field owns memory that its release would not free");
     for (std::unique_ptr<TextWord>& owned : words) {
         TextWord* w = owned.release();
         // Pack saw each word a TextWord itself, with one piece and no style

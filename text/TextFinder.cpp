@@ -7,6 +7,7 @@
 #include "text/TextReplacement.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
+#include "text/TextWordPass.h"
 
 #include <algorithm>
 #include <vector>
@@ -141,8 +142,8 @@ int matchIn(const Candidate& candidate, const Needle& needle, int letter)
 // start to the end) once and stops once the start word has been tested
 // again; without, it stops at the end. A stop point ends the scan once its
 // word has been tested.
-std::optional<TextFindRange> scanFlow(const TextFlow& flow, const Needle& needle, textPoint start, const textPoint* stopPoint,
-                          bool wrap)
+std::optional<TextFindRange> scanFlow(TextWordPass& pass, const TextFlow& flow, const Needle& needle, textPoint start,
+                                      const textPoint* stopPoint, bool wrap)
 {
     const int count = flow.paragraphCount();
     if (count == 0 || needle.text.empty())
@@ -154,10 +155,8 @@ std::optional<TextFindRange> scanFlow(const TextFlow& flow, const Needle& needle
     const bool forward = needle.direction == 1;
     int wraps = 0;
     Candidate candidate;
-    // A search through a long document read packed leaves it so.
-    TextFlow::WordPass pass(&flow);
     for (;;) {
-        const TextParagraph* paragraph = flow.paragraphAtIndex(p);
+        const TextParagraph* paragraph = pass.paragraph(p);
         const bool atStop = stopPoint && p == stopPoint->paragraph && w == stopPoint->word;
         if (paragraph && w >= 0 && w + needle.spaces < paragraph->wordCount()) {
             const Built built = buildCandidate(*paragraph, p, w, needle, candidate);
@@ -177,7 +176,6 @@ std::optional<TextFindRange> scanFlow(const TextFlow& flow, const Needle& needle
             letter = 0;
             if (!paragraph || ++w >= paragraph->wordCount()) {
                 w = 0;
-                pass.checkpoint();
                 if (++p >= count) {
                     p = 0;
                     ++wraps;
@@ -186,12 +184,11 @@ std::optional<TextFindRange> scanFlow(const TextFlow& flow, const Needle& needle
         } else {
             letter = -1;
             if (--w < 0) {
-                pass.checkpoint();
                 if (--p < 0) {
                     p = count - 1;
                     ++wraps;
                 }
-                const TextParagraph* before = flow.paragraphAtIndex(p);
+                const TextParagraph* before = pass.paragraph(p);
                 w = before ? before->wordCount() - 1 : -1;
             }
         }
@@ -250,7 +247,9 @@ std::optional<TextFindRange> TextFinder::scan(const std::string& text, const Tex
                                               const textPoint& start, const textPoint* stopPoint) const
 {
     const Needle needle = prepare(text, flow_, options.ignoreCase, options.wholeWord, options.direction);
-    return scanFlow(flow_, needle, start, stopPoint, options.wrap);
+    // A search through a long document read packed leaves it so.
+    TextWordPass pass(flow_);
+    return scanFlow(pass, flow_, needle, start, stopPoint, options.wrap);
 }
 
 std::optional<textPoint> TextFinder::searchStart(const TextFindOptions& options) const
@@ -353,23 +352,22 @@ TextFinder::ReplaceAll::ReplaceAll(ReplaceAll&&) noexcept = default;
 TextFinder::ReplaceAll& TextFinder::ReplaceAll::operator=(ReplaceAll&&) noexcept = default;
 TextFinder::ReplaceAll::~ReplaceAll() = default;
 
-TextFinder::ReplaceAll TextFinder::replaceAll(const std::string& find, const std::string& replacement,
-                                              bool ignoreCase, TextColumn* column, DocumentView* view)
+TextFinder::ReplaceAll TextFinder::replaceAll(TextWordPass& pass, const std::string& find,
+                                              const std::string& replacement, bool ignoreCase, TextColumn* column,
+                                              DocumentView* view)
 {
     const Needle needle = prepare(find, flow_, ignoreCase, false, 1);
     flow_.removeSelectionInViews(view);
 
     // One pass from the start to the end: the scan goes on after each
     // inserted text, so the replacement is never searched.
-    auto record = std::make_unique<TextReplacement>(flow_);
-    record->setKeepsFormats(true);
+    auto record = std::make_unique<TextReplacement>(flow_, TextReplacement::Gives::Words);
     bool undoable = true;
     ReplaceAll result;
     textPoint at{};
     {
         TextFlow::DeferLayout defer(flow_);
-        TextFlow::WordPass pass(&flow_);
-        while (const std::optional<TextFindRange> found = scanFlow(flow_, needle, at, nullptr, false)) {
+        while (const std::optional<TextFindRange> found = scanFlow(pass, flow_, needle, at, nullptr, false)) {
             undoable = undoable && record->willChange(found->start.paragraph);
             flow_.selectBetween(&found->start, &found->end, int(SelectionChar));
             (void)replaceSelection(replacement, column, false);

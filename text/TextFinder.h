@@ -19,6 +19,7 @@ class DocumentView;
 class TextColumn;
 class TextFlow;
 class TextReplacement;
+class TextWordPass;
 
 struct TextFindOptions {
     int direction = 1; // 1 forward, anything else backward
@@ -92,9 +93,10 @@ public:
     // without wrapping: each is replaced once and inserted text is never
     // searched. The selection is taken away first (in view when given).
     // The flow is laid out again only by the caller (completeLayout), once
-    // the record is pushed.
-    ReplaceAll replaceAll(const std::string& find, const std::string& replacement, bool ignoreCase,
-                          TextColumn* column, DocumentView* view);
+    // the record is pushed; the pass over the flow is the caller's, and
+    // packs again what the layout leaves settled.
+    ReplaceAll replaceAll(TextWordPass& pass, const std::string& find, const std::string& replacement,
+                          bool ignoreCase, TextColumn* column, DocumentView* view);
 
 private:
     TextFlow& flow_;

@@ -32,13 +32,11 @@ TextFlow::TextFlow(TextColumn* item)
 
 TextFlow::~TextFlow()
 {
-    if (wordPass_) {
-        for (TextParagraph* paragraph : wordPass_->unpacked_)
-            paragraph->wordPass_ = nullptr;
-        wordPass_->flow_ = nullptr;
-        wordPass_->unpacked_.clear();
-        wordPass_ = nullptr;
-    }
+    // Passes still open leave the paragraphs alone: they go with the flow.
+    for (TextParagraph* paragraph : wordPasses_.unpacked)
+        if (paragraph)
+            paragraph->passNoted_ = false;
+    wordPasses_.unpacked.clear();
     if (idleLayout_)
         idleLayout_->invalidate();
 }
@@ -125,6 +123,7 @@ std::unique_ptr<TextParagraph> TextFlow::removeParagraph(const TextParagraph* pa
         currentParagraph_ = paragraphAtIndex(std::min(at, paragraphCount() - 1));
     if (inspectedParagraph_ == removed.get())
         inspectedParagraph_ = nullptr;
+    forgetUnpacked(*removed);
     removed->setFlow(nullptr);
     return removed;
 }

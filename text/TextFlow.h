@@ -40,35 +40,6 @@ class TextSelection;
 class TextWord;
 struct Paint;
 
-// While one lasts, a pass over the whole text (printing, a save, a
-// search) gives the paragraphs whose packed words it asked for back
-// their packed form at each checkpoint, and the rest when it ends: a
-// long document read packed stays small after the pass. A pass opened
-// inside another on the same flow is part of the outer one: its
-// checkpoints are the outer's, and what it unpacked waits for them.
-class TextWordPass {
-public:
-    explicit TextWordPass(const TextFlow* flow);
-    ~TextWordPass();
-    TextWordPass(const TextWordPass&) = delete;
-    TextWordPass& operator=(const TextWordPass&) = delete;
-    // Called where the pass holds no word of the flow: packs again what
-    // it unpacked once that is more than a few pages' worth.
-    void checkpoint();
-    // The same, whatever it holds now.
-    void packAgain();
-
-private:
-    friend class TextFlow;
-    friend class TextParagraph;
-    void noteUnpacked(TextParagraph& paragraph, std::size_t words);
-    void forget(const TextParagraph& paragraph);
-    const TextFlow* flow_ = nullptr; // nil for a pass inside another
-    const TextFlow* inside_ = nullptr;
-    std::vector<TextParagraph*> unpacked_;
-    std::size_t words_ = 0;
-};
-
 class TextFlow : public kit::Object, public kit::WeakTarget, public std::enable_shared_from_this<TextFlow> {
 public:
     // One empty paragraph, current, and a typing style in its font.
@@ -203,8 +174,6 @@ public:
     // are asked for (TextParagraph::packWords); answers where the next call
     // starts. The reader holds no pointer to a word of theirs.
     int packSettledWords(int from, int to);
-    // A pass over the whole text that packs again what it unpacks (below).
-    using WordPass = TextWordPass;
     // True while paragraphs wait for layout.
     bool hasPendingLayout() const;
     // True when every paragraph is laid out in a column where it stands in
@@ -394,6 +363,22 @@ private:
     bool textFlowAtEndOfLast(const flowPointer* fp) const;
     friend class TextParagraph;
     friend class TextWordPass;
+    // What the passes over the flow unpacked (TextWordPass), oldest first,
+    // nil where a paragraph has left the flow since; the words they hold,
+    // and how many passes are open.
+    struct WordPasses {
+        std::vector<TextParagraph*> unpacked;
+        std::size_t words = 0;
+        int open = 0;
+    };
+    void noteUnpacked(TextParagraph& paragraph, std::size_t words) const;
+    // The paragraph leaves the flow or goes: no pass may pack it.
+    void forgetUnpacked(const TextParagraph& paragraph) const;
+    // Packs again what the list holds from there on, and drops it.
+    void packUnpackedFrom(std::size_t from) const;
+    // The paragraphs laid out in [from, to) go back to the packed form
+    // where a long read packed the flow's words, away from the caret.
+    void packLaidOut(int from, int to, const TextParagraph* edited);
     // Paragraphs from index on may need layout.
     void noteLayoutNeededFrom(int index);
     bool isUnsettled(const TextParagraph* paragraph, int index) const;
@@ -438,7 +423,10 @@ private:
     bool layingOut_ = false;
     bool layingOutAll_ = false; // recomputeAll: every paragraph, all measured
     int deferLayout_ = 0;
-    mutable TextWordPass* wordPass_ = nullptr;
+    mutable WordPasses wordPasses_;
+    // A long read packed the words of its paragraphs: edits pack again
+    // what they lay out (packLaidOut).
+    bool packsWords_ = false;
     std::shared_ptr<kit::Timer> idleLayout_;
     // Whether text ran past the chain's last column after the last layout:
     // that column's marker shows it, and is redrawn when it changes.

@@ -9,10 +9,12 @@
 #include "text/TextDocument.h"
 #include "text/TextParagraph.h"
 #include "text/TextPrefetch.h"
+#include "text/TextSelection.h"
 #include "text/TextWord.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -58,6 +60,9 @@ public:
             flags_.resize(std::size_t(i - first_) + 1, 0);
         flags_[std::size_t(i - first_)] = 1;
     }
+
+    int first() const { return first_; }
+    int end() const { return first_ + int(flags_.size()); }
 
 private:
     int first_ = 0;
@@ -148,73 +153,30 @@ int TextFlow::packSettledWords(int from, int to)
     return std::max(i, from);
 }
 
-namespace {
-
-// Words a pass may leave unpacked between its checkpoints: a few pages'
-// worth, against the millions of a long document.
-constexpr std::size_t WordPassBudget = 1 << 16;
-
-} // namespace
-
-TextWordPass::TextWordPass(const TextFlow* flow)
+void TextFlow::packLaidOut(int from, int to, const TextParagraph* edited)
 {
-    if (flow && !flow->wordPass_) {
-        flow_ = flow;
-        flow->wordPass_ = this;
-    } else {
-        inside_ = flow;
-    }
-}
-
-TextWordPass::~TextWordPass()
-{
-    if (!flow_)
+    // Only a flow whose words a long read packed; a read packs as it goes.
+    const TextDocument* doc = document();
+    if (!packsWords_ || (doc && doc->isDispatching()))
         return;
-    packAgain();
-    flow_->wordPass_ = nullptr;
-}
-
-void TextWordPass::checkpoint()
-{
-    if (!flow_) {
-        if (inside_ && inside_->wordPass_)
-            inside_->wordPass_->checkpoint();
-        return;
-    }
-    if (words_ >= WordPassBudget)
-        packAgain();
-}
-
-void TextWordPass::packAgain()
-{
-    std::vector<TextParagraph*> unpacked = std::move(unpacked_);
-    unpacked_.clear();
-    words_ = 0;
-    for (TextParagraph* paragraph : unpacked) {
-        paragraph->wordPass_ = nullptr;
-        // Only what still stands settled in the flow, and never the caret's.
-        if (!flow_ || paragraph->wordsPacked() || paragraph == flow_->currentParagraph_ || paragraph->dirty() ||
-            typeid(*paragraph) != typeid(TextParagraph) || flow_->indexOfParagraph(paragraph) < 0)
+    // The caret's paragraph and its neighbours are where the next keys go;
+    // the caller may still hold words of the one it edited, and the
+    // selection holds its words.
+    const int caret = currentParagraph_ ? indexOfParagraph(currentParagraph_) : -1;
+    const TextSelection* selection = textSelection_.get();
+    const auto& selected = selection ? selection->paragraphList() : std::vector<TextParagraph*>{};
+    const int last = std::min(to, paragraphCount());
+    for (int i = std::max(from, 0); i < last; ++i) {
+        TextParagraph* paragraph = paragraphList_[std::size_t(i)].get();
+        if (paragraph->wordsPacked() || paragraph == edited || (caret >= 0 && std::abs(i - caret) <= 1) ||
+            isUnsettled(paragraph, i) || typeid(*paragraph) != typeid(TextParagraph) ||
+            std::find(selected.begin(), selected.end(), paragraph) != selected.end())
             continue;
         // Packing only saves room: a paragraph memory cannot be found to
         // pack stays unpacked (this runs when a pass ends, in its
         // destructor, where a failure could not leave).
         (void)kit::ranWithinMemory([paragraph] { paragraph->packWords(); });
     }
-}
-
-void TextWordPass::noteUnpacked(TextParagraph& paragraph, std::size_t words)
-{
-    if (paragraph.wordPass_)
-        return;
-    unpacked_.push_back(&paragraph);
-    paragraph.wordPass_ = this;
-    words_ += words;
-}
-
-void TextWordPass::forget(const TextParagraph& paragraph)
-{
-    std::erase(unpacked_, &paragraph);
 }
 
 void TextFlow::completeLayout()
@@ -360,6 +322,7 @@ TextParagraph* TextFlow::layOut(TextParagraph* edited, bool trackDamage, const T
     layingOut_ = false;
     keepRunStart_ = nullptr;
     keepRunMoved_.clear();
+    packLaidOut(laid.first(), laid.end(), edited);
     if (doc) {
         doc->reenableNotify();
         doc->reenableCalcPages();

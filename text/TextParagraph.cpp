@@ -34,8 +34,8 @@ TextParagraph::~TextParagraph()
 {
     // The words let go of the paragraph before any is freed: none may reach
     // it, or a sibling already freed, from its destructor.
-    if (wordPass_)
-        wordPass_->forget(*this);
+    if (passNoted_ && flow_)
+        flow_->forgetUnpacked(*this);
     currentWord_ = nullptr;
     std::vector<std::unique_ptr<TextWord>> words = std::move(wordList_);
     wordList_.clear();
@@ -53,6 +53,8 @@ bool TextParagraph::packWords()
     currentWord_ = nullptr;
     lastFoundWord_ = 0;
     noteWordsChangedFrom(0);
+    if (flow_)
+        flow_->packsWords_ = true;
     return true;
 }
 
@@ -65,8 +67,8 @@ void TextParagraph::unpackWords() const
     wordList_ = std::move(words);
     currentWord_ = caret;
     packed_.reset();
-    if (flow_ && flow_->wordPass_)
-        flow_->wordPass_->noteUnpacked(const_cast<TextParagraph&>(*this), wordList_.size());
+    if (flow_)
+        flow_->noteUnpacked(const_cast<TextParagraph&>(*this), wordList_.size());
 }
 
 void TextParagraph::audit(int x) const

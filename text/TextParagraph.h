@@ -22,7 +22,6 @@ class Font;
 }
 class Item;
 class PackedWords;
-class TextWordPass;
 class TextDocument;
 class DocumentView;
 class StyleChar;
@@ -310,7 +309,6 @@ public:
 
 private:
     friend class TextFlow;
-    friend class TextWordPass;
     class LineLayout;
     // The word list, its words made again first when they are packed.
     std::vector<std::unique_ptr<TextWord>>& ownWords()
@@ -385,8 +383,8 @@ private:
     float firstDirtyY_ = 0;
     float lastDirtyY_ = 0;
     bool dirty_ = false;
-    // The pass over the flow that unpacked it and packs it again, if any.
-    TextWordPass* wordPass_ = nullptr;
+    // A pass over the flow unpacked it and packs it again (TextWordPass).
+    bool passNoted_ = false;
     bool hasIntruders_ = false;
     bool endsWithHardPage_ = false;
     bool containsWordTokens_ = false;

@@ -102,7 +102,7 @@ void shareColors(const TextParagraph& paragraph, const std::vector<kit::ColorRef
 
 } // namespace
 
-TextReplacement::TextReplacement(TextFlow& flow) : flow_(&flow) {}
+TextReplacement::TextReplacement(TextFlow& flow, Gives gives) : flow_(&flow), gives_(gives) {}
 
 TextReplacement::~TextReplacement() = default;
 
@@ -263,12 +263,15 @@ int TextReplacement::restore(TextDocument* document)
             for (TextWordSpecial* marker : headersAndFooters(*paragraph))
                 returning.push_back(marker);
         takeOverMarkers(now, returning);
-        if (keepsFormats_)
-            for (int k = 0; k < count; ++k) {
-                const TextParagraph* there = flow.paragraphAtIndex(std::min(run.first + k, run.last));
-                if (there && there->paragraphStyle())
-                    restored[r][std::size_t(k)]->setParagraphStyle(there->paragraphStyle()->copy());
-            }
+        if (gives_ == Gives::Words) {
+            // The formats stay as they are now: a paragraph put back takes
+            // that of the one in its place, as joined paragraphs keep the
+            // first one's; those beyond the run keep their own.
+            const int standing = run.last - run.first + 1;
+            for (int k = 0; k < count && k < standing; ++k)
+                if (const StyleParagraph* format = flow.paragraphAtIndex(run.first + k)->paragraphStyle())
+                    restored[r][std::size_t(k)]->setParagraphStyle(format->copy());
+        }
         for (int k = 0; k < count; ++k) {
             TextParagraph* back = flow.insertParagraph(std::move(restored[r][std::size_t(k)]), run.first + k);
             back->recomputeAllWords();

@@ -7,6 +7,10 @@
 // what it replaces in its place, so the same record then makes the edit
 // again. The record holds only while those paragraphs are as the last edit
 // or restore left them and the flow has as many paragraphs as then.
+//
+// An edit of the words alone (Replace All) gives back only the words: the
+// paragraphs put back take the formats of those they replace, so that a
+// format changed since (which keeps no record) stays.
 
 #include "core/Color.h"
 #include "core/WeakLink.h"
@@ -22,7 +26,10 @@ class TextParagraph;
 
 class TextReplacement {
 public:
-    explicit TextReplacement(TextFlow& flow);
+    // What putting a run back gives back: the words, or the paragraphs
+    // whole (their formats too).
+    enum class Gives { Words, Paragraphs };
+    TextReplacement(TextFlow& flow, Gives gives);
     ~TextReplacement();
     TextReplacement(const TextReplacement&) = delete;
     TextReplacement& operator=(const TextReplacement&) = delete;
@@ -43,11 +50,6 @@ public:
     bool nowEndsAt(int index);
     // After the last change: what the runs now hold.
     void finish();
-
-    // The edit changes words only (Replace All): the paragraphs put back
-    // take the format of those they replace, which the user may have
-    // changed since without a record of its own.
-    void setKeepsFormats(bool flag) { keepsFormats_ = flag; }
 
     // Nil once the flow is gone.
     TextFlow* flow() const { return flow_.get(); }
@@ -86,7 +88,7 @@ private:
     static bool keep(const TextParagraph& paragraph, Run& run);
 
     kit::WeakLink<TextFlow> flow_;
+    Gives gives_;
     std::vector<Run> runs_;
     int paragraphCount_ = -1;
-    bool keepsFormats_ = false;
 };

@@ -49,7 +49,19 @@
 //   bench_route replace-all FILE WORD        File > Open, then the Find panel's
 //                                            Replace All of WORD by WORD + "s"
 //                                            (a word the text lacks: a search
-//                                            through every word)
+//                                            through every word); checked: as
+//                                            many occurrences replaced as the
+//                                            text held; with --undo, Edit >
+//                                            Undo and Edit > Redo after it,
+//                                            every word checked after each
+//                                            against --text (as it was, and
+//                                            with the word replaced); with
+//                                            --packing, how many paragraphs
+//                                            keep their words packed after
+//                                            the open, after a Return typed
+//                                            mid-document, after the Replace
+//                                            All and after each of Undo and
+//                                            Redo
 //   bench_route check-all FILE               File > Open, then the Spelling
 //                                            panel's Check All over the text
 //   bench_route paste FILE.txt|FILE.rtf      File > New, the file's text put
@@ -101,6 +113,7 @@
 #include "panels/PanelSpellCheck.h"
 #include "panels/PanelTabs.h"
 #include "text/TextFlow.h"
+#include "text/TextWordPass.h"
 #include "text/TextParagraph.h"
 #include "text/TextPoint.h"
 #include "text/TextWordSpecial.h"
@@ -157,6 +170,10 @@ struct Options {
     bool hyphenate = false;
     bool restyle = false;
     bool styled = false;
+    bool undo = false;
+    bool packing = false;
+    // What a Replace All made of the text (checked against --text).
+    std::string replacedFrom, replacedTo;
 };
 
 int usage()
@@ -164,7 +181,7 @@ int usage()
     std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
                "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf [OUT.rtf|OUT.syb|OUT.ps] |\n"
-               "                   replace-all FILE WORD | check-all FILE\n"
+               "                   replace-all FILE WORD [--undo] [--packing] | check-all FILE\n"
                "                   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "                   [--defaults FOLDER]\n"
@@ -210,6 +227,10 @@ std::optional<Options> parse(int argc, char** argv)
             options.hyphenate = true;
         } else if (arg == "--styled") {
             options.styled = true;
+        } else if (arg == "--undo") {
+            options.undo = true;
+        } else if (arg == "--packing") {
+            options.packing = true;
         } else if (arg == "--restyle") {
             options.justify = options.hyphenate = options.restyle = true;
         } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
@@ -462,8 +483,9 @@ void checkDocument(LayoutDocument& document, const Options& options, Report& rep
         report.check(pages == options.exactPages,
                      std::to_string(pages) + " pages (" + std::to_string(options.exactPages) + " asked)");
     if (!options.text.empty()) {
-        const route::WordComparison words = route::compareWords(route::wordsOf(readFile(options.text)),
-                                                                route::wordsOf(*flow));
+        const route::WordComparison words = route::compareWords(
+            route::replaced(route::wordsOf(readFile(options.text)), options.replacedFrom, options.replacedTo),
+            route::wordsOf(*flow));
         report.check(words.same, std::to_string(words.found) + " words of " + std::to_string(words.expected) +
                                      ": " + words.verdict);
     }
@@ -745,8 +767,7 @@ int recordsInOrder(const TextFlow& flow, int records, bool styled, std::string* 
     std::size_t next = 0;
     std::vector<std::string> expected = wordsOfRecord(0, styled);
     bool wrong = false;
-    TextFlow::WordPass pass(&flow);
-    for (const auto& paragraph : flow.paragraphList()) {
+    for (const TextParagraph* paragraph : TextWordPass(flow)) {
         for (const auto& word : paragraph->wordList()) {
             if (word->isSpecial() || wrong)
                 continue;
@@ -766,7 +787,6 @@ int recordsInOrder(const TextFlow& flow, int records, bool styled, std::string* 
                     expected = wordsOfRecord(record, styled);
             }
         }
-        pass.checkpoint();
     }
     return record;
 }
@@ -1010,16 +1030,102 @@ int run(const Options& options)
         return checkAndQuit(*document);
     }
 
-    if (r == "replace-all" || r == "check-all") {
+    if (r == "check-all") {
         LayoutDocument* document = program.open(input);
         if (!document) {
             std::fprintf(stderr, "bench_route: %s did not open\n", input.c_str());
             return 2;
         }
-        if (!panelPass(program, *document, r, r == "replace-all" ? options.files[1] : std::string(), report))
+        if (!panelPass(program, *document, r, std::string(), report))
             return 2;
         report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
         return checkAndQuit(*document);
+    }
+
+    if (r == "replace-all") {
+        LayoutDocument* document = program.open(input);
+        TextFlow* flow = document ? route::mainFlow(*document) : nullptr;
+        if (!flow) {
+            std::fprintf(stderr, "bench_route: %s did not open\n", input.c_str());
+            return 2;
+        }
+        const std::string& word = options.files[1];
+        const std::string by = word + "s";
+        // How many paragraphs keep their words packed, at each step.
+        auto packed = [&](const char* when) {
+            if (!options.packing)
+                return;
+            int count = 0;
+            for (const auto& paragraph : flow->paragraphList())
+                count += paragraph->wordsPacked() ? 1 : 0;
+            report.figure(std::string("packed_") + when, count, "paragraphs");
+        };
+        packed("after_read");
+        if (options.packing) {
+            // One Return typed mid-document, and the idle layout after it.
+            textPoint caret{flow->paragraphCount() / 2, 0, 0};
+            flow->setCurrentPoint(&caret);
+            TextItem* column = textItemOf(flow->item(caret));
+            PageView* view = program.delegate->mainPageView();
+            if (!column || !view) {
+                report.check(false, "the middle paragraph is in a column of a page view");
+                return 2;
+            }
+            view->navigation().showPage(column->page());
+            view->beginEditingItem(column);
+            program.application->updateWindows();
+            program.press(13);
+            program.settle(*flow);
+            packed("after_return");
+        }
+        // Every occurrence becomes one of the replacement, which holds the
+        // word: as many of it after as of the word before.
+        const long before = route::occurrences(*flow, word);
+        if (!panelPass(program, *document, r, word, report))
+            return 2;
+        report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
+        packed("after_replace_all");
+        const Clock::time_point checks = Clock::now();
+        const long after = route::occurrences(*flow, by);
+        report.check(after == before, std::to_string(before) + " occurrences of \"" + word + "\" replaced (" +
+                                          std::to_string(after) + " of \"" + by + "\" after)");
+        double checksMs = msBetween(checks, Clock::now());
+        if (options.undo) {
+            // Edit > Undo gives back the text as it was, Edit > Redo the
+            // text replaced, every word.
+            const std::vector<std::string> source =
+                options.text.empty() ? std::vector<std::string>() : route::wordsOf(readFile(options.text));
+            auto step = [&](const char* action, const char* name, const std::vector<std::string>& expected) {
+                const Clock::time_point start = Clock::now();
+                if (!program.choose(action))
+                    return false;
+                program.application->updateWindows();
+                report.figure(std::string(name) + "_ms", msBetween(start, Clock::now()), "ms");
+                report.figure(std::string("peak_after_") + name + "_MiB", route::peakResidentMiB(), "MiB");
+                packed(std::string("after_").append(name).c_str());
+                const Clock::time_point checked = Clock::now();
+                if (!expected.empty()) {
+                    const route::WordComparison words = route::compareWords(expected, route::wordsOf(*flow));
+                    report.check(words.same, std::string("after ") + name + ", " + std::to_string(words.found) +
+                                                 " words of " + std::to_string(words.expected) + ": " +
+                                                 words.verdict);
+                }
+                checksMs += msBetween(checked, Clock::now());
+                return true;
+            };
+            if (!step("undo:", "undo", source) || !step("redo:", "redo", route::replaced(source, word, by)))
+                return 2;
+        }
+        Options replacedOptions = options;
+        replacedOptions.replacedFrom = word;
+        replacedOptions.replacedTo = by;
+        report.figure("main_to_done_ms", msBetween(processMain, Clock::now()), "ms");
+        const Clock::time_point done = Clock::now();
+        checkDocument(*document, replacedOptions, report);
+        report.figure("checks_ms", msBetween(done, Clock::now()) + checksMs, "ms");
+        if (!program.quit(document))
+            return 2;
+        return report.failed ? 1 : 0;
     }
 
     if (r == "paste") {

@@ -5,8 +5,11 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
+#include "text/TextWordPass.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <fstream>
 
 #include <sys/resource.h>
@@ -54,6 +57,32 @@ std::vector<std::string> wordsOf(const std::string& text)
     return out;
 }
 
+long occurrences(const TextFlow& flow, const std::string& text)
+{
+    if (text.empty())
+        return 0;
+    long count = 0;
+    TextWordPass pass(flow);
+    for (TextParagraph* paragraph : pass)
+        for (const auto& word : paragraph->wordList()) {
+            const std::string_view letters(word->text(), std::size_t(std::max(0, int(word->textLength()))));
+            for (std::size_t at = letters.find(text); at != std::string_view::npos;
+                 at = letters.find(text, at + text.size()))
+                ++count;
+        }
+    return count;
+}
+
+std::vector<std::string> replaced(std::vector<std::string> words, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return words;
+    for (std::string& word : words)
+        for (std::size_t at = word.find(from); at != std::string::npos; at = word.find(from, at + to.size()))
+            word.replace(at, from.size(), to);
+    return words;
+}
+
 TextFlow* mainFlow(const LayoutDocument& document)
 {
     TextFlow* best = nullptr;
@@ -78,8 +107,7 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
     // letters are the documents' set: compared as UTF-8, as the text is.
     std::string utf8;
     // A check must not leave a long document bigger than its read did.
-    TextFlow::WordPass pass(&flow);
-    for (const auto& paragraph : flow.paragraphList()) {
+    for (const TextParagraph* paragraph : TextWordPass(flow)) {
         for (const auto& word : paragraph->wordList()) {
             if (!word->isSpecial()) {
                 utf8 = kit::toUTF8(kit::Encoding::NeXTSTEP,
@@ -88,7 +116,6 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
             }
             addWords(out, pending, " ", 1);
         }
-        pass.checkpoint();
     }
     if (!pending.empty())
         out.push_back(std::move(pending));
@@ -98,13 +125,10 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
 int splitWords(const TextFlow& flow)
 {
     int split = 0;
-    TextFlow::WordPass pass(&flow);
-    for (const auto& paragraph : flow.paragraphList()) {
+    for (const TextParagraph* paragraph : TextWordPass(flow))
         for (const auto& word : paragraph->wordList())
             if (word->numWordPieces() > 1)
                 ++split;
-        pass.checkpoint();
-    }
     return split;
 }
 

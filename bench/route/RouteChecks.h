@@ -25,6 +25,14 @@ TextFlow* mainFlow(const LayoutDocument& document);
 // special words (tabs, page numbers) left out.
 std::vector<std::string> wordsOf(const TextFlow& flow);
 
+// How often the text stands in the flow's words (each word on its own, the
+// occurrences apart), read as a search reads them.
+long occurrences(const TextFlow& flow, const std::string& text);
+
+// The words with every occurrence of `from` in each made `to`, as Replace
+// All makes them.
+std::vector<std::string> replaced(std::vector<std::string> words, const std::string& from, const std::string& to);
+
 // Words the layout cut into pieces on more than one line.
 int splitWords(const TextFlow& flow);
 

@@ -9,10 +9,14 @@
 #include "appkit/TextField.h"
 #include "core/Color.h"
 #include "core/Encoding.h"
+#include "document/DocumentParagraphs.h"
+#include "document/LayoutDocument.h"
 #include "document/UndoInfo.h"
 #include "document/UndoParagraphs.h"
 #include "items/ItemBox.h"
+#include "foundation/StyleParagraph.h"
 #include "text/TextReplacement.h"
+#include "text/tests/LayoutInvariant.h"
 #include "text/TextWordSpecial.h"
 
 #include <string>
@@ -282,6 +286,66 @@ TEST_F(PanelFindTest, UndoAndRedoOfAReplaceAllKeepTheFooterOfItsParagraph)
     view_->itemCommands().redo(nullptr);
     EXPECT_EQ(text(flow_).substr(0, 3), "dog");
     footerStays("redone");
+}
+
+// Undo and Redo of a Replace All give back the words it changed and
+// nothing else: paragraph formats changed since (the inspector keeps no
+// record of them) stay, also where the replacement split a paragraph (put
+// back whole it takes its first part's format, as joined paragraphs do),
+// and the text lays out as it stands.
+TEST_F(PanelFindTest, UndoAndRedoOfAReplaceAllKeepTheParagraphFormatsChangedSince)
+{
+    const auto spaceBefore = [&](int first, int last, float points) {
+        DocumentParagraphs::ParagraphChange change;
+        change.apply = [points](StyleParagraph* style) { style->setSpaceBefore(points); };
+        ASSERT_TRUE(document_->paragraphs().changeParagraphs(*flow_, first, last, change, view_));
+    };
+    const auto spacesBefore = [&]() {
+        std::vector<float> out;
+        for (const auto& paragraph : flow_->paragraphList())
+            out.push_back(paragraph->paragraphStyle()->spaceBefore());
+        return out;
+    };
+    const auto settled = [&]() {
+        flow_->completeLayout();
+        EXPECT_TRUE(flow_->isSettled());
+        EXPECT_EQ(layoutcheck::differenceFromFullLayout(*flow_), "");
+    };
+    {
+        SCOPED_TRACE("formats changed after the replacement");
+        setText("one cat\ntwo cat\nthree");
+        edit();
+        ASSERT_EQ(panel_->replaceAllText("cat", "dog"), 2);
+        spaceBefore(0, 2, 12);
+        view_->itemCommands().undo(nullptr);
+        EXPECT_EQ(text(flow_), "one cat\ntwo cat\nthree");
+        EXPECT_EQ(spacesBefore(), (std::vector<float>{12, 12, 12}));
+        settled();
+        // Changed again while undone: Redo keeps that too.
+        spaceBefore(1, 1, 30);
+        view_->itemCommands().redo(nullptr);
+        EXPECT_EQ(text(flow_), "one dog\ntwo dog\nthree");
+        EXPECT_EQ(spacesBefore(), (std::vector<float>{12, 30, 12}));
+        settled();
+    }
+    {
+        SCOPED_TRACE("a paragraph split by the replacement");
+        reset();
+        setText("a cat b\nend");
+        edit();
+        ASSERT_EQ(panel_->replaceAllText("cat", "x\ny"), 1);
+        ASSERT_EQ(flow_->paragraphCount(), 3);
+        spaceBefore(0, 0, 6);
+        spaceBefore(1, 1, 18);
+        view_->itemCommands().undo(nullptr);
+        EXPECT_EQ(text(flow_), "a cat b\nend");
+        EXPECT_EQ(spacesBefore(), (std::vector<float>{6, 0}));
+        settled();
+        view_->itemCommands().redo(nullptr);
+        EXPECT_EQ(text(flow_), "a x\ny b\nend");
+        EXPECT_EQ(spacesBefore(), (std::vector<float>{6, 18, 0}));
+        settled();
+    }
 }
 
 TEST_F(PanelFindTest, BadSearchTextFindsNothingAndIsRefusedAsReplacement)

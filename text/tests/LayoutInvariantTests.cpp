@@ -13,6 +13,7 @@
 #include "text/TableParagraph.h"
 #include "text/TableRow.h"
 #include "text/TextFinder.h"
+#include "text/TextWordPass.h"
 
 #include <cstdlib>
 #include <functional>
@@ -640,7 +641,9 @@ TEST_F(LayoutAfterEditsTest, ReplaceAllWithNothingLaysOutWhatItShortened)
         makeColumns(1, 40, 500);
         setText(c.text);
         ASSERT_EQ(fromScratch(), "");
-        const TextFinder::ReplaceAll done = TextFinder(*flow_).replaceAll(c.find, "", false, columns_[0], &view_);
+        TextWordPass pass(*flow_);
+        const TextFinder::ReplaceAll done =
+            TextFinder(*flow_).replaceAll(pass, c.find, "", false, columns_[0], &view_);
         EXPECT_GT(done.replaced, 0);
         flow_->completeLayout();
         EXPECT_EQ(words(), c.words);

@@ -7,7 +7,9 @@
 #include "ColumnChainSupport.h"
 
 #include "core/Archiver.h"
+#include "text/TextWordPass.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <sstream>
@@ -273,15 +275,22 @@ TEST_F(PackedWordsTest, APassOverTheWordsLeavesThemPackedAsItFoundThem)
 
     std::string read;
     {
-        TextFlow::WordPass pass(flow_.get());
-        for (const auto& paragraph : flow_->paragraphList()) {
+        TextWordPass pass(*flow_);
+        for (TextParagraph* paragraph : pass) {
+            const TextWord* held = paragraph->wordAtIndex(0);
             {
-                // A pass inside it on the same flow leaves the packing to it.
-                TextFlow::WordPass inner(flow_.get());
+                // A pass inside it on the same flow packs only what it
+                // unpacked itself: the word the outer one holds stays.
+                TextWordPass inner(*flow_);
+                if (TextParagraph* other = inner.paragraph(flow_->paragraphCount() - 2); other != paragraph)
+                    (void)other->wordList();
+                inner.packAgain();
                 for (const auto& word : paragraph->wordList())
                     read += std::string(word->text(), std::size_t(word->textLength())) + ' ';
             }
+            // What the inner one left waits for this one.
             EXPECT_FALSE(paragraph->wordsPacked());
+            EXPECT_EQ(held->paragraph(), paragraph);
         }
         EXPECT_EQ(packedCount(), 0);
         // What waits for layout, and what goes, is not packed again.
@@ -294,18 +303,62 @@ TEST_F(PackedWordsTest, APassOverTheWordsLeavesThemPackedAsItFoundThem)
     EXPECT_FALSE(flow_->paragraphAtIndex(2)->wordsPacked());
     EXPECT_FALSE(caret->wordsPacked());
 
-    // A pass packs again at its checkpoints what it read since the last,
-    // and the words come back as they were.
+    // Packed again at once, the words come back as they were.
     flow_->paragraphAtIndex(2)->setDirty(false);
     ASSERT_TRUE(flow_->paragraphAtIndex(2)->packWords());
     {
-        TextFlow::WordPass pass(flow_.get());
-        (void)flow_->firstParagraph()->wordList();
-        (void)flow_->paragraphAtIndex(2)->wordList();
+        TextWordPass pass(*flow_);
+        (void)pass.paragraph(0)->wordList();
+        (void)pass.paragraph(2)->wordList();
         pass.packAgain();
         EXPECT_TRUE(flow_->firstParagraph()->wordsPacked());
         EXPECT_TRUE(flow_->paragraphAtIndex(2)->wordsPacked());
     }
+}
+
+TEST_F(PackedWordsTest, AnEditsLayoutPacksAgainWhatItLaidOutAwayFromTheCaret)
+{
+    std::string text;
+    for (int p = 0; p < 40; ++p)
+        text += "paragraph " + std::to_string(p) + " of a few words\n";
+    text += "end";
+    layOut(text.c_str(), 300, 2000);
+    const int count = flow_->paragraphCount();
+    auto packed = [this] {
+        std::vector<int> out;
+        for (int p = 0; p < flow_->paragraphCount(); ++p)
+            if (flow_->paragraphAtIndex(p)->wordsPacked())
+                out.push_back(p);
+        return out;
+    };
+    struct Case {
+        const char* name;
+        int at;
+        const char* keys;
+        // Paragraphs left unpacked: the caret's and its neighbours.
+        std::vector<int> unpacked;
+    };
+    const Case cases[] = {
+        {"a Return mid-document moves every paragraph after it", 20, "\n", {20, 21, 22}},
+    };
+    for (const Case& c : cases) {
+        TextParagraph* paragraph = flow_->paragraphAtIndex(c.at);
+        flow_->setCurrentParagraph(paragraph);
+        (void)flow_->packSettledWords(0, flow_->paragraphCount());
+        ASSERT_EQ(int(packed().size()), flow_->paragraphCount() - 1) << c.name;
+        paragraph->setInsertToEnd();
+        typeInto(*flow_, c.keys);
+        flow_->completeLayout();
+        std::vector<int> expected;
+        for (int p = 0; p < flow_->paragraphCount(); ++p)
+            if (std::find(c.unpacked.begin(), c.unpacked.end(), p) == c.unpacked.end())
+                expected.push_back(p);
+        EXPECT_EQ(packed(), expected) << c.name;
+    }
+    EXPECT_EQ(flow_->paragraphCount(), count + 1);
+    // The words packed again read back as laid out.
+    const TextWord* word = flow_->paragraphAtIndex(30)->wordAtIndex(1);
+    EXPECT_EQ(std::string(word->text(), std::size_t(word->textLength())), "29");
 }
 
 TEST_F(PackedWordsTest, AFlowGoneBeforeItsPassEndsIsLeftAlone)
@@ -313,11 +366,12 @@ TEST_F(PackedWordsTest, AFlowGoneBeforeItsPassEndsIsLeftAlone)
     layOut("one two three\nfour five\nsix", 600);
     flow_->setCurrentParagraph(flow_->lastParagraph());
     ASSERT_EQ(flow_->packSettledWords(0, flow_->paragraphCount()), 3);
-    auto pass = std::make_unique<TextFlow::WordPass>(flow_.get());
-    (void)flow_->firstParagraph()->wordList();
+    auto pass = std::make_unique<TextWordPass>(*flow_);
+    (void)pass->paragraph(0)->wordList();
     document_.reset();
     flow_.reset();
-    pass->checkpoint();
+    EXPECT_EQ(pass->paragraph(1), nullptr);
+    pass->moveOn();
     pass.reset();
 }
 

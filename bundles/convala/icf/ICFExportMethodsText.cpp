@@ -16,6 +16,7 @@
 #include "text/TableParagraph.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextWordPass.h"
 #include "text/TextPoint.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
@@ -182,20 +183,17 @@ void ICFExportMethods::writeICF(const TextItem& frame, ICFExportRun& run)
 void ICFExportMethods::writeICF(const TextFlow& flow, ICFExportRun& run)
 {
     run.lastPageWritten = nullptr;
-    const auto& paragraphs = flow.paragraphList();
-    // A long document read packed stays so once written.
-    TextFlow::WordPass pass(&flow);
     // Pages where no paragraph begins have their graphics written before
     // the next paragraph that does; pages after the last one after the text.
-    for (const auto& paragraph : paragraphs) {
-        pass.checkpoint();
+    // A long document read packed stays so once written.
+    for (TextParagraph* paragraph : TextWordPass(flow)) {
         const TextItem* item = textItemOf(paragraph->firstItem());
         const Page* page = item ? item->page() : nullptr;
         if (!run.suspendPlacedItemProcessing && page && page != run.lastPageWritten) {
             writeICFPlacedGraphicInfoThrough(page, run);
             run.lastPageWritten = page;
         }
-        if (const auto* cell = dynamic_cast<const TableParagraph*>(paragraph.get()))
+        if (const auto* cell = dynamic_cast<const TableParagraph*>(paragraph))
             writeICF(*cell, run);
         else
             writeICF(*paragraph, run);

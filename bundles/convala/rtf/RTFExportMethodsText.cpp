@@ -19,6 +19,7 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextWordPass.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
 #include "text/TextWordSpecial.h"
@@ -101,16 +102,15 @@ void RTFExportMethods::writeRTF(const TextItem& column, RTFExportRun& run)
 
 void RTFExportMethods::writeRTF(const TextFlow& flow, RTFExportRun& run)
 {
-    const auto& paragraphs = flow.paragraphList();
+    const int count = flow.paragraphCount();
     const TextParagraph* previous = nullptr;
     // A long document read packed stays so once written.
-    TextFlow::WordPass pass(&flow);
-    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-        const TextParagraph& paragraph = *paragraphs[i];
-        writeRTF(paragraph, previous, 0, 0, paragraph.wordCount() - 1, TextWord::WholeWord, i == 0,
-                 i + 1 < paragraphs.size(), run);
+    TextWordPass pass(flow);
+    for (int i = 0; i < count; ++i) {
+        const TextParagraph& paragraph = *pass.paragraph(i);
+        writeRTF(paragraph, previous, 0, 0, paragraph.wordCount() - 1, TextWord::WholeWord, i == 0, i + 1 < count,
+                 run);
         previous = &paragraph;
-        pass.checkpoint();
         run.handOnWritten();
     }
 }
