@@ -283,13 +283,20 @@ docshowSays() {
 visibleWindow() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1; }
 # A window manager on a loaded machine may drop an activation: asked again
 # until the keyboard arrives.
+# A window just shown may not take the focus yet, or its number may have
+# been replaced by the time it is asked: asked again, found by its name.
 focusWindow() {
+    w=$1
     for attempt in 1 2 3; do
-        xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1" 2>/dev/null ||
-            fail "the window $1 cannot be focused"
-        waitFocus "$2" && return 0
+        if xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w" 2>/dev/null; then
+            waitFocus "$2" && return 0
+        else
+            sleep 0.5
+            again=$(visibleWindow "$2")
+            [ -n "$again" ] && w=$again
+        fi
     done
-    fail "$2 does not have the keyboard"
+    fail "the window $1 ($2) cannot be focused, or does not have the keyboard"
 }
 # The program's visible windows, sorted: a window manager's frames are
 # windows too, and which of a frame and its window comes first in the list
