@@ -123,4 +123,19 @@ void ClipView::frameDidChange()
     setBoundsOrigin(constrainScrollPoint(bounds().origin));
 }
 
+// A document that shrank (pages taken away) leaves no scroll position
+// past its end: the window would show nothing and clicks would hit nothing.
+void ClipView::subviewFrameDidChange(View* view)
+{
+    if (view != documentView())
+        return;
+    const Point origin = constrainScrollPoint(bounds().origin);
+    if (origin == bounds().origin)
+        return;
+    setBoundsOrigin(origin);
+    setNeedsDisplay(true);
+    if (auto* scroll = dynamic_cast<ScrollView*>(superview()))
+        scroll->reflectScrolledClipView(this);
+}
+
 } // namespace kit

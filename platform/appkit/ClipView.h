@@ -33,6 +33,7 @@ public:
 
 protected:
     void frameDidChange() override;
+    void subviewFrameDidChange(View* view) override;
 
 private:
     Point origin() const { return bounds().origin; }

@@ -75,6 +75,8 @@ void View::setFrameOrigin(Point origin)
     frame_.origin = origin;
     exposeMove(old);
     frameDidChange();
+    if (superview_)
+        superview_->subviewFrameDidChange(this);
 }
 
 void View::setFrameSize(Size size)
@@ -93,6 +95,8 @@ void View::setFrameSize(Size size)
     if (autoresizesSubviews_)
         resizeSubviewsWithOldSize(old);
     frameDidChange();
+    if (superview_)
+        superview_->subviewFrameDidChange(this);
 }
 
 void View::exposeMove(const Rect& oldFrame)

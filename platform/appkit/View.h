@@ -191,6 +191,8 @@ protected:
     // The view's size or origin changed (subclasses re-tile).
     virtual void frameDidChange() {}
     virtual void boundsDidChange() {}
+    // A subview's size or origin changed (a clip view keeps its document in sight).
+    virtual void subviewFrameDidChange(View* view) { (void)view; }
     // A subview was added or removed.
     virtual void didAddSubview(View* view) { (void)view; }
     virtual void willRemoveSubview(View* view) { (void)view; }

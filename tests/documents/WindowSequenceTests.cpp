@@ -1276,6 +1276,20 @@ TEST_F(WindowSequence, MenusFollowTheDocumentAfterTheZoomPanelAndBesideTheTabsPa
     EXPECT_FALSE(broken) << *broken;
 }
 
+// A page added past the end of the text goes again at once, while the
+// window had scrolled to it: the view then showed nothing past the one page
+// left and the next click in the main text hit nothing, so Insert Header
+// (odd pages) or Footer (even) after a header typed into did nothing.
+TEST_F(WindowSequence, AHeaderInsertedAfterAPageAddedPastTheTextReachesTheDocument)
+{
+    for (unsigned typed : {2860807434u, 552513448u}) {
+        const std::vector<Step> steps = {
+            {Op::Header, 62978281u}, {Op::HeaderText, typed}, {Op::PageEdit, 2697148547u}, {Op::Header, 2381121513u}};
+        const std::optional<std::string> broken = play(steps);
+        EXPECT_FALSE(broken) << *broken;
+    }
+}
+
 TEST_F(WindowSequence, BoldByItsKeyMakesTheSelectedTextBold)
 {
     Session run(folder_);
