@@ -62,5 +62,8 @@ running "$APP_PID" || fail "the program ended"
 [ -S "$SOCKET" ] && [ "$(stat -c %i "$SOCKET")" = "$HELD" ] || fail "the other program's socket was replaced"
 running "$HOLDER_PID" || fail "the other program has gone"
 
+# Without a window manager nothing gives the new window the keyboard: Quit's
+# key would go nowhere.
+focusWindow "$(visibleWindow "Untitled-1")" "Untitled-1"
 quitProgram
 echo "PASS"
