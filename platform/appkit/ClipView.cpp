@@ -89,7 +89,11 @@ void ClipView::scrollToPoint(Point newOrigin)
         if (!(adjusted == inDoc))
             proposed.origin = convertRectFromView(adjusted, doc).origin;
     }
-    Point origin = constrainScrollPoint(proposed.origin);
+    moveOriginTo(constrainScrollPoint(proposed.origin));
+}
+
+void ClipView::moveOriginTo(Point origin)
+{
     if (origin == bounds().origin)
         return;
     setBoundsOrigin(origin);
@@ -127,15 +131,8 @@ void ClipView::frameDidChange()
 // past its end: the window would show nothing and clicks would hit nothing.
 void ClipView::subviewFrameDidChange(View* view)
 {
-    if (view != documentView())
-        return;
-    const Point origin = constrainScrollPoint(bounds().origin);
-    if (origin == bounds().origin)
-        return;
-    setBoundsOrigin(origin);
-    setNeedsDisplay(true);
-    if (auto* scroll = dynamic_cast<ScrollView*>(superview()))
-        scroll->reflectScrolledClipView(this);
+    if (view == documentView())
+        moveOriginTo(constrainScrollPoint(bounds().origin));
 }
 
 } // namespace kit

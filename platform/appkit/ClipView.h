@@ -37,6 +37,8 @@ protected:
 
 private:
     Point origin() const { return bounds().origin; }
+    // Redraws and tells the scroll view only when the origin moves.
+    void moveOriginTo(Point origin);
 };
 
 } // namespace kit
