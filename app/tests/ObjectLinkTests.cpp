@@ -20,6 +20,14 @@
 
 namespace {
 
+// The two ways a linked picture goes away and comes back: Paste and Link
+// undone then redone, or the picture deleted then undeleted.
+struct TakeAwayRoad {
+    const char* what;
+    std::function<void(ScrivlyDocument&, PlacedItem*)> takeAway;
+    bool redoGivesBack;
+};
+
 class ObjectLinkTest : public WordProcessorTest {
 protected:
     void SetUp() override
@@ -38,6 +46,20 @@ protected:
     }
 
     static PageView* viewOf(LayoutDocument& document) { return dynamic_cast<PageView*>(document.display().mainView()); }
+
+    static std::vector<TakeAwayRoad> takeAwayRoads()
+    {
+        return {
+            {"Paste and Link undone, then Redo",
+             [](ScrivlyDocument& document, PlacedItem*) { ASSERT_TRUE(document.undoInfo()->undo()); }, true},
+            {"the picture deleted, then Undo",
+             [](ScrivlyDocument& document, PlacedItem* picture) {
+                 document.selection().setSelection(std::vector<Item*>{picture}, document.display().mainView());
+                 viewOf(document)->delete_(nullptr);
+             },
+             false},
+        };
+    }
 
     bool save(LayoutDocument& document, const std::string& name)
     {
@@ -144,23 +166,8 @@ TEST_F(ObjectLinkTest, APictureLinkedToAnotherDocumentsItemsIsKeptAndFollowsThei
 // and the next save keeps the link in the file.
 TEST_F(ObjectLinkTest, ALinkWhosePictureIsUndoneAwayOutlivesASave)
 {
-    const struct {
-        const char* what;
-        // Takes the picture away; the stack then gives it back.
-        std::function<void(ScrivlyDocument&, PlacedItem*)> takeAway;
-        bool redoGivesBack;
-    } cases[] = {
-        {"Paste and Link undone, Save, Redo",
-         [](ScrivlyDocument& document, PlacedItem*) { ASSERT_TRUE(document.undoInfo()->undo()); }, true},
-        {"the picture deleted, Save, Undo",
-         [](ScrivlyDocument& document, PlacedItem* picture) {
-             document.selection().setSelection(std::vector<Item*>{picture}, document.display().mainView());
-             viewOf(document)->delete_(nullptr);
-         },
-         false},
-    };
     int round = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : takeAwayRoads()) {
         SCOPED_TRACE(c.what);
         ScrivlyDocument* destination = nullptr;
         PlacedItem* picture = copyAndPasteLinked(&destination);
@@ -201,22 +208,8 @@ TEST_F(ObjectLinkTest, ALinkWhosePictureIsUndoneAwayOutlivesASave)
 // and the file keeps it.
 TEST_F(ObjectLinkTest, APictureBackByRedoOrUndoShowsWhatItsSourceSavedMeanwhile)
 {
-    const struct {
-        const char* what;
-        std::function<void(ScrivlyDocument&, PlacedItem*)> takeAway;
-        bool redoGivesBack;
-    } cases[] = {
-        {"Paste and Link undone, the source saved, Redo",
-         [](ScrivlyDocument& document, PlacedItem*) { ASSERT_TRUE(document.undoInfo()->undo()); }, true},
-        {"the picture deleted, the source saved, Undo",
-         [](ScrivlyDocument& document, PlacedItem* picture) {
-             document.selection().setSelection(std::vector<Item*>{picture}, document.display().mainView());
-             viewOf(document)->delete_(nullptr);
-         },
-         false},
-    };
     int round = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : takeAwayRoads()) {
         SCOPED_TRACE(c.what);
         ScrivlyDocument* destination = nullptr;
         PlacedItem* picture = copyAndPasteLinked(&destination);

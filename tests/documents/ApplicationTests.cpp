@@ -60,6 +60,26 @@ protected:
     }
 
     void send(const char* action) { delegate_->performSelector(action, nullptr); }
+
+    // What an edited sample of this many paragraphs reads, made here to
+    // compare with what a crashed child saved.
+    std::string editedSampleText(int paragraphs, const char* word)
+    {
+        std::unique_ptr<LayoutDocument> document = makeDocument(paragraphs, false);
+        edit(*document, word);
+        return textOf(*document);
+    }
+
+    // In a child: the letter saved under its name and edited since.
+    static std::unique_ptr<LayoutDocument> savedThenEdited(RecordingDelegate& d, const std::string& folder,
+                                                           const std::string& named)
+    {
+        d.preferences()->setLoadSaveDir(folder);
+        std::unique_ptr<LayoutDocument> letter = sample::make(&d, 30, false);
+        letter->saveFile(named, false);
+        edit(*letter, "named-edit");
+        return letter;
+    }
 };
 
 TEST_F(Application, NewSaveAsCloseOpenRevertAndSaveAllThroughTheCommands)
@@ -393,23 +413,12 @@ TEST_F(Application, AFatalSignalWritesACrashCopyOfEveryEditedDocument)
         const std::string folder = path(c.name);
         kit::FileManager::createDirectoryAtPath(folder);
         const std::string named = folder + "/named.lvb";
-        std::string expectedNamed;
-        std::string expectedUntitled;
-        {
-            std::unique_ptr<LayoutDocument> a = makeDocument(30, false);
-            edit(*a, "named-edit");
-            expectedNamed = textOf(*a);
-            std::unique_ptr<LayoutDocument> b = makeDocument(20, false);
-            edit(*b, "untitled-edit");
-            expectedUntitled = textOf(*b);
-        }
+        const std::string expectedNamed = editedSampleText(30, "named-edit");
+        const std::string expectedUntitled = editedSampleText(20, "untitled-edit");
         const CrashRun run = crashChild(
             *delegate_, folder,
             [&](RecordingDelegate& d) {
-                d.preferences()->setLoadSaveDir(folder);
-                std::unique_ptr<LayoutDocument> a = sample::make(&d, 30, false);
-                a->saveFile(named, false);
-                edit(*a, "named-edit");
+                std::unique_ptr<LayoutDocument> a = savedThenEdited(d, folder, named);
                 std::unique_ptr<LayoutDocument> b = sample::make(&d, 20, false);
                 b->setFilename(text("Untitled") + "-7");
                 edit(*b, "untitled-edit");
@@ -510,20 +519,11 @@ TEST_F(Application, ASignalFromOutsideDuringTheCrashSaveWaitsForTheCopies)
         const std::string folder = path(c.name);
         kit::FileManager::createDirectoryAtPath(folder);
         const std::string named = folder + "/named.lvb";
-        std::string expected;
-        {
-            std::unique_ptr<LayoutDocument> a = makeDocument(30, false);
-            edit(*a, "named-edit");
-            expected = textOf(*a);
-        }
+        const std::string expected = editedSampleText(30, "named-edit");
         const CrashRun run = crashChild(
             *delegate_, folder,
             [&](RecordingDelegate& d) {
-                d.preferences()->setLoadSaveDir(folder);
-                std::unique_ptr<LayoutDocument> a = sample::make(&d, 30, false);
-                a->saveFile(named, false);
-                edit(*a, "named-edit");
-                d.addDocument(std::move(a));
+                d.addDocument(savedThenEdited(d, folder, named));
                 // Copies are written from the last document to the first:
                 // this one's brings the signal before the letter's.
                 auto signalled = std::make_unique<SignalledDocument>(&d, c.second);

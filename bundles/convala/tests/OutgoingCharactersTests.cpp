@@ -191,20 +191,6 @@ protected:
         return document.mainTextItemForPage(document.pageList().pageAt(0))->flow();
     }
 
-    // Saved through File > Save To in the format: the file's bytes (an
-    // RTFD folder's text).
-    std::string savedTo(ScrivlyDocument& document, const char* format, const std::string& name)
-    {
-        const std::string type = format;
-        ScrivlyDocument::saveToTypeSource() = [type] { return type; };
-        document.setSaveFlag(Document::SaveModeSaveTo);
-        const std::string file = path(name);
-        EXPECT_TRUE(document.saveFile(file, false)) << format;
-        document.setSaveFlag(Document::SaveModeSave);
-        const std::string written = type == ScrivlyDocumentSaveMethods::RTFDFormat ? file + "/TXT.rtf" : file;
-        return kit::FileManager::contentsAtPath(written).value_or("");
-    }
-
     // Each code's word as the route gave it back: the route's words in
     // order, one for each code.
     static void expectEveryCode(const std::string& route, const std::vector<std::string>& words,

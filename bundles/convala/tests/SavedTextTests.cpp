@@ -151,20 +151,6 @@ protected:
         return kit::FileManager::contentsAtPath(written).value_or("<none>");
     }
 
-    // The same through File > Save To, which leaves the document its name.
-    std::string savedTo(ScrivlyDocument& document, const char* format, const std::string& name)
-    {
-        const std::string type = format;
-        ScrivlyDocument::saveToTypeSource() = [type] { return type; };
-        document.setSaveFlag(Document::SaveModeSaveTo);
-        const std::string file = path(name);
-        EXPECT_TRUE(document.saveFile(file, false)) << format;
-        document.setSaveFlag(Document::SaveModeSave);
-        ScrivlyDocument::saveToTypeSource() = nullptr;
-        const std::string written = type == RTFDFormat ? file + "/TXT.rtf" : file;
-        return kit::FileManager::contentsAtPath(written).value_or("<none>");
-    }
-
     // Where every word of the main text stands: one line a piece.
     static std::vector<std::string> layoutOf(ScrivlyDocument& document)
     {
