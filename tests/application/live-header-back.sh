@@ -18,19 +18,6 @@ DOCSHOW=$2
 . "$(dirname "$0")/live-session.sh"
 
 keep() { keepShot "header-back-${SCRIVLY_LIVE_WM:-bare}-$1"; }
-pageOf() {
-    placeOf "$(visibleWindow "$1")" || fail "no place of the window $1"
-    PX=$((X + 27))
-    PY=$((Y + 27))
-}
-clickPage() { click $((PX + $1)) $((PY + $2)); }
-# Format > Insert > Header: the sixth row of the submenu.
-insertHeader() {
-    menuBarPlace
-    menuAgain $((MENU_X + 183)) $((MENU_Y + 8)) || fail "the Format menu did not open"
-    click $((MENU_X + 198)) $((MENU_Y + 73))
-    click $((MENU_X + 323)) $((MENU_Y + 73 + 22 * 5))
-}
 # Edit > the row at $1 pixels below the menu bar.
 editRow() {
     focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
@@ -84,7 +71,8 @@ DOCNAME="Untitled-1"
 focusWindow "$(visibleWindow "$DOCNAME")" "$DOCNAME"
 pageOf "$DOCNAME"
 xdotool type --delay 20 "The association's meeting begins at noon."
-insertHeader
+# Format > Insert > Header: the sixth row of the submenu.
+insertRow 5
 # The header band, its text, then back after the body's text and on to a
 # second page.
 clickPage 300 50

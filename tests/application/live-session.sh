@@ -426,3 +426,21 @@ showsDocument() {
     cat "$WORK/compare.txt"
     return 1
 }
+# Where the document window $1's page lies: PX and PY, the screen point of
+# the page's top left corner (a new window shows the first page at 100 %,
+# 27 pixels in from the window's inside).
+pageOf() {
+    placeOf "$(visibleWindow "$1")" || fail "no place of the window $1"
+    PX=$((X + 27))
+    PY=$((Y + 27))
+}
+# A click at a point of the page, in points from its top left.
+clickPage() { click $((PX + $1)) $((PY + $2)); }
+# Format > Insert > the row given by its place in the submenu (22 pixels a
+# row, Date at the top).
+insertRow() {
+    menuBarPlace
+    menuAgain $((MENU_X + 183)) $((MENU_Y + 8)) || fail "the Format menu did not open"
+    click $((MENU_X + 198)) $((MENU_Y + 73))
+    click $((MENU_X + 323)) $((MENU_Y + 73 + 22 * $1))
+}
