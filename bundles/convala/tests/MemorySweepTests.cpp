@@ -113,6 +113,12 @@ void tellSwept(const std::string& what, std::size_t points, int ended)
         std::printf("swept %s: %zu points, %d ended the command\n", what.c_str(), points, ended);
 }
 
+// A file opened or placed: its name and bytes.
+struct SweptFile {
+    const char* name;
+    const char* bytes;
+};
+
 // Selections of the first line: whole words with their spaces, up to a
 // word's last letter (its space stays), from inside a word.
 const struct Selection {
@@ -183,10 +189,7 @@ protected:
     {
         ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
         const std::string letterText = exactText(*letter);
-        const struct File {
-            const char* name;
-            const char* bytes;
-        } files[] = {
+        const SweptFile files[] = {
             {"placed.rtf", "{\\rtf1\\ansi {\\b Placed} words\\par and more}"},
             {"placed.txt", "Placed words\nand more\n"},
         };
@@ -195,7 +198,7 @@ protected:
             stride = every.stride;
             offset = every.offset;
         }
-        for (const File& file : files) {
+        for (const SweptFile& file : files) {
             SCOPED_TRACE(file.name);
             const std::string path = this->path(file.name);
             ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, file.bytes));
@@ -481,17 +484,14 @@ TEST_F(MemorySweep, AnOpenRefusedMemoryLateLeavesNoDocumentOpen)
 {
     ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
     const std::string letterText = exactText(*letter);
-    const struct File {
-        const char* name;
-        const char* bytes;
-    } files[] = {
+    const SweptFile files[] = {
         {"opened.rtf", "{\\rtf1\\ansi {\\b Opened} words\\par and more}"},
         {"opened.txt", "Opened words\nand more\n"},
         {"opened.html", "<html><body><p>Opened <b>words</b></p><p>and more</p></body></html>"},
     };
     const std::size_t documents = delegate_->documents().size();
     const EveryPoint every = everyPoint();
-    for (const File& file : files) {
+    for (const SweptFile& file : files) {
         if (!every.asked && &file != files)
             break;
         SCOPED_TRACE(file.name);
