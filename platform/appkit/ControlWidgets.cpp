@@ -18,6 +18,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <string>
 
 namespace kit::detail {
 
@@ -184,6 +185,16 @@ QFont qtFont(const Font& font)
     return qf;
 }
 
+// Qt only borrows the letters it measures: a measure refused memory
+// unwinds through Qt code that cannot free what it holds, and a string of
+// Qt's own it had taken a share of would stay behind for good.
+float advanceOf(const QFont& font, const QString& text)
+{
+    const std::u16string letters(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+    const QString borrowed = QString::fromRawData(reinterpret_cast<const QChar*>(letters.data()), text.size());
+    return float(QFontMetricsF(font).horizontalAdvance(borrowed));
+}
+
 } // namespace
 
 float buttonTitleWidth(const std::string& title, const Font* font)
@@ -191,13 +202,13 @@ float buttonTitleWidth(const std::string& title, const Font* font)
     if (!QGuiApplication::instance())
         return 0;
     const QFont qf = font ? qtFont(*font) : QGuiApplication::font();
-    return float(QFontMetricsF(qf).horizontalAdvance(qtTitle(title)));
+    return advanceOf(qf, qtTitle(title));
 }
 
 float lineTextWidth(const std::string& text, const Font* font, const QWidget& widget)
 {
     const QFont qf = font ? qtFont(*font) : widget.font();
-    return float(QFontMetricsF(qf).horizontalAdvance(QString::fromStdString(text)));
+    return advanceOf(qf, QString::fromStdString(text));
 }
 
 void applyFont(QWidget* widget, const Font* font)

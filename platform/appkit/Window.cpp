@@ -20,6 +20,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace kit {
 
 namespace {
@@ -870,12 +872,22 @@ void drawWithinMemory(Window& window, std::unique_ptr<RasterContext>& backing, S
 
 // Room beyond one more image of the size: what Qt's drawing may take.
 constexpr std::size_t DrawingHeadroomBytes = 16u << 20;
+// What the heap itself must still give: small enough to be served from
+// the heap's own blocks, so that asking costs next to nothing.
+constexpr std::size_t DrawingHeapBytes = 96u << 10;
 
 bool roomToDraw(int width, int height)
 {
     const std::size_t image = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4;
+    // The address space, asked without touching a page: a capped process
+    // refuses the mapping when the room is not there.
+    void* mapped = ::mmap(nullptr, DrawingHeadroomBytes + image, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                          -1, 0);
+    if (mapped == MAP_FAILED)
+        return false;
+    ::munmap(mapped, DrawingHeadroomBytes + image);
     // Volatile: the compiler may not take the unused block away.
-    void* volatile room = ::operator new(DrawingHeadroomBytes + image, std::nothrow);
+    void* volatile room = ::operator new(DrawingHeapBytes, std::nothrow);
     if (!room)
         return false;
     ::operator delete(room);

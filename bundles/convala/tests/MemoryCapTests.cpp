@@ -105,7 +105,7 @@ TEST_F(MemoryCap, AWindowDrawsOnlyWithRoomToSpare)
     window->setViewsNeedDisplay(true);
     {
         // Enough for the program's own steps of a drawing, not for Qt's.
-        AddressSpaceCap capped(1u << 20);
+        AddressSpaceCap capped(64u << 10);
         window->displayIfNeeded();
         EXPECT_EQ(window->flushCount(), drawn);
         EXPECT_TRUE(window->viewsNeedDisplay());

@@ -22,6 +22,8 @@
 #include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -79,6 +81,44 @@ std::string styledText(const LayoutDocument& document)
 
 const std::string Typed = "keep1 DROP1 DROP2 keep2\nSecond line stays.";
 
+// The suite takes every few points of a long sweep, each case from an
+// offset of its own. SCRIVLY_SWEEP_EVERY_POINT=1 takes every point of every
+// case instead (hours under the sanitizers), and =k/n the points k, k+n,
+// k+2n... of every case, so that n runs share them.
+struct EveryPoint {
+    bool asked = false;
+    std::size_t stride = 1;
+    std::size_t offset = 0;
+};
+
+EveryPoint everyPoint()
+{
+    EveryPoint every;
+    const char* asked = std::getenv("SCRIVLY_SWEEP_EVERY_POINT");
+    if (!asked || !*asked || std::string(asked) == "0")
+        return every;
+    every.asked = true;
+    unsigned long offset = 0, stride = 0;
+    if (std::sscanf(asked, "%lu/%lu", &offset, &stride) == 2 && stride > 0 && offset < stride) {
+        every.stride = stride;
+        every.offset = offset;
+    }
+    return every;
+}
+
+// What an every-point run met, for its report.
+void tellSwept(const std::string& what, std::size_t points, int ended)
+{
+    if (everyPoint().asked)
+        std::printf("swept %s: %zu points, %d ended the command\n", what.c_str(), points, ended);
+}
+
+// A file opened or placed: its name and bytes.
+struct SweptFile {
+    const char* name;
+    const char* bytes;
+};
+
 // Selections of the first line: whole words with their spaces, up to a
 // word's last letter (its space stays), from inside a word.
 const struct Selection {
@@ -134,6 +174,101 @@ protected:
             ++met;
         return met;
     }
+
+    struct Target {
+        const char* name;
+        textPoint from;
+        textPoint to;
+        bool selected;
+    };
+
+    // Each file placed at the target with the refusal at every stride-th
+    // point, the first case from the offset and each next one from the
+    // point after.
+    void placeEach(const std::vector<Target>& targets, std::size_t stride, std::size_t offset)
+    {
+        ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+        const std::string letterText = exactText(*letter);
+        const SweptFile files[] = {
+            {"placed.rtf", "{\\rtf1\\ansi {\\b Placed} words\\par and more}"},
+            {"placed.txt", "Placed words\nand more\n"},
+        };
+        const EveryPoint every = everyPoint();
+        if (every.asked) {
+            stride = every.stride;
+            offset = every.offset;
+        }
+        for (const SweptFile& file : files) {
+            SCOPED_TRACE(file.name);
+            const std::string path = this->path(file.name);
+            ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, file.bytes));
+            for (const Target& where : targets) {
+                SCOPED_TRACE(where.name);
+                placeSwept(path, where, stride, offset, *letter, letterText);
+                if (!every.asked)
+                    offset = (offset + 1) % stride;
+            }
+        }
+    }
+
+    void placeSwept(const std::string& path, const Target& where, std::size_t stride, std::size_t offset,
+                    ScrivlyDocument& letter, const std::string& letterText)
+    {
+        ScrivlyDocument* target = nullptr;
+        std::string before;
+        int placed = 0;
+        const int met = sweep([&](std::size_t point) {
+            SCOPED_TRACE(point);
+            if (!target) {
+                target = typed(Typed);
+                before = styledText(*target);
+            }
+            TextItem* column = mainColumn(*target);
+            PageView* view = viewOf(*target);
+            view->beginEditingItem(column);
+            if (where.selected)
+                EXPECT_TRUE(column->flow()->selectBetween(&where.from, &where.to, false));
+            else
+                column->flow()->setCurrentPoint(&where.from);
+            alerts_->reset();
+            // The command's argument is the caller's, made before it.
+            const std::vector<std::string> paths{path};
+            bool done = false;
+            bool reached = false;
+            {
+                AllocationRefusal refusal(point);
+                done = view->clipboardCommands()._importFiles(paths, false, column->page(), column, false, {});
+                reached = refusal.reached();
+            }
+            const std::string after = styledText(*target);
+            if (done) {
+                EXPECT_NE(after.find("Placed"), std::string::npos);
+                EXPECT_NE(after.find("keep2"), std::string::npos);
+                EXPECT_EQ(after.find("DROP1") == std::string::npos, where.selected);
+                EXPECT_TRUE(alerts_->shown().empty());
+                ++placed;
+                closeQuietly(target);
+                target = nullptr;
+            } else {
+                EXPECT_EQ(after, before);
+                EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
+                    << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+                // A text left otherwise is not the next run's.
+                if (after != before) {
+                    closeQuietly(target);
+                    target = nullptr;
+                }
+            }
+            EXPECT_EQ(exactText(letter), letterText);
+            return reached && !HasFatalFailure();
+        }, stride, offset);
+        tellSwept(std::string("Place of ") + path.substr(path.rfind('/') + 1) + " " + where.name,
+                  std::size_t(met) + 1, met + 1 - placed);
+        EXPECT_GT(met * int(stride), 100);
+        EXPECT_GE(placed, 1);
+        if (target)
+            closeQuietly(target);
+    }
 };
 
 // Over a selection that ends at a word's last letter too: put back, its
@@ -179,8 +314,9 @@ TEST_F(MemorySweep, APasteRefusedMemoryAnywhereLeavesTheSelectionAsItWas)
          "Pasted"},
         {"own text", nullptr, "", "Own"},
     };
-    constexpr std::size_t Stride = 6;
-    std::size_t offset = 0;
+    const EveryPoint every = everyPoint();
+    const std::size_t Stride = every.asked ? every.stride : 6;
+    std::size_t offset = every.offset;
     for (const Paste& paste : pastes) {
         SCOPED_TRACE(paste.name);
         kit::Pasteboard* pboard = &own;
@@ -236,7 +372,9 @@ TEST_F(MemorySweep, APasteRefusedMemoryAnywhereLeavesTheSelectionAsItWas)
                 }
                 EXPECT_EQ(exactText(*letter), letterText);
                 return reached && !HasFatalFailure();
-            }, Stride, offset++ % Stride);
+            }, Stride, every.asked ? offset : offset++ % Stride);
+            tellSwept(std::string("paste of ") + paste.name + " over " + selection.name, std::size_t(met) + 1,
+                      met + 1 - pasted);
             EXPECT_GT(met, 10);
             EXPECT_GE(pasted, 1);
             if (target)
@@ -314,130 +452,95 @@ TEST_F(MemorySweep, ACopyRefusedMemoryAnywhereTellsAndChangesNothing)
     EXPECT_GE(copied, 1);
 }
 
-// Place of a text file at the caret: wherever memory runs out, the command
-// ends with its alert and the text as it was. The file's reading, the
-// pasteboard it goes through, the reader, the layout and the command's end
-// are Place's own; a selection the file replaces goes back through the
-// paste, and is swept with the paste.
+// Place of a text file: wherever memory runs out, the command ends with its
+// alert and the text as it was. The file's reading, the pasteboard it goes
+// through, the reader, the layout and the command's end are Place's own; a
+// selection the file replaces is taken out and put back by the paste.
+// Between two words of the first line: every point.
 TEST_F(MemorySweep, APlaceRefusedMemoryAnywhereLeavesTheTextAsItWas)
 {
-    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
-    const std::string letterText = exactText(*letter);
-    const struct File {
-        const char* name;
-        const char* bytes;
-    } files[] = {
-        {"placed.rtf", "{\\rtf1\\ansi {\\b Placed} words\\par and more}"},
-        {"placed.txt", "Placed words\nand more\n"},
-    };
-    // Between two words of the first line.
-    const textPoint caret{0, 1, 0};
-    for (const File& file : files) {
-        SCOPED_TRACE(file.name);
-        const std::string path = this->path(file.name);
-        ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, file.bytes));
-        ScrivlyDocument* target = nullptr;
-        std::string before;
-        int placed = 0;
-        int met = 0;
-        for (std::size_t point = 0;; ++point) {
-            SCOPED_TRACE(point);
-            if (!target) {
-                target = typed(Typed);
-                before = exactText(*target);
-            }
-            TextItem* column = mainColumn(*target);
-            PageView* view = viewOf(*target);
-            view->beginEditingItem(column);
-            column->flow()->setCurrentPoint(&caret);
-            alerts_->reset();
-            // The command's argument is the caller's, made before it.
-            const std::vector<std::string> paths{path};
-            bool done = false;
-            bool reached = false;
-            {
-                AllocationRefusal refusal(point);
-                done = view->clipboardCommands()._importFiles(paths, false, column->page(), column, false, {});
-                reached = refusal.reached();
-            }
-            const std::string after = exactText(*target);
-            if (done) {
-                EXPECT_NE(after.find("Placed"), std::string::npos);
-                EXPECT_NE(after.find("keep2"), std::string::npos);
-                EXPECT_NE(after.find("DROP1"), std::string::npos);
-                EXPECT_TRUE(alerts_->shown().empty());
-                ++placed;
-                closeQuietly(target);
-                target = nullptr;
-            } else {
-                EXPECT_EQ(after, before);
-                EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
-                    << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
-                // A text left otherwise is not the next run's.
-                if (after != before) {
-                    closeQuietly(target);
-                    target = nullptr;
-                }
-            }
-            EXPECT_EQ(exactText(*letter), letterText);
-            if (!reached || HasFatalFailure())
-                break;
-            ++met;
-        }
-        EXPECT_GT(met, 100);
-        EXPECT_GE(placed, 1);
-        if (target)
-            closeQuietly(target);
-    }
+    placeEach({{"at the caret", {0, 1, 0}, {0, 1, 0}, false}}, 1, 0);
+}
+
+// A suite of its own: a run of the suite's sweeps at once.
+class PlaceSweep : public MemorySweep {};
+
+// Every sixth point of each of the six cases, each from an offset of its
+// own, so that between them every offset is met.
+TEST_F(PlaceSweep, APlaceRefusedMemoryAnywhereOverASelectionLeavesTheTextAsItWas)
+{
+    std::vector<Target> targets;
+    for (const Selection& selection : selections)
+        targets.push_back({selection.name, selection.from, selection.to, true});
+    placeEach(targets, 6, 0);
 }
 
 // An open that runs out of memory once its document has joined the list
 // (its window made, its name given, the others told) leaves no document
-// open half made beside the alert. The points of the open's last part,
-// every third: the whole open is thousands of points, each a window made.
+// open half made beside the alert. The suite takes the points of an RTF
+// open's last part, every third: the whole open is thousands of points,
+// each a window made. Every point of each format when asked.
 TEST_F(MemorySweep, AnOpenRefusedMemoryLateLeavesNoDocumentOpen)
 {
     ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
     const std::string letterText = exactText(*letter);
-    const std::string path = this->path("opened.rtf");
-    ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, "{\\rtf1\\ansi {\\b Opened} words\\par and more}"));
+    const SweptFile files[] = {
+        {"opened.rtf", "{\\rtf1\\ansi {\\b Opened} words\\par and more}"},
+        {"opened.txt", "Opened words\nand more\n"},
+        {"opened.html", "<html><body><p>Opened <b>words</b></p><p>and more</p></body></html>"},
+    };
     const std::size_t documents = delegate_->documents().size();
-    // The second open's count: the first makes what every later one finds
-    // made.
-    std::size_t total = 0;
-    for (int i = 0; i < 2; ++i) {
-        AllocationRefusal never(std::size_t(-1));
-        LayoutDocument* opened = delegate_->openFile(path, true);
-        total = never.asked();
-        ASSERT_NE(opened, nullptr);
-        closeQuietly(opened);
-    }
-    ASSERT_GT(total, 900u);
-    int failed = 0;
-    for (std::size_t point = total - 900; point < total; point += 3) {
-        SCOPED_TRACE(point);
-        alerts_->reset();
-        LayoutDocument* document = nullptr;
-        {
-            AllocationRefusal refusal(point);
-            document = delegate_->openFile(path, true);
-        }
-        kit::MainQueue::drain();
-        if (document) {
-            EXPECT_NE(textOf(*document).find("Opened"), std::string::npos);
-            closeQuietly(document);
-        } else {
-            EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
-                << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
-            ++failed;
-        }
-        EXPECT_EQ(delegate_->documents().size(), documents);
-        EXPECT_EQ(exactText(*letter), letterText);
-        EXPECT_TRUE(letter->isEdited());
-        if (HasFatalFailure())
+    const EveryPoint every = everyPoint();
+    for (const SweptFile& file : files) {
+        if (!every.asked && &file != files)
             break;
+        SCOPED_TRACE(file.name);
+        const std::string path = this->path(file.name);
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(path, file.bytes));
+        // The second open's count: the first makes what every later one
+        // finds made.
+        std::size_t total = 0;
+        for (int i = 0; i < 2; ++i) {
+            AllocationRefusal never(std::size_t(-1));
+            LayoutDocument* opened = delegate_->openFile(path, true);
+            total = never.asked();
+            ASSERT_NE(opened, nullptr);
+            closeQuietly(opened);
+        }
+        constexpr std::size_t Late = 900;
+        ASSERT_GT(total, Late);
+        int failed = 0;
+        int runs = 0;
+        const std::size_t first = every.asked ? every.offset : total - Late;
+        const std::size_t stride = every.asked ? every.stride : 3;
+        for (std::size_t point = first; point < total; point += stride) {
+            SCOPED_TRACE(point);
+            alerts_->reset();
+            LayoutDocument* document = nullptr;
+            {
+                AllocationRefusal refusal(point);
+                document = delegate_->openFile(path, true);
+            }
+            kit::MainQueue::drain();
+            ++runs;
+            if (document) {
+                EXPECT_NE(textOf(*document).find("Opened"), std::string::npos);
+                closeQuietly(document);
+            } else {
+                EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
+                    << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+                ++failed;
+            }
+            EXPECT_EQ(delegate_->documents().size(), documents);
+            EXPECT_EQ(exactText(*letter), letterText);
+            EXPECT_TRUE(letter->isEdited());
+            if (HasFatalFailure())
+                return;
+        }
+        tellSwept(std::string("open of ") + file.name + " (" + std::to_string(total) + " in all)", std::size_t(runs),
+                  failed);
+        EXPECT_GT(failed, 10);
     }
-    EXPECT_GT(failed, 10);
 }
 
 } // namespace
