@@ -180,14 +180,60 @@ TEST_F(PackedWordsTest, WordsOfAnotherFormStayAsTheyAre)
     first->wordAtIndex(1)->addCharStyle(std::move(style), 1);
     // A selected word is drawn as one.
     second->wordAtIndex(0)->setSelected(true);
+    // A tab is laid out by its column's stops: not kept whole.
+    TextParagraph* third = flow_->lastParagraph();
+    third->setInsertToEnd();
+    (void)third->addSpecialWord(TextWordTab);
+    flow_->recomputeUnsettled(nullptr, false);
     const std::string before = everyWord();
     TextWord* kept = first->wordAtIndex(0);
 
     EXPECT_FALSE(first->packWords());
     EXPECT_FALSE(second->packWords());
+    EXPECT_FALSE(third->packWords());
     EXPECT_FALSE(first->wordsPacked());
     EXPECT_EQ(first->wordAtIndex(0), kept);
     EXPECT_EQ(everyWord(), before);
+}
+
+TEST_F(PackedWordsTest, BreaksAmongTheWordsComeBackAsTheVeryWords)
+{
+    layOut("words before the breaks\nend", 600);
+    flow_->setCurrentParagraph(flow_->lastParagraph());
+    TextParagraph* first = flow_->firstParagraph();
+    // A line break after the second word, a page break at the end, as a
+    // merge ends each copy; the caret on the page break.
+    first->setCurrentWord(first->wordAtIndex(1));
+    first->currentWord()->setInsertToEnd();
+    TextWord* lineBreak = first->addSpecialWord(TextWordLineBreak);
+    first->setInsertToEnd();
+    TextWord* pageBreak = first->addSpecialWord(TextWordPageBreak);
+    ASSERT_TRUE(lineBreak && pageBreak);
+    flow_->setCurrentParagraph(flow_->lastParagraph());
+    flow_->recomputeUnsettled(nullptr, false);
+    first->setCurrentWord(pageBreak);
+    // The word the page break ended still reads its advances from its font.
+    EXPECT_TRUE(first->wordAtIndex(first->indexOfWord(pageBreak) - 1)->charWidthArray().readsFontAdvances());
+    const std::string before = everyWord();
+    const std::string stored = kit::Archiver::archivedDataWithRootObject(flow_.get());
+    const int count = first->wordCount();
+
+    ASSERT_TRUE(first->packWords());
+    EXPECT_TRUE(first->heldWords().empty());
+    EXPECT_EQ(first->wordCount(), count);
+    // Written while packed, as it was written unpacked, the caret's
+    // reference to the page break included; the words stay packed.
+    EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), stored);
+    EXPECT_TRUE(first->wordsPacked());
+    EXPECT_EQ(everyWord(), before);
+    EXPECT_FALSE(first->wordsPacked());
+    EXPECT_EQ(first->wordAtIndex(first->indexOfWord(lineBreak)), lineBreak);
+    EXPECT_EQ(first->currentWord(), pageBreak);
+    EXPECT_EQ(pageBreak->paragraph(), first);
+
+    // Packed again, and freed packed with its flow: the breaks go with it.
+    ASSERT_TRUE(first->packWords());
+    EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), stored);
 }
 
 TEST_F(PackedWordsTest, EditsInAPackedParagraphGoAsInOneNeverPacked)
