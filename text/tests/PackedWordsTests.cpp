@@ -198,19 +198,23 @@ TEST_F(PackedWordsTest, WordsOfAnotherFormStayAsTheyAre)
 
 TEST_F(PackedWordsTest, BreaksAmongTheWordsComeBackAsTheVeryWords)
 {
-    layOut("words before the breaks\nend", 600);
-    flow_->setCurrentParagraph(flow_->lastParagraph());
+    layOut("words before\nend", 600);
     TextParagraph* first = flow_->firstParagraph();
-    // A line break after the second word, a page break at the end, as a
-    // merge ends each copy; the caret on the page break.
-    first->setCurrentWord(first->wordAtIndex(1));
-    first->currentWord()->setInsertToEnd();
+    // A line break and more words, then a page break and a Return, as a
+    // merge ends each copy.
+    flow_->setCurrentParagraph(first);
+    first->setInsertToEnd();
     TextWord* lineBreak = first->addSpecialWord(TextWordLineBreak);
+    typeInto(*flow_, "the breaks");
     first->setInsertToEnd();
     TextWord* pageBreak = first->addSpecialWord(TextWordPageBreak);
+    first->addByte(13);
     ASSERT_TRUE(lineBreak && pageBreak);
+    ASSERT_EQ(first->lastWord(), pageBreak);
+    first->recomputeAllWords();
     flow_->setCurrentParagraph(flow_->lastParagraph());
     flow_->recomputeUnsettled(nullptr, false);
+    // The caret's word is the page break, as a merge leaves it.
     first->setCurrentWord(pageBreak);
     // The word the page break ended still reads its advances from its font.
     EXPECT_TRUE(first->wordAtIndex(first->indexOfWord(pageBreak) - 1)->charWidthArray().readsFontAdvances());
@@ -218,7 +222,7 @@ TEST_F(PackedWordsTest, BreaksAmongTheWordsComeBackAsTheVeryWords)
     const std::string stored = kit::Archiver::archivedDataWithRootObject(flow_.get());
     const int count = first->wordCount();
 
-    ASSERT_TRUE(first->packWords());
+    ASSERT_TRUE(first->packWords()) << before;
     EXPECT_TRUE(first->heldWords().empty());
     EXPECT_EQ(first->wordCount(), count);
     // Written while packed, as it was written unpacked, the caret's
