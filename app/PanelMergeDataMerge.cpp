@@ -394,6 +394,9 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         }
 
     bool copyMade = false;
+    // The copies laid out and left behind keep their words packed, as a
+    // long read leaves its paragraphs: where the next packing starts.
+    int packFrom = 0;
     for (int r = 1; r < rowMax_ && !text.empty();) {
         if (!progress.shown && kit::Clock::now() - started >= slowMergeSeconds_ && panel()) {
             progress.window.emplace(*this, print ? printerButton() : newDocButton(),
@@ -453,6 +456,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
         // Laid out completely now: layout is lazy, and the page count must
         // be the real one.
         flow->completeLayout();
+        packFrom = flow->packSettledWords(packFrom, flow->paragraphCount() - 1);
         r = walk.record;
         if (!abortMerge_) {
             movePageStuffFrom(templateDocument, copy, &lastPage);

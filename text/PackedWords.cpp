@@ -2,6 +2,7 @@
 
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
+#include "text/TextWordSpecial.h"
 #include "text/WordBlocks.h"
 
 #include <algorithm>
@@ -96,6 +97,22 @@ bool PackedWords::heapRestZero(const WordLetters& l, int length, int hyphens)
            zero(l.heapText() + length, std::size_t(l.heap_.capacity - length));
 }
 
+bool PackedWords::keepsWhole(const TextWord& word, const TextParagraph& paragraph)
+{
+    if (typeid(word) != typeid(TextWordSpecial) || word.paragraph_ != &paragraph || word.selected_)
+        return false;
+    const int type = word.wordType();
+    return type == TextWordLineBreak || type == TextWordPageBreak;
+}
+
+PackedWords::~PackedWords()
+{
+    // As a paragraph lets its words go: none reaches it from its destructor.
+    for (Kept& kept : kept_)
+        if (kept.word)
+            kept.word->paragraph_ = nullptr;
+}
+
 std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagraph& paragraph,
                                                const TextWord* current)
 {
@@ -103,8 +120,13 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     if (count == 0 || count >= std::numeric_limits<std::uint32_t>::max())
         return nullptr;
     const std::unique_ptr<TextWord>* const items = words.data();
-    // What every word must share with the first.
-    const TextWord& first = *items[0];
+    // What every packed word must share with the first.
+    std::size_t firstPlain = 0;
+    while (firstPlain < count && typeid(*items[firstPlain]) != typeid(TextWord))
+        ++firstPlain;
+    if (firstPlain == count)
+        return nullptr;
+    const TextWord& first = *items[firstPlain];
     const float descent = first.descent_, spaceWidth = first.spaceWidth_,
                 screenSpaceWidth = first.screenSpaceWidth_, height = first.wordPieceInfo_.first_.height;
     const short langId = first.langId_;
@@ -122,9 +144,21 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     unsigned char* out = letters.at();
     unsigned char* outEnd = out + letters.size();
     std::int32_t caret = -1;
+    // The words kept whole, by index.
+    std::vector<std::uint32_t> keptAt;
+    // Packed words so far.
+    std::uint32_t n = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const TextWord& w = *items[i];
-        if (typeid(w) != typeid(TextWord) || w.paragraph_ != &paragraph || !w.plain_ || w.selected_)
+        if (typeid(w) != typeid(TextWord)) {
+            if (!keepsWhole(w, paragraph))
+                return nullptr;
+            if (&w == current)
+                caret = std::int32_t(i);
+            keptAt.push_back(std::uint32_t(i));
+            continue;
+        }
+        if (w.paragraph_ != &paragraph || !w.plain_ || w.selected_)
             return nullptr;
         const WordPiece& piece = w.wordPieceInfo_.first_;
         if (w.numWordPieces_ != 1 || w.wordPieceInfo_.more_ || piece.lastChar != -1)
@@ -185,9 +219,9 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
                       "a piece's line box is two floats side by side");
         std::memcpy(&wordBox, &piece.lineStart, sizeof wordBox);
         // A line's entry counts its words once the next one starts.
-        if (i == 0 || wordY != y || wordBox != box) {
+        if (n == 0 || wordY != y || wordBox != box) {
             Line& line = lines[lineCount++];
-            line.words = std::uint32_t(i);
+            line.words = n;
             std::memcpy(&line.y, &wordY, sizeof line.y);
             std::memcpy(&line.lineStart, &wordBox, sizeof wordBox);
             y = wordY;
@@ -223,19 +257,19 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
             std::memcpy(b, l.heapText(), std::size_t(length));
         }
         out = b + length;
-
+        ++n;
     }
     const std::size_t used = std::size_t(out - letters.at());
     for (std::uint32_t k = 0; k < lineCount; ++k)
-        lines[k].words = (k + 1 < lineCount ? lines[k + 1].words : std::uint32_t(count)) - lines[k].words;
+        lines[k].words = (k + 1 < lineCount ? lines[k + 1].words : n) - lines[k].words;
 
     auto packed = std::make_unique<PackedWords>();
-    packed->room_ =
-        std::make_unique_for_overwrite<unsigned char[]>(count * PlaceBytes + lineCount * sizeof(Line) + used);
+    packed->room_ = std::make_unique_for_overwrite<unsigned char[]>(n * PlaceBytes + lineCount * sizeof(Line) + used);
     unsigned char* to = packed->room_.get();
-    std::memcpy(to, placesAndLines.at(), count * PlaceBytes);
-    std::memcpy(to + count * PlaceBytes, lines, lineCount * sizeof(Line));
-    std::memcpy(to + count * PlaceBytes + lineCount * sizeof(Line), letters.at(), used);
+    std::memcpy(to, placesAndLines.at(), n * PlaceBytes);
+    std::memcpy(to + n * PlaceBytes, lines, lineCount * sizeof(Line));
+    std::memcpy(to + n * PlaceBytes + lineCount * sizeof(Line), letters.at(), used);
+    packed->kept_.reserve(keptAt.size());
     packed->advances_ = advances;
     packed->descent_ = descent;
     packed->spaceWidth_ = spaceWidth;
@@ -245,6 +279,9 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     packed->count_ = std::uint32_t(count);
     packed->current_ = caret;
     packed->lineCount_ = lineCount;
+    packed->plainCount_ = n;
+    for (const std::uint32_t at : keptAt)
+        packed->kept_.push_back(Kept{at, std::move(words[at])});
     release(words);
     return packed;
 }
@@ -295,6 +332,9 @@ void PackedWords::release(WordList& words) noexcept
                              decltype(TextWord::hyphenCount_), decltype(TextWord::numWordPieces_)>,
                   "a plain word's field owns memory that its release would not free");
     for (std::unique_ptr<TextWord>& owned : words) {
+        // A word kept whole has left the list.
+        if (!owned)
+            continue;
         TextWord* w = owned.release();
         // Pack saw each word a TextWord itself, with one piece and no style
         // entries, its letters inside it or in a block of letters: that
@@ -316,13 +356,33 @@ void PackedWords::release(WordList& words) noexcept
 TextWord* PackedWords::unpack(WordList& words, TextParagraph& paragraph) const
 {
     words.reserve(count_);
-    WordBlocks blocks(count_);
+    WordBlocks blocks(plainCount_);
     const unsigned char* b = bytes();
     const float* place = places();
     const Line* line = lines();
     std::uint32_t leftOnLine = lineCount_ ? line->words : 0;
     TextWord* caret = nullptr;
+    auto kept = kept_.begin();
+    std::uint32_t n = 0;
+    // A word that cannot be made leaves the breaks kept where they were.
+    struct GiveBack {
+        const PackedWords& packed;
+        WordList& words;
+        bool done = false;
+        ~GiveBack()
+        {
+            if (!done)
+                packed.lendBack(words);
+        }
+    } giveBack{*this, words};
     for (std::uint32_t i = 0; i < count_; ++i) {
+        if (kept != kept_.end() && kept->index == i) {
+            if (std::int32_t(i) == current_)
+                caret = kept->word.get();
+            words.push_back(std::move(kept->word));
+            ++kept;
+            continue;
+        }
         std::unique_ptr<TextWord> w = TextWord::madeInBlock(blocks);
         const int length = b[0];
         const int max = length + b[1];
@@ -354,13 +414,30 @@ TextWord* PackedWords::unpack(WordList& words, TextParagraph& paragraph) const
         piece.y = line->y;
         piece.lineStart = line->lineStart;
         piece.lineHeight = line->lineHeight;
-        if (--leftOnLine == 0 && i + 1 < count_)
+        if (--leftOnLine == 0 && n + 1 < plainCount_)
             leftOnLine = (++line)->words;
+        ++n;
         place += 4;
         b += WordHeader + std::size_t(std::max(hyphens, 0)) + std::size_t(length);
         if (std::int32_t(i) == current_)
             caret = w.get();
         words.push_back(std::move(w));
     }
+    giveBack.done = true;
     return caret;
+}
+
+const TextWord* PackedWords::keptCaret() const
+{
+    for (const Kept& kept : kept_)
+        if (std::int32_t(kept.index) == current_)
+            return kept.word.get();
+    return nullptr;
+}
+
+void PackedWords::lendBack(WordList& words) const noexcept
+{
+    for (Kept& kept : kept_)
+        if (!kept.word && kept.index < words.size())
+            kept.word = std::move(words[kept.index]);
 }

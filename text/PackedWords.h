@@ -7,7 +7,8 @@
 // them. Only plain words in the form a read leaves them (one piece, no style
 // entries, advances read from one font) are kept this way; the paragraph
 // makes them again, field for field as they were, as soon as anything asks
-// for its words.
+// for its words. A line or page break among them is kept whole, as the very
+// same word, and goes back to its place.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +33,23 @@ public:
                                              const TextWord* current);
     // The words made again, in order, into the empty list, each in the
     // paragraph; answers the caret's word (null when there was none).
+    // The breaks kept whole move into `words` too: a list made only for a
+    // while gives them back with lendBack before it goes.
     TextWord* unpack(WordList& words, TextParagraph& paragraph) const;
+    void lendBack(WordList& words) const noexcept;
+    // The words kept whole, each at its index in the paragraph.
+    struct Kept {
+        std::uint32_t index;
+        std::unique_ptr<TextWord> word;
+    };
+    const std::vector<Kept>& keptWords() const { return kept_; }
+    // The caret's word when it is one kept whole, else null.
+    const TextWord* keptCaret() const;
+
+    PackedWords() = default;
+    ~PackedWords();
+    PackedWords(const PackedWords&) = delete;
+    PackedWords& operator=(const PackedWords&) = delete;
 
     std::size_t wordCount() const { return count_; }
 
@@ -49,9 +66,14 @@ private:
         std::uint32_t words;
         float y, lineStart, lineHeight;
     };
+    // A word kept whole: a break, its paragraph's own, not selected.
+    static bool keepsWhole(const TextWord& word, const TextParagraph& paragraph);
     const float* places() const { return reinterpret_cast<const float*>(room_.get()); }
-    const Line* lines() const { return reinterpret_cast<const Line*>(room_.get() + PlaceBytes * count_); }
-    const unsigned char* bytes() const { return room_.get() + PlaceBytes * count_ + sizeof(Line) * lineCount_; }
+    const Line* lines() const { return reinterpret_cast<const Line*>(room_.get() + PlaceBytes * plainCount_); }
+    const unsigned char* bytes() const
+    {
+        return room_.get() + PlaceBytes * plainCount_ + sizeof(Line) * lineCount_;
+    }
     static constexpr std::size_t PlaceBytes = 4 * sizeof(float);
 
     // What every word of the paragraph shares.
@@ -61,7 +83,10 @@ private:
     std::uint32_t count_ = 0;
     std::int32_t current_ = -1;
     std::uint32_t lineCount_ = 0;
-    // One allocation: per word its x, screen x, width and screen width; the
+    // The words packed, count_ less the ones kept whole.
+    std::uint32_t plainCount_ = 0;
+    mutable std::vector<Kept> kept_;
+    // One allocation: per packed word its x, screen x, width and screen width; the
     // lines; per word its length, its spare entries, its caret, its flags,
     // its measured letters, its hyphen count plus one and points, its
     // letters.

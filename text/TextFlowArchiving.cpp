@@ -271,8 +271,14 @@ public:
     {
         int n = int(words_.size());
         coder.encodeValueOfObjCType("i", &n);
-        for (const auto& word : words_)
-            coder.encodeTemporaryObjectAs(*word, word.get() == caret_ ? key_ : nullptr);
+        for (const auto& word : words_) {
+            // A break kept whole is the very word: written as an unpacked
+            // paragraph writes it.
+            if (typeid(*word) != typeid(TextWord))
+                coder.encodeObject(word.get());
+            else
+                coder.encodeTemporaryObjectAs(*word, word.get() == caret_ ? key_ : nullptr);
+        }
     }
 
 private:
@@ -288,19 +294,31 @@ void TextParagraph::encodeWithCoder(kit::Coder& coder) const
     // The words stay packed: made for the writing, then gone.
     const void* caretKey = nullptr;
     if (packed_) {
-        // Plain words hold no object written unconditionally: nothing to note.
+        // Plain words hold no object written unconditionally: only the
+        // breaks kept whole are noted.
         if (!coder.notesObjectsOnly()) {
             std::vector<std::unique_ptr<TextWord>> words;
+            // The breaks go back to the packed form however the writing ends.
+            struct Lent {
+                const PackedWords& packed;
+                std::vector<std::unique_ptr<TextWord>>& words;
+                ~Lent() { packed.lendBack(words); }
+            } lent{*packed_, words};
             const TextWord* caret = packed_->unpack(words, const_cast<TextParagraph&>(*this));
-            caretKey = caret ? &packed_ : nullptr;
+            caretKey = caret && caret != packed_->keptCaret() ? &packed_ : nullptr;
             coder.encodeTemporaryObject(PackedWordArray(words, caret, caretKey));
+        } else {
+            for (const PackedWords::Kept& kept : packed_->keptWords())
+                coder.encodeObject(kept.word.get());
         }
     } else {
         coder.encodeArray(ownWords());
     }
     coder.encodeObject(paragraphStyle_.get());
     coder.encodeConditionalObject(flow_);
-    if (packed_)
+    if (packed_ && packed_->keptCaret())
+        coder.encodeConditionalObject(packed_->keptCaret());
+    else if (packed_)
         coder.encodeConditionalKey(caretKey);
     else
         coder.encodeConditionalObject(currentWord());

@@ -557,7 +557,7 @@ void TextWord::stripTrailingSpaces()
     const int oldLength = length_;
     while (length_ > 0 && letters()[length_ - 1] == ' ') {
         --length_;
-        textBuffer()[length_] = 0;
+        letters_.setLetter(length_, 0);
         letters_.clearWidths(length_, length_ + 1);
         letters_.clearScreenWidths(length_, length_ + 1);
     }

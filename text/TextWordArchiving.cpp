@@ -332,8 +332,8 @@ void TextWordSpecial::encodeWithCoder(kit::Coder& coder) const
     case TextWordTime:
     case TextWordMergeToken:
     case TextWordAutonumber:
-        if (theTokenFormat_)
-            coder.encodeString(*theTokenFormat_);
+        if (formatString())
+            coder.encodeString(*formatString());
         else
             coder.encodeObject(nullptr);
         break;
@@ -388,7 +388,7 @@ void TextWordSpecial::readSpecialPart(kit::Coder& coder, float v)
         case TextWordTime:
         case TextWordMergeToken:
         case TextWordAutonumber:
-            theTokenFormat_ = coder.decodeString();
+            setFormatString(coder.decodeString());
             break;
         case TextWordTab:
             coder.decodeValuesOfObjCTypes("ss", &tabType_, &tabLeader_);
@@ -422,7 +422,7 @@ void TextWordSpecial::readSpecialPart(kit::Coder& coder, float v)
             std::optional<std::string> format;
             coder.decodeValuesOfObjCTypes("*", &format);
             if (format)
-                theTokenFormat_ = format;
+                setFormatString(format);
             break;
         }
         case TextWordTab:

@@ -39,6 +39,22 @@ TextWordSpecial::~TextWordSpecial()
         frame->setMyMaster(nullptr);
 }
 
+const std::optional<std::string>& TextWordSpecial::formatString() const
+{
+    static const std::optional<std::string> none;
+    return theTokenFormat_ ? *theTokenFormat_ : none;
+}
+
+void TextWordSpecial::setFormatString(const std::optional<std::string>& format)
+{
+    if (!format)
+        theTokenFormat_.reset();
+    else if (theTokenFormat_)
+        *theTokenFormat_ = format;
+    else
+        theTokenFormat_ = std::make_unique<std::optional<std::string>>(format);
+}
+
 std::unique_ptr<TextWord> TextWordSpecial::newWordOfSameClass() const { return std::make_unique<TextWordSpecial>(); }
 
 TextWordSpecial* TextWordSpecial::initAsType(int type, const Preferences* preferences)
@@ -102,7 +118,7 @@ std::unique_ptr<TextWord> TextWordSpecial::copy() const
     special->graphicWidth_ = graphicWidth_;
     special->tabType_ = tabType_;
     special->tabLeader_ = tabLeader_;
-    special->setFormatString(theTokenFormat_);
+    special->setFormatString(formatString());
     if (special->paragraph())
         special->computeWithStyle(nullptr);
     return word;
@@ -298,7 +314,7 @@ void TextWordSpecial::updateTokenStringForTime(const std::tm& time)
 {
     if (wordType_ != TextWordDate && wordType_ != TextWordTime)
         return;
-    std::string shown = ZYNStrfTime(theTokenFormat_.value_or(""), time);
+    std::string shown = ZYNStrfTime(formatString().value_or(""), time);
     // Only what the token shows is cut; its format stays whole.
     if (shown.size() > std::size_t(MaxWordLength))
         shown.resize(std::size_t(MaxWordLength));

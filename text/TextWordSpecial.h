@@ -104,8 +104,8 @@ public:
     void setAutonumberValue(short value) { tabType_ = value; }
 
     // ---- Tokens.
-    const std::optional<std::string>& formatString() const { return theTokenFormat_; }
-    void setFormatString(const std::optional<std::string>& format) { theTokenFormat_ = format; }
+    const std::optional<std::string>& formatString() const;
+    void setFormatString(const std::optional<std::string>& format);
     // Date and time tokens: the current local time in their format.
     void updateTokenString();
     // The same for a given moment.
@@ -256,5 +256,6 @@ private:
     short tabType_ = 0;
     short tabLeader_ = 0;
     std::optional<int> itemSerialNumber_;
-    std::optional<std::string> theTokenFormat_;
+    // Only date and time tokens have one: no room in every other word.
+    std::unique_ptr<std::optional<std::string>> theTokenFormat_;
 };

@@ -191,6 +191,14 @@ public:
         return onHeap_ ? heapText() : inline_.text;
     }
     const unsigned char* text() const { return onHeap_ ? heapText() : inline_.text; }
+    // Letter i becomes c. Past the letters measured no advance reads it:
+    // advances read from a font stay so.
+    void setLetter(int i, unsigned char c)
+    {
+        if (keepsNoAdvances() && fontAdvances() && i < measuredCount())
+            keepAdvances();
+        (onHeap_ ? heapText() : inline_.text)[i] = c;
+    }
     float width(std::ptrdiff_t i) const
     {
         if (!keepsNoAdvances())

@@ -180,14 +180,64 @@ TEST_F(PackedWordsTest, WordsOfAnotherFormStayAsTheyAre)
     first->wordAtIndex(1)->addCharStyle(std::move(style), 1);
     // A selected word is drawn as one.
     second->wordAtIndex(0)->setSelected(true);
+    // A tab is laid out by its column's stops: not kept whole.
+    TextParagraph* third = flow_->lastParagraph();
+    third->setInsertToEnd();
+    (void)third->addSpecialWord(TextWordTab);
+    flow_->recomputeUnsettled(nullptr, false);
     const std::string before = everyWord();
     TextWord* kept = first->wordAtIndex(0);
 
     EXPECT_FALSE(first->packWords());
     EXPECT_FALSE(second->packWords());
+    EXPECT_FALSE(third->packWords());
     EXPECT_FALSE(first->wordsPacked());
     EXPECT_EQ(first->wordAtIndex(0), kept);
     EXPECT_EQ(everyWord(), before);
+}
+
+TEST_F(PackedWordsTest, BreaksAmongTheWordsComeBackAsTheVeryWords)
+{
+    layOut("words before\nend", 600);
+    TextParagraph* first = flow_->firstParagraph();
+    // A line break and more words, then a page break and a Return, as a
+    // merge ends each copy.
+    flow_->setCurrentParagraph(first);
+    first->setInsertToEnd();
+    TextWord* lineBreak = first->addSpecialWord(TextWordLineBreak);
+    typeInto(*flow_, "the breaks");
+    first->setInsertToEnd();
+    TextWord* pageBreak = first->addSpecialWord(TextWordPageBreak);
+    first->addByte(13);
+    ASSERT_TRUE(lineBreak && pageBreak);
+    ASSERT_EQ(first->lastWord(), pageBreak);
+    first->recomputeAllWords();
+    flow_->setCurrentParagraph(flow_->lastParagraph());
+    flow_->recomputeUnsettled(nullptr, false);
+    // The caret's word is the page break, as a merge leaves it.
+    first->setCurrentWord(pageBreak);
+    // The word the page break ended still reads its advances from its font.
+    EXPECT_TRUE(first->wordAtIndex(first->indexOfWord(pageBreak) - 1)->charWidthArray().readsFontAdvances());
+    const std::string before = everyWord();
+    const std::string stored = kit::Archiver::archivedDataWithRootObject(flow_.get());
+    const int count = first->wordCount();
+
+    ASSERT_TRUE(first->packWords()) << before;
+    EXPECT_TRUE(first->heldWords().empty());
+    EXPECT_EQ(first->wordCount(), count);
+    // Written while packed, as it was written unpacked, the caret's
+    // reference to the page break included; the words stay packed.
+    EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), stored);
+    EXPECT_TRUE(first->wordsPacked());
+    EXPECT_EQ(everyWord(), before);
+    EXPECT_FALSE(first->wordsPacked());
+    EXPECT_EQ(first->wordAtIndex(first->indexOfWord(lineBreak)), lineBreak);
+    EXPECT_EQ(first->currentWord(), pageBreak);
+    EXPECT_EQ(pageBreak->paragraph(), first);
+
+    // Packed again, and freed packed with its flow: the breaks go with it.
+    ASSERT_TRUE(first->packWords());
+    EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), stored);
 }
 
 TEST_F(PackedWordsTest, EditsInAPackedParagraphGoAsInOneNeverPacked)

@@ -566,7 +566,18 @@ TEST_F(MailMergeTest, AThousandRecordsMergeIntoAThousandCopies)
     panel_->_setTemplate(letter);
     auto* merged = dynamic_cast<ScrivlyDocument*>(panel_->makeNewDocument(nullptr, false, false));
     ASSERT_NE(merged, nullptr);
+    // The copies before the last keep their words packed, and are written
+    // exactly as when every word is made again.
+    TextFlow* flow = merged->mainTextItemForPage(merged->pageList().pageAt(0))->flow();
+    int packed = 0;
+    for (const auto& paragraph : flow->paragraphList())
+        packed += paragraph->wordsPacked() ? 1 : 0;
+    EXPECT_EQ(packed, 999);
+    const std::string stored = kit::Archiver::archivedDataWithRootObject(flow);
     const std::vector<std::string> lines = linesOf(*merged);
+    for (const auto& paragraph : flow->paragraphList())
+        EXPECT_FALSE(paragraph->wordsPacked());
+    EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow), stored);
     ASSERT_EQ(lines.size(), 1000u);
     EXPECT_EQ(lines[0], "To Person 1: 7 <page>");
     EXPECT_EQ(lines[499], "To Person 500: 3500 <page>");
