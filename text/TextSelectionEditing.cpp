@@ -158,11 +158,20 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     if (startStyle && !samePoint(s, start_))
         flow->addCharStyle(startStyle->copy(), &start_);
 
-    // 2. Graphics and markers leave the document.
+    // 2. Graphics and markers the deletion takes leave the document. The
+    // word where the selection ends is listed even when the selection stops
+    // before its first letter: it stays in the text (step 6), and with it
+    // its header, footer or picture.
     _buildWordList();
     TextDocument* document = flow->document();
+    const bool wholeParagraphs = endType_ == SelectionPara && start_.word == 0 && start_.letter == 0;
+    const TextParagraph* startParagraph = flow->paragraphAtIndex(start_.paragraph);
+    const TextParagraph* endParagraph = flow->paragraphAtIndex(end_.paragraph);
+    const TextWord* startWord = startParagraph ? startParagraph->wordAtIndex(start_.word) : nullptr;
+    const TextWord* endWord = endParagraph ? endParagraph->wordAtIndex(end_.word) : nullptr;
     for (TextWord* word : wordList_)
-        word->removeFromDocument(document);
+        if (wholeParagraphs || word != endWord || word == startWord || end_.letter > 0)
+            word->removeFromDocument(document);
 
     bool sawLevel = false;
     auto emptyParagraph = [flow](TextParagraph* paragraph) {
@@ -187,7 +196,6 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     textPoint first, last;
     flow->firstTextPoint(&first);
     flow->lastTextPoint(&last);
-    const bool wholeParagraphs = endType_ == SelectionPara && start_.word == 0 && start_.letter == 0;
     if (wholeParagraphs) {
         // 4. Whole paragraphs.
         TextParagraph* selectedLast = paragraphList_.empty() ? nullptr : paragraphList_.back();
