@@ -164,13 +164,9 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     // its header, footer or picture.
     _buildWordList();
     TextDocument* document = flow->document();
-    const bool wholeParagraphs = endType_ == SelectionPara && start_.word == 0 && start_.letter == 0;
-    const TextParagraph* startParagraph = flow->paragraphAtIndex(start_.paragraph);
-    const TextParagraph* endParagraph = flow->paragraphAtIndex(end_.paragraph);
-    const TextWord* startWord = startParagraph ? startParagraph->wordAtIndex(start_.word) : nullptr;
-    const TextWord* endWord = endParagraph ? endParagraph->wordAtIndex(end_.word) : nullptr;
+    const TextWord* kept = wordEndedBefore();
     for (TextWord* word : wordList_)
-        if (wholeParagraphs || word != endWord || word == startWord || end_.letter > 0)
+        if (word != kept)
             word->removeFromDocument(document);
 
     bool sawLevel = false;
@@ -196,6 +192,7 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     textPoint first, last;
     flow->firstTextPoint(&first);
     flow->lastTextPoint(&last);
+    const bool wholeParagraphs = endType_ == SelectionPara && start_.word == 0 && start_.letter == 0;
     if (wholeParagraphs) {
         // 4. Whole paragraphs.
         TextParagraph* selectedLast = paragraphList_.empty() ? nullptr : paragraphList_.back();

@@ -267,8 +267,9 @@ TEST_F(EditingTest, AHeaderMarkerGoesBeforeTheWordTheCaretIsIn)
 }
 
 // Keys typed over a selection that stops just before a header's marker leave
-// the marker in the text: its header stays listed, with its column among the
-// master items. One the selection holds goes with its column.
+// the marker in the text, without asking whether the header goes: it stays
+// listed, with its column among the master items. One the selection holds
+// goes with its column, once the user has said so.
 TEST_F(EditingTest, KeysOverASelectionBesideAHeaderMarkerKeepTheHeader)
 {
     const struct {
@@ -295,6 +296,7 @@ TEST_F(EditingTest, KeysOverASelectionBesideAHeaderMarkerKeepTheHeader)
         auto* frame = dynamic_cast<TextItem*>(marker->objectReference());
         ASSERT_NE(frame, nullptr);
         flow->drawAndSetSelectionType(SelectionChar, &c.from, &c.to, false, view_, 0);
+        const std::size_t asked = alerts_->shown().size();
         const std::u16string key(1, u'\r');
         view_->keyDown(kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, 0, kit::Clock::now(),
                                                     window_->windowNumber(), key, key, false));
@@ -304,6 +306,7 @@ TEST_F(EditingTest, KeysOverASelectionBesideAHeaderMarkerKeepTheHeader)
             for (const auto& word : paragraph->wordList())
                 inText = inText || word.get() == marker;
         EXPECT_EQ(inText, c.kept);
+        EXPECT_EQ(alerts_->shown().size() - asked, c.kept ? 0u : 1u);
         const auto& masters = document_->masters();
         if (c.kept) {
             EXPECT_EQ(masters.headers(), std::vector<TextWordSpecial*>{marker});
