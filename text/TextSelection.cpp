@@ -232,11 +232,23 @@ void TextSelection::walkWords(const std::function<bool(TextWord*)>& fn) const
     }
 }
 
+const TextWord* TextSelection::wordEndedBefore() const
+{
+    // Whole paragraphs go with every word they hold.
+    if (!flow_ || end_.letter > 0 || (endType_ == SelectionPara && start_.word == 0 && start_.letter == 0))
+        return nullptr;
+    const TextParagraph* first = flow_->paragraphAtIndex(start_.paragraph);
+    const TextParagraph* last = flow_->paragraphAtIndex(end_.paragraph);
+    const TextWord* word = last ? last->wordAtIndex(end_.word) : nullptr;
+    return word && word != (first ? first->wordAtIndex(start_.word) : nullptr) ? word : nullptr;
+}
+
 bool TextSelection::containsSpecialWordType(int type) const
 {
+    const TextWord* outside = wordEndedBefore();
     bool found = false;
     walkWords([&](TextWord* word) {
-        found = word->isSpecialType(type);
+        found = word != outside && word->isSpecialType(type);
         return !found;
     });
     return found;

@@ -158,11 +158,16 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     if (startStyle && !samePoint(s, start_))
         flow->addCharStyle(startStyle->copy(), &start_);
 
-    // 2. Graphics and markers leave the document.
+    // 2. Graphics and markers the deletion takes leave the document. The
+    // word where the selection ends is listed even when the selection stops
+    // before its first letter: it stays in the text (step 6), and with it
+    // its header, footer or picture.
     _buildWordList();
     TextDocument* document = flow->document();
+    const TextWord* kept = wordEndedBefore();
     for (TextWord* word : wordList_)
-        word->removeFromDocument(document);
+        if (word != kept)
+            word->removeFromDocument(document);
 
     bool sawLevel = false;
     auto emptyParagraph = [flow](TextParagraph* paragraph) {

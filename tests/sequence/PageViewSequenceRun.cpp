@@ -33,7 +33,9 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
+#include "text/TextSelection.h"
 #include "text/TextWord.h"
+#include "text/TextWordSpecial.h"
 #include "view/PageView.h"
 #include "view/PageItemCommands.h"
 
@@ -247,6 +249,38 @@ std::string objectLinkProblems(const LayoutDocument& document)
     return {};
 }
 
+// Every header and footer marker in the main text is listed by the document,
+// and its column is among the master items: a marker the text keeps keeps
+// its header.
+std::string markerProblems(LayoutDocument& document)
+{
+    const auto& masters = document.masters();
+    for (TextFlow* flow : document.flows()) {
+        if (!TextSelection::inMainBody(flow))
+            continue;
+        int p = 0;
+        for (const auto& paragraph : flow->paragraphList()) {
+            for (const auto& word : paragraph->wordList()) {
+                const auto* marker = dynamic_cast<const TextWordSpecial*>(word.get());
+                const bool header = marker && marker->wordType() == TextWordHeaderMarker;
+                if (!marker || (!header && marker->wordType() != TextWordFooterMarker))
+                    continue;
+                const auto& listed = header ? masters.headers() : masters.footers();
+                const char* const kind = header ? "header" : "footer";
+                const std::string at = " in paragraph " + std::to_string(p) + " of the main text";
+                if (std::find(listed.begin(), listed.end(), marker) == listed.end())
+                    return std::string("the ") + kind + " marker" + at + " is not listed";
+                const auto* frame = dynamic_cast<const Item*>(marker->objectReference());
+                if (!frame || std::none_of(masters.masterItems().begin(), masters.masterItems().end(),
+                                           [&](const auto& item) { return item.get() == frame; }))
+                    return std::string("the ") + kind + " marker" + at + " has no column among the master items";
+            }
+            ++p;
+        }
+    }
+    return {};
+}
+
 // What every step must leave: back references to living objects, an audit
 // without stale entries, every held picture with its data, every picture
 // Paste and Link made linked, and each flow laid out as a layout from
@@ -260,6 +294,8 @@ std::string stepProblems(Session& session)
     if (std::string problem = unlinkedPictures(session); !problem.empty())
         return problem;
     if (std::string problem = objectLinkProblems(document); !problem.empty())
+        return problem;
+    if (std::string problem = markerProblems(document); !problem.empty())
         return problem;
     // Held by shared pointer: a layout from scratch may take pages, and their
     // columns, away.

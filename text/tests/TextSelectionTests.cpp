@@ -438,9 +438,13 @@ TEST_F(SelectionTest, TableCellsTakeOnlyPartOfOneParagraph)
 
 TEST_F(SelectionTest, HeaderMarkersAskBeforeTheyGo)
 {
-    fill({{"a"}});
+    fill({{"a", "b"}});
     flow_->firstParagraph()->insertWord(std::make_unique<TextWordSpecial>(TextWordHeaderMarker), 1);
-    TextSelection* selection = select({0, 0, 0}, {0, 1, 0});
+    // A selection that stops at the marker does not hold it: the text keeps
+    // it, and nothing is asked.
+    EXPECT_TRUE(select({0, 0, 0}, {0, 1, 0})->canDelete());
+    EXPECT_TRUE(alerts_->shown().empty());
+    TextSelection* selection = select({0, 0, 0}, {0, 2, 1});
     alerts_->pushAnswer(kit::AlertAlternateReturn);
     EXPECT_FALSE(selection->canDelete());
     EXPECT_EQ(alerts_->shown().back().message, delegate_->valueForStringKey("ConfirmDeleteHeaderFooter"));

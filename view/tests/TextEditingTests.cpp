@@ -266,6 +266,63 @@ TEST_F(EditingTest, AHeaderMarkerGoesBeforeTheWordTheCaretIsIn)
                             [&](const auto& item) { return item.get() == frame; }));
 }
 
+// Keys typed over a selection that stops just before a header's marker leave
+// the marker in the text, without asking whether the header goes: it stays
+// listed, with its column among the master items. One the selection holds
+// goes with its column, once the user has said so.
+TEST_F(EditingTest, KeysOverASelectionBesideAHeaderMarkerKeepTheHeader)
+{
+    const struct {
+        const char* title;
+        textPoint from, to;
+        bool kept;
+    } cases[] = {
+        {"ends before the marker", {0, 1, 0}, {2, 0, 0}, true},
+        {"holds the marker", {0, 1, 0}, {2, 1, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        TextItem* column = addColumn(2, kit::makeRect(72, 300, 300, 200));
+        TextFlow* flow = column->flow();
+        setFont(flow);
+        type(flow, "one two three\nsecond para\nThird.");
+        column->beginEditing(nullptr, view_);
+        const textPoint caret{2, 0, 3};
+        flow->setCurrentPoint(&caret);
+        MenuItemSender sender(3, "Header");
+        TextWordSpecial* marker = column->insertHeader(&sender, view_);
+        ASSERT_NE(marker, nullptr);
+        ASSERT_EQ(flow->paragraphAtIndex(2)->indexOfWord(marker), 0);
+        auto* frame = dynamic_cast<TextItem*>(marker->objectReference());
+        ASSERT_NE(frame, nullptr);
+        flow->drawAndSetSelectionType(SelectionChar, &c.from, &c.to, false, view_, 0);
+        const std::size_t asked = alerts_->shown().size();
+        const std::u16string key(1, u'\r');
+        view_->keyDown(kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, 0, kit::Clock::now(),
+                                                    window_->windowNumber(), key, key, false));
+        // Compared by address alone: a marker that went is gone.
+        bool inText = false;
+        for (const auto& paragraph : flow->paragraphList())
+            for (const auto& word : paragraph->wordList())
+                inText = inText || word.get() == marker;
+        EXPECT_EQ(inText, c.kept);
+        EXPECT_EQ(alerts_->shown().size() - asked, c.kept ? 0u : 1u);
+        const auto& masters = document_->masters();
+        if (c.kept) {
+            EXPECT_EQ(masters.headers(), std::vector<TextWordSpecial*>{marker});
+            EXPECT_TRUE(std::any_of(masters.masterItems().begin(), masters.masterItems().end(),
+                                    [&](const auto& item) { return item.get() == frame; }));
+            EXPECT_EQ(masters.headerItemForPageNumber(3), frame);
+        } else {
+            EXPECT_TRUE(masters.headers().empty());
+            EXPECT_TRUE(masters.masterItems().empty());
+        }
+        view_->endEditingIfNeeded();
+        if (c.kept)
+            document_->masters().removeHeader(marker);
+    }
+}
+
 TEST_F(EditingTest, TheSendersTagPlacesAFooterOnOddEvenOrAllPagesAndNeverOnNone)
 {
     const struct {
