@@ -219,6 +219,23 @@ Needle prepare(const std::string& text, const TextFlow& flow, bool ignoreCase, b
 
 bool onlySpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
+// A deletion keeps the look of the text after it with a style entry where
+// it was. One equal to the style already in force there changes nothing
+// the text shows, and would keep the word from its plain form: a word of a
+// long document then keeps its own advances and never packs again.
+void dropEntryInForce(const TextFlow& flow, const textPoint& at)
+{
+    const TextParagraph* paragraph = flow.paragraphAtIndex(at.paragraph);
+    TextWord* word = paragraph ? paragraph->wordAtIndex(at.word) : nullptr;
+    const StyleChar* entry = word ? word->styleAt(at.letter) : nullptr;
+    if (!entry || entry->isSingleSymbol())
+        return;
+    textPoint before{at.paragraph, at.word, at.letter - 1};
+    const StyleChar* inForce = flow.styleCharAt(&before);
+    if (inForce && inForce != entry && inForce->isEqual(*entry))
+        word->dropStyleEntry(at.letter);
+}
+
 } // namespace
 
 bool TextFinder::isAcceptableText(const std::string& bytes)
@@ -318,8 +335,10 @@ TextColumn* TextFinder::replaceSelection(const std::string& text, TextColumn* co
     else
         flow_.getCurrentTextPoint(&position);
     TextColumn* at = flow_.item(flow_.firstTextItem(), &position);
-    if (selects)
+    if (selects) {
         selection->deleteFromItem(at ? at : column, display, display);
+        dropEntryInForce(flow_, position);
+    }
     textPoint styled = position;
     if (StyleChar* style = flow_.styleCharAt(&styled))
         flow_.setCharStyle(style->copy());
