@@ -14,6 +14,10 @@
 
 namespace {
 
+// Words of changed paragraphs Replace All lets wait for layout: a few
+// pages' worth, against the millions of a long document.
+constexpr std::size_t WaitingWords = 1 << 16;
+
 unsigned char fold(unsigned char c, bool ignoreCase)
 {
     return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
@@ -217,6 +221,21 @@ Needle prepare(const std::string& text, const TextFlow& flow, bool ignoreCase, b
     return needle;
 }
 
+// Lays out the changed paragraphs before the one at index, which the
+// replacement goes on in: settled, they pack again, so that a long
+// document's changed words do not all wait for the layout at the end.
+void layOutBefore(TextFlow& flow, int index)
+{
+    // While layout is deferred, an edit's layout stops once past the
+    // paragraph after the one edited.
+    TextParagraph* edited = flow.paragraphAtIndex(index - 2);
+    if (!edited)
+        return;
+    (void)flow.recomputeUnsettled(edited, false);
+    // The layout keeps the words of the one it took for edited out.
+    (void)flow.packSettledWords(index - 2, index - 1);
+}
+
 bool onlySpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // A deletion keeps the look of the text after it with a style entry where
@@ -384,15 +403,27 @@ TextFinder::ReplaceAll TextFinder::replaceAll(TextWordPass& pass, const std::str
     bool undoable = true;
     ReplaceAll result;
     textPoint at{};
+    // The words of the paragraphs changed since the last layout.
+    std::size_t waiting = 0;
+    int changed = -1;
     {
         TextFlow::DeferLayout defer(flow_);
         while (const std::optional<TextFindRange> found = scanFlow(pass, flow_, needle, at, nullptr, false)) {
+            if (waiting >= WaitingWords && found->start.paragraph > changed) {
+                layOutBefore(flow_, found->start.paragraph);
+                waiting = 0;
+            }
             undoable = undoable && record->willChange(found->start.paragraph);
             flow_.selectBetween(&found->start, &found->end, int(SelectionChar));
             (void)replaceSelection(replacement, column, false);
             flow_.getCurrentTextPoint(&at);
             record->didChange(at.paragraph);
             ++result.replaced;
+            if (at.paragraph != changed) {
+                changed = at.paragraph;
+                const TextParagraph* paragraph = flow_.paragraphAtIndex(changed);
+                waiting += paragraph ? std::size_t(paragraph->wordCount()) : 0;
+            }
         }
     }
     if (result.replaced == 0)

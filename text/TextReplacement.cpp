@@ -117,6 +117,36 @@ std::string TextReplacement::fingerprint(const TextParagraph& paragraph)
     return out;
 }
 
+std::uint64_t TextReplacement::digest(const TextParagraph& paragraph)
+{
+    // FNV-1a over the bytes of the fingerprint.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    auto add = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    };
+    for (const auto& word : paragraph.wordList()) {
+        add(static_cast<unsigned char>(word->wordType() & 0xFF));
+        const auto* text = reinterpret_cast<const unsigned char*>(word->text());
+        for (int i = 0; i < word->length(); ++i)
+            add(text[i]);
+        add(0);
+    }
+    return hash;
+}
+
+void TextReplacement::seal(Run& run) const
+{
+    const TextFlow* flow = flow_.get();
+    if (!flow || run.digests.size() == std::size_t(run.last - run.first + 1))
+        return;
+    run.digests.clear();
+    for (int i = run.first; i <= run.last; ++i) {
+        const TextParagraph* paragraph = flow->paragraphAtIndex(i);
+        run.digests.push_back(paragraph ? digest(*paragraph) : 0);
+    }
+}
+
 bool TextReplacement::keep(const TextParagraph& paragraph, Run& run)
 {
     std::string stored;
@@ -142,6 +172,9 @@ bool TextReplacement::willChange(int index)
     const TextParagraph* paragraph = flow ? flow->paragraphAtIndex(index) : nullptr;
     if (!paragraph)
         return false;
+    // The edit has left the run before: its paragraphs are still out.
+    if (!runs_.empty())
+        seal(runs_.back());
     Run run;
     run.first = run.last = index;
     if (!keep(*paragraph, run))
@@ -152,8 +185,10 @@ bool TextReplacement::willChange(int index)
 
 void TextReplacement::didChange(int index)
 {
-    if (!runs_.empty() && index > runs_.back().last)
+    if (!runs_.empty() && index > runs_.back().last) {
         runs_.back().last = index;
+        runs_.back().digests.clear();
+    }
 }
 
 bool TextReplacement::willChangeStretch(int first, int last)
@@ -162,6 +197,8 @@ bool TextReplacement::willChangeStretch(int first, int last)
     if (!flow || first < 0 || last < first || last >= flow->paragraphCount() ||
         (!runs_.empty() && first <= runs_.back().last))
         return false;
+    if (!runs_.empty())
+        seal(runs_.back());
     Run run;
     run.first = first;
     run.last = last;
@@ -177,6 +214,7 @@ bool TextReplacement::nowEndsAt(int index)
     if (runs_.empty() || index < runs_.back().first - 1)
         return false;
     runs_.back().last = index;
+    runs_.back().digests.clear();
     return true;
 }
 
@@ -184,13 +222,8 @@ void TextReplacement::finish()
 {
     TextFlow* flow = flow_.get();
     paragraphCount_ = flow ? flow->paragraphCount() : -1;
-    for (Run& run : runs_) {
-        run.fingerprints.clear();
-        for (int i = run.first; i <= run.last; ++i) {
-            const TextParagraph* paragraph = flow ? flow->paragraphAtIndex(i) : nullptr;
-            run.fingerprints.push_back(paragraph ? fingerprint(*paragraph) : std::string());
-        }
-    }
+    for (Run& run : runs_)
+        seal(run);
 }
 
 bool TextReplacement::mayBeValid() const
@@ -208,7 +241,7 @@ bool TextReplacement::isValid() const
         for (int i = run.first; i <= run.last; ++i) {
             const TextParagraph* paragraph = flow->paragraphAtIndex(i);
             const std::size_t k = std::size_t(i - run.first);
-            if (!paragraph || k >= run.fingerprints.size() || fingerprint(*paragraph) != run.fingerprints[k])
+            if (!paragraph || k >= run.digests.size() || digest(*paragraph) != run.digests[k])
                 return false;
         }
     return true;

@@ -15,6 +15,7 @@
 #include "core/Color.h"
 #include "core/WeakLink.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +67,7 @@ public:
     // of the names they were kept with, none where the sheet has none.
     int restore(TextDocument* document);
 
-    // What a paragraph holds, words and their kinds, for the validity test.
+    // What a paragraph holds, words and their kinds.
     static std::string fingerprint(const TextParagraph& paragraph);
 
 private:
@@ -80,12 +81,17 @@ private:
         // meets them: a colour is one object shared across the document,
         // which a paragraph read back on its own would not share.
         std::vector<std::vector<kit::ColorRef>> colors;
-        // What the paragraphs there now (first..last) hold. Not the
-        // paragraphs themselves: an undo of a later record puts copies of
-        // them back.
-        std::vector<std::string> fingerprints;
+        // A digest of what the paragraphs there now (first..last) hold,
+        // taken once the edit has left them. Not the paragraphs themselves:
+        // an undo of a later record puts copies of them back.
+        std::vector<std::uint64_t> digests;
     };
     static bool keep(const TextParagraph& paragraph, Run& run);
+    // The digest of the fingerprint, without making it.
+    static std::uint64_t digest(const TextParagraph& paragraph);
+    // Takes the digests of the run's paragraphs, unless it holds them: the
+    // edit has gone on past it, or ended.
+    void seal(Run& run) const;
 
     kit::WeakLink<TextFlow> flow_;
     Gives gives_;
