@@ -1,6 +1,7 @@
 #include "text/TextReplacement.h"
 
 #include "core/Archiver.h"
+#include "core/Compression.h"
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
 #include "foundation/StyleChar.h"
@@ -100,7 +101,60 @@ void shareColors(const TextParagraph& paragraph, const std::vector<kit::ColorRef
     });
 }
 
+// Bytes of paragraphs a block gathers before it is packed: enough for the
+// packing to find what repeats from one word to the next.
+constexpr std::size_t BlockBytes = 1 << 18;
+
 } // namespace
+
+std::size_t TextReplacement::Kept::add(std::string_view bytes)
+{
+    if (open_.size() >= BlockBytes)
+        close();
+    entries_.push_back({blocks_.size(), open_.size(), bytes.size()});
+    open_.append(bytes);
+    return entries_.size() - 1;
+}
+
+void TextReplacement::Kept::close()
+{
+    if (open_.empty())
+        return;
+    Block block;
+    block.size = open_.size();
+    block.packed = kit::compressBytes(open_, block.bytes);
+    if (!block.packed)
+        block.bytes = std::move(open_);
+    blocks_.push_back(std::move(block));
+    open_.clear();
+    // The next block is gathered in new room: this one's stays with it.
+    open_.shrink_to_fit();
+}
+
+std::string TextReplacement::Kept::at(std::size_t index) const
+{
+    if (index >= entries_.size())
+        return {};
+    const Entry& entry = entries_[index];
+    const std::string* bytes = &open_;
+    if (entry.block < blocks_.size()) {
+        const Block& block = blocks_[entry.block];
+        if (!block.packed) {
+            bytes = &block.bytes;
+        } else {
+            if (readBlock_ != entry.block) {
+                readBlock_ = SIZE_MAX;
+                if (!kit::decompressBytes(block.bytes, block.size, read_))
+                    return {};
+                readBlock_ = entry.block;
+            }
+            bytes = &read_;
+        }
+    }
+    if (entry.offset > bytes->size() || entry.length > bytes->size() - entry.offset)
+        return {};
+    return bytes->substr(entry.offset, entry.length);
+}
 
 TextReplacement::TextReplacement(TextFlow& flow, Gives gives) : flow_(&flow), gives_(gives) {}
 
@@ -147,7 +201,7 @@ void TextReplacement::seal(Run& run) const
     }
 }
 
-bool TextReplacement::keep(const TextParagraph& paragraph, Run& run)
+bool TextReplacement::keep(const TextParagraph& paragraph, Run& run, Kept& kept)
 {
     std::string stored;
     try {
@@ -158,7 +212,7 @@ bool TextReplacement::keep(const TextParagraph& paragraph, Run& run)
     if (stored.empty())
         return false;
     const auto* cell = dynamic_cast<const TableParagraph*>(&paragraph);
-    run.stored.push_back(std::move(stored));
+    run.stored.push_back(kept.add(stored));
     run.tables.push_back(cell ? cell->table() : nullptr);
     run.colors.push_back(colorsOf(paragraph));
     return true;
@@ -177,7 +231,7 @@ bool TextReplacement::willChange(int index)
         seal(runs_.back());
     Run run;
     run.first = run.last = index;
-    if (!keep(*paragraph, run))
+    if (!keep(*paragraph, run, kept_))
         return false;
     runs_.push_back(std::move(run));
     return true;
@@ -203,7 +257,7 @@ bool TextReplacement::willChangeStretch(int first, int last)
     run.first = first;
     run.last = last;
     for (int i = first; i <= last; ++i)
-        if (!keep(*flow->paragraphAtIndex(i), run))
+        if (!keep(*flow->paragraphAtIndex(i), run, kept_))
             return false;
     runs_.push_back(std::move(run));
     return true;
@@ -224,6 +278,7 @@ void TextReplacement::finish()
     paragraphCount_ = flow ? flow->paragraphCount() : -1;
     for (Run& run : runs_)
         seal(run);
+    kept_.close();
 }
 
 bool TextReplacement::mayBeValid() const
@@ -261,7 +316,10 @@ int TextReplacement::restore(TextDocument* document)
         for (std::size_t k = 0; k < run.stored.size(); ++k) {
             std::unique_ptr<TextParagraph> paragraph;
             try {
-                kit::Unarchiver unarchiver(run.stored[k]);
+                std::string stored = kept_.at(run.stored[k]);
+                if (stored.empty())
+                    return -1;
+                kit::Unarchiver unarchiver(std::move(stored));
                 paragraph = unarchiver.decodeOwnedObject<TextParagraph>();
                 // The styles read with it go with the reader: the paragraph
                 // takes the sheet's own before they do.
@@ -280,9 +338,10 @@ int TextReplacement::restore(TextDocument* document)
     }
     // What is there now is kept in turn, so that the record can put it back.
     std::vector<Run> inverse(runs_.size());
+    Kept inverseKept;
     for (std::size_t r = 0; r < runs_.size(); ++r)
         for (int i = runs_[r].first; i <= runs_[r].last; ++i)
-            if (!keep(*flow.paragraphAtIndex(i), inverse[r]))
+            if (!keep(*flow.paragraphAtIndex(i), inverse[r], inverseKept))
                 return -1;
     // From the last run back, so that the earlier runs keep their places.
     for (std::size_t r = runs_.size(); r-- > 0;) {
@@ -326,6 +385,7 @@ int TextReplacement::restore(TextDocument* document)
     }
     const int first = runs_.front().first;
     runs_ = std::move(inverse);
+    kept_ = std::move(inverseKept);
     finish();
     return first;
 }

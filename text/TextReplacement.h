@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TableDefinition;
@@ -74,8 +75,9 @@ private:
     struct Run {
         int first = 0;
         int last = 0;
-        // The paragraphs as they were, archived, and the tables of cells.
-        std::vector<std::string> stored;
+        // The paragraphs as they were, archived (their numbers among those
+        // kept), and the tables of cells.
+        std::vector<std::size_t> stored;
         std::vector<TableDefinition*> tables;
         // The colours of their character styles, in the order eachColor
         // meets them: a colour is one object shared across the document,
@@ -86,7 +88,35 @@ private:
         // an undo of a later record puts copies of them back.
         std::vector<std::uint64_t> digests;
     };
-    static bool keep(const TextParagraph& paragraph, Run& run);
+    // The archived paragraphs, packed together a block at a time: the
+    // record of Replace All over a long document keeps most of its text,
+    // and the stored form of words packs several times over.
+    class Kept {
+    public:
+        // Answers the number of the bytes among those kept.
+        std::size_t add(std::string_view bytes);
+        // The bytes kept under that number; empty for a damaged block.
+        std::string at(std::size_t index) const;
+        // Packs the block that waits.
+        void close();
+
+    private:
+        struct Entry {
+            std::size_t block, offset, length;
+        };
+        struct Block {
+            std::string bytes;
+            std::size_t size = 0; // unpacked
+            bool packed = false;
+        };
+        std::vector<Entry> entries_;
+        std::vector<Block> blocks_;
+        // The block being filled, and the last one read back unpacked.
+        std::string open_;
+        mutable std::size_t readBlock_ = SIZE_MAX;
+        mutable std::string read_;
+    };
+    static bool keep(const TextParagraph& paragraph, Run& run, Kept& kept);
     // The digest of the fingerprint, without making it.
     static std::uint64_t digest(const TextParagraph& paragraph);
     // Takes the digests of the run's paragraphs, unless it holds them: the
@@ -96,5 +126,6 @@ private:
     kit::WeakLink<TextFlow> flow_;
     Gives gives_;
     std::vector<Run> runs_;
+    Kept kept_;
     int paragraphCount_ = -1;
 };
