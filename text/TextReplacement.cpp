@@ -189,13 +189,12 @@ std::uint64_t TextReplacement::digest(const TextParagraph& paragraph)
     return hash;
 }
 
-void TextReplacement::seal(Run& run) const
+void TextReplacement::seal(Run& run, int through) const
 {
     const TextFlow* flow = flow_.get();
-    if (!flow || run.digests.size() == std::size_t(run.last - run.first + 1))
+    if (!flow)
         return;
-    run.digests.clear();
-    for (int i = run.first; i <= run.last; ++i) {
+    for (int i = run.first + int(run.digests.size()); i <= std::min(through, run.last); ++i) {
         const TextParagraph* paragraph = flow->paragraphAtIndex(i);
         run.digests.push_back(paragraph ? digest(*paragraph) : 0);
     }
@@ -227,8 +226,18 @@ bool TextReplacement::willChange(int index)
     if (!paragraph)
         return false;
     // The edit has left the run before: its paragraphs are still out.
-    if (!runs_.empty())
-        seal(runs_.back());
+    if (!runs_.empty()) {
+        Run& last = runs_.back();
+        seal(last, last.last);
+        // The next paragraph joins a run of as many as it keeps: one run
+        // for a stretch of changed paragraphs.
+        if (index == last.last + 1 && std::size_t(last.last - last.first + 1) == last.stored.size()) {
+            if (!keep(*paragraph, last, kept_))
+                return false;
+            last.last = index;
+            return true;
+        }
+    }
     Run run;
     run.first = run.last = index;
     if (!keep(*paragraph, run, kept_))
@@ -239,10 +248,8 @@ bool TextReplacement::willChange(int index)
 
 void TextReplacement::didChange(int index)
 {
-    if (!runs_.empty() && index > runs_.back().last) {
+    if (!runs_.empty() && index > runs_.back().last)
         runs_.back().last = index;
-        runs_.back().digests.clear();
-    }
 }
 
 bool TextReplacement::willChangeStretch(int first, int last)
@@ -252,7 +259,7 @@ bool TextReplacement::willChangeStretch(int first, int last)
         (!runs_.empty() && first <= runs_.back().last))
         return false;
     if (!runs_.empty())
-        seal(runs_.back());
+        seal(runs_.back(), runs_.back().last);
     Run run;
     run.first = first;
     run.last = last;
@@ -277,7 +284,7 @@ void TextReplacement::finish()
     TextFlow* flow = flow_.get();
     paragraphCount_ = flow ? flow->paragraphCount() : -1;
     for (Run& run : runs_)
-        seal(run);
+        seal(run, run.last);
     kept_.close();
 }
 

@@ -84,7 +84,7 @@ private:
         // which a paragraph read back on its own would not share.
         std::vector<std::vector<kit::ColorRef>> colors;
         // A digest of what the paragraphs there now (first..last) hold,
-        // taken once the edit has left them. Not the paragraphs themselves:
+        // each taken once the edit has left it. Not the paragraphs themselves:
         // an undo of a later record puts copies of them back.
         std::vector<std::uint64_t> digests;
     };
@@ -119,9 +119,9 @@ private:
     static bool keep(const TextParagraph& paragraph, Run& run, Kept& kept);
     // The digest of the fingerprint, without making it.
     static std::uint64_t digest(const TextParagraph& paragraph);
-    // Takes the digests of the run's paragraphs, unless it holds them: the
-    // edit has gone on past it, or ended.
-    void seal(Run& run) const;
+    // Takes the digests of the run's paragraphs through the one at index
+    // that it does not hold yet: the edit has left them.
+    void seal(Run& run, int through) const;
 
     kit::WeakLink<TextFlow> flow_;
     Gives gives_;
