@@ -16,7 +16,7 @@ namespace {
 
 // Words of changed paragraphs Replace All lets wait for layout: a few
 // pages' worth, against the millions of a long document.
-constexpr std::size_t WaitingWords = 1 << 16;
+constexpr std::size_t WaitingWords = 1 << 14;
 
 unsigned char fold(unsigned char c, bool ignoreCase)
 {
