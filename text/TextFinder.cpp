@@ -224,16 +224,20 @@ Needle prepare(const std::string& text, const TextFlow& flow, bool ignoreCase, b
 // Lays out the changed paragraphs before the one at index, which the
 // replacement goes on in: settled, they pack again, so that a long
 // document's changed words do not all wait for the layout at the end.
-void layOutBefore(TextFlow& flow, int index)
+// Answers where the next call packs from.
+int layOutBefore(TextFlow& flow, int from, int index)
 {
     // While layout is deferred, an edit's layout stops once past the
     // paragraph after the one edited.
     TextParagraph* edited = flow.paragraphAtIndex(index - 2);
     if (!edited)
-        return;
+        return from;
     (void)flow.recomputeUnsettled(edited, false);
-    // The layout keeps the words of the one it took for edited out.
-    (void)flow.packSettledWords(index - 2, index - 1);
+    // The layout keeps the words of the one it took for edited and of the
+    // caret's out; the caret's packs next time, once the caret has moved on.
+    (void)flow.packSettledWords(from, index - 1);
+    const int caret = flow.currentParagraph() ? flow.indexOfParagraph(flow.currentParagraph()) : -1;
+    return caret >= 0 ? std::min(caret, index - 1) : index - 1;
 }
 
 bool onlySpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -406,11 +410,12 @@ TextFinder::ReplaceAll TextFinder::replaceAll(TextWordPass& pass, const std::str
     // The words of the paragraphs changed since the last layout.
     std::size_t waiting = 0;
     int changed = -1;
+    int packFrom = 0;
     {
         TextFlow::DeferLayout defer(flow_);
         while (const std::optional<TextFindRange> found = scanFlow(pass, flow_, needle, at, nullptr, false)) {
             if (waiting >= WaitingWords && found->start.paragraph > changed) {
-                layOutBefore(flow_, found->start.paragraph);
+                packFrom = layOutBefore(flow_, packFrom, found->start.paragraph);
                 waiting = 0;
             }
             undoable = undoable && record->willChange(found->start.paragraph);

@@ -431,9 +431,8 @@ TEST_F(PackedWordsTest, ReplaceAllPacksWhatItChangesAndItsRecordGivesEveryLetter
             count += paragraph->wordsPacked() ? 1 : 0;
         return count;
     };
-    const int packedBefore = packed();
     // Those with words of another look keep them unpacked.
-    ASSERT_GE(packedBefore, flow_->paragraphCount() - 200);
+    ASSERT_EQ(packed(), flow_->paragraphCount() - 170 - 1);
     const std::string before = lettersAndLooks(*flow_);
     const std::string storedBefore = kit::Archiver::archivedDataWithRootObject(flow_.get());
 
@@ -451,15 +450,22 @@ TEST_F(PackedWordsTest, ReplaceAllPacksWhatItChangesAndItsRecordGivesEveryLetter
     ASSERT_NE(done.record, nullptr);
     EXPECT_TRUE(flow_->isSettled());
     // The changed words are set as the text around them, and pack again
-    // as they did.
-    EXPECT_EQ(packed(), packedBefore);
+    // as they did: all but the caret's paragraph, the last changed, and its
+    // neighbours.
+    std::vector<int> unpacked;
+    for (int p = 0; p < flow_->paragraphCount(); ++p)
+        if (!flow_->paragraphAtIndex(p)->wordsPacked() && p % 10 != 0)
+            unpacked.push_back(p);
+    EXPECT_EQ(flow_->currentParagraph(), flow_->paragraphAtIndex(1699));
+    EXPECT_EQ(unpacked, (std::vector<int>{1698, 1699, 1700}));
     const std::string after = lettersAndLooks(*flow_);
     std::string words;
     for (const auto& paragraph : flow_->paragraphList()) {
+        std::string line;
         for (const auto& word : paragraph->wordList())
             if (!word->isSpecial())
-                words.append(word->text(), std::size_t(word->textLength()));
-        words += '\n';
+                line.append(line.empty() ? "" : " ").append(word->text(), std::size_t(word->textLength()));
+        words += line + '\n';
     }
     std::string expected = text + "\n";
     for (std::size_t at = 0; (at = expected.find("cat", at)) != std::string::npos; at += 4)
@@ -471,8 +477,9 @@ TEST_F(PackedWordsTest, ReplaceAllPacksWhatItChangesAndItsRecordGivesEveryLetter
         ASSERT_EQ(done.record->restore(flow_->document()), 0);
         flow_->completeLayout();
         EXPECT_EQ(lettersAndLooks(*flow_), before);
-        if (round == 0)
+        if (round == 0) {
             EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), storedBefore);
+        }
         ASSERT_EQ(done.record->restore(flow_->document()), 0);
         flow_->completeLayout();
         EXPECT_EQ(lettersAndLooks(*flow_), after);
