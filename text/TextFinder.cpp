@@ -430,6 +430,9 @@ TextFinder::ReplaceAll TextFinder::replaceAll(TextWordPass& pass, const std::str
                 waiting += paragraph ? std::size_t(paragraph->wordCount()) : 0;
             }
         }
+        // What the last layout left out by the caret, which has moved on.
+        if (packFrom > 0)
+            (void)flow_.packSettledWords(packFrom, flow_.paragraphCount());
     }
     if (result.replaced == 0)
         return result;

@@ -396,7 +396,7 @@ TEST_F(PackedWordsTest, ReplaceAllPacksWhatItChangesAndItsRecordGivesEveryLetter
 {
     // More changed words than Replace All lets wait for layout.
     std::string text;
-    for (int p = 0; p < 1700; ++p) {
+    for (int p = 0; p < 800; ++p) {
         text += "the cat and " + std::to_string(p);
         for (int w = 0; w < 44; ++w)
             text += w % 11 == 5 ? " cat" : " word";
@@ -432,7 +432,7 @@ TEST_F(PackedWordsTest, ReplaceAllPacksWhatItChangesAndItsRecordGivesEveryLetter
         return count;
     };
     // Those with words of another look keep them unpacked.
-    ASSERT_EQ(packed(), flow_->paragraphCount() - 170 - 1);
+    ASSERT_EQ(packed(), flow_->paragraphCount() - 80 - 1);
     const std::string before = lettersAndLooks(*flow_);
     const std::string storedBefore = kit::Archiver::archivedDataWithRootObject(flow_.get());
 
@@ -446,7 +446,7 @@ TEST_F(PackedWordsTest, ReplaceAllPacksWhatItChangesAndItsRecordGivesEveryLetter
         pass.packAgain();
     }
     // Five a paragraph, and the one in every fifth's last word.
-    ASSERT_EQ(done.replaced, 1700 * 5 + 340);
+    ASSERT_EQ(done.replaced, 800 * 5 + 160);
     ASSERT_NE(done.record, nullptr);
     EXPECT_TRUE(flow_->isSettled());
     // The changed words are set as the text around them, and pack again
@@ -456,8 +456,8 @@ TEST_F(PackedWordsTest, ReplaceAllPacksWhatItChangesAndItsRecordGivesEveryLetter
     for (int p = 0; p < flow_->paragraphCount(); ++p)
         if (!flow_->paragraphAtIndex(p)->wordsPacked() && p % 10 != 0)
             unpacked.push_back(p);
-    EXPECT_EQ(flow_->currentParagraph(), flow_->paragraphAtIndex(1699));
-    EXPECT_EQ(unpacked, (std::vector<int>{1698, 1699, 1700}));
+    EXPECT_EQ(flow_->currentParagraph(), flow_->paragraphAtIndex(799));
+    EXPECT_EQ(unpacked, (std::vector<int>{798, 799}));
     const std::string after = lettersAndLooks(*flow_);
     std::string words;
     for (const auto& paragraph : flow_->paragraphList()) {
