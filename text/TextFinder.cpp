@@ -14,6 +14,10 @@
 
 namespace {
 
+// Words of changed paragraphs Replace All lets wait for layout: a few
+// pages' worth, against the millions of a long document.
+constexpr std::size_t WaitingWords = 1 << 14;
+
 unsigned char fold(unsigned char c, bool ignoreCase)
 {
     return ignoreCase && c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
@@ -217,7 +221,43 @@ Needle prepare(const std::string& text, const TextFlow& flow, bool ignoreCase, b
     return needle;
 }
 
+// Lays out the changed paragraphs before the one at index, which the
+// replacement goes on in: settled, they pack again, so that a long
+// document's changed words do not all wait for the layout at the end.
+// Answers where the next call packs from.
+int layOutBefore(TextFlow& flow, int from, int index)
+{
+    // While layout is deferred, an edit's layout stops once past the
+    // paragraph after the one edited.
+    TextParagraph* edited = flow.paragraphAtIndex(index - 2);
+    if (!edited)
+        return from;
+    (void)flow.recomputeUnsettled(edited, false);
+    // The layout keeps the words of the one it took for edited and of the
+    // caret's out; the caret's packs next time, once the caret has moved on.
+    (void)flow.packSettledWords(from, index - 1);
+    const int caret = flow.currentParagraph() ? flow.indexOfParagraph(flow.currentParagraph()) : -1;
+    return caret >= 0 ? std::min(caret, index - 1) : index - 1;
+}
+
 bool onlySpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// A deletion keeps the look of the text after it with a style entry where
+// it was. One equal to the style already in force there changes nothing
+// the text shows, and would keep the word from its plain form: a word of a
+// long document then keeps its own advances and never packs again.
+void dropEntryInForce(const TextFlow& flow, const textPoint& at)
+{
+    const TextParagraph* paragraph = flow.paragraphAtIndex(at.paragraph);
+    TextWord* word = paragraph ? paragraph->wordAtIndex(at.word) : nullptr;
+    const StyleChar* entry = word ? word->styleAt(at.letter) : nullptr;
+    if (!entry || entry->isSingleSymbol())
+        return;
+    textPoint before{at.paragraph, at.word, at.letter - 1};
+    const StyleChar* inForce = flow.styleCharAt(&before);
+    if (inForce && inForce != entry && inForce->isEqual(*entry))
+        word->dropStyleEntry(at.letter);
+}
 
 } // namespace
 
@@ -318,8 +358,10 @@ TextColumn* TextFinder::replaceSelection(const std::string& text, TextColumn* co
     else
         flow_.getCurrentTextPoint(&position);
     TextColumn* at = flow_.item(flow_.firstTextItem(), &position);
-    if (selects)
+    if (selects) {
         selection->deleteFromItem(at ? at : column, display, display);
+        dropEntryInForce(flow_, position);
+    }
     textPoint styled = position;
     if (StyleChar* style = flow_.styleCharAt(&styled))
         flow_.setCharStyle(style->copy());
@@ -365,16 +407,32 @@ TextFinder::ReplaceAll TextFinder::replaceAll(TextWordPass& pass, const std::str
     bool undoable = true;
     ReplaceAll result;
     textPoint at{};
+    // The words of the paragraphs changed since the last layout.
+    std::size_t waiting = 0;
+    int changed = -1;
+    int packFrom = 0;
     {
         TextFlow::DeferLayout defer(flow_);
         while (const std::optional<TextFindRange> found = scanFlow(pass, flow_, needle, at, nullptr, false)) {
+            if (waiting >= WaitingWords && found->start.paragraph > changed) {
+                packFrom = layOutBefore(flow_, packFrom, found->start.paragraph);
+                waiting = 0;
+            }
             undoable = undoable && record->willChange(found->start.paragraph);
             flow_.selectBetween(&found->start, &found->end, int(SelectionChar));
             (void)replaceSelection(replacement, column, false);
             flow_.getCurrentTextPoint(&at);
             record->didChange(at.paragraph);
             ++result.replaced;
+            if (at.paragraph != changed) {
+                changed = at.paragraph;
+                const TextParagraph* paragraph = flow_.paragraphAtIndex(changed);
+                waiting += paragraph ? std::size_t(paragraph->wordCount()) : 0;
+            }
         }
+        // What the last layout left out by the caret, which has moved on.
+        if (packFrom > 0)
+            (void)flow_.packSettledWords(packFrom, flow_.paragraphCount());
     }
     if (result.replaced == 0)
         return result;

@@ -92,9 +92,10 @@ public:
     // Every occurrence, in one pass from the start of the flow to its end
     // without wrapping: each is replaced once and inserted text is never
     // searched. The selection is taken away first (in view when given).
-    // The flow is laid out again only by the caller (completeLayout), once
-    // the record is pushed; the pass over the flow is the caller's, and
-    // packs again what the layout leaves settled.
+    // What it has passed is laid out as it goes, every few pages' worth of
+    // changed words, and packs again; the rest only by the caller
+    // (completeLayout), once the record is pushed. The pass over the flow
+    // is the caller's, and packs again what the layout leaves settled.
     ReplaceAll replaceAll(TextWordPass& pass, const std::string& find, const std::string& replacement,
                           bool ignoreCase, TextColumn* column, DocumentView* view);
 

@@ -1,6 +1,7 @@
 #include "text/TextReplacement.h"
 
 #include "core/Archiver.h"
+#include "core/Compression.h"
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
 #include "foundation/StyleChar.h"
@@ -100,7 +101,60 @@ void shareColors(const TextParagraph& paragraph, const std::vector<kit::ColorRef
     });
 }
 
+// Bytes of paragraphs a block gathers before it is packed: enough for the
+// packing to find what repeats from one word to the next.
+constexpr std::size_t BlockBytes = 1 << 18;
+
 } // namespace
+
+std::size_t TextReplacement::Kept::add(std::string_view bytes)
+{
+    if (open_.size() >= BlockBytes)
+        close();
+    entries_.push_back({blocks_.size(), open_.size(), bytes.size()});
+    open_.append(bytes);
+    return entries_.size() - 1;
+}
+
+void TextReplacement::Kept::close()
+{
+    if (open_.empty())
+        return;
+    Block block;
+    block.size = open_.size();
+    block.packed = kit::compressBytes(open_, block.bytes);
+    if (!block.packed)
+        block.bytes = std::move(open_);
+    blocks_.push_back(std::move(block));
+    open_.clear();
+    // The next block is gathered in new room: this one's stays with it.
+    open_.shrink_to_fit();
+}
+
+std::string TextReplacement::Kept::at(std::size_t index) const
+{
+    if (index >= entries_.size())
+        return {};
+    const Entry& entry = entries_[index];
+    const std::string* bytes = &open_;
+    if (entry.block < blocks_.size()) {
+        const Block& block = blocks_[entry.block];
+        if (!block.packed) {
+            bytes = &block.bytes;
+        } else {
+            if (readBlock_ != entry.block) {
+                readBlock_ = SIZE_MAX;
+                if (!kit::decompressBytes(block.bytes, block.size, read_))
+                    return {};
+                readBlock_ = entry.block;
+            }
+            bytes = &read_;
+        }
+    }
+    if (entry.offset > bytes->size() || entry.length > bytes->size() - entry.offset)
+        return {};
+    return bytes->substr(entry.offset, entry.length);
+}
 
 TextReplacement::TextReplacement(TextFlow& flow, Gives gives) : flow_(&flow), gives_(gives) {}
 
@@ -117,7 +171,36 @@ std::string TextReplacement::fingerprint(const TextParagraph& paragraph)
     return out;
 }
 
-bool TextReplacement::keep(const TextParagraph& paragraph, Run& run)
+std::uint64_t TextReplacement::digest(const TextParagraph& paragraph)
+{
+    // FNV-1a over the bytes of the fingerprint.
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    auto add = [&hash](unsigned char byte) {
+        hash ^= byte;
+        hash *= 0x100000001b3ULL;
+    };
+    for (const auto& word : paragraph.wordList()) {
+        add(static_cast<unsigned char>(word->wordType() & 0xFF));
+        const auto* text = reinterpret_cast<const unsigned char*>(word->text());
+        for (int i = 0; i < word->length(); ++i)
+            add(text[i]);
+        add(0);
+    }
+    return hash;
+}
+
+void TextReplacement::seal(Run& run, int through) const
+{
+    const TextFlow* flow = flow_.get();
+    if (!flow)
+        return;
+    for (int i = run.first + int(run.digests.size()); i <= std::min(through, run.last); ++i) {
+        const TextParagraph* paragraph = flow->paragraphAtIndex(i);
+        run.digests.push_back(paragraph ? digest(*paragraph) : 0);
+    }
+}
+
+bool TextReplacement::keep(const TextParagraph& paragraph, Run& run, Kept& kept)
 {
     std::string stored;
     try {
@@ -128,7 +211,7 @@ bool TextReplacement::keep(const TextParagraph& paragraph, Run& run)
     if (stored.empty())
         return false;
     const auto* cell = dynamic_cast<const TableParagraph*>(&paragraph);
-    run.stored.push_back(std::move(stored));
+    run.stored.push_back(kept.add(stored));
     run.tables.push_back(cell ? cell->table() : nullptr);
     run.colors.push_back(colorsOf(paragraph));
     return true;
@@ -142,9 +225,22 @@ bool TextReplacement::willChange(int index)
     const TextParagraph* paragraph = flow ? flow->paragraphAtIndex(index) : nullptr;
     if (!paragraph)
         return false;
+    // The edit has left the run before: its paragraphs are still out.
+    if (!runs_.empty()) {
+        Run& last = runs_.back();
+        seal(last, last.last);
+        // The next paragraph joins a run of as many as it keeps: one run
+        // for a stretch of changed paragraphs.
+        if (index == last.last + 1 && std::size_t(last.last - last.first + 1) == last.stored.size()) {
+            if (!keep(*paragraph, last, kept_))
+                return false;
+            last.last = index;
+            return true;
+        }
+    }
     Run run;
     run.first = run.last = index;
-    if (!keep(*paragraph, run))
+    if (!keep(*paragraph, run, kept_))
         return false;
     runs_.push_back(std::move(run));
     return true;
@@ -162,11 +258,13 @@ bool TextReplacement::willChangeStretch(int first, int last)
     if (!flow || first < 0 || last < first || last >= flow->paragraphCount() ||
         (!runs_.empty() && first <= runs_.back().last))
         return false;
+    if (!runs_.empty())
+        seal(runs_.back(), runs_.back().last);
     Run run;
     run.first = first;
     run.last = last;
     for (int i = first; i <= last; ++i)
-        if (!keep(*flow->paragraphAtIndex(i), run))
+        if (!keep(*flow->paragraphAtIndex(i), run, kept_))
             return false;
     runs_.push_back(std::move(run));
     return true;
@@ -177,6 +275,7 @@ bool TextReplacement::nowEndsAt(int index)
     if (runs_.empty() || index < runs_.back().first - 1)
         return false;
     runs_.back().last = index;
+    runs_.back().digests.clear();
     return true;
 }
 
@@ -184,13 +283,9 @@ void TextReplacement::finish()
 {
     TextFlow* flow = flow_.get();
     paragraphCount_ = flow ? flow->paragraphCount() : -1;
-    for (Run& run : runs_) {
-        run.fingerprints.clear();
-        for (int i = run.first; i <= run.last; ++i) {
-            const TextParagraph* paragraph = flow ? flow->paragraphAtIndex(i) : nullptr;
-            run.fingerprints.push_back(paragraph ? fingerprint(*paragraph) : std::string());
-        }
-    }
+    for (Run& run : runs_)
+        seal(run, run.last);
+    kept_.close();
 }
 
 bool TextReplacement::mayBeValid() const
@@ -208,7 +303,7 @@ bool TextReplacement::isValid() const
         for (int i = run.first; i <= run.last; ++i) {
             const TextParagraph* paragraph = flow->paragraphAtIndex(i);
             const std::size_t k = std::size_t(i - run.first);
-            if (!paragraph || k >= run.fingerprints.size() || fingerprint(*paragraph) != run.fingerprints[k])
+            if (!paragraph || k >= run.digests.size() || digest(*paragraph) != run.digests[k])
                 return false;
         }
     return true;
@@ -228,7 +323,10 @@ int TextReplacement::restore(TextDocument* document)
         for (std::size_t k = 0; k < run.stored.size(); ++k) {
             std::unique_ptr<TextParagraph> paragraph;
             try {
-                kit::Unarchiver unarchiver(run.stored[k]);
+                std::string stored = kept_.at(run.stored[k]);
+                if (stored.empty())
+                    return -1;
+                kit::Unarchiver unarchiver(std::move(stored));
                 paragraph = unarchiver.decodeOwnedObject<TextParagraph>();
                 // The styles read with it go with the reader: the paragraph
                 // takes the sheet's own before they do.
@@ -247,9 +345,10 @@ int TextReplacement::restore(TextDocument* document)
     }
     // What is there now is kept in turn, so that the record can put it back.
     std::vector<Run> inverse(runs_.size());
+    Kept inverseKept;
     for (std::size_t r = 0; r < runs_.size(); ++r)
         for (int i = runs_[r].first; i <= runs_[r].last; ++i)
-            if (!keep(*flow.paragraphAtIndex(i), inverse[r]))
+            if (!keep(*flow.paragraphAtIndex(i), inverse[r], inverseKept))
                 return -1;
     // From the last run back, so that the earlier runs keep their places.
     for (std::size_t r = runs_.size(); r-- > 0;) {
@@ -293,6 +392,7 @@ int TextReplacement::restore(TextDocument* document)
     }
     const int first = runs_.front().first;
     runs_ = std::move(inverse);
+    kept_ = std::move(inverseKept);
     finish();
     return first;
 }

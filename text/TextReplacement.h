@@ -15,8 +15,10 @@
 #include "core/Color.h"
 #include "core/WeakLink.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TableDefinition;
@@ -66,29 +68,64 @@ public:
     // of the names they were kept with, none where the sheet has none.
     int restore(TextDocument* document);
 
-    // What a paragraph holds, words and their kinds, for the validity test.
+    // What a paragraph holds, words and their kinds.
     static std::string fingerprint(const TextParagraph& paragraph);
 
 private:
     struct Run {
         int first = 0;
         int last = 0;
-        // The paragraphs as they were, archived, and the tables of cells.
-        std::vector<std::string> stored;
+        // The paragraphs as they were, archived (their numbers among those
+        // kept), and the tables of cells.
+        std::vector<std::size_t> stored;
         std::vector<TableDefinition*> tables;
         // The colours of their character styles, in the order eachColor
         // meets them: a colour is one object shared across the document,
         // which a paragraph read back on its own would not share.
         std::vector<std::vector<kit::ColorRef>> colors;
-        // What the paragraphs there now (first..last) hold. Not the
-        // paragraphs themselves: an undo of a later record puts copies of
-        // them back.
-        std::vector<std::string> fingerprints;
+        // A digest of what the paragraphs there now (first..last) hold,
+        // each taken once the edit has left it. Not the paragraphs themselves:
+        // an undo of a later record puts copies of them back.
+        std::vector<std::uint64_t> digests;
     };
-    static bool keep(const TextParagraph& paragraph, Run& run);
+    // The archived paragraphs, packed together a block at a time: the
+    // record of Replace All over a long document keeps most of its text,
+    // and the stored form of words packs several times over.
+    class Kept {
+    public:
+        // Answers the number of the bytes among those kept.
+        std::size_t add(std::string_view bytes);
+        // The bytes kept under that number; empty for a damaged block.
+        std::string at(std::size_t index) const;
+        // Packs the block that waits.
+        void close();
+
+    private:
+        struct Entry {
+            std::size_t block, offset, length;
+        };
+        struct Block {
+            std::string bytes;
+            std::size_t size = 0; // unpacked
+            bool packed = false;
+        };
+        std::vector<Entry> entries_;
+        std::vector<Block> blocks_;
+        // The block being filled, and the last one read back unpacked.
+        std::string open_;
+        mutable std::size_t readBlock_ = SIZE_MAX;
+        mutable std::string read_;
+    };
+    static bool keep(const TextParagraph& paragraph, Run& run, Kept& kept);
+    // The digest of the fingerprint, without making it.
+    static std::uint64_t digest(const TextParagraph& paragraph);
+    // Takes the digests of the run's paragraphs through the one at index
+    // that it does not hold yet: the edit has left them.
+    void seal(Run& run, int through) const;
 
     kit::WeakLink<TextFlow> flow_;
     Gives gives_;
     std::vector<Run> runs_;
+    Kept kept_;
     int paragraphCount_ = -1;
 };

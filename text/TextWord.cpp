@@ -283,6 +283,18 @@ StyleChar* TextWord::styleAt(int offset) const
     return styleSlots()[std::size_t(offset)].get();
 }
 
+void TextWord::dropStyleEntry(int offset)
+{
+    if (!hasStyles() || offset < 0 || offset >= int(styleSlots().size()))
+        return;
+    auto& styles = styleSlots();
+    styles[std::size_t(offset)].reset();
+    // The paragraph's index of the words that hold styles passes over a
+    // word that no longer does.
+    if (std::none_of(styles.begin(), styles.end(), [](const auto& slot) { return slot != nullptr; }))
+        wordPieceInfo_.dropStyles();
+}
+
 std::vector<std::unique_ptr<StyleChar>>& TextWord::createStylesIfNeeded()
 {
     if (!hasStyles()) {

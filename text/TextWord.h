@@ -149,6 +149,9 @@ public:
     }
     bool hasStyles() const { return wordPieceInfo_.hasStyles(); }
     StyleChar* styleAt(int offset) const;
+    // Takes away the entry at offset; a word left with none keeps no style
+    // slots, as one that never had any.
+    void dropStyleEntry(int offset);
     virtual StyleChar* lastStyle() const;
     void stripTrailingStyle();
 

@@ -56,6 +56,10 @@
 //                                            every word checked after each
 //                                            against --text (as it was, and
 //                                            with the word replaced); with
+//                                            --write PREFIX, the document saved,
+//                                            saved as RTF and printed at each
+//                                            step (PREFIX-read.syb, -replaced,
+//                                            -undo, -redo; .rtf, .ps); with
 //                                            --packing, how many paragraphs
 //                                            keep their words packed after
 //                                            the open, after a Return typed
@@ -172,6 +176,9 @@ struct Options {
     bool styled = false;
     bool undo = false;
     bool packing = false;
+    // Where Replace All's document is written at each step (PREFIX-STEP.syb,
+    // .rtf and .ps), for comparing builds.
+    std::string write;
     // What a Replace All made of the text (checked against --text).
     std::string replacedFrom, replacedTo;
 };
@@ -181,7 +188,7 @@ int usage()
     std::fputs("usage: bench_route make-text WORDS OUT.txt [--vocabulary WORDLIST]\n"
                "       bench_route open FILE | save FILE [OUT] | print FILE OUT.ps | text-to-ps FILE.txt OUT.ps |\n"
                "                   rtf-read FILE.rtf | type FILE | paste FILE.txt|FILE.rtf [OUT.rtf|OUT.syb|OUT.ps] |\n"
-               "                   replace-all FILE WORD [--undo] [--packing] | check-all FILE\n"
+               "                   replace-all FILE WORD [--undo] [--packing] [--write PREFIX] | check-all FILE\n"
                "                   [--text SOURCE.txt] [--pages N] [--exact-pages N]\n"
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "                   [--defaults FOLDER]\n"
@@ -204,11 +211,14 @@ std::optional<Options> parse(int argc, char** argv)
                 return std::nullopt;
             return std::string(argv[++i]);
         };
-        if (arg == "--text" || arg == "--vocabulary" || arg == "--defaults") {
+        if (arg == "--text" || arg == "--vocabulary" || arg == "--defaults" || arg == "--write") {
             auto v = value();
             if (!v)
                 return std::nullopt;
-            (arg == "--text" ? options.text : arg == "--vocabulary" ? options.vocabulary : options.defaults) = *v;
+            (arg == "--text"         ? options.text
+             : arg == "--vocabulary" ? options.vocabulary
+             : arg == "--defaults"   ? options.defaults
+                                     : options.write) = *v;
         } else if (arg == "--pages" || arg == "--repeat") {
             auto v = value();
             if (!v)
@@ -1060,7 +1070,20 @@ int run(const Options& options)
                 count += paragraph->wordsPacked() ? 1 : 0;
             report.figure(std::string("packed_") + when, count, "paragraphs");
         };
+        // The document as it stands, in each form, for comparing builds.
+        auto written = [&](const char* step) {
+            if (options.write.empty())
+                return true;
+            const std::string prefix = absolute(options.write) + "-" + step;
+            if (program.save(*document, prefix + ".syb") && program.save(*document, prefix + ".rtf") &&
+                program.print(prefix + ".ps"))
+                return true;
+            std::fprintf(stderr, "bench_route: the document was not written to %s.*\n", prefix.c_str());
+            return false;
+        };
         packed("after_read");
+        if (!written("read"))
+            return 2;
         if (options.packing) {
             // One Return typed mid-document, and the idle layout after it.
             textPoint caret{flow->paragraphCount() / 2, 0, 0};
@@ -1085,6 +1108,8 @@ int run(const Options& options)
             return 2;
         report.figure("peak_MiB", route::peakResidentMiB(), "MiB");
         packed("after_replace_all");
+        if (!written("replaced"))
+            return 2;
         const Clock::time_point checks = Clock::now();
         const long after = route::occurrences(*flow, by);
         report.check(after == before, std::to_string(before) + " occurrences of \"" + word + "\" replaced (" +
@@ -1103,6 +1128,8 @@ int run(const Options& options)
                 report.figure(std::string(name) + "_ms", msBetween(start, Clock::now()), "ms");
                 report.figure(std::string("peak_after_") + name + "_MiB", route::peakResidentMiB(), "MiB");
                 packed(std::string("after_").append(name).c_str());
+                if (!written(name))
+                    return false;
                 const Clock::time_point checked = Clock::now();
                 if (!expected.empty()) {
                     const route::WordComparison words = route::compareWords(expected, route::wordsOf(*flow));

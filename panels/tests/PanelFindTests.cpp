@@ -205,6 +205,8 @@ TEST_F(PanelFindTest, ReplaceAllReplacesEachOriginalOccurrenceOnceAndUndoRestore
         {"line feed last", "one two one", "one", "x\n", false, 2, "x\ntwo x\n"},
         {"deleting", "a cat b", "cat ", "", false, 1, "a b"},
         {"paragraphs", "cat\ndog\ncat", "cat", "cow", false, 2, "cow\ndog\ncow"},
+        {"paragraphs side by side", "cat\ncat a\ncat\ndog", "cat", "cow", false, 3, "cow\ncow a\ncow\ndog"},
+        {"side by side, split", "a cat\ncat b\ncat", "cat", "x\ny", false, 3, "a x\ny\nx\ny b\nx\ny"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,6 +346,25 @@ TEST_F(PanelFindTest, UndoAndRedoOfAReplaceAllKeepTheParagraphFormatsChangedSinc
         view_->itemCommands().redo(nullptr);
         EXPECT_EQ(text(flow_), "a x\ny b\nend");
         EXPECT_EQ(spacesBefore(), (std::vector<float>{6, 18, 0}));
+        settled();
+    }
+    {
+        SCOPED_TRACE("paragraphs side by side, each split by the replacement");
+        reset();
+        setText("a cat b\nc cat d\nend");
+        edit();
+        ASSERT_EQ(panel_->replaceAllText("cat", "x\ny"), 2);
+        ASSERT_EQ(flow_->paragraphCount(), 5);
+        for (int p = 0; p < 4; ++p)
+            spaceBefore(p, p, float(6 + 12 * p));
+        view_->itemCommands().undo(nullptr);
+        EXPECT_EQ(text(flow_), "a cat b\nc cat d\nend");
+        // Each takes the format of its own first part.
+        EXPECT_EQ(spacesBefore(), (std::vector<float>{6, 30, 0}));
+        settled();
+        view_->itemCommands().redo(nullptr);
+        EXPECT_EQ(text(flow_), "a x\ny b\nc x\ny d\nend");
+        EXPECT_EQ(spacesBefore(), (std::vector<float>{6, 18, 30, 42, 0}));
         settled();
     }
 }

@@ -7,6 +7,8 @@
 #include "ColumnChainSupport.h"
 
 #include "core/Archiver.h"
+#include "text/TextFinder.h"
+#include "text/TextReplacement.h"
 #include "text/TextWordPass.h"
 
 #include <algorithm>
@@ -409,6 +411,129 @@ TEST_F(PackedWordsTest, AnEditsLayoutPacksAgainWhatItLaidOutAwayFromTheCaret)
     // The words packed again read back as laid out.
     const TextWord* word = flow_->paragraphAtIndex(30)->wordAtIndex(1);
     EXPECT_EQ(std::string(word->text(), std::size_t(word->textLength())), "29");
+}
+
+// Every letter's text and the look it is drawn in: the style in force at
+// it, by what it sets.
+std::string lettersAndLooks(const TextFlow& flow)
+{
+    std::ostringstream out;
+    for (int p = 0; p < flow.paragraphCount(); ++p) {
+        const TextParagraph& paragraph = *flow.paragraphAtIndex(p);
+        const StyleChar* last = nullptr;
+        for (int w = 0; w < paragraph.wordCount(); ++w) {
+            const TextWord& word = *paragraph.wordAtIndex(w);
+            out << word.wordType() << '\'' << std::string(word.text(), std::size_t(word.textLength())) << '\'';
+            for (int l = 0; l < word.textLength(); ++l) {
+                textPoint at{p, w, l};
+                const StyleChar* style = flow.styleCharAt(&at);
+                if (style && (!last || !last->isEqual(*style)))
+                    out << '<' << l << ' ' << style->font() << ' ' << style->special() << ' ' << bits(style->tracking())
+                        << '>';
+                last = style;
+            }
+            out << ' ';
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+// A long document read packed, its words changed in most paragraphs by
+// Replace All: what the replacement has passed packs again as it goes, and
+// its record gives back every letter and every look before and after.
+TEST_F(PackedWordsTest, ReplaceAllPacksWhatItChangesAndItsRecordGivesEveryLetterAndLookBack)
+{
+    // More changed words than Replace All lets wait for layout.
+    std::string text;
+    for (int p = 0; p < 800; ++p) {
+        text += "the cat and " + std::to_string(p);
+        for (int w = 0; w < 44; ++w)
+            text += w % 11 == 5 ? " cat" : " word";
+        text += p % 5 == 4 ? " scatter\n" : "\n";
+    }
+    text += "end";
+    layOut(text.c_str(), 400, 1e6f);
+    // Words of another look: a larger cat in every tenth paragraph, and in
+    // every twentieth the rest larger from the middle of a cat on.
+    auto larger = std::make_unique<StyleChar>();
+    larger->setFont(fixtureFont(14));
+    for (int p = 0; p < flow_->paragraphCount() - 1; p += 10) {
+        TextParagraph* paragraph = flow_->paragraphAtIndex(p);
+        const textPoint from{p, 1, 0}, to{p, 1, 3};
+        flow_->addCharStyle(larger->copy(), &to);
+        textPoint end = to;
+        flow_->addCharStyle(flow_->styleCharAt(&end)->copy(), &to);
+        flow_->addCharStyle(larger->copy(), &from);
+        if (p % 20 == 0) {
+            const textPoint inside{p, 9, 1};
+            flow_->addCharStyle(larger->copy(), &inside);
+        }
+        paragraph->recomputeAllWords();
+        paragraph->setDirty(true);
+    }
+    flow_->completeLayout();
+    flow_->setCurrentParagraph(flow_->lastParagraph());
+    (void)flow_->packSettledWords(0, flow_->paragraphCount());
+    auto packed = [this] {
+        int count = 0;
+        for (const auto& paragraph : flow_->paragraphList())
+            count += paragraph->wordsPacked() ? 1 : 0;
+        return count;
+    };
+    // Those with words of another look keep them unpacked.
+    ASSERT_EQ(packed(), flow_->paragraphCount() - 80 - 1);
+    const std::string before = lettersAndLooks(*flow_);
+    const std::string storedBefore = kit::Archiver::archivedDataWithRootObject(flow_.get());
+
+    TextFinder::ReplaceAll done;
+    {
+        TextWordPass pass(*flow_);
+        done = TextFinder(*flow_).replaceAll(pass, "cat", "cats", false, nullptr, nullptr);
+        // Laid out and packed on the way, well before the end.
+        EXPECT_TRUE(flow_->paragraphAtIndex(3)->wordsPacked());
+        flow_->completeLayout();
+        pass.packAgain();
+    }
+    // Five a paragraph, and the one in every fifth's last word.
+    ASSERT_EQ(done.replaced, 800 * 5 + 160);
+    ASSERT_NE(done.record, nullptr);
+    EXPECT_TRUE(flow_->isSettled());
+    // The changed words are set as the text around them, and pack again
+    // as they did: all but the caret's paragraph, the last changed, and its
+    // neighbours.
+    std::vector<int> unpacked;
+    for (int p = 0; p < flow_->paragraphCount(); ++p)
+        if (!flow_->paragraphAtIndex(p)->wordsPacked() && p % 10 != 0)
+            unpacked.push_back(p);
+    EXPECT_EQ(flow_->currentParagraph(), flow_->paragraphAtIndex(799));
+    EXPECT_EQ(unpacked, (std::vector<int>{798, 799}));
+    const std::string after = lettersAndLooks(*flow_);
+    std::string words;
+    for (const auto& paragraph : flow_->paragraphList()) {
+        std::string line;
+        for (const auto& word : paragraph->wordList())
+            if (!word->isSpecial())
+                line.append(line.empty() ? "" : " ").append(word->text(), std::size_t(word->textLength()));
+        words += line + '\n';
+    }
+    std::string expected = text + "\n";
+    for (std::size_t at = 0; (at = expected.find("cat", at)) != std::string::npos; at += 4)
+        expected.insert(at + 3, "s");
+    EXPECT_EQ(words, expected);
+
+    // Undo and Redo, each twice over.
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(done.record->restore(flow_->document()), 0);
+        flow_->completeLayout();
+        EXPECT_EQ(lettersAndLooks(*flow_), before);
+        if (round == 0) {
+            EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), storedBefore);
+        }
+        ASSERT_EQ(done.record->restore(flow_->document()), 0);
+        flow_->completeLayout();
+        EXPECT_EQ(lettersAndLooks(*flow_), after);
+    }
 }
 
 TEST_F(PackedWordsTest, AFlowGoneBeforeItsPassEndsIsLeftAlone)
