@@ -1,5 +1,6 @@
 #include "appkit/ControlWidgets.h"
 
+#include "appkit/DrawingRoom.h"
 #include "appkit/TextFieldCell.h"
 #include "core/Formatter.h"
 #include "graphics/Font.h"
@@ -154,6 +155,11 @@ QLineEdit* makeLineEdit(const Cell& cell)
 
 void showTextCell(QLineEdit* e, const Cell& c)
 {
+    // Qt's widgets do not survive an allocation they are refused: what they
+    // had taken would stay behind. Short of room the field shows its value
+    // at its next change.
+    if (!roomToDraw(0, 0))
+        return;
     QString text = QString::fromStdString(c.stringValue());
     if (e->text() != text)
         e->setText(text);
