@@ -46,10 +46,12 @@ ItemClipboard PageClipboardCommands::clipboard()
 void PageClipboardCommands::copy(kit::Object* sender)
 {
     (void)sender;
-    // A copy that runs out of memory copies nothing and says so; the
-    // document is as it was.
+    // A copy that runs out of memory copies nothing and says so, in the
+    // room set aside for telling; the document is as it was.
     if (!kit::ranWithinMemory([&] { copyToPasteboard(kit::Pasteboard::generalPasteboard()); }))
-        kit::runAlertPanel(view_.text("MemoryProblem"), view_.text("MemoryNotify"), view_.text("OK"), "", "");
+        (void)kit::ranWithReserve([&] {
+            kit::runAlertPanel(view_.text("MemoryProblem"), view_.text("MemoryNotify"), view_.text("OK"), "", "");
+        });
 }
 
 void PageClipboardCommands::copyToPasteboard(kit::Pasteboard& pboard)

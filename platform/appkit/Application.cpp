@@ -484,10 +484,10 @@ void Application::run()
             std::cerr << "Exception raised while handling an event: " << ex.name() << ": " << ex.reason() << "\n";
         } catch (const std::exception& ex) {
             // Memory that ran out ended the command; the delegate tells the
-            // user.
+            // user, in the room set aside for telling.
             Receiver* told = isMemoryShortage(ex) ? delegate() : nullptr;
             if (!told || !told->respondsToSelector("reportMemoryShortage:") ||
-                !ranWithinMemory([told] { told->performSelector("reportMemoryShortage:", nullptr); }))
+                !ranWithReserve([told] { told->performSelector("reportMemoryShortage:", nullptr); }))
                 std::cerr << "Exception raised while handling an event: " << ex.what() << "\n";
         }
         // Whatever an interrupted handler left behind must not block what comes next.

@@ -15,11 +15,13 @@
 #include "document/Page.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
+#include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
 #include <fcntl.h>
 
 #include <csignal>
+#include <new>
 #include <cstdlib>
 #include <string>
 
@@ -113,6 +115,35 @@ TEST_F(MemoryCap, AWindowDrawsOnlyWithRoomToSpare)
     window->displayIfNeeded();
     EXPECT_GT(window->flushCount(), drawn);
     EXPECT_FALSE(window->viewsNeedDisplay());
+}
+
+// Telling the user that memory ran out needs memory too: with none left
+// beyond what the process holds, Copy still ends with its alert, made in
+// the room set aside at start-up, and the document is as it was.
+TEST_F(MemoryCap, ACopyWithTheMemoryUsedUpStillTellsTheUser)
+{
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string before = textOf(*letter);
+    auto* view = dynamic_cast<PageView*>(letter->display().mainView());
+    ASSERT_NE(view, nullptr);
+    TextItem* column = letter->mainTextItemForPage(letter->pageList().pageAt(0));
+    ASSERT_NE(column, nullptr);
+    view->beginEditingItem(column);
+    column->flow()->selectAll(column, nullptr);
+    alerts_->reset();
+    bool escaped = false;
+    {
+        AddressSpaceCap capped(0);
+        try {
+            view->clipboardCommands().copy(nullptr);
+        } catch (const std::bad_alloc&) {
+            escaped = true;
+        }
+    }
+    EXPECT_FALSE(escaped);
+    ASSERT_EQ(alerts_->shown().size(), 1u);
+    EXPECT_EQ(alerts_->shown()[0].title, delegate_->valueForStringKey("MemoryProblem"));
+    EXPECT_EQ(textOf(*letter), before);
 }
 
 } // namespace
