@@ -476,6 +476,7 @@ void Application::run()
         std::optional<Event> e = nextEventMatchingMask(AnyEventMask, Date::distantFuture(), DefaultRunLoopMode, true);
         if (!e)
             break; // idle on the virtual clock
+        restoreReserve();
         size_t focusDepth = View::focusStackDepth();
         bool periodicBefore = periodicRunning_;
         try {
@@ -484,17 +485,26 @@ void Application::run()
             std::cerr << "Exception raised while handling an event: " << ex.name() << ": " << ex.reason() << "\n";
         } catch (const std::exception& ex) {
             // Memory that ran out ended the command; the delegate tells the
-            // user, in the room set aside for telling.
-            Receiver* told = isMemoryShortage(ex) ? delegate() : nullptr;
-            if (!told || !told->respondsToSelector("reportMemoryShortage:") ||
-                !ranWithReserve([told] { told->performSelector("reportMemoryShortage:", nullptr); }))
+            // user, in the room set aside for telling: even asking whether
+            // it can takes memory.
+            bool told = false;
+            if (isMemoryShortage(ex))
+                (void)ranWithReserve([this, &told] {
+                    Receiver* teller = delegate();
+                    if (teller && teller->respondsToSelector("reportMemoryShortage:")) {
+                        teller->performSelector("reportMemoryShortage:", nullptr);
+                        told = true;
+                    }
+                });
+            if (!told)
                 std::cerr << "Exception raised while handling an event: " << ex.what() << "\n";
         }
         // Whatever an interrupted handler left behind must not block what comes next.
         View::unlockFocusDownTo(focusDepth);
         if (!periodicBefore && periodicRunning_)
             stopPeriodicEvents();
-        updateWindows();
+        // Short of memory the windows show their changes at the next round.
+        (void)ranWithinMemory([this] { updateWindows(); });
     }
     running_ = false;
     stopRequested_ = false;

@@ -974,7 +974,11 @@ void CellMatrix::syncWidget(size_t index)
     if (s.edit) {
         bool old = updating_;
         updating_ = true;
-        detail::showTextCell(s.edit, *cell);
+        if (!detail::showTextCell(s.edit, *cell)) {
+            // Drawing waits for room too: the field catches up when it comes.
+            widgetsBehind_ = true;
+            setNeedsDisplay(true);
+        }
         updating_ = old;
     }
     if (s.label) {
@@ -1030,6 +1034,10 @@ void CellMatrix::setDrawsBackground(bool flag)
 
 void CellMatrix::drawRect(const Rect& rect)
 {
+    if (widgetsBehind_) {
+        widgetsBehind_ = false;
+        updateWidget();
+    }
     DrawContext* ctx = DrawContext::current();
     if (!ctx)
         return;

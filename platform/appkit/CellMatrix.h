@@ -182,6 +182,8 @@ private:
     bool drawsBackground_ = true;
     detail::CellEditor editor_;
     bool updating_ = false;
+    // A field missed a change for want of memory.
+    bool widgetsBehind_ = false;
     bool enabled_ = true;
     bool drawsButtonCells_ = false;
 };

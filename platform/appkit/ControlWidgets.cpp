@@ -153,13 +153,12 @@ QLineEdit* makeLineEdit(const Cell& cell)
     return edit;
 }
 
-void showTextCell(QLineEdit* e, const Cell& c)
+bool showTextCell(QLineEdit* e, const Cell& c)
 {
     // Qt's widgets do not survive an allocation they are refused: what they
-    // had taken would stay behind. Short of room the field shows its value
-    // at its next change.
+    // had taken would stay behind.
     if (!roomToDraw(0, 0))
-        return;
+        return false;
     QString text = QString::fromStdString(c.stringValue());
     if (e->text() != text)
         e->setText(text);
@@ -176,6 +175,7 @@ void showTextCell(QLineEdit* e, const Cell& c)
     }
     e->setPalette(p);
     applyFont(e, c.font());
+    return true;
 }
 
 namespace {

@@ -25,7 +25,9 @@ QAbstractButton* makeButtonWidget(ButtonType type);
 bool sameButtonWidget(ButtonType a, ButtonType b);
 void showButtonCell(QAbstractButton* button, const ButtonCell& cell);
 QLineEdit* makeLineEdit(const Cell& cell);
-void showTextCell(QLineEdit* edit, const Cell& cell);
+// False when memory was too short to show it now: the caller shows it again
+// at its next drawing.
+bool showTextCell(QLineEdit* edit, const Cell& cell);
 // The picture's rendered pixels, one a point; null while it is not rendered.
 QPixmap pixmapOfImage(Image* picture);
 // A kit font as Qt's (points as pixels, as the window's image counts them).

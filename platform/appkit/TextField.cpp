@@ -291,8 +291,18 @@ void TextField::updateWidget()
     if (!e || updating_)
         return;
     updating_ = true;
-    detail::showTextCell(e, *textFieldCell());
+    widgetBehind_ = !detail::showTextCell(e, *textFieldCell());
     updating_ = false;
+    // Drawing waits for room too: the field catches up when it comes.
+    if (widgetBehind_)
+        setNeedsDisplay(true);
+}
+
+void TextField::drawRect(const Rect& rect)
+{
+    if (widgetBehind_)
+        updateWidget();
+    Control::drawRect(rect);
 }
 
 } // namespace kit

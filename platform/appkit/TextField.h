@@ -71,6 +71,7 @@ public:
 
 protected:
     void updateWidget() override;
+    void drawRect(const Rect& rect) override;
 
 private:
     void dropKeyboard();
@@ -79,6 +80,8 @@ private:
     detail::CellEditor editor_;
     WeakRef<FieldEditor> fieldEditor_;
     bool updating_ = false;
+    // The widget missed a change for want of memory.
+    bool widgetBehind_ = false;
 };
 
 } // namespace kit

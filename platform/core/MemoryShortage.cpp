@@ -39,4 +39,11 @@ bool ranWithReserve(const std::function<void()>& step)
     return done;
 }
 
+void restoreReserve()
+{
+    void*& block = reserve();
+    if (!block)
+        block = setAside();
+}
+
 } // namespace kit

@@ -37,4 +37,9 @@ bool ranWithinMemory(Step&& step)
 // next step). False when memory ran out all the same.
 bool ranWithReserve(const std::function<void()>& step);
 
+// Sets the reserve aside again when a shortage left it spent: the event
+// loop asks before each event, once the failed command has given back
+// what it held, so that the next shortage finds the room there.
+void restoreReserve();
+
 } // namespace kit

@@ -8,6 +8,10 @@
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
 #include "tests/documents/ChildProcess.h"
 
+#include "appkit/EventScript.h"
+#include "appkit/RunLoop.h"
+#include "appkit/TextField.h"
+#include "appkit/View.h"
 #include "appkit/Window.h"
 #include "core/FileManager.h"
 #include "core/MainQueue.h"
@@ -18,10 +22,13 @@
 #include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
+#include <QLineEdit>
+
 #include <fcntl.h>
 
 #include <csignal>
 #include <new>
+#include <optional>
 #include <cstdlib>
 #include <string>
 
@@ -117,6 +124,29 @@ TEST_F(MemoryCap, AWindowDrawsOnlyWithRoomToSpare)
     EXPECT_FALSE(window->viewsNeedDisplay());
 }
 
+// A field changed while memory is short (the page count during a paste
+// that fails) shows its value once there is room again, not the one from
+// before: its change may not be followed by another.
+TEST_F(MemoryCap, AFieldChangedWithoutRoomShowsItsValueWhenRoomComes)
+{
+    kit::Window window(kit::makeRect(0, 0, 200, 60));
+    auto* field = static_cast<kit::TextField*>(
+        window.contentView()->addSubview(std::make_unique<kit::TextField>(kit::makeRect(10, 10, 120, 22), "1")));
+    window.orderFront();
+    window.display();
+    auto* edit = qobject_cast<QLineEdit*>(field->widget());
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(edit->text(), "1");
+    {
+        AddressSpaceCap capped(64u << 10);
+        field->setStringValue("44%");
+        field->setStringValue("2");
+        window.displayIfNeeded();
+    }
+    window.displayIfNeeded();
+    EXPECT_EQ(edit->text(), "2");
+}
+
 // Telling the user that memory ran out needs memory too: with none left
 // beyond what the process holds, Copy still ends with its alert, made in
 // the room set aside at start-up, and the document is as it was.
@@ -144,6 +174,51 @@ TEST_F(MemoryCap, ACopyWithTheMemoryUsedUpStillTellsTheUser)
     ASSERT_EQ(alerts_->shown().size(), 1u);
     EXPECT_EQ(alerts_->shown()[0].title, delegate_->valueForStringKey("MemoryProblem"));
     EXPECT_EQ(textOf(*letter), before);
+}
+
+// A command that meets the end of memory: from its press on, nothing
+// beyond what the process holds is given.
+class ExhaustingView : public kit::View {
+public:
+    explicit ExhaustingView(std::optional<AddressSpaceCap>& cap) : kit::View(kit::makeRect(0, 0, 100, 100)), cap_(cap) {}
+    void mouseDown(const kit::Event&) override
+    {
+        cap_.emplace(0);
+        throw std::bad_alloc();
+    }
+
+private:
+    std::optional<AddressSpaceCap>& cap_;
+};
+
+// The event loop tells of memory that ran out in the room set aside for
+// telling: without it, the alert itself would need memory there is none of.
+// A shortage that outlives its alert spends that room; the next one, after
+// memory came back, finds it set aside again.
+TEST_F(MemoryCap, EachEventThatUsesUpTheMemoryStillEndsWithTheAlert)
+{
+    std::optional<AddressSpaceCap> capped;
+    kit::Window window(kit::makeRect(0, 0, 100, 100));
+    window.contentView()->addSubview(std::make_unique<ExhaustingView>(capped));
+    kit::EventScript(window).at(0.1).mouseDown({10, 10}).at(0.4).mouseDown({10, 10}).schedule();
+    kit::Application& application = kit::Application::sharedApplication();
+    application.setDelegate(delegate_.get());
+    alerts_->reset();
+    std::size_t alertsWhileCapped = 0;
+    auto lift = kit::Timer::scheduledTimerWithTimeInterval(0.3, [&](kit::Timer&) {
+        alertsWhileCapped = alerts_->shown().size();
+        capped.reset();
+    }, false);
+    auto stop = kit::Timer::scheduledTimerWithTimeInterval(0.7, [&](kit::Timer&) {
+        capped.reset();
+        application.stop();
+    }, false);
+    application.run();
+    application.setDelegate(nullptr);
+    EXPECT_EQ(alertsWhileCapped, 1u);
+    ASSERT_EQ(alerts_->shown().size(), 2u);
+    for (const auto& alert : alerts_->shown())
+        EXPECT_EQ(alert.title, delegate_->valueForStringKey("MemoryProblem"));
 }
 
 } // namespace
