@@ -160,20 +160,9 @@ TextReplacement::TextReplacement(TextFlow& flow, Gives gives) : flow_(&flow), gi
 
 TextReplacement::~TextReplacement() = default;
 
-std::string TextReplacement::fingerprint(const TextParagraph& paragraph)
-{
-    std::string out;
-    for (const auto& word : paragraph.wordList()) {
-        out += static_cast<char>(word->wordType() & 0xFF);
-        out.append(word->text(), std::size_t(std::max(0, word->length())));
-        out += '\0';
-    }
-    return out;
-}
-
 std::uint64_t TextReplacement::digest(const TextParagraph& paragraph)
 {
-    // FNV-1a over the bytes of the fingerprint.
+    // FNV-1a over each word's kind, its letters and a zero.
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     auto add = [&hash](unsigned char byte) {
         hash ^= byte;

@@ -68,9 +68,6 @@ public:
     // of the names they were kept with, none where the sheet has none.
     int restore(TextDocument* document);
 
-    // What a paragraph holds, words and their kinds.
-    static std::string fingerprint(const TextParagraph& paragraph);
-
 private:
     struct Run {
         int first = 0;
@@ -117,7 +114,7 @@ private:
         mutable std::string read_;
     };
     static bool keep(const TextParagraph& paragraph, Run& run, Kept& kept);
-    // The digest of the fingerprint, without making it.
+    // A digest of the paragraph's words and their kinds.
     static std::uint64_t digest(const TextParagraph& paragraph);
     // Takes the digests of the run's paragraphs through the one at index
     // that it does not hold yet: the edit has left them.

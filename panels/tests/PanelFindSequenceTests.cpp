@@ -6,7 +6,6 @@
 #include "appkit/TextField.h"
 #include "core/Pasteboard.h"
 #include "document/UndoInfo.h"
-#include "text/TextReplacement.h"
 
 #include <random>
 #include <string>
@@ -19,16 +18,7 @@ namespace {
 // typing, Find Next and Previous, Replace, Replace & Find, Replace All and
 // Undo. Each Replace All followed at once by Undo gives the text back, and
 // after every step the flow lays out to a settled state.
-class PanelFindSequenceTest : public EditingTest {
-protected:
-    std::vector<std::string> snapshot() const
-    {
-        std::vector<std::string> out;
-        for (const auto& paragraph : flow_->paragraphList())
-            out.push_back(TextReplacement::fingerprint(*paragraph));
-        return out;
-    }
-};
+class PanelFindSequenceTest : public EditingTest {};
 
 TEST_F(PanelFindSequenceTest, RandomFindReplaceAndUndoKeepTheTextSound)
 {
@@ -66,21 +56,21 @@ TEST_F(PanelFindSequenceTest, RandomFindReplaceAndUndoKeepTheTextSound)
             case 3: panel->replace(nullptr); break;
             case 4: panel->replaceAndFind(nullptr); break;
             case 5: {
-                const std::vector<std::string> before = snapshot();
+                const std::vector<std::string> before = wordsOfEachParagraph();
                 const int records = document_->undoInfo()->undoCount();
                 panel->replaceAll(nullptr);
                 // Nothing replaced leaves no record: Undo would undelete.
                 if (document_->undoInfo()->undoCount() > records) {
-                    const std::vector<std::string> after = snapshot();
+                    const std::vector<std::string> after = wordsOfEachParagraph();
                     view_->itemCommands().undo(nullptr);
-                    EXPECT_EQ(snapshot(), before);
+                    EXPECT_EQ(wordsOfEachParagraph(), before);
                     // Redo gives the replacement back, and Undo takes it again.
                     ASSERT_TRUE(document_->undoInfo()->redo());
-                    EXPECT_EQ(snapshot(), after);
+                    EXPECT_EQ(wordsOfEachParagraph(), after);
                     view_->itemCommands().undo(nullptr);
-                    EXPECT_EQ(snapshot(), before);
+                    EXPECT_EQ(wordsOfEachParagraph(), before);
                 } else {
-                    EXPECT_EQ(snapshot(), before);
+                    EXPECT_EQ(wordsOfEachParagraph(), before);
                 }
                 break;
             }

@@ -15,7 +15,6 @@
 #include "document/UndoParagraphs.h"
 #include "items/ItemBox.h"
 #include "foundation/StyleParagraph.h"
-#include "text/TextReplacement.h"
 #include "text/tests/LayoutInvariant.h"
 #include "text/TextWordSpecial.h"
 
@@ -74,15 +73,6 @@ protected:
         std::string out;
         if (!selection->writeTextToStream(out, TextSelection::ExportPlain))
             return {};
-        return out;
-    }
-
-    // Every paragraph's words and their kinds: equal only for the same text.
-    std::vector<std::string> snapshot() const
-    {
-        std::vector<std::string> out;
-        for (const auto& paragraph : flow_->paragraphList())
-            out.push_back(TextReplacement::fingerprint(*paragraph));
         return out;
     }
 
@@ -214,13 +204,13 @@ TEST_F(PanelFindTest, ReplaceAllReplacesEachOriginalOccurrenceOnceAndUndoRestore
         setText(c.text);
         edit();
         setIgnoreCase(c.ignoreCase);
-        const std::vector<std::string> before = snapshot();
+        const std::vector<std::string> before = wordsOfEachParagraph();
         EXPECT_EQ(panel_->replaceAllText(c.find, c.replacement), c.replaced);
         EXPECT_EQ(text(flow_), c.after);
         EXPECT_EQ(alerts_->beeps(), 0);
         // Undo while editing takes the replacement back, byte for byte.
         view_->itemCommands().undo(nullptr);
-        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(wordsOfEachParagraph(), before);
         EXPECT_EQ(text(flow_), text(flow_));
         flow_->completeLayout();
         EXPECT_TRUE(flow_->isSettled());
@@ -385,7 +375,7 @@ TEST_F(PanelFindTest, BadSearchTextFindsNothingAndIsRefusedAsReplacement)
         reset();
         setText("cat ccc");
         edit();
-        const std::vector<std::string> before = snapshot();
+        const std::vector<std::string> before = wordsOfEachParagraph();
         panel_->findField()->setStringValue(c.utf8);
         panel_->replaceField()->setStringValue("dog");
         panel_->findNext(nullptr);
@@ -399,7 +389,7 @@ TEST_F(PanelFindTest, BadSearchTextFindsNothingAndIsRefusedAsReplacement)
         panel_->replace(nullptr);
         panel_->replaceAll(nullptr);
         if (std::string(c.name) != "only spaces") {
-            EXPECT_EQ(snapshot(), before);
+            EXPECT_EQ(wordsOfEachParagraph(), before);
             EXPECT_EQ(alerts_->beeps(), 3);
         }
         // The remote API answers 0 and leaves the text alone.

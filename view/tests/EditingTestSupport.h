@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -238,6 +239,22 @@ protected:
                 out.append(word->text(), std::size_t(word->length()));
                 firstWord = false;
             }
+        }
+        return out;
+    }
+
+    // Every paragraph's words and their kinds: equal only for the same text.
+    std::vector<std::string> wordsOfEachParagraph() const
+    {
+        std::vector<std::string> out;
+        for (const auto& paragraph : flow_->paragraphList()) {
+            std::string words;
+            for (const auto& word : paragraph->wordList()) {
+                words += static_cast<char>(word->wordType() & 0xFF);
+                words.append(word->text(), std::size_t(std::max(0, word->length())));
+                words += '\0';
+            }
+            out.push_back(std::move(words));
         }
         return out;
     }
