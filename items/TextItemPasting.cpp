@@ -221,6 +221,15 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
                     flow->getCurrentTextPoint(&caret);
                     flow->_finishModifyingInView(view, this, &caret, &caret, true);
                 });
+            // The status line told how far the read went: with the text as
+            // it was, it shows the page again, from pages worked out again
+            // (the read may have run out of memory while working them out).
+            if (document)
+                (void)kit::ranWithinMemory([&] {
+                    document->calcPageRectsFor(1);
+                    for (DocumentView* shown : document->views())
+                        shown->notifyUpdatePageStatus();
+                });
             failed(services, title, message);
         });
     };

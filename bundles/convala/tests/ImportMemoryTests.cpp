@@ -9,6 +9,7 @@
 
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
 
+#include "appkit/TextField.h"
 #include "core/FileManager.h"
 #include "core/MainQueue.h"
 #include "core/Pasteboard.h"
@@ -17,6 +18,8 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextPoint.h"
+#include "view/PageScrollView.h"
+#include "view/PageView.h"
 
 #include <memory>
 #include <string>
@@ -120,6 +123,14 @@ protected:
         return document;
     }
 
+    // What the window's page field shows: the page, or how far a read is.
+    static std::string pageFieldOf(ScrivlyDocument& document)
+    {
+        auto* view = dynamic_cast<PageView*>(document.display().mainView());
+        auto* scroller = view ? dynamic_cast<PageScrollView*>(view->enclosingScrollView()) : nullptr;
+        return scroller ? scroller->pageNumberField()->stringValue() : std::string();
+    }
+
     bool toldImportProblem() const
     {
         return alerts_->shown().size() == 1 &&
@@ -204,6 +215,8 @@ TEST_F(ImportMemory, APasteWithoutMemoryLeavesTheTextAsItWas)
                 }
                 EXPECT_TRUE(toldImportProblem());
                 EXPECT_EQ(textOf(*target), before);
+                // The read's progress is gone from the window with the read.
+                EXPECT_EQ(pageFieldOf(*target), "1");
                 EXPECT_EQ(textOf(*other), otherText);
                 // With the memory it needs the same paste arrives.
                 alerts_->reset();
