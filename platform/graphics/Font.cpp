@@ -623,7 +623,6 @@ void Font::encodeWithCoder(Coder& coder) const
 
 Object* Font::initWithCoder(Coder& coder) { return readStoredFont(coder); }
 
-
 std::string Font::description() const
 {
     char size[32];
