@@ -20,6 +20,20 @@
 
 namespace {
 
+// Advances that give every letter the least width: a special word measured
+// at it reads its first entry from here, as a plain word reads its font's,
+// instead of keeping a block of advances for that one entry.
+const kit::LetterAdvances& leastAdvances()
+{
+    static const kit::LetterAdvances least = [] {
+        kit::LetterAdvances advances;
+        advances.printer.fill(0.001f);
+        advances.screen.fill(0.001f);
+        return advances;
+    }();
+    return least;
+}
+
 // The metrics of one character style, as the measuring loop needs them.
 struct RunMetrics {
     kit::Font* font = nullptr;
@@ -181,10 +195,18 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
     // word's pixels into floats).
     auto leastWidth = [&] { widthBuffer()[0] = 0.001f; };
     auto leastScreenWidth = [&] { letters_.setScreenWidth(0, 0.001f); };
-
-    if (length_ == 0 || !isVisible()) {
+    // Both, for a word with no other advance: a special word (a break, a
+    // hidden token) needs no block of its own for them.
+    auto leastWidths = [&] {
+        if (isSpecial() && letters_.keepsNoAdvances() && letters_.widthsZeroFrom(1, letters_.capacity()) &&
+            letters_.deriveFrom(leastAdvances(), 1))
+            return;
         leastWidth();
         leastScreenWidth();
+    };
+
+    if (length_ == 0 || !isVisible()) {
+        leastWidths();
         first.width = first.screenWidth = 0.0001f;
         measuredWhole();
         first.height = H;
@@ -193,8 +215,7 @@ void TextWord::measureRun(StyleChar* firstStyle, bool tokenRules, KnownMetrics* 
         return;
     }
     if (isSpecialType(5)) {
-        leastWidth();
-        leastScreenWidth();
+        leastWidths();
         first.height = m->height;
         descent_ = m->descent;
         return;

@@ -456,6 +456,32 @@ Font* FontTable::font(const FontFace* face, float size, bool screen)
     return fonts.emplace(key, std::move(font)).first->second.get();
 }
 
+namespace {
+
+Font* readStoredFont(Coder& coder)
+{
+    std::optional<std::string> name;
+    float size = 0;
+    coder.decodeValuesOfObjCTypes("*f", &name, &size);
+    if (!name || !std::isfinite(size) || size <= 0)
+        return nullptr;
+    if (Font* f = Font::fontWithName(*name, size))
+        return f;
+    FontTable& table = FontTable::shared();
+    if (table.substitute)
+        return table.substitute(*name, size, coder.context());
+    return Font::fontWithName("Courier", size);
+}
+
+// What the decoder makes for a stored font, to read it with.
+class StoredFont final : public Object {
+public:
+    std::string className() const override { return "Font"; }
+    Object* initWithCoder(Coder& coder) override { return readStoredFont(coder); }
+};
+
+} // namespace
+
 // ---- Class set-up and lookup.
 
 void Font::initialize()
@@ -464,7 +490,11 @@ void Font::initialize()
     if (done)
         return;
     done = true;
-    registerClass<Font>("Font");
+    // A stored font reads as one of the shared fonts, never as the object
+    // the decoder made for it: a small stand-in reads it. A whole font, made
+    // and freed for each of the thousands a long paste or a merge reads,
+    // cost more than the reading.
+    ClassRegistry::registerClass("Font", 0, [] { return std::unique_ptr<Object>(std::make_unique<StoredFont>()); });
 }
 
 Font* Font::fontWithName(std::string_view name, float size)
@@ -591,20 +621,7 @@ void Font::encodeWithCoder(Coder& coder) const
     coder.encodeValuesOfObjCTypes("*f", face_->fontName, size_);
 }
 
-Object* Font::initWithCoder(Coder& coder)
-{
-    std::optional<std::string> name;
-    float size = 0;
-    coder.decodeValuesOfObjCTypes("*f", &name, &size);
-    if (!name || !std::isfinite(size) || size <= 0)
-        return nullptr;
-    if (Font* f = fontWithName(*name, size))
-        return f;
-    FontTable& table = FontTable::shared();
-    if (table.substitute)
-        return table.substitute(*name, size, coder.context());
-    return fontWithName("Courier", size);
-}
+Object* Font::initWithCoder(Coder& coder) { return readStoredFont(coder); }
 
 std::string Font::description() const
 {

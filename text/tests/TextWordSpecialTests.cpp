@@ -50,6 +50,42 @@ TEST_F(TextTest, EveryTypeCountsItsPositions)
     EXPECT_EQ(autonumber->length(), 0);
 }
 
+TEST_F(TextTest, WordsOfNoLetterKeepTheLeastWidthWithoutABlock)
+{
+    // A break or a marker takes the least width at its first entry and none
+    // after it, on paper and on the screen, read as a font's advances are:
+    // a merge of many records keeps a page break for each.
+    for (const int type : {TextWordPageBreak, TextWordLineBreak, TextWordHeaderMarker, TextWordEndOfFlow}) {
+        auto* word = add(std::make_unique<TextWordSpecial>(type));
+        const WidthArray widths = word->charWidthArray();
+        const WidthArray screen = word->screenWidthArray();
+        EXPECT_TRUE(widths.readsFontAdvances()) << type;
+        EXPECT_TRUE(screen.readsFontAdvances()) << type;
+        EXPECT_EQ(widths[0], 0.001f) << type;
+        EXPECT_EQ(screen[0], 0.001f) << type;
+        EXPECT_EQ(word->screenWidthOfCharAtIdx(0), 0.001f) << type;
+        EXPECT_EQ(widths[1], 0.0f) << type;
+        EXPECT_EQ(screen[1], 0.0f) << type;
+        EXPECT_FLOAT_EQ(word->xWidthForPiece(0), 0.0001f) << type;
+    }
+    // A token whose text comes later measures its letters as one made with
+    // them: nothing of the least width is left at its first.
+    auto* late = add(std::make_unique<TextWordSpecial>(TextWordMergeToken));
+    late->setText("");
+    late->computeWithStyle(nullptr);
+    late->setText("\xabName\xbb");
+    late->computeWithStyle(nullptr);
+    auto* made = add(std::make_unique<TextWordSpecial>(TextWordMergeToken));
+    made->setText("\xabName\xbb");
+    made->computeWithStyle(nullptr);
+    ASSERT_EQ(late->length(), made->length());
+    for (int i = 0; i <= late->length(); ++i) {
+        EXPECT_EQ(late->charWidthArray()[i], made->charWidthArray()[i]) << i;
+        EXPECT_EQ(late->screenWidthOfCharAtIdx(i), made->screenWidthOfCharAtIdx(i)) << i;
+    }
+    EXPECT_FLOAT_EQ(late->xWidthForPiece(0), made->xWidthForPiece(0));
+}
+
 TEST_F(TextTest, TokensNeverSplitAndTabsDo)
 {
     auto* token = add(std::make_unique<TextWordSpecial>(TextWordMergeToken));

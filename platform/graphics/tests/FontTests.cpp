@@ -4,6 +4,7 @@
 #include "core/Encoding.h"
 #include "core/Unarchiver.h"
 #include "core/UserDefaults.h"
+#include "core/Values.h"
 #include "graphics/FontManager.h"
 
 #include <gtest/gtest.h>
@@ -499,6 +500,27 @@ TEST(FontArchiving, RoundTripAnswersTheInternedFont)
     Font* screen = font("Courier", 10)->screenFont();
     Unarchiver u(Archiver::archivedDataWithRootObject(screen));
     EXPECT_EQ(u.decodeObject(), font("Courier", 10));
+}
+
+TEST(FontArchiving, ReadingAStoredFontMakesNoFontOfItsOwn)
+{
+    // What the decoder makes to read a stored font with is thrown away for
+    // the shared font: a long paste reads thousands, each no whole font.
+    Font::initialize();
+    std::unique_ptr<Object> made = ClassRegistry::create("Font");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->className(), "Font");
+    EXPECT_EQ(dynamic_cast<Font*>(made.get()), nullptr);
+    // Many fonts in one archive, each read as its shared font.
+    Array fonts;
+    for (float size : {9.0f, 10.0f, 12.0f, 10.0f})
+        fonts.addObject(font("Times-Roman", size));
+    Unarchiver u(Archiver::archivedDataWithRootObject(&fonts));
+    auto* read = dynamic_cast<Array*>(u.decodeObject());
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->count(), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(read->objectAt(i), fonts.objectAt(i)) << i;
 }
 
 TEST(FontArchiving, InternedFontsAreNotOwnedByTheReader)
