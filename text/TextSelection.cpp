@@ -216,12 +216,13 @@ void TextSelection::walkWords(const std::function<bool(TextWord*)>& fn) const
 {
     if (!flow_ || (samePoint(start_, end_) && endType_ != SelectionPara))
         return;
+    const TextWord* leftOut = wordLeftOut();
     int p = start_.paragraph;
     int w = std::max(start_.word, 0);
     const TextParagraph* paragraph = flow_->paragraphAtIndex(p);
     while (paragraph) {
         if (TextWord* word = paragraph->wordAtIndex(w))
-            if (!fn(word))
+            if (word != leftOut && !fn(word))
                 return;
         if (end_.paragraph <= p && end_.word <= w)
             return;
@@ -232,7 +233,7 @@ void TextSelection::walkWords(const std::function<bool(TextWord*)>& fn) const
     }
 }
 
-const TextWord* TextSelection::wordEndedBefore() const
+const TextWord* TextSelection::wordLeftOut() const
 {
     // Whole paragraphs go with every word they hold.
     if (!flow_ || end_.letter > 0 || (endType_ == SelectionPara && start_.word == 0 && start_.letter == 0))
@@ -240,15 +241,27 @@ const TextWord* TextSelection::wordEndedBefore() const
     const TextParagraph* first = flow_->paragraphAtIndex(start_.paragraph);
     const TextParagraph* last = flow_->paragraphAtIndex(end_.paragraph);
     const TextWord* word = last ? last->wordAtIndex(end_.word) : nullptr;
-    return word && word != (first ? first->wordAtIndex(start_.word) : nullptr) ? word : nullptr;
+    // A plain word stays listed with none of its letters: pasted, that
+    // empty word keeps the pasted words apart from the text they go before.
+    if (!word || !word->isSpecial())
+        return nullptr;
+    return word != (first ? first->wordAtIndex(start_.word) : nullptr) ? word : nullptr;
+}
+
+textPoint TextSelection::listEnd() const
+{
+    if (end_.word <= 0 || !wordLeftOut())
+        return end_;
+    const TextParagraph* paragraph = flow_->paragraphAtIndex(end_.paragraph);
+    const TextWord* before = paragraph ? paragraph->wordAtIndex(end_.word - 1) : nullptr;
+    return {end_.paragraph, end_.word - 1, before ? before->length() : 0};
 }
 
 bool TextSelection::containsSpecialWordType(int type) const
 {
-    const TextWord* outside = wordEndedBefore();
     bool found = false;
     walkWords([&](TextWord* word) {
-        found = word != outside && word->isSpecialType(type);
+        found = word->isSpecialType(type);
         return !found;
     });
     return found;
@@ -299,11 +312,12 @@ const std::vector<TextWord*>* TextSelection::_buildWordList()
         paraBreakList_.push_back(std::move(word));
     };
     paragraphList_.push_back(paragraph);
+    const TextWord* leftOut = wordLeftOut();
     int p = start_.paragraph;
     int w = std::max(start_.word, 0);
     for (;;) {
         const int count = paragraph->wordCount();
-        if (w < count)
+        if (w < count && paragraph->wordAtIndex(w) != leftOut)
             wordList_.push_back(paragraph->wordAtIndex(w));
         if (w == count - 1 && p == end_.paragraph && w == end_.word && selTypeWithTail(endType_))
             breakFor(paragraph);
@@ -350,8 +364,10 @@ void TextSelection::encodeWithCoder(kit::Coder& coder) const
         coder.encodeObject(nullptr);
         coder.encodeObject(nullptr);
     }
+    // The end of what the list holds: a copy knows nothing of a word left out.
+    const textPoint end = listEnd();
     coder.encodeValuesOfObjCTypes("iii", start_.paragraph, start_.word, start_.letter);
-    coder.encodeValuesOfObjCTypes("iii", end_.paragraph, end_.word, end_.letter);
+    coder.encodeValuesOfObjCTypes("iii", end.paragraph, end.word, end.letter);
     const char type = static_cast<char>(endType_);
     const char flipped = textPointsFlipped_ ? 1 : 0;
     const char eof = endOfFlow_ ? 1 : 0;

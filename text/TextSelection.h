@@ -204,10 +204,13 @@ private:
     bool placePoints(const textPoint& a, const textPoint& b, bool equalPointsSelect);
     // Visits the selected words of the flow in order; stops when fn answers false.
     void walkWords(const std::function<bool(TextWord*)>& fn) const;
-    // The word the selection ends before (at its first letter): the walk
-    // and the word list take it, though none of it is selected. nil when
-    // there is none.
-    const TextWord* wordEndedBefore() const;
+    // The special word (a marker, a picture, a break) the selection ends
+    // before, at its first letter: none of it is selected, so the walk and
+    // the word list leave it out. nil when there is none.
+    const TextWord* wordLeftOut() const;
+    // Where the listed words end: the end, or, when a word is left out,
+    // the end of the word before it in its paragraph.
+    textPoint listEnd() const;
     void dropLists();
     // The run walk over the styles in force: needs says whether a style
     // needs the change, change makes it. True when it stored a style of

@@ -158,16 +158,14 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
     if (startStyle && !samePoint(s, start_))
         flow->addCharStyle(startStyle->copy(), &start_);
 
-    // 2. Graphics and markers the deletion takes leave the document. The
-    // word where the selection ends is listed even when the selection stops
-    // before its first letter: it stays in the text (step 6), and with it
-    // its header, footer or picture.
+    // 2. Graphics and markers the deletion takes leave the document.
     _buildWordList();
     TextDocument* document = flow->document();
-    const TextWord* kept = wordEndedBefore();
     for (TextWord* word : wordList_)
-        if (word != kept)
-            word->removeFromDocument(document);
+        word->removeFromDocument(document);
+    // A marker or picture the selection stops just before is not listed:
+    // the words before it go whole, and it stays.
+    const bool endLeftOut = wordLeftOut() != nullptr;
 
     bool sawLevel = false;
     auto emptyParagraph = [flow](TextParagraph* paragraph) {
@@ -214,7 +212,7 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
         paragraphList_.clear();
         std::unique_ptr<TextParagraph> gone = flow->removeParagraph(selectedLast);
         newParagraphIfNone(gone && gone->paragraphStyle() ? gone->paragraphStyle()->copy() : nullptr);
-    } else if (wordList_.size() == 1 && !isParagraphEnd(wordList_[0])) {
+    } else if (wordList_.size() == 1 && !isParagraphEnd(wordList_[0]) && !endLeftOut) {
         // 5. Part of one word.
         TextWord* word = wordList_[0];
         const bool wordType = endType_ == SelectionWord || endType_ == SelectionWordTail;
@@ -230,7 +228,7 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
         TextParagraph* lastParagraph = paragraphList_.size() > 1 ? paragraphList_.back() : nullptr;
         TextWord* firstWord = wordList_.front();
         TextWord* lastWord = nullptr;
-        for (auto it = wordList_.rbegin(); it != wordList_.rend() && !lastWord; ++it)
+        for (auto it = wordList_.rbegin(); it != wordList_.rend() && !lastWord && !endLeftOut; ++it)
             if (!isParagraphEnd(*it))
                 lastWord = *it;
         bool firstBreakTaken = false, lastBreakTaken = false;
@@ -316,7 +314,7 @@ void TextSelection::deleteFromItem(TextColumn* item, bool recompute, bool undo)
         // them and the one after them: an empty word between the two keeps
         // them apart, and holds the caret, so that pasting the words back
         // gives the text back.
-        if (firstRemovedWhole && (lastRemovedWhole || !lastWord) && !lastBreakTaken &&
+        if (firstRemovedWhole && (lastRemovedWhole || (!lastWord && !endLeftOut)) && !lastBreakTaken &&
             flow->indexOfParagraph(firstParagraph) >= 0 && start_.word >= 0 && start_.letter <= 0 &&
             start_.word <= firstParagraph->wordCount()) {
             auto empty = std::make_unique<TextWord>(

@@ -149,6 +149,7 @@ bool TextSelection::writeTextToStream(std::string& stream, int type)
     if (type == ExportPlain) {
         // The spaces as typed (TypedSpaces.h).
         const std::size_t n = words->size();
+        const int endLetter = listEnd().letter;
         const auto at = [words, n](int i) { return i >= 0 && std::size_t(i) < n ? (*words)[std::size_t(i)] : nullptr; };
         for (std::size_t i = 0; i < n; ++i) {
             const TextWord* word = (*words)[i];
@@ -158,9 +159,9 @@ bool TextSelection::writeTextToStream(std::string& stream, int type)
             if (i > 0 && (typedspaces::between((*words)[i - 1], word) || typedspaces::before(at, int(i))))
                 stream += ' ';
             if (i == 0)
-                writeLetters(word, stream, start_.letter, n == 1 ? end_.letter : TextWord::WholeWord);
+                writeLetters(word, stream, start_.letter, n == 1 ? endLetter : TextWord::WholeWord);
             else if (i == n - 1)
-                writeLetters(word, stream, 0, end_.letter);
+                writeLetters(word, stream, 0, endLetter);
             else
                 word->writeTextToStream(stream, ExportPlain);
         }

@@ -256,14 +256,15 @@ void TextSelection::changeCaseWithTag(int tag)
     if (!words || words->empty())
         return;
     const std::size_t n = words->size();
+    const int endLetter = listEnd().letter;
     for (std::size_t i = 0; i < n; ++i) {
         TextWord* word = (*words)[i];
         if (word->isSpecial())
             continue;
         if (i == 0)
-            word->convertCase(tag, start_.letter, n == 1 ? end_.letter : word->length());
+            word->convertCase(tag, start_.letter, n == 1 ? endLetter : word->length());
         else if (i == n - 1)
-            word->convertCase(tag, 0, end_.letter);
+            word->convertCase(tag, 0, endLetter);
         else if (word->length() > 0)
             word->convertCase(tag, 0, word->length());
     }

@@ -257,10 +257,14 @@ std::vector<std::shared_ptr<Item>> PageGestures::makeCopy(const std::vector<Item
         auto* column = dynamic_cast<TextItem*>(copy);
         if (column && original && !original->isDisplay() && (original->nextColumn() || original->prevColumn()))
             column->emptyAndDisconnect();
-        if (column)
+        if (column) {
+            // Its paragraphs take the document's own named styles, not the
+            // copies the archive made of them.
+            column->resolveStyles(document() ? document()->textDocument() : nullptr);
             column->recompute();
-        else
+        } else {
             copy->recomputeTextItems();
+        }
     }
     return copies;
 }

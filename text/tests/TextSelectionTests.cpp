@@ -4,6 +4,7 @@
 #include "core/Pasteboard.h"
 #include "core/Unarchiver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -300,6 +301,41 @@ TEST_F(SelectionTest, CopyDeclaresPrivateTypeFirstAndProvidesStringLazily)
     pboard.setData("SCRVTS\x01garbage", LayvanePboardTypeTEXT);
     TextSelection::pasteboardProvideDataForType(pboard, kit::StringPboardType);
     EXPECT_FALSE(pboard.dataForType(kit::StringPboardType).has_value());
+    pboard.releaseGlobally();
+}
+
+// A selection that stops just before a picture does not hold it: the
+// Graphics pane does not list it, a copy carries no picture, and its words
+// end before it. One that takes the picture's first letter holds it.
+TEST_F(SelectionTest, APictureTheSelectionStopsBeforeIsNotInIt)
+{
+    fill({{"abc", "def", "ghi"}});
+    TextWord* picture = flow_->firstParagraph()->insertWord(std::make_unique<TextWordSpecial>(TextWordGraphic), 2);
+    kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
+    const struct {
+        textPoint from, to;
+        bool holds;
+    } cases[] = {
+        {{0, 0, 0}, {0, 2, 0}, false},
+        {{0, 1, 1}, {0, 2, 0}, false},
+        {{0, 0, 0}, {0, 2, 1}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from.word) + "," + std::to_string(c.from.letter) + " to " +
+                     std::to_string(c.to.word) + "," + std::to_string(c.to.letter));
+        TextSelection* selection = select(c.from, c.to);
+        EXPECT_EQ(selection->hasEmbeddedGraphics(), c.holds);
+        EXPECT_EQ(selection->embeddedGraphicsList(), c.holds ? std::vector<TextWord*>{picture} : std::vector<TextWord*>{});
+        const std::vector<TextWord*>* words = selection->_buildWordList();
+        ASSERT_NE(words, nullptr);
+        EXPECT_EQ(std::find(words->begin(), words->end(), picture) != words->end(), c.holds);
+        selection->copyToPasteboard(pboard);
+        const std::vector<std::string> types = pboard.types();
+        EXPECT_EQ(std::find(types.begin(), types.end(), kit::RTFDPboardType) != types.end(), c.holds);
+        if (!c.holds) {
+            EXPECT_EQ(pboard.stringForType(kit::StringPboardType).value_or("?"), c.from.letter ? "ef" : "abc def");
+        }
+    }
     pboard.releaseGlobally();
 }
 

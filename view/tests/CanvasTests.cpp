@@ -20,6 +20,7 @@
 #include "foundation/StyleGraphic.h"
 #include "foundation/StyleGraphicNamed.h"
 #include "foundation/StyleInfo.h"
+#include "foundation/StyleParagraphNamed.h"
 #include "core/Archiver.h"
 #include "foundation/UnitsInfo.h"
 #include "graphics/BitmapImageRep.h"
@@ -1723,6 +1724,33 @@ TEST_F(CanvasTest, AMiniaturisedWindowShowsThePictureForItsDocumentsEditedState)
     static_cast<PageView*>(bare.contentView())->registerWindow();
     bare.miniaturize();
     EXPECT_EQ(miniwindowGrey(bare), -1);
+}
+
+// A column copied by an Alternate-drag keeps its paragraphs on the
+// document's own named style, not on a copy of it that no sheet lists.
+TEST_F(CanvasTest, ACopyDraggedColumnKeepsTheDocumentsNamedStyle)
+{
+    StyleInfo* sheet = document_->styleInfo();
+    auto* named = dynamic_cast<StyleParagraphNamed*>(sheet->addNewStyleInStyles(sheet->paragraphStyles()));
+    ASSERT_NE(named, nullptr);
+    auto column = std::make_shared<TextItem>();
+    column->setFrame(kit::makeRect(330, 300, 200, 100), false);
+    TextItem* original = column.get();
+    pages_[0]->addItems(column);
+    ASSERT_NE(original->flow(), nullptr);
+    type(original->flow(), "Styled");
+    original->flow()->firstParagraph()->setBasedOnStyle(named);
+    document_->selection().setSelection({original}, view_);
+    const kit::Point from = kit::makePoint(kit::midX(original->frame()), kit::midY(original->frame()));
+    drag({inWindow(0, from), inWindow(0, kit::makePoint(from.x, from.y + 120))}, 0, kit::AlternateKeyMask);
+    ASSERT_EQ(document_->selection().selected().size(), 1u);
+    auto* copy = dynamic_cast<TextItem*>(document_->selection().selected().front());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, original);
+    ASSERT_NE(copy->flow(), nullptr);
+    EXPECT_EQ(text(copy->flow()), "Styled");
+    for (const auto& paragraph : copy->flow()->paragraphList())
+        EXPECT_EQ(paragraph->paragraphStyle()->basedOnStyle(), named);
 }
 
 TEST_F(CanvasTest, ACopyDraggedFromAChainedColumnIsAnEmptyColumnOfItsOwn)

@@ -323,6 +323,61 @@ TEST_F(EditingTest, KeysOverASelectionBesideAHeaderMarkerKeepTheHeader)
     }
 }
 
+// Text deleted up to just before a header's marker comes back with Undelete
+// word for word as it went, and no second marker comes with it, so the
+// document keeps one header. Copied and pasted, the same.
+TEST_F(EditingTest, UndeleteOfTextThatStoppedBeforeAHeaderMarkerBringsNoSecondHeader)
+{
+    // Each word's letters, a special word as its type.
+    const auto words = [](const TextFlow* flow) {
+        std::vector<std::string> out;
+        for (const auto& paragraph : flow->paragraphList())
+            for (const auto& word : paragraph->wordList())
+                out.push_back(word->isSpecial() ? "#" + std::to_string(word->wordType())
+                                                : std::string(word->text(), std::size_t(word->length())));
+        return out;
+    };
+    for (const bool undelete : {true, false}) {
+        SCOPED_TRACE(undelete ? "undelete" : "copy and paste");
+        TextItem* column = addColumn(2, kit::makeRect(72, 300, 300, 200));
+        TextFlow* flow = column->flow();
+        setFont(flow);
+        type(flow, "one two three");
+        column->beginEditing(nullptr, view_);
+        const textPoint caret{0, 2, 0};
+        flow->setCurrentPoint(&caret);
+        MenuItemSender sender(3, "Header");
+        TextWordSpecial* marker = column->insertHeader(&sender, view_);
+        ASSERT_NE(marker, nullptr);
+        ASSERT_EQ(flow->paragraphAtIndex(0)->indexOfWord(marker), 2);
+        // "two " up to the marker.
+        const textPoint from{0, 1, 0}, to{0, 2, 0};
+        const std::vector<std::string> before = words(flow);
+        ASSERT_TRUE(flow->selectBetween(&from, &to, false));
+        if (undelete) {
+            column->delete_(nullptr, view_);
+            EXPECT_EQ(text(flow), "one three");
+            column->undelete(nullptr, view_);
+        } else {
+            column->copy(nullptr, view_);
+            const textPoint end{0, 3, 5};
+            flow->setCurrentPoint(&end);
+            ASSERT_TRUE(column->paste(view_));
+        }
+        int markers = 0;
+        for (const auto& paragraph : flow->paragraphList())
+            for (const auto& word : paragraph->wordList())
+                markers += word->isSpecialType(TextWordHeaderMarker) ? 1 : 0;
+        EXPECT_EQ(markers, 1);
+        EXPECT_EQ(document_->masters().headers(), std::vector<TextWordSpecial*>{marker});
+        if (undelete) {
+            EXPECT_EQ(words(flow), before);
+        }
+        view_->endEditingIfNeeded();
+        document_->masters().removeHeader(marker);
+    }
+}
+
 TEST_F(EditingTest, TheSendersTagPlacesAFooterOnOddEvenOrAllPagesAndNeverOnNone)
 {
     const struct {
