@@ -243,6 +243,21 @@ protected:
         return out;
     }
 
+    // A new column on page 2 with the text typed and being edited, and a
+    // header inserted at the caret through the menu's Header row (every
+    // page): its marker.
+    TextWordSpecial* typedWithHeader(const char* text, const textPoint& caret, TextItem*& column)
+    {
+        column = addColumn(2, kit::makeRect(72, 300, 300, 200));
+        TextFlow* flow = column->flow();
+        setFont(flow);
+        type(flow, text);
+        column->beginEditing(nullptr, view_);
+        flow->setCurrentPoint(&caret);
+        MenuItemSender sender(3, "Header");
+        return column->insertHeader(&sender, view_);
+    }
+
     // Every paragraph's words and their kinds: equal only for the same text.
     std::vector<std::string> wordsOfEachParagraph() const
     {

@@ -282,16 +282,10 @@ TEST_F(EditingTest, KeysOverASelectionBesideAHeaderMarkerKeepTheHeader)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
-        TextItem* column = addColumn(2, kit::makeRect(72, 300, 300, 200));
-        TextFlow* flow = column->flow();
-        setFont(flow);
-        type(flow, "one two three\nsecond para\nThird.");
-        column->beginEditing(nullptr, view_);
-        const textPoint caret{2, 0, 3};
-        flow->setCurrentPoint(&caret);
-        MenuItemSender sender(3, "Header");
-        TextWordSpecial* marker = column->insertHeader(&sender, view_);
+        TextItem* column = nullptr;
+        TextWordSpecial* marker = typedWithHeader("one two three\nsecond para\nThird.", {2, 0, 3}, column);
         ASSERT_NE(marker, nullptr);
+        TextFlow* flow = column->flow();
         ASSERT_EQ(flow->paragraphAtIndex(2)->indexOfWord(marker), 0);
         auto* frame = dynamic_cast<TextItem*>(marker->objectReference());
         ASSERT_NE(frame, nullptr);
@@ -339,16 +333,10 @@ TEST_F(EditingTest, UndeleteOfTextThatStoppedBeforeAHeaderMarkerBringsNoSecondHe
     };
     for (const bool undelete : {true, false}) {
         SCOPED_TRACE(undelete ? "undelete" : "copy and paste");
-        TextItem* column = addColumn(2, kit::makeRect(72, 300, 300, 200));
-        TextFlow* flow = column->flow();
-        setFont(flow);
-        type(flow, "one two three");
-        column->beginEditing(nullptr, view_);
-        const textPoint caret{0, 2, 0};
-        flow->setCurrentPoint(&caret);
-        MenuItemSender sender(3, "Header");
-        TextWordSpecial* marker = column->insertHeader(&sender, view_);
+        TextItem* column = nullptr;
+        TextWordSpecial* marker = typedWithHeader("one two three", {0, 2, 0}, column);
         ASSERT_NE(marker, nullptr);
+        TextFlow* flow = column->flow();
         ASSERT_EQ(flow->paragraphAtIndex(0)->indexOfWord(marker), 2);
         // "two " up to the marker.
         const textPoint from{0, 1, 0}, to{0, 2, 0};
