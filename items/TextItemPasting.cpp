@@ -158,10 +158,7 @@ public:
             return;
         // A deletion cut short may leave a selection of words gone.
         (void)flow_.removeSelection();
-        if (!kept_->nowEndsAt(flow_.paragraphCount() - 1 - following_))
-            return;
-        kept_->finish();
-        const int first = kept_->restore(document);
+        const int first = kept_->takeBack(document, flow_.paragraphCount() - 1 - following_);
         if (first < 0)
             return;
         started_ = false;

@@ -26,6 +26,10 @@ bool isHeaderOrFooter(const TextWord& word)
 std::vector<TextWordSpecial*> headersAndFooters(const TextParagraph& paragraph)
 {
     std::vector<TextWordSpecial*> markers;
+    // Packed words are plain words and breaks: no marker among them, and
+    // no reason to make them again.
+    if (paragraph.wordsPacked())
+        return markers;
     for (const auto& word : paragraph.wordList())
         if (isHeaderOrFooter(*word))
             if (auto* marker = dynamic_cast<TextWordSpecial*>(word.get()))
@@ -259,14 +263,6 @@ bool TextReplacement::willChangeStretch(int first, int last)
     return true;
 }
 
-bool TextReplacement::nowEndsAt(int index)
-{
-    if (runs_.empty() || index < runs_.back().first - 1)
-        return false;
-    runs_.back().last = index;
-    runs_.back().digests.clear();
-    return true;
-}
 
 void TextReplacement::finish()
 {
@@ -302,6 +298,20 @@ int TextReplacement::restore(TextDocument* document)
 {
     if (!isValid())
         return -1;
+    return putBack(document, WayBack::Kept);
+}
+
+int TextReplacement::takeBack(TextDocument* document, int index)
+{
+    const TextFlow* flow = flow_.get();
+    if (!flow || runs_.size() != 1 || index < runs_.back().first - 1 || index >= flow->paragraphCount())
+        return -1;
+    runs_.back().last = index;
+    return putBack(document, WayBack::Dropped);
+}
+
+int TextReplacement::putBack(TextDocument* document, WayBack wayBack)
+{
     TextFlow& flow = *flow_.get();
     const StyleInfo* sheet = document ? document->styleInfo() : nullptr;
     // Every kept paragraph is read back before anything changes: a damaged
@@ -333,9 +343,9 @@ int TextReplacement::restore(TextDocument* document)
         }
     }
     // What is there now is kept in turn, so that the record can put it back.
-    std::vector<Run> inverse(runs_.size());
+    std::vector<Run> inverse(wayBack == WayBack::Kept ? runs_.size() : 0);
     Kept inverseKept;
-    for (std::size_t r = 0; r < runs_.size(); ++r)
+    for (std::size_t r = 0; r < inverse.size(); ++r)
         for (int i = runs_[r].first; i <= runs_[r].last; ++i)
             if (!keep(*flow.paragraphAtIndex(i), inverse[r], inverseKept))
                 return -1;
@@ -371,6 +381,13 @@ int TextReplacement::restore(TextDocument* document)
         for (int i = run.last; i >= run.first; --i)
             (void)flow.removeParagraph(flow.paragraphAtIndex(i + count));
     }
+    const int first = runs_.front().first;
+    if (wayBack == WayBack::Dropped) {
+        runs_.clear();
+        kept_ = Kept();
+        paragraphCount_ = -1;
+        return first;
+    }
     // Each run now starts where the runs before it leave it.
     int shift = 0;
     for (std::size_t r = 0; r < runs_.size(); ++r) {
@@ -379,7 +396,6 @@ int TextReplacement::restore(TextDocument* document)
         inverse[r].last = inverse[r].first + int(run.stored.size()) - 1;
         shift += int(run.stored.size()) - (run.last - run.first + 1);
     }
-    const int first = runs_.front().first;
     runs_ = std::move(inverse);
     kept_ = std::move(inverseKept);
     finish();

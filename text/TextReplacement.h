@@ -46,10 +46,6 @@ public:
     // then end anywhere after first (a paste over a selection that spans
     // them). False when they could not be kept.
     bool willChangeStretch(int first, int last);
-    // After such a change: the stretch now ends at the paragraph at index,
-    // before where it ended or after; first - 1 when none of it is left.
-    // False (and nothing noted) for an end before that.
-    bool nowEndsAt(int index);
     // After the last change: what the runs now hold.
     void finish();
 
@@ -67,6 +63,15 @@ public:
     // paragraphs put back refer to the named styles of the document's sheet
     // of the names they were kept with, none where the sheet has none.
     int restore(TextDocument* document);
+    // After a change of that stretch that failed on the way, the stretch
+    // now ending at the paragraph at index (first - 1 when none of it is
+    // left): puts the kept paragraphs back in place of it, as restore does,
+    // and empties the record. What it takes out is neither kept nor read
+    // (its packed words stay packed): memory running out is what such a
+    // failure most often is, and the text it left may be most of what the
+    // memory holds. -1, with nothing changed, for an end before first - 1
+    // or a kept paragraph that cannot be read.
+    int takeBack(TextDocument* document, int index);
 
 private:
     struct Run {
@@ -113,6 +118,10 @@ private:
         mutable std::size_t readBlock_ = SIZE_MAX;
         mutable std::string read_;
     };
+    // Restore's work once the runs are known to hold: with the way back
+    // kept, or without it (the record then empty).
+    enum class WayBack { Kept, Dropped };
+    int putBack(TextDocument* document, WayBack wayBack);
     static bool keep(const TextParagraph& paragraph, Run& run, Kept& kept);
     // A digest of the paragraph's words and their kinds.
     static std::uint64_t digest(const TextParagraph& paragraph);

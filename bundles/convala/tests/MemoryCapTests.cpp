@@ -19,6 +19,7 @@
 #include "document/Page.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
+#include "text/TextReplacement.h"
 #include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
@@ -174,6 +175,40 @@ TEST_F(MemoryCap, ACopyWithTheMemoryUsedUpStillTellsTheUser)
     ASSERT_EQ(alerts_->shown().size(), 1u);
     EXPECT_EQ(alerts_->shown()[0].title, delegate_->valueForStringKey("MemoryProblem"));
     EXPECT_EQ(textOf(*letter), before);
+}
+
+// A paste that uses up the memory has its text taken out again with what
+// little is left: what the failed paste left there (most of what the
+// memory holds) is neither kept for a way back nor made again from its
+// packed form.
+TEST_F(MemoryCap, TheTextOfAFailedPasteGoesWithoutMemoryInProportionToIt)
+{
+    ScrivlyDocument* letter = typed("First line.\nSecond line stays.");
+    const std::string before = textOf(*letter);
+    TextItem* column = letter->mainTextItemForPage(letter->pageList().pageAt(0));
+    ASSERT_NE(column, nullptr);
+    TextFlow& flow = *column->flow();
+    TextReplacement kept(flow, TextReplacement::Gives::Paragraphs);
+    ASSERT_TRUE(kept.willChangeStretch(0, flow.paragraphCount() - 1));
+    // What the paste had put in when memory ran out.
+    std::string pasted;
+    for (int i = 0; i < 3000; ++i)
+        pasted += "Paragraph " + std::to_string(i) + " holds a few words of its own.\n";
+    flow.selectAll(column, nullptr);
+    kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
+    pboard.declareTypes({kit::StringPboardType}, nullptr);
+    pboard.setData(pasted, kit::StringPboardType);
+    ASSERT_TRUE(column->paste(pboard, false, nullptr));
+    pboard.releaseGlobally();
+    ASSERT_GT(flow.paragraphCount(), 3000);
+    int first = -1;
+    {
+        AddressSpaceCap capped(256u << 10);
+        first = kept.takeBack(letter->textDocument(), flow.paragraphCount() - 1);
+    }
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(textOf(*letter), before);
+    EXPECT_TRUE(kept.isEmpty());
 }
 
 // A command that meets the end of memory: from its press on, nothing
