@@ -235,4 +235,16 @@ TEST_F(PageViewSequenceFinding, AReplaceAllThatFoundNothingIsNotMadeAgain)
                        {40, 128, 129, 224, 111, 162, 144, 162, 234}});
 }
 
+// The left indent stepped in the inspector at a caret in the second
+// paragraph, a click on another page's column, then stepped again over a
+// selection from the first paragraph to the third: the step starts from the
+// paragraph the selection ends in, as after a drag, so a fresh document
+// given the same edits lays out the same.
+TEST_F(PageViewSequenceFinding, AnIndentSteppedOverASelectionStartsFromWhereTheSelectionEnds)
+{
+    expectHolds(false, {{42, 196, 242, 31, 173, 77, 103, 222, 180},
+                        {2, 4, 37, 20, 171, 121, 228, 72, 228},
+                        {42, 188, 152, 219, 155, 145, 169, 190, 83}});
+}
+
 } // namespace

@@ -471,7 +471,14 @@ bool Session::edit(const TextEdit& edit)
         flow->setCurrentPoint(&edit.from);
         flow->updateFontPanelFromPoint(&edit.from, edited);
     } else {
+        // As a drag from one point to the other leaves it: the caret at the
+        // drag's end, the inspector showing that paragraph. Otherwise the
+        // inspector's steps start from wherever earlier steps left the
+        // caret, which a fresh document given the same edits cannot know.
         flow->drawAndSetSelectionType(SelectionChar, &edit.from, &edit.to, false, view_, 0);
+        textPoint end = edit.to;
+        flow->setCurrentPoint(&end);
+        flow->updateFontPanelFromPoint(&end, edited);
     }
     switch (edit.kind) {
     case TextEdit::Keys:
