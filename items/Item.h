@@ -58,11 +58,10 @@ struct ItFlags {
     unsigned conformsToMaster : 1;
 };
 
-// The transformed geometry. Mode 1 uses bounds only (the drawn bounds of an
-// untransformed item); mode 2 bounds, matrix and knobs; mode 3 the corners
-// of the drawn bounds too.
+// The transformed geometry: mode 2 the matrix and knobs, mode 3 the corners
+// of the drawn bounds too. (Mode 1, an untransformed item drawn beyond its
+// frame, needs only the drawn bounds, which the item keeps itself.)
 struct ItemInfo {
-    kit::Rect bounds{};
     float matrix[4] = {1, 0, 0, 1};
     kit::Point knobs[8]{};
     kit::Point corners[4]{};
@@ -150,7 +149,7 @@ public:
     virtual bool doesScaleLineWidth() const { return true; }
     void getKnob(int index, kit::Point* point) const;
     bool _frameDoesIntersectRect(const kit::Rect& rect) const;
-    // The info record as it stands; null in mode 0.
+    // The transform record; null unless the item is transformed.
     const ItemInfo* info() const { return info_.get(); }
     int infoMode() const { return itFlags_.infoMode; }
 
@@ -351,6 +350,9 @@ protected:
     std::optional<std::string> name_;
     ItFlags itFlags_{};
     std::unique_ptr<ItemInfo> info_;
+    // The drawn bounds, from mode 1 on: a column drawn beyond its frame
+    // (most are) then needs no transform record.
+    kit::Rect drawnBounds_{};
     kit::Point shadowOffset_{4.0f, 6.0f};
     kit::ColorRef shadowColor_;
     std::unique_ptr<Runaround> textRunaround_;

@@ -157,6 +157,7 @@ kit::Object* Item::initWithCoder(kit::Coder& coder)
         const bool usable = std::isfinite(m[0]) && std::isfinite(m[1]) && std::isfinite(m[2]) &&
                             std::isfinite(m[3]) && m[0] * m[3] - m[1] * m[2] != 0.0f;
         info_ = std::make_unique<ItemInfo>();
+        drawnBounds_ = {};
         if (usable) {
             std::copy(m, m + 4, info_->matrix);
         } else {

@@ -74,11 +74,11 @@ bool Item::shouldDrawInRect(const kit::Rect& rect) const
 {
     if (!itFlags_.shown)
         return false;
-    if (itFlags_.infoMode == 0 || !info_)
+    if (itFlags_.infoMode == 0)
         return kit::intersectsRect(frame_, rect);
-    if (itFlags_.infoMode == 1)
-        return kit::intersectsRect(info_->bounds, rect);
-    if (kit::intersectsRect(info_->bounds, rect))
+    if (itFlags_.infoMode == 1 || !info_)
+        return kit::intersectsRect(drawnBounds_, rect);
+    if (kit::intersectsRect(drawnBounds_, rect))
         return true;
     return _frameDoesIntersectRect(rect);
 }

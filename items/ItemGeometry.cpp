@@ -127,12 +127,13 @@ void Item::moveTo(float x, float y, bool recompute)
 {
     const float dx = x - frame_.origin.x, dy = y - frame_.origin.y;
     frame_.origin = {x, y};
-    if (info_ && itFlags_.infoMode >= 1) {
-        info_->bounds.origin.x += dx;
-        info_->bounds.origin.y += dy;
-        if (itFlags_.infoMode >= 2)
-            for (kit::Point& p : info_->knobs)
-                p.x += dx, p.y += dy;
+    if (itFlags_.infoMode >= 1) {
+        drawnBounds_.origin.x += dx;
+        drawnBounds_.origin.y += dy;
+    }
+    if (info_ && itFlags_.infoMode >= 2) {
+        for (kit::Point& p : info_->knobs)
+            p.x += dx, p.y += dy;
         if (itFlags_.infoMode == 3)
             for (kit::Point& p : info_->corners)
                 p.x += dx, p.y += dy;
@@ -168,6 +169,7 @@ float* Item::_allocateMInfo()
         // From mode 1 the drawn bounds are recomputed by the next calcInfo.
         const unsigned mode = itFlags_.infoMode == 0 ? 2u : 3u;
         info_ = std::make_unique<ItemInfo>();
+        drawnBounds_ = {};
         setInfoMode(mode);
     }
     return info_->matrix;
@@ -322,15 +324,12 @@ void Item::calcInfo(bool recompute)
     calcUpdateBounds(&r);
     const bool differs = !kit::equalRects(r, frame_);
     if (differs) {
-        if (mode == 0) {
-            info_ = std::make_unique<ItemInfo>();
+        if (mode == 0)
             mode = 1;
-        } else if (mode == 2) {
+        else if (mode == 2)
             mode = 3;
-        }
     } else {
         if (mode == 1) {
-            info_.reset();
             mode = 0;
         } else if (mode == 3) {
             mode = 2;
@@ -350,11 +349,11 @@ void Item::calcInfo(bool recompute)
         for (int i = 0; i < 8; ++i)
             info_->knobs[i] = getKnobPointWithMatrix(frame_, i, info_->matrix);
     if (mode == 1)
-        info_->bounds = r;
+        drawnBounds_ = r;
     else if (mode == 2)
-        info_->bounds = boundsOf(info_->knobs, 8);
+        drawnBounds_ = boundsOf(info_->knobs, 8);
     else if (mode == 3)
-        info_->bounds = boundsOf(info_->corners, 4);
+        drawnBounds_ = boundsOf(info_->corners, 4);
     setInfoMode(mode);
     if (ItemHost* host = host_.get(); recompute && host)
         host->itemDidChange(this);
@@ -371,7 +370,7 @@ void Item::getFrameBounds(kit::Rect* rect) const
 void Item::getUpdateBounds(kit::Rect* rect, const DocumentView* view) const
 {
     (void)view;
-    *rect = (itFlags_.infoMode == 0 || !info_) ? frame_ : info_->bounds;
+    *rect = itFlags_.infoMode == 0 ? frame_ : drawnBounds_;
 }
 
 void Item::getUpdateBounds(kit::Rect* rect, const DocumentView* view, bool knobs) const
@@ -462,7 +461,7 @@ bool polygonDoesIntersectRect(const kit::Point* points, int count, int step, con
 bool Item::_frameDoesIntersectRect(const kit::Rect& rect) const
 {
     if (!info_ || itFlags_.infoMode < 2)
-        return kit::intersectsRect(itFlags_.infoMode == 1 && info_ ? info_->bounds : frame_, rect);
+        return kit::intersectsRect(itFlags_.infoMode == 1 ? drawnBounds_ : frame_, rect);
     if (itFlags_.infoMode == 2)
         return polygonDoesIntersectRect(info_->knobs, 8, 2, rect);
     return polygonDoesIntersectRect(info_->corners, 4, 1, rect);
@@ -498,12 +497,12 @@ void constrainPointToRect(kit::Point* point, kit::Point* knobPoint, const kit::R
 bool Item::isHitAt(kit::Point point, const DocumentView* view) const
 {
     (void)view;
-    if (itFlags_.infoMode == 0 || !info_)
+    if (itFlags_.infoMode == 0)
         return kit::mouseInRect(point, frame_, true);
-    if (itFlags_.infoMode == 1)
-        return kit::mouseInRect(point, info_->bounds, true);
+    if (itFlags_.infoMode == 1 || !info_)
+        return kit::mouseInRect(point, drawnBounds_, true);
     const kit::Rect small{point, {1, 1}};
-    return kit::intersectsRect(small, info_->bounds) && _frameDoesIntersectRect(small);
+    return kit::intersectsRect(small, drawnBounds_) && _frameDoesIntersectRect(small);
 }
 
 bool Item::inFill(kit::Point point, const DocumentView* view) const
@@ -518,11 +517,11 @@ bool Item::isHitInRect(const kit::Rect& rect, const DocumentView* view) const
     (void)view;
     if (isLocked())
         return false;
-    if (itFlags_.infoMode == 0 || !info_)
+    if (itFlags_.infoMode == 0)
         return kit::intersectsRect(frame_, rect);
-    if (itFlags_.infoMode == 1)
-        return kit::intersectsRect(info_->bounds, rect);
-    return kit::intersectsRect(info_->bounds, rect) && _frameDoesIntersectRect(rect);
+    if (itFlags_.infoMode == 1 || !info_)
+        return kit::intersectsRect(drawnBounds_, rect);
+    return kit::intersectsRect(drawnBounds_, rect) && _frameDoesIntersectRect(rect);
 }
 
 int Item::isHitAtKnob(kit::Point point, const DocumentView* view) const

@@ -35,12 +35,23 @@ TEST(ItemGeometry, ShadowGivesDrawnBounds)
     item.setFrame(kit::makeRect(0, 0, 10, 10));
     item.setDropShadow(true);
     EXPECT_EQ(item.infoMode(), 1);
+    // Bounds beyond the frame are no transform: no record for them.
+    EXPECT_EQ(item.info(), nullptr);
     kit::Rect r{};
     item.getUpdateBounds(&r, nullptr);
     EXPECT_TRUE(kit::equalRects(r, kit::makeRect(0, 0, 14, 16)));
     item.moveBy(5, 5);
     item.getUpdateBounds(&r, nullptr);
     EXPECT_TRUE(kit::equalRects(r, kit::makeRect(5, 5, 14, 16)));
+    // The shadow is part of what a click or a drawn area meets.
+    struct Case {
+        kit::Point point;
+        bool hit;
+    };
+    for (const Case& c : {Case{{6, 6}, true}, Case{{17, 19}, true}, Case{{20, 22}, false}, Case{{2, 2}, false}}) {
+        EXPECT_EQ(item.isHitAt(c.point, nullptr), c.hit) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(item.shouldDrawInRect({c.point, {1, 1}}), c.hit) << c.point.x << "," << c.point.y;
+    }
     item.setDropShadow(false);
     EXPECT_EQ(item.infoMode(), 0);
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace kit {
 
@@ -52,7 +53,7 @@ public:
     Color() = default;
 
     // Name of a shared named colour ("white", ...), empty for others.
-    const std::string& sharedName() const { return name_; }
+    std::string_view sharedName() const { return name_ ? std::string_view(name_) : std::string_view(); }
     // The shared named colour of that name, or nullptr.
     static ColorRef namedColor(const std::string& name);
 
@@ -66,7 +67,9 @@ private:
     // Gray: c_[0] is white. RGB: r, g, b. CMYK: c, m, y, k.
     float c_[4] = {0, 0, 0, 0};
     float alpha_ = 1.0f;
-    std::string name_;
+    // Only the few shared named colours have one: a string literal, so that
+    // the many other colours keep no room for a name.
+    const char* name_ = nullptr;
 };
 
 } // namespace kit

@@ -8,8 +8,8 @@ void Color::encodeWithCoder(Coder& coder) const
 {
     char space = char(space_);
     std::optional<std::string> name;
-    if (!name_.empty())
-        name = name_;
+    if (name_)
+        name = std::string(name_);
     coder.encodeValuesOfObjCTypes("c[4f]f%", space, c_, alpha_, name);
 }
 

@@ -121,6 +121,10 @@ TEST(Color, SharedNamedColoursAndValueEquality)
     auto grey = Color::colorWithGray(1.0f);
     EXPECT_NE(grey, Color::whiteColor()); // not the very same object...
     EXPECT_TRUE(grey->isEqual(*Color::whiteColor())); // ...but equal
+    // Only the shared colours have a name.
+    EXPECT_EQ(Color::lightGrayColor()->sharedName(), "lightGray");
+    EXPECT_EQ(Color::namedColor("clear")->sharedName(), "clear");
+    EXPECT_TRUE(grey->sharedName().empty());
     EXPECT_FALSE(Color::clearColor()->isEqual(*Color::blackColor())); // alpha differs
     EXPECT_FALSE(Color::colorWithDeviceCyan(0, 0, 0, 1)->isEqual(*Color::blackColor())); // space differs
 
