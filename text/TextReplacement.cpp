@@ -263,7 +263,6 @@ bool TextReplacement::willChangeStretch(int first, int last)
     return true;
 }
 
-
 void TextReplacement::finish()
 {
     TextFlow* flow = flow_.get();

@@ -63,10 +63,10 @@ public:
     // paragraphs put back refer to the named styles of the document's sheet
     // of the names they were kept with, none where the sheet has none.
     int restore(TextDocument* document);
-    // After a change of that stretch that failed on the way, the stretch
-    // now ending at the paragraph at index (first - 1 when none of it is
-    // left): puts the kept paragraphs back in place of it, as restore does,
-    // and empties the record. What it takes out is neither kept nor read
+    // After a change of a stretch kept by willChangeStretch that failed on
+    // the way, the stretch now ending at the paragraph at index (first - 1
+    // when none of it is left): puts the kept paragraphs back in place of
+    // it, as restore does, and empties the record. What it takes out is neither kept nor read
     // (its packed words stay packed): memory running out is what such a
     // failure most often is, and the text it left may be most of what the
     // memory holds. -1, with nothing changed, for an end before first - 1
