@@ -53,16 +53,9 @@ keep 1-letter
 # A second document, and the large RTF on the clipboard.
 xdotool key super+n
 waitFor "Untitled-2" || fail "File > New made no second document"
-xclip -selection clipboard -t text/rtf -i < large.rtf
-for i in $(seq 1 100); do
-    xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q "text/rtf" && break
-    sleep 0.1
-done
-focusWindow "$(visibleWindow "Untitled-2")" "Untitled-2"
-menuBarPlace
-menuAgain $((MENU_X + 135)) $((MENU_Y + 8)) || fail "the Edit menu did not open"
-# Edit > Paste: the menu's fourth row.
-click $((MENU_X + 150)) $((MENU_Y + 119))
+rtfOnClipboard large.rtf || true
+editMenuOf "Untitled-2"
+pasteRow
 alerted=
 for i in $(seq 1 1800); do
     running "$APP_PID" || fail "the program ended during the paste"

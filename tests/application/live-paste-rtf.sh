@@ -31,17 +31,10 @@ printf '%s\n' '{\rtf1\ansi{\fonttbl{\f0 Helvetica;}{\f1 Courier;}{\f2 Times-Roma
 APP_PID=$!
 waitFor "Untitled-1" || fail "target.rtf did not open"
 # Another program's copy: RTF alone on the clipboard.
-xclip -selection clipboard -t text/rtf -i < clip.rtf
-for i in $(seq 1 50); do
-    xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q "text/rtf" && break
-    sleep 0.1
-done
-focusWindow "$(visibleWindow "Untitled-1")" "Untitled-1"
-menuBarPlace
-menuAgain $((MENU_X + 135)) $((MENU_Y + 8)) || fail "the Edit menu did not open"
+rtfOnClipboard clip.rtf || true
+editMenuOf "Untitled-1"
 keep 1-edit-menu
-# Edit > Paste: the menu's fourth row.
-click $((MENU_X + 150)) $((MENU_Y + 119))
+pasteRow
 waitFor "Untitled-1.* edited" || { keep 2-not-pasted; fail "Edit > Paste changed nothing"; }
 keep 2-pasted
 saveIn "Untitled-1" result

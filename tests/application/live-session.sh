@@ -329,6 +329,24 @@ menuBarPlace() {
     MENU_X=$(echo "$info" | sed -n 's/.*Absolute upper-left X: *//p')
     MENU_Y=$(echo "$info" | sed -n 's/.*Absolute upper-left Y: *//p')
 }
+# RTF alone on the clipboard, as another program copies it; false when
+# the clipboard does not offer it within ten seconds.
+rtfOnClipboard() {
+    xclip -selection clipboard -t text/rtf -i < "$1"
+    for i in $(seq 1 100); do
+        xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q "text/rtf" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The Edit menu of the window of that name, open; pasteRow then chooses
+# Edit > Paste, the menu's fourth row.
+editMenuOf() {
+    focusWindow "$(visibleWindow "$1")" "$1"
+    menuBarPlace
+    menuAgain $((MENU_X + 135)) $((MENU_Y + 8)) || fail "the Edit menu did not open"
+}
+pasteRow() { click $((MENU_X + 150)) $((MENU_Y + 119)); }
 # Opens the Tabs panel from Format > Text of the key window's menu bar: the
 # one new window on the screen. Sets TABS.
 openTabsPanel() {

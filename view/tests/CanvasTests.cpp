@@ -168,6 +168,21 @@ protected:
 
     void click(kit::Point base, unsigned flags = 0) { drag({base}, flags, flags); }
 
+    // The column selected and dragged down by `down` points with Alternate
+    // held: the copy the drag made, selected. Null (and a failure noted)
+    // when the drag made none.
+    TextItem* copyDragged(TextItem* column, float down)
+    {
+        document_->selection().setSelection({column}, view_);
+        const kit::Point from = kit::makePoint(kit::midX(column->frame()), kit::midY(column->frame()));
+        drag({inWindow(0, from), inWindow(0, kit::makePoint(from.x, from.y + down))}, 0, kit::AlternateKeyMask);
+        const auto& selected = document_->selection().selected();
+        auto* copy = selected.size() == 1 ? dynamic_cast<TextItem*>(selected.front()) : nullptr;
+        EXPECT_NE(copy, nullptr);
+        EXPECT_NE(copy, column);
+        return copy == column ? nullptr : copy;
+    }
+
     void key(char16_t c, unsigned flags = 0)
     {
         const std::u16string chars(1, c);
@@ -1740,13 +1755,8 @@ TEST_F(CanvasTest, ACopyDraggedColumnKeepsTheDocumentsNamedStyle)
     ASSERT_NE(original->flow(), nullptr);
     type(original->flow(), "Styled");
     original->flow()->firstParagraph()->setBasedOnStyle(named);
-    document_->selection().setSelection({original}, view_);
-    const kit::Point from = kit::makePoint(kit::midX(original->frame()), kit::midY(original->frame()));
-    drag({inWindow(0, from), inWindow(0, kit::makePoint(from.x, from.y + 120))}, 0, kit::AlternateKeyMask);
-    ASSERT_EQ(document_->selection().selected().size(), 1u);
-    auto* copy = dynamic_cast<TextItem*>(document_->selection().selected().front());
+    TextItem* copy = copyDragged(original, 120);
     ASSERT_NE(copy, nullptr);
-    ASSERT_NE(copy, original);
     ASSERT_NE(copy->flow(), nullptr);
     EXPECT_EQ(text(copy->flow()), "Styled");
     for (const auto& paragraph : copy->flow()->paragraphList())
@@ -1757,13 +1767,8 @@ TEST_F(CanvasTest, ACopyDraggedFromAChainedColumnIsAnEmptyColumnOfItsOwn)
 {
     type(flow_, "Chained text");
     const std::string before = text(flow_);
-    document_->selection().setSelection({first_}, view_);
-    const kit::Point from = kit::makePoint(kit::midX(first_->frame()), kit::midY(first_->frame()));
-    drag({inWindow(0, from), inWindow(0, kit::makePoint(from.x, from.y + 300))}, 0, kit::AlternateKeyMask);
-    ASSERT_EQ(document_->selection().selected().size(), 1u);
-    auto* copy = dynamic_cast<TextItem*>(document_->selection().selected().front());
+    TextItem* copy = copyDragged(first_, 300);
     ASSERT_NE(copy, nullptr);
-    ASSERT_NE(copy, first_);
     EXPECT_EQ(copy->nextColumn(), nullptr);
     EXPECT_EQ(copy->prevColumn(), nullptr);
     EXPECT_NE(copy->flow(), flow_);
