@@ -169,13 +169,12 @@ bool DocumentFile::saveFile(const std::string& path, bool keepBackup)
                 return false;
         }
         backupMade = true;
-        if (!isOwnBackup(document, backup)) {
+        // What is no backup of the document's is not the save's to remove;
+        // an old backup of its own may not go. Either way the user says
+        // whether to save without a backup.
+        if (!isOwnBackup(document, backup) || (kit::FileManager::fileAttributesAtPath(backup, false) &&
+                                               !kit::FileManager::removeFileAtPath(backup) && errno != ENOENT)) {
             answer = ask(document, "SaveNoBackup", backup);
-            std::fprintf(stderr, "can't remove %s\n", backup.c_str());
-            backupMade = false;
-        } else if (kit::FileManager::fileAttributesAtPath(backup, false) &&
-                   !kit::FileManager::removeFileAtPath(backup) && errno != ENOENT) {
-            // An old backup of its own that will not go: this save keeps none.
             std::fprintf(stderr, "can't remove %s\n", backup.c_str());
             backupMade = false;
         } else if (onDOSVolume(backup) || !keepOldFile(path, backup)) {

@@ -803,6 +803,20 @@ void GraphicsInspector::runaroundToggle(kit::Object* sender)
     }
     kit::Button* button = runaround();
     setRunaround(button && button->state() != 0, *value, *value, *value, *value, 0);
+    typedValuesApplied();
+}
+
+void GraphicsInspector::controlTextDidChange(kit::Control* control)
+{
+    (void)control;
+    if (InspectorWindow* window = inspectorWindow())
+        window->setDocumentEdited(true);
+}
+
+void GraphicsInspector::typedValuesApplied()
+{
+    if (InspectorWindow* window = inspectorWindow())
+        window->setDocumentEdited(false);
 }
 
 void GraphicsInspector::setRunaround(bool flag, float left, float right, float top, float bottom, int flowSide)
@@ -937,6 +951,7 @@ void GraphicsInspector::ok(kit::Object* sender)
     });
     if (!recorded && (onUnlocked || applyWidth))
         doc->setEdited(true);
+    typedValuesApplied();
 }
 
 // ---- Styles.

@@ -8,6 +8,7 @@
 // undo record each; runaround, a typed width, rotation and scale wait for
 // OK. The graphic styles panel also shows a style here.
 
+#include "appkit/ControlTextDelegate.h"
 #include "foundation/SelectionPanel.h"
 #include "panels/DocumentInspector.h"
 #include "view/PageView.h"
@@ -34,7 +35,10 @@ class StyleInfo;
 class TextWordSpecial;
 class Undo;
 
-class GraphicsInspector : public DocumentInspector, public SelectionPanel, public StyleSource {
+class GraphicsInspector : public DocumentInspector,
+                          public SelectionPanel,
+                          public StyleSource,
+                          public kit::ControlTextDelegate {
 public:
     // Bits of differences and permissions.
     static constexpr int FillColorDiffers = 0x02;
@@ -114,6 +118,9 @@ public:
     void applyStyle(kit::Object* sender);
     void ok(kit::Object* sender) override;
     void swapOut(kit::Object* sender) override;
+    // A value typed into a field waits for OK (or Return): the inspector
+    // window's OK and Revert come on.
+    void controlTextDidChange(kit::Control* control) override;
 
     // ---- SelectionPanel: the text engine's notices.
     bool selectionPanelIsVisible() const override { return isVisible(); }
@@ -163,6 +170,8 @@ public:
 
 private:
     static void registerInterfaceFile();
+    // What was typed is applied: OK and Revert go off again.
+    void typedValuesApplied();
     struct Working;
     Working working(const std::vector<Item*>& selection) const;
     // Runs an immediate change on a copy of the working selection and

@@ -59,9 +59,14 @@ kit::Button* button(kit::View* into, const kit::Rect& frame, const std::string& 
     return add(into, std::move(made));
 }
 
-kit::TextField* field(kit::View* into, const kit::Rect& frame, kit::Receiver* target, const char* action)
+// A field whose value waits for OK (or its Return) tells the inspector of
+// what is typed, which enables OK.
+kit::TextField* field(kit::View* into, const kit::Rect& frame, kit::Receiver* target, const char* action,
+                      bool waitsForOk = true)
 {
     auto made = std::make_unique<kit::TextField>(frame);
+    if (auto* typing = dynamic_cast<kit::ControlTextDelegate*>(target); typing && waitsForOk)
+        made->setDelegate(typing);
     if (action) {
         made->setTarget(target);
         made->setAction(action);
@@ -145,13 +150,13 @@ void GraphicsInspector::registerInterfaceFile()
 
         // Name and lock.
         add(content, label(kit::makeRect(8, 112, 48, 18), text("Name", "Name:")));
-        owner->setOutlet("nameField", field(content, kit::makeRect(60, 110, 140, 22), owner, "changeName:"));
+        owner->setOutlet("nameField", field(content, kit::makeRect(60, 110, 140, 22), owner, "changeName:", false));
         owner->setOutlet("lockButton", button(content, kit::makeRect(206, 110, 60, 20), text("Lock", "Lock"), owner,
                                               "lock:", kit::ButtonType::Switch));
 
         // Rotation and scale.
         add(content, label(kit::makeRect(8, 84, 60, 18), text("Rotation", "Rotation:")));
-        owner->setOutlet("rotationField", field(content, kit::makeRect(72, 82, 60, 22), owner, nullptr));
+        owner->setOutlet("rotationField", field(content, kit::makeRect(72, 82, 60, 22), owner, "ok:"));
         owner->setOutlet("rotateCounterButton", button(content, kit::makeRect(136, 82, 22, 22), "<", owner,
                                                        "rotateItem:", kit::ButtonType::MomentaryLight,
                                                        RotateCounterTag));
@@ -159,7 +164,7 @@ void GraphicsInspector::registerInterfaceFile()
                                                          "rotateItem:", kit::ButtonType::MomentaryLight,
                                                          RotateClockwiseTag));
         add(content, label(kit::makeRect(8, 56, 60, 18), text("Scale", "Scale:")));
-        owner->setOutlet("scaleField", field(content, kit::makeRect(72, 54, 80, 22), owner, nullptr));
+        owner->setOutlet("scaleField", field(content, kit::makeRect(72, 54, 80, 22), owner, "ok:"));
 
         // The file.
         auto icon = std::make_unique<kit::Button>(kit::makeRect(8, 4, 40, 40), "");

@@ -117,7 +117,9 @@ void PanelInsertMerge::initialize()
         raw->setControls(controls, std::move(dialog));
         PanelInsertMerge* made = load.addTopLevelObject(std::move(panel));
         made->setDelegate(made);
-        made->setFloatingPanel(false);
+        // It serves the text being typed into: a click there to place the
+        // caret must not bury it.
+        made->setFloatingPanel(true);
         made->init(load.owner());
         return load.connectOutlet("tokenPanel", made);
     });
@@ -344,10 +346,9 @@ void PanelInsertMerge::selectToken(const std::string& name)
 void PanelInsertMerge::pickToken(kit::Object* sender)
 {
     (void)sender;
-    if (controls_.textfield)
-        controls_.textfield->setStringValue(selectedName());
-    if (controls_.browser)
-        (void)makeFirstResponder(controls_.browser);
+    // Shown as any chosen name is, buttons and all: a row clicked is
+    // ready for Insert.
+    selectToken(selectedName());
 }
 
 // ---- Names of the user's.

@@ -128,6 +128,8 @@ private:
     bool widowFix();
     bool finish();
     float gapOf(const TextWord* word) const { return wordSpaceDelta_ + word->spaceWidth(); }
+    // Where the lines after a number's line start; 0 without a number.
+    float numberHang() const;
     float screenGapOf(const TextWord* word) const { return screenWordSpaceDelta_ + word->screenSpaceWidth(); }
     // Word w has no gap after it (a merge token a word follows without a
     // blank), and none of a justified line's stretch.
@@ -200,8 +202,8 @@ private:
 void TextParagraph::LineLayout::setUpColumn()
 {
     frame_ = column_->frame();
-    lineIndent_ = style_->indentLeft() + (lineStarts_.empty() ? style_->indentDeltaFirst() : 0.0f);
-    laterIndent_ = style_->indentLeft();
+    laterIndent_ = std::max(style_->indentLeft(), numberHang());
+    lineIndent_ = lineStarts_.empty() ? style_->indentLeft() + style_->indentDeltaFirst() : laterIndent_;
     rightLimit_ = frame_.size.width - style_->indentRight();
     if (!display_) {
         if (lineIndent_ != 0 && lineIndent_ >= rightLimit_ - 24)
@@ -217,6 +219,17 @@ void TextParagraph::LineLayout::setUpColumn()
         if (!runaround_.empty())
             p_.hasIntruders_ = true;
     }
+}
+
+float TextParagraph::LineLayout::numberHang() const
+{
+    // The wrapped lines of a numbered paragraph hang where its text begins,
+    // after the number and its gap, so that the number stands out.
+    const TextWord* number = count_ > 1 ? wordAt(0) : nullptr;
+    if (!number || number->wordType() != TextWordAutonumber || number->length() == 0)
+        return 0.0f;
+    const float hang = style_->indentLeft() + style_->indentDeltaFirst() + number->xWidthForPiece(0) + gapOf(number);
+    return std::isfinite(hang) ? hang : 0.0f;
 }
 
 void TextParagraph::LineLayout::resetWidestForLine()

@@ -6,6 +6,7 @@
 #include "app/tests/WordProcessorFixture.h"
 
 #include "appkit/Button.h"
+#include "appkit/Event.h"
 #include "appkit/ColorWell.h"
 #include "appkit/MenuItem.h"
 #include "appkit/PopUpButton.h"
@@ -23,6 +24,7 @@
 #include "items/ItemBox.h"
 #include "items/PlacedItem.h"
 #include "panels/GraphicsInspector.h"
+#include "panels/ZynInspectorPanel.h"
 #include "text/TextSelection.h"
 #include "text/TextWordSpecial.h"
 #include "view/PageView.h"
@@ -679,6 +681,84 @@ TEST_F(WordProcessorTest, AGoneGraphicsPaneIsNoLongerTheDelegates)
     ASSERT_NE(document, nullptr);
     delegate_->setMainPageView(document->display().mainView() ? dynamic_cast<PageView*>(document->display().mainView())
                                                               : nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A runaround margin, a scale or a rotation typed into its field as a user
+// types it is an edit not applied yet: the inspector window's OK comes on,
+// and OK, or Return in the field, applies it and turns OK off again.
+TEST_F(WordProcessorTest, ValuesTypedIntoTheGraphicsPaneAreAppliedByOKOrReturn)
+{
+    GraphicsInspector::initialize();
+    ZynInspectorPanel::initialize();
+    ScrivlyDocument* document = newDocument();
+    ASSERT_NE(document, nullptr);
+    auto* view = dynamic_cast<PageView*>(document->display().mainView());
+    ASSERT_NE(view, nullptr);
+    view->endEditingIfNeeded();
+    delegate_->setMainPageView(view);
+    auto made = std::make_shared<ItemBox>();
+    made->setFrame(kit::makeRect(100, 100, 40, 20), false);
+    ItemBox* box = made.get();
+    document->pageList().pageAt(0)->addItems(std::move(made));
+    const std::vector<Item*> items{box};
+    document->selection().setSelection(items, view);
+    delegate_->performSelector("inspect:", nullptr);
+    auto* window = dynamic_cast<ZynInspectorPanel*>(DocumentPanels::shared().inspectorPanel());
+    auto* pane = dynamic_cast<GraphicsInspector*>(delegate_->graphicsInspector());
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(pane, nullptr);
+    pane->makeKeyAndOrderFront(nullptr);
+    ASSERT_TRUE(pane->isVisible());
+    kit::Button* ok = window->okButton();
+    ASSERT_NE(ok, nullptr);
+    auto typeInto = [&](kit::TextField* field, const std::u16string& keys) {
+        ASSERT_NE(field, nullptr);
+        field->selectText(nullptr);
+        for (char16_t c : keys) {
+            const std::u16string one(1, c);
+            window->sendEvent(kit::Event::keyEventWithType(kit::EventType::KeyDown, {}, 0, kit::Clock::now(),
+                                                           window->windowNumber(), one, one, false));
+        }
+    };
+    auto standoff = [&] {
+        float l = 0, r = 0, t = 0, b = 0;
+        int side = 0;
+        box->getRunaroundValues(nullptr, &l, &r, &t, &b, &side);
+        return l;
+    };
+    EXPECT_FALSE(ok->isEnabled());
+
+    // Typed, then OK.
+    pane->runaround()->setState(1);
+    typeInto(pane->standoffLeft(), u"6");
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_FALSE(box->hasRunaround());
+    ok->performClick(nullptr);
+    EXPECT_TRUE(box->hasRunaround());
+    EXPECT_FLOAT_EQ(standoff(), 6);
+    EXPECT_FALSE(ok->isEnabled());
+    typeInto(pane->scaleField(), u"200");
+    EXPECT_TRUE(ok->isEnabled());
+    ok->performClick(nullptr);
+    EXPECT_NEAR(box->size().width, 80.0f, 1e-3);
+    EXPECT_FALSE(ok->isEnabled());
+
+    // Typed, then Return in the field.
+    typeInto(pane->standoffLeft(), u"9\r");
+    EXPECT_FLOAT_EQ(standoff(), 9);
+    EXPECT_FALSE(ok->isEnabled());
+    typeInto(pane->scaleField(), u"50\r");
+    EXPECT_NEAR(box->size().width, 40.0f, 1e-3);
+    EXPECT_FALSE(ok->isEnabled());
+    typeInto(pane->rotationField(), u"90\r");
+    float angle = 0;
+    ASSERT_TRUE(getRotation({box}, &angle));
+    EXPECT_NEAR(angle, 90.0f, 1e-3);
+    EXPECT_FALSE(ok->isEnabled());
 }
 
 } // namespace

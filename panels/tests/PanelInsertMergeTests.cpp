@@ -539,3 +539,42 @@ TEST_F(PanelInsertMergeTest, AfterAnInsertTheDocumentWindowHasTheKeyboardAgain)
     }
     EXPECT_EQ(tokenTexts(*document_), (Names{token("Name"), token("ENDIF"), token("NEXTREC")}));
 }
+
+// A name chosen with a click, as a user chooses one, is ready for the Insert
+// button, which puts it into the text; a click that chooses no row leaves
+// nothing to insert.
+TEST_F(PanelInsertMergeTest, ANameClickedInTheListGoesInWithTheInsertButton)
+{
+    editDocument(document_);
+    delegate_->setMergeTokens({"Age", "City", "Name"});
+    PanelInsertMerge* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    const auto& c = panel->controls();
+    kit::CellMatrix* matrix = c.browser->matrixInColumn(0);
+    ASSERT_NE(matrix, nullptr);
+    ASSERT_FALSE(c.insertButton->isEnabled());
+    const kit::Rect row = matrix->convertRectToView(matrix->cellFrameAtRow(1, 0), nullptr);
+    const kit::Point at{kit::midX(row), kit::midY(row)};
+    kit::EventScript pick(*panel);
+    pick.at(0.1).mouseDown(at).after(0.05).mouseUp(at);
+    play(pick, 0.5);
+    EXPECT_EQ(c.textfield->stringValue(), "City");
+    ASSERT_TRUE(c.insertButton->isEnabled());
+    EXPECT_TRUE(c.ifButton->isEnabled());
+    EXPECT_EQ(c.ifButton->title(), "\xC2\xAB" "IF City ...");
+    kit::EventScript insert(*panel);
+    insert.at(0.1).mouseDown(centre(*c.insertButton)).after(0.05).mouseUp(centre(*c.insertButton));
+    play(insert, 0.5);
+    EXPECT_EQ(tokenTexts(*document_), Names{token("City")});
+    EXPECT_TRUE(panel->userTokenList().empty());
+}
+
+// The panel floats above the documents: a click into a document window to
+// place the caret leaves it in view.
+TEST_F(PanelInsertMergeTest, ThePanelStaysAboveTheDocumentWindows)
+{
+    editDocument(document_);
+    PanelInsertMerge* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isFloatingPanel());
+}

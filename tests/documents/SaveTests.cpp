@@ -721,4 +721,43 @@ TEST_F(Permissions, FilesAndFoldersThatCannotBeWrittenAreReportedAndLeftAsTheyWe
     EXPECT_FALSE(kit::FileManager::fileExistsAtPath(in("missing")));
 }
 
+// An old backup of the document's own that cannot be removed (its folder
+// may not be written) is not skipped without a word: the user is asked
+// whether to save without a backup. Cancel leaves the file as it was;
+// Save writes it and leaves the old backup alone.
+TEST_F(Permissions, AnOwnBackupThatCannotBeRemovedAsksWhetherToSaveWithoutOne)
+{
+    const std::string file = in("own.lvb");
+    const std::string backup = file + "~";
+    LayoutDocument* document = savedDocument(file);
+    ASSERT_TRUE(child::giveToUnprivilegedUser(file));
+    // An old backup in the older package form, which the save would replace.
+    ASSERT_TRUE(kit::FileManager::createDirectoryAtPath(backup));
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(backup + "/LayvaneDoc.lvb", "an older version"));
+    ::chmod(backup.c_str(), 0555);
+    const std::string before = fileBytes(file);
+    edit(*document);
+
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Save" : "Cancel");
+        alerts_->reset();
+        // Bits: 0 saved, 1 asked "SaveNoBackup", 2 showed "SaveError", 3
+        // the file holds the document now.
+        const int code = child::run([&] {
+            if (!child::dropPrivileges())
+                return 100;
+            alerts_->pushAnswer(save ? kit::AlertDefaultReturn : kit::AlertAlternateReturn);
+            const bool saved = document->saveFile(file, true);
+            return (saved ? 1 : 0) | (alerted("SaveNoBackup") ? 2 : 0) | (alerted("SaveError") ? 4 : 0) |
+                   (fileBytes(file) == bytesOf(*document) ? 8 : 0);
+        });
+        ASSERT_NE(code, 100) << "could not become an unprivileged user";
+        EXPECT_EQ(code, save ? 1 | 2 | 8 : 2);
+        if (!save)
+            EXPECT_TRUE(fileBytes(file) == before);
+        EXPECT_EQ(fileBytes(backup + "/LayvaneDoc.lvb"), "an older version");
+    }
+    ::chmod(backup.c_str(), 0755);
+}
+
 } // namespace
