@@ -117,9 +117,7 @@ void PanelInsertMerge::initialize()
         raw->setControls(controls, std::move(dialog));
         PanelInsertMerge* made = load.addTopLevelObject(std::move(panel));
         made->setDelegate(made);
-        // It serves the text being typed into: a click there to place the
-        // caret must not bury it.
-        made->setFloatingPanel(true);
+        made->setFloatingPanel(false);
         made->init(load.owner());
         return load.connectOutlet("tokenPanel", made);
     });

@@ -569,12 +569,3 @@ TEST_F(PanelInsertMergeTest, ANameClickedInTheListGoesInWithTheInsertButton)
     EXPECT_TRUE(panel->userTokenList().empty());
 }
 
-// The panel floats above the documents: a click into a document window to
-// place the caret leaves it in view.
-TEST_F(PanelInsertMergeTest, ThePanelStaysAboveTheDocumentWindows)
-{
-    editDocument(document_);
-    PanelInsertMerge* panel = openPanel();
-    ASSERT_NE(panel, nullptr);
-    EXPECT_TRUE(panel->isFloatingPanel());
-}

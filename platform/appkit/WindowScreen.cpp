@@ -463,6 +463,18 @@ protected:
                                                      float(m.right()), float(m.bottom())};
     }
 
+    // Where the desktop has the frame's top left corner now, in our
+    // coordinates (y is the frame's top); nothing while it is not shown.
+    std::optional<Point> desktopTopLeft() const
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        if (!isWindow() || !isVisible() || !screen)
+            return std::nullopt;
+        const QRect area = screen->geometry();
+        const QPoint at = pos();
+        return Point{static_cast<float>(at.x() - area.left()), static_cast<float>(area.top() + area.height() - at.y())};
+    }
+
     void resizeEvent(QResizeEvent*) override
     {
         Size s{static_cast<float>(width()), static_cast<float>(height())};
@@ -470,7 +482,23 @@ protected:
             return;
         if (isWindow()) {
             const Rect frame = Window::frameRectForContentRect(makeRect(0, 0, s.width, s.height), window_.styleMask());
+            // A window manager's Maximize (and its restore) gives a new size
+            // and a new place at once: the window takes the place with the
+            // size, its top left corner where the desktop put it, so that
+            // nothing moves it back to where it stood before.
+            const std::optional<Point> corner = desktopTopLeft();
+            if (corner)
+                window_.screenDidMoveWindow({corner->x, corner->y - kit::height(frame)});
             window_.resizeByUser(frame.size);
+            if (corner && kit::height(window_.frame()) != kit::height(frame)) {
+                // The delegate chose another size: the top left corner stays.
+                window_.screenDidMoveWindow({corner->x, corner->y - kit::height(window_.frame())});
+                if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                    const QRect area = screen->geometry();
+                    QWidget::move(area.left() + static_cast<int>(std::lround(corner->x)),
+                                  area.top() + area.height() - static_cast<int>(std::lround(corner->y)));
+                }
+            }
         } else {
             window_.setContentSize(s);
         }
