@@ -117,7 +117,10 @@ void PanelInsertMerge::initialize()
         raw->setControls(controls, std::move(dialog));
         PanelInsertMerge* made = load.addTopLevelObject(std::move(panel));
         made->setDelegate(made);
-        made->setFloatingPanel(false);
+        // It serves the text being typed into, as the styles and tabs
+        // palettes do: a click into a document (which may end the text
+        // editing that its menu command needs) must not bury it.
+        made->setFloatingPanel(true);
         made->init(load.owner());
         return load.connectOutlet("tokenPanel", made);
     });

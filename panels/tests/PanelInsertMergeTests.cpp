@@ -569,3 +569,12 @@ TEST_F(PanelInsertMergeTest, ANameClickedInTheListGoesInWithTheInsertButton)
     EXPECT_TRUE(panel->userTokenList().empty());
 }
 
+// The panel floats above the document windows: a click into a document,
+// which may end the text editing its menu command needs, leaves it in view.
+TEST_F(PanelInsertMergeTest, ThePanelStaysAboveTheDocumentWindows)
+{
+    editDocument(document_);
+    PanelInsertMerge* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isFloatingPanel());
+}

@@ -5,10 +5,12 @@
 # panel, the name "City" is typed and added, a double click on its row puts
 # «City» at the caret, the IF button's dialog builds IF City == Paris, and
 # ENDIF closes it; "Town" typed and added stays in the name field, and the
-# Insert button puts «Town» in, the document window in front of the panel
-# again; after each insert the document window has the keyboard, and a
-# comma typed after «City» sits right after it; the saved letter holds the
-# four tokens in that order.
+# Insert button puts «Town» in; after each insert the document window has
+# the keyboard, and a comma typed after «City» sits right after it. The
+# panel floats: it stays above the document window after an insert and
+# after a click into the document. A row chosen with one click is ready
+# for the Insert button, which puts «City» in once more; the saved letter
+# holds the five tokens in that order.
 # Skipped (status 77) when no X server can be started here.
 #
 #   live-insertmerge.sh <program> <docshow>
@@ -96,12 +98,9 @@ click $((X + 265)) $((Y + 203))
 keep 6-endif
 
 # A name typed and added stays in the field, chosen; Insert (clicked) puts
-# it in, and the document window comes in front of the panel with the
-# keyboard. The panel is raised first, as a click on it raises it: without
-# a window manager the keyboard alone does not.
+# it in, and the document window has the keyboard again, the panel still
+# above it.
 focusWindow "$PANEL" "Merge Tokens"
-xdotool windowraise "$PANEL"
-for i in $(seq 1 50); do stackedAbove "$PANEL" "$WINDOW" && break; sleep 0.1; done
 placeOf "$PANEL" || fail "no place of the panel"
 click $((X + 105)) $((Y + 291))
 xdotool type --delay 30 "Town"
@@ -110,17 +109,30 @@ keep 7-town-added
 [ "$(nameFieldInk)" -gt 20 ] || fail "the name field was emptied by Add"
 click $((X + 265)) $((Y + 139))
 waitFocus "Untitled-1" || fail "the document window did not get the keyboard back after Insert"
-for i in $(seq 1 50); do stackedAbove "$WINDOW" "$PANEL" && break; sleep 0.1; done
 keep 8-town-inserted
-stackedAbove "$WINDOW" "$PANEL" || fail "the merge tokens panel stayed in front of the document after Insert"
+stackedAbove "$PANEL" "$WINDOW" || fail "the merge tokens panel went behind the document after Insert"
+# A click into the document window leaves the panel above it.
+areaOf "$WINDOW" || fail "no place of the document window"
+click $((X + 300)) $((Y + 107))
+sleep 0.5
+stackedAbove "$PANEL" "$WINDOW" || fail "the merge tokens panel went behind the document clicked"
+# Back to the end of the text with the keyboard, then the row "City" (the
+# first) chosen with one click and the Insert button.
+xdotool key ctrl+End
+placeOf "$PANEL" || fail "no place of the panel"
+click $((X + 105)) $((Y + 19))
+keep 9-city-chosen
+click $((X + 265)) $((Y + 139))
+waitFocus "Untitled-1" || fail "the document window did not get the keyboard back after Insert"
 
 saveAs letter
 for i in $(seq 1 100); do [ -s letter.syb ] && break; sleep 0.1; done
-keep 9-saved
+keep 10-saved
 expected="merge City
 merge IF City == Paris
 merge ENDIF
-merge Town"
+merge Town
+merge City"
 docshowSays tokens letter.syb "$expected" || fail "letter.syb holds the tokens \"$("$DOCSHOW" tokens letter.syb)\""
 text=$("$DOCSHOW" plain letter.syb) || fail "letter.syb cannot be read"
 printf '%s' "$text" | head -n1 | grep -q "^Dear «City», «IF City == Paris» «ENDIF» *«Town»" || fail "letter.syb holds \"$text\""
