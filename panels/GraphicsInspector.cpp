@@ -951,6 +951,12 @@ void GraphicsInspector::ok(kit::Object* sender)
     });
     if (!recorded && (onUnlocked || applyWidth))
         doc->setEdited(true);
+    // The fields show what the items hold now, as the document's notice
+    // would: a scale a box took as its size reads 100 again, and the next
+    // OK (a Return in another field) does not apply it twice.
+    disableInspect_ = false;
+    const std::vector<Item*> now = doc->selection().selected();
+    (void)showSelection(&now);
     typedValuesApplied();
 }
 

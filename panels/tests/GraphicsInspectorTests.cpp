@@ -755,6 +755,8 @@ TEST_F(WordProcessorTest, ValuesTypedIntoTheGraphicsPaneAreAppliedByOKOrReturn)
     EXPECT_NEAR(box->size().width, 40.0f, 1e-3);
     EXPECT_FALSE(ok->isEnabled());
     typeInto(pane->rotationField(), u"90\r");
+    // The scale typed before is applied once.
+    EXPECT_NEAR(box->size().width, 40.0f, 1e-3);
     float angle = 0;
     ASSERT_TRUE(getRotation({box}, &angle));
     EXPECT_NEAR(angle, 90.0f, 1e-3);

@@ -753,8 +753,9 @@ TEST_F(Permissions, AnOwnBackupThatCannotBeRemovedAsksWhetherToSaveWithoutOne)
         });
         ASSERT_NE(code, 100) << "could not become an unprivileged user";
         EXPECT_EQ(code, save ? 1 | 2 | 8 : 2);
-        if (!save)
+        if (!save) {
             EXPECT_TRUE(fileBytes(file) == before);
+        }
         EXPECT_EQ(fileBytes(backup + "/LayvaneDoc.lvb"), "an older version");
     }
     ::chmod(backup.c_str(), 0755);

@@ -160,6 +160,57 @@ TEST_F(LayoutTest, TabStops)
     }
 }
 
+// The wrapped lines of a numbered paragraph hang where its text begins,
+// after the number and its gap, whatever the paragraph's own indents give
+// less; a deeper hanging indent of the paragraph's own stays, and a
+// paragraph without a number does not hang.
+TEST_F(LayoutTest, WrappedLinesOfANumberedParagraphHangAtItsText)
+{
+    struct Case {
+        const char* name;
+        short level;
+        float indentLeft, deltaFirst;
+        float laterX; // the lines after the first start here
+    };
+    const Case cases[] = {
+        {"a number \"1\" and its gap", 1, 0, 0, 12},
+        {"indented, the number's line with it", 1, 18, 0, 30},
+        {"a first line out to the left", 1, 18, -18, 18},
+        {"the paragraph's own deeper hanging indent", 1, 40, -40, 40},
+        {"no number", 0, 0, 0, 0},
+    };
+    std::vector<LayoutDocument::NumberingLevel> table(2);
+    table[1] = {std::nullopt, std::nullopt, 1, 0, 0, false};
+    document_->settings().setParagraphNumbering(table, 1);
+    makeChain(1, 120, 500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flow_->setFirstTextItem(nullptr);
+        newFlow();
+        paragraph_ = flow_->firstParagraph();
+        StyleParagraph* style = paragraph_->paragraphStyle();
+        style->setFont(font_);
+        style->setIndents(c.indentLeft, 0, c.deltaFirst);
+        columns_[0]->setFlow(flow_.get());
+        flow_->setFirstTextItem(columns_[0]);
+        type("aaaa bbbbb cc dd eeeeee ffff gg hhhhh");
+        paragraph_->setAutonumberLevel(c.level);
+        flow_->recomputeAllParagraphNumbering();
+        layOut();
+        const int first = c.level ? 1 : 0;
+        ASSERT_EQ(paragraph_->isNumbered(), c.level != 0);
+        EXPECT_FLOAT_EQ(lineOf(0, first), 0);
+        // Every word that opens a later line starts at the hang.
+        int later = 0;
+        for (int w = first + 1; w < paragraph_->wordCount(); ++w)
+            if (lineOf(0, w) != lineOf(0, w - 1)) {
+                ++later;
+                EXPECT_FLOAT_EQ(xOf(0, w), c.laterX) << "word " << w;
+            }
+        EXPECT_GE(later, 2);
+    }
+}
+
 TEST_F(LayoutTest, AlignmentJustificationAndHangingPunctuation)
 {
     struct Case {
