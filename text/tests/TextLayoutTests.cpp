@@ -55,6 +55,20 @@ protected:
 
     void layOut() { flow_->recomputeAll(); }
 
+    // A new flow in the first column; its first paragraph, in the fixture
+    // font, becomes paragraph_: that paragraph's style.
+    StyleParagraph* newFlowInFirstColumn()
+    {
+        flow_->setFirstTextItem(nullptr);
+        newFlow();
+        paragraph_ = flow_->firstParagraph();
+        StyleParagraph* style = paragraph_->paragraphStyle();
+        style->setFont(font_);
+        columns_[0]->setFlow(flow_.get());
+        flow_->setFirstTextItem(columns_[0]);
+        return style;
+    }
+
     TextParagraph* para(int i) { return flow_->paragraphAtIndex(i); }
     TextWord* word(int p, int w) { return para(p)->wordAtIndex(w); }
     float xOf(int p, int w, int piece = 0) { return word(p, w)->xOriginForPiece(piece); }
@@ -143,16 +157,10 @@ TEST_F(LayoutTest, TabStops)
     makeChain(1, 400, 500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        flow_->setFirstTextItem(nullptr);
-        newFlow();
-        paragraph_ = flow_->firstParagraph();
-        StyleParagraph* style = paragraph_->paragraphStyle();
-        style->setFont(font_);
+        StyleParagraph* style = newFlowInFirstColumn();
         style->setTabs(c.stops.data(), int(c.stops.size()));
         style->setIndents(c.indentLeft, 0, c.deltaFirst);
         document_->settings().setDefaultTabSpacing(c.defaultSpacing);
-        columns_[0]->setFlow(flow_.get());
-        flow_->setFirstTextItem(columns_[0]);
         type(c.text);
         layOut();
         EXPECT_FLOAT_EQ(xOf(0, c.word), c.x);
@@ -185,14 +193,7 @@ TEST_F(LayoutTest, WrappedLinesOfANumberedParagraphHangAtItsText)
     makeChain(1, 120, 500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        flow_->setFirstTextItem(nullptr);
-        newFlow();
-        paragraph_ = flow_->firstParagraph();
-        StyleParagraph* style = paragraph_->paragraphStyle();
-        style->setFont(font_);
-        style->setIndents(c.indentLeft, 0, c.deltaFirst);
-        columns_[0]->setFlow(flow_.get());
-        flow_->setFirstTextItem(columns_[0]);
+        newFlowInFirstColumn()->setIndents(c.indentLeft, 0, c.deltaFirst);
         type("aaaa bbbbb cc dd eeeeee ffff gg hhhhh");
         paragraph_->setAutonumberLevel(c.level);
         flow_->recomputeAllParagraphNumbering();
