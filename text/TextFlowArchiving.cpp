@@ -57,6 +57,11 @@ std::vector<std::unique_ptr<T>> claimList(kit::Coder& coder, kit::Object* list, 
     return claimed;
 }
 
+bool cellFits(const TableDefinition& table, int row, int column)
+{
+    return row < table.rowCount() && column < table.columnCount();
+}
+
 // A weak link of a stored class: nil, or an object of that class.
 template <class T>
 T* decodeLink(kit::Object* object, const char* what)
@@ -230,6 +235,9 @@ void TextFlow::adoptTablesOfCells(kit::Coder& coder)
         TableDefinition* table = cell ? cell->table() : nullptr;
         if (!table)
             continue;
+        if (!cellFits(*table, cell->row(), cell->column()))
+            damaged("table cell", "row " + std::to_string(cell->row()) + ", column " +
+                                      std::to_string(cell->column()) + " outside its table");
         const bool held = std::any_of(tables_.begin(), tables_.end(),
                                       [&](const auto& owned) { return owned.get() == table; });
         if (!held)
@@ -576,8 +584,10 @@ kit::Object* TableParagraph::initWithCoder(kit::Coder& coder)
         coder.decodeValuesOfObjCTypes("@ii[6c]", &table, &row, &column, &flags);
     }
     table_ = decodeLink<TableDefinition>(table, "table cell");
-    // Every cell operation indexes the table's rows and margins by these.
-    if (row < 0 || column < 0 || (table_ && (row >= table_->rowCount() || column >= table_->columnCount())))
+    // Every cell operation indexes the table's rows and margins by these. A
+    // table whose units come further on is checked by the flow that holds
+    // both, once it has them.
+    if (row < 0 || column < 0 || (table_ && !coder.unitsToCome(table_) && !cellFits(*table_, row, column)))
         damaged("table cell", "row " + std::to_string(row) + ", column " + std::to_string(column) +
                                   " outside its table");
     row_ = row;

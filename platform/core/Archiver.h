@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kit {
 
@@ -31,8 +32,12 @@ namespace kit {
 // Objects are recognised by address, so every object written must stay alive
 // (and in place) until the archive is finished; temporaries go through
 // encodeTemporaryObject. Every object written must belong to a class
-// registered with the ClassRegistry (std::logic_error otherwise). Object
-// graphs nested deeper than the decoder accepts (Coder::MaxObjectNesting)
+// registered with the ClassRegistry (std::logic_error otherwise). In a root
+// archive a conditional reference nested DeferredNesting deep names its
+// object and leaves its units to where the object is written unconditionally
+// (the byte layout in Coder.h), so that a chain of conditional links does not
+// nest one level per link. Object graphs nested deeper than the decoder
+// accepts (Coder::MaxObjectNesting)
 // throw kit::Exception, since they could not be read back; deeper than the
 // thread's stack holds, they go on on a fresh stack (Coder::nestWithRoom). In a
 // root archive each object's encodeWithCoder runs twice (noting pass, then
@@ -42,6 +47,10 @@ namespace kit {
 // should be dropped.
 class Archiver : public Coder {
 public:
+    // How deep a conditional reference writes its object in full; deeper,
+    // the object's units come where an unconditional unit writes it.
+    static constexpr int DeferredNesting = 200;
+
     Archiver();
     ~Archiver() override;
 
@@ -77,6 +86,10 @@ public:
     // MB, no use while its bytes go to disk. Encoding an object after it
     // throws std::logic_error.
     void finish();
+    // How deep a conditional reference writes its object in full
+    // (DeferredNesting unless set): tests set it low to have every
+    // such object's units come later.
+    void setDeferredNesting(int depth) { deferredNesting_ = depth; }
 
     void encodeObject(const Object* object) override;
     void encodeConditionalObject(const Object* object) override;
@@ -175,6 +188,8 @@ private:
     void putMemory(const TypeEncoding& t, const unsigned char* base);
     void putObject(const Object* object, bool conditional);
     void putObjectBody(const Object& object);
+    void putClass(const Object& object);
+    void putUnits(const Object& object);
 
     struct StringHash {
         using is_transparent = void;
@@ -236,6 +251,11 @@ private:
     std::uint64_t nextObject_ = 0;
     std::uint32_t notingPass_ = 0;
     int depth_ = 0;
+    int deferredNesting_ = DeferredNesting;
+    // Objects named by a deep conditional reference whose units are still
+    // to be written: few at a time (one for every DeferredNesting levels of
+    // a chain).
+    std::unordered_set<const Object*> owed_;
     bool finished_ = false;
 };
 
