@@ -587,7 +587,7 @@ kit::Object* TableParagraph::initWithCoder(kit::Coder& coder)
     // Every cell operation indexes the table's rows and margins by these. A
     // table whose units come further on is checked by the flow that holds
     // both, once it has them.
-    if (row < 0 || column < 0 || (table_ && !coder.unitsToCome(table_) && !cellFits(*table_, row, column)))
+    if (row < 0 || column < 0 || (table_ && !kit::unitsToCome(coder, table_) && !cellFits(*table_, row, column)))
         damaged("table cell", "row " + std::to_string(row) + ", column " + std::to_string(column) +
                                   " outside its table");
     row_ = row;

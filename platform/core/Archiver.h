@@ -32,11 +32,8 @@ namespace kit {
 // Objects are recognised by address, so every object written must stay alive
 // (and in place) until the archive is finished; temporaries go through
 // encodeTemporaryObject. Every object written must belong to a class
-// registered with the ClassRegistry (std::logic_error otherwise). In a root
-// archive a conditional reference nested DeferredNesting deep names its
-// object and leaves its units to where the object is written unconditionally
-// (the byte layout in Coder.h), so that a chain of conditional links does not
-// nest one level per link. Object graphs nested deeper than the decoder
+// registered with the ClassRegistry (std::logic_error otherwise). Object
+// graphs nested deeper than the decoder
 // accepts (Coder::MaxObjectNesting)
 // throw kit::Exception, since they could not be read back; deeper than the
 // thread's stack holds, they go on on a fresh stack (Coder::nestWithRoom). In a
@@ -45,6 +42,22 @@ namespace kit {
 // noting it may leave out units that hold no object written unconditionally
 // (notesObjectsOnly). After an exception the archive is incomplete and
 // should be dropped.
+//
+// Deep chains. In a root archive a conditional reference writes its object
+// in full where the object is not written yet, so a chain of objects that
+// name the next one conditionally (a document's columns, page after page)
+// nests as deep as it is long, and so would its reader. Nested
+// DeferredNesting deep, such a reference instead names the object, whose
+// units then come where an unconditional unit writes it. In the byte layout
+// of Coder.h, with a class name no class has:
+//
+//   object    := ... | varint 1, varint 0, varint 0, later
+//   later     := varint 1, class                   numbered here, its units come later
+//              | varint 2, varint k >= 2, unit..., varint 0
+//                                                  the units of object k - 2, named before
+//
+// Archives nested less deep (every ordinary document's) are written as they
+// always were.
 class Archiver : public Coder {
 public:
     // How deep a conditional reference writes its object in full; deeper,

@@ -18,22 +18,12 @@
 //   object    := varint 0                          nil
 //              | varint k >= 2                     back reference to object k - 2
 //              | varint 1, class, unit..., varint 0 (end of the object's units)
-//              | varint 1, varint 0, varint 0, later
-//   later     := varint 1, class                   numbered here, its units come later
-//              | varint 2, varint k >= 2, unit..., varint 0
-//                                                  the units of object k - 2, met before
 //   class     := varint 0, string (name), i32 version   first use
 //              | varint k >= 1                     class k - 1
 //   varint    := unsigned LEB128, at most 10 bytes
 //
 // Objects are numbered in the order their records start, so an object can be
-// referred back to while its own units are still being read (cycles). An
-// object met first by a conditional reference nested deep (Archiver.h), and
-// written in full further on, has its units where it is written in full:
-// otherwise a chain of objects that name the next one conditionally (a
-// document's columns, page after page) nests as deep as it is long, and so
-// would its reader. Shallower, the object is written where it is met, as the
-// archives of ordinary documents always were. A
+// referred back to while its own units are still being read (cycles). A
 // one-value unit and a values unit of the same one-letter type are the same
 // bytes. An array unit (encodeArrayOfObjCType of n elements of type t) has the
 // type string "[nt]". Geometry units are "{Point=ff}", "{Size=ff}" and
@@ -601,11 +591,6 @@ public:
     // when that object has no more units (so a class can read optional
     // trailing units).
     virtual bool isAtEnd() const;
-
-    // Reading: true for an object met before its units (a conditional
-    // reference to it came first, its units come further on): it holds
-    // nothing read yet, and is read once its units come.
-    virtual bool unitsToCome(const Object* object) const;
 
     // Reading, inside an initWithCoder: passes over the object's units not
     // read yet (a form of the class this program does not know), so that the

@@ -246,7 +246,10 @@ public:
     Object* adoptReplacement(std::unique_ptr<Object> replacement) override;
     std::optional<int> versionForClassName(const std::string& className) const override;
     bool isAtEnd() const override;
-    bool unitsToCome(const Object* object) const override
+    // True for an object met before its units (a conditional reference to
+    // it came first, its units come further on; see Archiver.h): it holds
+    // nothing read yet, and is read once its units come.
+    bool unitsToCome(const Object* object) const
     {
         return !awaited_.empty() && awaitedObjects_.contains(object);
     }
@@ -564,5 +567,13 @@ private:
     int depth_ = 0;
     bool failed_ = false;
 };
+
+// Whether the coder reads an archive in which the object's units are still
+// to come (Unarchiver::unitsToCome); false for any other coder.
+inline bool unitsToCome(const Coder& coder, const Object* object)
+{
+    const auto* decoder = dynamic_cast<const Unarchiver*>(&coder);
+    return decoder && decoder->unitsToCome(object);
+}
 
 } // namespace kit
