@@ -209,13 +209,13 @@ void TextItem::settleLinksAfterReading(kit::Coder& coder)
     // Each end checks its links once the other end is read too: a column
     // named before its units (further on in the archive) is not read yet.
     if (nextColumn_) {
-        if (!nextColumn_->read_ || kit::unitsToCome(coder, nextColumn_))
+        if (!nextColumn_->read_ || kit::unitsToCome(coder, nextColumn_.get()))
             nextColumn_->waitingForCheck_.push_back(this), nextUnchecked_ = true;
         else if (nextColumn_->prevColumn_ != this)
             nextColumn_ = nullptr;
     }
     if (prevColumn_) {
-        if (!prevColumn_->read_ || kit::unitsToCome(coder, prevColumn_))
+        if (!prevColumn_->read_ || kit::unitsToCome(coder, prevColumn_.get()))
             prevColumn_->waitingForCheck_.push_back(this), prevUnchecked_ = true;
         else if (prevColumn_->nextColumn_ != this)
             prevColumn_ = nullptr;

@@ -319,6 +319,14 @@ void TextParagraph::encodeWithCoder(kit::Coder& coder) const
             for (const PackedWords::Kept& kept : packed_->keptWords())
                 coder.encodeObject(kept.word.get());
         }
+    } else if (coder.openFileVersion() != kit::OpenFileVersionIdle) {
+        // In a stored document nothing but its paragraph names a plain
+        // word, and the paragraph only its caret's: the words are written
+        // as the packed ones are, without an entry each in the archive's
+        // table (a long document's words would fill it, a save needing
+        // memory in proportion to the text), the caret's under its own
+        // address. Copies keep the entries: a selection names its words.
+        coder.encodeTemporaryObject(PackedWordArray(ownWords(), currentWord(), currentWord()));
     } else {
         coder.encodeArray(ownWords());
     }
