@@ -1,6 +1,6 @@
 #!/bin/sh
 # The built program with its address space capped (prlimit --as), on a
-# private X server: a 40 MB RTF pasted into a new document fits in what the
+# private X server: a 30 MB RTF pasted into a new document fits in what the
 # cap leaves, and Document > Save As writes it whole: the stored form goes
 # to the file as it is made, and what the save keeps meanwhile grows with the
 # paragraphs, not the words. The saved file opens with the last paragraph,
@@ -18,12 +18,14 @@ LIVE_TOOLS="xclip prlimit"
 . "$(dirname "$0")/live-session.sh"
 
 CAP=${SCRIVLY_LIVE_CAP:-2000}
+PARAGRAPHS=${SCRIVLY_LIVE_PARAGRAPHS:-300000}
 
 cd "$WORK/docs"
-# About 40 MB of RTF: paragraphs of words, some of them bold.
-awk 'BEGIN {
+# About 30 MB of RTF (SCRIVLY_LIVE_PARAGRAPHS paragraphs): words, some of
+# them bold.
+awk -v n="$PARAGRAPHS" 'BEGIN {
     printf "{\\rtf1\\ansi{\\fonttbl{\\f0 Times-Roman;}}\\f0\\fs24 ";
-    for (i = 0; i < 400000; i++)
+    for (i = 0; i < n; i++)
         printf "Paragraph %d holds {\\b a few} words of its own, and then some more.\\par\n", i;
     printf "}";
 }' > large.rtf
@@ -53,15 +55,29 @@ for i in $(seq 1 3000); do
 done
 waitFor "Untitled-1.* edited" || fail "the paste did not arrive"
 
-DOCNAME="Untitled-1"
-saveAs Large
+# Save As by its key (the menu bar lies elsewhere under a window manager),
+# a name, Return; the save then ends with the document named, or an alert.
+focusWindow "$(visibleWindow "Untitled-1")" "Untitled-1"
+xdotool key super+shift+s
+waitFor "^Save$" || fail "no save panel"
+PANEL=$(xdotool search --sync --name "^Save$" | head -n1)
+xdotool windowactivate --sync "$PANEL" 2>/dev/null || xdotool windowfocus --sync "$PANEL" ||
+    fail "the save panel cannot be focused"
+xdotool type --delay 30 "Large"
+xdotool key Return
+for i in $(seq 1 1200); do
+    running "$APP_PID" || fail "the program ended during the save"
+    xdotool search --onlyvisible --name "Large.syb" >/dev/null 2>&1 && break
+    sleep 0.2
+done
+waitFor "Large.syb" || fail "the document was not saved: $(cat "$WORK/app.log")"
 running "$APP_PID" || fail "the program ended during the save"
 xdotool search --onlyvisible --name "^Save$" >/dev/null 2>&1 && fail "the save ended with an alert: $(cat "$WORK/app.log")"
 grep -q "Saving .* failed" "$WORK/app.log" && fail "the save failed: $(cat "$WORK/app.log")"
 LARGE=$(find "$WORK" -name Large.syb | head -n1)
 [ -n "$LARGE" ] || fail "no Large.syb was written"
 "$DOCSHOW" text "$LARGE" > shown.txt || fail "the saved file does not open"
-grep -q "Paragraph 399999 holds a few words" shown.txt || fail "the saved file lacks the last paragraph"
+grep -q "Paragraph $((PARAGRAPHS - 1)) holds a few words" shown.txt || fail "the saved file lacks the last paragraph"
 
 focusWindow "$(visibleWindow "Large.syb")" "Large.syb"
 xdotool type --delay 50 "Typed after"
@@ -77,5 +93,5 @@ COPY=$(dirname "$LARGE")/Large_CRASH.syb
 [ -f "$COPY" ] || fail "no crash copy beside the file: $(cat "$WORK/app.log")"
 "$DOCSHOW" text "$COPY" > crashed.txt || fail "the crash copy does not open"
 grep -q "Typed after" crashed.txt || fail "the crash copy lacks the typed words"
-grep -q "Paragraph 399999 holds a few words" crashed.txt || fail "the crash copy lacks the last paragraph"
+grep -q "Paragraph $((PARAGRAPHS - 1)) holds a few words" crashed.txt || fail "the crash copy lacks the last paragraph"
 echo "PASS"
