@@ -17,6 +17,7 @@
 #include "core/Alert.h"
 #include "core/Archiver.h"
 #include "core/FileManager.h"
+#include "core/MemoryShortage.h"
 #include "core/Values.h"
 #include "document/DocumentDelegate.h"
 #include "document/LayoutDocument.h"
@@ -101,46 +102,85 @@ bool isOwnBackup(const LayoutDocument& document, const std::string& backup)
     return names && names->empty();
 }
 
-} // namespace
+// Why a write of the stored form failed: the user is told what to do about
+// it, which differs (a folder to mend, memory to free, another format).
+enum class WriteFailure { None, File, Memory, Limit };
+struct WriteOutcome {
+    WriteFailure failure = WriteFailure::None;
+    // For a limit: which.
+    std::string reason;
+};
 
-bool DocumentFile::writeArchive(const std::string& path)
+WriteOutcome failedWith(const std::string& path, const std::exception& e)
 {
+    std::fprintf(stderr, "Saving %s failed: %s\n", path.c_str(), e.what());
+    if (kit::isMemoryShortage(e))
+        return {WriteFailure::Memory, {}};
+    // The archiver's own bounds (nesting, objects): the document holds
+    // more than the stored form can.
+    const auto* bound = dynamic_cast<const kit::Exception*>(&e);
+    if (bound && bound->name() == kit::InternalInconsistencyException)
+        return {WriteFailure::Limit, bound->reason()};
+    return {WriteFailure::File, {}};
+}
+
+// The archive of the document written to path (atomically); never throws,
+// so that a crash save goes on to the next document whatever this one met.
+WriteOutcome writeStoredForm(LayoutDocument& document, const std::string& path, bool& hasUpdatingTokens)
+{
+    WriteOutcome outcome;
     // The archive of the document, its bytes handed to put as they are
     // written when there is one; false once it failed.
     const auto archive = [&](kit::Archiver& archiver) {
         try {
             // Nearly every object of a long document is a word or a paragraph;
-            // packed words are written without an entry (and not unpacked to
-            // be counted).
+            // plain words are written without an entry (and packed ones not
+            // unpacked to be counted).
             std::size_t objects = 0;
-            for (const TextFlow* flow : document_.flows())
-                for (const auto& paragraph : flow->paragraphList())
-                    objects += 1 + (paragraph->wordsPacked() ? 0 : std::size_t(paragraph->wordCount()));
+            for (const TextFlow* flow : document.flows())
+                objects += flow->paragraphList().size();
             archiver.expectObjects(objects);
-            archiver.encodeRootObject(&document_);
+            archiver.encodeRootObject(&document);
             if (archiver.readContext<TokenArchiving>().hasUpdatingTokens)
-                hasUpdatingTokens_ = true;
+                hasUpdatingTokens = true;
             archiver.finish();
             return true;
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "Saving %s failed: %s\n", path.c_str(), e.what());
+            outcome = failedWith(path, e);
             return false;
         }
     };
-    if (!replaceablePackageAt(document_, path).empty()) {
-        // A package may have to be written twice over: its bytes are kept.
-        kit::Archiver archiver;
-        return archive(archiver) && writePackageAsFile(path, document_.docEmbeddedFilename(), archiver.bytes());
+    try {
+        bool written = false;
+        if (!replaceablePackageAt(document, path).empty()) {
+            // A package may have to be written twice over: its bytes are kept.
+            kit::Archiver archiver;
+            written = archive(archiver) && writePackageAsFile(path, document.docEmbeddedFilename(), archiver.bytes());
+        } else {
+            // Any other folder, and whatever else is not a plain file, stays
+            // what it is: the atomic write refuses it. The archive goes to
+            // the new file as it is made: a long document's bytes are never
+            // all in memory at once.
+            constexpr std::size_t pieceSize = 1 << 20;
+            written = kit::FileManager::writeFileAtomically(path, [&](const kit::FileManager::PutBytes& put) {
+                kit::Archiver archiver;
+                archiver.handBytesTo(put, pieceSize);
+                return archive(archiver) && put(archiver.bytes());
+            });
+        }
+        if (!written && outcome.failure == WriteFailure::None)
+            outcome.failure = WriteFailure::File;
+    } catch (const std::exception& e) {
+        outcome = failedWith(path, e);
     }
-    // Any other folder, and whatever else is not a plain file, stays what it
-    // is: the atomic write refuses it. The archive goes to the new file as
-    // it is made: a long document's bytes are never all in memory at once.
-    constexpr std::size_t pieceSize = 1 << 20;
-    return kit::FileManager::writeFileAtomically(path, [&](const kit::FileManager::PutBytes& put) {
-        kit::Archiver archiver;
-        archiver.handBytesTo(put, pieceSize);
-        return archive(archiver) && put(archiver.bytes());
-    });
+    return outcome;
+}
+
+} // namespace
+
+bool DocumentFile::writeArchive(const std::string& path)
+{
+    return writeStoredForm(document_, path, hasUpdatingTokens_).failure == WriteFailure::None;
 }
 
 bool DocumentFile::saveFile(const std::string& path, bool keepBackup)
@@ -149,48 +189,70 @@ bool DocumentFile::saveFile(const std::string& path, bool keepBackup)
     if (document.saveFlag() == Document::SaveModeSaveTo && !document.named())
         document.setSaveFlag(Document::SaveModeSave);
     const bool saveTo = document.saveFlag() == Document::SaveModeSaveTo;
-    const std::string current = document.filename();
-    const std::string backup = path + "~";
+    std::string backup;
+    const std::string& current = document.filename();
     bool written = false;
+    WriteOutcome outcome{WriteFailure::File, {}};
     bool backupMade = false;
     int answer = kit::AlertDefaultReturn;
-
-    const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
-    if (!kit::FileManager::canSaveToPath(path, replaceablePackageAt(document, path))) {
-        // Nothing is written, and no backup made, over a file the user may
-        // not change or over what is not a document's file at all.
-    } else if (saveTo || !document.named() || (!current.empty() && path != current)) {
-        // Another file than the document's own: no backup, no date check.
-        written = writeArchive(path);
-    } else {
-        if (attributes && lastModifyTime_ && *lastModifyTime_ < attributes->modificationDate) {
-            answer = ask(document, "SaveStaleDate", path);
+    // Memory may run out in any step of the save, the archive's or not.
+    try {
+        backup = path + "~";
+        const auto attributes = kit::FileManager::fileAttributesAtPath(path, true);
+        if (!kit::FileManager::canSaveToPath(path, replaceablePackageAt(document, path))) {
+            // Nothing is written, and no backup made, over a file the user may
+            // not change or over what is not a document's file at all.
+        } else if (saveTo || !document.named() || (!current.empty() && path != current)) {
+            // Another file than the document's own: no backup, no date check.
+            outcome = writeStoredForm(document, path, hasUpdatingTokens_);
+        } else {
+            if (attributes && lastModifyTime_ && *lastModifyTime_ < attributes->modificationDate) {
+                answer = ask(document, "SaveStaleDate", path);
+                if (answer != kit::AlertDefaultReturn)
+                    return false;
+            }
+            backupMade = true;
+            // What is no backup of the document's is not the save's to remove;
+            // an old backup of its own may not go. Either way the user says
+            // whether to save without a backup.
+            if (!isOwnBackup(document, backup) || (kit::FileManager::fileAttributesAtPath(backup, false) &&
+                                                   !kit::FileManager::removeFileAtPath(backup) && errno != ENOENT)) {
+                answer = ask(document, "SaveNoBackup", backup);
+                std::fprintf(stderr, "can't remove %s\n", backup.c_str());
+                backupMade = false;
+            } else if (onDOSVolume(backup) || !keepOldFile(path, backup)) {
+                answer = ask(document, "SaveNoBackup", path);
+                std::fprintf(stderr, "Backup: can't rename %s to %s\n", path.c_str(), backup.c_str());
+                backupMade = false;
+            }
             if (answer != kit::AlertDefaultReturn)
                 return false;
+            outcome = writeStoredForm(document, path, hasUpdatingTokens_);
         }
-        backupMade = true;
-        // What is no backup of the document's is not the save's to remove;
-        // an old backup of its own may not go. Either way the user says
-        // whether to save without a backup.
-        if (!isOwnBackup(document, backup) || (kit::FileManager::fileAttributesAtPath(backup, false) &&
-                                               !kit::FileManager::removeFileAtPath(backup) && errno != ENOENT)) {
-            answer = ask(document, "SaveNoBackup", backup);
-            std::fprintf(stderr, "can't remove %s\n", backup.c_str());
-            backupMade = false;
-        } else if (onDOSVolume(backup) || !keepOldFile(path, backup)) {
-            answer = ask(document, "SaveNoBackup", path);
-            std::fprintf(stderr, "Backup: can't rename %s to %s\n", path.c_str(), backup.c_str());
-            backupMade = false;
-        }
-        if (answer != kit::AlertDefaultReturn)
-            return false;
-        written = writeArchive(path);
+    } catch (const std::exception& e) {
+        if (!kit::isMemoryShortage(e))
+            throw;
+        outcome = {WriteFailure::Memory, {}};
     }
+    written = outcome.failure == WriteFailure::None;
 
+    if (!written && outcome.failure == WriteFailure::Memory) {
+        // Told in the room set aside for telling: there may be none other.
+        (void)kit::ranWithReserve([&] {
+            kit::beep();
+            kit::runAlertPanel(document.string("Save"), document.string("SaveNoMemory"), document.string("OK"), "",
+                               "", {path});
+        });
+        return false;
+    }
     if (!written) {
         kit::beep();
-        kit::runAlertPanel(document.string("Save"), document.string("SaveError"), document.string("OK"), "", "",
-                           {path});
+        if (outcome.failure == WriteFailure::Limit)
+            kit::runAlertPanel(document.string("Save"), document.string("SaveBeyondLimit"), document.string("OK"),
+                               "", "", {path, outcome.reason});
+        else
+            kit::runAlertPanel(document.string("Save"), document.string("SaveError"), document.string("OK"), "",
+                               "", {path});
         return false;
     }
     if (!saveTo) {

@@ -8,6 +8,7 @@
 
 #include "core/Coder.h"
 #include "core/Exception.h"
+#include "core/Unarchiver.h"
 #include "text/FlowsBeingRead.h"
 #include "text/TextFlow.h"
 #include "text/TextWordSpecial.h"
@@ -205,15 +206,16 @@ void TextItem::stopWaitingForFlow()
 
 void TextItem::settleLinksAfterReading(kit::Coder& coder)
 {
-    // Each end checks its links once the other end is read too.
+    // Each end checks its links once the other end is read too: a column
+    // named before its units (further on in the archive) is not read yet.
     if (nextColumn_) {
-        if (!nextColumn_->read_)
+        if (!nextColumn_->read_ || kit::unitsToCome(coder, nextColumn_.get()))
             nextColumn_->waitingForCheck_.push_back(this), nextUnchecked_ = true;
         else if (nextColumn_->prevColumn_ != this)
             nextColumn_ = nullptr;
     }
     if (prevColumn_) {
-        if (!prevColumn_->read_)
+        if (!prevColumn_->read_ || kit::unitsToCome(coder, prevColumn_.get()))
             prevColumn_->waitingForCheck_.push_back(this), prevUnchecked_ = true;
         else if (prevColumn_->nextColumn_ != this)
             prevColumn_ = nullptr;

@@ -57,6 +57,11 @@ std::vector<std::unique_ptr<T>> claimList(kit::Coder& coder, kit::Object* list, 
     return claimed;
 }
 
+bool cellFits(const TableDefinition& table, int row, int column)
+{
+    return row < table.rowCount() && column < table.columnCount();
+}
+
 // A weak link of a stored class: nil, or an object of that class.
 template <class T>
 T* decodeLink(kit::Object* object, const char* what)
@@ -230,6 +235,9 @@ void TextFlow::adoptTablesOfCells(kit::Coder& coder)
         TableDefinition* table = cell ? cell->table() : nullptr;
         if (!table)
             continue;
+        if (!cellFits(*table, cell->row(), cell->column()))
+            damaged("table cell", "row " + std::to_string(cell->row()) + ", column " +
+                                      std::to_string(cell->column()) + " outside its table");
         const bool held = std::any_of(tables_.begin(), tables_.end(),
                                       [&](const auto& owned) { return owned.get() == table; });
         if (!held)
@@ -311,6 +319,14 @@ void TextParagraph::encodeWithCoder(kit::Coder& coder) const
             for (const PackedWords::Kept& kept : packed_->keptWords())
                 coder.encodeObject(kept.word.get());
         }
+    } else if (coder.openFileVersion() != kit::OpenFileVersionIdle) {
+        // In a stored document nothing but its paragraph names a plain
+        // word, and the paragraph only its caret's: the words are written
+        // as the packed ones are, without an entry each in the archive's
+        // table (a long document's words would fill it, a save needing
+        // memory in proportion to the text), the caret's under its own
+        // address. Copies keep the entries: a selection names its words.
+        coder.encodeTemporaryObject(PackedWordArray(ownWords(), currentWord(), currentWord()));
     } else {
         coder.encodeArray(ownWords());
     }
@@ -576,8 +592,10 @@ kit::Object* TableParagraph::initWithCoder(kit::Coder& coder)
         coder.decodeValuesOfObjCTypes("@ii[6c]", &table, &row, &column, &flags);
     }
     table_ = decodeLink<TableDefinition>(table, "table cell");
-    // Every cell operation indexes the table's rows and margins by these.
-    if (row < 0 || column < 0 || (table_ && (row >= table_->rowCount() || column >= table_->columnCount())))
+    // Every cell operation indexes the table's rows and margins by these. A
+    // table whose units come further on is checked by the flow that holds
+    // both, once it has them.
+    if (row < 0 || column < 0 || (table_ && !kit::unitsToCome(coder, table_) && !cellFits(*table_, row, column)))
         damaged("table cell", "row " + std::to_string(row) + ", column " + std::to_string(column) +
                                   " outside its table");
     row_ = row;

@@ -95,6 +95,10 @@ void Archiver::encodeRootObject(const Object* root)
             mark.state = Unconditional;
     });
     encodeObject(root);
+    // Every object named for later was written unconditionally further on:
+    // the noting pass found such a unit for it.
+    if (!owed_.empty())
+        throw std::logic_error("an object named by a conditional reference was never written in full");
 }
 
 std::optional<int> Archiver::versionForClassName(const std::string& className) const
@@ -319,6 +323,16 @@ void Archiver::putObject(const Object* object, bool conditional)
     ObjectMark* mark = objects_.find(object);
     if (mark && mark->state > Unconditional) {
         const std::uint64_t ref = mark->state;
+        if (!conditional && !owed_.empty() && owed_.erase(object)) {
+            // Its units, where it is written unconditionally.
+            putVarint(1);
+            putVarint(0);
+            putVarint(0);
+            putVarint(2);
+            putVarint(ref);
+            putUnits(*object);
+            return;
+        }
         if (conditional) {
             lastConditional_ = object;
             lastConditionalRef_ = ref;
@@ -338,6 +352,16 @@ void Archiver::putObject(const Object* object, bool conditional)
     const std::uint32_t ref = 1 + newRecord();
     (mark ? *mark : objects_[object]).state = ref;
     putVarint(1);
+    if (conditional && depth_ >= deferredNesting_) {
+        // Deep in a chain: named here, its units written where an
+        // unconditional unit writes it, at a depth of its own.
+        putVarint(0);
+        putVarint(0);
+        putVarint(1);
+        putClass(*object);
+        owed_.insert(object);
+        return;
+    }
     putObjectBody(*object);
 }
 
@@ -355,6 +379,12 @@ void Archiver::finish()
 }
 
 void Archiver::putObjectBody(const Object& object)
+{
+    putClass(object);
+    putUnits(object);
+}
+
+void Archiver::putClass(const Object& object)
 {
     std::string name = object.className();
     if (lastClassRef_ && name == lastClass_) {
@@ -374,6 +404,10 @@ void Archiver::putObjectBody(const Object& object)
         lastClassRef_ = 1 + index;
         lastClass_ = std::move(name);
     }
+}
+
+void Archiver::putUnits(const Object& object)
+{
     Depth depth(*this);
     nestWithRoom([&] { object.encodeWithCoder(*this); });
     putVarint(0);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kit {
 
@@ -32,7 +33,8 @@ namespace kit {
 // (and in place) until the archive is finished; temporaries go through
 // encodeTemporaryObject. Every object written must belong to a class
 // registered with the ClassRegistry (std::logic_error otherwise). Object
-// graphs nested deeper than the decoder accepts (Coder::MaxObjectNesting)
+// graphs nested deeper than the decoder
+// accepts (Coder::MaxObjectNesting)
 // throw kit::Exception, since they could not be read back; deeper than the
 // thread's stack holds, they go on on a fresh stack (Coder::nestWithRoom). In a
 // root archive each object's encodeWithCoder runs twice (noting pass, then
@@ -40,8 +42,28 @@ namespace kit {
 // noting it may leave out units that hold no object written unconditionally
 // (notesObjectsOnly). After an exception the archive is incomplete and
 // should be dropped.
+//
+// Deep chains. In a root archive a conditional reference writes its object
+// in full where the object is not written yet, so a chain of objects that
+// name the next one conditionally (a document's columns, page after page)
+// nests as deep as it is long, and so would its reader. Nested
+// DeferredNesting deep, such a reference instead names the object, whose
+// units then come where an unconditional unit writes it. In the byte layout
+// of Coder.h, with a class name no class has:
+//
+//   object    := ... | varint 1, varint 0, varint 0, later
+//   later     := varint 1, class                   numbered here, its units come later
+//              | varint 2, varint k >= 2, unit..., varint 0
+//                                                  the units of object k - 2, named before
+//
+// Archives nested less deep (every ordinary document's) are written as they
+// always were.
 class Archiver : public Coder {
 public:
+    // How deep a conditional reference writes its object in full; deeper,
+    // the object's units come where an unconditional unit writes it.
+    static constexpr int DeferredNesting = 200;
+
     Archiver();
     ~Archiver() override;
 
@@ -77,6 +99,10 @@ public:
     // MB, no use while its bytes go to disk. Encoding an object after it
     // throws std::logic_error.
     void finish();
+    // How deep a conditional reference writes its object in full
+    // (DeferredNesting unless set): tests set it low to have every
+    // such object's units come later.
+    void setDeferredNesting(int depth) { deferredNesting_ = depth; }
 
     void encodeObject(const Object* object) override;
     void encodeConditionalObject(const Object* object) override;
@@ -175,6 +201,8 @@ private:
     void putMemory(const TypeEncoding& t, const unsigned char* base);
     void putObject(const Object* object, bool conditional);
     void putObjectBody(const Object& object);
+    void putClass(const Object& object);
+    void putUnits(const Object& object);
 
     struct StringHash {
         using is_transparent = void;
@@ -236,6 +264,11 @@ private:
     std::uint64_t nextObject_ = 0;
     std::uint32_t notingPass_ = 0;
     int depth_ = 0;
+    int deferredNesting_ = DeferredNesting;
+    // Objects named by a deep conditional reference whose units are still
+    // to be written: few at a time (one for every DeferredNesting levels of
+    // a chain).
+    std::unordered_set<const Object*> owed_;
     bool finished_ = false;
 };
 

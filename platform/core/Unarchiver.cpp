@@ -522,6 +522,10 @@ Object* Unarchiver::getNewObject()
         damaged("objects nested deeper than " + std::to_string(MaxObjectNesting));
     Object* result = nullptr;
     nestWithRoom([&] { result = readNewObject(); });
+    // The whole graph of a top-level object is read: whatever was named
+    // for later has had its units.
+    if (depth_ == 0 && !awaited_.empty())
+        damaged("an object named for later whose units never came");
     return result;
 }
 
@@ -529,6 +533,11 @@ Object* Unarchiver::readNewObject()
 {
     if (stackNearlyExhausted())
         damaged("objects nested deeper than the stack allows");
+    // No class name starts with these two: an object named before its units.
+    if (pos_ + 2 <= data_.size() && data_[pos_] == 0 && data_[pos_ + 1] == 0) {
+        pos_ += 2;
+        return readObjectLater();
+    }
     const std::size_t classIndex = getClass();
     std::unique_ptr<Object> made = (*classes_[classIndex].factory)();
     if (!made)
@@ -540,10 +549,14 @@ Object* Unarchiver::readNewObject()
     objects_.push_back(raw);
     const std::size_t entry = pool(std::move(made), true);
     entries_[entry].inProgress = true;
+    return readUnits(raw, index, entry, classIndex);
+}
 
-    Decoding decoding(*this, raw, entry);
+Object* Unarchiver::readUnits(Object* object, std::size_t index, std::size_t entry, std::size_t classIndex)
+{
+    Decoding decoding(*this, object, entry);
 
-    Object* result = raw->initWithCoder(*this);
+    Object* result = object->initWithCoder(*this);
     objects_[index] = result;
     entries_[entry].inProgress = false;
     if (!result) {
@@ -554,6 +567,43 @@ Object* Unarchiver::readNewObject()
     if (ownsBytes_ && pos_ - releasedTo_ >= ReleaseStep)
         releaseReadBytes();
     return result;
+}
+
+Object* Unarchiver::readObjectLater()
+{
+    const std::uint64_t form = getVarint();
+    if (form == 1) {
+        // Numbered and pooled now, for the references that come before its
+        // units; not to be shared or handed out until they came.
+        const std::size_t classIndex = getClass();
+        std::unique_ptr<Object> made = (*classes_[classIndex].factory)();
+        if (!made)
+            damaged("class not found: \"" + classes_[classIndex].className + "\"");
+        Object* raw = made.get();
+        const std::size_t index = objects_.size();
+        objects_.push_back(raw);
+        const std::size_t entry = pool(std::move(made), true);
+        entries_[entry].inProgress = true;
+        awaited_.emplace(index, Awaited{entry, classIndex});
+        awaitedObjects_.insert(raw);
+        return raw;
+    }
+    if (form != 2)
+        damaged("an object record of an unknown form");
+    const std::uint64_t ref = getVarint();
+    const auto it = ref >= 2 ? awaited_.find(std::size_t(ref - 2)) : awaited_.end();
+    if (it == awaited_.end())
+        damaged("units for an object that awaits none");
+    const std::size_t index = it->first;
+    const Awaited awaited = it->second;
+    awaited_.erase(it);
+    Entry& e = entries_[awaited.entry];
+    // Only its owner takes it, once it is read; nothing may have freed it.
+    if (e.state != State::Pooled || !e.held)
+        damaged("units for an object already taken");
+    Object* object = e.object;
+    awaitedObjects_.erase(object);
+    return readUnits(object, index, awaited.entry, awaited.classIndex);
 }
 
 bool Unarchiver::beginList(ListReader& reader, ListFrame& frame)

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kit {
@@ -244,6 +246,13 @@ public:
     Object* adoptReplacement(std::unique_ptr<Object> replacement) override;
     std::optional<int> versionForClassName(const std::string& className) const override;
     bool isAtEnd() const override;
+    // True for an object met before its units (a conditional reference to
+    // it came first, its units come further on; see Archiver.h): it holds
+    // nothing read yet, and is read once its units come.
+    bool unitsToCome(const Object* object) const
+    {
+        return !awaited_.empty() && awaitedObjects_.contains(object);
+    }
     void skipRemainingUnits() override;
     void checkArrayCount(const char* type, std::size_t count) const override;
     void checkUnitCount(const char* types, std::size_t count) const override;
@@ -429,6 +438,12 @@ private:
     Object* getNewObject();
     // The same where the stack has room for it.
     Object* readNewObject();
+    // An object named before its units, or the units of one named before
+    // (the byte layout's `later`).
+    Object* readObjectLater();
+    // Runs the object's initWithCoder on its units, numbered `index`, in
+    // pool entry `entry`; answers what it answers.
+    Object* readUnits(Object* object, std::size_t index, std::size_t entry, std::size_t classIndex);
     // An element of a list read by decodeListInto; readerClass is the
     // reader's class (an index into classes_) once met, else NoClass.
     static constexpr std::size_t NoClass = std::size_t(-1);
@@ -541,8 +556,24 @@ private:
         std::size_t entry;
     };
     std::vector<InDecoding> decoding_;
+    // Objects named before their units: by number, their pool entry and
+    // class; and their addresses.
+    struct Awaited {
+        std::size_t entry = 0;
+        std::size_t classIndex = 0;
+    };
+    std::unordered_map<std::size_t, Awaited> awaited_;
+    std::unordered_set<const Object*> awaitedObjects_;
     int depth_ = 0;
     bool failed_ = false;
 };
+
+// Whether the coder reads an archive in which the object's units are still
+// to come (Unarchiver::unitsToCome); false for any other coder.
+inline bool unitsToCome(const Coder& coder, const Object* object)
+{
+    const auto* decoder = dynamic_cast<const Unarchiver*>(&coder);
+    return decoder && decoder->unitsToCome(object);
+}
 
 } // namespace kit

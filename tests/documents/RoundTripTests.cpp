@@ -71,6 +71,26 @@ TEST_F(RoundTrip, ADocumentReadsBackEqualAndWritesTheSameBytes)
     EXPECT_TRUE(bytesOf(*read) == first);
 }
 
+// Other programs and the files already written rely on the stored form's
+// bytes: a varied document's save, handed to its file in pieces as it is
+// made, holds the bytes of its archive made whole in memory, and those are
+// the bytes this program wrote before (the fixture; SCRIVLY_WRITE_FIXTURES
+// writes it anew).
+TEST_F(RoundTrip, ASaveWritesTheStoredFormByteForByteAsItAlwaysWas)
+{
+    std::unique_ptr<LayoutDocument> made = makeDocument(1200);
+    const std::string inMemory = bytesOf(*made);
+    ASSERT_FALSE(inMemory.empty());
+    ASSERT_TRUE(made->saveFile(path("varied.lvb"), false));
+    const std::string saved = fileBytes(path("varied.lvb"));
+    EXPECT_TRUE(saved == inMemory);
+    const std::string fixture = std::string(SCRIVLY_DOCUMENT_FIXTURES_DIR) + "/varied.lvb";
+    if (std::getenv("SCRIVLY_WRITE_FIXTURES")) {
+        ASSERT_TRUE(kit::FileManager::writeFileAtomically(fixture, saved));
+    }
+    EXPECT_TRUE(saved == fileBytes(fixture)) << saved.size() << " bytes, the fixture " << fileBytes(fixture).size();
+}
+
 // What a read leaves unclaimed stays with the document, but no list of it
 // names a word or anything else the document's text owns: an edit may free
 // those, and a document's lists of words would hold a pointer a word.

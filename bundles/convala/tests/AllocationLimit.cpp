@@ -157,6 +157,8 @@ AddressSpaceCap::AddressSpaceCap(std::size_t bytes)
 
 AddressSpaceCap::~AddressSpaceCap() { capped = false; }
 
+std::size_t AddressSpaceCap::bytesHeld() { return held; }
+
 } // namespace convala_test
 
 void* operator new(std::size_t size) { return allocate(size, __builtin_return_address(0)); }

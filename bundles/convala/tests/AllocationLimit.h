@@ -46,6 +46,8 @@ class AddressSpaceCap {
 public:
     explicit AddressSpaceCap(std::size_t bytes);
     ~AddressSpaceCap();
+    // What the blocks held now take, capped or not.
+    static std::size_t bytesHeld();
     AddressSpaceCap(const AddressSpaceCap&) = delete;
     AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
 };

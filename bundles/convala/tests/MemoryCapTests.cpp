@@ -15,6 +15,7 @@
 #include "appkit/Window.h"
 #include "core/FileManager.h"
 #include "core/MainQueue.h"
+#include "core/MemoryShortage.h"
 #include "core/Pasteboard.h"
 #include "document/Page.h"
 #include "items/TextItem.h"
@@ -209,6 +210,70 @@ TEST_F(MemoryCap, TheTextOfAFailedPasteGoesWithoutMemoryInProportionToIt)
     EXPECT_EQ(first, 0);
     EXPECT_EQ(textOf(*letter), before);
     EXPECT_TRUE(kept.isEmpty());
+}
+
+// A document that fits in memory fits in its file: the stored form is
+// written to the file as it is made, and what the save keeps while it
+// writes grows with the paragraphs, not with the words. A pasted text
+// whose every paragraph holds a bold run (its words stay whole objects) is
+// saved under a cap of a small part of what it took, and reads back whole.
+TEST_F(MemoryCap, SavingALongDocumentTakesASmallPartOfWhatItsTextTakes)
+{
+    ScrivlyDocument* document = newDocument();
+    TextItem* column = document->mainTextItemForPage(document->pageList().pageAt(0));
+    ASSERT_NE(column, nullptr);
+    constexpr int paragraphs = 20000;
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times-Roman;}}\\f0\\fs24 ";
+    for (int i = 0; i < paragraphs; ++i)
+        rtf += "Paragraph " + std::to_string(i) + " holds {\\b a few} words of its own, and then some more.\\par\n";
+    rtf += "}";
+    const std::size_t before = AddressSpaceCap::bytesHeld();
+    kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
+    pboard.declareTypes({kit::RTFPboardType}, nullptr);
+    pboard.setData(rtf, kit::RTFPboardType);
+    ASSERT_TRUE(column->paste(pboard, false, nullptr));
+    pboard.releaseGlobally();
+    rtf.clear();
+    rtf.shrink_to_fit();
+    ASSERT_GT(column->flow()->paragraphCount(), paragraphs);
+    const std::size_t text = AddressSpaceCap::bytesHeld() - before;
+    const std::string file = path("long.syb");
+    alerts_->reset();
+    bool saved = false;
+    {
+        AddressSpaceCap capped(text / 8);
+        saved = document->saveFile(file, false);
+    }
+    ASSERT_TRUE(saved) << "the text took " << text << " bytes";
+    EXPECT_TRUE(alerts_->shown().empty());
+    LayoutDocument* opened = delegate_->openFile(file, false);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(textOf(*opened), textOf(*document));
+}
+
+// Where even the small part is not there, the user is told that memory ran
+// out, not to look at the folder, and the file is as it was.
+TEST_F(MemoryCap, ASaveThatRunsOutOfMemorySaysSoAndLeavesTheFile)
+{
+    ScrivlyDocument* document = typed("Dear friend, these words are saved once.");
+    const std::string file = path("letter.syb");
+    ASSERT_TRUE(document->saveFile(file, false));
+    const std::string before = kit::FileManager::contentsAtPath(file).value_or("");
+    typeText(*document, " And then they change.");
+    alerts_->reset();
+    // As the event loop does before each event.
+    kit::restoreReserve();
+    bool saved = true;
+    {
+        AddressSpaceCap capped(0);
+        saved = document->saveFile(file, false);
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(alerts_->shown().size(), 1u);
+    EXPECT_EQ(alerts_->shown()[0].message.find(delegate_->valueForStringKey("SaveError").substr(0, 20)),
+              std::string::npos);
+    EXPECT_NE(alerts_->shown()[0].message.find("memory"), std::string::npos) << alerts_->shown()[0].message;
+    EXPECT_EQ(kit::FileManager::contentsAtPath(file).value_or(""), before);
 }
 
 // A command that meets the end of memory: from its press on, nothing

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <memory>
@@ -69,9 +70,18 @@ public:
     Node* parent = nullptr;
     Node* buddy = nullptr;
 
+    // How deep nodes nest in the coding going on, and the deepest so far.
+    static inline int nesting = 0;
+    static inline int deepest = 0;
+    struct Nested {
+        Nested() { deepest = std::max(deepest, ++nesting); }
+        ~Nested() { --nesting; }
+    };
+
     std::string className() const override { return "ArchTestNode"; }
     void encodeWithCoder(Coder& c) const override
     {
+        Nested nested;
         c.encodeValuesOfObjCTypes("*", name);
         int n = int(children.size());
         c.encodeValueOfObjCType("i", &n);
@@ -82,6 +92,7 @@ public:
     }
     Object* initWithCoder(Coder& c) override
     {
+        Nested nested;
         c.decodeValuesOfObjCTypes("*", &name);
         int n = 0;
         c.decodeValueOfObjCType("i", &n);
@@ -1476,6 +1487,90 @@ TEST_F(ArchiverTest, CyclesAndConditionalObjectsInARootArchive)
     EXPECT_EQ(page1->children[1]->buddy, nullptr);
 }
 
+// Links owned by one holder, each naming the next conditionally, as a
+// document's columns name the next one page after page.
+std::unique_ptr<Node> conditionalChain(int length)
+{
+    auto holder = std::make_unique<Node>("holder");
+    Node* previous = nullptr;
+    for (int i = 0; i < length; ++i) {
+        Node* link = holder->add(std::to_string(i));
+        if (previous)
+            previous->buddy = link;
+        previous = link;
+    }
+    return holder;
+}
+
+void expectChain(const Node& holder, int length)
+{
+    ASSERT_EQ(holder.children.size(), std::size_t(length));
+    for (int i = 0; i < length; ++i) {
+        const Node& link = *holder.children[std::size_t(i)];
+        ASSERT_EQ(link.name, std::to_string(i));
+        ASSERT_EQ(link.parent, &holder);
+        ASSERT_EQ(link.buddy, i + 1 < length ? holder.children[std::size_t(i) + 1].get() : nullptr) << i;
+    }
+}
+
+std::string archivedNestingAtMost(const Object& root, int depth)
+{
+    Archiver a;
+    a.setDeferredNesting(depth);
+    a.encodeRootObject(&root);
+    a.finish();
+    return std::string(a.bytes());
+}
+
+TEST_F(ArchiverTest, AChainOfConditionalLinksNestsNoDeeperHoweverLongItIs)
+{
+    // Three times the nesting any archive may hold: it nested one level a
+    // link, and could not be written.
+    const int length = 3 * Coder::MaxObjectNesting;
+    const auto holder = conditionalChain(length);
+    Node::deepest = 0;
+    const std::string bytes = Archiver::archivedDataWithRootObject(holder.get());
+    EXPECT_LE(Node::deepest, Archiver::DeferredNesting + 1);
+    Node::deepest = 0;
+    const auto back = Unarchiver::unarchiveObjectWithData<Node>(bytes);
+    EXPECT_LE(Node::deepest, Archiver::DeferredNesting + 1);
+    ASSERT_TRUE(back);
+    expectChain(*back, length);
+    // Written again, the same bytes.
+    EXPECT_TRUE(Archiver::archivedDataWithRootObject(back.get()) == bytes);
+}
+
+TEST_F(ArchiverTest, ArchivesNestedLessThanTheBoundAreWrittenAsTheyAlwaysWere)
+{
+    const int unbounded = std::numeric_limits<int>::max();
+    auto graph = makeGraph();
+    graph->children[1]->add("late")->buddy = graph->children[0]->children[0].get();
+    struct Case {
+        const char* what;
+        std::unique_ptr<Node> root;
+        bool sameAsUnbounded;
+    };
+    Case cases[] = {
+        {"tree with cycles", std::move(graph), true},
+        {"short chain", conditionalChain(Archiver::DeferredNesting / 2), true},
+        {"chain past the bound", conditionalChain(4 * Archiver::DeferredNesting), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Archiver::archivedDataWithRootObject(c.root.get());
+        EXPECT_EQ(archivedNestingAtMost(*c.root, unbounded) == bytes, c.sameAsUnbounded);
+        // Whatever the depth its objects' units wait for, an archive reads
+        // back to the same graph, which writes the same bytes again.
+        for (const int depth : {0, 1, 3, unbounded}) {
+            SCOPED_TRACE(depth);
+            const std::string written = archivedNestingAtMost(*c.root, depth);
+            const auto back = Unarchiver::unarchiveObjectWithData<Node>(written);
+            ASSERT_TRUE(back);
+            EXPECT_TRUE(Archiver::archivedDataWithRootObject(back.get()) == bytes);
+        }
+    }
+}
+
 TEST_F(ArchiverTest, ConditionalObjectsOutsideARootArchive)
 {
     Node x("x");
@@ -2162,6 +2257,23 @@ TEST_F(ArchiverTest, DamagedStreamsFailCleanly)
         {"bad back reference", header() + newString("@") + varint(2 + 5), readObject},
         {"bad class reference", header() + newString("@") + varint(1) + varint(3), readObject},
         {"class without a name", header() + newString("@") + varint(1) + varint(0) + varint(0), readObject},
+        {"object named for later whose units never come",
+         header() + newString("@") + varint(1) + varint(0) + varint(0) + varint(1) + varint(0) +
+             newString("ArchTestNode") + std::string(4, '\0'),
+         readObject},
+        {"units of an object never named", header() + newString("@") + varint(1) + varint(0) + varint(0) +
+                                                varint(2) + varint(2) + varint(0),
+         readObject},
+        {"object record of an unknown form",
+         header() + newString("@") + varint(1) + varint(0) + varint(0) + varint(3), readObject},
+        // The node's first child, named for later, is claimed by the node;
+        // units then given for it would write into what its owner holds.
+        {"units of an object its owner took already",
+         header() + newString("@") + varint(1) + varint(0) + newString("ArchTestNode") + std::string(4, '\0') +
+             newString("*") + varint(2) + "r" + newString("i") + std::string("\x02\x00\x00\x00", 4) + varint(2) +
+             varint(1) + varint(0) + varint(0) + varint(1) + varint(1) + varint(2) + varint(1) + varint(0) +
+             varint(0) + varint(2) + varint(3) + newString("*") + varint(2) + "c",
+         readObject},
         {"string length 2^31", header() + newString("*") + varint(0x80000001ull) + "abc", readString},
         {"string length 2^63", header() + newString("*") + varint(0x8000000000000001ull) + "abc", readString},
         {"shared-string length 2^63", header() + varint(1) + varint(0x8000000000000000ull) + "@", readObject},
