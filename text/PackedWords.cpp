@@ -269,7 +269,6 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     std::memcpy(to, placesAndLines.at(), n * PlaceBytes);
     std::memcpy(to + n * PlaceBytes, lines, lineCount * sizeof(Line));
     std::memcpy(to + n * PlaceBytes + lineCount * sizeof(Line), letters.at(), used);
-    packed->kept_.reserve(keptAt.size());
     packed->advances_ = advances;
     packed->descent_ = descent;
     packed->spaceWidth_ = spaceWidth;
@@ -280,8 +279,12 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     packed->current_ = caret;
     packed->lineCount_ = lineCount;
     packed->plainCount_ = n;
-    for (const std::uint32_t at : keptAt)
-        packed->kept_.push_back(Kept{at, std::move(words[at])});
+    if (!keptAt.empty()) {
+        for (const std::uint32_t at : keptAt)
+            packed->kept_.push_back(Kept{at, std::move(words[at])});
+        // The release below sees only the words packed.
+        std::erase(words, nullptr);
+    }
     release(words);
     return packed;
 }
@@ -332,9 +335,6 @@ void PackedWords::release(WordList& words) noexcept
                              decltype(TextWord::hyphenCount_), decltype(TextWord::numWordPieces_)>,
                   "a plain word's field owns memory that its release would not free");
     for (std::unique_ptr<TextWord>& owned : words) {
-        // A word kept whole has left the list.
-        if (!owned)
-            continue;
         TextWord* w = owned.release();
         // Pack saw each word a TextWord itself, with one piece and no style
         // entries, its letters inside it or in a block of letters: that

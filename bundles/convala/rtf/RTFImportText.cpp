@@ -281,13 +281,14 @@ std::size_t addPlainStretch(TextParagraph& paragraph, std::string_view bytes, st
 
 namespace {
 
-// The named characters, in the documents' character set.
+// The named characters, in the documents' character set: the quotes as the
+// set's curly ones, so that they leave as the quotation marks they are.
 int namedCharacter(std::string_view word)
 {
     // Asked of every word read: compared by length first, not by strlen.
     static constexpr std::pair<std::string_view, int> table[] = {
         {"emdash", 0xD0}, {"endash", 0xB1},    {"emspace", 0x80},   {"enspace", 0x80}, {"~", 0x80}, {"bullet", 0xB7},
-        {"lquote", 0x60}, {"rquote", 0x27},    {"ldblquote", 0xAA}, {"rdblquote", 0xBA}, {"-", 0x2D}, {"_", 0x2D},
+        {"lquote", 0x60}, {"rquote", 0xA9},    {"ldblquote", 0xAA}, {"rdblquote", 0xBA}, {"-", 0x2D}, {"_", 0x2D},
     };
     for (const auto& [name, code] : table)
         if (word == name)
@@ -303,8 +304,8 @@ public:
     bool symbolFont() const { return symbolFont_; }
     void character(char32_t ch) override
     {
-        if (ch == '\t' || (ch >= 0x20 && ch < 0x7F && !symbolFont_))
-            text += char(ch); // ASCII is the set's own
+        if (ch == '\t' || (ch >= 0x20 && ch < 0x7F && ch != '`' && !symbolFont_))
+            text += char(ch); // ASCII is the set's own, but for the grave accent
         else if (!symbolFont_ && foreignchars::isCombiningMark(ch) && text.empty() && !markBefore)
             markBefore = ch; // over the letter the text before ends in
         else if (!symbolFont_ && foreignchars::isCombiningMark(ch))
