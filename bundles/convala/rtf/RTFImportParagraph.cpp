@@ -337,10 +337,7 @@ void installParagraphHandlers()
 
 void adjustAtEndOfParagraph(StyleParagraph& style)
 {
-    // RTF's paragraph properties last until "\pard": the next paragraph
-    // keeps this one's space before and after, and so the space between
-    // paragraphs of one style that they make.
-    style.setSpaceBetween(std::max(style.spaceBefore(), style.spaceAfter()));
+    style.setSpaceBetween(0);
     if (style.widowControl() == -1 || style.widowControl() == -2)
         style.setWidowControl(2);
 }

@@ -89,7 +89,10 @@ CaretPlace placeAtCaret(TextParagraph& paragraph, bool spacesAsTyped, bool stand
             previous->setInsertToEnd();
             return {previous, false};
         }
-        return {current, standsAlone};
+        // At the paragraph's start the caret's empty word is no space at
+        // all: the special word goes before it (a header's marker there
+        // would otherwise begin its paragraph with a blank).
+        return {current, standsAlone || !previous};
     }
     TextWord* before = previous;
     while (before && isEmptyPlain(before))
@@ -374,8 +377,13 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
         addSpecial(*paragraph, TextWordLineBreak, state.spacesAsTyped);
         return;
     }
-    if (flow.paragraphStyle())
-        adjustAtEndOfParagraph(*flow.paragraphStyle());
+    if (StyleParagraph* typing = flow.paragraphStyle()) {
+        adjustAtEndOfParagraph(*typing);
+        // RTF's paragraph properties last until "\pard": the next paragraph
+        // keeps this one's space before and after, and so the space between
+        // paragraphs of one style that they make.
+        typing->setSpaceBetween(std::max(typing->spaceBefore(), typing->spaceAfter()));
+    }
     paragraph->addByte(10);
     // The paragraph's footnotes stay right after it: the text goes on after
     // them.

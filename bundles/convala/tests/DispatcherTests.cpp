@@ -417,7 +417,9 @@ TEST(ZynMarkupDispatcher, BoundsEveryReader)
         ZynDispatchRun run;
         ZynMarkupStream stream("{\\rtf1 " + std::string(deep, '{') + "\\fs40 x" + std::string(deep, '}') + "y\\par}");
         dispatcher.dispatch(&stream, run);
-        EXPECT_EQ(recorder.log, (Log{"+rtf1", "fs40", "\"x\"", "\"y\"", "par", "-rtf"}));
+        // The word is the first of the deepest group followed, which gives
+        // its format back at its end.
+        EXPECT_EQ(recorder.log, (Log{"+rtf1", "+fs40", "\"x\"", "-fs", "\"y\"", "par", "-rtf"}));
         EXPECT_TRUE(run.lostData());
     }
     // Nesting that never closes.

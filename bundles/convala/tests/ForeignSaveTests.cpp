@@ -5,6 +5,7 @@
 
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
+#include "document/Page.h"
 #include "graphics/BitmapImageRep.h"
 #include "items/PlacedItem.h"
 
@@ -138,6 +139,31 @@ TEST_F(ForeignSave, EachFormatIsWrittenWholeOverTheOldFile)
         EXPECT_EQ(save(c.type), ScrivlyDocumentSaveMethods::Written);
         c.check(path_);
     }
+}
+
+// RTF has no form for a picture placed on a page: the save is made, and it
+// says that something was left out, which the user is told.
+TEST_F(ForeignSave, RTFTellsOfThePicturesPlacedOnThePagesItLeavesOut)
+{
+    const char* const types[] = {ScrivlyDocumentSaveMethods::RTFFormat, ScrivlyDocumentSaveMethods::RTFDFormat};
+    auto saved = [this](const char* type) {
+        document_->setFileFormat(type);
+        bool lost = false;
+        EXPECT_EQ(ScrivlyDocumentSaveMethods::saveForeignFile(*document_, path_, true, &lost),
+                  ScrivlyDocumentSaveMethods::Written);
+        kit::FileManager::removeFileAtPath(path_);
+        return lost;
+    };
+    for (const char* type : types)
+        EXPECT_FALSE(saved(type)) << type;
+    PlacedItem::initialize();
+    kit::BitmapImageRep rep(4, 3, kit::BitmapImageRep::ColorModel::RGB, false);
+    std::shared_ptr<PlacedItem> item = PlacedItem::initFromStream(rep.TIFFRepresentation());
+    ASSERT_NE(item, nullptr);
+    item->setFrame(kit::makeRect(100, 100, 20, 20));
+    document_->pageList().pageAt(0)->addItems(item, false);
+    for (const char* type : types)
+        EXPECT_TRUE(saved(type)) << type;
 }
 
 TEST_F(ForeignSave, ATypeNoFilterOffersWritesNothing)

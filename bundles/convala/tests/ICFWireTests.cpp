@@ -77,7 +77,7 @@ TEST(ICFCodePages, CPMToNext)
         {"437", "", 0},
         {"9999", "CA", 0x80},
         {"8591", "E9", 0xDD},
-        {"819", "92", 0x27},
+        {"819", "92", 0xA9}, // the right quote, not the apostrophe
         {"850", "81", 0xF6},
         {"852", "9D", 0xE8}, // L with stroke, which no other page has
         {"852", "88", 0xF8},

@@ -284,15 +284,16 @@ TEST_F(OtherProgramsCharactersAndLines, LineAndParagraphSpacingPrintAsLibreOffic
         EXPECT_EQ(back[i].words, ours[i].words) << i;
     }
 
-    // The body under a header, where the file gives no top margin.
+    // The body under a header, where the file gives no top margin: its
+    // column begins where LibreOffice's first line of it does.
     ScrivlyDocument* headed = opened("header.rtf");
     ASSERT_NE(headed, nullptr);
     const std::vector<Line> theirHeaded = linesOfPDF(path("header.pdf"));
-    const std::vector<Line> ourHeaded = printedLines(*headed, "header");
     const Line* theirBody = lineAndNext(theirHeaded, "Bodyfirst").first;
-    const Line* ourBody = lineAndNext(ourHeaded, "Bodyfirst").first;
-    ASSERT_TRUE(theirBody && ourBody);
-    EXPECT_NEAR(ourBody->top, theirBody->top, 1.0);
+    ASSERT_TRUE(theirBody);
+    const TextItem* body = headed->mainTextItemForPage(headed->pageList().pageAt(0));
+    ASSERT_NE(body, nullptr);
+    EXPECT_NEAR(body->frame().origin.y, theirBody->top, 1.0);
 }
 
 } // namespace

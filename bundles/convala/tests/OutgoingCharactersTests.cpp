@@ -15,6 +15,7 @@
 // they name.
 
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
+#include "bundles/convala/tests/DocumentRoutes.h"
 #include "bundles/convala/tests/ExportTestSupport.h"
 
 #include "bundles/convala/icf/ICFExportMethods.h"
@@ -204,23 +205,12 @@ protected:
 
     ScrivlyDocument* opened(const std::string& name, const std::string& bytes)
     {
-        const std::string file = path(name);
-        if (!kit::FileManager::writeFileAtomically(file, bytes))
-            return nullptr;
-        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, false));
+        return convala_test::openedFile(*delegate_, path(name), bytes, false);
     }
 
     ScrivlyDocument* pasted(const std::string& type, const std::string& data)
     {
-        ScrivlyDocument* document = newDocument();
-        if (!document)
-            return nullptr;
-        kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
-        pboard.declareTypes({type}, nullptr);
-        pboard.setData(data, type);
-        const bool done = document->mainTextItemForPage(document->pageList().pageAt(0))->paste(pboard, false, nullptr);
-        pboard.releaseGlobally();
-        return done ? document : nullptr;
+        return convala_test::pastedInto(newDocument(), type, data);
     }
 
     int routes_ = 0;

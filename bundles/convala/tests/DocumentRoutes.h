@@ -1,0 +1,40 @@
+#pragma once
+
+// Two ways text reaches the word processor in the bundle's tests: a file
+// opened (as File > Open does), and the clipboard pasted into a new
+// document's main column.
+
+#include "app/Scrivly.h"
+#include "app/ScrivlyDocument.h"
+#include "core/FileManager.h"
+#include "core/Pasteboard.h"
+#include "document/Page.h"
+#include "items/TextItem.h"
+
+#include <string>
+
+namespace convala_test {
+
+inline ScrivlyDocument* openedFile(Scrivly& delegate, const std::string& file, const std::string& bytes,
+                                   bool display)
+{
+    if (!kit::FileManager::writeFileAtomically(file, bytes))
+        return nullptr;
+    return dynamic_cast<ScrivlyDocument*>(delegate.openFile(file, display));
+}
+
+// The data of the type pasted into the document's first page's main column;
+// null when there is no document or the paste failed.
+inline ScrivlyDocument* pastedInto(ScrivlyDocument* document, const std::string& type, const std::string& data)
+{
+    if (!document)
+        return nullptr;
+    kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
+    pboard.declareTypes({type}, nullptr);
+    pboard.setData(data, type);
+    const bool done = document->mainTextItemForPage(document->pageList().pageAt(0))->paste(pboard, false, nullptr);
+    pboard.releaseGlobally();
+    return done ? document : nullptr;
+}
+
+} // namespace convala_test
