@@ -1,15 +1,19 @@
 #pragma once
 
-// Two ways text reaches the word processor in the bundle's tests: a file
-// opened (as File > Open does), and the clipboard pasted into a new
-// document's main column.
+// Ways text and pictures reach documents in the bundle's tests: a file
+// opened (as File > Open does), the clipboard pasted into a new document's
+// main column, a small picture placed on a page.
 
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "document/Page.h"
+#include "graphics/BitmapImageRep.h"
+#include "items/PlacedItem.h"
 #include "items/TextItem.h"
+
+#include <memory>
 
 #include <string>
 
@@ -35,6 +39,19 @@ inline ScrivlyDocument* pastedInto(ScrivlyDocument* document, const std::string&
     const bool done = document->mainTextItemForPage(document->pageList().pageAt(0))->paste(pboard, false, nullptr);
     pboard.releaseGlobally();
     return done ? document : nullptr;
+}
+
+// A picture of 4 by 3 pixels placed on the page in the frame.
+inline std::shared_ptr<PlacedItem> placedPicture(Page& page, const kit::Rect& frame)
+{
+    PlacedItem::initialize();
+    kit::BitmapImageRep rep(4, 3, kit::BitmapImageRep::ColorModel::RGB, false);
+    std::shared_ptr<PlacedItem> item = PlacedItem::initFromStream(rep.TIFFRepresentation());
+    if (!item)
+        return nullptr;
+    item->setFrame(frame);
+    page.addItems(item, false);
+    return item;
 }
 
 } // namespace convala_test

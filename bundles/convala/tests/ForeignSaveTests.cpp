@@ -1,3 +1,4 @@
+#include "DocumentRoutes.h"
 #include "ExportTestSupport.h"
 
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
@@ -5,7 +6,6 @@
 
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
-#include "document/Page.h"
 #include "graphics/BitmapImageRep.h"
 #include "items/PlacedItem.h"
 
@@ -156,12 +156,7 @@ TEST_F(ForeignSave, RTFTellsOfThePicturesPlacedOnThePagesItLeavesOut)
     };
     for (const char* type : types)
         EXPECT_FALSE(saved(type)) << type;
-    PlacedItem::initialize();
-    kit::BitmapImageRep rep(4, 3, kit::BitmapImageRep::ColorModel::RGB, false);
-    std::shared_ptr<PlacedItem> item = PlacedItem::initFromStream(rep.TIFFRepresentation());
-    ASSERT_NE(item, nullptr);
-    item->setFrame(kit::makeRect(100, 100, 20, 20));
-    document_->pageList().pageAt(0)->addItems(item, false);
+    ASSERT_NE(placedPicture(*document_->pageList().pageAt(0), kit::makeRect(100, 100, 20, 20)), nullptr);
     for (const char* type : types)
         EXPECT_TRUE(saved(type)) << type;
 }
