@@ -410,6 +410,10 @@ bool ScrivlyDocument::saveFile(const std::string& path, bool withBackup)
     const std::string format = fileFormat();
     if (saveTo)
         setFileFormat(currentSaveToType());
+    // RTF leaves out what it cannot hold (pictures placed on the pages);
+    // the interchange format writes characters it has no code for as "_".
+    const std::string extension = Scrivly::extensionForPBoardType(fileFormat()).value_or("");
+    const char* lossMessage = extension == "rtf" || extension == "rtfd" ? "SavePicturesLeftOut" : "SaveDataLoss";
     bool lost = false;
     const int status = file().saveForeignFile(path, withBackup, &lost);
     setFileFormat(format);
@@ -426,7 +430,7 @@ bool ScrivlyDocument::saveFile(const std::string& path, bool withBackup)
     // The file is written; the user hears of what it could not hold.
     if (lost) {
         kit::beep();
-        kit::runAlertPanel(string("Save"), string("SaveDataLoss"), "", "", "", {path});
+        kit::runAlertPanel(string("Save"), string(lossMessage), "", "", "", {path});
     }
     return true;
 }

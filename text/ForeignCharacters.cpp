@@ -17,6 +17,29 @@ bool isOtherSpace(char32_t ch)
     return ch == 0x1680 || (ch >= 0x2000 && ch <= 0x200A) || ch == 0x205F || ch == 0x3000;
 }
 
+constexpr unsigned char EnDash = 0xB1, EmDash = 0xD0;
+
+// Characters the set lacks whose plain equivalent it has: the hyphens
+// (groff writes U+2010 for every hyphen) and the minus sign as the hyphen,
+// the figure dash as the en dash, the quotation dash as the em dash.
+std::optional<unsigned char> plainEquivalent(char32_t ch)
+{
+    switch (ch) {
+    case 0x2010: // hyphen
+    case 0x2011: // non-breaking hyphen
+    case 0x2212: // minus sign
+    case 0xFE63: // small hyphen-minus
+    case 0xFF0D: // fullwidth hyphen-minus
+        return static_cast<unsigned char>('-');
+    case 0x2012: // figure dash
+        return EnDash;
+    case 0x2015: // horizontal bar
+        return EmDash;
+    default:
+        return std::nullopt;
+    }
+}
+
 // Unicode's canonical compositions of a letter and one mark whose result is
 // a letter of Latin-1, where every accented letter of the set lies.
 struct Composition {
@@ -39,9 +62,9 @@ std::optional<unsigned char> documentCode(char32_t ch)
         return NoBreakSpace;
     if (isOtherSpace(ch))
         return static_cast<unsigned char>(' ');
-    if (ch == 0x2011)
-        return static_cast<unsigned char>('-');
-    return kit::fromUnicode(kit::Encoding::NeXTSTEP, ch);
+    if (const std::optional<unsigned char> code = kit::fromUnicode(kit::Encoding::NeXTSTEP, ch))
+        return code;
+    return plainEquivalent(ch);
 }
 
 bool leavesNothing(char32_t ch) { return ch == 0x200B || ch == 0x2060 || ch == 0xFEFF; }

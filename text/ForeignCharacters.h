@@ -5,7 +5,11 @@
 // What the set has is itself. Unicode's other spaces part words as a space
 // does: a no-break one (U+00A0, U+2007 figure, U+202F narrow) is the set's
 // no-break space 0x80, every other (the Zs class: U+1680, U+2000-U+200A,
-// U+205F, U+3000) a plain space. The non-breaking hyphen U+2011 is a hyphen.
+// U+205F, U+3000) a plain space. A character the set lacks that has a plain
+// equivalent in it is that: the hyphens U+2010 and U+2011 and the minus sign
+// U+2212 a hyphen, the figure dash U+2012 the en dash, the quotation dash
+// U+2015 the em dash. ASCII's grave accent is the set's grave accent 0xC1
+// (the kit's table), never the text engine's left quote 0x60.
 // The zero-width ones (U+200B, the word joiner U+2060, U+FEFF inside text)
 // part nothing on the page and hold no letter: they are left out, and
 // nothing is lost by it.

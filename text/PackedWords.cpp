@@ -144,10 +144,10 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     unsigned char* out = letters.at();
     unsigned char* outEnd = out + letters.size();
     std::int32_t caret = -1;
-    // The words kept whole, by index.
+    // The words kept whole, by index; the packed words before word i are
+    // i less those.
     std::vector<std::uint32_t> keptAt;
-    // Packed words so far.
-    std::uint32_t n = 0;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const TextWord& w = *items[i];
         if (typeid(w) != typeid(TextWord)) {
@@ -156,6 +156,7 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
             if (&w == current)
                 caret = std::int32_t(i);
             keptAt.push_back(std::uint32_t(i));
+            ++kept;
             continue;
         }
         if (w.paragraph_ != &paragraph || !w.plain_ || w.selected_)
@@ -219,9 +220,9 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
                       "a piece's line box is two floats side by side");
         std::memcpy(&wordBox, &piece.lineStart, sizeof wordBox);
         // A line's entry counts its words once the next one starts.
-        if (n == 0 || wordY != y || wordBox != box) {
+        if (i == kept || wordY != y || wordBox != box) {
             Line& line = lines[lineCount++];
-            line.words = n;
+            line.words = std::uint32_t(i - kept);
             std::memcpy(&line.y, &wordY, sizeof line.y);
             std::memcpy(&line.lineStart, &wordBox, sizeof wordBox);
             y = wordY;
@@ -257,8 +258,8 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
             std::memcpy(b, l.heapText(), std::size_t(length));
         }
         out = b + length;
-        ++n;
     }
+    const auto n = std::uint32_t(count - kept);
     const std::size_t used = std::size_t(out - letters.at());
     for (std::uint32_t k = 0; k < lineCount; ++k)
         lines[k].words = (k + 1 < lineCount ? lines[k + 1].words : n) - lines[k].words;
@@ -269,7 +270,6 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     std::memcpy(to, placesAndLines.at(), n * PlaceBytes);
     std::memcpy(to + n * PlaceBytes, lines, lineCount * sizeof(Line));
     std::memcpy(to + n * PlaceBytes + lineCount * sizeof(Line), letters.at(), used);
-    packed->kept_.reserve(keptAt.size());
     packed->advances_ = advances;
     packed->descent_ = descent;
     packed->spaceWidth_ = spaceWidth;
@@ -280,8 +280,12 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     packed->current_ = caret;
     packed->lineCount_ = lineCount;
     packed->plainCount_ = n;
-    for (const std::uint32_t at : keptAt)
-        packed->kept_.push_back(Kept{at, std::move(words[at])});
+    if (!keptAt.empty()) {
+        for (const std::uint32_t at : keptAt)
+            packed->kept_.push_back(Kept{at, std::move(words[at])});
+        // The release below sees only the words packed.
+        std::erase(words, nullptr);
+    }
     release(words);
     return packed;
 }
@@ -332,9 +336,6 @@ void PackedWords::release(WordList& words) noexcept
                              decltype(TextWord::hyphenCount_), decltype(TextWord::numWordPieces_)>,
                   "a plain word's field owns memory that its release would not free");
     for (std::unique_ptr<TextWord>& owned : words) {
-        // A word kept whole has left the list.
-        if (!owned)
-            continue;
         TextWord* w = owned.release();
         // Pack saw each word a TextWord itself, with one piece and no style
         // entries, its letters inside it or in a block of letters: that

@@ -4,6 +4,7 @@
 #include "core/Encoding.h"
 #include "core/PortMessage.h"
 #include "core/Values.h"
+#include "text/ForeignCharacters.h"
 
 #include <map>
 #include <utility>
@@ -180,7 +181,15 @@ bool isRemoteSelector(const std::string& selector)
 
 std::string documentTextFromWire(const std::string& utf8)
 {
-    return kit::fromUTF8Lossy(kit::Encoding::NeXTSTEP, utf8).bytes;
+    // A character the set lacks, with no plain equivalent in it, is "?".
+    std::string bytes;
+    bytes.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        const std::optional<char32_t> ch = kit::nextUTF8(utf8, pos);
+        if (!ch || (!foreignchars::appendDocumentCharacter(bytes, *ch) && !foreignchars::leavesNothing(*ch)))
+            bytes += '?';
+    }
+    return bytes;
 }
 
 std::string wireTextFromDocument(const std::string& bytes)

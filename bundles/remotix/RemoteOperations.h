@@ -118,6 +118,6 @@ void addStyleOperations(std::vector<RemoteOperation>& table);
 void addMergeOperations(std::vector<RemoteOperation>& table);
 
 // Text of the wire (UTF-8) to and from document text (the documents' 8-bit
-// set), as clipboard text is converted.
+// set), each character as every reader takes it (foreignchars).
 std::string documentTextFromWire(const std::string& utf8);
 std::string wireTextFromDocument(const std::string& bytes);

@@ -205,8 +205,10 @@ std::optional<char32_t> toUnicode(Encoding encoding, unsigned char code)
 
 std::optional<unsigned char> fromUnicode(Encoding encoding, char32_t ch)
 {
-    // ASCII is itself in the two text sets (0x00-0x7F), the common case.
-    if (ch < 0x80 && encoding != Encoding::Symbol)
+    // ASCII is itself in the two text sets (0x00-0x7F), the common case;
+    // but NeXTSTEP's 0x60 is the text engine's left quote, and ASCII's
+    // grave accent is the set's own at 0xC1.
+    if (ch < 0x80 && encoding != Encoding::Symbol && !(ch == U'`' && encoding == Encoding::NeXTSTEP))
         return static_cast<unsigned char>(ch);
     return reverseOf(encoding).find(ch);
 }
@@ -244,9 +246,11 @@ std::optional<std::string> fromUTF8(Encoding encoding, std::string_view utf8)
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         if (encoding != Encoding::Symbol) {
-            // ASCII stands for itself in the text sets: runs of it are copied.
+            // ASCII stands for itself in the text sets: runs of it are copied
+            // (NeXTSTEP's grave accent aside, see fromUnicode).
+            const char grave = encoding == Encoding::NeXTSTEP ? '`' : '\0';
             std::size_t run = pos;
-            while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80)
+            while (run < utf8.size() && static_cast<unsigned char>(utf8[run]) < 0x80 && (utf8[run] != grave || !grave))
                 ++run;
             out.append(utf8.data() + pos, run - pos);
             pos = run;

@@ -16,9 +16,11 @@ namespace kit {
 //   0x60, which the text engine makes its left single quotation mark and
 //   which every font of the set prints as one ("quoteleft"): it is U+2018
 //   wherever document text leaves the program (clipboard, saved text, RTF,
-//   the interchange format), as the page shows it, and ASCII's U+0060 still
-//   reads as 0x60. 0x27, the engine's right single quotation mark too, stays
-//   the apostrophe U+0027, the character a keyboard types for it.
+//   the interchange format), as the page shows it. ASCII's grave accent
+//   U+0060 is the set's spacing grave accent 0xC1 both ways, so that a
+//   backtick read is a backtick written. 0x27, the engine's right single
+//   quotation mark too, stays the apostrophe U+0027, the character a
+//   keyboard types for it.
 // - MacRoman: Apple's ROMAN.TXT (Mac OS 8.5 and later: 0xDB is the euro,
 //   0xF0 the Apple logo U+F8FF), all 256 codes; 0x00-0x7F is ASCII.
 // - Symbol: Adobe's symbol.txt for the Symbol font (0x20-0x7E and 0xA0-0xFE,
@@ -36,8 +38,8 @@ std::optional<char32_t> toUnicode(Encoding encoding, unsigned char code);
 
 // One Unicode character to its code; std::nullopt when the set lacks it.
 // Besides the inverse of toUnicode, a few characters map one way only:
-// NeXTSTEP takes U+0060 (ASCII's grave accent) as 0x60, the text engine's
-// left quote; Symbol takes symbol.txt's secondary characters (U+00A0,
+// NeXTSTEP takes U+02CB (the modifier letter grave) as its spacing grave
+// accent 0xC1; Symbol takes symbol.txt's secondary characters (U+00A0,
 // U+2206, U+2126, U+00B5, U+2215).
 std::optional<unsigned char> fromUnicode(Encoding encoding, char32_t ch);
 
@@ -48,7 +50,7 @@ std::optional<unsigned char> fromUnicode(Encoding encoding, char32_t ch);
 // engine depends on it: 0x27 is "quoteright" and 0x60 "quoteleft" (the
 // engine's smart quotes, and what NeXTSTEP printed), 0x80 is "space"; every
 // other code is named after its Unicode character (0xA9, U+2019, is also
-// "quoteright"; 0xC1, U+02CB, is "grave").
+// "quoteright"; 0xC1, U+0060, is "grave").
 std::string_view glyphName(Encoding encoding, unsigned char code);
 
 // The Unicode character whose shape glyphName(code) has: toUnicode(code),

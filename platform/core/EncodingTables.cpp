@@ -212,7 +212,7 @@ const CodeEntry nextstepCodes[256] = {
     {0x00AC, "logicalnot"},            // 0xBE NOT SIGN
     {0x00BF, "questiondown"},          // 0xBF INVERTED QUESTION MARK
     {0x00B9, "onesuperior"},           // 0xC0 SUPERSCRIPT ONE
-    {0x02CB, "grave"},                 // 0xC1 MODIFIER LETTER GRAVE ACCENT
+    {0x0060, "grave"},                 // 0xC1 GRAVE ACCENT (see Encoding.h)
     {0x00B4, "acute"},                 // 0xC2 ACUTE ACCENT
     {0x02C6, "circumflex"},            // 0xC3 MODIFIER LETTER CIRCUMFLEX ACCENT
     {0x02DC, "tilde"},                 // 0xC4 SMALL TILDE
@@ -799,7 +799,7 @@ const CodeEntry symbolCodes[256] = {
 
 // One-way mappings (Unicode to code only).
 const ExtraMapping nextstepExtras[] = {
-    {0x0060, 0x60}, // GRAVE ACCENT: ASCII's code, the text engine's left quote
+    {0x02CB, 0xC1}, // MODIFIER LETTER GRAVE ACCENT: the spacing grave accent
 };
 const std::size_t nextstepExtraCount = sizeof(nextstepExtras) / sizeof(nextstepExtras[0]);
 

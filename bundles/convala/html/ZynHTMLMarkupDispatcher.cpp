@@ -48,9 +48,10 @@ void appendDocumentText(std::string_view utf8, std::string& out, bool& lost)
 {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
-        // ASCII is the set's own: a stretch of it at once.
+        // ASCII is the set's own (but for the grave accent, which the set
+        // has elsewhere): a stretch of it at once.
         std::size_t ascii = pos;
-        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80)
+        while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80 && utf8[ascii] != '`')
             ++ascii;
         out.append(utf8.substr(pos, ascii - pos));
         pos = ascii;

@@ -221,6 +221,7 @@ struct ICFExportMethods {
 
     // ---- Pictures.
     // The placed graphics of the page, and of the groups on it.
+    static std::vector<const PlacedItem*> placedItemsOf(const Page& page);
     static void writeICFPlacedGraphicInfo(const Page& page, ICFExportRun& run);
     // The graphics of every page of the document up to this one (all pages
     // for none) not written yet, in page order.

@@ -103,11 +103,17 @@ void ICFExportMethods::writeICFPlacedGraphicInfoThrough(const Page* page, ICFExp
         writeICFPlacedGraphicInfo(*page, run);
 }
 
-void ICFExportMethods::writeICFPlacedGraphicInfo(const Page& page, ICFExportRun& run)
+std::vector<const PlacedItem*> ICFExportMethods::placedItemsOf(const Page& page)
 {
     std::vector<const PlacedItem*> items;
     for (const auto& item : page.pageItems())
         collectPlacedItems(item.get(), items, 0);
+    return items;
+}
+
+void ICFExportMethods::writeICFPlacedGraphicInfo(const Page& page, ICFExportRun& run)
+{
+    const std::vector<const PlacedItem*> items = placedItemsOf(page);
     // The pictures' streams, two digits a byte, are most of what the page
     // writes: room for them all at once.
     std::uintmax_t pictureBytes = 0;

@@ -10,6 +10,7 @@
 #include "core/FileWrapper.h"
 #include "core/Pasteboard.h"
 #include "document/LayoutDocument.h"
+#include "document/Page.h"
 #include "document/ZynDocumentContents.h"
 #include "foundation/ZMemoryStream.h"
 
@@ -21,6 +22,16 @@
 namespace {
 
 constexpr const char* RTFDMainFile = "TXT.rtf";
+
+// Whether a page holds a picture placed on it, which RTF has
+// no form for: the save tells the user it was left out.
+bool holdsPagePictures(const LayoutDocument& document)
+{
+    for (const auto& page : document.pageList().pages())
+        if (page && !ICFExportMethods::placedItemsOf(*page).empty())
+            return true;
+    return false;
+}
 
 std::string documentRTF(const LayoutDocument& document, kit::FileWrapper* contents)
 {
@@ -189,10 +200,17 @@ int ScrivlyDocumentSaveMethods::saveForeignFile(LayoutDocument& document, const 
         std::string rtf = documentRTF(document, folder.get());
         folder->removeFileWrapper(RTFDMainFile);
         folder->addRegularFileWithContents(std::move(rtf), RTFDMainFile);
-        return write(*folder, path, document, true);
+        const int status = write(*folder, path, document, true);
+        if (lostData && status == Written)
+            *lostData = holdsPagePictures(document);
+        return status;
     }
-    if (type == RTFFormat)
-        return saveRTF(document, path);
+    if (type == RTFFormat) {
+        const int status = saveRTF(document, path);
+        if (lostData && status == Written)
+            *lostData = holdsPagePictures(document);
+        return status;
+    }
     if (type == ASCIIFormat) {
         ScratchPasteboard source(kit::Pasteboard::pasteboardWithUniqueName());
         (*source).declareTypes({kit::RTFPboardType}, nullptr);

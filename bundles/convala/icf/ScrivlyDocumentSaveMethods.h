@@ -30,8 +30,9 @@ struct ScrivlyDocumentSaveMethods {
     // Writes the document to the path in its save type; shows nothing and
     // answers the status. withBackup is the write's "atomically" flag; the
     // write is atomic either way. lostData (may be null) is set when the
-    // interchange format could not carry everything (characters none of its
-    // code pages has).
+    // format could not carry everything: characters none of the interchange
+    // format's code pages has; pictures placed on the pages, which RTF and
+    // RTFD leave out.
     static int saveForeignFile(LayoutDocument& document, const std::string& path, bool withBackup,
                                bool* lostData = nullptr);
     // The RTF save: the document's RTF goes on to the new file in pieces of

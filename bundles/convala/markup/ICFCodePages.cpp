@@ -178,15 +178,12 @@ const CodePageTable& CPM_ISO1ToNeXT()
     return table;
 }
 
+// The typographic single quotes are the set's own (the left one the text
+// engine's 0x60), not the apostrophe: what came in as a quotation mark
+// leaves as one.
 const CodePageTable& CPM_ANSIToNeXT()
 {
-    static const CodePageTable table = [] {
-        CodePageTable t = toNeXT(upperHalfOf("CP1252"));
-        // The typographic single quotes become the text engine's quotes.
-        t[0x91 - 0x80] = 0x60;
-        t[0x92 - 0x80] = 0x27;
-        return t;
-    }();
+    static const CodePageTable table = toNeXT(upperHalfOf("CP1252"));
     return table;
 }
 

@@ -10,8 +10,7 @@
 // looked up. The tables are made once from the kit's Unicode table of the
 // documents' set and the code pages' own (the kit's MacRoman, the C
 // library's iconv for the others), so that an entry maps a code to the same
-// character; a few entries map to a near plain-ASCII character instead (the
-// typographic quotes of ANSI become the text engine's quotes 0x60 and 0x27).
+// character (or its plain equivalent, as every reader takes foreign text).
 //
 // The writer's tables are tried in order (UCS, Macintosh, ANSI, ISO 8859-1,
 // PC code page 852, then the documents' own set), so each holds only the

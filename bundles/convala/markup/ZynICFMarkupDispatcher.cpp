@@ -119,6 +119,7 @@ public:
 namespace {
 
 constexpr std::string_view EndOfData = "EOD";
+constexpr unsigned char SpacingGraveAccent = 0xC1;
 // The most bytes a character token's arguments are read into; the rest of
 // such a token is passed over.
 constexpr std::size_t MaxCharacterTokenBytes = 4096;
@@ -469,6 +470,15 @@ private:
     // A run of text from its first characters up to RS (left for the
     // containers), US or the end of the data; character tokens go into it,
     // any other token ends it (its code answered).
+    // The plain bytes of a text run from `from` on: the documents' set, but
+    // for ASCII's grave accent, which is the set's own grave accent (its
+    // 0x60 is the text engine's left quote, written as a character token).
+    static void asDocumentText(std::string& text, std::size_t from)
+    {
+        for (std::size_t at = text.find('`', from); at != std::string::npos; at = text.find('`', at + 1))
+            text[at] = char(SpacingGraveAccent);
+    }
+
     std::optional<std::string> textRun(std::string text)
     {
         static constexpr char Stops[] = {char(icf::ESC), char(icf::RS), char(icf::US)};
@@ -478,7 +488,9 @@ private:
             // reaches the bound (or the first past it, after characters a
             // token gave) hands the run on.
             const std::size_t room = text.size() < bound ? bound - text.size() : 1;
-            if (in_.appendUntil(text, std::string_view(Stops, sizeof Stops), room) > 0 && text.size() >= bound) {
+            const std::size_t plain = in_.appendUntil(text, std::string_view(Stops, sizeof Stops), room);
+            asDocumentText(text, text.size() - plain);
+            if (plain > 0 && text.size() >= bound) {
                 deliverText(text);
                 text.clear();
                 continue;
@@ -501,6 +513,7 @@ private:
                 return code;
             }
             text.push_back(static_cast<char>(c));
+            asDocumentText(text, text.size() - 1);
             if (text.size() >= ZynICFMarkupDispatcher::MaxTextRunBytes) {
                 deliverText(text);
                 text.clear();

@@ -208,6 +208,7 @@ ZynMarkupDispatcher* ZynMarkupDispatcher::dispatch(ZynMarkupStream* stream, ZynD
     element.setDispatchRun(&run);
     std::vector<Group> groups;
     groups.push_back(Group{nullptr, std::string(), true, false}); // the top level
+    std::size_t unfollowed = 0; // groups open past MaxGroupDepth
 
     stream->getNextElement(&element);
     while (!element.isEndOfStream()) {
@@ -221,6 +222,10 @@ ZynMarkupDispatcher* ZynMarkupDispatcher::dispatch(ZynMarkupStream* stream, ZynD
             const char first = element.text()[0];
             const bool escaped = first == '\\' || first == '{' || first == '}';
             const bool hex = first == '\'';
+            // A word in a group too deep to follow may change what reaches
+            // past the group's end.
+            if (unfollowed > 0 && !escaped && !hex)
+                run.lostData_ = true;
             if (group.firstKeywordPending && !escaped && !hex) {
                 bool found = true;
                 bool ignorable = false;
@@ -289,16 +294,19 @@ ZynMarkupDispatcher* ZynMarkupDispatcher::dispatch(ZynMarkupStream* stream, ZynD
             break;
         case '{':
             if (groups.size() > MaxGroupDepth) {
-                // Too deep to follow: skipped whole, braces and all.
-                stream->skipGroup();
-                stream->getc();
-                run.lostData_ = true;
+                // Too deep to follow: its braces are passed over and its
+                // text read on as the enclosing group's.
+                ++unfollowed;
                 break;
             }
             groups.push_back(Group());
             run.groupOpened();
             break;
         case '}': {
+            if (unfollowed > 0) {
+                --unfollowed;
+                break;
+            }
             element.reset();
             element.setIsTerminator(true);
             if (group.active && group.handler) {

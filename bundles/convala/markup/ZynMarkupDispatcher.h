@@ -15,9 +15,11 @@
 // a group's first keyword. The end of the data ends every open group,
 // without terminators; the run hears every brace of a group that is read.
 //
-// Bounds: groups nest at most MaxGroupDepth deep (deeper ones are skipped
-// and the run notes lost data), and the reader keeps its own stack of open
-// groups, so no input can exhaust the call stack. Whatever handlers register
+// Bounds: groups are followed at most MaxGroupDepth deep; the braces of
+// deeper ones are passed over and their text read on as the enclosing
+// group's (the run notes lost data when a word stands in them, since what
+// it sets may reach past the group's end). The reader keeps its own stack
+// of open groups, so no input can exhaust the call stack. Whatever handlers register
 // during a read is cut back when the read ends, however it ends.
 
 #include "bundles/convala/markup/ZynDispatchRun.h"

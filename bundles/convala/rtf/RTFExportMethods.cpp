@@ -304,7 +304,12 @@ void RTFExportMethods::writeRTFCharacteristics(const StyleParagraph& style, RTFE
     if (charStyle && has(StyleLeadingMask | StyleLineSpacingMask)) {
         const float leading = charStyle->leading();
         const float spacing = charStyle->lineSpacing();
-        if (leading >= StyleAutoLeadingThreshold) {
+        if (leading == StyleAutoLeading && spacing != 1.0f && spacing > 0) {
+            // Automatic lines spaced a multiple of the font's single line
+            // apart: RTF's own multiple ("\slmult1"), as readers space them.
+            appendWord(out, "\\sl", int(std::lround(spacing * 240.0f)));
+            out += "\\slmult1 ";
+        } else if (leading >= StyleAutoLeadingThreshold) {
             // Automatic: at least the font's natural height (times the line
             // spacing) plus the extra space. Automatic single spacing is no
             // special number, since readers take any positive number as a

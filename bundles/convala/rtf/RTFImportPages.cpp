@@ -158,6 +158,9 @@ void setLandscape(LayoutDocument& document)
 
 namespace {
 
+// RTF's top margin when a file gives none ("\margt1440").
+constexpr float DefaultTopMargin = 72.0f;
+
 bool isHeaderWord(const std::string& word)
 {
     return word == "header" || word == "headerf" || word == "headerl" || word == "headerr";
@@ -292,7 +295,9 @@ void readHeaderFooter(RTFImportState& state, ZynMarkupElement& element)
         tallest = std::max(tallest, each->frame().size.height);
     if (state.registeredIsHeader) {
         pages.setHeaderBottom(pages.headerTop() + tallest);
-        pages.setTopMargin(pages.headerBottom() + 2.0f);
+        // Without "\margt" the body starts at RTF's default top margin, or
+        // below a header that reaches past it.
+        pages.setTopMargin(std::max(DefaultTopMargin, pages.headerBottom() + 2.0f));
     } else {
         pages.setFooterTop(pages.footerBottom() - tallest);
         pages.setBottomMargin(pages.footerTop() - 24.0f);

@@ -77,6 +77,29 @@ void lineSpacing(StyleParagraph& style, StyleParagraph* second, int n, const Zyn
         run->context().setLastLineSpacing(n);
 }
 
+// "\slmult1" after "\slN": N is N/240 of the font's single line, not a
+// least height; the lines are as high as their letters, spaced apart by
+// that multiple of the font's natural height.
+void lineMultiple(StyleParagraph& style, StyleParagraph* second, const ZynMarkupElement& element)
+{
+    ZynImportRun* run = runOf(element);
+    if (!run || !element.hasValue() || element.intValue() == 0)
+        return;
+    const int n = run->context().lastLineSpacing();
+    if (n <= 0 || n == 1000)
+        return;
+    const float lines = std::clamp(float(n) / 240.0f, 0.1f, 10.0f);
+    StyleParagraph* styles[] = {&style, second};
+    for (StyleParagraph* each : styles) {
+        if (each && each->charStyle()) {
+            each->charStyle()->setLineSpacing(lines);
+            each->charStyle()->setLeading(StyleAutoLeading);
+        }
+    }
+    // No least height for a font set later in the paragraph to make again.
+    run->context().setLastLineSpacing(0);
+}
+
 void readParagraphStyle(StyleParagraph& style, StyleParagraph* second, ZynMarkupElement& element)
 {
     const std::string& word = element.text();
@@ -102,6 +125,8 @@ void readParagraphStyle(StyleParagraph& style, StyleParagraph* second, ZynMarkup
         });
     } else if (word == "sl") {
         lineSpacing(style, second, n, element);
+    } else if (word == "slmult") {
+        lineMultiple(style, second, element);
     } else if (word == "keep") {
         each([](StyleParagraph& s) { s.setWidowControl(-1); });
     } else if (word == "keepn") {

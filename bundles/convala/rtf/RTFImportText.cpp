@@ -89,7 +89,10 @@ CaretPlace placeAtCaret(TextParagraph& paragraph, bool spacesAsTyped, bool stand
             previous->setInsertToEnd();
             return {previous, false};
         }
-        return {current, standsAlone};
+        // At the paragraph's start the caret's empty word is no space at
+        // all: the special word goes before it (a header's marker there
+        // would otherwise begin its paragraph with a blank).
+        return {current, standsAlone || !previous};
     }
     TextWord* before = previous;
     while (before && isEmptyPlain(before))
@@ -281,13 +284,14 @@ std::size_t addPlainStretch(TextParagraph& paragraph, std::string_view bytes, st
 
 namespace {
 
-// The named characters, in the documents' character set.
+// The named characters, in the documents' character set: the quotes as the
+// set's curly ones, so that they leave as the quotation marks they are.
 int namedCharacter(std::string_view word)
 {
     // Asked of every word read: compared by length first, not by strlen.
     static constexpr std::pair<std::string_view, int> table[] = {
         {"emdash", 0xD0}, {"endash", 0xB1},    {"emspace", 0x80},   {"enspace", 0x80}, {"~", 0x80}, {"bullet", 0xB7},
-        {"lquote", 0x60}, {"rquote", 0x27},    {"ldblquote", 0xAA}, {"rdblquote", 0xBA}, {"-", 0x2D}, {"_", 0x2D},
+        {"lquote", 0x60}, {"rquote", 0xA9},    {"ldblquote", 0xAA}, {"rdblquote", 0xBA}, {"-", 0x2D}, {"_", 0x2D},
     };
     for (const auto& [name, code] : table)
         if (word == name)
@@ -303,8 +307,8 @@ public:
     bool symbolFont() const { return symbolFont_; }
     void character(char32_t ch) override
     {
-        if (ch == '\t' || (ch >= 0x20 && ch < 0x7F && !symbolFont_))
-            text += char(ch); // ASCII is the set's own
+        if (ch == '\t' || (ch >= 0x20 && ch < 0x7F && ch != '`' && !symbolFont_))
+            text += char(ch); // ASCII is the set's own, but for the grave accent
         else if (!symbolFont_ && foreignchars::isCombiningMark(ch) && text.empty() && !markBefore)
             markBefore = ch; // over the letter the text before ends in
         else if (!symbolFont_ && foreignchars::isCombiningMark(ch))
@@ -373,8 +377,13 @@ void endParagraph(TextFlow& flow, ZynImportRun& run, RTFImportState& state)
         addSpecial(*paragraph, TextWordLineBreak, state.spacesAsTyped);
         return;
     }
-    if (flow.paragraphStyle())
-        adjustAtEndOfParagraph(*flow.paragraphStyle());
+    if (StyleParagraph* typing = flow.paragraphStyle()) {
+        adjustAtEndOfParagraph(*typing);
+        // RTF's paragraph properties last until "\pard": the next paragraph
+        // keeps this one's space before and after, and so the space between
+        // paragraphs of one style that they make.
+        typing->setSpaceBetween(std::max(typing->spaceBefore(), typing->spaceAfter()));
+    }
     paragraph->addByte(10);
     // The paragraph's footnotes stay right after it: the text goes on after
     // them.

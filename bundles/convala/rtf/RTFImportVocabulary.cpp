@@ -58,7 +58,7 @@ const char* const charStyleKeywordList[] = {"f",     "fs",     "b",  "i",  "cf",
                                             "strike", "outl",  "shad", "revised", "expnd", "v", "deleted",
                                             "super", "sub",    "nosupersub", nullptr};
 const char* const paragraphStyleKeywordList[] = {"ql", "qc",   "qr",    "qj",     "sa",          "sb",
-                                                 "sl", "keep", "keepn", "pagebb", "nowidctlpar", nullptr};
+                                                 "sl", "slmult", "keep", "keepn", "pagebb", "nowidctlpar", nullptr};
 const char* const zynParagraphKeywordList[] = {"zynbullet", "zynwidow",  "zynkern",   "zynhyph",
                                                "zynlig",    "zynhpunct", "zyncolstrt", nullptr};
 const char* const bulletKeywordList[] = {"f", "fs", "cf", "zynbullwidth", "zynbullx", "zynbully", "zyntext", nullptr};

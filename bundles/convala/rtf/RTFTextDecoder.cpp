@@ -90,9 +90,11 @@ bool isLowSurrogate(char32_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 
 // Where the printable ASCII (0x20 to 0x7E) from `from` on ends, or where a
 // sixteen-byte step meets a byte outside it: plain text is mostly such bytes.
+// The grave accent is no such byte: the documents' set has it elsewhere.
 std::size_t printableEnd(std::string_view bytes, std::size_t from)
 {
-    return kit::unmarkedStepsEnd(bytes, from, [](kit::Bytes16 v) { return (v < 0x20) | (v > 0x7E); });
+    return kit::unmarkedStepsEnd(bytes, from,
+                                 [](kit::Bytes16 v) { return (v < 0x20) | (v > 0x7E) | (v == '`'); });
 }
 
 } // namespace
@@ -417,12 +419,12 @@ void RTFTextDecoder::text(std::string_view bytes, Output& out, Reading reading)
             table = tableFor(codePage);
         }
         const char32_t entry = table->entry(byte);
-        if (entry == byte && byte >= 0x20 && byte < 0x7F) {
+        if (entry == byte && byte >= 0x20 && byte < 0x7F && byte != '`') {
             // Plain text is mostly such bytes: the run goes out whole.
             std::size_t end = table->keepsPrintable() ? printableEnd(bytes, i + 1) : i + 1;
             while (end < bytes.size()) {
                 const auto next = static_cast<unsigned char>(bytes[end]);
-                if (next < 0x20 || next >= 0x7F || table->entry(next) != next)
+                if (next < 0x20 || next >= 0x7F || next == '`' || table->entry(next) != next)
                     break;
                 ++end;
             }

@@ -29,8 +29,9 @@ public:
     class Output {
     public:
         virtual void character(char32_t ch) = 0;
-        // A run of printable ASCII (0x20 to 0x7E), each byte the character
-        // it is: character() for each, unless the output takes them whole.
+        // A run of printable ASCII (0x20 to 0x7E) but the grave accent, each
+        // byte the character it is: character() for each, unless the output
+        // takes them whole.
         virtual void characters(std::string_view ascii)
         {
             for (char c : ascii)

@@ -402,12 +402,24 @@ TEST(ZynMarkupDispatcher, BoundsEveryReader)
         table.registerObject(&recorder, Recorder::recordSelector(), k);
     ZynMarkupDispatcher dispatcher(&table);
 
-    // Groups nested far too deep: skipped, and the run says data was lost.
+    // Groups nested far too deep: their text is read all the same, and
+    // only a word in them, whose effect may reach past their end, counts as
+    // data lost.
     {
         ZynDispatchRun run;
         ZynMarkupStream stream("{\\rtf1 " + std::string(deep, '{') + "x" + std::string(deep, '}') + "y\\par}");
         dispatcher.dispatch(&stream, run);
-        EXPECT_EQ(recorder.log, (Log{"+rtf1", "\"y\"", "par", "-rtf"}));
+        EXPECT_EQ(recorder.log, (Log{"+rtf1", "\"x\"", "\"y\"", "par", "-rtf"}));
+        EXPECT_FALSE(run.lostData());
+    }
+    {
+        recorder.log.clear();
+        ZynDispatchRun run;
+        ZynMarkupStream stream("{\\rtf1 " + std::string(deep, '{') + "\\fs40 x" + std::string(deep, '}') + "y\\par}");
+        dispatcher.dispatch(&stream, run);
+        // The word is the first of the deepest group followed, which gives
+        // its format back at its end.
+        EXPECT_EQ(recorder.log, (Log{"+rtf1", "+fs40", "\"x\"", "-fs", "\"y\"", "par", "-rtf"}));
         EXPECT_TRUE(run.lostData());
     }
     // Nesting that never closes.
@@ -416,7 +428,7 @@ TEST(ZynMarkupDispatcher, BoundsEveryReader)
         ZynDispatchRun run;
         ZynMarkupStream stream("{\\rtf1 " + std::string(deep, '{') + "x");
         dispatcher.dispatch(&stream, run);
-        EXPECT_EQ(recorder.log, (Log{"+rtf1"}));
+        EXPECT_EQ(recorder.log, (Log{"+rtf1", "\"x\""}));
         EXPECT_EQ(run.unclosedGroups(), ZynMarkupDispatcher::MaxGroupDepth);
     }
     // Long keywords, numbers beyond an int, a closing brace too many.

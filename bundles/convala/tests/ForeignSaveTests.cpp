@@ -1,3 +1,4 @@
+#include "DocumentRoutes.h"
 #include "ExportTestSupport.h"
 
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
@@ -138,6 +139,26 @@ TEST_F(ForeignSave, EachFormatIsWrittenWholeOverTheOldFile)
         EXPECT_EQ(save(c.type), ScrivlyDocumentSaveMethods::Written);
         c.check(path_);
     }
+}
+
+// RTF has no form for a picture placed on a page: the save is made, and it
+// says that something was left out, which the user is told.
+TEST_F(ForeignSave, RTFTellsOfThePicturesPlacedOnThePagesItLeavesOut)
+{
+    const char* const types[] = {ScrivlyDocumentSaveMethods::RTFFormat, ScrivlyDocumentSaveMethods::RTFDFormat};
+    auto saved = [this](const char* type) {
+        document_->setFileFormat(type);
+        bool lost = false;
+        EXPECT_EQ(ScrivlyDocumentSaveMethods::saveForeignFile(*document_, path_, true, &lost),
+                  ScrivlyDocumentSaveMethods::Written);
+        kit::FileManager::removeFileAtPath(path_);
+        return lost;
+    };
+    for (const char* type : types)
+        EXPECT_FALSE(saved(type)) << type;
+    ASSERT_NE(placedPicture(*document_->pageList().pageAt(0), kit::makeRect(100, 100, 20, 20)), nullptr);
+    for (const char* type : types)
+        EXPECT_TRUE(saved(type)) << type;
 }
 
 TEST_F(ForeignSave, ATypeNoFilterOffersWritesNothing)

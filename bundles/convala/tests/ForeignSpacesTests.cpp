@@ -9,6 +9,7 @@
 // the set's accented letter; only an accent that makes none is reported.
 
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
+#include "bundles/convala/tests/DocumentRoutes.h"
 #include "bundles/convala/tests/ExportTestSupport.h"
 
 #include "core/Encoding.h"
@@ -157,23 +158,12 @@ protected:
 
     ScrivlyDocument* opened(const std::string& name, const std::string& bytes)
     {
-        const std::string file = path(name);
-        if (!kit::FileManager::writeFileAtomically(file, bytes))
-            return nullptr;
-        return dynamic_cast<ScrivlyDocument*>(delegate_->openFile(file, display_));
+        return convala_test::openedFile(*delegate_, path(name), bytes, display_);
     }
 
     ScrivlyDocument* pasted(const std::string& type, const std::string& data)
     {
-        ScrivlyDocument* document = newDocument();
-        if (!document)
-            return nullptr;
-        kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
-        pboard.declareTypes({type}, nullptr);
-        pboard.setData(data, type);
-        const bool done = document->mainTextItemForPage(document->pageList().pageAt(0))->paste(pboard, false, nullptr);
-        pboard.releaseGlobally();
-        return done ? document : nullptr;
+        return convala_test::pastedInto(newDocument(), type, data);
     }
 
     // The document's words, in UTF-8; and whether an alert was shown on

@@ -1,3 +1,4 @@
+#include "DocumentRoutes.h"
 #include "ExportTestSupport.h"
 
 #include "bundles/convala/icf/ICFExportMethods.h"
@@ -9,8 +10,6 @@
 #include "core/Pasteboard.h"
 #include "document/ZynDocumentContents.h"
 #include "foundation/FileManagerExtensions.h"
-#include "graphics/BitmapImageRep.h"
-#include "items/PlacedItem.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -146,12 +145,7 @@ TEST_F(ICFSave, OtherTypesAreMadeFromTheInterchangeFormatOrFailAsForeignSavesDo)
 
 TEST_F(ICFSave, NoTemporaryPictureRemainsEvenWhenAFilterThrows)
 {
-    PlacedItem::initialize();
-    kit::BitmapImageRep rep(4, 3, kit::BitmapImageRep::ColorModel::RGB, false);
-    std::shared_ptr<PlacedItem> item = PlacedItem::initFromStream(rep.TIFFRepresentation());
-    ASSERT_NE(item, nullptr);
-    item->setFrame(kit::makeRect(100, 100, 20, 20));
-    document_->pageList().pageAt(0)->addItems(item, false);
+    ASSERT_NE(placedPicture(*document_->pageList().pageAt(0), kit::makeRect(100, 100, 20, 20)), nullptr);
     const std::size_t before = temporaryPictures();
     EXPECT_EQ(save(ICFType), ScrivlyDocumentSaveMethods::Written);
     EXPECT_NE(contents(path_).find("\x1B\x1D" "PCT"), std::string::npos);

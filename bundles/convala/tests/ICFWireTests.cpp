@@ -32,7 +32,9 @@ TEST(ICFCodePages, TellingRows)
         {"ISO1", CPM_ISO1ToNeXT(), 0xC0, 0x81},
         {"ISO1", CPM_ISO1ToNeXT(), 0xE9, 0xDD},
         {"ANSI", CPM_ANSIToNeXT(), 0x91, 0x60},
-        {"ANSI", CPM_ANSIToNeXT(), 0x92, 0x27},
+        // The right quote is the set's right quote, not the apostrophe: it
+        // leaves as the character it came in as.
+        {"ANSI", CPM_ANSIToNeXT(), 0x92, 0xA9},
         {"NeXTToISO1", CPM_NeXTToISO1(), 0xF5, 0x90},
         // Control codes of ISO 8859-1 have no character.
         {"ISO1", CPM_ISO1ToNeXT(), 0x85, 0},
@@ -75,7 +77,7 @@ TEST(ICFCodePages, CPMToNext)
         {"437", "", 0},
         {"9999", "CA", 0x80},
         {"8591", "E9", 0xDD},
-        {"819", "92", 0x27},
+        {"819", "92", 0xA9}, // the right quote, not the apostrophe
         {"850", "81", 0xF6},
         {"852", "9D", 0xE8}, // L with stroke, which no other page has
         {"852", "88", 0xF8},

@@ -6,21 +6,33 @@
 // mapping is the kit's table of the set; the text engine's fi and fl
 // ligatures leave text as the letters they join, and the interchange format,
 // which carries the set's own codes, carries them as ligatures.
+//
+// And the other way: every character of the set (every printable ASCII
+// character among them) that comes in, by every reader (a text, RTF, HTML
+// or interchange file opened, the clipboard's text and RTF pasted), is a
+// code of the set that leaves by every route as that very character. ASCII's
+// grave accent is no left quote; RTF's named quotes are the quotation marks
+// they name.
 
 #include "bundles/convala/tests/ConvalaWordProcessorFixture.h"
+#include "bundles/convala/tests/DocumentRoutes.h"
 #include "bundles/convala/tests/ExportTestSupport.h"
 
 #include "bundles/convala/icf/ICFExportMethods.h"
 #include "bundles/convala/icf/ScrivlyDocumentSaveMethods.h"
 #include "bundles/convala/markup/ICFCodePages.h"
+#include "bundles/convala/markup/ICFMemoryStream.h"
+#include "bundles/convala/rtf/RTFTextEscapes.h"
 #include "bundles/convala/rtf/RTFPlainTextFilter.h"
 
 #include "core/Encoding.h"
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
+#include "items/TextItem.h"
 
 #include <iconv.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -191,6 +203,59 @@ protected:
         return document.mainTextItemForPage(document.pageList().pageAt(0))->flow();
     }
 
+    ScrivlyDocument* opened(const std::string& name, const std::string& bytes)
+    {
+        return convala_test::openedFile(*delegate_, path(name), bytes, false);
+    }
+
+    ScrivlyDocument* pasted(const std::string& type, const std::string& data)
+    {
+        return convala_test::pastedInto(newDocument(), type, data);
+    }
+
+    int routes_ = 0;
+
+    // The document's one paragraph of words, each code's, leaves by every
+    // route as the characters the codes are: Edit > Copy's plain text and
+    // RTF; Save To text, RTF, RTFD and the interchange format, which opened
+    // again gives the very codes, with nothing said lost either way.
+    void expectEveryRoute(ScrivlyDocument& document, const std::string& from)
+    {
+        SCOPED_TRACE(from);
+        // Files of their own for each document: an open file is not read again.
+        const std::string name = "all" + std::to_string(++routes_);
+        TextFlow* flow = mainFlow(document);
+        ASSERT_EQ(flow->paragraphCount(), 1);
+        kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
+        {
+            const TextParagraph* paragraph = flow->firstParagraph();
+            textPoint begin{0, 0, 0}, end{0, paragraph->wordCount() - 1,
+                                          paragraph->wordAtIndex(paragraph->wordCount() - 1)->length()};
+            auto selection = std::make_unique<TextSelection>();
+            selection->selectBetween(&begin, &end, flow, SelectionChar, false);
+            selection->copyToPasteboard(pboard);
+        }
+        expectEveryCode("Copy as plain text", wordsOf(pboard.stringForType(kit::StringPboardType).value_or("")));
+        const std::string copiedRTF = pboard.dataForType(kit::RTFPboardType).value_or("");
+        expectEveryCode("Copy as RTF", wordsOf(RTFPlainTextFilter::plainTextOfRTF(copiedRTF)));
+        pboard.releaseGlobally();
+
+        expectEveryCode("Save To text", wordsOf(savedTo(document, ScrivlyDocumentSaveMethods::ASCIIFormat, name + ".txt")));
+        const std::string rtf = savedTo(document, ScrivlyDocumentSaveMethods::RTFFormat, name + ".rtf");
+        expectEveryCode("Save To RTF", wordsOf(RTFPlainTextFilter::plainTextOfRTF(rtf)));
+        const std::string rtfd = savedTo(document, ScrivlyDocumentSaveMethods::RTFDFormat, name + ".rtfd");
+        expectEveryCode("Save To RTFD", wordsOf(RTFPlainTextFilter::plainTextOfRTF(rtfd)));
+
+        const std::size_t alerts = alerts_->shown().size();
+        const std::string icf = savedTo(document, ICFExportMethods::ICFFileFormat, name + ".icf");
+        expectEveryCode("Save To ICF", wordsOf(textOfInterchange(icf)), false);
+        auto* back = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path(name + ".icf"), true));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(textOf(*back), textOf(document));
+        EXPECT_EQ(alerts_->shown().size(), alerts)
+            << (alerts_->shown().size() > alerts ? alerts_->shown().back().message : std::string());
+    }
+
     // Each code's word as the route gave it back: the route's words in
     // order, one for each code.
     static void expectEveryCode(const std::string& route, const std::vector<std::string>& words,
@@ -231,41 +296,63 @@ TEST_F(OutgoingCharacters, EveryCodeLeavesAsOneCharacterByEveryRoute)
 {
     ScrivlyDocument* document = documentOfEveryCode();
     ASSERT_NE(document, nullptr);
-    TextFlow* flow = mainFlow(*document);
-    ASSERT_EQ(flow->paragraphCount(), 1);
+    expectEveryRoute(*document, "typed");
+}
 
-    // Edit > Copy of all of it: the clipboard's plain text and RTF.
-    kit::Pasteboard& pboard = kit::Pasteboard::pasteboardWithUniqueName();
-    {
-        const TextParagraph* paragraph = flow->firstParagraph();
-        textPoint from{0, 0, 0}, to{0, paragraph->wordCount() - 1, paragraph->wordAtIndex(paragraph->wordCount() - 1)->length()};
-        auto selection = std::make_unique<TextSelection>();
-        selection->selectBetween(&from, &to, flow, SelectionChar, false);
-        selection->copyToPasteboard(pboard);
+// Every character of the set, as another program's file or the clipboard
+// brings it, is the code that shows it: the same text as typing the codes
+// gives, which leaves by every route as it came.
+TEST_F(OutgoingCharacters, EveryCharacterReadByEveryReaderLeavesAsItCame)
+{
+    ScrivlyDocument* typed = documentOfEveryCode();
+    ASSERT_NE(typed, nullptr);
+    const std::string codes = textOf(*typed);
+    std::vector<char32_t> characters;
+    for (unsigned char code : letterCodes())
+        characters.push_back(*kit::toUnicode(kit::Encoding::NeXTSTEP, code));
+
+    std::string utf8Words, rtf = "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl{\\f0\\froman Times;}}\\f0 ";
+    std::string html = "<html><head><meta charset=\"utf-8\"></head><body><p>";
+    ICFMemoryStream icf;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        const char32_t ch = characters[i];
+        const std::string separator = i == 0 ? "" : " ";
+        utf8Words += separator + "x" + utf8(ch) + "x";
+        rtf += separator + "x";
+        RTFTextEscapes::appendCharacter(rtf, ch);
+        rtf += "x";
+        const std::string escaped = ch == '<' ? "&lt;" : ch == '&' ? "&amp;" : ch == '>' ? "&gt;" : utf8(ch);
+        html += separator + "x" + escaped + "x";
+        icf.data()->append(separator + "x");
+        if (ch < 0x80)
+            icf.data()->push_back(char(ch)); // ASCII as itself, the grave accent too
+        else
+            encodeNextToMS(&icf, *kit::fromUnicode(kit::Encoding::NeXTSTEP, ch));
+        icf.data()->push_back('x');
     }
-    expectEveryCode("Copy as plain text", wordsOf(pboard.stringForType(kit::StringPboardType).value_or("")));
-    const std::string copiedRTF = pboard.dataForType(kit::RTFPboardType).value_or("");
-    expectEveryCode("Copy as RTF", wordsOf(RTFPlainTextFilter::plainTextOfRTF(copiedRTF)));
-    pboard.releaseGlobally();
+    rtf += "}";
+    html += "</p></body></html>";
 
-    // Save To text, RTF and RTFD.
-    expectEveryCode("Save To text", wordsOf(savedTo(*document, ScrivlyDocumentSaveMethods::ASCIIFormat, "all.txt")));
-    const std::string rtf = savedTo(*document, ScrivlyDocumentSaveMethods::RTFFormat, "all.rtf");
-    expectEveryCode("Save To RTF", wordsOf(RTFPlainTextFilter::plainTextOfRTF(rtf)));
-    const std::string rtfd = savedTo(*document, ScrivlyDocumentSaveMethods::RTFDFormat, "all.rtfd");
-    expectEveryCode("Save To RTFD", wordsOf(RTFPlainTextFilter::plainTextOfRTF(rtfd)));
-
-    // Save To the interchange format, read through the code pages its
-    // tokens name; and opened again here, the very codes, with nothing said
-    // lost either way.
-    const std::size_t alerts = alerts_->shown().size();
-    const std::string icf = savedTo(*document, ICFExportMethods::ICFFileFormat, "all.icf");
-    expectEveryCode("Save To ICF", wordsOf(textOfInterchange(icf)), false);
-    auto* back = dynamic_cast<ScrivlyDocument*>(delegate_->openFile(path("all.icf"), true));
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(textOf(*back), textOf(*document));
-    EXPECT_EQ(alerts_->shown().size(), alerts)
-        << (alerts_->shown().size() > alerts ? alerts_->shown().back().message : std::string());
+    struct Reader {
+        const char* name;
+        std::function<ScrivlyDocument*()> read;
+    } const readers[] = {
+        {"a text file opened", [&] { return opened("in.txt", utf8Words); }},
+        {"an RTF file opened", [&] { return opened("in.rtf", rtf); }},
+        {"a web page opened", [&] { return opened("in.html", html); }},
+        {"an interchange file opened", [&] { return opened("in.icf", *icf.data()); }},
+        {"the clipboard's text pasted", [&] { return pasted(kit::StringPboardType, utf8Words); }},
+        {"the clipboard's RTF pasted", [&] { return pasted(kit::RTFPboardType, rtf); }},
+    };
+    for (const Reader& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        const std::size_t alerts = alerts_->shown().size();
+        ScrivlyDocument* document = reader.read();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(textOf(*document), codes);
+        EXPECT_EQ(alerts_->shown().size(), alerts) << "nothing was lost";
+        expectEveryRoute(*document, reader.name);
+    }
 }
 
 // Other programs' readers of the saved RTF: LibreOffice's text and pandoc's

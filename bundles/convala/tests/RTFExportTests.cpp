@@ -146,7 +146,9 @@ TEST_F(RTFExport, LineSpacingIsWrittenAsOtherReadersTakeIt)
         // the reader-specific 1000 (which others take as 50 points).
         {111110.0f, 1.0f, "\\sl300 "},
         {111116.0f, 1.0f, "\\sl420 "},
-        {111110.0f, 2.0f, "\\sl600 "},
+        // Automatic lines a multiple of the font's single line apart: RTF's
+        // multiple, 240 a line.
+        {111110.0f, 2.0f, "\\sl480\\slmult1 "},
         {18.0f, 1.0f, "\\sl-360 "},
     };
     for (const auto& c : cases) {

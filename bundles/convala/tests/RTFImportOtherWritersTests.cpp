@@ -207,7 +207,7 @@ TEST_F(RTFImportOtherWriters, PardResetsEveryParagraphProperty)
                        "\\pard Second\\par}"));
     const StyleParagraph* first = flow_->paragraphAtIndex(0)->paragraphStyle();
     EXPECT_FLOAT_EQ(first->spaceBefore(), 12.0f);
-    EXPECT_NE(first->charStyle()->leading(), StyleAutoLeading);
+    EXPECT_FLOAT_EQ(first->charStyle()->lineSpacing(), 2.0f);
     EXPECT_EQ(first->columnStart(), StyleColumnStartNextPage);
     EXPECT_EQ(first->widowControl(), -2);
     const StyleParagraph* second = flow_->paragraphAtIndex(1)->paragraphStyle();
@@ -218,6 +218,7 @@ TEST_F(RTFImportOtherWriters, PardResetsEveryParagraphProperty)
     EXPECT_FLOAT_EQ(second->spaceBetween(), 0.0f);
     EXPECT_EQ(second->columnStart(), 0);
     EXPECT_FLOAT_EQ(second->charStyle()->leading(), StyleAutoLeading);
+    EXPECT_FLOAT_EQ(second->charStyle()->lineSpacing(), 1.0f);
     // The document's widow control, not the first paragraph's keep.
     EXPECT_EQ(second->widowControl(), 2);
 }

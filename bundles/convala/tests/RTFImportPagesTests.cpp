@@ -43,9 +43,11 @@ TEST_F(RTFImportPages, HeaderAndFooterGroupsFillColumnsOfTheirOwn)
     EXPECT_EQ(footers[0]->masterFlags(), 3);
     // The main text goes on in the main column.
     EXPECT_EQ(document_->selection().activeTextItem(), column_);
-    // Sized headers push the top margin down to 2 points below them.
+    // Without "\margt" the body starts at RTF's default top margin, or 2
+    // points below sized headers that reach past it.
     EXPECT_FLOAT_EQ(mainFrame().origin.y,
-                    document_->masters().headerFrame().origin.y + document_->masters().headerFrame().size.height + 2);
+                    std::max(72.0f, document_->masters().headerFrame().origin.y +
+                                        document_->masters().headerFrame().size.height + 2));
 }
 
 TEST_F(RTFImportPages, AHeaderInsideAHeaderIsSkippedAndTheOuterOneKept)

@@ -43,7 +43,11 @@ TEST_F(RTFImportText, TextArrivesWithItsBreaksSpecialWordsAndCharacters)
                                                           "d\x80"
                                                           "e",
          false},
-        {"{\\rtf1 \\ldblquote q\\rdblquote  \\lquote s\\rquote }", "\xAAq\xBA \x60s\x27", false},
+        // The named quotes are the set's curly ones, the apostrophe too:
+        // "\rquote" leaves as U+2019, not as the keyboard's apostrophe.
+        {"{\\rtf1 \\ldblquote q\\rdblquote  \\lquote s\\rquote }", "\xAAq\xBA \x60s\xA9", false},
+        // ASCII's grave accent is the set's grave accent, not the left quote.
+        {"{\\rtf1\\ansi Run `ls`}", "Run \xC1ls\xC1", false},
         // A backslash before a line end ends the paragraph too.
         {"{\\rtf1 a\\\nb}", "a\nb", false},
         // Escaped characters are text.

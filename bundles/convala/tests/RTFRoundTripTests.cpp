@@ -118,6 +118,21 @@ TEST_F(RTFRoundTrip, DocumentsReadBackAsTheyWereWritten)
              header->setMasterFlags(3);
              paragraph(0)->addWord(std::make_unique<TextWord>("after"));
          }},
+        {"a header's marker at the start of a later paragraph",
+         [this] {
+             auto header = std::make_shared<TextItem>();
+             header->initFlow();
+             header->flow()->firstParagraph()->addWord(std::make_unique<TextWord>("Running"));
+             setWords(0, {{"before"}});
+             setWords(1, {});
+             TextWordSpecial* marker = addSpecial(1, TextWordHeaderMarker);
+             marker->setObjectReference(std::static_pointer_cast<kit::Object>(header));
+             document_->masters().addHeader(marker);
+             header->setMyMaster(marker);
+             header->setMasterFlags(3);
+             paragraph(1)->addWord(std::make_unique<TextWord>("First"));
+             paragraph(1)->addWord(std::make_unique<TextWord>("paragraph"));
+         }},
         {"a header in a size of its own, \\plain at its start, text of other sizes around it",
          [this] {
              auto header = std::make_shared<TextItem>();

@@ -24,6 +24,8 @@ TEST(RTFTextEscapes, DocumentTextIsWrittenInTheDeclaredCodePage)
         // (0x60) is the quotation mark it shows.
         {"\xAEnd \xAFy", kit::Encoding::NeXTSTEP, "find fly"},
         {"`q'", kit::Encoding::NeXTSTEP, "\\'91q'"},
+        // The spacing grave accent is ASCII's.
+        {"\xC1ls\xC1", kit::Encoding::NeXTSTEP, "`ls`"},
         // Characters the code page lacks: \uN with a one-character fallback.
         {"\xE8odz", kit::Encoding::NeXTSTEP, "\\u321\\'3fodz"},
         // The Symbol font's letters are Greek.

@@ -5,6 +5,7 @@
 
 #include "bundles/remotix/RemoteOperations.h"
 #include "bundles/remotix/ScrivlyRemoteDocument.h"
+#include "core/Encoding.h"
 #include "foundation/StyleInfo.h"
 #include "panels/PanelInterfaceFiles.h"
 #include "text/TableDefinition.h"
@@ -246,6 +247,61 @@ TEST_F(RemoteDocumentTest, PastedPlainTextAndRTFLandAtTheCaret)
         (void)flow;
     });
     EXPECT_EQ(paragraphText(*mainFlow()->paragraphAtIndex(0)), "one two " + documentTextFromWire("caf\xC3\xA9") + " {x} end");
+}
+
+// Every character of the documents' set (every printable ASCII character
+// among them) that a client sends, appended or pasted as plain text, comes
+// back to it as that very character; one the set lacks that has a plain
+// equivalent comes back as that.
+TEST_F(RemoteDocumentTest, EveryCharacterAClientSendsComesBackAsItCame)
+{
+    std::vector<std::string> words;
+    for (int code = 0x21; code < 0x100; ++code) {
+        const std::optional<char32_t> ch = kit::toUnicode(kit::Encoding::NeXTSTEP, static_cast<unsigned char>(code));
+        if (!ch || *ch < 0x20 || *ch == 0x7F)
+            continue;
+        std::string word = "x";
+        kit::appendUTF8(word, *ch);
+        words.push_back(word + "x");
+    }
+    std::string text;
+    for (const std::string& word : words)
+        text += " " + word;
+    const struct {
+        const char* sent;
+        const char* back;
+    } equivalents[] = {{"\xE2\x80\x90v", "-v"}, {"\xE2\x88\x92" "1", "-1"}, {"\xE2\x80\x92", "\xE2\x80\x93"}};
+    for (const auto& e : equivalents)
+        text += std::string(" ") + e.sent;
+    for (const char* route : {"appendString:", "pasteAsciiStream:"}) {
+        SCOPED_TRACE(route);
+        document_ = newDocument();
+        ASSERT_NE(document_, nullptr);
+        delegate_->setMainDocument(document_);
+        typeText(*document_, "one two");
+        std::vector<std::string> back;
+        withClient([&](Client& c) {
+            const Handle doc = c.call(root(), "activeDocument").value.asHandle();
+            const Handle flow = c.call(doc, "mainFlowRemote").value.asHandle();
+            c.call(doc, "endOfCurrentFlow");
+            if (std::string(route) == "appendString:")
+                c.call(flow, route, {text});
+            else
+                c.call(doc, route, {kit::remote::Bytes{text}});
+            const Handle paragraph = c.call(flow, "paragraphAtIndex:", {0}).value.asHandle();
+            const int count = int(c.call(paragraph, "wordCount").value.asInt());
+            for (int i = 0; i < count; ++i) {
+                const List word = c.call(paragraph, "wordAtIndex:", {i}).value.asList();
+                if (!word.empty() && !word[0].asString().empty())
+                    back.push_back(word[0].asString());
+            }
+        });
+        std::vector<std::string> expected = {"one", "two"};
+        expected.insert(expected.end(), words.begin(), words.end());
+        for (const auto& e : equivalents)
+            expected.push_back(e.back);
+        EXPECT_EQ(back, expected);
+    }
 }
 
 TEST_F(RemoteDocumentTest, AttributesHeadersAndFindActOnTheProxysOwnDocument)

@@ -77,6 +77,7 @@ TEST(EncodingRoundTrip, SpecialCodes)
         {Encoding::NeXTSTEP, 0xAB, U'\u00AB'},
         {Encoding::NeXTSTEP, 0xBB, U'\u00BB'},
         {Encoding::NeXTSTEP, 0x60, U'\u2018'}, // the text engine's left quote, as it prints
+        {Encoding::NeXTSTEP, 0xC1, U'`'},      // the spacing grave accent, ASCII's
         {Encoding::NeXTSTEP, 0x27, U'\u0027'}, // stays ASCII
         {Encoding::NeXTSTEP, 0xA9, U'\u2019'},
         {Encoding::NeXTSTEP, 0xE8, U'\u0141'}, // Lslash
@@ -126,10 +127,15 @@ TEST(EncodingRoundTrip, UndefinedCodesAndCharacters)
 
 TEST(EncodingRoundTrip, OneWayMappings)
 {
-    // ASCII's grave accent is the text engine's left quote; the Symbol
-    // font's secondary characters.
-    EXPECT_EQ(kit::fromUnicode(Encoding::NeXTSTEP, U'`'), 0x60);
-    EXPECT_EQ(kit::fromUTF8(Encoding::NeXTSTEP, "`q`"), std::optional<std::string>("`q`"));
+    // ASCII's grave accent is the set's spacing grave accent, never the
+    // text engine's left quote, and the modifier letter grave is it too;
+    // the Symbol font's secondary characters.
+    EXPECT_EQ(kit::fromUnicode(Encoding::NeXTSTEP, U'`'), 0xC1);
+    EXPECT_EQ(kit::fromUnicode(Encoding::NeXTSTEP, U'\u02CB'), 0xC1);
+    EXPECT_EQ(kit::fromUnicode(Encoding::NeXTSTEP, U'\u2018'), 0x60);
+    EXPECT_EQ(kit::fromUTF8(Encoding::NeXTSTEP, "`q`"), std::optional<std::string>("\xC1q\xC1"));
+    EXPECT_EQ(kit::fromUTF8Lossy(Encoding::NeXTSTEP, "`q").bytes, "\xC1q");
+    EXPECT_EQ(kit::fromUnicode(Encoding::MacRoman, U'`'), 0x60);
     EXPECT_EQ(kit::fromUnicode(Encoding::Symbol, U'\u00A0'), 0x20);
     EXPECT_EQ(kit::fromUnicode(Encoding::Symbol, U'\u2126'), 0x57);
     EXPECT_EQ(kit::fromUnicode(Encoding::Symbol, U'\u00B5'), 0x6D);
