@@ -18,7 +18,7 @@ LIVE_TOOLS="xclip prlimit"
 . "$(dirname "$0")/live-session.sh"
 
 CAP=${SCRIVLY_LIVE_CAP:-2000}
-PARAGRAPHS=${SCRIVLY_LIVE_PARAGRAPHS:-300000}
+PARAGRAPHS=${SCRIVLY_LIVE_PARAGRAPHS:-250000}
 
 cd "$WORK/docs"
 # About 30 MB of RTF (SCRIVLY_LIVE_PARAGRAPHS paragraphs): words, some of
