@@ -8,7 +8,7 @@
 
 #include "core/Archiver.h"
 #include "text/TextFinder.h"
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 #include "text/TextWordPass.h"
 
 #include <algorithm>
