@@ -13,6 +13,8 @@
 #include "document/LayoutDocument.h"
 #include "document/UndoInfo.h"
 #include "document/UndoPage.h"
+#include "foundation/StyleInfo.h"
+#include "foundation/StyleSheetEntry.h"
 #include "items/Item.h"
 #include "panels/GraphicsInspector.h"
 #include "text/TextFlow.h"
@@ -238,7 +240,9 @@ TEST_F(ReplaceAllUndoLayout, EachUndoGivesBackTheLayoutBeforeItsStepWhateverCame
                 ASSERT_TRUE(s.edit(made));
                 viewsequence::TextEdit apply;
                 apply.kind = viewsequence::TextEdit::ApplyStyle;
-                apply.find = "New Style";
+                for (const auto& style : *s.document().styleInfo()->paragraphStyles())
+                    if (style->isNamedStyle() && style->styleName())
+                        apply.find = *style->styleName();
                 apply.from = textPoint{step.at, 0, 0};
                 apply.to = textPoint{step.count, 0, 0};
                 ASSERT_TRUE(s.edit(apply));
