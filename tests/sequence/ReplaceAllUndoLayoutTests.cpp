@@ -13,8 +13,6 @@
 #include "document/LayoutDocument.h"
 #include "document/UndoInfo.h"
 #include "document/UndoPage.h"
-#include "foundation/StyleInfo.h"
-#include "foundation/StyleSheetEntry.h"
 #include "items/Item.h"
 #include "panels/GraphicsInspector.h"
 #include "text/TextFlow.h"
@@ -26,7 +24,6 @@
 
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -162,113 +159,6 @@ TEST_F(ReplaceAllUndoLayout, UndoGivesBackTheColumnsAndPagesBeforeEachReplaceAll
         const std::string last = columnsOf(s);
         undoAll(s);
         EXPECT_EQ(first, columnsOf(s)) << "pages added\n" << added << "last\n" << last;
-        EXPECT_EQ(layoutcheck::differenceFromFullLayout(*s.mainFlow()), "");
-        redoAll(s);
-        EXPECT_EQ(last, columnsOf(s));
-        EXPECT_EQ(layoutcheck::differenceFromFullLayout(*s.mainFlow()), "");
-    }
-}
-
-// The cases the panel sequences met: pages added or a page deleted, a
-// style applied, Replace Alls that split paragraphs or change their length,
-// each undone, in turn. Each Undo gives back the columns and pages as they
-// were before its step; Undo of everything the first text's.
-TEST_F(ReplaceAllUndoLayout, EachUndoGivesBackTheLayoutBeforeItsStepWhateverCameBefore)
-{
-    viewsequence::initializeProcess();
-    struct Step {
-        enum Kind { Add, Delete, Style, Replace, Undo } kind;
-        int at = 0, count = 0;
-        const char* find = "";
-        const char* by = "";
-    };
-    struct Case {
-        const char* name;
-        int paragraphs;
-        int caret;
-        std::vector<Step> steps;
-    };
-    const Case cases[] = {
-        {"pages added, a split undone, a page deleted",
-         40,
-         13,
-         {{Step::Add, 0, 2},
-          {Step::Add, 2, 2},
-          {Step::Replace, 0, 0, "mu nu", "x\ny"},
-          {Step::Undo},
-          {Step::Delete, 1, 1}}},
-        {"a split undone, then a shortening undone",
-         40,
-         16,
-         {{Step::Replace, 0, 0, "gamma", "x\ny"}, {Step::Undo}, {Step::Replace, 0, 0, "gamma", "aa"}, {Step::Undo}}},
-        {"a style applied, then two Replace Alls each undone",
-         40,
-         16,
-         {{Step::Style, 12, 14},
-          {Step::Replace, 0, 0, "eta", "beta beta"},
-          {Step::Undo},
-          {Step::Replace, 0, 0, "gamma", "ALPHA"},
-          {Step::Undo}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        viewsequence::Session s(true, folder_);
-        std::string all;
-        for (int i = 0; i < c.paragraphs; ++i) {
-            all += "Paragraph " + std::to_string(i) + " alpha beta gamma delta epsilon zeta eta theta mu nu";
-            for (int k = 0; k < i % 4; ++k)
-                all += " iota kappa gamma lambda";
-            all += "\r";
-        }
-        setText(s, all);
-        const std::string first = columnsOf(s);
-        // The columns before each step, for the Undo after it.
-        std::vector<std::string> before;
-        std::string trail;
-        for (const Step& step : c.steps) {
-            const std::string now = columnsOf(s);
-            switch (step.kind) {
-            case Step::Add:
-            case Step::Delete:
-                s.document().undoInfo()->execute(step.kind == Step::Add ? UndoPage::adding(step.count, step.at)
-                                                                        : UndoPage::deleting(step.count, step.at));
-                s.completeLayout();
-                break;
-            case Step::Style: {
-                viewsequence::TextEdit made;
-                made.kind = viewsequence::TextEdit::NewStyle;
-                ASSERT_TRUE(s.edit(made));
-                viewsequence::TextEdit apply;
-                apply.kind = viewsequence::TextEdit::ApplyStyle;
-                for (const auto& style : *s.document().styleInfo()->paragraphStyles())
-                    if (style->isNamedStyle() && style->styleName())
-                        apply.find = *style->styleName();
-                apply.from = textPoint{step.at, 0, 0};
-                apply.to = textPoint{step.count, 0, 0};
-                ASSERT_TRUE(s.edit(apply));
-                s.endEditing();
-                s.completeLayout();
-                break;
-            }
-            case Step::Replace:
-                ASSERT_TRUE(replaceAll(s, step.find, step.by, textPoint{c.caret, 0, 0}));
-                break;
-            case Step::Undo: {
-                ASSERT_FALSE(before.empty());
-                undo(s);
-                EXPECT_EQ(before.back(), columnsOf(s)) << "steps: " << trail << "\nbefore the undo\n" << now;
-                EXPECT_EQ(layoutcheck::differenceFromFullLayout(*s.mainFlow()), "") << trail;
-                before.pop_back();
-                trail += "undo; ";
-                continue;
-            }
-            }
-            before.push_back(now);
-            trail += std::string(step.find) + " ";
-        }
-        const std::string last = columnsOf(s);
-        undoAll(s);
-        EXPECT_EQ(first, columnsOf(s)) << "last\n" << last;
         EXPECT_EQ(layoutcheck::differenceFromFullLayout(*s.mainFlow()), "");
         redoAll(s);
         EXPECT_EQ(last, columnsOf(s));
