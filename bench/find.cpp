@@ -3,7 +3,8 @@
 #include "appkit/Application.h"
 #include "document/UndoInfo.h"
 #include "panels/PanelFind.h"
-#include "text/TextReplacement.h"
+#include "text/TextParagraph.h"
+#include "text/TextWord.h"
 #include "text/TextSelection.h"
 #include "view/PageNavigation.h"
 #include "view/PageView.h"
@@ -24,6 +25,15 @@
 namespace {
 
 constexpr const char* Planted = "zyzzyva";
+
+// The paragraph's words, each with its kind.
+std::string lettersOf(const TextParagraph& paragraph)
+{
+    std::string letters;
+    for (const auto& word : paragraph.wordList())
+        letters.append(std::to_string(word->wordType())).append(word->text(), std::size_t(word->length())) += ' ';
+    return letters;
+}
 
 struct FindWindow {
     FindWindow() : doc(laidOut()), page(doc)
@@ -191,7 +201,7 @@ void BM_UndoReplaceAll10000(benchmark::State& state)
 {
     FindWindow& w = findWindow();
     const int before = w.occurrences("international");
-    const std::string firstBefore = TextReplacement::fingerprint(*w.flow->firstParagraph());
+    const std::string firstBefore = lettersOf(*w.flow->firstParagraph());
     for (auto _ : state) {
         state.PauseTiming();
         w.caretAtStart();
@@ -201,7 +211,7 @@ void BM_UndoReplaceAll10000(benchmark::State& state)
         state.PauseTiming();
         if (replaced != before || !undone || w.occurrences("international") != before ||
             w.occurrences("internationals") != 0 ||
-            TextReplacement::fingerprint(*w.flow->firstParagraph()) != firstBefore || !w.flow->isSettled()) {
+            lettersOf(*w.flow->firstParagraph()) != firstBefore || !w.flow->isSettled()) {
             state.SkipWithError("the Undo did not put the text back");
             break;
         }

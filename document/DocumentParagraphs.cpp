@@ -10,7 +10,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextPrefetch.h"
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 #include "text/TextWordPass.h"
 
 #include <algorithm>

@@ -25,7 +25,7 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 #include "text/TextSelection.h"
 
 #include <algorithm>
@@ -896,9 +896,9 @@ namespace {
 // The paragraphs a paragraph style given to the text frames changes, kept
 // before the change: those of each flow's text selection, or its current
 // paragraph. One record a flow.
-std::vector<std::unique_ptr<TextReplacement>> keepStyledParagraphs(const std::vector<Item*>& items)
+std::vector<std::unique_ptr<ReplacedParagraphs>> keepStyledParagraphs(const std::vector<Item*>& items)
 {
-    std::vector<std::unique_ptr<TextReplacement>> kept;
+    std::vector<std::unique_ptr<ReplacedParagraphs>> kept;
     std::unordered_set<const TextFlow*> seen;
     for (Item* item : items) {
         auto* column = dynamic_cast<TextItem*>(item);
@@ -912,7 +912,7 @@ std::vector<std::unique_ptr<TextReplacement>> keepStyledParagraphs(const std::ve
         } else if (const TextParagraph* current = flow->currentParagraph()) {
             from = to = flow->indexOfParagraph(current);
         }
-        auto record = std::make_unique<TextReplacement>(*flow, TextReplacement::Gives::Paragraphs);
+        auto record = std::make_unique<ReplacedParagraphs>(*flow, ReplacedParagraphs::Gives::Paragraphs);
         bool sound = from >= 0;
         for (int i = from; sound && i <= to; ++i) {
             sound = record->willChange(i);
@@ -924,7 +924,7 @@ std::vector<std::unique_ptr<TextReplacement>> keepStyledParagraphs(const std::ve
     return kept;
 }
 
-std::unique_ptr<Undo> styledParagraphsRecord(std::vector<std::unique_ptr<TextReplacement>> kept)
+std::unique_ptr<Undo> styledParagraphsRecord(std::vector<std::unique_ptr<ReplacedParagraphs>> kept)
 {
     std::vector<std::unique_ptr<Undo>> records;
     for (auto& record : kept) {
@@ -940,7 +940,7 @@ std::unique_ptr<Undo> applyParagraphStyle(const std::vector<Item*>& items, const
 {
     // The text keeps no record of its own: the paragraphs as they were
     // are the step's undo.
-    std::vector<std::unique_ptr<TextReplacement>> kept = keepStyledParagraphs(items);
+    std::vector<std::unique_ptr<ReplacedParagraphs>> kept = keepStyledParagraphs(items);
     std::unique_ptr<Undo> record = modifyTextStyle(items, style, true, remove);
     if (!record)
         record = styledParagraphsRecord(std::move(kept));

@@ -3,9 +3,9 @@
 #include "document/LayoutDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 
-UndoParagraphs::UndoParagraphs(std::unique_ptr<TextReplacement> kept, int undoType)
+UndoParagraphs::UndoParagraphs(std::unique_ptr<ReplacedParagraphs> kept, int undoType)
     : Undo({}, nullptr, undoType), kept_(std::move(kept))
 {
 }

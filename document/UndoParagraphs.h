@@ -12,7 +12,7 @@
 #include <memory>
 
 class TextFlow;
-class TextReplacement;
+class ReplacedParagraphs;
 
 class UndoParagraphs : public Undo {
 public:
@@ -20,7 +20,7 @@ public:
     static constexpr int TextReplaced = 42;
 
     // kept: the paragraphs before the edit, finished after it.
-    UndoParagraphs(std::unique_ptr<TextReplacement> kept, int undoType);
+    UndoParagraphs(std::unique_ptr<ReplacedParagraphs> kept, int undoType);
     ~UndoParagraphs() override;
 
     // Nil once the flow is gone.
@@ -41,5 +41,5 @@ public:
     std::string className() const override { return "UndoParagraphs"; }
 
 private:
-    std::unique_ptr<TextReplacement> kept_;
+    std::unique_ptr<ReplacedParagraphs> kept_;
 };

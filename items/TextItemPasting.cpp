@@ -21,7 +21,7 @@
 #include "text/TextDocument.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 #include "text/TextSelection.h"
 
 #include <algorithm>
@@ -140,7 +140,7 @@ public:
         // Paragraphs the archiver cannot write are pasted over all the same,
         // without the way back.
         // Made here, where memory running out ends the paste with its alert.
-        kept_.emplace(flow_, TextReplacement::Gives::Paragraphs);
+        kept_.emplace(flow_, ReplacedParagraphs::Gives::Paragraphs);
         (void)kept_->willChangeStretch(start_.paragraph, last);
         following_ = flow_.paragraphCount() - 1 - last;
         started_ = true;
@@ -170,7 +170,7 @@ public:
 
 private:
     TextFlow& flow_;
-    std::optional<TextReplacement> kept_;
+    std::optional<ReplacedParagraphs> kept_;
     textPoint start_{};
     textPoint end_{};
     int endType_ = SelectionNone;
@@ -214,6 +214,9 @@ bool TextItem::paste(kit::Pasteboard& pboard, bool link, DocumentView* view, Pas
                 (void)kit::ranWithinMemory([&] {
                     deletion.restore(document);
                     flow->dirtyInItem(this);
+                    // At once: the pages the pasted text made go with it,
+                    // and those left show their headers and footers.
+                    flow->completeLayout();
                     textPoint caret{};
                     flow->getCurrentTextPoint(&caret);
                     flow->_finishModifyingInView(view, this, &caret, &caret, true);

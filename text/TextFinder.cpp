@@ -4,7 +4,7 @@
 #include "foundation/StyleChar.h"
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
 #include "text/TextWordPass.h"
@@ -13,10 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Words of changed paragraphs Replace All lets wait for layout: a few
-// pages' worth, against the millions of a long document.
-constexpr std::size_t WaitingWords = 1 << 14;
 
 unsigned char fold(unsigned char c, bool ignoreCase)
 {
@@ -221,25 +217,6 @@ Needle prepare(const std::string& text, const TextFlow& flow, bool ignoreCase, b
     return needle;
 }
 
-// Lays out the changed paragraphs before the one at index, which the
-// replacement goes on in: settled, they pack again, so that a long
-// document's changed words do not all wait for the layout at the end.
-// Answers where the next call packs from.
-int layOutBefore(TextFlow& flow, int from, int index)
-{
-    // While layout is deferred, an edit's layout stops once past the
-    // paragraph after the one edited.
-    TextParagraph* edited = flow.paragraphAtIndex(index - 2);
-    if (!edited)
-        return from;
-    (void)flow.recomputeUnsettled(edited, false);
-    // The layout keeps the words of the one it took for edited and of the
-    // caret's out; the caret's packs next time, once the caret has moved on.
-    (void)flow.packSettledWords(from, index - 1);
-    const int caret = flow.currentParagraph() ? flow.indexOfParagraph(flow.currentParagraph()) : -1;
-    return caret >= 0 ? std::min(caret, index - 1) : index - 1;
-}
-
 bool onlySpaces(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 // A deletion keeps the look of the text after it with a style entry where
@@ -403,7 +380,7 @@ TextFinder::ReplaceAll TextFinder::replaceAll(TextWordPass& pass, const std::str
 
     // One pass from the start to the end: the scan goes on after each
     // inserted text, so the replacement is never searched.
-    auto record = std::make_unique<TextReplacement>(flow_, TextReplacement::Gives::Words);
+    auto record = std::make_unique<ReplacedParagraphs>(flow_, ReplacedParagraphs::Gives::Words);
     bool undoable = true;
     ReplaceAll result;
     textPoint at{};
@@ -414,8 +391,8 @@ TextFinder::ReplaceAll TextFinder::replaceAll(TextWordPass& pass, const std::str
     {
         TextFlow::DeferLayout defer(flow_);
         while (const std::optional<TextFindRange> found = scanFlow(pass, flow_, needle, at, nullptr, false)) {
-            if (waiting >= WaitingWords && found->start.paragraph > changed) {
-                packFrom = layOutBefore(flow_, packFrom, found->start.paragraph);
+            if (waiting >= EditWaitingWords && found->start.paragraph > changed) {
+                packFrom = layOutAndPackBefore(flow_, packFrom, found->start.paragraph);
                 waiting = 0;
             }
             undoable = undoable && record->willChange(found->start.paragraph);

@@ -18,7 +18,7 @@
 class DocumentView;
 class TextColumn;
 class TextFlow;
-class TextReplacement;
+class ReplacedParagraphs;
 class TextWordPass;
 
 struct TextFindOptions {
@@ -83,7 +83,7 @@ public:
         // What puts the text back in one step: the caller pushes it on the
         // document's undo stack. Nil when nothing was replaced or a
         // paragraph could not be kept.
-        std::unique_ptr<TextReplacement> record;
+        std::unique_ptr<ReplacedParagraphs> record;
         ReplaceAll();
         ReplaceAll(ReplaceAll&&) noexcept;
         ReplaceAll& operator=(ReplaceAll&&) noexcept;

@@ -208,6 +208,30 @@ TextParagraph* TextFlow::layOut(TextParagraph* edited, bool trackDamage, const T
         doc->disableNotify();
     }
     layingOut_ = true;
+    int i = 0;
+    // Memory refused on the way ends this layout, not every later one: the
+    // paragraph it was at waits again, and the document counts its pages
+    // and shows its changes again.
+    struct Unwind {
+        TextFlow& flow;
+        TextDocument* doc;
+        const int& at;
+        ~Unwind()
+        {
+            if (!flow.layingOut_)
+                return;
+            flow.layingOut_ = false;
+            flow.keepRunStart_ = nullptr;
+            flow.keepRunMoved_.clear();
+            if (TextParagraph* paragraph = flow.paragraphAtIndex(at))
+                paragraph->setDirty(true);
+            flow.noteLayoutNeededFrom(at);
+            if (doc) {
+                doc->reenableNotify();
+                doc->reenableCalcPages();
+            }
+        }
+    } unwind{*this, doc, i};
 
     const int editedIndex = edited ? indexOfParagraph(edited) : -1;
     std::unordered_set<const TextColumn*> after;
@@ -228,7 +252,6 @@ TextParagraph* TextFlow::layOut(TextParagraph* edited, bool trackDamage, const T
     TextParagraph* other = nullptr;
     bool deferred = false;
     bool chained = false;
-    int i = 0;
     // Keep-with-next runs send the layout back; a bound keeps a pathological
     // flow from going round for ever.
     long budget = 8L * paragraphCount() + 64;

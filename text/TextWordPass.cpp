@@ -3,6 +3,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace {
@@ -100,4 +101,19 @@ void TextFlow::packUnpackedFrom(std::size_t from) const
             continue;
         paragraph->packWords();
     }
+}
+
+int layOutAndPackBefore(TextFlow& flow, int from, int index)
+{
+    // While layout is deferred, an edit's layout stops once past the
+    // paragraph after the one edited.
+    TextParagraph* edited = flow.paragraphAtIndex(index - 2);
+    if (!edited)
+        return from;
+    (void)flow.recomputeUnsettled(edited, false);
+    // The layout keeps the words of the one it took for edited and of the
+    // caret's out; the caret's packs next time, once the caret has moved on.
+    (void)flow.packSettledWords(from, index - 1);
+    const int caret = flow.currentParagraph() ? flow.indexOfParagraph(flow.currentParagraph()) : -1;
+    return caret >= 0 ? std::min(caret, index - 1) : index - 1;
 }

@@ -77,3 +77,12 @@ private:
     std::size_t wordsBefore_ = 0;
     int depth_ = 0;
 };
+
+// An edit that goes through a long flow paragraph by paragraph under
+// TextFlow::DeferLayout (Replace All, its Undo) and is at the paragraph at
+// index: what waits before it is laid out, and what is settled from `from`
+// on packs again, so that its changed words do not all wait for the layout
+// at the end. Answers where the next call packs from. Worth it once about
+// EditWaitingWords words of changed paragraphs wait.
+int layOutAndPackBefore(TextFlow& flow, int from, int index);
+constexpr std::size_t EditWaitingWords = 1 << 14;

@@ -8,7 +8,7 @@
 
 #include "core/Archiver.h"
 #include "text/TextFinder.h"
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 #include "text/TextWordPass.h"
 
 #include <algorithm>
@@ -522,15 +522,31 @@ TEST_F(PackedWordsTest, ReplaceAllPacksWhatItChangesAndItsRecordGivesEveryLetter
         expected.insert(at + 3, "s");
     EXPECT_EQ(words, expected);
 
+    // Words of the paragraphs of ordinary look left made.
+    auto unpackedWords = [this] {
+        std::size_t words = 0;
+        for (int p = 0; p < flow_->paragraphCount(); ++p)
+            if (!flow_->paragraphAtIndex(p)->wordsPacked() && p % 10 != 0)
+                words += std::size_t(flow_->paragraphAtIndex(p)->wordCount());
+        return words;
+    };
+    // The record's check leaves the words packed; Undo and Redo lay out
+    // and pack what they put back as they go: none holds every changed
+    // paragraph's words made at once.
+    const int packedAfter = packed();
+    EXPECT_TRUE(done.record->isValid());
+    EXPECT_EQ(packed(), packedAfter);
     // Undo and Redo, each twice over.
     for (int round = 0; round < 2; ++round) {
         ASSERT_EQ(done.record->restore(flow_->document()), 0);
+        EXPECT_LT(unpackedWords(), EditWaitingWords);
         flow_->completeLayout();
         EXPECT_EQ(lettersAndLooks(*flow_), before);
         if (round == 0) {
             EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), storedBefore);
         }
         ASSERT_EQ(done.record->restore(flow_->document()), 0);
+        EXPECT_LT(unpackedWords(), EditWaitingWords);
         flow_->completeLayout();
         EXPECT_EQ(lettersAndLooks(*flow_), after);
     }

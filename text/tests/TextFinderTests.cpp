@@ -5,7 +5,7 @@
 #include "TextSelectionTestSupport.h"
 
 #include "text/TextFinder.h"
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 
 #include <optional>
 #include <string>

@@ -20,7 +20,7 @@
 #include "document/Page.h"
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 #include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
@@ -189,7 +189,7 @@ TEST_F(MemoryCap, TheTextOfAFailedPasteGoesWithoutMemoryInProportionToIt)
     TextItem* column = letter->mainTextItemForPage(letter->pageList().pageAt(0));
     ASSERT_NE(column, nullptr);
     TextFlow& flow = *column->flow();
-    TextReplacement kept(flow, TextReplacement::Gives::Paragraphs);
+    ReplacedParagraphs kept(flow, ReplacedParagraphs::Gives::Paragraphs);
     ASSERT_TRUE(kept.willChangeStretch(0, flow.paragraphCount() - 1));
     // What the paste had put in when memory ran out.
     std::string pasted;

@@ -22,6 +22,7 @@
 #include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -77,6 +78,19 @@ std::string styledText(const LayoutDocument& document)
         }
     }
     return text;
+}
+
+// styledText less its empty words: editing at a header's or footer's marker
+// makes one for the caret, which the text kept for a failed paste's
+// take-back holds (a word ends each '/', so an empty one shows as a '/' at
+// the start of a line or after another).
+std::string withoutEmptyWords(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+        if (c != '/' || (!out.empty() && out.back() != '\n' && out.back() != '/'))
+            out += c;
+    return out;
 }
 
 const std::string Typed = "keep1 DROP1 DROP2 keep2\nSecond line stays.";
@@ -473,6 +487,140 @@ TEST_F(PlaceSweep, APlaceRefusedMemoryAnywhereOverASelectionLeavesTheTextAsItWas
     for (const Selection& selection : selections)
         targets.push_back({selection.name, selection.from, selection.to, true});
     placeEach(targets, 6, 0);
+}
+
+// A paste or a Place of pages of text over words that hold the header's and
+// the footer's markers, refused memory anywhere, the layout of the pasted
+// text included: the text comes back with the markers, the pages the
+// pasted text made go, and the page shows its header and footer at once,
+// laid out as from scratch; a key typed after is laid out.
+TEST_F(MemorySweep, AFailedPasteOfPagesTakesThemAwayAndLeavesTheHeaderAndFooterShown)
+{
+    std::string lines;
+    for (int i = 0; i < 120; ++i)
+        lines += "Pasted line " + std::to_string(i) + " with enough words to fill a good part of its line\n";
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 120; ++i)
+        rtf += "Pasted {\\b line} " + std::to_string(i) + " with enough words to fill a good part of its line\\par ";
+    rtf += "}";
+    const std::string file = path("pages.txt");
+    ASSERT_TRUE(kit::FileManager::writeFileAtomically(file, lines));
+    const struct Route {
+        const char* name;
+        const char* type; // nil: Place of the file
+        std::string bytes;
+    } routes[] = {
+        {"paste of RTF", kit::RTFPboardType, rtf},
+        {"paste of text", kit::StringPboardType, lines},
+        {"Place of text", nullptr, ""},
+    };
+    // The target: its first paragraph holds the markers, and the selection
+    // the paste replaces.
+    auto newTarget = [&] {
+        ScrivlyDocument* target = typed(Typed);
+        TextItem* column = mainColumn(*target);
+        PageView* view = viewOf(*target);
+        view->beginEditingItem(column);
+        const textPoint start{0, 0, 0};
+        column->flow()->setCurrentPoint(&start);
+        EXPECT_NE(column->insertHeader(nullptr, view), nullptr);
+        column->flow()->setCurrentPoint(&start);
+        EXPECT_NE(column->insertFooter(nullptr, view), nullptr);
+        column->flow()->completeLayout();
+        return target;
+    };
+    const textPoint from{0, 0, 0}, to{0, 4, 0};
+    const EveryPoint every = everyPoint();
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        kit::Pasteboard* pboard = nullptr;
+        if (route.type) {
+            pboard = &kit::Pasteboard::pasteboardWithUniqueName();
+            pboard->declareTypes({route.type}, nullptr);
+            pboard->setData(route.bytes, route.type);
+        }
+        // The column edited and the words selected, as the user leaves them.
+        auto prepare = [&](ScrivlyDocument& target) {
+            viewOf(target)->beginEditingItem(mainColumn(target));
+            EXPECT_TRUE(mainColumn(target)->flow()->selectBetween(&from, &to, false));
+        };
+        auto run = [&](ScrivlyDocument& target) {
+            TextItem* column = mainColumn(target);
+            PageView* view = viewOf(target);
+            if (pboard)
+                return column->paste(*pboard, false, view);
+            const std::vector<std::string> paths{file};
+            return view->clipboardCommands()._importFiles(paths, false, column->page(), column, false, {});
+        };
+        // The allocations of the whole command, done.
+        std::size_t total = 0;
+        {
+            ScrivlyDocument* target = newTarget();
+            prepare(*target);
+            {
+                AllocationRefusal never(std::size_t(-1));
+                EXPECT_TRUE(run(*target));
+                total = never.asked();
+            }
+            EXPECT_GT(target->pageList().numPages(), 2);
+            closeQuietly(target);
+        }
+        ScrivlyDocument* target = nullptr;
+        std::string before;
+        int failed = 0;
+        const std::size_t stride = every.asked ? every.stride : std::max<std::size_t>(total / 40, 1);
+        for (std::size_t point = every.asked ? every.offset : stride / 2; point < total; point += stride) {
+            SCOPED_TRACE(point);
+            if (!target) {
+                target = newTarget();
+                prepare(*target);
+                before = styledText(*target);
+                ASSERT_EQ(target->pageList().numPages(), 1);
+                ASSERT_NE(target->masters().headerItemForPageNumber(1), nullptr);
+                ASSERT_NE(target->masters().footerItemForPageNumber(1), nullptr);
+            }
+            alerts_->reset();
+            bool done = false;
+            {
+                AllocationRefusal refusal(point);
+                try {
+                    done = run(*target);
+                } catch (const std::exception& failure) {
+                    ADD_FAILURE() << "the command let out " << failure.what();
+                }
+            }
+            kit::MainQueue::drain();
+            if (done) {
+                closeQuietly(target);
+                target = nullptr;
+                continue;
+            }
+            ++failed;
+            TextFlow* flow = mainColumn(*target)->flow();
+            EXPECT_EQ(withoutEmptyWords(styledText(*target)), withoutEmptyWords(before));
+            EXPECT_EQ(target->pageList().numPages(), 1);
+            EXPECT_NE(target->masters().headerItemForPageNumber(1), nullptr);
+            EXPECT_NE(target->masters().footerItemForPageNumber(1), nullptr);
+            EXPECT_FALSE(flow->hasPendingLayout());
+            EXPECT_TRUE(flow->isSettled());
+            // A key typed after is laid out where it goes.
+            flow->removeSelection();
+            const textPoint end{1, 0, 0};
+            flow->setCurrentPoint(&end);
+            typeText(*target, "X");
+            EXPECT_TRUE(flow->isSettled());
+            closeQuietly(target);
+            target = nullptr;
+            if (HasFatalFailure())
+                break;
+        }
+        if (target)
+            closeQuietly(target);
+        tellSwept(route.name, total / stride, failed);
+        EXPECT_GT(failed, 10);
+        if (pboard)
+            pboard->releaseGlobally();
+    }
 }
 
 // An open that runs out of memory once its document has joined the list

@@ -1,9 +1,9 @@
 #pragma once
 
-// The record of an edit over paragraphs of one flow that the text's own
-// editing keeps no record of (Replace All, a named style applied): each
-// run of paragraphs the edit touched, kept as it was before, so that
-// putting it back gives the text byte for byte. Putting a run back keeps
+// The paragraphs an edit of one flow replaces, kept run by run as they were
+// before: the record of an edit the text's own editing keeps no record of
+// (Replace All, a named style applied), and the way back of a paste that
+// fails on the way. Putting a run back gives the text byte for byte. Putting a run back keeps
 // what it replaces in its place, so the same record then makes the edit
 // again. The record holds only while those paragraphs are as the last edit
 // or restore left them and the flow has as many paragraphs as then.
@@ -21,20 +21,21 @@
 #include <string_view>
 #include <vector>
 
+class StyleInfo;
 class TableDefinition;
 class TextDocument;
 class TextFlow;
 class TextParagraph;
 
-class TextReplacement {
+class ReplacedParagraphs {
 public:
     // What putting a run back gives back: the words, or the paragraphs
     // whole (their formats too).
     enum class Gives { Words, Paragraphs };
-    TextReplacement(TextFlow& flow, Gives gives);
-    ~TextReplacement();
-    TextReplacement(const TextReplacement&) = delete;
-    TextReplacement& operator=(const TextReplacement&) = delete;
+    ReplacedParagraphs(TextFlow& flow, Gives gives);
+    ~ReplacedParagraphs();
+    ReplacedParagraphs(const ReplacedParagraphs&) = delete;
+    ReplacedParagraphs& operator=(const ReplacedParagraphs&) = delete;
 
     // Before the paragraph at index changes; the paragraphs are changed in
     // order, first to last. False when it could not be kept.
@@ -57,17 +58,19 @@ public:
     // The quick test of the menus: the flow has as many paragraphs as the
     // edit left (isValid decides).
     bool mayBeValid() const;
-    // Puts the kept paragraphs back and keeps those they replace instead;
-    // answers the index of the first one (-1 when the record no longer
-    // holds or a kept paragraph cannot be read, and nothing changed). The
+    // Puts the kept paragraphs back, one at a time in place, and keeps those
+    // they replace instead; answers the index of the first one (-1 when the
+    // record no longer holds or a kept paragraph cannot be read, and nothing
+    // changed). Where one it replaces cannot be kept, the record is left
+    // empty, the text put back all the same. The
     // paragraphs put back refer to the named styles of the document's sheet
     // of the names they were kept with, none where the sheet has none.
     int restore(TextDocument* document);
     // After a change of a stretch kept by willChangeStretch that failed on
     // the way, the stretch now ending at the paragraph at index (first - 1
     // when none of it is left): puts the kept paragraphs back in place of
-    // it, as restore does, and empties the record. What it takes out is neither kept nor read
-    // (its packed words stay packed): memory running out is what such a
+    // it, as restore does, and empties the record. What it takes out is
+    // neither kept nor read (its packed words stay packed): memory running out is what such a
     // failure most often is, and the text it left may be most of what the
     // memory holds. -1, with nothing changed, for an end before first - 1
     // or a kept paragraph that cannot be read.
@@ -122,6 +125,8 @@ private:
     // kept, or without it (the record then empty).
     enum class WayBack { Kept, Dropped };
     int putBack(TextDocument* document, WayBack wayBack);
+    // The kept paragraph k of the run, read back; nil when it cannot be.
+    std::unique_ptr<TextParagraph> readBack(const Run& run, std::size_t k, const StyleInfo* sheet) const;
     static bool keep(const TextParagraph& paragraph, Run& run, Kept& kept);
     // A digest of the paragraph's words and their kinds.
     static std::uint64_t digest(const TextParagraph& paragraph);

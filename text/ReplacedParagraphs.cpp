@@ -1,4 +1,4 @@
-#include "text/TextReplacement.h"
+#include "text/ReplacedParagraphs.h"
 
 #include "core/Archiver.h"
 #include "core/Compression.h"
@@ -12,9 +12,12 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 #include "text/TextWord.h"
+#include "text/TextWordPass.h"
 #include "text/TextWordSpecial.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 namespace {
 
@@ -111,7 +114,7 @@ constexpr std::size_t BlockBytes = 1 << 18;
 
 } // namespace
 
-std::size_t TextReplacement::Kept::add(std::string_view bytes)
+std::size_t ReplacedParagraphs::Kept::add(std::string_view bytes)
 {
     if (open_.size() >= BlockBytes)
         close();
@@ -120,7 +123,7 @@ std::size_t TextReplacement::Kept::add(std::string_view bytes)
     return entries_.size() - 1;
 }
 
-void TextReplacement::Kept::close()
+void ReplacedParagraphs::Kept::close()
 {
     if (open_.empty())
         return;
@@ -135,7 +138,7 @@ void TextReplacement::Kept::close()
     open_.shrink_to_fit();
 }
 
-std::string TextReplacement::Kept::at(std::size_t index) const
+std::string ReplacedParagraphs::Kept::at(std::size_t index) const
 {
     if (index >= entries_.size())
         return {};
@@ -160,11 +163,11 @@ std::string TextReplacement::Kept::at(std::size_t index) const
     return bytes->substr(entry.offset, entry.length);
 }
 
-TextReplacement::TextReplacement(TextFlow& flow, Gives gives) : flow_(&flow), gives_(gives) {}
+ReplacedParagraphs::ReplacedParagraphs(TextFlow& flow, Gives gives) : flow_(&flow), gives_(gives) {}
 
-TextReplacement::~TextReplacement() = default;
+ReplacedParagraphs::~ReplacedParagraphs() = default;
 
-std::uint64_t TextReplacement::digest(const TextParagraph& paragraph)
+std::uint64_t ReplacedParagraphs::digest(const TextParagraph& paragraph)
 {
     // FNV-1a over each word's kind, its letters and a zero.
     std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -182,18 +185,21 @@ std::uint64_t TextReplacement::digest(const TextParagraph& paragraph)
     return hash;
 }
 
-void TextReplacement::seal(Run& run, int through) const
+void ReplacedParagraphs::seal(Run& run, int through) const
 {
     const TextFlow* flow = flow_.get();
     if (!flow)
         return;
+    // A pass: the words of a long document's packed paragraphs are made
+    // again only a few pages at a time.
+    TextWordPass pass(*flow);
     for (int i = run.first + int(run.digests.size()); i <= std::min(through, run.last); ++i) {
-        const TextParagraph* paragraph = flow->paragraphAtIndex(i);
+        const TextParagraph* paragraph = pass.paragraph(i);
         run.digests.push_back(paragraph ? digest(*paragraph) : 0);
     }
 }
 
-bool TextReplacement::keep(const TextParagraph& paragraph, Run& run, Kept& kept)
+bool ReplacedParagraphs::keep(const TextParagraph& paragraph, Run& run, Kept& kept)
 {
     std::string stored;
     try {
@@ -210,7 +216,7 @@ bool TextReplacement::keep(const TextParagraph& paragraph, Run& run, Kept& kept)
     return true;
 }
 
-bool TextReplacement::willChange(int index)
+bool ReplacedParagraphs::willChange(int index)
 {
     if (!runs_.empty() && index <= runs_.back().last)
         return true;
@@ -239,13 +245,13 @@ bool TextReplacement::willChange(int index)
     return true;
 }
 
-void TextReplacement::didChange(int index)
+void ReplacedParagraphs::didChange(int index)
 {
     if (!runs_.empty() && index > runs_.back().last)
         runs_.back().last = index;
 }
 
-bool TextReplacement::willChangeStretch(int first, int last)
+bool ReplacedParagraphs::willChangeStretch(int first, int last)
 {
     TextFlow* flow = flow_.get();
     if (!flow || first < 0 || last < first || last >= flow->paragraphCount() ||
@@ -263,7 +269,7 @@ bool TextReplacement::willChangeStretch(int first, int last)
     return true;
 }
 
-void TextReplacement::finish()
+void ReplacedParagraphs::finish()
 {
     TextFlow* flow = flow_.get();
     paragraphCount_ = flow ? flow->paragraphCount() : -1;
@@ -272,20 +278,23 @@ void TextReplacement::finish()
     kept_.close();
 }
 
-bool TextReplacement::mayBeValid() const
+bool ReplacedParagraphs::mayBeValid() const
 {
     const TextFlow* flow = flow_.get();
     return flow && !runs_.empty() && paragraphCount_ == flow->paragraphCount();
 }
 
-bool TextReplacement::isValid() const
+bool ReplacedParagraphs::isValid() const
 {
     if (!mayBeValid())
         return false;
     const TextFlow* flow = flow_.get();
+    // The changed paragraphs of a long document keep their words packed:
+    // made again for the digest, they go back as the pass moves on.
+    TextWordPass pass(*flow);
     for (const Run& run : runs_)
         for (int i = run.first; i <= run.last; ++i) {
-            const TextParagraph* paragraph = flow->paragraphAtIndex(i);
+            const TextParagraph* paragraph = pass.paragraph(i);
             const std::size_t k = std::size_t(i - run.first);
             if (!paragraph || k >= run.digests.size() || digest(*paragraph) != run.digests[k])
                 return false;
@@ -293,14 +302,14 @@ bool TextReplacement::isValid() const
     return true;
 }
 
-int TextReplacement::restore(TextDocument* document)
+int ReplacedParagraphs::restore(TextDocument* document)
 {
     if (!isValid())
         return -1;
     return putBack(document, WayBack::Kept);
 }
 
-int TextReplacement::takeBack(TextDocument* document, int index)
+int ReplacedParagraphs::takeBack(TextDocument* document, int index)
 {
     const TextFlow* flow = flow_.get();
     if (!flow || runs_.size() != 1 || index < runs_.back().first - 1 || index >= flow->paragraphCount())
@@ -309,86 +318,147 @@ int TextReplacement::takeBack(TextDocument* document, int index)
     return putBack(document, WayBack::Dropped);
 }
 
-int TextReplacement::putBack(TextDocument* document, WayBack wayBack)
+std::unique_ptr<TextParagraph> ReplacedParagraphs::readBack(const Run& run, std::size_t k,
+                                                            const StyleInfo* sheet) const
+{
+    std::unique_ptr<TextParagraph> paragraph;
+    try {
+        std::string stored = kept_.at(run.stored[k]);
+        if (stored.empty())
+            return nullptr;
+        kit::Unarchiver unarchiver(std::move(stored));
+        paragraph = unarchiver.decodeOwnedObject<TextParagraph>();
+        // The styles read with it go with the reader: the paragraph takes
+        // the sheet's own before they do.
+        if (paragraph && paragraph->paragraphStyle())
+            StyleInfo::resolveStyleReferences(paragraph->paragraphStyle(), sheet);
+    } catch (const kit::Exception&) {
+        return nullptr;
+    }
+    if (!paragraph)
+        return nullptr;
+    if (auto* cell = dynamic_cast<TableParagraph*>(paragraph.get()))
+        cell->setTable(run.tables[k]);
+    shareColors(*paragraph, run.colors[k]);
+    return paragraph;
+}
+
+int ReplacedParagraphs::putBack(TextDocument* document, WayBack wayBack)
 {
     TextFlow& flow = *flow_.get();
     const StyleInfo* sheet = document ? document->styleInfo() : nullptr;
-    // Every kept paragraph is read back before anything changes: a damaged
-    // one leaves the text as it is.
-    std::vector<std::vector<std::unique_ptr<TextParagraph>>> restored(runs_.size());
+    // Every kept paragraph can be read back before anything changes, so
+    // that a damaged one leaves the text as it is; each is let go at once,
+    // for those of a long document's Replace All, all made at once, would
+    // take several times the room of its packed words.
+    for (const Run& run : runs_)
+        for (std::size_t k = 0; k < run.stored.size(); ++k)
+            if (!readBack(run, k, sheet))
+                return -1;
+    // What is there now is kept in turn as it goes, so that the record can
+    // put it back; one the archiver cannot write leaves the record empty,
+    // the text put back all the same.
+    bool keepsWayBack = wayBack == WayBack::Kept;
+    std::vector<Run> inverse(keepsWayBack ? runs_.size() : 0);
+    Kept inverseKept;
+    // The paragraphs put back are laid out and packed again a few pages at
+    // a time, as the Replace All that changed them was.
+    std::optional<TextFlow::DeferLayout> defer;
+    if (keepsWayBack)
+        defer.emplace(flow);
+    std::size_t waiting = 0;
+    int packFrom = 0;
+    auto placed = [&](TextParagraph& back) {
+        back.recomputeAllWords();
+        if (document)
+            back.resolveInDocument(document);
+        back.setDirty(true);
+    };
+    // First to last, each run where those before it leave it, a few pages
+    // at a time: the paragraphs read back go in before those they replace,
+    // which then go.
+    int shift = 0;
     for (std::size_t r = 0; r < runs_.size(); ++r) {
         const Run& run = runs_[r];
-        for (std::size_t k = 0; k < run.stored.size(); ++k) {
-            std::unique_ptr<TextParagraph> paragraph;
-            try {
-                std::string stored = kept_.at(run.stored[k]);
-                if (stored.empty())
-                    return -1;
-                kit::Unarchiver unarchiver(std::move(stored));
-                paragraph = unarchiver.decodeOwnedObject<TextParagraph>();
-                // The styles read with it go with the reader: the paragraph
-                // takes the sheet's own before they do.
-                if (paragraph && paragraph->paragraphStyle())
-                    StyleInfo::resolveStyleReferences(paragraph->paragraphStyle(), sheet);
-            } catch (const kit::Exception&) {
-                return -1;
-            }
-            if (!paragraph)
-                return -1;
-            if (auto* cell = dynamic_cast<TableParagraph*>(paragraph.get()))
-                cell->setTable(run.tables[k]);
-            shareColors(*paragraph, run.colors[k]);
-            restored[r].push_back(std::move(paragraph));
-        }
-    }
-    // What is there now is kept in turn, so that the record can put it back.
-    std::vector<Run> inverse(wayBack == WayBack::Kept ? runs_.size() : 0);
-    Kept inverseKept;
-    for (std::size_t r = 0; r < inverse.size(); ++r)
-        for (int i = runs_[r].first; i <= runs_[r].last; ++i)
-            if (!keep(*flow.paragraphAtIndex(i), inverse[r], inverseKept))
-                return -1;
-    // From the last run back, so that the earlier runs keep their places.
-    for (std::size_t r = runs_.size(); r-- > 0;) {
-        const Run& run = runs_[r];
-        const int count = int(restored[r].size());
+        const int first = run.first + shift;
+        const int standing = run.last - run.first + 1;
+        const int count = int(run.stored.size());
         std::vector<TextWordSpecial*> now, returning;
-        for (int i = run.first; i <= run.last; ++i)
+        for (int i = first; i < first + standing; ++i)
             for (TextWordSpecial* marker : headersAndFooters(*flow.paragraphAtIndex(i)))
                 now.push_back(marker);
-        for (const auto& paragraph : restored[r])
-            for (TextWordSpecial* marker : headersAndFooters(*paragraph))
-                returning.push_back(marker);
+        // Paragraphs taken out that hold a header's or footer's marker stay
+        // until the marker put back has taken over its frame.
+        std::vector<std::unique_ptr<TextParagraph>> held;
+        // Takes the paragraphs from index on, n of them, out: kept for the
+        // way back in order, then taken from the last on, so that each goes
+        // without the flow numbering those after it again.
+        auto takeOut = [&](int index, int n) {
+            for (int i = index; i < index + n && keepsWayBack; ++i)
+                keepsWayBack = keep(*flow.paragraphAtIndex(i), inverse[r], inverseKept);
+            for (int i = index + n - 1; i >= index; --i) {
+                std::unique_ptr<TextParagraph> gone = flow.removeParagraph(flow.paragraphAtIndex(i));
+                if (gone && !headersAndFooters(*gone).empty())
+                    held.push_back(std::move(gone));
+            }
+        };
+        int k = 0;
+        while (k < count) {
+            // A few pages' worth read back, in place of as many (or of the
+            // rest of the run, for those beyond it).
+            std::vector<std::unique_ptr<TextParagraph>> batch;
+            std::size_t words = 0;
+            const int from = k;
+            for (; k < count && (batch.empty() || words < EditWaitingWords); ++k) {
+                std::unique_ptr<TextParagraph> back = readBack(run, std::size_t(k), sheet);
+                // Read once already: only memory can fail it now.
+                if (!back)
+                    throw std::bad_alloc();
+                for (TextWordSpecial* marker : headersAndFooters(*back))
+                    returning.push_back(marker);
+                // The formats stay as they are now: a paragraph put back
+                // takes that of the one in its place, as joined paragraphs
+                // keep the first one's; those beyond the run keep their own.
+                if (gives_ == Gives::Words && k < standing)
+                    if (const StyleParagraph* format = flow.paragraphAtIndex(first + k)->paragraphStyle())
+                        back->setParagraphStyle(format->copy());
+                words += std::size_t(back->wordCount());
+                batch.push_back(std::move(back));
+            }
+            std::vector<TextParagraph*> added;
+            for (const auto& paragraph : batch)
+                added.push_back(paragraph.get());
+            flow.insertParagraphs(std::move(batch), first + from);
+            for (TextParagraph* paragraph : added)
+                placed(*paragraph);
+            // Those they replace now follow them.
+            if (from < standing)
+                takeOut(first + k, std::min(k, standing) - from);
+            if (!defer || !now.empty() || !returning.empty())
+                continue;
+            waiting += words;
+            if (waiting >= EditWaitingWords) {
+                packFrom = layOutAndPackBefore(flow, packFrom, first + k);
+                waiting = 0;
+            }
+        }
+        // Those of the run left over.
+        if (count < standing)
+            takeOut(first + count, standing - count);
         takeOverMarkers(now, returning);
-        if (gives_ == Gives::Words) {
-            // The formats stay as they are now: a paragraph put back takes
-            // that of the one in its place, as joined paragraphs keep the
-            // first one's; those beyond the run keep their own.
-            const int standing = run.last - run.first + 1;
-            for (int k = 0; k < count && k < standing; ++k)
-                if (const StyleParagraph* format = flow.paragraphAtIndex(run.first + k)->paragraphStyle())
-                    restored[r][std::size_t(k)]->setParagraphStyle(format->copy());
-        }
-        for (int k = 0; k < count; ++k) {
-            TextParagraph* back = flow.insertParagraph(std::move(restored[r][std::size_t(k)]), run.first + k);
-            back->recomputeAllWords();
-            if (document)
-                back->resolveInDocument(document);
-            back->setDirty(true);
-        }
         listMarkers(returning, document);
-        for (int i = run.last; i >= run.first; --i)
-            (void)flow.removeParagraph(flow.paragraphAtIndex(i + count));
+        held.clear();
+        shift += count - standing;
     }
     const int first = runs_.front().first;
-    if (wayBack == WayBack::Dropped) {
+    if (!keepsWayBack) {
         runs_.clear();
         kept_ = Kept();
         paragraphCount_ = -1;
         return first;
     }
     // Each run now starts where the runs before it leave it.
-    int shift = 0;
+    shift = 0;
     for (std::size_t r = 0; r < runs_.size(); ++r) {
         const Run& run = runs_[r];
         inverse[r].first = run.first + shift;
