@@ -35,9 +35,10 @@ constexpr std::uint16_t EndOfParagraphKey = 0xF7ED;
 // it only when asked), else every type it holds.
 void copyKeptText(kit::Pasteboard& from, kit::Pasteboard& to)
 {
+    const std::string archive = LayvanePboardTypeTEXT;
     std::vector<std::string> types = from.types();
-    if (std::find(types.begin(), types.end(), LayvanePboardTypeTEXT) != types.end())
-        types = {LayvanePboardTypeTEXT};
+    if (std::find(types.begin(), types.end(), archive) != types.end())
+        types = {archive};
     std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> held;
     for (const std::string& type : types)
         if (std::shared_ptr<const std::string> data = from.sharedDataForType(type))

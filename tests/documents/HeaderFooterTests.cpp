@@ -514,8 +514,9 @@ TEST_F(HeaderFooterTest, KeysTypedRightAfterInsertingAHeaderOrFooterGoIntoIt)
         const int beeps = alerts_->beeps();
         type(*document, u"HEAD");
         EXPECT_EQ(textOf(column->flow()), c.shown ? "HEAD" : "");
-        if (!c.shown)
+        if (!c.shown) {
             EXPECT_GT(alerts_->beeps(), beeps);
+        }
         // The words of the main text, the marker before the second.
         std::vector<std::string> words;
         const TextParagraph* paragraph = flow->paragraphAtIndex(0);

@@ -636,8 +636,14 @@ TEST_F(ProgramPanels, KeysTypedIntoAnyPanelFieldStayInTheField)
                 walk(subview.get());
         };
         walk(panel.contentView());
+        // Those a click reaches where the pane shows now.
+        std::erase_if(targets, [&](const Target& t) {
+            kit::View* hit = panel.contentView()->hitTest(t.at);
+            return hit != t.control && !(hit && hit->superview() == t.control);
+        });
         for (std::size_t i = 0; i < targets.size(); ++i) {
             SCOPED_TRACE(name + ", field " + std::to_string(i + 1) + " of " + std::to_string(targets.size()));
+            const std::string before = targets[i].control->stringValue();
             kit::EventScript(panel).mouseDown(targets[i].at).after(0.05).mouseUp(targets[i].at).schedule();
             settle();
             if (!panel.isVisible())
@@ -650,6 +656,9 @@ TEST_F(ProgramPanels, KeysTypedIntoAnyPanelFieldStayInTheField)
             EXPECT_NE(targets[i].control->stringValue().find("12"), std::string::npos)
                 << targets[i].control->stringValue();
             EXPECT_EQ(wordsOf(*document_), words);
+            // As it was, so that the field lets the next one take the keys
+            // (a value out of its range keeps it editing).
+            targets[i].control->setStringValue(before);
             ++fields;
             panelsWithFields.insert(name);
         }

@@ -9,6 +9,7 @@
 #include "foundation/Paint.h"
 #include "foundation/ZYNTime.h"
 #include "graphics/RecordingContext.h"
+#include "view/PageItemCommands.h"
 #include "view/TimeDateTokenController.h"
 
 #include <algorithm>
@@ -182,7 +183,13 @@ TEST_F(EditingTest, UndeleteOverASelectionKeepsWhatItReplacesForTheNextUndelete)
         if (c.wholeText) {
             first_->selectAll(nullptr, view_);
         } else {
-            const textPoint g{0, 1, 0}, h{0, 1, 5};
+            int gamma = 0;
+            const TextParagraph* first = flow_->paragraphAtIndex(0);
+            while (gamma < first->wordCount() &&
+                   std::string(first->wordAtIndex(gamma)->text(), std::size_t(first->wordAtIndex(gamma)->length())) !=
+                       "gamma")
+                ++gamma;
+            const textPoint g{0, gamma, 0}, h{0, gamma, 5};
             ASSERT_TRUE(flow_->selectBetween(&g, &h, false));
         }
         ASSERT_NE(flow_->textSelection(), nullptr);
