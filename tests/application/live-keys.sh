@@ -25,13 +25,15 @@ DOCSHOW=$2
 . "$(dirname "$0")/live-session.sh"
 
 keep() { keepShot "keys-${SCRIVLY_LIVE_WM:-bare}-$1"; }
-# Edit menu rows of the focused window, by their place (22 pixels a row,
-# Undo or Undelete first).
+# A row of the Edit menu of the focused window, by its height in the menu:
+# Undelete 29, Select All 185.
 editRow() {
     menuBarPlace
     menuAgain $((MENU_X + 135)) $((MENU_Y + 8)) || fail "the Edit menu did not open"
-    click $((MENU_X + 150)) $((MENU_Y + 31 + 22 * ($1 - 1)))
+    click $((MENU_X + 170)) $((MENU_Y + $1))
 }
+UNDELETE=29
+SELECT_ALL=185
 # Saves the window titled like $1 over its file with Save's key, and waits
 # until docshow reads $2 from it.
 savedText() {
@@ -69,12 +71,12 @@ xdotool key BackSpace
 keep 1-beta-deleted
 savedText undelete.syb undelete.syb "alpha gamma
 second line" "after beta was deleted"
-editRow 15
+editRow $SELECT_ALL
 keep 2-selected
-editRow 1
+editRow $UNDELETE
 keep 3-undeleted
 savedText undelete.syb undelete.syb "beta" "after Select All and Undelete"
-editRow 1
+editRow $UNDELETE
 keep 4-undeleted-again
 savedText undelete.syb undelete.syb "betaalpha gamma
 second line" "after the second Undelete"
@@ -134,7 +136,7 @@ savedText headers.syb headers.syb "First paragraph
 HEADKEYS
 FOOT" "after Insert > Footer and keys"
 clickPage 300 78
-editRow 15
+editRow $SELECT_ALL
 xdotool key ctrl+End
 noDeleteAlert "Ctrl+End after Select All asked to delete the footer"
 xdotool key ctrl+Home
@@ -177,7 +179,7 @@ keep 10-two-columns
 placeOf "$(visibleWindow "^Tools$")" || fail "no tools palette"
 TOOLS_X=$X
 TOOLS_Y=$Y
-click $((TOOLS_X + 19)) $((TOOLS_Y + 19))
+click $((TOOLS_X + 19)) $((TOOLS_Y + 16))
 focusWindow "$WINDOW" "columns.syb"
 clickPage 150 90
 click $((TOOLS_X + 19)) $((TOOLS_Y + 53))
@@ -188,7 +190,6 @@ xdotool mousemove $((PX + 440)) $((PY + 100)) mouseup 1
 sleep 0.7
 xdotool type --delay 40 "Uu"
 keep 11-typed-in-empty-column
-docshowSays text columns.syb "$("$DOCSHOW" text columns.syb)" || true
 focusWindow "$WINDOW" "columns.syb"
 xdotool key super+s
 for i in $(seq 1 600); do
