@@ -6,7 +6,7 @@
 #   gives back every other word;
 # - Format > Text > Tabs…, a click in the position field and "1.5" typed:
 #   the field takes the keys, the document keeps its text and its selected
-#   word; Return adds the stop;
+#   word; Add puts the stop in the paragraph;
 # - Format > Insert > Header with the caret inside a word, then keys: they
 #   go into the header, the word stays whole; a footer likewise; Select All
 #   and Ctrl+End then move the caret without asking to delete the footer;
@@ -40,6 +40,20 @@ savedText() {
     focusWindow "$(visibleWindow "$1")" "$1"
     xdotool key super+s
     docshowSays text "$2" "$3" || fail "$2 holds \"$("$DOCSHOW" text "$2" 2>&1)\", not \"$3\" ($4)"
+}
+# Saves the window titled like $1 over its file $2 with Save's key, and
+# waits (a minute at most) until the file's flows are the lines given, in
+# any order (the header's flow may come first); $3 says when.
+savedLines() {
+    focusWindow "$(visibleWindow "$1")" "$1"
+    xdotool key super+s
+    expected=$(printf '%s\n' "$4" | sort)
+    until=$(($(date +%s) + 60))
+    while [ "$(date +%s)" -le "$until" ]; do
+        [ "$("$DOCSHOW" text "$2" 2>/dev/null | sort)" = "$expected" ] && return 0
+        sleep 0.2
+    done
+    fail "$2 holds \"$("$DOCSHOW" text "$2" 2>&1)\" ($3)"
 }
 # No alert titled "Delete" comes within three seconds.
 noDeleteAlert() {
@@ -101,14 +115,14 @@ sleep 1
 keep 6-typed-in-field
 xdotool search --name "tabs.syb.*edited" >/dev/null 2>&1 && fail "the keys typed in the Tabs panel's field edited the document"
 "$DOCSHOW" text tabs.syb | grep -qx "tabs here" || fail "tabs.syb changed: $("$DOCSHOW" text tabs.syb 2>&1)"
-# Return adds the stop to the paragraph: the document is edited now, its
+# Add puts the stop in the paragraph: the document is edited now, its
 # words as they were.
-xdotool key Return
+click $((X + 384)) $((Y + H - 21))
 for i in $(seq 1 300); do
     xdotool search --name "tabs.syb.*edited" >/dev/null 2>&1 && break
     sleep 0.1
 done
-xdotool search --name "tabs.syb.*edited" >/dev/null 2>&1 || fail "Return in the Tabs panel's field added no stop"
+xdotool search --name "tabs.syb.*edited" >/dev/null 2>&1 || fail "Add in the Tabs panel added no stop"
 keep 7-stop-added
 savedText tabs.syb tabs.syb "tabs here" "after the stop was added"
 
@@ -126,15 +140,15 @@ xdotool key Left Left Left Left Left
 insertRow 5
 xdotool type --delay 40 "HEADKEYS"
 keep 8-header-typed
-savedText headers.syb headers.syb "First paragraph
-HEADKEYS" "after Insert > Header and keys"
+savedLines headers.syb headers.syb "after Insert > Header and keys" "First paragraph
+HEADKEYS"
 # Back in the body, Format > Insert > Footer (the ninth row), then keys.
 clickPage 300 78
 insertRow 8
 xdotool type --delay 40 "FOOT"
-savedText headers.syb headers.syb "First paragraph
+savedLines headers.syb headers.syb "after Insert > Footer and keys" "First paragraph
 HEADKEYS
-FOOT" "after Insert > Footer and keys"
+FOOT"
 clickPage 300 78
 editRow $SELECT_ALL
 xdotool key ctrl+End
@@ -143,9 +157,9 @@ xdotool key ctrl+Home
 noDeleteAlert "Ctrl+Home after Select All asked to delete the footer"
 keep 9-moved
 xdotool type --delay 40 "Z"
-savedText headers.syb headers.syb "ZFirst paragraph
+savedLines headers.syb headers.syb "after Select All, Ctrl+End, Ctrl+Home and a key" "ZFirst paragraph
 HEADKEYS
-FOOT" "after Select All, Ctrl+End, Ctrl+Home and a key"
+FOOT"
 
 # ---- 4. A drag in the empty second column after a click with the
 # selection tool.
