@@ -122,6 +122,9 @@ public:
     TextItem* mainTextItem() const;
     void setMainTextItem(TextItem* item);
     TextItem* mainTextItemForPage(Page* page) const override;
+    // The page's column of the main text that holds the point (page
+    // coordinates), else its first.
+    TextItem* mainColumnAt(Page& page, kit::Point onPage);
     // The master columns from the main one along the chain, as many as
     // there really are (a damaged file may hold fewer than the count).
     std::vector<TextItem*> masterColumns() const;

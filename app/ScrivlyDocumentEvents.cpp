@@ -53,6 +53,21 @@ void editColumn(TextItem* column, const kit::Event& event, CanvasView* view)
 
 } // namespace
 
+// The page's column of the main text under the point, else its first: a
+// press in a later column (one the text has not reached) is a press there,
+// not at that height of the first.
+TextItem* ScrivlyDocument::mainColumnAt(Page& page, kit::Point onPage)
+{
+    TextItem* first = mainTextItemForPage(&page);
+    if (!first || !first->flow())
+        return first;
+    for (const auto& item : page.pageItems())
+        if (auto* column = dynamic_cast<TextItem*>(item.get());
+            column && column->flow() == first->flow() && kit::mouseInRect(onPage, column->frame(), false))
+            return column;
+    return first;
+}
+
 void ScrivlyDocument::mouseDown(const kit::Event& event, CanvasView* view)
 {
     if (!view || textServices().isDispatching())
@@ -113,7 +128,7 @@ void ScrivlyDocument::mouseDown(const kit::Event& event, CanvasView* view)
     if (!target && onPage.y >= footerTopLocation())
         target = seen(masters().footerItemForPageNumber(position));
     if (!target)
-        target = seen(mainTextItemForPage(page));
+        target = seen(mainColumnAt(*page, onPage));
     if (target && target->isEditing() && shown->isEditing()) {
         target->continueEditing(&event, shown);
         return;

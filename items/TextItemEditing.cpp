@@ -17,13 +17,39 @@
 #include "text/TextSelection.h"
 #include "text/TextWord.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // Text key codes of the movements killing runs to.
 constexpr std::uint16_t EndOfLineKey = 0xF72B;
 constexpr std::uint16_t EndOfParagraphKey = 0xF7ED;
+
+// What the kill pasteboard holds, on another: the private archive alone
+// when it has one (it carries everything, and the other forms are made from
+// it only when asked), else every type it holds.
+void copyKeptText(kit::Pasteboard& from, kit::Pasteboard& to)
+{
+    const std::string archive = LayvanePboardTypeTEXT;
+    std::vector<std::string> types = from.types();
+    if (std::find(types.begin(), types.end(), archive) != types.end())
+        types = {archive};
+    std::vector<std::pair<std::string, std::shared_ptr<const std::string>>> held;
+    for (const std::string& type : types)
+        if (std::shared_ptr<const std::string> data = from.sharedDataForType(type))
+            held.emplace_back(type, std::move(data));
+    types.clear();
+    for (const auto& [type, data] : held)
+        types.push_back(type);
+    to.declareTypes(types, nullptr);
+    for (const auto& [type, data] : held)
+        to.setData(std::string(*data), type);
+}
 
 // A headline is empty when its first paragraph holds no text at all.
 bool isEmptied(const TextFlow* flow)
@@ -306,16 +332,31 @@ void TextItem::undelete(kit::Object*, DocumentView* view)
 {
     if (!editingOrBeep())
         return;
+    kit::Pasteboard& kill = kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL);
+    struct Own {
+        kit::Pasteboard* pboard = nullptr;
+        ~Own()
+        {
+            if (pboard)
+                pboard->releaseGlobally();
+        }
+    } earlier;
     if (TextSelection* selection = flow_->textSelection()) {
         if (!selection->canDelete()) {
             kit::beep();
             return;
         }
+        // The text Undelete replaces is kept in its turn, where the next
+        // Undelete gives it back: thrown away, a selection of the whole
+        // text left no way back to it. What was kept before is pasted from
+        // a pasteboard of this Undelete's own.
+        earlier.pboard = &kit::Pasteboard::pasteboardWithUniqueName();
+        copyKeptText(kill, *earlier.pboard);
         const textPoint start = selection->start();
         TextItem* startColumn = textItemOf(flow_->item(this, &start));
-        selection->deleteFromItem(startColumn ? startColumn : this, true, false);
+        selection->deleteFromItem(startColumn ? startColumn : this, true, true);
     }
-    paste(kit::Pasteboard::pasteboardWithName(ZYN_PRIVATEKILL), false, view);
+    paste(earlier.pboard ? *earlier.pboard : kill, false, view);
     redrawQuickInView(view);
 }
 

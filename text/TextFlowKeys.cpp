@@ -244,7 +244,12 @@ TextColumn* TextFlow::processKey(std::uint16_t code, DocumentView* view, TextCol
         getCurrentTextPoint(&oldPoint);
     bool forceRedraw = true, modified = false, moved = false;
     std::uint16_t handled = code;
-    const bool blocked = textSelection_ && !textSelection_->canDelete();
+    // Only a key that would take the selection away asks whether it may
+    // (a header's marker in it asks the user): moving the caret deletes
+    // nothing.
+    const bool deletes = code == 10 || code == 13 || code == EnterVariantKey || isTypedKey(code) ||
+                         code == TextParagraph::DeleteForwardKey || code == TextParagraph::DeleteBackwardKey;
+    const bool blocked = deletes && textSelection_ && !textSelection_->canDelete();
     // Every type but display text is ordinary column text, 0 (a column
     // made without a type) as well as 1.
     const bool display = column && column->textType() == TextColumn::DisplayText;

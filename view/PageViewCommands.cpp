@@ -12,6 +12,7 @@
 #include "items/TextItem.h"
 #include "text/TextFlow.h"
 #include "text/TextPanels.h"
+#include "text/TextWordSpecial.h"
 #include "view/PageClipboardCommands.h"
 #include "view/PageFeedback.h"
 #include "view/PageItemCommands.h"
@@ -304,6 +305,26 @@ void addNavigation(std::vector<PageViewCommand>& table)
                      }});
 }
 
+// The keys typed after a header or footer is inserted are its own, on the
+// first page that shows it; with no page showing it yet (a header of even
+// pages in a document of one page) they go nowhere. They stayed in the
+// main text, in the word the marker had gone before.
+void editInsertedColumn(PageView& view, LayoutDocument& document, const TextWordSpecial& marker, bool header)
+{
+    auto* made = dynamic_cast<TextItem*>(marker.objectReference());
+    DocumentPages& pages = document.pageList();
+    for (int i = 0; made && i < pages.numPages(); ++i) {
+        const Item* shown = header ? document.masters().headerItemForPageNumber(i + 1)
+                                   : document.masters().footerItemForPageNumber(i + 1);
+        if (shown == made && pages.pageAt(i)) {
+            pages.setActivePage(pages.pageAt(i));
+            view.beginEditingItem(made);
+            return;
+        }
+    }
+    view.endEditingIfNeeded();
+}
+
 void addTextCommands(std::vector<PageViewCommand>& table)
 {
     // Forwarded as they come, with the sender; some only while editing.
@@ -391,11 +412,14 @@ void addTextCommands(std::vector<PageViewCommand>& table)
                              if (!column)
                                  return;
                              view.lockFocus();
-                             header ? column->insertHeader(sender, &view) : column->insertFooter(sender, &view);
+                             const TextWordSpecial* marker = header ? column->insertHeader(sender, &view)
+                                                                    : column->insertFooter(sender, &view);
                              view.unlockFocus();
                              if (!document->textServices().isDispatching())
                                  document->display().notifyUpdate(&view,
                                                         static_cast<const std::vector<kit::Object*>*>(nullptr));
+                             if (marker)
+                                 editInsertedColumn(view, *document, *marker, header);
                          },
                          [](PageView& view, kit::MenuItem*) {
                              LayoutDocument* document = view.document();

@@ -382,9 +382,11 @@ TEST_F(PanelTabsTest, ThePanelIsNeverNarrowerThanItsLeastWidthAndKeepsItsHeight)
     }
 }
 
-// Whatever the user clicks in the panel, the document window keeps the
-// keyboard: what is typed next goes into the edited text.
-TEST_F(PanelTabsTest, ClicksInThePanelLeaveTheKeyboardWithTheDocumentWindow)
+// Whatever else the user clicks in the panel, the document window keeps the
+// keyboard: what is typed next goes into the edited text. Mended: a click in
+// the position field left it there too, and the position typed went into
+// the text; the field takes the keys, and the text stays as it was.
+TEST_F(PanelTabsTest, ClicksInThePanelLeaveTheKeyboardWithTheDocumentWindowButInTheField)
 {
     PanelTabs::initialize();
     auto* tabs = dynamic_cast<PanelTabs*>(delegate_->tabsPanel(true));
@@ -410,26 +412,37 @@ TEST_F(PanelTabsTest, ClicksInThePanelLeaveTheKeyboardWithTheDocumentWindow)
     const struct {
         const char* place;
         kit::Point at;
+        bool field;
     } places[] = {
-        {"the position field", centre(tabs->positionField())},
-        {"the ruler", centre(tabs->ruler())},
-        {"a tab type", {kit::midX(cell), kit::midY(cell)}},
-        {"the panel's background", {416, 40}},
+        {"the ruler", centre(tabs->ruler()), false},
+        {"a tab type", {kit::midX(cell), kit::midY(cell)}, false},
+        {"the panel's background", {416, 40}, false},
+        {"the position field", centre(tabs->positionField()), true},
     };
     int typed = 0;
     for (const auto& place : places) {
         SCOPED_TRACE(place.place);
         // The screen hands the keys to the window the pointer is in.
+        // A digit for the field, which takes no letters.
+        const std::u16string key = place.field ? u"7" : u"x";
         kit::EventScript(*tabs).at(0.1).mouseDown(place.at).after(0.05).mouseUp(place.at)
-            .after(0.1).keyDown(u"x").after(0.05).keyUp(u"x").schedule();
+            .after(0.1).keyDown(key).after(0.05).keyUp(key).schedule();
         auto stop = kit::Timer::timerWithTimeInterval(0.6, [this](kit::Timer&) { app_->stop(nullptr); }, false);
         kit::RunLoop::currentRunLoop().addTimer(stop, kit::DefaultRunLoopMode);
         app_->run();
+        const std::string now = text(flow_);
+        if (place.field) {
+            EXPECT_EQ(app_->keyWindow(), tabs);
+            EXPECT_EQ(tabs->firstResponder(), tabs->positionField());
+            EXPECT_NE(tabs->positionField()->stringValue().find('7'), std::string::npos);
+            EXPECT_EQ(now.find('7'), std::string::npos) << now;
+            EXPECT_EQ(std::count(now.begin(), now.end(), 'x'), typed) << now;
+            continue;
+        }
         ++typed;
         EXPECT_EQ(app_->keyWindow(), window_.get());
         EXPECT_NE(tabs->firstResponder(), tabs->positionField());
         EXPECT_EQ(tabs->positionField()->stringValue(), shown);
-        const std::string now = text(flow_);
         EXPECT_EQ(std::count(now.begin(), now.end(), 'x'), typed) << now;
     }
 }

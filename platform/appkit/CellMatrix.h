@@ -132,6 +132,7 @@ public:
     void highlightCell(bool flag, int row, int column);
 
     bool acceptsFirstResponder() const override;
+    bool needsPanelToBecomeKey() const override { return acceptsFirstResponder(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void mouseDown(const Event& event) override;

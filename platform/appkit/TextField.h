@@ -59,6 +59,7 @@ public:
     bool validateEditing();
 
     bool acceptsFirstResponder() const override;
+    bool needsPanelToBecomeKey() const override { return acceptsFirstResponder(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void selectText(Object* sender) override;

@@ -146,6 +146,9 @@ public:
 
     // ---- Events.
     virtual bool acceptsFirstMouse(const Event& event) { (void)event; return false; }
+    // A view the user types into (a field): a click in it gives its window
+    // the keyboard, whatever kind of window it is.
+    virtual bool needsPanelToBecomeKey() const { return false; }
     int addTrackingRect(const Rect& rect, Responder* owner, void* userData, bool assumeInside);
     void removeTrackingRect(int tag);
     // A key pressed with Command (or a panel's Return): the view or one

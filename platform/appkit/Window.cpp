@@ -426,6 +426,13 @@ void Window::makeKeyWindow()
 {
     if (closed_ || !canBecomeKeyWindow())
         return;
+    takeKeyboard();
+}
+
+void Window::takeKeyboard()
+{
+    if (closed_)
+        return;
     Application::sharedApplication().setKeyWindow(this);
     if (screen_ && visible_)
         screen_->activate();
@@ -502,9 +509,11 @@ bool Window::makeFirstResponder(Responder* responder)
     if (current && !current->resignFirstResponder())
         return false;
     if (responder && responder != this) {
-        // No view of a window that never has the keyboard could be typed
-        // into: a field there must not look as if it were edited.
-        if (!canBecomeKeyWindow() || !responder->acceptsFirstResponder() || !responder->becomeFirstResponder()) {
+        // No view of a window that does not have the keyboard, and never
+        // takes it by itself, could be typed into: a field there must not
+        // look as if it were edited.
+        if ((!canBecomeKeyWindow() && !isKeyWindow()) || !responder->acceptsFirstResponder() ||
+            !responder->becomeFirstResponder()) {
             firstResponder_ = WeakRef<Responder>();
             return false;
         }
@@ -584,7 +593,12 @@ void Window::sendEvent(const Event& event)
         // view when it missed them all, never to the view of an earlier
         // press.
         mouseDownView_ = WeakRef<View>(hit);
-        if (!isKeyWindow() && (!becomesKeyOnlyIfNeeded() || (hit && hit->acceptsFirstResponder())))
+        // A click in a field gives the keyboard to its window, even to one
+        // that never takes it otherwise: the keys typed next are the
+        // field's, and must not go on into the document behind.
+        if (!isKeyWindow() && hit && hit->needsPanelToBecomeKey())
+            takeKeyboard();
+        else if (!isKeyWindow() && (!becomesKeyOnlyIfNeeded() || (hit && hit->acceptsFirstResponder())))
             makeKeyWindow();
         if (!hit)
             return;

@@ -151,7 +151,9 @@ public:
 
     // A window that never takes the keyboard (a palette, the tabs panel):
     // neither a click, the program nor the desktop makes it key, and none
-    // of its views becomes first responder.
+    // of its views becomes first responder, but for a click in a field
+    // (View::needsPanelToBecomeKey): what is typed there is the field's,
+    // never the document's behind.
     virtual bool canBecomeKeyWindow() const { return true; }
     // Panels may become key only when a click needs the keyboard.
     virtual bool becomesKeyOnlyIfNeeded() const { return false; }
@@ -333,6 +335,9 @@ protected:
     void dropScreen();
 
 private:
+    // Becomes the key window, asking nothing: makeKeyWindow once the window
+    // may, and a click in a field.
+    void takeKeyboard();
     struct CursorRect {
         Rect rect;
         WeakRef<Cursor> cursor;

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Format > Text > Tabs… in the built program, on a private X server (with a
-# window manager when SCRIVLY_LIVE_WM names one): a click in the panel
-# leaves the keyboard with the document, so what is typed next edits the
+# window manager when SCRIVLY_LIVE_WM names one): a click in the panel's
+# position field gives it the keys, and what is typed there never edits the
 # document; the panel made narrower than 422 points stays 422 wide.
 # Skipped (status 77) when no X server can be started here.
 #
@@ -35,16 +35,15 @@ geometry "$TABS" || fail "no place of the Tabs panel"
 [ "$W" -ge 422 ] || fail "the Tabs panel opened $W wide"
 keep 1-open
 
-# A click in the position field, then letters: the document takes them.
+# A click in the position field, then "1.5": the field takes them, and
+# the document stays as it was.
 xdotool search --name "Untitled-1.*edited" >/dev/null 2>&1 && fail "the new document is edited already"
 click $((X + 40)) $((Y + H - 21))
-waitFocus "Untitled-1" || fail "the Tabs panel took the keyboard: $(xdotool getwindowfocus getwindowname)"
-xdotool type --delay 40 "abc"
-for i in $(seq 1 300); do
-    xdotool search --name "Untitled-1.*edited" >/dev/null 2>&1 && break
+xdotool type --delay 40 "1.5"
+for i in $(seq 1 20); do
+    xdotool search --name "Untitled-1.*edited" >/dev/null 2>&1 && fail "the keys typed in the Tabs panel's field reached the document"
     sleep 0.1
 done
-xdotool search --name "Untitled-1.*edited" >/dev/null 2>&1 || fail "the letters did not reach the document"
 keep 2-typed
 
 # Wider first, so that the narrowing is seen to arrive; then narrower than

@@ -472,6 +472,123 @@ TEST_F(HeaderFooterTest, KeysGoWhereTheCaretIsShownOrNowhere)
 }
 
 
+// Mended: the keys typed right after Format > Insert > Header, Footer or
+// Header on Odd Pages went into the main text, into the word the caret was
+// in ("paraHEADgraph"), and the new header stayed empty. They go into the
+// new column, shown on the first page that shows it; a header of even pages
+// in a document of one page shows nowhere, and the keys go nowhere. The
+// main text keeps its words as they were, the marker before the word.
+TEST_F(HeaderFooterTest, KeysTypedRightAfterInsertingAHeaderOrFooterGoIntoIt)
+{
+    const struct Case {
+        const char* row;
+        const char* action;
+        int tag;
+        bool header;
+        bool shown; // some page of the one-page document shows it
+    } cases[] = {
+        {"Header", "insertHeader:", 3, true, true},
+        {"Header on Odd Pages", "insertHeader:", 2, true, true},
+        {"Header on Even Pages", "insertHeader:", 1, true, false},
+        {"Footer", "insertFooter:", 3, false, true},
+        {"Footer on Odd Pages", "insertFooter:", 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        ScrivlyDocument* document = newDocument();
+        ASSERT_NE(document, nullptr);
+        type(*document, u"First paragraph");
+        // The caret in "para|graph".
+        type(*document, std::u16string(5, char16_t(0xF702)));
+        TextFlow* flow = mainFlow(*document);
+        textPoint caret{};
+        flow->getCurrentTextPoint(&caret);
+        ASSERT_EQ(caret.word, 1);
+        ASSERT_EQ(caret.letter, 4);
+        kit::MenuItem* item = menuItem(c.action, c.tag);
+        ASSERT_NE(item, nullptr);
+        ASSERT_EQ(item->title(), c.row);
+        choose(item);
+        TextItem* column = lastColumn(*document, c.header);
+        ASSERT_NE(column, nullptr);
+        const int beeps = alerts_->beeps();
+        type(*document, u"HEAD");
+        EXPECT_EQ(textOf(column->flow()), c.shown ? "HEAD" : "");
+        if (!c.shown) {
+            EXPECT_GT(alerts_->beeps(), beeps);
+        }
+        // The words of the main text, the marker before the second.
+        std::vector<std::string> words;
+        const TextParagraph* paragraph = flow->paragraphAtIndex(0);
+        ASSERT_NE(paragraph, nullptr);
+        for (int i = 0; i < paragraph->wordCount(); ++i) {
+            const TextWord* word = paragraph->wordAtIndex(i);
+            const auto* special = dynamic_cast<const TextWordSpecial*>(word);
+            if (special && special->wordType() != TextWordParagraphEnd)
+                words.push_back("<" + std::to_string(special->wordType()) + ">");
+            else if (!word->isSpecial())
+                words.emplace_back(word->text(), std::size_t(word->length()));
+        }
+        const std::string marker = c.header ? "<102>" : "<103>";
+        EXPECT_EQ(words, (std::vector<std::string>{"First", marker, "paragraph"}));
+        document->setEdited(false);
+        document->close(nullptr);
+        settle();
+    }
+}
+
+// Mended: with the whole text selected, a footer's marker in it, Ctrl+End
+// or Ctrl+Home asked whether to delete the footer from every page (OK the
+// default): moving the caret deletes nothing, and asks nothing.
+TEST_F(HeaderFooterTest, MovingTheCaretFromASelectionHoldingAFooterAsksNothing)
+{
+    const struct Case {
+        const char* name;
+        char16_t key;
+        unsigned flags;
+        bool atEnd;
+    } cases[] = {
+        {"Ctrl+End", char16_t(0xF72B), kit::ControlKeyMask, true},
+        {"Ctrl+Home", char16_t(0xF729), kit::ControlKeyMask, false},
+        {"Right", char16_t(0xF703), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrivlyDocument* document = newDocument();
+        ASSERT_NE(document, nullptr);
+        type(*document, u"Body text\rSecond");
+        choose(menuItem("insertFooter:", 3));
+        TextItem* footer = lastColumn(*document, false);
+        ASSERT_NE(footer, nullptr);
+        click(*document, 0, 300, 78);
+        ASSERT_NE(document->selection().activeTextItem(), footer);
+        choose(menuItem("selectAll:"));
+        TextFlow* flow = mainFlow(*document);
+        ASSERT_NE(flow->textSelection(), nullptr);
+        alerts_->reset();
+        kit::EventScript(*viewOf(*document)->window())
+            .keyDown(std::u16string(1, c.key), c.flags)
+            .keyUp(std::u16string(1, c.key), c.flags)
+            .schedule();
+        settle();
+        EXPECT_TRUE(alerts_->shown().empty()) << alerts_->shown().front().message;
+        EXPECT_EQ(flow->textSelection(), nullptr);
+        EXPECT_EQ(textOf(flow), "Body text|Second");
+        ASSERT_EQ(document->masters().footers().size(), 1u);
+        EXPECT_EQ(document->masters().footerItemForPageNumber(1), footer);
+        textPoint caret{}, end{};
+        flow->getCurrentTextPoint(&caret);
+        if (c.atEnd)
+            flow->lastTextPoint(&end);
+        else
+            flow->firstTextPoint(&end);
+        EXPECT_TRUE(EqualTextPoints(&caret, &end)) << caret.paragraph << "/" << caret.word << "/" << caret.letter;
+        document->setEdited(false);
+        document->close(nullptr);
+        settle();
+    }
+}
+
 // A header whose marker leaves the text and comes back, by each road a user
 // has, brings its column back with what was typed into it: on the pages
 // after the marker, printed from the saved file once it is opened again.

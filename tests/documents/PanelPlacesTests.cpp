@@ -27,6 +27,7 @@
 #include "appkit/PopUpButton.h"
 #include "appkit/RunLoop.h"
 #include "appkit/TextField.h"
+#include "appkit/TextFieldCell.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "core/Alert.h"
@@ -42,7 +43,10 @@
 #include "panels/PanelInterfaceFiles.h"
 #include "panels/PanelStyles.h"
 #include "panels/PanelStylesEditor.h"
+#include "panels/ZynInspectorPanel.h"
 #include "text/DocumentView.h"
+#include "text/TextFlow.h"
+#include "text/TextParagraph.h"
 #include "text/TextWord.h"
 
 #include <QGuiApplication>
@@ -555,6 +559,141 @@ TEST_F(ProgramPanels, NoPanelShowsAMissingStringKey)
     walk(values ? dynamic_cast<FontAccessory*>(accessory)->viewLarge() : nullptr);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), "Missing String Key"), 0);
     EXPECT_GT(shown.size(), 100u);
+}
+
+// The words of every flow of the document, a space between words and "|"
+// between paragraphs.
+std::string wordsOf(const LayoutDocument& document)
+{
+    std::string out;
+    for (TextFlow* flow : document.flows())
+        for (const auto& paragraph : flow->paragraphList()) {
+            out += "|";
+            for (int i = 0; i < paragraph->wordCount(); ++i)
+                if (const TextWord* word = paragraph->wordAtIndex(i); word && !word->isSpecial())
+                    out.append(word->text(), std::size_t(std::max(0, word->length()))) += ' ';
+        }
+    return out;
+}
+
+// Mended: a click in the Tabs panel's position field never gave it the
+// keyboard: "1.5" typed there went into the document at its caret, or over
+// its selected words. A click in any text field of every panel the menus
+// bring, and of every pane of the inspector, gives the field the keys: the
+// digits typed are the field's, whichever window the desktop handed them
+// to, and no document changes (its selected word stays).
+TEST_F(ProgramPanels, KeysTypedIntoAnyPanelFieldStayInTheField)
+{
+    start();
+    kit::Window* documentWindow = this->documentWindow();
+    ASSERT_NE(documentWindow, nullptr);
+    const auto typeIn = [&](kit::Window& window, const std::u16string& keys, unsigned flags = 0) {
+        kit::EventScript script(window);
+        for (char16_t c : keys) {
+            const std::u16string one(1, c);
+            script.after(0.01).keyDown(one, flags).keyUp(one, flags);
+        }
+        script.schedule();
+        settle(0.3 + 0.01 * double(keys.size()));
+    };
+    // "alpha beta" typed, "beta" selected.
+    typeIn(*documentWindow, u"alpha beta");
+    typeIn(*documentWindow, std::u16string(4, char16_t(0xF702)), kit::ShiftKeyMask);
+    const std::string words = wordsOf(*document_);
+    ASSERT_EQ(words, "|alpha beta ");
+
+    std::vector<std::string> actions;
+    for (const PanelRowCase& row : kPanelRows)
+        actions.push_back(row.action);
+    actions.push_back("runTabs:");
+    const auto centre = [](kit::View* view, kit::Rect r) {
+        r = view->convertRectToView(r, nullptr);
+        return kit::makePoint(kit::midX(r), kit::midY(r));
+    };
+    int fields = 0;
+    std::set<std::string> panelsWithFields;
+    // Every field of the panel's window as it shows now: a click at its
+    // middle, "12" typed.
+    const auto tryFields = [&](kit::Panel& panel, const std::string& name) {
+        struct Target {
+            kit::Control* control;
+            kit::Point at;
+        };
+        std::vector<Target> targets;
+        std::function<void(kit::View*)> walk = [&](kit::View* view) {
+            if (!view)
+                return;
+            if (auto* field = dynamic_cast<kit::TextField*>(view); field && field->isEditable() &&
+                                                                    field->acceptsFirstResponder())
+                targets.push_back({field, centre(field, field->bounds())});
+            if (auto* matrix = dynamic_cast<kit::CellMatrix*>(view))
+                for (int r = 0; r < matrix->numberOfRows(); ++r)
+                    for (int c = 0; c < matrix->numberOfColumns(); ++c)
+                        if (kit::Cell* cell = matrix->cellAtRow(r, c);
+                            dynamic_cast<kit::TextFieldCell*>(cell) && cell->isEnabled() && cell->isEditable())
+                            targets.push_back({matrix, centre(matrix, matrix->cellFrameAtRow(r, c))});
+            for (const auto& subview : view->subviews())
+                walk(subview.get());
+        };
+        walk(panel.contentView());
+        // Those a click reaches where the pane shows now.
+        std::erase_if(targets, [&](const Target& t) {
+            kit::View* hit = panel.contentView()->hitTest(t.at);
+            return hit != t.control && !(hit && hit->superview() == t.control);
+        });
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            SCOPED_TRACE(name + ", field " + std::to_string(i + 1) + " of " + std::to_string(targets.size()));
+            const std::string before = targets[i].control->stringValue();
+            kit::EventScript(panel).mouseDown(targets[i].at).after(0.05).mouseUp(targets[i].at).schedule();
+            settle();
+            if (!panel.isVisible())
+                break;
+            EXPECT_EQ(app_.keyWindow(), &panel);
+            // The keys as the desktop hands them over: to the document's
+            // window, which kept the desktop's focus beside a panel that
+            // never takes it.
+            typeIn(*documentWindow, u"12");
+            EXPECT_NE(targets[i].control->stringValue().find("12"), std::string::npos)
+                << targets[i].control->stringValue();
+            EXPECT_EQ(wordsOf(*document_), words);
+            // As it was, so that the field lets the next one take the keys
+            // (a value out of its range keeps it editing).
+            targets[i].control->setStringValue(before);
+            ++fields;
+            panelsWithFields.insert(name);
+        }
+    };
+    for (const std::string& action : actions) {
+        SCOPED_TRACE(action);
+        kit::Panel* panel = shownBy([&] { choose(action); });
+        if (!panel)
+            continue;
+        if (action == "inspect:") {
+            auto* inspector = dynamic_cast<ZynInspectorPanel*>(panel);
+            ASSERT_NE(inspector, nullptr);
+            for (int i = 0; i < inspector->popupButton()->numberOfItems(); ++i) {
+                inspector->popupButton()->selectItemAtIndex(i);
+                inspector->performClick(nullptr);
+                settle();
+                tryFields(*inspector, "inspector, " + inspector->popupButton()->itemTitleAtIndex(i));
+            }
+        } else {
+            tryFields(*panel, action);
+        }
+        if (panel->isVisible())
+            panel->performClose(nullptr);
+        settle();
+        // Back in the document: its text and selection as they were.
+        documentWindow->makeKeyAndOrderFront();
+        settle();
+        EXPECT_EQ(wordsOf(*document_), words);
+    }
+    EXPECT_GE(panelsWithFields.count("runTabs:"), 1u);
+    EXPECT_GE(panelsWithFields.count("runFind:"), 1u);
+    EXPECT_GT(fields, 10);
+    // The selected word is still the document's, for the next keys.
+    typeIn(*documentWindow, u"Z");
+    EXPECT_EQ(wordsOf(*document_), "|alpha Z ");
 }
 
 // Mended: the style editor's Set… showed the font panel, which took no

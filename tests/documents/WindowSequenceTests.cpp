@@ -620,10 +620,10 @@ private:
             // but those of a modal panel will do.
             const kit::Rect r = target->convertRectToView(target->bounds(), nullptr);
             clickAt(*panel, kit::makePoint(kit::midX(r), kit::midY(r)));
-            // A click in a field of a panel that can take the keys gives them
-            // to it, and so does any click in one that is not a palette
-            // (the find panel).
-            const bool takes = panel->canBecomeKeyWindow() && (field || !panel->becomesKeyOnlyIfNeeded());
+            // A click in a field gives the keys to its panel, whatever the
+            // panel (the tabs panel's position field too), and so does any
+            // click in one that is not a palette (the find panel).
+            const bool takes = field || (panel->canBecomeKeyWindow() && !panel->becomesKeyOnlyIfNeeded());
             if (takes && panel->isVisible())
                 keyPanel_ = panel;
             else if (!panel->isVisible() && keyPanel_ == panel)

@@ -9,6 +9,7 @@
 #include "foundation/Paint.h"
 #include "foundation/ZYNTime.h"
 #include "graphics/RecordingContext.h"
+#include "view/PageItemCommands.h"
 #include "view/TimeDateTokenController.h"
 
 #include <algorithm>
@@ -150,6 +151,65 @@ TEST_F(EditingTest, DeletedTextComesBackWithUndelete)
     // The kill pasteboard has it; the general pasteboard does not.
     first_->undelete(nullptr, view_);
     EXPECT_EQ(text(flow_), "keep gone keep");
+}
+
+// Mended: Undelete over a selection deleted the selection without keeping
+// it, then pasted what had been deleted before: Select All and Undelete
+// left a document of one word, with no way back to the others. What it
+// replaces is kept in its turn, and the next Undelete gives it back; the
+// Undo key, which is Undelete while text is edited, does the same.
+TEST_F(EditingTest, UndeleteOverASelectionKeepsWhatItReplacesForTheNextUndelete)
+{
+    const struct Case {
+        const char* name;
+        bool byUndoKey;
+        bool wholeText;            // else the word "gamma"
+        const char* afterUndelete; // the text with "beta" pasted over the selection
+        const char* afterNext;     // the next Undelete: the replaced text back at the caret
+    } cases[] = {
+        {"the whole text, Undelete", false, true, "beta", "betaalpha gamma delta\nsecond line"},
+        {"the whole text, the Undo key", true, true, "beta", "betaalpha gamma delta\nsecond line"},
+        {"a word, Undelete", false, false, "alpha beta delta\nsecond line", "alpha betagamma delta\nsecond line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(flow_, "alpha beta gamma delta\nsecond line");
+        first_->beginEditing(nullptr, view_);
+        // "beta" deleted: kept for Undelete.
+        const textPoint a{0, 1, 0}, b{0, 1, 4};
+        ASSERT_TRUE(flow_->selectBetween(&a, &b, false));
+        first_->delete_(nullptr, view_);
+        ASSERT_EQ(text(flow_), "alpha gamma delta\nsecond line");
+        if (c.wholeText) {
+            first_->selectAll(nullptr, view_);
+        } else {
+            int gamma = 0;
+            const TextParagraph* first = flow_->paragraphAtIndex(0);
+            while (gamma < first->wordCount() &&
+                   std::string(first->wordAtIndex(gamma)->text(), std::size_t(first->wordAtIndex(gamma)->length())) !=
+                       "gamma")
+                ++gamma;
+            const textPoint g{0, gamma, 0}, h{0, gamma, 5};
+            ASSERT_TRUE(flow_->selectBetween(&g, &h, false));
+        }
+        ASSERT_NE(flow_->textSelection(), nullptr);
+        const auto undelete = [&] {
+            if (c.byUndoKey)
+                view_->itemCommands().undo(nullptr);
+            else
+                first_->undelete(nullptr, view_);
+        };
+        undelete();
+        EXPECT_EQ(text(flow_), c.afterUndelete);
+        EXPECT_EQ(flow_->textSelection(), nullptr);
+        undelete();
+        EXPECT_EQ(text(flow_), c.afterNext);
+        view_->endEditingIfNeeded();
+        first_->beginEditing(nullptr, view_);
+        first_->selectAll(nullptr, view_);
+        first_->delete_(nullptr, view_);
+        ASSERT_EQ(text(flow_), "");
+    }
 }
 
 TEST_F(EditingTest, CutGoesToTheGeneralPasteboardNotToUndelete)

@@ -5,6 +5,7 @@
 
 #include "appkit/EventScript.h"
 #include "appkit/Panel.h"
+#include "appkit/TextField.h"
 #include "appkit/View.h"
 #include "appkit/Window.h"
 #include "appkit/WindowScreen.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -394,4 +396,57 @@ TEST_F(KeyWindowTest, AWindowTheDesktopGivesBackFromItsIconTellsItsDelegate)
     }
     EXPECT_EQ(log.from, first.get());
     first->setDelegate(nullptr);
+}
+
+// Mended: a click in a text field of a window that never takes the
+// keyboard (the tabs panel's position field) left the keys with the
+// document, so "1.5" typed there went into the text at its caret or over
+// its selected words. The click gives the field the keyboard: what is typed
+// is the field's; a click back in the document hands the keys back, and
+// neither the program nor the desktop makes the window key otherwise.
+TEST_F(KeyWindowTest, AClickInAFieldOfAWindowThatNeverTakesTheKeyboardGivesTheKeysToTheField)
+{
+    NeverKeyPanel never(makeRect(600, 0, 200, 100));
+    never.setFloatingPanel(true);
+    KeyCounter* ruler = addCounter(never, makeRect(0, 50, 200, 50), true);
+    auto* position =
+        static_cast<TextField*>(never.contentView()->addSubview(std::make_unique<TextField>(makeRect(10, 10, 80, 22))));
+    never.orderFront();
+    app->run();
+    ASSERT_EQ(app->keyWindow(), first.get());
+
+    // A view that is no field leaves the keys where they were.
+    click(never, {100, 75});
+    EXPECT_EQ(app->keyWindow(), first.get());
+    EXPECT_NE(never.firstResponder(), ruler);
+
+    std::string typed;
+    for (const Window* screenGave : {static_cast<const Window*>(first.get()), static_cast<const Window*>(&never)}) {
+        SCOPED_TRACE(screenGave == first.get() ? "the keys from the document's window" : "the keys from the panel's");
+        click(never, {40, 20});
+        EXPECT_EQ(app->keyWindow(), &never);
+        EXPECT_EQ(app->mainWindow(), first.get()) << "the menus act on the document still";
+        EXPECT_EQ(never.firstResponder(), position);
+        EventScript keys(*screenGave);
+        for (const char16_t* key : {u"1", u".", u"5"})
+            keys.keyDown(key).keyUp(key);
+        keys.schedule();
+        app->run();
+        typed += "1.5";
+        // Where the click put the caret in what the first round typed.
+        std::string shown = position->stringValue();
+        std::sort(shown.begin(), shown.end());
+        std::string expected = typed;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << position->stringValue();
+        EXPECT_EQ(firstText->keys, 0) << "the keys reached the document";
+
+        // Back in the document, the keys are its own again.
+        click(*first, {50, 50});
+        EXPECT_EQ(app->keyWindow(), first.get());
+        typeInto(*first);
+        EXPECT_EQ(firstText->keys, 1);
+        EXPECT_EQ(position->stringValue().size(), typed.size());
+        firstText->keys = 0;
+    }
 }
