@@ -509,7 +509,9 @@ TEST_F(MemorySweep, AnOpenRefusedMemoryLateLeavesNoDocumentOpen)
             ASSERT_NE(opened, nullptr);
             closeQuietly(opened);
         }
-        constexpr std::size_t Late = 900;
+        // A window is made with room to spare and never fails half way:
+        // the late points that fail are the reading's.
+        constexpr std::size_t Late = 1500;
         ASSERT_GT(total, Late);
         int failed = 0;
         int runs = 0;
