@@ -559,9 +559,11 @@ struct OpenedFormat {
     // Written by the document itself (the stored form) when empty.
     const char* bytes;
     bool shown;
-    // The suite takes every point of an RTF open (the one the issue saw
-    // end the program) and every fifth of the others, each from an offset
-    // of its own; SCRIVLY_SWEEP_EVERY_POINT takes them all.
+    // The suite takes every point of an RTF open not shown, every third
+    // of one shown, every fifth of the other formats' not shown and every
+    // tenth of theirs shown (a shown open draws: ten minutes in all under
+    // the sanitizers otherwise), each from an offset of its own;
+    // SCRIVLY_SWEEP_EVERY_POINT takes them all.
     std::size_t stride;
     std::size_t offset;
 };
@@ -652,15 +654,15 @@ TEST_P(OpenSweep, AnOpenRefusedMemoryAtAnyPointInsideQtTooTellsAndLeavesNothing)
 }
 
 const OpenedFormat openedFormats[] = {
-    {"StoredShown", "opened.syb", "", true, 5, 0},
+    {"StoredShown", "opened.syb", "", true, 10, 0},
     {"StoredNotShown", "opened.syb", "", false, 5, 1},
-    {"RTFShown", "opened.rtf", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", true, 1, 0},
+    {"RTFShown", "opened.rtf", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", true, 3, 1},
     {"RTFNotShown", "opened.rtf", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", false, 1, 0},
-    {"RTFDShown", "opened.rtfd", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", true, 5, 2},
+    {"RTFDShown", "opened.rtfd", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", true, 10, 2},
     {"RTFDNotShown", "opened.rtfd", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", false, 5, 3},
-    {"TextShown", "opened.txt", "Opened words\nand more\n", true, 5, 4},
+    {"TextShown", "opened.txt", "Opened words\nand more\n", true, 10, 4},
     {"TextNotShown", "opened.txt", "Opened words\nand more\n", false, 5, 0},
-    {"WebPageShown", "opened.html", "<html><body><p>Opened <b>words</b></p><p>and more</p></body></html>", true, 5, 1},
+    {"WebPageShown", "opened.html", "<html><body><p>Opened <b>words</b></p><p>and more</p></body></html>", true, 10, 7},
     {"WebPageNotShown", "opened.html", "<html><body><p>Opened <b>words</b></p><p>and more</p></body></html>", false, 5, 2},
 };
 
