@@ -125,9 +125,9 @@ LayoutDocument* Layvane::openFile(const std::string& asked, bool display)
                 for (const auto& listed : documents_)
                     if (std::find(listedBefore->begin(), listedBefore->end(), listed.get()) == listedBefore->end())
                         listed->delayedCloseAndFree();
-            if (display)
-                kit::runAlertPanel(valueForStringKey("ImportProblem"), valueForStringKey("ImportNotifyZyn"), "",
-                                   "", "");
+            // Told whether shown or not: the caller of an open not shown (a
+            // merge reading its data) only sees that nothing came.
+            kit::runAlertPanel(valueForStringKey("ImportProblem"), valueForStringKey("ImportNotifyZyn"), "", "", "");
         });
     return read ? document : nullptr;
 }

@@ -137,8 +137,9 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     const auto outOfMemory = [&] {
         document->file().setActiveDocumentContents(nullptr);
         (void)kit::ranWithReserve([&] {
-            if (display)
-                kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
+            // Told whether shown or not: the caller of an open not shown (a
+            // merge reading its data) only sees that nothing came.
+            kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
             if (forRevert)
                 delayedCloseAndFree();
         });
@@ -212,6 +213,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
     bool imported = false;
     bool formatted = false;
     bool stoppedByUser = false;
+    bool ranOut = false;
     // In the delegate's list, which then owns it.
     bool listed = forRevert;
     const bool withinMemory = kit::ranWithinMemory([&] {
@@ -236,7 +238,7 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
             // Without its window (memory ran out while it was built) the file
             // is not read into a document nobody could see.
             if (!raw->display().newView(nullptr, raw->pageList().firstPageNum(), display))
-                return;
+                throw std::bad_alloc();
             if (!display)
                 if (DocumentView* view = raw->display().mainView(); view && view->window()) {
                     view->window()->setFrameOrigin(
@@ -271,11 +273,13 @@ LayoutDocument* ScrivlyDocument::_initFromAlienTypeFile(const std::string& path,
             }
         }
         stoppedByUser = !imported && document->textServices().importStoppedByUser();
+        ranOut = !imported && document->textServices().importRanOutOfMemory();
     });
     if (!withinMemory || !imported) {
         (void)kit::ranWithReserve([&] {
-            // A reading the user stopped is no problem to report.
-            if (display && !stoppedByUser)
+            // A reading the user stopped is no problem to report; a shortage
+            // is told also when the document was not to be shown.
+            if ((display || !withinMemory || ranOut) && !stoppedByUser)
                 kit::runAlertPanel(string("ImportProblem"), string("ImportNotifyZyn"), "", "", "");
             if (listed)
                 document->delayedCloseAndFree();

@@ -11,6 +11,7 @@
 // still on the stack.
 
 #include "document/DocumentDisplay.h"
+#include "core/MemoryShortage.h"
 
 #include "document/LayoutDocument.h"
 
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -174,6 +176,10 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
     }
     kit::ScrollView* scroll = lastLoadedScrollView_;
     lastLoadedScrollView_ = nullptr;
+    // The window's widgets are placed, sized and shown below: a shortage
+    // on the way takes the reserve rather than leave by Qt's functions. The
+    // layout of the whole text is the document's own.
+    std::optional<kit::NoThrowCalls> qtCalls(std::in_place);
     scroll->tile();
     kit::View* shown = scroll->documentView();
     auto* view = dynamic_cast<DocumentView*>(shown);
@@ -264,9 +270,11 @@ DocumentView* DocumentDisplay::newView(DocumentView* model, int number, bool sho
     setDelegateMainView(document_.documentDelegate(), view);
     // What set-up laid out (an opened document's whole text) stands: a
     // second layout of every page would double the time of an open.
+    qtCalls.reset();
     for (TextFlow* flow : document_.flows())
         if (!flow->isSettled())
             flow->recomputeAll();
+    qtCalls.emplace();
     if (show) {
         window->display();
         window->makeKeyAndOrderFront(nullptr);

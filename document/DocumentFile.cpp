@@ -16,6 +16,7 @@
 #include "core/Alert.h"
 #include "core/Exception.h"
 #include "core/FileManager.h"
+#include "core/MemoryShortage.h"
 #include "core/Unarchiver.h"
 #include "document/DocumentDelegate.h"
 #include "document/DocumentFiles.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -151,7 +153,10 @@ LayoutDocument* DocumentFile::_initFromPrivateTypeFile(const std::string& path, 
     document->setup();
     // Fonts put in place of missing ones are a change the user may save.
     document->setEdited(unfoundFontCount != fontsMissing);
-    document->display().newView(nullptr, document->pageList().firstPageNum(), view);
+    // Only memory keeps a window from being made: the open fails as one
+    // that ran out of it.
+    if (!document->display().newView(nullptr, document->pageList().firstPageNum(), view))
+        throw std::bad_alloc();
     LayoutDocument* opened = document.get();
     delegate->addDocument(std::move(document));
     return opened;
@@ -176,7 +181,8 @@ LayoutDocument* DocumentFile::_initFromOtherTypeFile(const std::string& path, bo
         document->setTemplate(true);
     document->setFilename(path);
     document->setup();
-    document->display().newView(nullptr, document->pageList().firstPageNum(), view);
+    if (!document->display().newView(nullptr, document->pageList().firstPageNum(), view))
+        throw std::bad_alloc();
     LayoutDocument* opened = document.get();
     delegate->addDocument(std::move(document));
     return opened;
@@ -202,6 +208,10 @@ std::unique_ptr<LayoutDocument> DocumentFile::initFromStream(kit::FileBytes&& da
         kit::Unarchiver unarchiver(std::move(data));
         return loadFromDecoder(unarchiver, preOS);
     } catch (const std::exception& e) {
+        // Memory that ran out is no fault of the file: the opening ends as
+        // one that ran out, and says so.
+        if (kit::isMemoryShortage(e))
+            throw;
         std::fprintf(stderr, "Reading a document failed: %s\n", e.what());
         return nullptr;
     }

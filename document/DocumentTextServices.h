@@ -44,6 +44,10 @@ public:
     // the opening ends without a word more.
     bool importStoppedByUser() const { return importStoppedByUser_; }
     void stopImportByUser() { importStoppedByUser_ = true; }
+    // Memory ran out while the import read: an opening then ends as one
+    // that ran out, told even when its document was not to be shown.
+    bool importRanOutOfMemory() const { return importRanOutOfMemory_; }
+    void setImportRanOutOfMemory() { importRanOutOfMemory_ = true; }
 
     void notifyUpdate(DocumentView* view, const std::vector<kit::Object*>* items) override;
     void notifyUpdate(DocumentView* view, const kit::Rect& rect) override;
@@ -100,6 +104,7 @@ private:
     bool dispatching_ = false;
     bool dispatchingSuspended_ = false;
     bool importStoppedByUser_ = false;
+    bool importRanOutOfMemory_ = false;
     // The blocks of the import in progress, made on its first plain word.
     std::unique_ptr<WordBlocks> importBlocks_;
 };

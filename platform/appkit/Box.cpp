@@ -1,4 +1,5 @@
 #include "appkit/Box.h"
+#include "core/MemoryShortage.h"
 
 #include "appkit/Application.h"
 #include "appkit/WidgetHost.h"
@@ -10,7 +11,10 @@ namespace kit {
 Box::Box(const Rect& frame, const std::string& title) : View(frame), title_(title)
 {
     Application::sharedApplication();
-    host_ = std::make_unique<detail::WidgetHost>(new QGroupBox);
+    {
+        const NoThrowCalls calls;
+        host_ = std::make_unique<detail::WidgetHost>(new QGroupBox(detail::WidgetHost::unplacedWidgets()));
+    }
     auto content = std::make_unique<View>();
     contentView_ = addSubview(std::move(content));
     tile();

@@ -1,4 +1,5 @@
 #include "appkit/CellMatrix.h"
+#include "core/MemoryShortage.h"
 
 #include "appkit/Application.h"
 #include "appkit/ButtonCell.h"
@@ -34,7 +35,7 @@ struct CellMatrix::Slot {
 CellMatrix::CellMatrix(const Rect& frame, MatrixMode mode, std::unique_ptr<Cell> prototype, int rows, int columns)
     : Control(frame), mode_(mode), prototype_(std::move(prototype)), backgroundColor_(Color::lightGrayColor())
 {
-    setWidget(new QWidget);
+    withoutThrowing([this] { setWidget(new QWidget(detail::WidgetHost::unplacedWidgets())); });
     renewRows(std::max(rows, 0), std::max(columns, 0));
     if (rows > 0 && columns > 0 && mode_ == MatrixMode::Radio)
         selectCellAtRow(0, 0);
@@ -892,13 +893,14 @@ std::unique_ptr<CellMatrix::Slot> CellMatrix::makeSlot(Cell* cell)
 {
     QWidget* container = widget();
     auto slot = std::make_unique<Slot>();
+    const NoThrowCalls calls;
     slot->cell = cell;
     if (auto* b = dynamic_cast<ButtonCell*>(cell); b && !drawsButtonCells_) {
         slot->button = detail::makeButtonWidget(b->buttonType());
         slot->buttonType = b->buttonType();
         slot->widget = slot->button;
     } else if (dynamic_cast<FormCell*>(cell)) {
-        slot->widget = new QWidget;
+        slot->widget = new QWidget(container);
         slot->label = new QLabel(slot->widget);
         slot->edit = detail::makeLineEdit(*cell);
         slot->edit->setParent(slot->widget);

@@ -1,4 +1,5 @@
 #include "appkit/Control.h"
+#include "core/MemoryShortage.h"
 
 #include "appkit/Application.h"
 #include "appkit/WidgetHost.h"
@@ -274,6 +275,7 @@ bool Control::trackMouseInRect(const Event& mouseDown, const Rect& rect,
 
 void Control::setWidget(QWidget* widget)
 {
+    const NoThrowCalls calls;
     host_ = std::make_unique<detail::WidgetHost>(widget);
     placeOnScreen();
     updateWidget();

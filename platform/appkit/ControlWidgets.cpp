@@ -1,4 +1,6 @@
 #include "appkit/ControlWidgets.h"
+#include "appkit/WidgetHost.h"
+#include "core/MemoryShortage.h"
 
 #include "appkit/DrawingRoom.h"
 #include "appkit/TextFieldCell.h"
@@ -106,13 +108,15 @@ QPixmap pixmapOfImage(Image* picture)
 
 QAbstractButton* makeButtonWidget(ButtonType type)
 {
+    const NoThrowCalls calls;
+    QWidget* unplaced = WidgetHost::unplacedWidgets();
     QAbstractButton* b;
     if (isCheckBox(type))
-        b = new QCheckBox;
+        b = new QCheckBox(unplaced);
     else if (isRadio(type))
-        b = new QRadioButton;
+        b = new QRadioButton(unplaced);
     else
-        b = new QPushButton;
+        b = new QPushButton(unplaced);
     // Radio buttons of one matrix exclude each other through the kit, not Qt.
     b->setAutoExclusive(false);
     return b;
@@ -148,7 +152,8 @@ void showButtonCell(QAbstractButton* b, const ButtonCell& c)
 
 QLineEdit* makeLineEdit(const Cell& cell)
 {
-    auto* edit = new QLineEdit;
+    const NoThrowCalls calls;
+    auto* edit = new QLineEdit(WidgetHost::unplacedWidgets());
     edit->setValidator(new FormatterValidator(cell, edit));
     return edit;
 }

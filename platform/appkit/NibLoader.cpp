@@ -1,7 +1,9 @@
 #include "appkit/NibLoader.h"
+#include "appkit/DrawingRoom.h"
 #include "appkit/Window.h"
 
 #include "core/Exception.h"
+#include "core/MemoryShortage.h"
 
 #include <iostream>
 #include <map>
@@ -66,11 +68,19 @@ bool NibLoader::loadNibFile(const std::string& fileName, Object* owner,
     auto it = builders().find(fileName);
     if (it == builders().end())
         return false;
+    // Its windows and controls are Qt's widgets, which cannot be left half
+    // made: built only with room to spare, and a shortage on the way takes
+    // the reserve rather than leave by Qt's functions.
+    if (!roomToDraw(0, 0)) {
+        std::cerr << "Interface file " << fileName << " could not be built: not enough memory\n";
+        return false;
+    }
     // A copy: the builder may register builders itself.
     Builder builder = it->second;
     NibLoad load(owner);
     load.fileName_ = fileName;
     bool built = false;
+    const NoThrowCalls calls;
     try {
         built = builder(load);
     } catch (const Exception& e) {

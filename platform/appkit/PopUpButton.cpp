@@ -1,4 +1,6 @@
 #include "appkit/PopUpButton.h"
+#include "appkit/WidgetHost.h"
+#include "core/MemoryShortage.h"
 
 #include "appkit/Application.h"
 #include "appkit/ControlWidgets.h"
@@ -43,7 +45,8 @@ PopUpButton::PopUpButton(const Rect& frame, bool pullsDown)
     // The platform's pop-up lists do not validate their items.
     menu_->setAutoenablesItems(false);
     setCell(std::make_unique<PopUpCell>(*this));
-    auto* combo = new QComboBox;
+    const NoThrowCalls calls;
+    auto* combo = new QComboBox(detail::WidgetHost::unplacedWidgets());
     // A choice in Qt's list is handled from the queue, as every event is.
     QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), [this](int index) {
         if (updating_)
@@ -307,6 +310,7 @@ void PopUpButton::updateWidget()
     QComboBox* combo = comboOf(*this);
     if (!combo || !menu_)
         return;
+    const NoThrowCalls calls;
     updating_ = true;
     // Items may have been retitled or disabled directly: compare each time.
     int count = numberOfItems();

@@ -1,4 +1,6 @@
 #include "appkit/Slider.h"
+#include "appkit/WidgetHost.h"
+#include "core/MemoryShortage.h"
 
 #include "appkit/Application.h"
 
@@ -18,7 +20,8 @@ Slider::Slider(const Rect& frame) : Control(frame)
 {
     setCell(std::make_unique<Cell>());
     cell()->setDoubleValue(0);
-    auto* s = new QSlider;
+    const NoThrowCalls calls;
+    auto* s = new QSlider(detail::WidgetHost::unplacedWidgets());
     s->setRange(0, Steps);
     setWidget(s);
 }

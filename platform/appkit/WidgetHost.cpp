@@ -4,6 +4,7 @@
 #include "appkit/Window.h"
 #include "appkit/WindowScreen.h"
 #include "core/EventState.h"
+#include "core/MemoryShortage.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -117,20 +118,36 @@ private:
 
 } // namespace
 
+QWidget* WidgetHost::unplacedWidgets()
+{
+    static QPointer<QWidget> kept;
+    if (!kept) {
+        const NoThrowCalls calls;
+        kept = new QWidget;
+        kept->setObjectName("kitUnplacedWidgets");
+    }
+    return kept;
+}
+
 WidgetHost::WidgetHost(QWidget* widget) : widget_(widget)
 {
+    const NoThrowCalls calls;
     widget_->setProperty("kitHosted", true);
     widget_->hide();
+    if (!widget_->parentWidget())
+        widget_->setParent(unplacedWidgets());
     WindowScreen::redirectInput(widget_);
 }
 
 WidgetHost::~WidgetHost()
 {
+    const NoThrowCalls calls;
     delete widget_;
 }
 
 void WidgetHost::place(const View& view)
 {
+    const NoThrowCalls calls;
     Window* window = view.window();
     WindowScreen* screen = window ? window->screen() : nullptr;
     QWidget* parent = screen ? screen->widget() : nullptr;
@@ -179,9 +196,10 @@ void WidgetHost::place(const View& view)
 
 void WidgetHost::detach()
 {
-    if (widget_->parentWidget()) {
+    const NoThrowCalls calls;
+    if (widget_->parentWidget() != unplacedWidgets()) {
         widget_->hide();
-        widget_->setParent(nullptr);
+        widget_->setParent(unplacedWidgets());
     }
     widget_->hide();
 }
@@ -218,6 +236,7 @@ void WidgetHost::replayMouse(const View& view, QWidget* target, const Event& eve
     }
     QPointF local = localPoint(view, widget_, target, event.locationInWindow());
     QPointF global = target->mapToGlobal(local);
+    const NoThrowCalls calls;
     QMouseEvent qe(type, local, global, button, buttons, qtModifiers(event.modifierFlags()));
     ReplayScope scope;
     QCoreApplication::sendEvent(target, &qe);
@@ -236,6 +255,7 @@ void WidgetHost::replayKey(QWidget* target, const Event& event)
         text = QString::fromUtf16(chars.data(), static_cast<qsizetype>(chars.size()));
     if (first == DeleteCharacter || first == BackspaceCharacter)
         text = QString();
+    const NoThrowCalls calls;
     QKeyEvent qe(event.type() == EventType::KeyUp ? QEvent::KeyRelease : QEvent::KeyPress, key,
                  qtModifiers(event.modifierFlags()), text, event.isARepeat());
     ReplayScope scope;

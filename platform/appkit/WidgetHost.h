@@ -27,6 +27,12 @@ public:
 
     QWidget* widget() const { return widget_; }
 
+    // Where the widgets of controls off every window are kept: a widget
+    // that is never shown, so that none of them is a window of its own
+    // (Qt goes over its windows when one is shown). Controls make their
+    // widgets inside it.
+    static QWidget* unplacedWidgets();
+
     // Puts the widget over the view, as the view lies in its window now.
     void place(const View& view);
     // Takes the widget off any window.

@@ -869,7 +869,12 @@ void drawWithinMemory(Window& window, std::unique_ptr<RasterContext>& backing, S
     window.disableFlushWindow();
     bool drawn = false;
     try {
-        drawn = ranWithinMemory(draw);
+        // Qt's painter draws into the image: with the room there, a
+        // shortage on the way takes the reserve rather than leave by it.
+        drawn = ranWithinMemory([&] {
+            const NoThrowCalls calls;
+            draw();
+        });
     } catch (...) {
         window.enableFlushWindow();
         throw;
@@ -957,6 +962,9 @@ void Window::flushWindow()
     }
     needsFlush_ = false;
     ++flushCount_;
+    // Qt's images and regions below: a shortage takes the reserve rather
+    // than leave by Qt's functions.
+    const NoThrowCalls calls;
     placeViewsOnScreen();
     const int w = backing_->width();
     const int h = backing_->height();

@@ -14,6 +14,7 @@
 #include "core/Locale.h"
 #include "core/MainQueue.h"
 #include "core/MemoryShortage.h"
+#include "appkit/WidgetHost.h"
 #include "core/Pasteboard.h"
 #include "core/StringTable.h"
 
@@ -344,7 +345,7 @@ public:
         for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             if (child->property("kitHosted").toBool()) {
                 child->hide();
-                child->setParent(nullptr);
+                child->setParent(WidgetHost::unplacedWidgets());
             }
         }
         // A button held down in a window that goes away is let go.
@@ -422,6 +423,7 @@ protected:
     {
         const QRect r = e->rect();
         const bool painted = roomToDraw(r.width(), r.height()) && ranWithinMemory([&] {
+                                 const NoThrowCalls calls;
                                  QPainter p(this);
                                  p.fillRect(r, Qt::white);
                                  p.drawImage(r.topLeft(), image_, r);
@@ -784,10 +786,15 @@ public:
         placeWindow();
     }
     // A widget inside another may have gone with its container already.
-    ~QtWindowScreen() override { delete widget_.data(); }
+    ~QtWindowScreen() override
+    {
+        const NoThrowCalls calls;
+        delete widget_.data();
+    }
 
     void show(bool visible) override
     {
+        const NoThrowCalls calls;
         if (!visible) {
             widget_->hide();
             return;
@@ -815,18 +822,21 @@ public:
 
     void miniaturize() override
     {
+        const NoThrowCalls calls;
         if (widget_->isWindow())
             widget_->showMinimized();
     }
 
     void pressCloseBox() override
     {
+        const NoThrowCalls calls;
         if (widget_->isWindow())
             QCoreApplication::postEvent(widget_, new QCloseEvent);
     }
 
     void setIcon(const std::uint32_t* pixels, int width, int height) override
     {
+        const NoThrowCalls calls;
         if (!pixels || width <= 0 || height <= 0) {
             widget_->setWindowIcon(QIcon());
             return;
@@ -840,18 +850,21 @@ public:
 
     void showTitle() override
     {
+        const NoThrowCalls calls;
         if (widget_->isWindow())
             widget_->setWindowTitle(QString::fromStdString(window_.screenTitle()));
     }
 
     void activate() override
     {
+        const NoThrowCalls calls;
         if (window_.canBecomeKeyWindow() && widget_->isWindow() && widget_->isVisible() && !widget_->isActiveWindow())
             widget_->activateWindow();
     }
 
     void placeWindow() override
     {
+        const NoThrowCalls calls;
         Rect r = window_.contentRect();
         if (widget_->isWindow()) {
             // Screen coordinates run up from the bottom of the main screen;
@@ -874,8 +887,16 @@ public:
         }
     }
 
-    void showImage(const QImage& image, const QRegion& changed) override { widget_->setImage(image, changed); }
-    void releaseImage() override { widget_->releaseImage(); }
+    void showImage(const QImage& image, const QRegion& changed) override
+    {
+        const NoThrowCalls calls;
+        widget_->setImage(image, changed);
+    }
+    void releaseImage() override
+    {
+        const NoThrowCalls calls;
+        widget_->releaseImage();
+    }
 
     QWidget* widget() const override { return widget_; }
     QWidget* lastPlacedWidget() const override { return lastPlaced_; }
@@ -883,6 +904,7 @@ public:
 
     void setFloating(bool flag) override
     {
+        const NoThrowCalls calls;
         if (!widget_->isWindow())
             return;
         bool shown = widget_->isVisible();
@@ -1029,7 +1051,7 @@ std::unique_ptr<WindowScreen> WindowScreen::create(Window& window, QWidget* cont
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
-    return std::make_unique<QtWindowScreen>(window, container);
+    return withoutThrowing([&] { return std::make_unique<QtWindowScreen>(window, container); });
 }
 
 void* WindowScreen::watchDescriptor(int fd)

@@ -860,18 +860,19 @@ bool FileManager::exchangeIsUnsupported(int error)
 
 std::optional<std::vector<std::string>> FileManager::directoryContentsAtPath(const std::string& path)
 {
-    DIR* dir = path.empty() ? nullptr : ::opendir(path.c_str());
+    // Closed on every way out: a name that memory cannot hold ends the
+    // listing by an exception.
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(path.empty() ? nullptr : ::opendir(path.c_str()), &::closedir);
     if (!dir)
         return std::nullopt;
     std::vector<std::string> names;
     errno = 0;
-    while (dirent* entry = ::readdir(dir)) {
+    while (dirent* entry = ::readdir(dir.get())) {
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
             names.emplace_back(entry->d_name);
         errno = 0;
     }
     int error = errno;
-    ::closedir(dir);
     if (error != 0) {
         errno = error;
         return std::nullopt;

@@ -19,7 +19,41 @@ void*& reserve()
 // Made when the program starts, not when memory has already run out.
 [[maybe_unused]] void* const madeAtStart = reserve();
 
+// How many NoThrowCalls this thread is inside: another thread's shortage
+// throws as always.
+thread_local int noThrowDepth = 0;
+// The reserve went to one of them, not to a ranWithReserve step around them
+// (whose room stays given).
+thread_local bool spentInCalls = false;
+
+void giveReserveBack()
+{
+    void*& block = reserve();
+    if (noThrowDepth == 0 || !block)
+        throw std::bad_alloc();
+    ::operator delete(block);
+    block = nullptr;
+    spentInCalls = true;
+}
+
 } // namespace
+
+NoThrowCalls::NoThrowCalls()
+{
+    if (noThrowDepth++ == 0)
+        previous_ = std::set_new_handler(&giveReserveBack);
+}
+
+NoThrowCalls::~NoThrowCalls()
+{
+    if (--noThrowDepth != 0)
+        return;
+    std::set_new_handler(previous_);
+    if (spentInCalls) {
+        spentInCalls = false;
+        restoreReserve();
+    }
+}
 
 bool ranWithReserve(const std::function<void()>& step)
 {

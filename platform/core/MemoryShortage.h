@@ -42,4 +42,29 @@ bool ranWithReserve(const std::function<void()>& step);
 // what it held, so that the next shortage finds the room there.
 void restoreReserve();
 
+// While one lives, a refused allocation does not throw: the program's
+// new-handler gives the reserve back and the allocation is asked again.
+// Around calls into code that cannot carry an exception out (Qt's: many of
+// its functions are noexcept, and none undoes what it began), after a check
+// that there is room for them; only a shortage larger than the reserve
+// still throws. The reserve is set aside again when the last one ends.
+class NoThrowCalls {
+public:
+    NoThrowCalls();
+    ~NoThrowCalls();
+    NoThrowCalls(const NoThrowCalls&) = delete;
+    NoThrowCalls& operator=(const NoThrowCalls&) = delete;
+
+private:
+    std::new_handler previous_ = nullptr;
+};
+
+// The step inside NoThrowCalls; what it answers.
+template <class Step>
+decltype(auto) withoutThrowing(Step&& step)
+{
+    const NoThrowCalls calls;
+    return step();
+}
+
 } // namespace kit

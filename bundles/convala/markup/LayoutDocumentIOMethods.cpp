@@ -176,6 +176,7 @@ bool runImport(LayoutDocument& document, int runKind, const ZynImportOptions& op
     if (!scope.end() || !read ||
         !kit::ranWithinMemory([&] { LayoutDocumentIOMethods::_integrateImportedStyleList(document, context); })) {
         context.empty();
+        document.textServices().setImportRanOutOfMemory();
         return false;
     }
     if (lostData)

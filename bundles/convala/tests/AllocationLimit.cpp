@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <execinfo.h>
 #include <link.h>
 #include <malloc.h>
 #include <new>
+#include <unwind.h>
 
 namespace {
 
@@ -27,6 +29,8 @@ thread_local bool counting = false;
 thread_local std::size_t asked = 0;
 thread_local std::size_t refuseAt = 0;
 thread_local bool refusedOnce = false;
+thread_local bool refuseInQt = false;
+thread_local bool crossedQt = false;
 
 // The process's cap: bytes held by live blocks, and how many may be.
 std::atomic<bool> capped{false};
@@ -81,21 +85,61 @@ bool askedByQt(const void* caller)
     return range && range->qt;
 }
 
+_Unwind_Reason_Code findQtFrame(_Unwind_Context* context, void* found)
+{
+    const auto address = static_cast<std::uintptr_t>(_Unwind_GetIP(context));
+    if (address && askedByQt(reinterpret_cast<const void*>(address))) {
+        *static_cast<bool*>(found) = true;
+        return _URC_END_OF_STACK;
+    }
+    return _URC_NO_REASON;
+}
+
+// Qt's code is among the callers: an exception from here would leave it.
+bool qtOnTheWayOut()
+{
+    bool found = false;
+    (void)_Unwind_Backtrace(&findQtFrame, &found);
+    return found;
+}
+
+// What the standard operator new does when it is refused: the new-handler,
+// when there is one, makes room (or throws), and the allocation is asked
+// again; without one, std::bad_alloc.
+void refuse()
+{
+    std::new_handler handler = std::get_new_handler();
+    if (!handler)
+        throw std::bad_alloc();
+    handler();
+}
+
 void* allocate(std::size_t size, const void* caller = nullptr)
 {
     if (limited) {
-        if (size > left) {
+        while (size > left) {
             refused = true;
-            throw std::bad_alloc();
+            refuse();
         }
         left -= size;
     }
-    if (counting && !(caller && askedByQt(caller)) && asked++ == refuseAt) {
+    if (counting && (refuseInQt || !(caller && askedByQt(caller))) && asked++ == refuseAt) {
         refusedOnce = true;
-        throw std::bad_alloc();
+        // Checked first: a handler that throws has already left.
+        const bool throughQt = refuseInQt && qtOnTheWayOut();
+        try {
+            refuse();
+        } catch (const std::bad_alloc&) {
+            if (!throughQt)
+                throw;
+            // Where, for the report: the refusal is served instead.
+            crossedQt = true;
+            void* frames[64];
+            ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), 2);
+        }
     }
-    if (capped && held + size > capBytes)
-        throw std::bad_alloc();
+    while (capped && held + size > capBytes)
+        refuse();
     if (void* block = std::malloc(size ? size : 1)) {
         held += ::malloc_usable_size(block);
         return block;
@@ -135,19 +179,27 @@ AllocationLimit::~AllocationLimit() { limited = false; }
 
 bool AllocationLimit::reached() const { return refused; }
 
-AllocationRefusal::AllocationRefusal(std::size_t served)
+AllocationRefusal::AllocationRefusal(std::size_t served, bool inQtToo)
 {
     ::asked = 0;
     refuseAt = served;
     refusedOnce = false;
+    refuseInQt = inQtToo;
+    ::crossedQt = false;
     counting = true;
 }
 
-AllocationRefusal::~AllocationRefusal() { counting = false; }
+AllocationRefusal::~AllocationRefusal()
+{
+    counting = false;
+    refuseInQt = false;
+}
 
 bool AllocationRefusal::reached() const { return refusedOnce; }
 
 std::size_t AllocationRefusal::asked() const { return ::asked; }
+
+bool AllocationRefusal::crossedQt() const { return ::crossedQt; }
 
 AddressSpaceCap::AddressSpaceCap(std::size_t bytes)
 {

@@ -25,9 +25,14 @@ public:
 // thread asks for after `served` others is refused, once, and every other
 // one is served. A step swept with each point in turn meets the refusal
 // wherever it allocates.
+//
+// Allocations Qt asks for are left out unless `inQtToo`; with it, a refusal
+// that would leave Qt's functions by an exception (no new-handler took it,
+// and Qt's code is on the way out) is not made: the allocation is served,
+// and crossedQt() says so.
 class AllocationRefusal {
 public:
-    explicit AllocationRefusal(std::size_t served);
+    explicit AllocationRefusal(std::size_t served, bool inQtToo = false);
     ~AllocationRefusal();
     AllocationRefusal(const AllocationRefusal&) = delete;
     AllocationRefusal& operator=(const AllocationRefusal&) = delete;
@@ -36,6 +41,8 @@ public:
     bool reached() const;
     // Allocations asked for so far, the refused one included.
     std::size_t asked() const;
+    // The refusal would have unwound through Qt.
+    bool crossedQt() const;
 };
 
 // The address space of the whole process held to a size, as a cap on it

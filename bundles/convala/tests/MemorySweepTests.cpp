@@ -22,6 +22,8 @@
 #include "view/PageClipboardCommands.h"
 #include "view/PageView.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -655,7 +657,9 @@ TEST_F(MemorySweep, AnOpenRefusedMemoryLateLeavesNoDocumentOpen)
             ASSERT_NE(opened, nullptr);
             closeQuietly(opened);
         }
-        constexpr std::size_t Late = 900;
+        // A window is made with room to spare and never fails half way:
+        // the late points that fail are the reading's.
+        constexpr std::size_t Late = 1500;
         ASSERT_GT(total, Late);
         int failed = 0;
         int runs = 0;
@@ -690,5 +694,127 @@ TEST_F(MemorySweep, AnOpenRefusedMemoryLateLeavesNoDocumentOpen)
         EXPECT_GT(failed, 10);
     }
 }
+
+// Every point of an open, Qt's own allocations too (the window, its
+// widgets, its drawing), in each format, shown and not: a refusal never
+// leaves by Qt's functions, the open ends with its document or with the
+// alert (shown or not, the user hears of it), the list of documents and
+// Qt's top-level widgets are as before, and the next open of the file with
+// all its memory (the sweep's last run, then a shown one) opens it.
+struct OpenedFormat {
+    const char* name;
+    const char* file;
+    // Written by the document itself (the stored form) when empty.
+    const char* bytes;
+    bool shown;
+    // The suite takes every point of an RTF open not shown, every third
+    // of one shown, every fifth of the other formats' not shown and every
+    // tenth of theirs shown (a shown open draws: ten minutes in all under
+    // the sanitizers otherwise), each from an offset of its own;
+    // SCRIVLY_SWEEP_EVERY_POINT takes them all.
+    std::size_t stride;
+    std::size_t offset;
+};
+
+class OpenSweep : public MemorySweep, public ::testing::WithParamInterface<OpenedFormat> {
+protected:
+    // The file, as the user has it.
+    std::string written(const OpenedFormat& format)
+    {
+        const std::string file = path(format.file);
+        if (std::string(format.file).ends_with(".rtfd")) {
+            EXPECT_TRUE(kit::FileManager::createDirectoryAtPath(file));
+            EXPECT_TRUE(kit::FileManager::writeFileAtomically(file + "/TXT.rtf", format.bytes));
+        } else if (*format.bytes) {
+            EXPECT_TRUE(kit::FileManager::writeFileAtomically(file, format.bytes));
+        } else {
+            ScrivlyDocument* stored = typed("Opened words\nand more");
+            EXPECT_TRUE(stored->writeToPath(file));
+            closeQuietly(stored);
+        }
+        return file;
+    }
+
+    static bool isShown(LayoutDocument& document)
+    {
+        DocumentView* view = document.display().mainView();
+        return view && view->window() && view->window()->isVisible();
+    }
+};
+
+TEST_P(OpenSweep, AnOpenRefusedMemoryAtAnyPointInsideQtTooTellsAndLeavesNothing)
+{
+    const OpenedFormat& format = GetParam();
+    ScrivlyDocument* letter = typed("Dear friend, these words are not saved yet.");
+    const std::string letterText = exactText(*letter);
+    const std::string file = written(format);
+    const std::size_t documents = delegate_->documents().size();
+    const auto topLevel = [] { return QApplication::topLevelWidgets().size(); };
+    // A first open makes what every later one finds made.
+    {
+        LayoutDocument* first = delegate_->openFile(file, format.shown);
+        ASSERT_NE(first, nullptr);
+        closeQuietly(first);
+    }
+    const auto widgets = topLevel();
+    int failed = 0;
+    int opened = 0;
+    const EveryPoint every = everyPoint();
+    const int met = sweep([&](std::size_t point) {
+        SCOPED_TRACE(point);
+        alerts_->reset();
+        LayoutDocument* document = nullptr;
+        bool reached = false;
+        {
+            AllocationRefusal refusal(point, true);
+            document = delegate_->openFile(file, format.shown);
+            reached = refusal.reached();
+            EXPECT_FALSE(refusal.crossedQt()) << "the refusal would have left by Qt's functions";
+        }
+        kit::MainQueue::drain();
+        if (document) {
+            EXPECT_NE(textOf(*document).find("Opened"), std::string::npos);
+            EXPECT_EQ(isShown(*document), format.shown);
+            EXPECT_TRUE(alerts_->shown().empty());
+            ++opened;
+            closeQuietly(document);
+        } else {
+            EXPECT_TRUE(told("ImportProblem", "ImportNotifyZyn"))
+                << (alerts_->shown().empty() ? "no alert" : alerts_->shown()[0].message);
+            ++failed;
+        }
+        EXPECT_EQ(delegate_->documents().size(), documents);
+        EXPECT_EQ(topLevel(), widgets);
+        EXPECT_EQ(exactText(*letter), letterText);
+        return reached && !HasFatalFailure();
+    }, every.asked ? every.stride : format.stride, every.asked ? every.offset : format.offset);
+    tellSwept(std::string("open of ") + format.file + (format.shown ? " shown" : " not shown"), std::size_t(met) + 1,
+              failed);
+    EXPECT_GT(std::size_t(met) * (every.asked ? every.stride : format.stride), 1000u);
+    EXPECT_GE(failed, 1);
+    EXPECT_GE(opened, 1);
+    // Shown after all.
+    LayoutDocument* last = delegate_->openFile(file, true);
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(isShown(*last));
+    EXPECT_NE(textOf(*last).find("Opened"), std::string::npos);
+    closeQuietly(last);
+}
+
+const OpenedFormat openedFormats[] = {
+    {"StoredShown", "opened.syb", "", true, 10, 0},
+    {"StoredNotShown", "opened.syb", "", false, 5, 1},
+    {"RTFShown", "opened.rtf", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", true, 3, 1},
+    {"RTFNotShown", "opened.rtf", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", false, 1, 0},
+    {"RTFDShown", "opened.rtfd", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", true, 10, 2},
+    {"RTFDNotShown", "opened.rtfd", "{\\rtf1\\ansi {\\b Opened} words\\par and more}", false, 5, 3},
+    {"TextShown", "opened.txt", "Opened words\nand more\n", true, 10, 4},
+    {"TextNotShown", "opened.txt", "Opened words\nand more\n", false, 5, 0},
+    {"WebPageShown", "opened.html", "<html><body><p>Opened <b>words</b></p><p>and more</p></body></html>", true, 10, 7},
+    {"WebPageNotShown", "opened.html", "<html><body><p>Opened <b>words</b></p><p>and more</p></body></html>", false, 5, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(EachFormat, OpenSweep, ::testing::ValuesIn(openedFormats),
+                         [](const ::testing::TestParamInfo<OpenedFormat>& info) { return info.param.name; });
 
 } // namespace
