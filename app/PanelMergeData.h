@@ -188,6 +188,10 @@ public:
     // seconds shows its progress in the panel all the same, where "Stop
     // Merge" can end it.
     static constexpr double SlowMergeSeconds = 1.0;
+    // How often a shown merge lets the session run (Stop Merge, the
+    // windows): every record would cost more than the record itself.
+    static constexpr double SessionStepSeconds = 0.05;
+    void setSessionStepSeconds(double seconds) { sessionStepSeconds_ = seconds; }
     void setSlowMergeSeconds(double seconds) { slowMergeSeconds_ = seconds; }
 
     // ---- The panel's commands (PanelMergeDataCommands.cpp).
@@ -254,6 +258,7 @@ protected:
     int loadDepth_ = 0;
     int session_ = 0;
     double slowMergeSeconds_ = SlowMergeSeconds;
+    double sessionStepSeconds_ = SessionStepSeconds;
     std::string tmpTitle_;
     std::string tmpAction_;
     // What the interface file made (the window, its swap panels); the

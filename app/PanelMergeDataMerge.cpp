@@ -8,6 +8,7 @@
 #include "app/MergeTokens.h"
 #include "app/Scrivly.h"
 #include "app/ScrivlyDocument.h"
+#include "appkit/Application.h"
 #include "appkit/Clock.h"
 #include "core/Exception.h"
 #include "graphics/PrintInfo.h"
@@ -24,6 +25,7 @@
 #include "text/TextWordSpecial.h"
 #include "view/PageView.h"
 
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -384,6 +386,7 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
     if (display)
         progress.show(templateDocument->filename(), 0.5f / float(rowMax_));
     const double started = kit::Clock::now();
+    double lastStep = -std::numeric_limits<double>::infinity();
     // Field columns are looked up once per run.
     std::vector<std::string> fieldNames;
     std::unordered_map<std::string, int> columnOfField;
@@ -403,9 +406,13 @@ LayoutDocument* PanelMergeData::makeNewDocument(kit::Object* sender, bool displa
                                     print ? newDocButton() : printerButton(), true);
             progress.show(templateDocument->filename(), float(r - 1) / float(rowMax_));
         }
-        // Where "Stop Merge" takes effect.
-        if (progress.shown)
+        // Where "Stop Merge" takes effect: at once for what is already
+        // queued, else as often as a user can tell.
+        if (progress.shown && (kit::Clock::now() - lastStep >= sessionStepSeconds_ ||
+                               kit::Application::sharedApplication().queuedEventCount() > 0)) {
             runSessionStep();
+            lastStep = kit::Clock::now();
+        }
         if (abortMerge_) {
             if (r == 1) {
                 heldBack.release();

@@ -36,6 +36,14 @@
 //                                            when given; checked: every word
 //                                            of every record in order, each
 //                                            record on a page of its own
+//   bench_route client-merge PID LETTER      another program only: the
+//     DATA OUT.txt                           running program PID (with its
+//                                            windows) opens LETTER and merges
+//                                            DATA without display; its own
+//                                            processor time while it served
+//                                            the merge, and every word of
+//                                            every record, read back from the
+//                                            copies saved as text to OUT.txt
 //   bench_route type FILE                    File > Open, the caret in the
 //                                            second paragraph of page 1; keys
 //                                            that add a line (each followed by
@@ -139,6 +147,7 @@
 #include <vector>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,7 +202,8 @@ int usage()
                "                   [--hyphenated] [--split-words N] [--justify] [--hyphenate] [--restyle] [--repeat N]\n"
                "                   [--defaults FOLDER]\n"
                "       bench_route make-merge N LETTER.syb DATA.csv [--styled] |\n"
-               "                   merge LETTER.syb DATA.csv [OUT.syb|OUT.ps]\n",
+               "                   merge LETTER.syb DATA.csv [OUT.syb|OUT.ps] |\n"
+               "                   client-merge PID LETTER.syb DATA.csv OUT.txt\n",
                stderr);
     return 2;
 }
@@ -915,6 +925,120 @@ int mergeRoute(const Options& options, Program& program, Report& report)
     return report.failed ? 1 : 0;
 }
 
+// The program itself (its windows, its panels, a user's launch) serving
+// another program: this process is only the client. The processor time is
+// the program's own, read from the system while the merge is served; the
+// merged copies come back as text and every word of every record is
+// checked against the data.
+long long processorTicks(long pid)
+{
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t end = stat.rfind(')');
+    if (end == std::string::npos)
+        return -1;
+    // After the name: state is field 3, utime 14 and stime 15.
+    std::vector<long long> fields;
+    const char* at = stat.c_str() + end + 1;
+    char* next = nullptr;
+    for (int field = 3; field <= 15; ++field) {
+        while (*at == ' ')
+            ++at;
+        if (field == 3) {
+            ++at;
+            continue;
+        }
+        fields.push_back(std::strtoll(at, &next, 10));
+        if (next == at)
+            return -1;
+        at = next;
+    }
+    return fields[10] + fields[11];
+}
+
+int clientMerge(const Options& options)
+{
+    if (options.files.size() != 4)
+        return usage();
+    const long pid = std::atol(options.files[0].c_str());
+    const std::string letterPath = absolute(options.files[1]);
+    const std::string data = absolute(options.files[2]);
+    const std::string textOut = absolute(options.files[3]);
+    Report report;
+    using kit::remote::Client;
+    std::unique_ptr<Client> client;
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (!(client = Client::connect()) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (!client) {
+        std::fputs("bench_route: the program serves no remote interface\n", stderr);
+        return 2;
+    }
+    client->setReplyTimeout(3600);
+    long long pages = 0;
+    double mergeMs = 0;
+    long long ticks = 0;
+    try {
+        // Opened as a user opens it, in a window.
+        const kit::remote::Value letter =
+            client->call(Client::Root, "openFromFile:isVisible:", {letterPath, true}).value;
+        const long long before = processorTicks(pid);
+        const auto start = Clock::now();
+        const kit::remote::Value merged =
+            client->call(Client::Root, "mergeDocument:dataFile:toPrinter:display:", {letter, data, false, false})
+                .value;
+        mergeMs = msBetween(start, Clock::now());
+        ticks = processorTicks(pid) - before;
+        if (before < 0 || !letter.isHandle() || !merged.isHandle()) {
+            std::fputs("bench_route: the letter did not open or the merge made no document\n", stderr);
+            return 2;
+        }
+        pages = client->call(merged.asHandle(), "pagesInDocument").value.asInt();
+        if (!client->call(merged.asHandle(), "saveToASCII:", {textOut}).value.asBool()) {
+            std::fputs("bench_route: the merged document was not written as text\n", stderr);
+            return 2;
+        }
+    } catch (const kit::Exception& e) {
+        std::fprintf(stderr, "bench_route: %s: %s\n", e.name().c_str(), e.reason().c_str());
+        return 2;
+    }
+    const std::string source = readFile(data);
+    const int records = countOf(source, "\n") - 1;
+    const bool styled = source.find(",Lyon\r\n") != std::string::npos;
+    const double processorMs = double(ticks) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    report.figure("merge_request_ms", mergeMs, "ms");
+    report.figure("merge_processor_ms", processorMs, "ms");
+    if (records > 0)
+        report.figure("merge_processor_us_a_record", processorMs * 1000.0 / records, "us");
+    // The text's words, in order, against every record's.
+    const std::string text = readFile(textOut);
+    int record = 0;
+    std::size_t next = 0;
+    std::vector<std::string> expected = wordsOfRecord(0, styled);
+    std::string firstWrong;
+    for (std::size_t at = 0; at < text.size() && firstWrong.empty();) {
+        const std::size_t start = text.find_first_not_of(" \t\r\n\f", at);
+        if (start == std::string::npos)
+            break;
+        const std::size_t end = std::min(text.find_first_of(" \t\r\n\f", start), text.size());
+        const std::string word = text.substr(start, end - start);
+        at = end;
+        if (record >= records || word != expected[next]) {
+            firstWrong = "\"" + word + "\" where " +
+                         (record >= records ? std::string("the text ends") : "\"" + expected[next] + "\"") +
+                         " belongs";
+        } else if (++next == expected.size()) {
+            next = 0;
+            if (++record < records)
+                expected = wordsOfRecord(record, styled);
+        }
+    }
+    report.check(records > 0 && record == records && firstWrong.empty(),
+                 "every word of " + std::to_string(record) + " of " + std::to_string(records) + " records in order" +
+                     (firstWrong.empty() ? std::string() : ", then " + firstWrong));
+    report.check(pages == records, std::to_string(pages) + " pages for " + std::to_string(records) + " records");
+    return report.failed ? 1 : 0;
+}
+
 // A pass over every word from a panel, on the opened document's text: the
 // Find panel's Replace All (the word by the word and "s"), or the Spelling
 // panel's Check All; timed, with the memory it leaves.
@@ -1278,6 +1402,8 @@ int main(int argc, char** argv)
         return makeText(*options);
     if (options->route == "make-merge")
         return makeMerge(*options);
+    if (options->route == "client-merge")
+        return clientMerge(*options);
     if (options->route != "open" && options->route != "save" && options->route != "print" &&
         options->route != "text-to-ps" && options->route != "rtf-read" && options->route != "type" &&
         options->route != "merge" && options->route != "paste" && options->route != "replace-all" &&

@@ -13,6 +13,7 @@
 #include "core/FileManager.h"
 #include "core/Pasteboard.h"
 #include "core/StringTable.h"
+#include "appkit/Clock.h"
 #include "appkit/PrintOperation.h"
 #include "graphics/PrintInfo.h"
 #include "app/ApplicationDelegate.h"
@@ -820,6 +821,16 @@ protected:
         });
         watcher_.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
     }
+    // Every step of the session, each asking for the next.
+    void atEveryStep(std::function<void()> look)
+    {
+        watcher_.setAction("look:", [this, look](kit::Object*) -> kit::Object* {
+            look();
+            watcher_.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
+            return nullptr;
+        });
+        watcher_.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
+    }
     void TearDown() override
     {
         kit::Receiver::cancelPreviousPerformRequestsWithTarget(&watcher_);
@@ -1087,6 +1098,35 @@ TEST_F(MergeWindowTest, TheProgressIsDrawnAsThePieGrowsNotOnceARecord)
     }
 }
 
+// A shown merge lets its session run (Stop Merge, the windows) as often as
+// a user can tell, not once a record: a step a record cost more than the
+// record, and grew the longer merges' cost a record.
+TEST_F(MergeWindowTest, AShownMergeLetsItsSessionRunAsOftenAsAUserCanTellNotOnceARecord)
+{
+    ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
+    constexpr int records = 600;
+    std::string data = "Name\n";
+    for (int i = 0; i < records; ++i)
+        data += "Reader" + std::to_string(i) + "\n";
+    panel_->loadDataFromString(data, false);
+    panel_->_setTemplate(letter);
+    panel_->setSlowMergeSeconds(0);
+    int steps = 0;
+    atEveryStep([&] { ++steps; });
+    const double started = kit::Clock::now();
+    LayoutDocument* merged = panel_->makeNewDocument(nullptr, false, false);
+    const double seconds = kit::Clock::now() - started;
+    panel_->setSlowMergeSeconds(PanelMergeData::SlowMergeSeconds);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->pageList().numPages(), records);
+    EXPECT_GE(steps, 1);
+    // One at the start and one each time the step's interval has passed.
+    EXPECT_LE(steps, 2 + int(seconds / PanelMergeData::SessionStepSeconds)) << seconds << " s";
+    EXPECT_LT(steps, records / 2);
+    merged->setEdited(false);
+    merged->close(nullptr);
+}
+
 TEST_F(MergeWindowTest, TheButtonStartsTheMergeOnceItsEventIsOver)
 {
     ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
@@ -1239,7 +1279,10 @@ TEST_F(MergeWindowTest, AnExceptionOutOfTheRunLeavesTheCopyAndTheTemplateUsable)
         throw std::runtime_error("injected");
     });
     thrower.performSelector("fail:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
+    // A step every record, so that the second comes once the first copy is made.
+    panel_->setSessionStepSeconds(0);
     EXPECT_THROW(panel_->_sendDocument(nullptr), std::runtime_error);
+    panel_->setSessionStepSeconds(PanelMergeData::SessionStepSeconds);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(panel_->session(), 0);
     EXPECT_EQ(kit::Application::sharedApplication().modalWindow(), nullptr);
