@@ -441,8 +441,7 @@ void ScrivlyDocument::resizeMasterTextItems()
         height = 72.0f;
     }
     if (TextItem* main = mainTextItem()) {
-        main->moveTo(leftMargin(), topMargin(), false);
-        main->sizeTo(width, height, false);
+        main->fitToGuides(kit::makeRect(leftMargin(), topMargin(), width, height));
     }
     float headerHeight = headerBottomLocation() - headerTopLocation();
     if (headerHeight < 0.0f) {
@@ -451,8 +450,7 @@ void ScrivlyDocument::resizeMasterTextItems()
     }
     for (const TextWordSpecial* marker : masters().headers())
         if (TextItem* frame = frameOfMarker(marker)) {
-            frame->moveTo(leftMargin(), headerTopLocation(), false);
-            frame->sizeTo(width, headerHeight, false);
+            frame->fitToGuides(kit::makeRect(leftMargin(), headerTopLocation(), width, headerHeight));
         }
     float footerHeight = footerBottomLocation() - footerTopLocation();
     if (footerHeight < 0.0f) {
@@ -461,8 +459,7 @@ void ScrivlyDocument::resizeMasterTextItems()
     }
     for (const TextWordSpecial* marker : masters().footers())
         if (TextItem* frame = frameOfMarker(marker)) {
-            frame->moveTo(leftMargin(), footerTopLocation(), false);
-            frame->sizeTo(width, footerHeight, false);
+            frame->fitToGuides(kit::makeRect(leftMargin(), footerTopLocation(), width, footerHeight));
         }
     kit::Rect header;
     kit::Rect footer;
@@ -517,8 +514,7 @@ bool ScrivlyDocument::resetDocumentColumnCount(int count, float gutter)
                 previous->joinColumn(column);
             masters().addMasterItem(std::move(made));
         }
-        column->moveTo(leftMargin() + float(i) * (width + gutter), top, false);
-        column->sizeTo(width, height, false);
+        column->fitToGuides(kit::makeRect(leftMargin() + float(i) * (width + gutter), top, width, height));
         for (const auto& page : pageList().pages())
             page->pushTextMaster(this, column, true);
         previous = column;

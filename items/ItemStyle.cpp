@@ -206,9 +206,16 @@ void Item::changeStyle(F&& change)
 {
     if (!graphicStyle_)
         return;
+    const bool lined = hasLine();
+    const float width = lineWidth();
     localizeGraphicStyle();
     change(*graphicStyle_);
     unlocalizeGraphicStyle();
+    // Half the line widens the outline that text runs around: whichever
+    // call turned the line on or off or changed its width, the page lays
+    // its text out again.
+    if (hasLine() != lined || (lined && lineWidth() != width))
+        calcInfo();
 }
 
 void Item::setHasFill(bool flag)
@@ -245,7 +252,6 @@ void Item::setHasLine(bool flag)
     if (!canLine())
         return;
     changeStyle([&](StyleGraphic& s) { s.setHasLine(flag); });
-    calcInfo();
 }
 
 void Item::setLine(const GxLine* line)
@@ -267,7 +273,6 @@ void Item::setLineWidth(float width)
     if (!canLine())
         return;
     changeStyle([&](StyleGraphic& s) { s.setLineWidth(width); });
-    calcInfo();
 }
 
 void Item::setLineOverprint(bool flag)

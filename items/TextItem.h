@@ -140,6 +140,10 @@ public:
     // Changes under a point both ways are ignored; sides under a point
     // become 10. Display text scales its type instead of re-laying it.
     void sizeTo(float width, float height, bool recompute) override;
+    // A frame that follows guides (a word processor's master frames) takes
+    // their rectangle exactly, without re-layout: under a point its size
+    // would otherwise keep whatever the moves before it left.
+    void fitToGuides(const kit::Rect& frame);
     // Fits a headline's frame to its text, without scaling the type.
     void sizeHeadlineTo(float width, float height) override;
     // After its flow's layout: a headline that changed size with its text

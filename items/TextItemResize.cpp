@@ -142,6 +142,22 @@ void TextItem::sizeTo(float width, float height, bool recompute)
     changed_ = true;
 }
 
+void TextItem::fitToGuides(const kit::Rect& frame)
+{
+    moveTo(frame.origin.x, frame.origin.y, false);
+    sizeTo(frame.size.width, frame.size.height, false);
+    const kit::Size want = frame.size;
+    if (want.width < 1.0f || want.height < 1.0f || (frame_.size.width == want.width && frame_.size.height == want.height))
+        return;
+    ItemBox::sizeTo(want.width, want.height, false);
+    if (!isDisplay()) {
+        if (flow_)
+            flow_->dirtyInItem(this);
+        setDirty(true);
+    }
+    changed_ = true;
+}
+
 void TextItem::sizeHeadlineTo(float width, float height)
 {
     // The area it leaves joins the next redisplay.

@@ -123,6 +123,9 @@ private:
     // With askStyles, true when a word from there on has styles of its own.
     bool emptyMultiPieceWords(int from, bool askStyles = false);
     void restartAt(const LineStart& start);
+    // The words from the start on, which no line took, lose the places an
+    // earlier layout gave them.
+    void forgetPlacesFrom(const LineStart& start);
     // Answers false when the paragraph ran past the last column.
     bool overflow(bool* handOver);
     bool widowFix();
@@ -907,6 +910,18 @@ void TextParagraph::LineLayout::restartAt(const LineStart& start)
     split_ = 0;
 }
 
+void TextParagraph::LineLayout::forgetPlacesFrom(const LineStart& start)
+{
+    restartAt(start);
+    for (int w = start.word; w < count_; ++w) {
+        TextWord* word = wordAt(w);
+        const int piece = w == start.word ? start.piece : 0;
+        word->setOrigin({0, 0}, piece);
+        word->setScreenX(0, piece);
+        word->setLineStart(0, 0, piece);
+    }
+}
+
 bool TextParagraph::LineLayout::overflow(bool* handOver)
 {
     *handOver = false;
@@ -1203,8 +1218,12 @@ bool TextParagraph::LineLayout::run()
         for (;;) {
             resetWidestForLine();
             const bool taken = lineStarts_.size() < p_.laidLines_.size() && takeLaidLine(&laid);
-            if (!taken && !measureLine())
+            if (!taken && !measureLine()) {
+                // Runaround left no room: where these words stood before
+                // must not depend on the layouts that came before this one.
+                forgetPlacesFrom(start_);
                 break;
+            }
             const bool room = y_ + lineHeight_ <= frame_.size.height && column_ != brokenColumn_;
             if (!(room || display_ || y_ == 0)) {
                 bool handOver = false;

@@ -2,8 +2,13 @@
 
 #include "core/Alert.h"
 #include "core/Exception.h"
+#include "items/ItemBox.h"
+#include "items/PlacedItem.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -149,6 +154,45 @@ TEST(ItemState, SettingTheFrameLaysThePageOutOnlyWhenAsked)
     item.setFrame(kit::makeRect(50, 60, 30, 40), true);
     EXPECT_EQ(item.frame(), kit::makeRect(50, 60, 30, 40));
     EXPECT_GT(page.overlaps, 0);
+}
+
+// The frame line's half width is part of the outline text runs around: a
+// change that turns the line on or off or changes its width lays the page
+// out again, whichever call makes it (a colour row turns the line on).
+TEST(ItemState, ALineTurnedOnOffOrWidenedLaysThePageOut)
+{
+    const kit::ColorRef black = kit::Color::colorWithGray(0.0f);
+    struct Case {
+        const char* name;
+        bool lined;
+        std::function<void(Item&)> change;
+        bool laysOut;
+    };
+    const Case cases[] = {
+        {"a line colour on an item without a line", false, [&](Item& item) { item.setLineColor(black); }, true},
+        {"a line colour on an item with a line", true, [&](Item& item) { item.setLineColor(black); }, false},
+        {"the line turned on", false, [](Item& item) { item.setHasLine(true); }, true},
+        {"the line turned off", true, [](Item& item) { item.setHasLine(false); }, true},
+        {"the line widened", true, [](Item& item) { item.setLineWidth(item.lineWidth() + 3.0f); }, true},
+        {"a fill colour", false, [&](Item& item) { item.setFillColor(black); }, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool picture : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (picture ? " (a picture)" : " (a box)"));
+            CountingPage page;
+            std::unique_ptr<Item> item;
+            if (picture)
+                item = std::make_unique<PlacedItem>();
+            else
+                item = std::make_unique<ItemBox>();
+            item->setHasLine(c.lined);
+            item->setPage(&page);
+            const int before = page.overlaps;
+            c.change(*item);
+            EXPECT_EQ(page.overlaps > before, c.laysOut);
+            item->setPage(nullptr);
+        }
+    }
 }
 
 } // namespace

@@ -248,3 +248,22 @@ TEST_F(PageViewSequenceFinding, AnIndentSteppedOverASelectionStartsFromWhereTheS
 }
 
 } // namespace
+
+// A margin guide dragged (the marquee pressed on it), a header inserted and
+// Page Layout's header margin +0.5: the header frame follows its guides to
+// the fraction of a point, so Undo of the drag (which fits the frames
+// again) leaves it as a document given only the header and the margin has
+// it.
+TEST_F(PageViewSequenceFinding, MasterFramesFollowTheirGuidesToTheFraction)
+{
+    expectHolds(true, {{4, 0, 30, 5, 60, 3}, {33}, {49, 0, 0, 0, 0, 0, 0, 4}});
+}
+
+// A small picture and the text column rotated 45 degrees together, then a
+// large picture whose runaround leaves the last paragraph no room: the
+// words no line took stand nowhere, not where an earlier layout put them,
+// so the document opened again lays out as saved.
+TEST_F(PageViewSequenceFinding, WordsThatRunaroundLeavesNoRoomKeepNoEarlierPlace)
+{
+    expectHolds(false, {{1, 0, 20, 20, 1}, {5}, {10, 4}, {1, 0, 30, 30, 0}});
+}
