@@ -762,7 +762,8 @@ TEST_F(Application, ASignalFromOutsideWhileTheProgramWorksWritesTheCopiesEveryTi
                     if (blocks.size() > 200)
                         blocks.erase(blocks.begin(), blocks.begin() + 100);
                     edit(*letter, "typed");
-                    kit::RunLoop::currentRunLoop().runUntilDate(kit::Date{kit::Clock::now()});
+                    // Back to the run loop between keys, as the program is.
+                    (void)kit::RunLoop::currentRunLoop().runMode(kit::DefaultRunLoopMode, kit::Date{kit::Clock::now()});
                 }
             },
             std::chrono::seconds(90));
