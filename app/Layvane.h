@@ -336,7 +336,9 @@ public:
     void appUnmounting(const std::string& devicePath);
     // The fatal-signal handler for hang-up, interrupt, illegal
     // instruction, bus error, segmentation fault, abort and floating-point
-    // exception, on a stack of its own.
+    // exception, on a stack of its own. Hang-up and termination only ask
+    // the current run loop for the crash save; a crash saves from the
+    // handler.
     static void installSignalHandlers();
     static void segfault_cleanup(int signal);
 

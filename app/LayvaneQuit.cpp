@@ -4,7 +4,9 @@
 
 #include "app/Layvane.h"
 
+#include "appkit/Event.h"
 #include "appkit/FontPanel.h"
+#include "appkit/RunLoop.h"
 #include "appkit/Window.h"
 #include "core/Alert.h"
 #include "document/LayoutDocument.h"
@@ -18,20 +20,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-// Set once, by the first fatal signal: the crash save runs once, whichever
-// thread the signals reach.
-std::atomic<bool> cleaningUp{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "the handler tests and sets it");
+// Where the crash save stands. A signal from outside (a logout's SIGTERM)
+// only asks the run loop for it; a crash saves from its handler; the first
+// to save holds it, and a crash during a save aborts.
+enum StopState : int { Running, Asked, LoopSaving, HandlerSaving };
+std::atomic<int> stopState{Running};
+static_assert(std::atomic<int>::is_always_lock_free, "the handlers test and set it");
 
 // How long a crash save may take before the process gives up: code that
 // crashed may hold a lock the save needs.
 constexpr unsigned CrashSaveSeconds = 30;
+// How long the run loop has to come back for the copies a signal from
+// outside asked for before the watchdog writes them from its handler.
+constexpr unsigned LoopAnswerSeconds = 5;
 
 // Fatal signals by name, in the order they are installed. A desktop's
 // logout, and a kill, end a program that does not answer with SIGTERM.
@@ -42,18 +50,115 @@ constexpr int FatalSignals[] = {SIGHUP, SIGINT, SIGILL, SIGBUS, SIGSEGV, SIGABRT
 // crash copies short.
 bool fromOutside(int number) { return number == SIGHUP || number == SIGINT || number == SIGTERM; }
 
-// Memory set aside at start-up for the crash save: a crash often comes when
-// memory has run out, and the copies need some to be written. Given back
-// when the crash save begins.
+// Address space set aside at start-up for the crash save: a crash often
+// comes when the address space has run out, and the copies need some to be
+// written. Never touched, so it costs no memory; unmapped (which a handler
+// may do, unlike a free) when the crash save begins, for the heap to use.
 constexpr std::size_t CrashReserveBytes = 64u << 20;
 void* crashReserve = nullptr;
 
+void releaseCrashReserve()
+{
+    if (crashReserve)
+        ::munmap(crashReserve, CrashReserveBytes);
+    crashReserve = nullptr;
+}
+
+// The handler's end of the wake-up: a byte here brings the run loop to the
+// crash save. Made again in a forked child, which must not wake its parent.
+int stopPipe[2] = {-1, -1};
+pid_t stopPipeOwner = 0;
+int stopSource = 0;
+pid_t mainThread = 0;
+
+pid_t currentThread() { return pid_t(::syscall(SYS_gettid)); }
+
 void writeError(const char* text) { (void)!::write(STDERR_FILENO, text, std::strlen(text)); }
 
-void crashSaveTimedOut(int)
+// "Unexpected signal: %d\n" without the stream functions, which a handler
+// may not call.
+void writeUnexpectedSignal(int number)
 {
+    char line[48] = "Unexpected signal: ";
+    std::size_t length = std::strlen(line);
+    char digits[12];
+    int count = 0;
+    unsigned value = unsigned(number < 0 ? -number : number);
+    do {
+        digits[count++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    if (number < 0)
+        line[length++] = '-';
+    while (count > 0)
+        line[length++] = digits[--count];
+    line[length++] = '\n';
+    (void)!::write(STDERR_FILENO, line, length);
+}
+
+// Writes the copies and ends the process; the alarm bounds it.
+[[noreturn]] void saveCrashCopiesAndExit()
+{
+    releaseCrashReserve();
+    if (auto* delegate = dynamic_cast<Layvane*>(Main))
+        delegate->terminateCheck(true);
+    ::_exit(1);
+}
+
+// The run loop's step for a signal from outside.
+void stopAskedOnRunLoop()
+{
+    char bytes[16];
+    while (::read(stopPipe[0], bytes, sizeof bytes) > 0)
+        ;
+    int asked = Asked;
+    if (!stopState.compare_exchange_strong(asked, LoopSaving))
+        return;
+    ::alarm(CrashSaveSeconds);
+    saveCrashCopiesAndExit();
+}
+
+// The watchdog: a crash save that takes too long ends the process; a run
+// loop that did not come back for the copies has them written from here,
+// on the program's thread, touching nothing a crash's save would not.
+void watchdogFired(int)
+{
+    if (stopState.load() == Asked) {
+        if (mainThread != 0 && currentThread() != mainThread) {
+            (void)::syscall(SYS_tgkill, ::getpid(), mainThread, SIGALRM);
+            return;
+        }
+        int asked = Asked;
+        if (stopState.compare_exchange_strong(asked, HandlerSaving)) {
+            ::alarm(CrashSaveSeconds);
+            saveCrashCopiesAndExit();
+        }
+    }
     writeError("Cannot save document!\n");
     ::_exit(1);
+}
+
+void makeStopPipe()
+{
+    if (stopPipeOwner == ::getpid())
+        return;
+    if (stopSource != 0)
+        kit::RunLoop::currentRunLoop().removeInputSource(stopSource);
+    stopSource = 0;
+    for (int& fd : stopPipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    if (::pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        stopPipe[0] = stopPipe[1] = -1;
+        return;
+    }
+    stopPipeOwner = ::getpid();
+    // Every mode: a logout may come while an alert or a tracking loop runs.
+    stopSource = kit::RunLoop::currentRunLoop().addInputSource(
+        stopPipe[0], &stopAskedOnRunLoop,
+        {kit::DefaultRunLoopMode, kit::EventTrackingRunLoopMode, kit::ModalPanelRunLoopMode});
 }
 
 } // namespace
@@ -99,13 +204,15 @@ bool Layvane::terminateCheck(bool crash)
     if (edited == 0)
         return true;
     if (crash) {
+        const Document::CrashRoute route =
+            stopState.load() == HandlerSaving ? Document::CrashRoute::Handler : Document::CrashRoute::RunLoop;
         const std::vector<LayoutDocument*> list = documents();
         // A copy that fails (for memory, most likely) keeps none of the
         // others from being written.
         for (auto it = list.rbegin(); it != list.rend(); ++it)
             if ((*it)->isEdited()) {
                 try {
-                    (*it)->crashAs(this);
+                    (*it)->crashAs(this, route);
                 } catch (...) {
                     writeError("canceled.\n");
                 }
@@ -205,8 +312,13 @@ void Layvane::appUnmounting(const std::string& devicePathAsked)
 
 void Layvane::installSignalHandlers()
 {
-    if (!crashReserve)
-        crashReserve = ::operator new(CrashReserveBytes, std::nothrow);
+    if (!crashReserve) {
+        crashReserve = ::mmap(nullptr, CrashReserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (crashReserve == MAP_FAILED)
+            crashReserve = nullptr;
+    }
+    mainThread = currentThread();
+    makeStopPipe();
     // The handler runs on a stack of its own, so that a stack overflow can
     // still save; large, since it saves whole documents.
     static void* stack = nullptr;
@@ -226,40 +338,50 @@ void Layvane::installSignalHandlers()
     action.sa_handler = &Layvane::segfault_cleanup;
     // While the handler runs, the signals from outside wait (and go with
     // the process); a crash inside the crash save still reaches it, which
-    // aborts.
+    // aborts. The program goes on after a signal from outside: what it
+    // interrupted restarts.
     sigemptyset(&action.sa_mask);
     for (int number : FatalSignals)
         if (fromOutside(number))
             sigaddset(&action.sa_mask, number);
-    action.sa_flags = SA_ONSTACK | SA_NODEFER;
+    action.sa_flags = SA_ONSTACK | SA_NODEFER | SA_RESTART;
     for (int number : FatalSignals)
         ::sigaction(number, &action, nullptr);
+    // The watchdog fires inside a save that runs in a handler too.
+    struct sigaction watchdog {};
+    watchdog.sa_handler = &watchdogFired;
+    sigemptyset(&watchdog.sa_mask);
+    watchdog.sa_flags = SA_ONSTACK | SA_NODEFER | SA_RESTART;
+    ::sigaction(SIGALRM, &watchdog, nullptr);
 }
 
 void Layvane::segfault_cleanup(int number)
 {
-    if (number != SIGINT) {
-        char line[64];
-        const int length = std::snprintf(line, sizeof line, "Unexpected signal: %d\n", number);
-        if (length > 0)
-            (void)!::write(STDERR_FILENO, line, size_t(length));
-    }
     if (number == SIGINT)
         return;
-    if (cleaningUp.exchange(true)) {
-        // Another thread, which does not hold these signals back, took
-        // one: the save under way ends the process.
-        if (fromOutside(number))
-            return;
-        writeError("Cannot save document!\n");
-        ::signal(SIGABRT, SIG_DFL);
-        std::abort();
+    writeUnexpectedSignal(number);
+    if (fromOutside(number)) {
+        // The run loop saves, as a step of its own, once what this
+        // interrupted (a drawing holding the display's lock, an allocation
+        // holding the heap's) has finished. Later signals find it asked.
+        int running = Running;
+        if (stopState.compare_exchange_strong(running, Asked)) {
+            ::alarm(LoopAnswerSeconds);
+            const char byte = 1;
+            if (stopPipe[1] < 0 || ::write(stopPipe[1], &byte, 1) != 1)
+                ::raise(SIGALRM);
+        }
+        return;
     }
-    ::operator delete(crashReserve);
-    crashReserve = nullptr;
-    ::signal(SIGALRM, &crashSaveTimedOut);
+    // A crash: the code it interrupted will not go on, so the copies are
+    // written from here, touching no window and giving nothing back to
+    // the heap, bounded first.
     ::alarm(CrashSaveSeconds);
-    if (auto* delegate = dynamic_cast<Layvane*>(Main))
-        delegate->terminateCheck(true);
-    ::_exit(1);
+    int state = stopState.load();
+    while (state == Running || state == Asked)
+        if (stopState.compare_exchange_weak(state, HandlerSaving))
+            saveCrashCopiesAndExit();
+    writeError("Cannot save document!\n");
+    ::signal(SIGABRT, SIG_DFL);
+    std::abort();
 }

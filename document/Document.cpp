@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -283,32 +284,62 @@ bool Document::shouldClose()
     return answer == kit::AlertAlternateReturn;
 }
 
-std::string Document::crashPath() const
+namespace {
+
+// The folders a crash copy is tried in, in turn: beside the file (a
+// folder that cannot be written, a full disk), then where an untitled
+// document's copy goes, the save folder and the home folder.
+std::vector<std::string> crashFolders(const Document& document)
 {
-    if (named_)
-        return crashName(kit::FileManager::stringByDeletingLastPathComponent(filename_),
-                         kit::FileManager::lastPathComponent(filename_), documentExtension());
-    std::string folder = preferredSaveFolder(*this);
-    if (folder.empty())
-        folder = kit::ProcessInfo::homeDirectory();
-    std::string name = kit::FileManager::lastPathComponent(filename_);
-    if (name.empty())
-        name = string("Untitled");
-    return crashName(folder, name, documentExtension());
+    std::vector<std::string> folders;
+    if (document.named())
+        folders.push_back(kit::FileManager::stringByDeletingLastPathComponent(document.filename()));
+    auto add = [&](const std::string& folder) {
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    };
+    add(preferredSaveFolder(document));
+    add(kit::ProcessInfo::homeDirectory());
+    return folders;
 }
 
-bool Document::crashAs(kit::Object*)
+std::string crashFileName(const Document& document)
 {
-    const std::string path = crashPath();
-    setFilename(path);
-    std::fprintf(stderr, "Crash saving: %s ... ", path.c_str());
-    std::fflush(stderr);
-    if (writeToPath(path)) {
-        std::fprintf(stderr, "done.\n");
-        return true;
+    std::string name = kit::FileManager::lastPathComponent(document.filename());
+    return name.empty() ? document.string("Untitled") : name;
+}
+
+// Straight to the descriptor: the crash save may run where the stream's lock
+// is held by what it interrupted.
+void crashLog(const std::string& text) { (void)!::write(STDERR_FILENO, text.data(), text.size()); }
+
+} // namespace
+
+std::string Document::crashPath() const
+{
+    return crashName(crashFolders(*this).front(), crashFileName(*this), documentExtension());
+}
+
+bool Document::crashAs(kit::Object*, CrashRoute route)
+{
+    const std::vector<std::string> folders = crashFolders(*this);
+    const std::string name = crashFileName(*this);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const std::string path = crashName(folders[i], name, documentExtension());
+        // Inside a crash's handler the windows keep their titles: retitling
+        // one talks to the display, whose lock the crash may hold.
+        if (route == CrashRoute::Handler)
+            Document::setFilename(path);
+        else
+            setFilename(path);
+        crashLog("Crash saving: " + path + " ... ");
+        if (writeToPath(path)) {
+            crashLog("done.\n");
+            return true;
+        }
+        crashLog(i + 1 < folders.size() ? "canceled.\n" : "canceled.");
     }
-    std::fprintf(stderr, "canceled.");
-    std::fflush(stderr);
-    emergencyClose(this);
+    if (route == CrashRoute::RunLoop)
+        emergencyClose(this);
     return false;
 }

@@ -126,13 +126,19 @@ public:
     // Asks about unsaved changes: save (answers whether it saved), close
     // without saving (true) or cancel (false).
     virtual bool shouldClose();
+    // Where a crash copy is written: as a step of the run loop, or inside
+    // the handler of a crash, where the interrupted code may hold any lock
+    // (the display connection's, the heap's) and no window may be touched.
+    enum class CrashRoute { RunLoop, Handler };
     // The copy of an edited document written when the program must stop:
     // "_CRASH" before the extension of the file's name, beside the file (an
     // untitled document in the save folder or the home folder), never over
-    // an earlier copy; asks nothing. When the copy cannot be written the
-    // document is closed in emergency mode.
-    bool crashAs(kit::Object* sender);
-    // Where the crash copy of the document goes.
+    // an earlier copy; asks nothing. A copy that cannot be written beside
+    // its file is written where an untitled one goes. When the copy cannot
+    // be written anywhere the document is closed in emergency mode (on the
+    // run loop only).
+    bool crashAs(kit::Object* sender, CrashRoute route = CrashRoute::RunLoop);
+    // Where the crash copy of the document goes first.
     std::string crashPath() const;
 
     // The base part of a stored document: file name, format, named and

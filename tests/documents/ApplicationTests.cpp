@@ -24,10 +24,12 @@
 #include "text/TextWordSpecial.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <thread>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -345,8 +347,33 @@ struct CrashRun {
 };
 
 // The child works with the delegate that is Main.
+// The ASan options under which the program's own handler takes the
+// signals, for the life of a test.
+class ProgramSignals {
+public:
+    ProgramSignals()
+    {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        saved_ = asan ? asan : "";
+        setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:use_sigaltstack=0", 1);
+    }
+    ~ProgramSignals()
+    {
+        if (saved_.empty())
+            unsetenv("ASAN_OPTIONS");
+        else
+            setenv("ASAN_OPTIONS", saved_.c_str(), 1);
+    }
+
+private:
+    std::string saved_;
+};
+
+// A child that has not ended within the bound is killed and reported as
+// hung (status -2): a crash save that waits on what it interrupted never ends.
 CrashRun crashChild(RecordingDelegate& delegate, const std::string& folder,
-                    const std::function<void(RecordingDelegate&)>& prepare, const std::function<void()>& crash)
+                    const std::function<void(RecordingDelegate&)>& prepare, const std::function<void()>& crash,
+                    std::chrono::seconds bound = std::chrono::seconds(120))
 {
     const std::string log = folder + "/stderr.txt";
     std::fflush(nullptr);
@@ -361,9 +388,18 @@ CrashRun crashChild(RecordingDelegate& delegate, const std::string& folder,
     }
     CrashRun run;
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0)
-        ;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (ended == 0) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0)
+            ;
+        run.status = -2;
+    } else {
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
     run.errors = kit::FileManager::contentsAtPath(log).value_or("");
     return run;
 }
@@ -377,6 +413,22 @@ __attribute__((noinline)) int recurse(int depth)
     if (stopRecursing)
         return 0;
     return recurse(depth + 1) + pad[0];
+}
+
+// What the program's thread does after a signal from outside: it goes back
+// to its run loop, which writes the copies and ends the process.
+void raiseThenRunLoop(int number)
+{
+    ::raise(number);
+    kit::RunLoop::currentRunLoop().runUntilDate(kit::Date{kit::Clock::now() + 60});
+}
+
+void raiseAsTheProgramMeetsIt(int number)
+{
+    if (number == SIGTERM || number == SIGHUP)
+        raiseThenRunLoop(number);
+    else
+        ::raise(number);
 }
 
 // A document whose crash copy crashes again.
@@ -393,9 +445,7 @@ public:
 TEST_F(Application, AFatalSignalWritesACrashCopyOfEveryEditedDocument)
 {
     // The sanitizer must leave these signals to the program's handler.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string savedAsan = asan ? asan : "";
-    setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:use_sigaltstack=0", 1);
+    ProgramSignals signals;
 
     struct Case {
         const char* name;
@@ -406,7 +456,8 @@ TEST_F(Application, AFatalSignalWritesACrashCopyOfEveryEditedDocument)
         {"SIGSEGV", SIGSEGV, [] { ::raise(SIGSEGV); }},
         {"SIGBUS", SIGBUS, [] { ::raise(SIGBUS); }},
         // What a logout or a kill sends a program that does not answer.
-        {"SIGTERM", SIGTERM, [] { ::raise(SIGTERM); }},
+        {"SIGTERM", SIGTERM, [] { raiseThenRunLoop(SIGTERM); }},
+        {"SIGHUP", SIGHUP, [] { raiseThenRunLoop(SIGHUP); }},
         {"recursion", SIGSEGV, [] { (void)recurse(0); }},
     };
     for (const Case& c : cases) {
@@ -467,10 +518,6 @@ TEST_F(Application, AFatalSignalWritesACrashCopyOfEveryEditedDocument)
         [] { ::raise(SIGBUS); });
     EXPECT_EQ(twice.status, 128 + SIGABRT) << twice.errors;
     EXPECT_NE(twice.errors.find("Cannot save document!\n"), std::string::npos) << twice.errors;
-    if (savedAsan.empty())
-        unsetenv("ASAN_OPTIONS");
-    else
-        setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
 }
 
 // A document whose crash copy brings another signal from outside while it
@@ -496,9 +543,7 @@ private:
 
 TEST_F(Application, ASignalFromOutsideDuringTheCrashSaveWaitsForTheCopies)
 {
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    const std::string savedAsan = asan ? asan : "";
-    setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigfpe=0:use_sigaltstack=0", 1);
+    ProgramSignals signals;
 
     const struct Case {
         const char* name;
@@ -541,7 +586,7 @@ TEST_F(Application, ASignalFromOutsideDuringTheCrashSaveWaitsForTheCopies)
                     }).detach();
                 }
             },
-            [&] { ::raise(c.first); });
+            [&] { raiseAsTheProgramMeetsIt(c.first); });
         EXPECT_EQ(run.status, 1) << run.errors;
         EXPECT_EQ(run.errors.find("Cannot save document!"), std::string::npos) << run.errors;
         EXPECT_TRUE(kit::FileManager::fileExistsAtPath(folder + "/signalled_CRASH.lvb")) << run.errors;
@@ -559,10 +604,181 @@ TEST_F(Application, ASignalFromOutsideDuringTheCrashSaveWaitsForTheCopies)
             EXPECT_EQ(taken, 2u) << run.errors;
         }
     }
-    if (savedAsan.empty())
-        unsetenv("ASAN_OPTIONS");
-    else
-        setenv("ASAN_OPTIONS", savedAsan.c_str(), 1);
+}
+
+// A view that meets a signal while it draws and then finishes its drawing.
+class InterruptedView : public kit::View {
+public:
+    explicit InterruptedView(int number) : kit::View(kit::makeRect(0, 0, 40, 40)), number_(number) {}
+    void drawRect(const kit::Rect&) override
+    {
+        if (const int number = std::exchange(number_, 0)) {
+            ::raise(number);
+            writeNote("drawn\n");
+        }
+    }
+    static void writeNote(const std::string& note) { (void)!::write(STDERR_FILENO, note.data(), note.size()); }
+
+private:
+    int number_;
+};
+
+// A document shown in a window that tells what the window is titled when
+// its crash copy is written.
+class TitledDocument : public LayoutDocument {
+public:
+    using LayoutDocument::LayoutDocument;
+    std::string windowTitle() { return display().mainView()->window()->title(); }
+    bool writeToPath(const std::string& path) override
+    {
+        InterruptedView::writeNote("written as: " + windowTitle() + "\n");
+        return LayoutDocument::writeToPath(path);
+    }
+};
+
+TEST_F(Application, TheCrashSaveNeverRunsInsideWhatTheSignalInterrupted)
+{
+    ProgramSignals signals;
+    const struct Case {
+        const char* name;
+        int signal;
+        // After its drawing the program goes back to its run loop, or is
+        // stuck in a step that never comes back.
+        bool loopComesBack;
+        // Whether the interrupted drawing goes on before the copies.
+        bool drawingFinishes;
+    } cases[] = {
+        {"term-while-drawing", SIGTERM, true, true},
+        {"hup-while-drawing", SIGHUP, true, true},
+        // The watchdog writes the copies of a loop that never comes back.
+        {"term-while-stuck", SIGTERM, false, true},
+        // A crash ends what it interrupted; the copies are written without
+        // retitling a window (the display's lock may be held).
+        {"segv-while-drawing", SIGSEGV, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = path(c.name);
+        kit::FileManager::createDirectoryAtPath(folder);
+        const std::string named = folder + "/named.lvb";
+        const std::string expected = editedSampleText(30, "named-edit");
+        kit::Window* window = nullptr;
+        const CrashRun run = crashChild(
+            *delegate_, folder,
+            [&](RecordingDelegate& d) {
+                std::unique_ptr<LayoutDocument> letter = savedThenEdited(d, folder, named);
+                window = letter->display().newView(nullptr, 1, false)->window();
+                d.addDocument(std::move(letter));
+                auto titled = std::make_unique<TitledDocument>(&d);
+                titled->setup();
+                titled->setFilename(folder + "/titled.lvb");
+                titled->display().newView(nullptr, 1, false);
+                titled->setEdited(true);
+                InterruptedView::writeNote("shown as: " + titled->windowTitle() + "\n");
+                d.addDocument(std::move(titled));
+                window->contentView()->addSubview(std::make_unique<InterruptedView>(c.signal));
+            },
+            [&] {
+                window->display();
+                if (c.loopComesBack)
+                    kit::RunLoop::currentRunLoop().runUntilDate(kit::Date{kit::Clock::now() + 60});
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                while (std::chrono::steady_clock::now() < until)
+                    ;
+            });
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(run.errors.find("Cannot save document!"), std::string::npos) << run.errors;
+        const std::size_t drawn = run.errors.find("drawn\n");
+        const std::size_t saving = run.errors.find("Crash saving:");
+        ASSERT_NE(saving, std::string::npos) << run.errors;
+        if (c.drawingFinishes)
+            EXPECT_LT(drawn, saving) << run.errors;
+        else
+            EXPECT_EQ(drawn, std::string::npos) << run.errors;
+        LayoutDocument* copy = delegate_->openFile(folder + "/named_CRASH.lvb", false);
+        ASSERT_NE(copy, nullptr) << run.errors;
+        EXPECT_EQ(textOf(*copy), expected);
+        EXPECT_TRUE(kit::FileManager::fileExistsAtPath(folder + "/titled_CRASH.lvb")) << run.errors;
+        if (!c.drawingFinishes) {
+            const std::size_t shown = run.errors.find("shown as: ");
+            const std::size_t written = run.errors.find("written as: ");
+            ASSERT_NE(shown, std::string::npos);
+            ASSERT_NE(written, std::string::npos) << run.errors;
+            EXPECT_EQ(run.errors.substr(written + 12, run.errors.find('\n', written) - written - 12),
+                      run.errors.substr(shown + 10, run.errors.find('\n', shown) - shown - 10))
+                << run.errors;
+        }
+    }
+}
+
+// The program draws, allocates and takes keys when a logout's SIGTERM
+// comes, at a different moment each time, on the program's thread or on
+// another one: the copies are written every time.
+TEST_F(Application, ASignalFromOutsideWhileTheProgramWorksWritesTheCopiesEveryTime)
+{
+    ProgramSignals signals;
+    constexpr int Trials = 24;
+    int hung = 0;
+    for (int trial = 0; trial < Trials; ++trial) {
+        SCOPED_TRACE(trial);
+        const std::string folder = path("busy-" + std::to_string(trial));
+        kit::FileManager::createDirectoryAtPath(folder);
+        const std::string named = folder + "/named.lvb";
+        LayoutDocument* letter = nullptr;
+        const CrashRun run = crashChild(
+            *delegate_, folder,
+            [&](RecordingDelegate& d) {
+                std::unique_ptr<LayoutDocument> document = savedThenEdited(d, folder, named);
+                document->display().newView(nullptr, 1, false);
+                letter = document.get();
+                d.addDocument(std::move(document));
+                std::unique_ptr<LayoutDocument> untitled = sample::make(&d, 20, false);
+                untitled->setFilename(text("Untitled") + "-4");
+                edit(*untitled, "untitled-edit");
+                untitled->display().newView(nullptr, 1, false);
+                d.addDocument(std::move(untitled));
+            },
+            [&] {
+                const pid_t process = ::getpid();
+                const auto program = pid_t(::syscall(SYS_gettid));
+                const bool toTheProgramsThread = trial % 2 == 0;
+                std::thread([=] {
+                    std::this_thread::sleep_for(std::chrono::microseconds(1500 * trial + 500));
+                    if (toTheProgramsThread)
+                        ::syscall(SYS_tgkill, process, program, SIGTERM);
+                    else
+                        ::kill(process, SIGTERM);
+                }).detach();
+                kit::Window* window = letter->display().mainView()->window();
+                std::vector<std::unique_ptr<char[]>> blocks;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                for (unsigned step = 0; std::chrono::steady_clock::now() < until; ++step) {
+                    window->setViewsNeedDisplay(true);
+                    window->display();
+                    // Blocks of every size the heap serves from its own lists
+                    // and from mappings, made and given back.
+                    for (std::size_t size = 64; size <= (std::size_t(1) << 21); size *= 4)
+                        blocks.push_back(std::make_unique<char[]>(size + step % 97));
+                    if (blocks.size() > 200)
+                        blocks.erase(blocks.begin(), blocks.begin() + 100);
+                    edit(*letter, "typed");
+                    // Back to the run loop between keys, as the program is.
+                    (void)kit::RunLoop::currentRunLoop().runMode(kit::DefaultRunLoopMode, kit::Date{kit::Clock::now()});
+                }
+            },
+            std::chrono::seconds(90));
+        hung += run.status == -2;
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(run.errors.find("Cannot save document!"), std::string::npos) << run.errors;
+        LayoutDocument* copy = delegate_->openFile(folder + "/named_CRASH.lvb", false);
+        ASSERT_NE(copy, nullptr) << run.errors;
+        EXPECT_NE(textOf(*copy).find("named-edit"), std::string::npos);
+        bool untitledCopy = false;
+        for (const std::string& name : listing("busy-" + std::to_string(trial)))
+            untitledCopy |= name.rfind(text("Untitled") + "-4_CRASH", 0) == 0;
+        EXPECT_TRUE(untitledCopy) << run.errors;
+    }
+    EXPECT_EQ(hung, 0);
 }
 
 // ---- The panels registry.

@@ -23,6 +23,7 @@
 #include "view/PageView.h"
 #include "view/PageClipboardCommands.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <sys/stat.h>
@@ -553,12 +554,58 @@ TEST_F(Saving, CrashCopiesGoBesideTheFileUnderANewNameWithoutAQuestion)
     EXPECT_NE(fileBytes(file), bytesOf(*saved));
 }
 
-TEST_F(Saving, ACrashCopyThatCannotBeWrittenClosesTheDocumentInEmergency)
+TEST_F(Saving, ACrashCopyThatCannotBeWrittenBesideItsFileGoesWhereAnUntitledOnesGoes)
+{
+    const std::string home = folder_ + "/home";
+    struct Case {
+        const char* what;
+        std::string saveFolder;
+        std::string copy;
+    };
+    const Case cases[] = {
+        {"the save folder", path("saved"), path("saved/letter_CRASH.lvb")},
+        {"no save folder: the home folder", "", home + "/letter_CRASH.lvb"},
+        {"a save folder that is gone too: the home folder", path("gone"), home + "/letter_CRASH.lvb"},
+    };
+    kit::FileManager::createDirectoryAtPath(path("saved"));
+    for (const Case& c : cases) {
+        LayoutDocument* document = savedDocument(path("letter.lvb"));
+        edit(*document);
+        const std::string expected = textOf(*document);
+        const std::string beside = path("missing/letter.lvb");
+        document->setFilename(beside);
+        delegate_->preferences()->setLoadSaveDir(c.saveFolder);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(document->crashAs(nullptr)) << c.what;
+        const std::string log = testing::internal::GetCapturedStderr();
+        // The log says where the words went.
+        EXPECT_NE(log.find("Crash saving: " + path("missing/letter_CRASH.lvb") + " ... canceled.\n"), std::string::npos)
+            << c.what << log;
+        EXPECT_NE(log.find("Crash saving: " + c.copy + " ... done.\n"), std::string::npos) << c.what << log;
+        EXPECT_EQ(std::count(delegate_->closed.begin(), delegate_->closed.end(), document), 0) << c.what;
+        // Read from the file, not found open under its name.
+        document->setEdited(false);
+        document->close(nullptr);
+        LayoutDocument* copy = delegate_->openFile(c.copy, false);
+        ASSERT_NE(copy, nullptr) << c.what;
+        EXPECT_EQ(textOf(*copy), expected) << c.what;
+        copy->close(nullptr);
+        kit::FileManager::removeFileAtPath(c.copy);
+    }
+}
+
+TEST_F(Saving, ACrashCopyThatCannotBeWrittenAnywhereClosesTheDocumentInEmergency)
 {
     LayoutDocument* document = savedDocument(path("letter.lvb"));
     edit(*document);
     document->setFilename(path("missing/letter.lvb"));
+    const std::string home = folder_ + "/home";
+    setenv("HOME", path("missing-home").c_str(), 1);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(document->crashAs(nullptr));
+    const std::string log = testing::internal::GetCapturedStderr();
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_NE(log.find(path("missing-home/letter_CRASH.lvb") + " ... canceled."), std::string::npos) << log;
     EXPECT_EQ(delegate_->closed, std::vector<LayoutDocument*>{document});
     EXPECT_TRUE(delegate_->documents().empty());
 }
@@ -672,6 +719,34 @@ protected:
     std::string in(const std::string& name) const { return shared_ + "/" + name; }
     std::string shared_;
 };
+
+TEST_F(Permissions, ACrashCopyBesideAFileInAFolderThatCannotBeWrittenGoesHome)
+{
+    kit::FileManager::createDirectoryAtPath(in("locked"));
+    kit::FileManager::createDirectoryAtPath(in("home"));
+    for (const char* name : {"locked", "home"})
+        ASSERT_TRUE(child::giveToUnprivilegedUser(in(name))) << name;
+    LayoutDocument* document = savedDocument(in("locked/letter.lvb"));
+    ASSERT_TRUE(child::giveToUnprivilegedUser(in("locked/letter.lvb")));
+    ::chmod(in("locked").c_str(), 0555);
+    edit(*document);
+    const std::string expected = textOf(*document);
+    const int code = child::run([&] {
+        if (!child::dropPrivileges())
+            return 100;
+        setenv("HOME", in("home").c_str(), 1);
+        return document->crashAs(nullptr) ? 0 : 1;
+    });
+    document->setEdited(false);
+    document->close(nullptr);
+    ASSERT_NE(code, 100) << "could not become an unprivileged user";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(kit::FileManager::directoryContentsAtPath(in("locked")).value_or(std::vector<std::string>{}),
+              std::vector<std::string>{"letter.lvb"});
+    LayoutDocument* copy = delegate_->openFile(in("home/letter_CRASH.lvb"), false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(textOf(*copy), expected);
+}
 
 TEST_F(Permissions, FilesAndFoldersThatCannotBeWrittenAreReportedAndLeftAsTheyWere)
 {

@@ -72,7 +72,10 @@ TEST_F(MemoryCap, ACrashWithTheMemoryUsedUpStillWritesTheCrashCopies)
         // No byte is left beyond what the process holds, as when a paste
         // far too large for the address space has taken the rest; then the
         // program crashes.
-        AddressSpaceCap capped(0);
+        // The reserve is address space the handler unmaps, which this
+        // count of the allocator's blocks cannot see: its room is granted
+        // here, as the unmapping grants it under a real cap.
+        AddressSpaceCap capped(64u << 20);
         ::raise(SIGSEGV);
         std::_Exit(99);
     }

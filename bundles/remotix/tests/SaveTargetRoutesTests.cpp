@@ -233,7 +233,9 @@ protected:
                 const bool replaceable = savetargets::isReplaceable(target) &&
                                          (route.followsLinks || target != Target::LinkToFile);
                 if (route.takesAFreeName) {
-                    EXPECT_EQ(saved, !missing);
+                    // A copy that cannot go beside its file goes where an
+                    // untitled one goes.
+                    EXPECT_TRUE(saved);
                     EXPECT_FALSE(told);
                     EXPECT_EQ(savetargets::fingerprint(file) == targetBefore, target != Target::Nothing);
                     if (missing) {
