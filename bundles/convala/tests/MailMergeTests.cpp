@@ -821,6 +821,16 @@ protected:
         });
         watcher_.performSelector("look:", nullptr, 0.0, {kit::ModalPanelRunLoopMode});
     }
+    // "Dear «Name»" and the records of as many readers, loaded unshown.
+    ScrivlyDocument* letterToReaders(int records)
+    {
+        ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
+        std::string data = "Name\n";
+        for (int i = 0; i < records; ++i)
+            data += "Reader" + std::to_string(i) + "\n";
+        panel_->loadDataFromString(data, false);
+        return letter;
+    }
     // Every step of the session, each asking for the next.
     void atEveryStep(std::function<void()> look)
     {
@@ -1073,12 +1083,8 @@ TEST_F(MergeWindowTest, AMergeWithoutDisplayThatTakesLongShowsItsProgressAndStop
 // late, end with the pie whole and every record made.
 TEST_F(MergeWindowTest, TheProgressIsDrawnAsThePieGrowsNotOnceARecord)
 {
-    ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
     constexpr int records = 600;
-    std::string data = "Name\n";
-    for (int i = 0; i < records; ++i)
-        data += "Reader" + std::to_string(i) + "\n";
-    panel_->loadDataFromString(data, false);
+    ScrivlyDocument* letter = letterToReaders(records);
     struct Case {
         const char* what;
         bool display;
@@ -1103,12 +1109,8 @@ TEST_F(MergeWindowTest, TheProgressIsDrawnAsThePieGrowsNotOnceARecord)
 // record, and grew the longer merges' cost a record.
 TEST_F(MergeWindowTest, AShownMergeLetsItsSessionRunAsOftenAsAUserCanTellNotOnceARecord)
 {
-    ScrivlyDocument* letter = makeTemplate("Dear \xC2\xAB" "Name\xC2\xBB");
     constexpr int records = 600;
-    std::string data = "Name\n";
-    for (int i = 0; i < records; ++i)
-        data += "Reader" + std::to_string(i) + "\n";
-    panel_->loadDataFromString(data, false);
+    ScrivlyDocument* letter = letterToReaders(records);
     panel_->_setTemplate(letter);
     panel_->setSlowMergeSeconds(0);
     int steps = 0;
