@@ -138,25 +138,26 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     float* place = reinterpret_cast<float*>(placesAndLines.at());
     Line* const lines = reinterpret_cast<Line*>(placesAndLines.at() + count * PlaceBytes);
     std::uint32_t lineCount = 0;
-    std::uint32_t y = 0;
+    // The first word packed is `first`: a line entry starts at it, as its
+    // y cannot be the complement of its own.
+    std::uint32_t y = ~std::bit_cast<std::uint32_t>(first.wordPieceInfo_.first_.y);
     std::uint64_t box = 0;
     ScratchRoom<8192> letters(count * 16 + MostWordBytes);
     unsigned char* out = letters.at();
     unsigned char* outEnd = out + letters.size();
     std::int32_t caret = -1;
-    // The words kept whole, by index; the packed words before word i are
-    // i less those.
-    std::vector<std::uint32_t> keptAt;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const TextWord& w = *items[i];
-        if (typeid(w) != typeid(TextWord)) {
+    // The loop keeps no count of its own: the places written say how many
+    // words were packed, and the words kept whole are found again after it
+    // (a count or list carried through it cost every word of a read).
+    const float* const places = place;
+    const std::unique_ptr<TextWord>* const end = items + count;
+    for (const std::unique_ptr<TextWord>* item = items; item != end; ++item) {
+        const TextWord& w = **item;
+        if (typeid(w) != typeid(TextWord)) [[unlikely]] {
             if (!keepsWhole(w, paragraph))
                 return nullptr;
             if (&w == current)
-                caret = std::int32_t(i);
-            keptAt.push_back(std::uint32_t(i));
-            ++kept;
+                caret = std::int32_t(item - items);
             continue;
         }
         if (w.paragraph_ != &paragraph || !w.plain_ || w.selected_)
@@ -180,16 +181,17 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
             return nullptr;
         const kit::LetterAdvances* a;
         unsigned measured;
-        // The inside form: its letters and points in registers.
-        std::uint64_t low = 0, high = 0, points = 0;
         if (!l.onHeap_) {
             // Fourteen letters in two loads that overlap; fourteen points,
-            // two a byte, the even one in the low half.
+            // two a byte, the even one in the low half. They are read again
+            // from the word where they are written: kept in registers
+            // through the loop they went to the stack and back.
             static_assert(WordLetters::InlineCapacity == 14, "the inside form holds fourteen entries");
             if (max > WordLetters::InlineCapacity || hyphens > WordLetters::InlineCapacity)
                 return nullptr;
-            low = load8(l.inline_.text);
-            high = load8(l.inline_.text + 6);
+            const std::uint64_t low = load8(l.inline_.text);
+            const std::uint64_t high = load8(l.inline_.text + 6);
+            std::uint64_t points = 0;
             std::memcpy(&points, l.inline_.hyphens, sizeof l.inline_.hyphens);
             if (((low & bytesFrom(length)) | (high & bytesFrom(length - 6))) != 0 ||
                 (hyphens < WordLetters::InlineCapacity && (points >> (4 * hyphens)) != 0))
@@ -204,32 +206,32 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
             a = l.heap_.advances;
             measured = l.heap_.measured;
         }
-        if (a) {
-            if (advances && advances != a)
+        if (a != advances && a) {
+            if (advances)
                 return nullptr;
             advances = a;
         }
-        place[0] = piece.x;
-        place[1] = piece.screenX;
-        place[2] = piece.width;
-        place[3] = piece.screenWidth;
-        place += 4;
         const std::uint32_t wordY = std::bit_cast<std::uint32_t>(piece.y);
         std::uint64_t wordBox;
         static_assert(offsetof(WordPiece, lineHeight) == offsetof(WordPiece, lineStart) + sizeof(float),
                       "a piece's line box is two floats side by side");
         std::memcpy(&wordBox, &piece.lineStart, sizeof wordBox);
         // A line's entry counts its words once the next one starts.
-        if (i == kept || wordY != y || wordBox != box) {
+        if (wordY != y || wordBox != box) {
             Line& line = lines[lineCount++];
-            line.words = std::uint32_t(i - kept);
+            line.words = std::uint32_t((place - places) / 4);
             std::memcpy(&line.y, &wordY, sizeof line.y);
             std::memcpy(&line.lineStart, &wordBox, sizeof wordBox);
             y = wordY;
             box = wordBox;
         }
-        if (&w == current)
-            caret = std::int32_t(i);
+        place[0] = piece.x;
+        place[1] = piece.screenX;
+        place[2] = piece.width;
+        place[3] = piece.screenWidth;
+        place += 4;
+        if (&w == current) [[unlikely]]
+            caret = std::int32_t(item - items);
         const bool wholeMeasured = w.wholeMeasured_;
 
         if (std::size_t(outEnd - out) < MostWordBytes) {
@@ -248,10 +250,10 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
         b += WordHeader;
         if (!l.onHeap_) {
             for (int h = 0; h < hyphens; ++h)
-                b[h] = static_cast<unsigned char>((points >> (4 * h)) & 0x0F);
+                b[h] = static_cast<unsigned char>((l.inline_.hyphens[h / 2] >> (4 * (h & 1))) & 0x0F);
             b += hyphens;
-            std::memcpy(b, &low, sizeof low);
-            std::memcpy(b + 6, &high, sizeof high);
+            std::memcpy(b, l.inline_.text, 8);
+            std::memcpy(b + 6, l.inline_.text + 6, 8);
         } else {
             std::memcpy(b, l.heap_.hyphens, sizeof l.heap_.hyphens);
             b += hyphens;
@@ -259,7 +261,7 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
         }
         out = b + length;
     }
-    const auto n = std::uint32_t(count - kept);
+    const auto n = std::uint32_t((place - places) / 4);
     const std::size_t used = std::size_t(out - letters.at());
     for (std::uint32_t k = 0; k < lineCount; ++k)
         lines[k].words = (k + 1 < lineCount ? lines[k + 1].words : n) - lines[k].words;
@@ -280,9 +282,11 @@ std::unique_ptr<PackedWords> PackedWords::pack(WordList& words, const TextParagr
     packed->current_ = caret;
     packed->lineCount_ = lineCount;
     packed->plainCount_ = n;
-    if (!keptAt.empty()) {
-        for (const std::uint32_t at : keptAt)
-            packed->kept_.push_back(Kept{at, std::move(words[at])});
+    if (n < count) {
+        packed->kept_.reserve(count - n);
+        for (std::size_t i = 0; i < count; ++i)
+            if (typeid(*words[i]) != typeid(TextWord))
+                packed->kept_.push_back(Kept{std::uint32_t(i), std::move(words[i])});
         // The release below sees only the words packed.
         std::erase(words, nullptr);
     }

@@ -91,10 +91,11 @@ bool isLowSurrogate(char32_t ch) { return ch >= 0xDC00 && ch <= 0xDFFF; }
 // Where the printable ASCII (0x20 to 0x7E) from `from` on ends, or where a
 // sixteen-byte step meets a byte outside it: plain text is mostly such bytes.
 // The grave accent is no such byte: the documents' set has it elsewhere.
+// One compare finds the range: the bytes below 0x20 wrap round above it.
 std::size_t printableEnd(std::string_view bytes, std::size_t from)
 {
     return kit::unmarkedStepsEnd(bytes, from,
-                                 [](kit::Bytes16 v) { return (v < 0x20) | (v > 0x7E) | (v == '`'); });
+                                 [](kit::Bytes16 v) { return (v - 0x20 > 0x5E) | (v == '`'); });
 }
 
 } // namespace
