@@ -525,9 +525,12 @@ TEST(SpellText, TheConversionTablesFollowTheCharacterNames)
             spelltext::encodeMacToNeXT(bytes);
         EXPECT_EQ(static_cast<unsigned char>(bytes[0]), row.to) << std::hex << int(row.from) << " " << row.toMac;
     }
-    // Every character both sets have goes there and back.
+    // Every character both sets have above ASCII goes there and back. (The
+    // spacing grave accent is ASCII's backtick on the Mac side, which the
+    // Mac text keeps as it is.)
     for (int code = 0x81; code < 0x100; ++code) {
-        if (!kit::nextstepToMacRoman(static_cast<unsigned char>(code)))
+        const auto mac = kit::nextstepToMacRoman(static_cast<unsigned char>(code));
+        if (!mac || *mac < 0x80)
             continue;
         std::string bytes(1, char(code));
         spelltext::encodeNeXTToMac(bytes);
