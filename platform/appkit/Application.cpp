@@ -505,6 +505,7 @@ void Application::run()
             stopPeriodicEvents();
         // Short of memory the windows show their changes at the next round.
         (void)ranWithinMemory([this] { updateWindows(); });
+        (void)ranWithinMemory([] { Menu::revalidateShownMenus(); });
     }
     running_ = false;
     stopRequested_ = false;
@@ -556,6 +557,7 @@ int Application::runModalForWindow(Window* window)
             }
             sendEvent(*e);
             updateWindows();
+            Menu::revalidateShownMenus();
         }
     } catch (...) {
         // The caller gets the exception; the queue must not stay blocked by

@@ -11,12 +11,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QVariant>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
 
 namespace kit {
+
+namespace {
+// Where a Qt menu keeps the menu it shows.
+constexpr const char* OwnerProperty = "scrivlyMenu";
+} // namespace
 
 struct Menu::MenuBar {
     QWidget* window = nullptr;
@@ -194,6 +200,18 @@ bool Menu::validateItem(MenuItem* item)
     return enabled;
 }
 
+void Menu::revalidateShownMenus()
+{
+    auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    Menu* menu = shown ? static_cast<Menu*>(shown->property(OwnerProperty).value<void*>()) : nullptr;
+    // The open submenu and the menus it hangs from; the windows list is
+    // left alone, as rebuilding it would move the row under the pointer.
+    for (; menu && menu->qtMenu_ && menu->qtMenu_->isVisible(); menu = menu->supermenu_)
+        for (const auto& item : menu->items_)
+            if (!item->isSeparatorItem() && !item->hasSubmenu())
+                menu->validateItem(item.get());
+}
+
 void Menu::update()
 {
     Application& app = Application::sharedApplication();
@@ -241,6 +259,7 @@ QMenu* Menu::qtMenu()
 {
     if (!qtMenu_) {
         qtMenu_ = new QMenu(QString::fromStdString(title_));
+        qtMenu_->setProperty(OwnerProperty, QVariant::fromValue(static_cast<void*>(this)));
         // Items are validated just before they show.
         QObject::connect(qtMenu_, &QMenu::aboutToShow, [this] { update(); });
         rebuildQt();

@@ -71,6 +71,10 @@ public:
     bool validateItem(MenuItem* item);
     // Validates every item, submenus included.
     void update();
+    // Validates again the items of the menus open on the screen: a menu
+    // opened while a command was still under way (from inside an alert's
+    // loop) must not keep the state it had before the command ended.
+    static void revalidateShownMenus();
     // The item (here or in a submenu) whose key equivalent the event is,
     // validated; false when none, or when it is disabled.
     bool performKeyEquivalent(const Event& event);

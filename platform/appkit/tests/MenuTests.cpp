@@ -30,6 +30,7 @@ public:
         for (const char* a : {"copy:", "paste:", "changeFontAttribute:"})
             setAction(a, [this, a](Object* sender) -> Object* {
                 performed.push_back({a, sender});
+                pasteboardHasText = pasteboardHasText || (copyFillsPasteboard && std::string(a) == "copy:");
                 return nullptr;
             });
     }
@@ -53,6 +54,7 @@ public:
     bool pasteboardHasText = false;
     bool underlined = false;
     bool editing = true;
+    bool copyFillsPasteboard = false;
 };
 
 struct Fixture {
@@ -295,4 +297,26 @@ TEST_F(MenuTest, AnOpenMenuKeepsTheKeysAndEscapeClosesIt)
 
     press(Qt::Key_Y, "y");
     EXPECT_EQ(f.canvas->keys, std::vector<std::u16string>{u"y"});
+}
+
+// A menu opened while a command is still under way (its alert's loop lets
+// the menu bar through) shows what the command left once it ends: Paste is
+// enabled after the Cut that filled the pasteboard, without closing the menu.
+TEST_F(MenuTest, AnOpenMenuShowsWhatTheCommandUnderWayLeft)
+{
+    Fixture f(*app);
+    QMenuBar* bar = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = w->findChild<QMenuBar*>())
+            bar = b;
+    ASSERT_NE(bar, nullptr);
+    f.canvas->copyFillsPasteboard = true;
+    QMenu* edit = f.pasteItem->menu()->qtMenu();
+    bar->setActiveAction(bar->actions()[1]);
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_FALSE(f.pasteItem->qtAction()->isEnabled());
+    f.copyItem->qtAction()->trigger();
+    app->run();
+    ASSERT_TRUE(edit->isVisible());
+    EXPECT_TRUE(f.pasteItem->qtAction()->isEnabled()) << "the open menu kept the state from before the command";
 }
