@@ -26,7 +26,7 @@ void UndoParagraphs::undoInDocument(LayoutDocument* document)
     TextDocument* owner = text->document();
     DocumentView* view = owner ? owner->mainView() : (document ? document->display().mainView() : nullptr);
     text->removeSelectionInViews(view);
-    const int first = kept_->restore(owner);
+    const int first = kept_->restoreChecked(owner);
     if (first < 0)
         return;
     if (TextParagraph* paragraph = text->paragraphAtIndex(first)) {

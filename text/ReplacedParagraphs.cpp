@@ -138,6 +138,24 @@ void ReplacedParagraphs::Kept::close()
     open_.shrink_to_fit();
 }
 
+bool ReplacedParagraphs::Kept::readable() const
+{
+    std::string bytes;
+    std::vector<std::size_t> sizes;
+    sizes.reserve(blocks_.size());
+    for (const Block& block : blocks_) {
+        if (block.packed && !kit::decompressBytes(block.bytes, block.size, bytes))
+            return false;
+        sizes.push_back(block.packed ? bytes.size() : block.bytes.size());
+    }
+    for (const Entry& entry : entries_) {
+        const std::size_t size = entry.block < sizes.size() ? sizes[entry.block] : open_.size();
+        if (entry.offset > size || entry.length > size - entry.offset)
+            return false;
+    }
+    return true;
+}
+
 std::string ReplacedParagraphs::Kept::at(std::size_t index) const
 {
     if (index >= entries_.size())
@@ -309,6 +327,13 @@ int ReplacedParagraphs::restore(TextDocument* document)
     return putBack(document, WayBack::Kept);
 }
 
+int ReplacedParagraphs::restoreChecked(TextDocument* document)
+{
+    if (!mayBeValid())
+        return -1;
+    return putBack(document, WayBack::Kept);
+}
+
 int ReplacedParagraphs::takeBack(TextDocument* document, int index)
 {
     const TextFlow* flow = flow_.get();
@@ -347,14 +372,13 @@ int ReplacedParagraphs::putBack(TextDocument* document, WayBack wayBack)
 {
     TextFlow& flow = *flow_.get();
     const StyleInfo* sheet = document ? document->styleInfo() : nullptr;
-    // Every kept paragraph can be read back before anything changes, so
-    // that a damaged one leaves the text as it is; each is let go at once,
-    // for those of a long document's Replace All, all made at once, would
-    // take several times the room of its packed words.
-    for (const Run& run : runs_)
-        for (std::size_t k = 0; k < run.stored.size(); ++k)
-            if (!readBack(run, k, sheet))
-                return -1;
+    // Every kept block unpacks before anything changes, so that a damaged
+    // one leaves the text as it is. The paragraphs in them are read back
+    // only as they go in: reading each twice would cost as much again as
+    // the rest of putting them back, and what this process archived reads
+    // back unless memory runs out.
+    if (!kept_.readable())
+        return -1;
     // What is there now is kept in turn as it goes, so that the record can
     // put it back; one the archiver cannot write leaves the record empty,
     // the text put back all the same.
@@ -368,15 +392,10 @@ int ReplacedParagraphs::putBack(TextDocument* document, WayBack wayBack)
         defer.emplace(flow);
     std::size_t waiting = 0;
     int packFrom = 0;
-    auto placed = [&](TextParagraph& back) {
-        back.recomputeAllWords();
-        if (document)
-            back.resolveInDocument(document);
-        back.setDirty(true);
-    };
     // First to last, each run where those before it leave it, a few pages
-    // at a time: the paragraphs read back go in before those they replace,
-    // which then go.
+    // at a time: the paragraphs read back take the places of those they
+    // replace, in one splice a batch, so that nothing after them moves
+    // while as many come back as go.
     int shift = 0;
     for (std::size_t r = 0; r < runs_.size(); ++r) {
         const Run& run = runs_[r];
@@ -390,17 +409,14 @@ int ReplacedParagraphs::putBack(TextDocument* document, WayBack wayBack)
         // Paragraphs taken out that hold a header's or footer's marker stay
         // until the marker put back has taken over its frame.
         std::vector<std::unique_ptr<TextParagraph>> held;
-        // Takes the paragraphs from index on, n of them, out: kept for the
-        // way back in order, then taken from the last on, so that each goes
-        // without the flow numbering those after it again.
-        auto takeOut = [&](int index, int n) {
+        // The n paragraphs from index on, kept for the way back in order,
+        // give way to the batch.
+        auto replace = [&](int index, int n, std::vector<std::unique_ptr<TextParagraph>> batch) {
             for (int i = index; i < index + n && keepsWayBack; ++i)
                 keepsWayBack = keep(*flow.paragraphAtIndex(i), inverse[r], inverseKept);
-            for (int i = index + n - 1; i >= index; --i) {
-                std::unique_ptr<TextParagraph> gone = flow.removeParagraph(flow.paragraphAtIndex(i));
-                if (gone && !headersAndFooters(*gone).empty())
+            for (std::unique_ptr<TextParagraph>& gone : flow.replaceParagraphs(index, n, std::move(batch)))
+                if (!headersAndFooters(*gone).empty())
                     held.push_back(std::move(gone));
-            }
         };
         int k = 0;
         while (k < count) {
@@ -411,7 +427,7 @@ int ReplacedParagraphs::putBack(TextDocument* document, WayBack wayBack)
             const int from = k;
             for (; k < count && (batch.empty() || words < EditWaitingWords); ++k) {
                 std::unique_ptr<TextParagraph> back = readBack(run, std::size_t(k), sheet);
-                // Read once already: only memory can fail it now.
+                // Its block unpacked: only memory can fail it now.
                 if (!back)
                     throw std::bad_alloc();
                 for (TextWordSpecial* marker : headersAndFooters(*back))
@@ -422,18 +438,25 @@ int ReplacedParagraphs::putBack(TextDocument* document, WayBack wayBack)
                 if (gives_ == Gives::Words && k < standing)
                     if (const StyleParagraph* format = flow.paragraphAtIndex(first + k)->paragraphStyle())
                         back->setParagraphStyle(format->copy());
+                // Marked before it is in the flow: the splice notes the
+                // layout it needs, and no index is looked up for it.
+                back->setDirty(true);
                 words += std::size_t(back->wordCount());
                 batch.push_back(std::move(back));
             }
             std::vector<TextParagraph*> added;
             for (const auto& paragraph : batch)
                 added.push_back(paragraph.get());
-            flow.insertParagraphs(std::move(batch), first + from);
-            for (TextParagraph* paragraph : added)
-                placed(*paragraph);
-            // Those they replace now follow them.
-            if (from < standing)
-                takeOut(first + k, std::min(k, standing) - from);
+            replace(first + from, from < standing ? std::min(k, standing) - from : 0, std::move(batch));
+            // Measured in the flow, for its document.
+            for (TextParagraph* paragraph : added) {
+                paragraph->recomputeAllWords();
+                if (document)
+                    paragraph->resolveInDocument(document);
+                // Its digest for the way back, while its words are out.
+                if (keepsWayBack)
+                    inverse[r].digests.push_back(digest(*paragraph));
+            }
             if (!defer || !now.empty() || !returning.empty())
                 continue;
             waiting += words;
@@ -444,7 +467,7 @@ int ReplacedParagraphs::putBack(TextDocument* document, WayBack wayBack)
         }
         // Those of the run left over.
         if (count < standing)
-            takeOut(first + count, standing - count);
+            replace(first + count, standing - count, {});
         takeOverMarkers(now, returning);
         listMarkers(returning, document);
         held.clear();

@@ -58,14 +58,18 @@ public:
     // The quick test of the menus: the flow has as many paragraphs as the
     // edit left (isValid decides).
     bool mayBeValid() const;
-    // Puts the kept paragraphs back, one at a time in place, and keeps those
-    // they replace instead; answers the index of the first one (-1 when the
-    // record no longer holds or a kept paragraph cannot be read, and nothing
-    // changed). Where one it replaces cannot be kept, the record is left
+    // Puts the kept paragraphs back in place, a few pages at a time, and
+    // keeps those they replace instead; answers the index of the first one
+    // (-1 when the record no longer holds or a block of the kept paragraphs
+    // is damaged, and nothing changed). Where one it replaces cannot be kept, the record is left
     // empty, the text put back all the same. The
     // paragraphs put back refer to the named styles of the document's sheet
     // of the names they were kept with, none where the sheet has none.
     int restore(TextDocument* document);
+    // The same once isValid has just answered true, with nothing changed
+    // since: the check, a pass over every changed paragraph, is not made
+    // twice.
+    int restoreChecked(TextDocument* document);
     // After a change of a stretch kept by willChangeStretch that failed on
     // the way, the stretch now ending at the paragraph at index (first - 1
     // when none of it is left): puts the kept paragraphs back in place of
@@ -73,7 +77,7 @@ public:
     // neither kept nor read (its packed words stay packed): memory running out is what such a
     // failure most often is, and the text it left may be most of what the
     // memory holds. -1, with nothing changed, for an end before first - 1
-    // or a kept paragraph that cannot be read.
+    // or a damaged block of the kept paragraphs.
     int takeBack(TextDocument* document, int index);
 
 private:
@@ -104,6 +108,8 @@ private:
         std::string at(std::size_t index) const;
         // Packs the block that waits.
         void close();
+        // Every block unpacks and holds what its entries name.
+        bool readable() const;
 
     private:
         struct Entry {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 TextFlow::TextFlow()
     : paragraphStyle_(std::make_unique<StyleParagraph>())
@@ -126,6 +127,57 @@ std::unique_ptr<TextParagraph> TextFlow::removeParagraph(const TextParagraph* pa
     forgetUnpacked(*removed);
     removed->setFlow(nullptr);
     return removed;
+}
+
+std::vector<std::unique_ptr<TextParagraph>> TextFlow::replaceParagraphs(
+    int index, int count, std::vector<std::unique_ptr<TextParagraph>> paragraphs)
+{
+    std::erase(paragraphs, nullptr);
+    if (index < 0 || index > paragraphCount())
+        index = paragraphCount();
+    count = std::clamp(count, 0, paragraphCount() - index);
+    const std::size_t at = std::size_t(index), in = paragraphs.size(), out = std::size_t(count);
+    const std::size_t same = std::min(in, out);
+    for (const auto& paragraph : paragraphs)
+        paragraph->setFlow(this);
+    std::vector<std::unique_ptr<TextParagraph>> taken;
+    taken.reserve(out);
+    for (std::size_t k = 0; k < same; ++k)
+        taken.push_back(std::exchange(paragraphList_[at + k], std::move(paragraphs[k])));
+    const auto end = paragraphList_.begin() + std::ptrdiff_t(at + same);
+    if (out > in) {
+        taken.insert(taken.end(), std::make_move_iterator(end), std::make_move_iterator(end + std::ptrdiff_t(out - in)));
+        paragraphList_.erase(end, end + std::ptrdiff_t(out - in));
+    } else if (in > out) {
+        paragraphList_.insert(end, std::make_move_iterator(paragraphs.begin() + std::ptrdiff_t(same)),
+                              std::make_move_iterator(paragraphs.end()));
+    }
+    for (std::size_t k = 0; k < in; ++k)
+        paragraphList_[at + k]->flowIndex_ = at + k;
+    noteLayoutNeededFrom(index);
+    if (in != out) {
+        // Those after them moved: numbered again when next asked for.
+        if (indexValidBelow_ >= at)
+            indexValidBelow_ = at + in;
+        noteLayoutNeededFrom(paragraphCount() - 1);
+        // A new last paragraph ends the text in its column.
+        if (at + in == paragraphList_.size() && at + in > 0 && out > in)
+            paragraphList_[at + in - 1]->setDirty(true);
+    }
+    for (std::size_t k = 0; k < taken.size(); ++k) {
+        TextParagraph* gone = taken[k].get();
+        if (keepRunStart_ == gone)
+            keepRunStart_ = nullptr;
+        if (inspectedParagraph_ == gone)
+            inspectedParagraph_ = nullptr;
+        // The caret goes on to the paragraph after those put in, as it
+        // does from one removed.
+        if (currentParagraph_ == gone)
+            currentParagraph_ = paragraphAtIndex(std::min(int(at + in), paragraphCount() - 1));
+        forgetUnpacked(*gone);
+        gone->setFlow(nullptr);
+    }
+    return taken;
 }
 
 int TextFlow::indexOfParagraph(const TextParagraph* paragraph) const

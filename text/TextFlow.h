@@ -62,6 +62,12 @@ public:
     void insertParagraphs(std::vector<std::unique_ptr<TextParagraph>> paragraphs, int index);
     // Hands the paragraph back; nil when it is not in the list.
     std::unique_ptr<TextParagraph> removeParagraph(const TextParagraph* paragraph);
+    // Puts the paragraphs given in place of the count from index on (both
+    // clamped to the list) in one splice, and hands back those taken out,
+    // in order. As many in as out, the paragraphs around keep their places
+    // and their numbers. The caller marks those put in for layout.
+    std::vector<std::unique_ptr<TextParagraph>> replaceParagraphs(int index, int count,
+                                                                  std::vector<std::unique_ptr<TextParagraph>> paragraphs);
     // Cached: constant time unless paragraphs were inserted or removed before it.
     int indexOfParagraph(const TextParagraph* paragraph) const;
     TextParagraph* paragraphAtIndex(int index) const
