@@ -504,8 +504,8 @@ void checkDocument(LayoutDocument& document, const Options& options, Report& rep
                      std::to_string(pages) + " pages (" + std::to_string(options.exactPages) + " asked)");
     if (!options.text.empty()) {
         const route::WordComparison words = route::compareWords(
-            route::replaced(route::wordsOf(readFile(options.text)), options.replacedFrom, options.replacedTo),
-            route::wordsOf(*flow));
+            route::replaced(route::joinedWordsOf(readFile(options.text)), options.replacedFrom, options.replacedTo),
+            route::joinedWordsOf(*flow));
         report.check(words.same, std::to_string(words.found) + " words of " + std::to_string(words.expected) +
                                      ": " + words.verdict);
     }
@@ -1242,9 +1242,9 @@ int run(const Options& options)
         if (options.undo) {
             // Edit > Undo gives back the text as it was, Edit > Redo the
             // text replaced, every word.
-            const std::vector<std::string> source =
-                options.text.empty() ? std::vector<std::string>() : route::wordsOf(readFile(options.text));
-            auto step = [&](const char* action, const char* name, const std::vector<std::string>& expected) {
+            const route::Words source =
+                options.text.empty() ? route::Words() : route::joinedWordsOf(readFile(options.text));
+            auto step = [&](const char* action, const char* name, const route::Words& expected) {
                 const Clock::time_point start = Clock::now();
                 if (!program.choose(action))
                     return false;
@@ -1255,8 +1255,8 @@ int run(const Options& options)
                 if (!written(name))
                     return false;
                 const Clock::time_point checked = Clock::now();
-                if (!expected.empty()) {
-                    const route::WordComparison words = route::compareWords(expected, route::wordsOf(*flow));
+                if (expected.count > 0) {
+                    const route::WordComparison words = route::compareWords(expected, route::joinedWordsOf(*flow));
                     report.check(words.same, std::string("after ") + name + ", " + std::to_string(words.found) +
                                                  " words of " + std::to_string(words.expected) + ": " +
                                                  words.verdict);

@@ -20,6 +20,27 @@ namespace {
 
 bool isSpace(unsigned char c) { return c <= ' '; }
 
+void addWords(Words& out, const char* text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!isSpace(c)) {
+            out.joined += char(c);
+        } else if (!out.joined.empty() && out.joined.back() != '\n') {
+            out.joined += '\n';
+            ++out.count;
+        }
+    }
+}
+
+void endWords(Words& out)
+{
+    if (!out.joined.empty() && out.joined.back() != '\n') {
+        out.joined += '\n';
+        ++out.count;
+    }
+}
+
 void addWords(std::vector<std::string>& out, std::string& pending, const char* text, std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i) {
@@ -120,6 +141,76 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
     if (!pending.empty())
         out.push_back(std::move(pending));
     return out;
+}
+
+Words joinedWordsOf(const std::string& text)
+{
+    Words out;
+    addWords(out, text.data(), text.size());
+    endWords(out);
+    return out;
+}
+
+Words joinedWordsOf(const TextFlow& flow)
+{
+    Words out;
+    std::string utf8;
+    for (const TextParagraph* paragraph : TextWordPass(flow)) {
+        for (const auto& word : paragraph->wordList()) {
+            if (!word->isSpecial()) {
+                utf8 = kit::toUTF8(kit::Encoding::NeXTSTEP,
+                                   std::string_view(word->text(), std::size_t(word->textLength())));
+                addWords(out, utf8.data(), utf8.size());
+            }
+            addWords(out, " ", 1);
+        }
+    }
+    endWords(out);
+    return out;
+}
+
+Words replaced(Words words, const std::string& from, const std::string& to)
+{
+    // A word holds no line feed: no occurrence runs from one into the next.
+    if (from.empty() || from.find('\n') != std::string::npos)
+        return words;
+    std::string out;
+    out.reserve(words.joined.size());
+    std::size_t start = 0;
+    for (std::size_t at = words.joined.find(from); at != std::string::npos; at = words.joined.find(from, start)) {
+        out.append(words.joined, start, at - start);
+        out += to;
+        start = at + from.size();
+    }
+    out.append(words.joined, start, std::string::npos);
+    words.joined = std::move(out);
+    return words;
+}
+
+WordComparison compareWords(const Words& expected, const Words& found)
+{
+    WordComparison result;
+    result.expected = expected.count;
+    result.found = found.count;
+    const std::string& a = expected.joined;
+    const std::string& b = found.joined;
+    result.same = a == b;
+    if (result.same) {
+        result.verdict = "every word arrived, in order";
+        return result;
+    }
+    // The first word that differs, counted by the line feeds before it.
+    const std::size_t differs = std::size_t(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    const std::size_t start = differs == 0 ? 0 : a.rfind('\n', differs - 1) + 1;
+    const std::size_t index = std::size_t(std::count(a.begin(), a.begin() + std::ptrdiff_t(start), '\n'));
+    auto wordAt = [start](const std::string& words) { return words.substr(start, words.find('\n', start) - start); };
+    if (start < a.size() && start < b.size())
+        result.verdict = "word " + std::to_string(index + 1) + " is \"" + wordAt(b) + "\", not \"" + wordAt(a) + "\"";
+    else if (start < a.size())
+        result.verdict = "the document ends after word " + std::to_string(index) + ", before \"" + wordAt(a) + "\"";
+    else
+        result.verdict = "the document has more words than the text, from \"" + wordAt(b) + "\" on";
+    return result;
 }
 
 int splitWords(const TextFlow& flow)

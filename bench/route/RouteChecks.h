@@ -33,6 +33,17 @@ long occurrences(const TextFlow& flow, const std::string& text);
 // All makes them.
 std::vector<std::string> replaced(std::vector<std::string> words, const std::string& from, const std::string& to);
 
+// Words one after another, each ended by a line feed: the form in which
+// the checks of a long text keep it (a vector of strings takes some 40
+// bytes a word more, which the process's peak would show).
+struct Words {
+    std::string joined;
+    std::size_t count = 0;
+};
+Words joinedWordsOf(const std::string& text);
+Words joinedWordsOf(const TextFlow& flow);
+Words replaced(Words words, const std::string& from, const std::string& to);
+
 // Words the layout cut into pieces on more than one line.
 int splitWords(const TextFlow& flow);
 
@@ -44,6 +55,7 @@ struct WordComparison {
     std::string verdict;
 };
 WordComparison compareWords(const std::vector<std::string>& expected, const std::vector<std::string>& found);
+WordComparison compareWords(const Words& expected, const Words& found);
 
 // The process's peak and current resident memory, in MiB (/proc/self/status).
 double peakResidentMiB();

@@ -39,4 +39,67 @@ TEST(RouteChecks, WordsWithLettersOutsideASCIIMatchTheirUTF8Text)
     EXPECT_EQ(more.verdict, "the document has more words than the text, from \"extra\" on");
 }
 
+// The joined form the checks of a long text keep answers as the list of
+// words does: the same verdict for each kind of difference, the same counts,
+// and Replace All's words made the same way.
+TEST(RouteChecks, JoinedWordsGiveTheVerdictsOfTheListOfWords)
+{
+    struct Case {
+        const char* expected;
+        const char* found;
+        const char* verdict;
+    };
+    const Case cases[] = {
+        {"one two  three\n", " one\ttwo three", "every word arrived, in order"},
+        {"one two three", "one twin three", "word 2 is \"twin\", not \"two\""},
+        {"one two three", "one tw three", "word 2 is \"tw\", not \"two\""},
+        {"one two three", "one two threes", "word 3 is \"threes\", not \"three\""},
+        {"one two three", "one two", "the document ends after word 2, before \"three\""},
+        {"one two", "one two three four", "the document has more words than the text, from \"three\" on"},
+        {"", "alone", "the document has more words than the text, from \"alone\" on"},
+        {"alone", "", "the document ends after word 0, before \"alone\""},
+        {"", " \n", "every word arrived, in order"},
+    };
+    for (const Case& c : cases) {
+        const route::WordComparison list = route::compareWords(route::wordsOf(c.expected), route::wordsOf(c.found));
+        const route::WordComparison joined =
+            route::compareWords(route::joinedWordsOf(c.expected), route::joinedWordsOf(c.found));
+        EXPECT_EQ(list.verdict, c.verdict) << c.expected << " / " << c.found;
+        EXPECT_EQ(joined.verdict, c.verdict) << c.expected << " / " << c.found;
+        EXPECT_EQ(joined.same, list.same) << c.expected << " / " << c.found;
+        EXPECT_EQ(joined.expected, list.expected) << c.expected;
+        EXPECT_EQ(joined.found, list.found) << c.found;
+    }
+
+    // Every occurrence in every word, and none across two words.
+    const std::string text = "nation international nationnation ion nat\nion";
+    std::string listed;
+    for (const std::string& word : route::replaced(route::wordsOf(text), "nation", "nations"))
+        listed += word + "\n";
+    const route::Words joined = route::replaced(route::joinedWordsOf(text), "nation", "nations");
+    EXPECT_EQ(joined.joined, listed);
+    EXPECT_EQ(joined.count, 6u);
+    EXPECT_EQ(route::replaced(route::joinedWordsOf(text), "t\ni", "X").joined, route::joinedWordsOf(text).joined);
+}
+
+TEST(RouteChecks, JoinedWordsOfAFlowAreThoseOfItsText)
+{
+    TextWord::initialize();
+    const std::string text = "Le café déjà prêt\nStraße und Größe naïve\n";
+    TextFlow flow;
+    TextParagraph* paragraph = flow.firstParagraph();
+    for (const std::string& word : route::wordsOf(text)) {
+        const std::optional<std::string> bytes = kit::fromUTF8(kit::Encoding::NeXTSTEP, word);
+        ASSERT_TRUE(bytes) << word;
+        paragraph->addWord(std::make_unique<TextWord>(bytes->c_str()));
+    }
+    const route::WordComparison same = route::compareWords(route::joinedWordsOf(text), route::joinedWordsOf(flow));
+    EXPECT_TRUE(same.same) << same.verdict;
+    EXPECT_EQ(same.found, 8u);
+    paragraph->addWord(std::make_unique<TextWord>("extra"));
+    const route::WordComparison more = route::compareWords(route::joinedWordsOf(text), route::joinedWordsOf(flow));
+    EXPECT_FALSE(more.same);
+    EXPECT_EQ(more.found, 9u);
+}
+
 } // namespace
