@@ -55,6 +55,25 @@ void addWords(std::vector<std::string>& out, std::string& pending, const char* t
     }
 }
 
+// Hands the flow's text to add a word at a time, as UTF-8 (the letters are
+// the documents' set), each word followed by the gap the layout puts after
+// it. A check must not leave a long document bigger than its read did.
+template <typename Add>
+void eachText(const TextFlow& flow, Add add)
+{
+    std::string utf8;
+    for (const TextParagraph* paragraph : TextWordPass(flow)) {
+        for (const auto& word : paragraph->wordList()) {
+            if (!word->isSpecial()) {
+                utf8 = kit::toUTF8(kit::Encoding::NeXTSTEP,
+                                   std::string_view(word->text(), std::size_t(word->textLength())));
+                add(utf8.data(), utf8.size());
+            }
+            add(" ", 1);
+        }
+    }
+}
+
 double statusMiB(const char* field)
 {
     std::ifstream status("/proc/self/status");
@@ -124,20 +143,7 @@ std::vector<std::string> wordsOf(const TextFlow& flow)
 {
     std::vector<std::string> out;
     std::string pending;
-    // Words stand apart by the gap the layout puts between them. Their
-    // letters are the documents' set: compared as UTF-8, as the text is.
-    std::string utf8;
-    // A check must not leave a long document bigger than its read did.
-    for (const TextParagraph* paragraph : TextWordPass(flow)) {
-        for (const auto& word : paragraph->wordList()) {
-            if (!word->isSpecial()) {
-                utf8 = kit::toUTF8(kit::Encoding::NeXTSTEP,
-                                   std::string_view(word->text(), std::size_t(word->textLength())));
-                addWords(out, pending, utf8.data(), utf8.size());
-            }
-            addWords(out, pending, " ", 1);
-        }
-    }
+    eachText(flow, [&](const char* text, std::size_t length) { addWords(out, pending, text, length); });
     if (!pending.empty())
         out.push_back(std::move(pending));
     return out;
@@ -154,17 +160,7 @@ Words joinedWordsOf(const std::string& text)
 Words joinedWordsOf(const TextFlow& flow)
 {
     Words out;
-    std::string utf8;
-    for (const TextParagraph* paragraph : TextWordPass(flow)) {
-        for (const auto& word : paragraph->wordList()) {
-            if (!word->isSpecial()) {
-                utf8 = kit::toUTF8(kit::Encoding::NeXTSTEP,
-                                   std::string_view(word->text(), std::size_t(word->textLength())));
-                addWords(out, utf8.data(), utf8.size());
-            }
-            addWords(out, " ", 1);
-        }
-    }
+    eachText(flow, [&](const char* text, std::size_t length) { addWords(out, text, length); });
     endWords(out);
     return out;
 }

@@ -94,6 +94,16 @@ struct Fixture {
     MenuItem* underlineItem;
 };
 
+// The menu bar the main menu shows on the screen; nil when none.
+QMenuBar* shownMenuBar()
+{
+    QMenuBar* bar = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = w->findChild<QMenuBar*>())
+            bar = b;
+    return bar;
+}
+
 } // namespace
 
 using MenuTest = AppKitTest;
@@ -243,10 +253,7 @@ TEST_F(MenuTest, TheMenuBarShowsTheMainMenu)
 {
     Fixture f(*app);
     ASSERT_TRUE(app->mainMenu()->isMenuBarVisible());
-    QMenuBar* bar = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = w->findChild<QMenuBar*>())
-            bar = b;
+    QMenuBar* bar = shownMenuBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->actions().size(), 2);
     EXPECT_EQ(bar->actions()[0]->text(), "File");
@@ -267,10 +274,7 @@ TEST_F(MenuTest, TheMenuBarShowsTheMainMenu)
 TEST_F(MenuTest, AnOpenMenuKeepsTheKeysAndEscapeClosesIt)
 {
     Fixture f(*app);
-    QMenuBar* bar = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = w->findChild<QMenuBar*>())
-            bar = b;
+    QMenuBar* bar = shownMenuBar();
     ASSERT_NE(bar, nullptr);
     QWidget* document = f.window.screen() ? f.window.screen()->widget() : nullptr;
     ASSERT_NE(document, nullptr);
@@ -305,10 +309,7 @@ TEST_F(MenuTest, AnOpenMenuKeepsTheKeysAndEscapeClosesIt)
 TEST_F(MenuTest, AnOpenMenuShowsWhatTheCommandUnderWayLeft)
 {
     Fixture f(*app);
-    QMenuBar* bar = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* b = w->findChild<QMenuBar*>())
-            bar = b;
+    QMenuBar* bar = shownMenuBar();
     ASSERT_NE(bar, nullptr);
     f.canvas->copyFillsPasteboard = true;
     QMenu* edit = f.pasteItem->menu()->qtMenu();
