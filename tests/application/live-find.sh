@@ -4,7 +4,8 @@
 # program on a private X server: text of several pages is
 # typed into a new document, Find... (Super-F) opens the panel, Return
 # finds the word, Replace All changes every "cat" into "dog", and Undo
-# (Super-Z) in the document window brings every "cat" back; Replace All of
+# (Super-Z) in the document window brings every "cat" back, Edit > Redo and
+# Edit > Undo from the menu change them again and back; Replace All of
 # "cat" with nothing closes the lines up where the cats stood, in the window
 # as in the file. The text is read back from the document saved after each
 # step. Skipped (status 77)
@@ -71,6 +72,21 @@ saveAs undone
 [ "$(count undone.syb cat)" -eq 150 ] || fail "Undo brought $(count undone.syb cat) cats back, not 150"
 [ "$(count undone.syb dog)" -eq 0 ] || fail "Undo left $(count undone.syb dog) dogs"
 [ "$(count undone.syb zebra)" -eq 1 ] || fail "the zebra is gone"
+
+# Edit > Redo from the menu makes every dog again, and Edit > Undo from the
+# menu brings the cats back once more.
+editMenuOf "$DOCNAME"
+click $((MENU_X + 160)) $((MENU_Y + 51))
+sleep 1
+saveAs redone
+[ "$(count redone.syb dog)" -eq 150 ] || fail "Redo made $(count redone.syb dog) dogs, not 150"
+[ "$(count redone.syb cat)" -eq 0 ] || fail "Redo left $(count redone.syb cat) cats"
+editMenuOf "$DOCNAME"
+click $((MENU_X + 160)) $((MENU_Y + 29))
+sleep 1
+saveAs undoneAgain
+[ "$(count undoneAgain.syb cat)" -eq 150 ] || fail "the second Undo brought $(count undoneAgain.syb cat) cats back"
+[ "$(count undoneAgain.syb zebra)" -eq 1 ] || fail "the zebra is gone after the second Undo"
 
 # Replace All with nothing for a replacement: every cat goes, and each line
 # closes up where its cat stood, in the window as in the file.
