@@ -31,12 +31,19 @@ TEST(RouteChecks, WordsWithLettersOutsideASCIIMatchTheirUTF8Text)
     const route::WordComparison same = route::compareWords(route::wordsOf(text), route::wordsOf(flow));
     EXPECT_TRUE(same.same) << same.verdict;
     EXPECT_EQ(same.found, 8u);
+    const route::WordComparison joined = route::compareWords(route::joinedWordsOf(text), route::joinedWordsOf(flow));
+    EXPECT_TRUE(joined.same) << joined.verdict;
+    EXPECT_EQ(joined.found, 8u);
 
     // A word that really differs is still found.
     paragraph->addWord(std::make_unique<TextWord>("extra"));
     const route::WordComparison more = route::compareWords(route::wordsOf(text), route::wordsOf(flow));
     EXPECT_FALSE(more.same);
     EXPECT_EQ(more.verdict, "the document has more words than the text, from \"extra\" on");
+    const route::WordComparison moreJoined =
+        route::compareWords(route::joinedWordsOf(text), route::joinedWordsOf(flow));
+    EXPECT_FALSE(moreJoined.same);
+    EXPECT_EQ(moreJoined.found, 9u);
 }
 
 // The joined form the checks of a long text keep answers as the list of
@@ -80,26 +87,6 @@ TEST(RouteChecks, JoinedWordsGiveTheVerdictsOfTheListOfWords)
     EXPECT_EQ(joined.joined, listed);
     EXPECT_EQ(joined.count, 6u);
     EXPECT_EQ(route::replaced(route::joinedWordsOf(text), "t\ni", "X").joined, route::joinedWordsOf(text).joined);
-}
-
-TEST(RouteChecks, JoinedWordsOfAFlowAreThoseOfItsText)
-{
-    TextWord::initialize();
-    const std::string text = "Le café déjà prêt\nStraße und Größe naïve\n";
-    TextFlow flow;
-    TextParagraph* paragraph = flow.firstParagraph();
-    for (const std::string& word : route::wordsOf(text)) {
-        const std::optional<std::string> bytes = kit::fromUTF8(kit::Encoding::NeXTSTEP, word);
-        ASSERT_TRUE(bytes) << word;
-        paragraph->addWord(std::make_unique<TextWord>(bytes->c_str()));
-    }
-    const route::WordComparison same = route::compareWords(route::joinedWordsOf(text), route::joinedWordsOf(flow));
-    EXPECT_TRUE(same.same) << same.verdict;
-    EXPECT_EQ(same.found, 8u);
-    paragraph->addWord(std::make_unique<TextWord>("extra"));
-    const route::WordComparison more = route::compareWords(route::joinedWordsOf(text), route::joinedWordsOf(flow));
-    EXPECT_FALSE(more.same);
-    EXPECT_EQ(more.found, 9u);
 }
 
 } // namespace
