@@ -46,8 +46,7 @@ bool zero(const unsigned char* from, std::size_t count)
 
 constexpr unsigned char WholeMeasured = 1;
 constexpr unsigned char ReadsAdvances = 2;
-// Length, spare entries, caret, flags, measured letters, hyphen count + 1.
-constexpr std::size_t WordHeader = 6;
+constexpr std::size_t WordHeader = PackedWords::WordHeaderBytes;
 // The most one packed word takes: no more points than the inside form
 // holds, and a length that fits its byte.
 constexpr std::size_t MostWordBytes = WordHeader + WordLetters::InlineCapacity + 255;

@@ -52,6 +52,17 @@ public:
     PackedWords& operator=(const PackedWords&) = delete;
 
     std::size_t wordCount() const { return count_; }
+    // The index of the caret's word; -1 for none.
+    std::int32_t caretIndex() const { return current_; }
+    // Each word in order without making it again: plain(letters, length)
+    // for a packed word (a plain word, of type 0), whole(word) for one kept
+    // whole. Not while the kept ones are lent out.
+    template <class Plain, class Whole>
+    void eachWord(Plain&& plain, Whole&& whole) const;
+
+    // Length, spare entries, caret, flags, measured letters, hyphen count
+    // + 1: the bytes before a packed word's points and letters.
+    static constexpr std::size_t WordHeaderBytes = 6;
 
 private:
     // True when the letters of a block of letters past `length` and its
@@ -92,3 +103,22 @@ private:
     // letters.
     std::unique_ptr<unsigned char[]> room_;
 };
+
+template <class Plain, class Whole>
+void PackedWords::eachWord(Plain&& plain, Whole&& whole) const
+{
+    const unsigned char* b = bytes();
+    auto kept = kept_.begin();
+    for (std::uint32_t i = 0; i < count_; ++i) {
+        if (kept != kept_.end() && kept->index == i) {
+            whole(*kept->word);
+            ++kept;
+            continue;
+        }
+        const std::size_t length = b[0];
+        const int hyphens = int(b[5]) - 1;
+        const unsigned char* letters = b + WordHeaderBytes + std::size_t(hyphens > 0 ? hyphens : 0);
+        plain(reinterpret_cast<const char*>(letters), length);
+        b = letters + length;
+    }
+}

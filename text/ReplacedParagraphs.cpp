@@ -7,6 +7,7 @@
 #include "foundation/StyleChar.h"
 #include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
+#include "text/PackedWords.h"
 #include "text/TableParagraph.h"
 #include "text/TextDocument.h"
 #include "text/TextFlow.h"
@@ -80,6 +81,9 @@ void eachCharStyle(const TextParagraph& paragraph, Visit visit)
     if (const StyleParagraph* style = paragraph.paragraphStyle())
         if (StyleChar* own = style->charStyle())
             visit(*own);
+    // Packed words hold no style entries: not made again for nothing.
+    if (paragraph.wordsPacked())
+        return;
     for (const auto& word : paragraph.wordList())
         if (const auto* styles = word->theStyles())
             for (const auto& each : *styles)
@@ -193,13 +197,23 @@ std::uint64_t ReplacedParagraphs::digest(const TextParagraph& paragraph)
         hash ^= byte;
         hash *= 0x100000001b3ULL;
     };
-    for (const auto& word : paragraph.wordList()) {
-        add(static_cast<unsigned char>(word->wordType() & 0xFF));
-        const auto* text = reinterpret_cast<const unsigned char*>(word->text());
-        for (int i = 0; i < word->length(); ++i)
+    auto word = [&add](int type, const char* letters, std::size_t length) {
+        add(static_cast<unsigned char>(type & 0xFF));
+        const auto* text = reinterpret_cast<const unsigned char*>(letters);
+        for (std::size_t i = 0; i < length; ++i)
             add(text[i]);
         add(0);
+    };
+    // Packed words are read where they lie, not made again.
+    if (const PackedWords* packed = paragraph.packedWords()) {
+        packed->eachWord([&](const char* letters, std::size_t length) { word(0, letters, length); },
+                         [&](const TextWord& whole) {
+                             word(whole.wordType(), whole.text(), std::size_t(whole.length()));
+                         });
+        return hash;
     }
+    for (const auto& each : paragraph.wordList())
+        word(each->wordType(), each->text(), std::size_t(each->length()));
     return hash;
 }
 
@@ -208,11 +222,8 @@ void ReplacedParagraphs::seal(Run& run, int through) const
     const TextFlow* flow = flow_.get();
     if (!flow)
         return;
-    // A pass: the words of a long document's packed paragraphs are made
-    // again only a few pages at a time.
-    TextWordPass pass(*flow);
     for (int i = run.first + int(run.digests.size()); i <= std::min(through, run.last); ++i) {
-        const TextParagraph* paragraph = pass.paragraph(i);
+        const TextParagraph* paragraph = flow->paragraphAtIndex(i);
         run.digests.push_back(paragraph ? digest(*paragraph) : 0);
     }
 }
@@ -220,13 +231,19 @@ void ReplacedParagraphs::seal(Run& run, int through) const
 bool ReplacedParagraphs::keep(const TextParagraph& paragraph, Run& run, Kept& kept)
 {
     std::string stored;
+    bool plain = false;
     try {
-        stored = kit::Archiver::archivedDataWithRootObject(&paragraph);
+        // Most paragraphs hold plain words only: their short form costs a
+        // fraction of the stored one to write and to read back.
+        plain = paragraph.appendPlainForm(stored);
+        if (!plain)
+            stored = kit::Archiver::archivedDataWithRootObject(&paragraph);
     } catch (const kit::Exception&) {
         return false;
     }
     if (stored.empty())
         return false;
+    run.plain.push_back(plain);
     const auto* cell = dynamic_cast<const TableParagraph*>(&paragraph);
     run.stored.push_back(kept.add(stored));
     run.tables.push_back(cell ? cell->table() : nullptr);
@@ -307,12 +324,9 @@ bool ReplacedParagraphs::isValid() const
     if (!mayBeValid())
         return false;
     const TextFlow* flow = flow_.get();
-    // The changed paragraphs of a long document keep their words packed:
-    // made again for the digest, they go back as the pass moves on.
-    TextWordPass pass(*flow);
     for (const Run& run : runs_)
         for (int i = run.first; i <= run.last; ++i) {
-            const TextParagraph* paragraph = pass.paragraph(i);
+            const TextParagraph* paragraph = flow->paragraphAtIndex(i);
             const std::size_t k = std::size_t(i - run.first);
             if (!paragraph || k >= run.digests.size() || digest(*paragraph) != run.digests[k])
                 return false;
@@ -351,6 +365,11 @@ std::unique_ptr<TextParagraph> ReplacedParagraphs::readBack(const Run& run, std:
         std::string stored = kept_.at(run.stored[k]);
         if (stored.empty())
             return nullptr;
+        if (run.plain[k]) {
+            paragraph = TextParagraph::fromPlainForm(stored, sheet);
+            shareColors(*paragraph, run.colors[k]);
+            return paragraph;
+        }
         kit::Unarchiver unarchiver(std::move(stored));
         paragraph = unarchiver.decodeOwnedObject<TextParagraph>();
         // The styles read with it go with the reader: the paragraph takes

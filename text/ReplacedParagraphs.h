@@ -87,6 +87,8 @@ private:
         // The paragraphs as they were, archived (their numbers among those
         // kept), and the tables of cells.
         std::vector<std::size_t> stored;
+        // Each kept in its short form (TextParagraph::appendPlainForm).
+        std::vector<bool> plain;
         std::vector<TableDefinition*> tables;
         // The colours of their character styles, in the order eachColor
         // meets them: a colour is one object shared across the document,

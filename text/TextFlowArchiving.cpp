@@ -6,6 +6,7 @@
 #include "text/TextFlow.h"
 #include "text/TextParagraph.h"
 
+#include "core/Archiver.h"
 #include "core/Coder.h"
 #include "core/Exception.h"
 #include "core/Unarchiver.h"
@@ -14,6 +15,7 @@
 #include "foundation/Border.h"
 #include "foundation/StoredColor.h"
 #include "foundation/StyleChar.h"
+#include "foundation/StyleInfo.h"
 #include "foundation/StyleParagraph.h"
 #include "text/TableDefinition.h"
 #include "text/FlowsBeingRead.h"
@@ -27,7 +29,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <type_traits>
 #include <typeinfo>
 
 namespace {
@@ -423,6 +428,133 @@ kit::Object* TextParagraph::initWithCoder(kit::Coder& coder)
     if (flow_)
         recomputeAllWords();
     return this;
+}
+
+namespace {
+
+template <class T>
+void appendValue(std::string& out, T value)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Reads the short form front to back, every count checked against what is
+// left.
+class PlainFormReader {
+public:
+    explicit PlainFormReader(std::string_view bytes) : bytes_(bytes) {}
+    template <class T>
+    T value()
+    {
+        T v;
+        std::memcpy(&v, take(sizeof v).data(), sizeof v);
+        return v;
+    }
+    std::string_view take(std::size_t n)
+    {
+        if (n > bytes_.size())
+            damaged("paragraph", "a short form cut off");
+        std::string_view part = bytes_.substr(0, n);
+        bytes_.remove_prefix(n);
+        return part;
+    }
+    bool atEnd() const { return bytes_.empty(); }
+
+private:
+    std::string_view bytes_;
+};
+
+} // namespace
+
+bool TextParagraph::appendPlainForm(std::string& out) const
+{
+    if (typeid(*this) != typeid(TextParagraph) || !paragraphStyle_)
+        return false;
+    if (packed_ ? !packed_->keptWords().empty()
+                : std::any_of(wordList_.begin(), wordList_.end(), [](const auto& word) {
+                      return typeid(*word) != typeid(TextWord) || word->hasStyles() ||
+                             word->length() > std::numeric_limits<std::uint16_t>::max();
+                  }))
+        return false;
+    const std::string style = kit::Archiver::archivedDataWithRootObject(paragraphStyle_.get());
+    appendValue(out, std::uint32_t(style.size()));
+    out.append(style);
+    appendValue(out, prevParaLastY_);
+    appendValue(out, static_cast<unsigned char>(containsWordTokens_));
+    appendValue(out, static_cast<unsigned char>(hasIntruders_));
+    appendValue(out, box_.origin.x);
+    appendValue(out, box_.origin.y);
+    appendValue(out, box_.size.width);
+    appendValue(out, box_.size.height);
+    const std::size_t caretAt = out.size();
+    appendValue(out, std::int32_t(-1));
+    auto word = [&out](const char* letters, std::size_t length) {
+        appendValue(out, std::uint16_t(length));
+        out.append(letters, length);
+    };
+    std::int32_t caret = -1;
+    if (packed_) {
+        appendValue(out, std::uint32_t(packed_->wordCount()));
+        caret = packed_->caretIndex();
+        packed_->eachWord(word, [](const TextWord&) {});
+    } else {
+        appendValue(out, std::uint32_t(wordList_.size()));
+        for (std::size_t i = 0; i < wordList_.size(); ++i) {
+            const TextWord& each = *wordList_[i];
+            if (&each == currentWord_)
+                caret = std::int32_t(i);
+            word(each.text(), std::size_t(each.length()));
+        }
+    }
+    std::memcpy(out.data() + caretAt, &caret, sizeof caret);
+    return true;
+}
+
+std::unique_ptr<TextParagraph> TextParagraph::fromPlainForm(std::string_view bytes, const StyleInfo* sheet)
+{
+    PlainFormReader in(bytes);
+    auto paragraph = std::make_unique<TextParagraph>(kit::ForDecoding);
+    const std::string_view style = in.take(in.value<std::uint32_t>());
+    {
+        kit::Unarchiver decoder(style, kit::Unarchiver::BorrowBytes{});
+        paragraph->paragraphStyle_ = decoder.decodeOwnedObject<StyleParagraph>();
+        if (!paragraph->paragraphStyle_)
+            damaged("paragraph", "no paragraph style");
+        // The styles read with it go with the reader: the paragraph takes
+        // the sheet's own first.
+        StyleInfo::resolveStyleReferences(paragraph->paragraphStyle_.get(), sheet);
+    }
+    paragraph->prevParaLastY_ = in.value<float>();
+    paragraph->containsWordTokens_ = in.value<unsigned char>() != 0;
+    paragraph->hasIntruders_ = in.value<unsigned char>() != 0;
+    paragraph->box_.origin.x = in.value<float>();
+    paragraph->box_.origin.y = in.value<float>();
+    paragraph->box_.size.width = in.value<float>();
+    paragraph->box_.size.height = in.value<float>();
+    const auto caret = in.value<std::int32_t>();
+    const auto count = in.value<std::uint32_t>();
+    // Each word takes at least its length's two bytes.
+    if (count > bytes.size() / 2)
+        damaged("paragraph", "a count of " + std::to_string(count) + " words");
+    WordBlocks blocks(count);
+    std::vector<std::unique_ptr<TextWord>> words;
+    words.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string_view letters = in.take(in.value<std::uint16_t>());
+        std::unique_ptr<TextWord> word = TextWord::madeInBlock(blocks);
+        word->readLetters(letters.data(), int(letters.size()));
+        words.push_back(std::move(word));
+    }
+    if (!in.atEnd())
+        damaged("paragraph", "bytes after its words");
+    TextWord* current = caret >= 0 && std::uint32_t(caret) < count ? words[std::size_t(caret)].get() : nullptr;
+    paragraph->takeWords(std::move(words));
+    if (current)
+        paragraph->setCurrentWord(current);
+    if (paragraph->ownWords().empty())
+        paragraph->createCurrentWord();
+    return paragraph;
 }
 
 void TextParagraph::readOlderForm(kit::Coder& coder, float v)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,7 @@ class TextFlow;
 class TextColumn;
 class TextWord;
 class TextWordSpecial;
+class StyleInfo;
 struct Paint;
 
 // Hanging punctuation: quotes, comma, hyphen, full stop, colon, semicolon
@@ -64,6 +66,16 @@ public:
     void audit(int x) const override;
     void encodeWithCoder(kit::Coder& coder) const override;
     kit::Object* initWithCoder(kit::Coder& coder) override;
+    // A short form of a paragraph of plain words (no style entries, no
+    // special word), for a record kept in memory: its style as stored, the
+    // letters of its words and what else its stored form holds, without a
+    // table of objects or a type for each word. Reads back as the stored
+    // form would. False, with nothing appended, for any other paragraph.
+    bool appendPlainForm(std::string& out) const;
+    // The paragraph of that form, its style taking the named styles of the
+    // sheet (none without one); raises as a read of a damaged stored form
+    // does.
+    static std::unique_ptr<TextParagraph> fromPlainForm(std::string_view bytes, const StyleInfo* sheet);
 
     TextFlow* flow() const { return flow_; }
     void setFlow(TextFlow* flow) { flow_ = flow; }
@@ -163,6 +175,9 @@ public:
     // Nothing may hold a pointer to one of its words meanwhile.
     bool packWords();
     bool wordsPacked() const { return packed_ != nullptr; }
+    // The packed words, null when there are none: to read them without
+    // making them again.
+    const PackedWords* packedWords() const { return packed_.get(); }
     TextWord* firstWord() const { return wordAtIndex(0); }
     TextWord* lastWord() const { return wordAtIndex(wordCount() - 1); }
     TextWord* nextWord(const TextWord* word) const;

@@ -291,6 +291,9 @@ public:
     // A word with one empty piece, no styles and no letters, made in room of
     // the blocks of a read or an import, to be filled.
     static std::unique_ptr<TextWord> madeInBlock(WordBlocks& blocks);
+    // What readCurrentForm leaves of a word of no styles with those letters,
+    // into a word just made for reading.
+    void readLetters(const char* letters, int length);
     // A word made in a block gives its room back to the block.
     void operator delete(TextWord* word, std::destroying_delete_t);
 

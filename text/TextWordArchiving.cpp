@@ -114,6 +114,25 @@ void TextWord::readCurrentForm(kit::Unarchiver& decoder, const TextParagraph& pa
     hyphenCount_ = -1;
 }
 
+void TextWord::readLetters(const char* letters, int length)
+{
+    hyphenCount_ = -1;
+    numWordPieces_ = 1;
+    insertPoint_ = 0;
+    descent_ = 0;
+    paragraph_ = nullptr;
+    const int len = checkedLength(length);
+    // A fresh word's zeroed letters have room for a short one.
+    if (len + 2 <= WordLetters::InlineCapacity)
+        maxlength_ = static_cast<short>(len + 2);
+    else
+        allocateBuffers(len + 2);
+    char* to = reinterpret_cast<char*>(textBuffer());
+    std::memcpy(to, letters, std::size_t(len));
+    to[len] = 0;
+    length_ = static_cast<short>(::strnlen(to, std::size_t(len)));
+}
+
 template <class Decoder>
 void TextWord::readCurrentUnits(Decoder& coder, bool fresh, const TextParagraph* paragraph)
 {

@@ -503,9 +503,8 @@ void checkDocument(LayoutDocument& document, const Options& options, Report& rep
         report.check(pages == options.exactPages,
                      std::to_string(pages) + " pages (" + std::to_string(options.exactPages) + " asked)");
     if (!options.text.empty()) {
-        const route::WordComparison words = route::compareWords(
-            route::replaced(route::joinedWordsOf(readFile(options.text)), options.replacedFrom, options.replacedTo),
-            route::joinedWordsOf(*flow));
+        const route::WordComparison words =
+            route::compareWordsWithFile(options.text, *flow, options.replacedFrom, options.replacedTo);
         report.check(words.same, std::to_string(words.found) + " words of " + std::to_string(words.expected) +
                                      ": " + words.verdict);
     }
@@ -1242,9 +1241,9 @@ int run(const Options& options)
         if (options.undo) {
             // Edit > Undo gives back the text as it was, Edit > Redo the
             // text replaced, every word.
-            const route::Words source =
-                options.text.empty() ? route::Words() : route::joinedWordsOf(readFile(options.text));
-            auto step = [&](const char* action, const char* name, const route::Words& expected) {
+            // Compared as digests of the words, taken a piece at a time: a
+            // copy of the words would be most of the peak measured here.
+            auto step = [&](const char* action, const char* name, const std::string& from, const std::string& to) {
                 const Clock::time_point start = Clock::now();
                 if (!program.choose(action))
                     return false;
@@ -1255,8 +1254,8 @@ int run(const Options& options)
                 if (!written(name))
                     return false;
                 const Clock::time_point checked = Clock::now();
-                if (expected.count > 0) {
-                    const route::WordComparison words = route::compareWords(expected, route::joinedWordsOf(*flow));
+                if (!options.text.empty()) {
+                    const route::WordComparison words = route::compareWordsWithFile(options.text, *flow, from, to);
                     report.check(words.same, std::string("after ") + name + ", " + std::to_string(words.found) +
                                                  " words of " + std::to_string(words.expected) + ": " +
                                                  words.verdict);
@@ -1264,7 +1263,7 @@ int run(const Options& options)
                 checksMs += msBetween(checked, Clock::now());
                 return true;
             };
-            if (!step("undo:", "undo", source) || !step("redo:", "redo", route::replaced(source, word, by)))
+            if (!step("undo:", "undo", {}, {}) || !step("redo:", "redo", word, by))
                 return 2;
         }
         Options replacedOptions = options;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 #include <fstream>
+#include <iterator>
 
 #include <sys/resource.h>
 
@@ -73,6 +74,50 @@ void eachText(const TextFlow& flow, Add add)
         }
     }
 }
+
+// Takes words a piece of text at a time into a digest: FNV-1a over each
+// word's bytes and a line feed, as the joined form would hold them.
+class WordDigester {
+public:
+    WordDigester(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)) {}
+    void add(const char* text, std::size_t length)
+    {
+        for (std::size_t i = 0; i < length; ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (!isSpace(c))
+                word_ += char(c);
+            else
+                endWord();
+        }
+    }
+    WordDigest end()
+    {
+        endWord();
+        return digest_;
+    }
+
+private:
+    void endWord()
+    {
+        if (word_.empty())
+            return;
+        if (!from_.empty())
+            for (std::size_t at = word_.find(from_); at != std::string::npos; at = word_.find(from_, at + to_.size()))
+                word_.replace(at, from_.size(), to_);
+        for (const char c : word_)
+            mix(static_cast<unsigned char>(c));
+        mix('\n');
+        ++digest_.count;
+        word_.clear();
+    }
+    void mix(unsigned char byte)
+    {
+        digest_.hash ^= byte;
+        digest_.hash *= 0x100000001b3ULL;
+    }
+    std::string from_, to_, word_;
+    WordDigest digest_;
+};
 
 double statusMiB(const char* field)
 {
@@ -165,6 +210,25 @@ Words joinedWordsOf(const TextFlow& flow)
     return out;
 }
 
+WordDigest wordDigestOfFile(const std::string& path, const std::string& from, const std::string& to)
+{
+    WordDigester digester(from, to);
+    std::ifstream in(path, std::ios::binary);
+    std::string piece(1 << 20, '\0');
+    while (in) {
+        in.read(piece.data(), std::streamsize(piece.size()));
+        digester.add(piece.data(), std::size_t(in.gcount()));
+    }
+    return digester.end();
+}
+
+WordDigest wordDigestOf(const TextFlow& flow)
+{
+    WordDigester digester({}, {});
+    eachText(flow, [&](const char* text, std::size_t length) { digester.add(text, length); });
+    return digester.end();
+}
+
 Words replaced(Words words, const std::string& from, const std::string& to)
 {
     // A word holds no line feed: no occurrence runs from one into the next.
@@ -207,6 +271,18 @@ WordComparison compareWords(const Words& expected, const Words& found)
     else
         result.verdict = "the document has more words than the text, from \"" + wordAt(b) + "\" on";
     return result;
+}
+
+WordComparison compareWordsWithFile(const std::string& path, const TextFlow& flow, const std::string& from,
+                                    const std::string& to)
+{
+    const WordDigest expected = wordDigestOfFile(path, from, to);
+    const WordDigest found = wordDigestOf(flow);
+    if (expected == found)
+        return {true, expected.count, found.count, "every word arrived, in order"};
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return compareWords(replaced(joinedWordsOf(text), from, to), joinedWordsOf(flow));
 }
 
 int splitWords(const TextFlow& flow)

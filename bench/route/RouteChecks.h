@@ -6,6 +6,7 @@
 // memory figures.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,20 @@ Words joinedWordsOf(const std::string& text);
 Words joinedWordsOf(const TextFlow& flow);
 Words replaced(Words words, const std::string& from, const std::string& to);
 
+// The words of a text as their count and a digest of them in order, taken
+// a piece at a time: a check of a long document that holds no copy of its
+// words (the process's peak would show it). Equal digests say every word
+// arrived, in order; compareWords says where two texts differ.
+struct WordDigest {
+    std::size_t count = 0;
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    bool operator==(const WordDigest&) const = default;
+};
+// Of the text in the file, every occurrence of `from` in each word made
+// `to` as Replace All makes it (none for an empty `from`).
+WordDigest wordDigestOfFile(const std::string& path, const std::string& from = {}, const std::string& to = {});
+WordDigest wordDigestOf(const TextFlow& flow);
+
 // Words the layout cut into pieces on more than one line.
 int splitWords(const TextFlow& flow);
 
@@ -56,6 +71,11 @@ struct WordComparison {
 };
 WordComparison compareWords(const std::vector<std::string>& expected, const std::vector<std::string>& found);
 WordComparison compareWords(const Words& expected, const Words& found);
+// The flow's words against those of the text file, every occurrence of
+// `from` in each made `to`: their digests, and the words themselves only
+// where those differ, to say where.
+WordComparison compareWordsWithFile(const std::string& path, const TextFlow& flow, const std::string& from = {},
+                                    const std::string& to = {});
 
 // The process's peak and current resident memory, in MiB (/proc/self/status).
 double peakResidentMiB();

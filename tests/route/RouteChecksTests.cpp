@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,8 +68,22 @@ TEST(RouteChecks, JoinedWordsGiveTheVerdictsOfTheListOfWords)
         {"alone", "", "the document ends after word 0, before \"alone\""},
         {"", " \n", "every word arrived, in order"},
     };
+    TextWord::initialize();
+    const std::string path = ::testing::TempDir() + "route-checks-text.txt";
     for (const Case& c : cases) {
         const route::WordComparison list = route::compareWords(route::wordsOf(c.expected), route::wordsOf(c.found));
+        // The flow against the file, through their digests.
+        {
+            std::ofstream(path, std::ios::binary) << c.expected;
+            TextFlow flow;
+            for (const std::string& word : route::wordsOf(c.found))
+                flow.firstParagraph()->addWord(std::make_unique<TextWord>(word.c_str()));
+            const route::WordComparison digested = route::compareWordsWithFile(path, flow);
+            EXPECT_EQ(digested.verdict, c.verdict) << c.expected << " / " << c.found;
+            EXPECT_EQ(digested.same, list.same) << c.expected << " / " << c.found;
+            EXPECT_EQ(digested.expected, list.expected) << c.expected;
+            EXPECT_EQ(digested.found, list.found) << c.found;
+        }
         const route::WordComparison joined =
             route::compareWords(route::joinedWordsOf(c.expected), route::joinedWordsOf(c.found));
         EXPECT_EQ(list.verdict, c.verdict) << c.expected << " / " << c.found;
@@ -87,6 +102,17 @@ TEST(RouteChecks, JoinedWordsGiveTheVerdictsOfTheListOfWords)
     EXPECT_EQ(joined.joined, listed);
     EXPECT_EQ(joined.count, 6u);
     EXPECT_EQ(route::replaced(route::joinedWordsOf(text), "t\ni", "X").joined, route::joinedWordsOf(text).joined);
+
+    // The file's words replaced as they are read, against a flow that holds
+    // the replaced words, then one that holds the words as they were.
+    std::ofstream(path, std::ios::binary) << text;
+    TextFlow flow;
+    for (const std::string& word : route::replaced(route::wordsOf(text), "nation", "nations"))
+        flow.firstParagraph()->addWord(std::make_unique<TextWord>(word.c_str()));
+    const route::WordComparison replacedFile = route::compareWordsWithFile(path, flow, "nation", "nations");
+    EXPECT_TRUE(replacedFile.same) << replacedFile.verdict;
+    EXPECT_EQ(replacedFile.found, 6u);
+    EXPECT_EQ(route::compareWordsWithFile(path, flow).verdict, "word 1 is \"nations\", not \"nation\"");
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "ColumnChainSupport.h"
 
 #include "core/Archiver.h"
+#include "core/Exception.h"
+#include "core/Unarchiver.h"
+#include "foundation/StyleInfo.h"
 #include "text/TextFinder.h"
 #include "text/ReplacedParagraphs.h"
 #include "text/TextWordPass.h"
@@ -240,6 +243,58 @@ TEST_F(PackedWordsTest, BreaksAmongTheWordsComeBackAsTheVeryWords)
     // Packed again, and freed packed with its flow: the breaks go with it.
     ASSERT_TRUE(first->packWords());
     EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(flow_.get()), stored);
+}
+
+// The short form a record keeps of a paragraph of plain words reads back
+// as the stored form does, packed or not, its caret and format included;
+// a paragraph of any other word has none, and a damaged form raises.
+TEST_F(PackedWordsTest, APlainParagraphsShortFormReadsBackAsItsStoredForm)
+{
+    layOut("plain words of the first paragraph\n\nthe caret is in here\npacked words here\nstyled word\ntab\nend",
+           600);
+    TextParagraph* formatted = flow_->firstParagraph();
+    formatted->paragraphStyle()->setFont(fixtureFont(14));
+    formatted->paragraphStyle()->setLeading(3.5f);
+    TextParagraph* caret = flow_->paragraphAtIndex(2);
+    caret->setCurrentWord(caret->wordAtIndex(2));
+    TextParagraph* styled = flow_->paragraphAtIndex(4);
+    auto style = std::make_unique<StyleChar>();
+    style->setFont(fixtureFont(14));
+    styled->wordAtIndex(1)->addCharStyle(std::move(style), 1);
+    TextParagraph* tab = flow_->paragraphAtIndex(5);
+    tab->setInsertToEnd();
+    (void)tab->addSpecialWord(TextWordTab);
+    flow_->setCurrentParagraph(flow_->lastParagraph());
+    flow_->recomputeUnsettled(nullptr, false);
+    ASSERT_TRUE(flow_->paragraphAtIndex(3)->packWords());
+
+    auto storedForm = [](const TextParagraph& paragraph) {
+        kit::Unarchiver decoder(kit::Archiver::archivedDataWithRootObject(&paragraph));
+        std::unique_ptr<TextParagraph> read = decoder.decodeOwnedObject<TextParagraph>();
+        StyleInfo::resolveStyleReferences(read->paragraphStyle(), nullptr);
+        return kit::Archiver::archivedDataWithRootObject(read.get()) + wordsOf(*read);
+    };
+    for (int p = 0; p < flow_->paragraphCount(); ++p) {
+        TextParagraph* paragraph = flow_->paragraphAtIndex(p);
+        const bool packed = paragraph->wordsPacked();
+        std::string form = "before";
+        const bool plain = paragraph->appendPlainForm(form);
+        EXPECT_EQ(paragraph->wordsPacked(), packed) << p;
+        if (paragraph == styled || paragraph == tab) {
+            EXPECT_FALSE(plain) << p;
+            EXPECT_EQ(form, "before");
+            continue;
+        }
+        ASSERT_TRUE(plain) << p;
+        const std::string_view bytes = std::string_view(form).substr(6);
+        std::unique_ptr<TextParagraph> back = TextParagraph::fromPlainForm(bytes, nullptr);
+        EXPECT_EQ(kit::Archiver::archivedDataWithRootObject(back.get()) + wordsOf(*back), storedForm(*paragraph))
+            << p;
+        // Every form cut short, or with more after it, raises.
+        for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+            EXPECT_THROW(TextParagraph::fromPlainForm(bytes.substr(0, cut), nullptr), kit::Exception) << p << ' ' << cut;
+        EXPECT_THROW(TextParagraph::fromPlainForm(std::string(bytes) + "x", nullptr), kit::Exception) << p;
+    }
 }
 
 TEST_F(PackedWordsTest, EditsInAPackedParagraphGoAsInOneNeverPacked)
