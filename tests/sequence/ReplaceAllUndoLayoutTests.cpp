@@ -247,4 +247,59 @@ TEST_F(ReplaceAllUndoLayout, AHeadersRunaroundTurnedOffLaysOutThePagesAndSurvive
     }
 }
 
+// Margins changed, a named style applied over three paragraphs, a Replace
+// All that lengthens the text, then the page box's runaround turned off in
+// the Graphics pane (margins and runaround keep no record): every state
+// lays out as from scratch, and Undo of everything then Redo of everything
+// gives back the columns and the page count of the top.
+TEST_F(ReplaceAllUndoLayout, MarginsAStyleAndAPageBoxsRunaroundSurviveUndoAndRedoOfEverything)
+{
+    viewsequence::initializeProcess();
+    struct Case {
+        int margin;
+        int styleFrom;
+        int caret;
+        const char* by;
+    };
+    const Case cases[] = {
+        {0, 12, 16, "gamma gamma gamma"},
+        {2, 3, 30, "gamma gamma"},
+        {9, 20, 5, "gamma gamma gamma gamma"},
+        {11, 0, 40, "x gamma y"},
+        {3, 60, 61, "gamma gamma gamma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("margin choice " + std::to_string(c.margin) + ", style from paragraph " +
+                     std::to_string(c.styleFrom) + ", \"gamma\" by \"" + c.by + "\"");
+        viewsequence::Session s(true, folder_);
+        setText(s, numberedText(90));
+        ASSERT_TRUE(s.margins(c.margin));
+        s.completeLayout();
+        viewsequence::TextEdit style;
+        style.kind = viewsequence::TextEdit::NewStyle;
+        ASSERT_TRUE(s.edit(style));
+        style.kind = viewsequence::TextEdit::ApplyStyle;
+        style.find = "New Style";
+        style.from = textPoint{c.styleFrom, 0, 0};
+        style.to = textPoint{c.styleFrom + 2, 1, 0};
+        ASSERT_TRUE(s.edit(style));
+        s.endEditing();
+        s.completeLayout();
+        ASSERT_TRUE(replaceAll(s, "gamma", c.by, textPoint{c.caret, 0, 0}));
+        viewsequence::TextEdit runaround;
+        runaround.kind = viewsequence::TextEdit::Runaround;
+        runaround.which = 0;
+        runaround.flag = false;
+        ASSERT_TRUE(s.edit(runaround));
+        s.completeLayout();
+        const std::string top = columnsOf(s);
+        EXPECT_EQ(layoutcheck::differenceFromFullLayout(*s.mainFlow()), "") << "the top";
+        undoAll(s);
+        EXPECT_EQ(layoutcheck::differenceFromFullLayout(*s.mainFlow()), "") << "after Undo of everything";
+        redoAll(s);
+        EXPECT_EQ(top, columnsOf(s));
+        EXPECT_EQ(layoutcheck::differenceFromFullLayout(*s.mainFlow()), "") << "after Redo of everything";
+    }
+}
+
 } // namespace
