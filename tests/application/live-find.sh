@@ -73,18 +73,21 @@ saveAs undone
 [ "$(count undone.syb dog)" -eq 0 ] || fail "Undo left $(count undone.syb dog) dogs"
 [ "$(count undone.syb zebra)" -eq 1 ] || fail "the zebra is gone"
 
+# Edit's row $1 points below the menu's top chosen, then the document saved
+# as $2.
+editRowThenSave() {
+    editMenuOf "$DOCNAME"
+    click $((MENU_X + 160)) $((MENU_Y + $1))
+    sleep 1
+    saveAs "$2"
+}
+
 # Edit > Redo from the menu makes every dog again, and Edit > Undo from the
 # menu brings the cats back once more.
-editMenuOf "$DOCNAME"
-click $((MENU_X + 160)) $((MENU_Y + 51))
-sleep 1
-saveAs redone
+editRowThenSave 51 redone
 [ "$(count redone.syb dog)" -eq 150 ] || fail "Redo made $(count redone.syb dog) dogs, not 150"
 [ "$(count redone.syb cat)" -eq 0 ] || fail "Redo left $(count redone.syb cat) cats"
-editMenuOf "$DOCNAME"
-click $((MENU_X + 160)) $((MENU_Y + 29))
-sleep 1
-saveAs undoneAgain
+editRowThenSave 29 undoneAgain
 [ "$(count undoneAgain.syb cat)" -eq 150 ] || fail "the second Undo brought $(count undoneAgain.syb cat) cats back"
 [ "$(count undoneAgain.syb zebra)" -eq 1 ] || fail "the zebra is gone after the second Undo"
 
