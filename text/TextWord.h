@@ -354,6 +354,11 @@ protected:
     // `paragraph`, when known, is the one the link may name.
     template <class Decoder>
     void readCurrentUnits(Decoder& coder, bool fresh, const TextParagraph* paragraph);
+    // The state of a word just made for reading, before its letters.
+    void beginFreshRead();
+    // Room for the letters of that length and their terminator; a fresh
+    // word's own zeroed letters where they fit.
+    char* roomForLetters(int length, bool fresh);
 
     // The whole word's widths as last measured (-1 before that): a word the
     // layout cut into pieces takes them back when it is whole again. Until

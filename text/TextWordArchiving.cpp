@@ -102,7 +102,7 @@ void TextWord::operator delete(TextWord* word, std::destroying_delete_t)
         ::operator delete(whole);
 }
 
-void TextWord::readCurrentForm(kit::Unarchiver& decoder, const TextParagraph& paragraph)
+inline void TextWord::beginFreshRead()
 {
     // Made for reading: one empty piece, no styles, no letters.
     hyphenCount_ = -1;
@@ -110,24 +110,33 @@ void TextWord::readCurrentForm(kit::Unarchiver& decoder, const TextParagraph& pa
     insertPoint_ = 0;
     descent_ = 0;
     paragraph_ = nullptr;
+}
+
+inline char* TextWord::roomForLetters(int length, bool fresh)
+{
+    if (fresh && length + 2 <= WordLetters::InlineCapacity) {
+        // The word's own zeroed letters have room: nothing to clear.
+        maxlength_ = static_cast<short>(length + 2);
+    } else {
+        // The length was checked against the longest word, so the room is
+        // small whatever the stream holds.
+        allocateBuffers(length + 2);
+    }
+    return reinterpret_cast<char*>(textBuffer());
+}
+
+void TextWord::readCurrentForm(kit::Unarchiver& decoder, const TextParagraph& paragraph)
+{
+    beginFreshRead();
     readCurrentUnits(decoder, true, &paragraph);
     hyphenCount_ = -1;
 }
 
 void TextWord::readLetters(const char* letters, int length)
 {
-    hyphenCount_ = -1;
-    numWordPieces_ = 1;
-    insertPoint_ = 0;
-    descent_ = 0;
-    paragraph_ = nullptr;
+    beginFreshRead();
     const int len = checkedLength(length);
-    // A fresh word's zeroed letters have room for a short one.
-    if (len + 2 <= WordLetters::InlineCapacity)
-        maxlength_ = static_cast<short>(len + 2);
-    else
-        allocateBuffers(len + 2);
-    char* to = reinterpret_cast<char*>(textBuffer());
+    char* to = roomForLetters(len, true);
     std::memcpy(to, letters, std::size_t(len));
     to[len] = 0;
     length_ = static_cast<short>(::strnlen(to, std::size_t(len)));
@@ -142,16 +151,8 @@ void TextWord::readCurrentUnits(Decoder& coder, bool fresh, const TextParagraph*
     const short n = counts[1];
     if (n < 0 || n > len + 1)
         damaged("a style count of " + std::to_string(n));
-    if (fresh && len + 2 <= WordLetters::InlineCapacity) {
-        // The word's own zeroed letters have room: nothing to clear.
-        maxlength_ = static_cast<short>(len + 2);
-    } else {
-        // The length was checked against the longest word, so the room is
-        // small whatever the stream holds, and the read itself refuses
-        // letters past its end.
-        allocateBuffers(len + 2);
-    }
-    char* letters = reinterpret_cast<char*>(textBuffer());
+    // The read itself refuses letters past the stream's end.
+    char* letters = roomForLetters(len, fresh);
     // Whatever byte the stored terminator is, the word ends there; so does
     // it at a NUL inside the letters.
     coder.decodeLetters(std::size_t(len) + 1, letters);

@@ -21,6 +21,13 @@ namespace {
 
 bool isSpace(unsigned char c) { return c <= ' '; }
 
+// Every occurrence of `from` in the word made `to`, as Replace All makes it.
+void replaceEach(std::string& word, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = word.find(from); at != std::string::npos; at = word.find(from, at + to.size()))
+        word.replace(at, from.size(), to);
+}
+
 void addWords(Words& out, const char* text, std::size_t length)
 {
     for (std::size_t i = 0; i < length; ++i) {
@@ -102,8 +109,7 @@ private:
         if (word_.empty())
             return;
         if (!from_.empty())
-            for (std::size_t at = word_.find(from_); at != std::string::npos; at = word_.find(from_, at + to_.size()))
-                word_.replace(at, from_.size(), to_);
+            replaceEach(word_, from_, to_);
         for (const char c : word_)
             mix(static_cast<unsigned char>(c));
         mix('\n');
@@ -163,8 +169,7 @@ std::vector<std::string> replaced(std::vector<std::string> words, const std::str
     if (from.empty())
         return words;
     for (std::string& word : words)
-        for (std::size_t at = word.find(from); at != std::string::npos; at = word.find(from, at + to.size()))
-            word.replace(at, from.size(), to);
+        replaceEach(word, from, to);
     return words;
 }
 
